@@ -1,0 +1,4 @@
+// The numbered-file manager.
+#include "files/fileman.h"
+
+FileManager g_FileManager;

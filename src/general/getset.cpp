@@ -1,0 +1,81 @@
+// The command line and the settings banner. Options start with "/" or "-"
+// and are read from the last argument to the first, so the first option on
+// the line wins.
+#include "general/getset.h"
+
+#include <cstdio>
+#include <string>
+
+#include "files/fileman.h"
+#include "general/doserror.h"
+
+namespace {
+
+constexpr char kWhere[] = "C:general\\getset.cpp";
+constexpr char kBadWidth[] = "Display width must be 1 to 4096 pixels in option %s\n";
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+int16_t KeepSign(int16_t depth, int16_t bits) {
+    return depth < 0 ? static_cast<int16_t>(-bits) : bits;
+}
+
+// Reads the width digits of an M option. False when the number is 0 or
+// too wide to display (which includes every number past 32 bits).
+bool ReadWidth(const char* digits, int32_t* width) {
+    int64_t value = 0;
+    for (; *digits >= '0' && *digits <= '9'; ++digits) {
+        value = value * 10 + (*digits - '0');
+        if (value > kMaxDisplayWidth) return false;
+    }
+    if (value == 0) return false;
+    *width = *width < 0 ? static_cast<int32_t>(-value) : static_cast<int32_t>(value);
+    return true;
+}
+
+// Applies an M option; false when its width is refused.
+bool ApplyMode(GetSet& s, const char* text) {
+    const char* c = text + 2;
+    for (; IsLetter(*c); ++c) {
+        switch (Upper(*c)) {
+            case 'D': s.depth = static_cast<int16_t>(-s.depth); break;
+            case 'H': s.depth = KeepSign(s.depth, 15); break;
+            case 'T': s.depth = KeepSign(s.depth, 24); break;
+            case 'V': s.depth = KeepSign(s.depth, 8); break;
+            case 'S': s.width = -s.width; break;
+            default: break;
+        }
+    }
+    if (*c >= '0' && *c <= '9') return ReadWidth(c, &s.width);
+    return true;
+}
+
+}  // namespace
+
+void GetSet::ReadCommandLine(GetSet& s, int argc, char** argv) {
+    s.width = 640;
+    s.height = 480;
+    s.depth = 8;
+    g_FileManager.traceStream = nullptr;
+    const char* refused = nullptr;
+    for (int i = argc - 1; i >= 1; --i) {
+        const char* arg = argv[i];
+        if (arg == nullptr || (arg[0] != '/' && arg[0] != '-') || arg[1] == '\0') continue;
+        switch (Upper(arg[1])) {
+            case 'F': g_FileManager.traceStream = stderr; break;
+            case 'M':
+                if (!ApplyMode(s, arg)) refused = arg;
+                break;
+            default: break;
+        }
+    }
+    s.height = s.width * 3 / 4;
+    EchoParamters(s);
+    if (refused != nullptr) FatalMessage(kWhere, kBadWidth, refused);
+}
+
+void GetSet::EchoParamters(const GetSet& s) {
+    const std::string rule(80, '=');
+    std::printf("%sGetSet::EchoParamters\n%s", rule.c_str(), rule.c_str());
+    std::printf("Video Mode : %i bit. %ix%i pixels\n", s.depth, s.width, s.height);
+}

@@ -1,0 +1,21 @@
+// The start-up settings record: display width, height and colour depth from
+// the command line, and the operations of program start-up and shutdown.
+#pragma once
+#include <cstdint>
+
+class GetSet {
+public:
+    int32_t width = 640;   // negative asks for a banked display method
+    int32_t height = 480;  // always width * 3 / 4
+    int16_t depth = 8;     // 8, 15 or 24; negative asks for the alternative library
+
+    static void ReadCommandLine(GetSet& settings, int argc, char** argv);
+    static void EchoParamters(const GetSet& settings);
+    static void StartUp(GetSet& settings);
+    static void ShutDown(GetSet& settings);
+    static void PrintBanner(const GetSet& settings);
+};
+
+// The widest display the command line accepts; wider is refused before it
+// can reach the display set-up.
+inline constexpr int32_t kMaxDisplayWidth = 4096;

@@ -1,0 +1,63 @@
+// The start-up module: main's steps, the screen record's creation and
+// destruction, and the build banner.
+#include "general/main.h"
+
+#include <csignal>
+#include <cstdio>
+#include <new>
+
+#include "H/build.h"
+#include "general/doserror.h"
+#include "general/maths.h"
+#include "graphics/wrapper.h"
+#include "platform/heap.h"
+#include "platform/machine.h"
+
+namespace {
+constexpr char kWhere[] = "C:general\\main.cpp";
+constexpr unsigned kHeapGrowth = 0x60000;
+constexpr unsigned kStartDrawShift = 22;  // (seconds >> 22) & 0xFF draws at start
+}  // namespace
+
+ScreenRecord* g_ScreenRecord = nullptr;
+GetSet g_GetSet;
+
+void InitMainModule() { g_GetSet = GetSet{}; }
+
+void DoneMainModule() {}
+
+void GetSet::StartUp(GetSet&) {
+    g_ScreenRecord = new ScreenRecord;
+    if (g_ScreenRecord == nullptr) FatalMessage(kWhere, fatal_text::kCreateScreenRecord);
+    // The file system, the display mode and sound come up here, in this
+    // order, as their modules join the engine.
+}
+
+void GetSet::ShutDown(GetSet&) {
+    if (g_ScreenRecord == nullptr) return;
+    ScreenRecord* screen = g_ScreenRecord;
+    // Cleared first: a fatal error raised by the rest of the shutdown
+    // must not shut down a second time.
+    g_ScreenRecord = nullptr;
+    screen->RestoreMode();
+    delete screen;
+}
+
+void GetSet::PrintBanner(const GetSet&) {
+    std::printf("Western Front flight simulation. Compiled %s %s\n", kBuildDate, kBuildTime);
+}
+
+int RunMain(int argc, char** argv) {
+    platform::SetHeapGrowth(kHeapGrowth);
+    unsigned draws = (platform::TheMachine().TimeOfDaySeconds() >> kStartDrawShift) & 0xFF;
+    for (unsigned i = 0; i < draws; ++i) g_Maths.Random();
+    std::signal(SIGINT, SIG_IGN);  // Ctrl-Break is ignored
+    GetSet::ReadCommandLine(g_GetSet, argc, argv);
+    GetSet::StartUp(g_GetSet);
+    // Fonts, the input devices and the main loop over the sheets join here
+    // as their modules join the engine.
+    ::operator delete(::operator new(kMemoryProbeBytes));
+    GetSet::ShutDown(g_GetSet);
+    GetSet::PrintBanner(g_GetSet);
+    return 0;
+}

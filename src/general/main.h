@@ -1,0 +1,20 @@
+// The start-up module: the program's spine from start-up to shutdown.
+#pragma once
+#include "general/getset.h"
+
+class ScreenRecord;
+
+// The one display object; null before GetSet::StartUp and after GetSet::ShutDown.
+extern ScreenRecord* g_ScreenRecord;
+// The start-up settings record.
+extern GetSet g_GetSet;
+
+// The body of main: start-up, the main loop and shutdown. Returns the exit status.
+int RunMain(int argc, char** argv);
+
+void InitMainModule();
+void DoneMainModule();
+
+// Bytes that the memory probe of start-up asks for and releases at once, so
+// that a machine without that much memory stops at once.
+inline constexpr unsigned kMemoryProbeBytes = 9437184;  // 9 MB

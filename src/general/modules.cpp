@@ -1,0 +1,49 @@
+#include "general/modules.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "general/doserror.h"
+#include "general/main.h"
+#include "general/malloc.h"
+#include "general/maths.h"
+
+namespace {
+
+const Module kEngineModules[] = {
+    {"main", InitMainModule, DoneMainModule},
+    {"doserror", InitErrorModule, nullptr},
+    {"malloc", InitAllocatorModule, nullptr},
+    {"maths", InitMathsModule, nullptr},
+};
+
+// Teardowns in the order they are to run at exit.
+std::vector<void (*)()>& Teardowns() {
+    static std::vector<void (*)()> list;
+    return list;
+}
+
+void RunTeardowns() {
+    for (void (*done)() : Teardowns()) done();
+}
+
+void StartList(std::span<const Module> modules, std::vector<void (*)()>& done) {
+    for (auto it = modules.rbegin(); it != modules.rend(); ++it) {
+        it->init();
+        if (it->done != nullptr) done.insert(done.begin(), it->done);
+    }
+}
+
+}  // namespace
+
+std::span<const Module> EngineModules() { return kEngineModules; }
+
+void StartModules(std::span<const Module> programModules) {
+    std::vector<void (*)()> engine;
+    std::vector<void (*)()> program;
+    StartList(programModules, program);
+    StartList(EngineModules(), engine);
+    Teardowns() = engine;
+    Teardowns().insert(Teardowns().end(), program.begin(), program.end());
+    std::atexit(RunTeardowns);
+}

@@ -1,0 +1,52 @@
+// Extended memory: host blocks with a size header, counted against a limit.
+#include "platform/heap.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kHeader = 16;  // keeps the 16-byte alignment of the host's blocks
+std::size_t g_inUse = 0;
+std::size_t g_limit = 0;             // 0 = not read yet
+std::size_t g_growth = 0;
+
+std::size_t Limit() {
+    if (g_limit == 0) {
+        std::size_t mb = 64;
+        if (const char* v = std::getenv("BRV_MEMORY_MB")) {
+            char* end = nullptr;
+            unsigned long n = std::strtoul(v, &end, 10);
+            if (end != v && *end == '\0' && n >= 1 && n <= 4096) mb = n;
+        }
+        g_limit = mb << 20;
+    }
+    return g_limit;
+}
+
+}  // namespace
+
+void* HeapAlloc(std::size_t bytes) {
+    if (bytes > Limit() || g_inUse > Limit() - bytes) return nullptr;
+    auto* raw = static_cast<unsigned char*>(std::malloc(bytes + kHeader));
+    if (raw == nullptr) return nullptr;
+    *reinterpret_cast<std::size_t*>(raw) = bytes;
+    g_inUse += bytes;
+    return raw + kHeader;
+}
+
+void HeapFree(void* block) {
+    if (block == nullptr) return;
+    auto* raw = static_cast<unsigned char*>(block) - kHeader;
+    g_inUse -= *reinterpret_cast<std::size_t*>(raw);
+    std::free(raw);
+}
+
+std::size_t HeapInUse() { return g_inUse; }
+std::size_t HeapLimit() { return Limit(); }
+void SetHeapLimit(std::size_t bytes) { g_limit = bytes == 0 ? 1 : bytes; }
+void SetHeapGrowth(std::size_t bytes) { g_growth = bytes; }
+std::size_t HeapGrowth() { return g_growth; }
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+// The machine's extended memory: the runtime heap under the program's
+// operator new. It has a fixed size (BRV_MEMORY_MB, default 64 MB), so the
+// engine's out-of-memory paths are real. Usable before main: it depends on
+// nothing else of the machine.
+#pragma once
+#include <cstddef>
+
+namespace platform {
+
+void* HeapAlloc(std::size_t bytes);   // null when the memory is exhausted
+void HeapFree(void* block);           // null is ignored
+std::size_t HeapInUse();
+std::size_t HeapLimit();
+void SetHeapLimit(std::size_t bytes);
+void SetHeapGrowth(std::size_t bytes); // the runtime's growth increment (bookkeeping only)
+std::size_t HeapGrowth();
+
+}  // namespace platform

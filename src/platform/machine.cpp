@@ -1,0 +1,303 @@
+// The stand-in machine's core: clock, interrupts, conventional memory,
+// vectors, locking, the port bus and the process exit.
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+namespace platform {
+namespace {
+
+constexpr uint16_t kRomSegment = 0xF000;
+// The real-time clock of a headless machine starts at a fixed moment, so
+// every headless run sees the same date: 9 January 1997, 12:00 UTC.
+constexpr uint32_t kHeadlessRealTime = 852811200;
+
+int64_t HostNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void Put16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+Machine::Machine() { Reset(MachineSettings{}, ClockKind::Virtual); }
+Machine::~Machine() = default;
+
+void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
+    settings_ = settings;
+    clockKind_ = clock;
+    now_ = 0;
+    hostStart_ = HostNanos();
+    realTimeBase_ = clock == ClockKind::Host
+                        ? static_cast<uint32_t>(std::time(nullptr))
+                        : kHeadlessRealTime;
+    timers_.clear();
+    nextTimerId_ = 1;
+    interruptsEnabled_ = true;
+    pendingIrqs_ = 0;
+    poweredOff_ = false;
+    if (!conventional_) conventional_ = std::make_unique<uint8_t[]>(kConventionalSize);
+    std::memset(conventional_.get(), 0, kConventionalSize);
+    dosBlocks_.clear();
+    nextSelector_ = 0x100;
+    for (auto& v : protectedVectors_) v = nullptr;
+    realModeCode_.clear();
+    locked_.clear();
+    ports_.assign(0x10000, nullptr);
+    exit_ = nullptr;
+    powerOff_ = nullptr;
+    for (int n = 0; n < 256; ++n)
+        SetRealModeVector(static_cast<uint8_t>(n), {kRomSegment, static_cast<uint16_t>(n * 4)});
+
+    // The BIOS timer: IRQ 0 at 18.2 Hz, whose service counts the ticks at 46Ch.
+    SetBiosService(0x08, [this](RealModeRegs&) {
+        uint8_t* p = Linear(kBiosTickCount);
+        uint32_t ticks = static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
+                         (static_cast<uint32_t>(p[3]) << 24);
+        ++ticks;
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(ticks >> (8 * i));
+    });
+    AddTimer(kBiosTickPeriod, kBiosTickPeriod, [this] { RaiseIrq(0); });
+    if (settings_.powerOffSeconds > 0 && clock == ClockKind::Virtual)
+        AddTimer(settings_.powerOffSeconds * kSecond, 0, [this] { PowerOff(); });
+}
+
+// --- Clock and interrupts ---------------------------------------------------
+
+void Machine::SyncHostClock() {
+    if (clockKind_ == ClockKind::Host) now_ = std::max(now_, HostNanos() - hostStart_);
+}
+
+bool Machine::DeliverNext(Nanos limit) {
+    auto next = timers_.end();
+    for (auto it = timers_.begin(); it != timers_.end(); ++it)
+        if (it->due <= limit && (next == timers_.end() || it->due < next->due)) next = it;
+    if (next == timers_.end()) return false;
+    if (clockKind_ == ClockKind::Virtual) now_ = std::max(now_, next->due);
+    std::function<void()> tick = next->tick;
+    if (next->period > 0) next->due += next->period;
+    else timers_.erase(next);
+    tick();
+    return true;
+}
+
+void Machine::Service() {
+    SyncHostClock();
+    while (DeliverNext(now_)) {
+    }
+}
+
+void Machine::Wait() {
+    Nanos due = -1;
+    for (const Timer& t : timers_)
+        if (due < 0 || t.due < due) due = t.due;
+    if (due < 0) return;  // nothing will ever happen: do not hang
+    WaitUntil(due);
+}
+
+void Machine::WaitUntil(Nanos when) {
+    if (clockKind_ == ClockKind::Host) {
+        for (;;) {
+            Service();
+            if (now_ >= when || poweredOff_) return;
+            Nanos due = when;
+            for (const Timer& t : timers_) due = std::min(due, t.due);
+            if (due > now_) std::this_thread::sleep_for(std::chrono::nanoseconds(due - now_));
+        }
+    }
+    while (DeliverNext(when)) {
+    }
+    now_ = std::max(now_, when);
+}
+
+void Machine::Advance(Nanos delta) { WaitUntil(now_ + delta); }
+
+int Machine::AddTimer(Nanos firstDue, Nanos period, std::function<void()> tick) {
+    int id = nextTimerId_++;
+    timers_.push_back({id, firstDue, period, std::move(tick)});
+    return id;
+}
+
+void Machine::RemoveTimer(int id) {
+    std::erase_if(timers_, [id](const Timer& t) { return t.id == id; });
+}
+
+void Machine::EnableInterrupts() {
+    interruptsEnabled_ = true;
+    DeliverPendingIrqs();
+}
+
+void Machine::RaiseIrq(int irq) {
+    pendingIrqs_ = static_cast<uint8_t>(pendingIrqs_ | (1u << irq));
+    DeliverPendingIrqs();
+}
+
+void Machine::DeliverPendingIrqs() {
+    while (interruptsEnabled_ && pendingIrqs_ != 0) {
+        int irq = 0;
+        while ((pendingIrqs_ & (1u << irq)) == 0) ++irq;
+        pendingIrqs_ = static_cast<uint8_t>(pendingIrqs_ & ~(1u << irq));
+        Interrupt(static_cast<uint8_t>(8 + irq));
+    }
+}
+
+uint32_t Machine::TimeOfDaySeconds() const {
+    return realTimeBase_ + static_cast<uint32_t>(now_ / kSecond);
+}
+
+// --- Conventional memory ----------------------------------------------------
+
+bool Machine::DosAlloc(uint16_t paragraphs, DosBlock* block, uint16_t* largest) {
+    std::sort(dosBlocks_.begin(), dosBlocks_.end(),
+              [](const DosArena& a, const DosArena& b) { return a.segment < b.segment; });
+    uint32_t start = kFirstFreeSegment;
+    uint32_t biggest = 0;
+    for (size_t i = 0; i <= dosBlocks_.size(); ++i) {
+        uint32_t end = i < dosBlocks_.size() ? dosBlocks_[i].segment : kEndOfDosMemory;
+        uint32_t room = end - start;
+        if (paragraphs > 0 && room >= paragraphs) {
+            DosArena a{static_cast<uint16_t>(start), paragraphs, nextSelector_};
+            nextSelector_ = static_cast<uint16_t>(nextSelector_ + 8);
+            dosBlocks_.push_back(a);
+            block->size = static_cast<uint32_t>(paragraphs) * 16;
+            block->selector = a.selector;
+            block->segment = a.segment;
+            block->linear = Linear(static_cast<uint32_t>(a.segment) << 4);
+            return true;
+        }
+        biggest = std::max(biggest, room);
+        if (i < dosBlocks_.size()) start = dosBlocks_[i].segment + dosBlocks_[i].paragraphs;
+    }
+    if (largest != nullptr) *largest = static_cast<uint16_t>(biggest);
+    return false;
+}
+
+bool Machine::DosFree(uint16_t selector) {
+    auto it = std::find_if(dosBlocks_.begin(), dosBlocks_.end(),
+                           [selector](const DosArena& a) { return a.selector == selector; });
+    if (it == dosBlocks_.end()) return false;
+    dosBlocks_.erase(it);
+    return true;
+}
+
+// --- Vectors -------------------------------------------------------------------
+
+RealModeAddress Machine::GetRealModeVector(uint8_t n) const {
+    const uint8_t* p = conventional_.get() + n * 4;
+    return {Get16(p + 2), Get16(p)};
+}
+
+void Machine::SetRealModeVector(uint8_t n, RealModeAddress handler) {
+    uint8_t* p = Linear(static_cast<uint32_t>(n) * 4);
+    Put16(p, handler.offset);
+    Put16(p + 2, handler.segment);
+}
+
+void Machine::SetProtectedModeVector(uint8_t n, ProtectedHandler handler) {
+    protectedVectors_[n] = std::move(handler);
+}
+
+void Machine::BindRealModeCode(RealModeAddress where, RealModeRoutine code) {
+    realModeCode_[where.Linear()] = std::move(code);
+}
+
+void Machine::UnbindRealModeCode(RealModeAddress where) { realModeCode_.erase(where.Linear()); }
+
+void Machine::SetBiosService(uint8_t n, RealModeRoutine code) {
+    RealModeAddress rom{kRomSegment, static_cast<uint16_t>(n * 4)};
+    BindRealModeCode(rom, std::move(code));
+    SetRealModeVector(n, rom);
+}
+
+void Machine::RealModeInterrupt(uint8_t n, RealModeRegs& regs) {
+    auto it = realModeCode_.find(GetRealModeVector(n).Linear());
+    if (it == realModeCode_.end()) return;  // an IRET: nobody serves it
+    RealModeRoutine code = it->second;     // the routine may rebind its vector
+    code(regs);
+}
+
+void Machine::Interrupt(uint8_t n) {
+    if (protectedVectors_[n]) {
+        ProtectedHandler handler = protectedVectors_[n];
+        handler();
+        return;
+    }
+    RealModeRegs regs;
+    RealModeInterrupt(n, regs);  // DOS/4GW reflects it to real mode
+}
+
+// --- Locking -----------------------------------------------------------------------
+
+bool Machine::Lock(const void* start, std::size_t bytes) {
+    locked_[reinterpret_cast<uintptr_t>(start)] = bytes;
+    return true;
+}
+
+bool Machine::Unlock(const void* start, std::size_t bytes) {
+    auto it = locked_.find(reinterpret_cast<uintptr_t>(start));
+    if (it == locked_.end() || it->second != bytes) return false;
+    locked_.erase(it);
+    return true;
+}
+
+bool Machine::IsLocked(const void* address) const {
+    auto a = reinterpret_cast<uintptr_t>(address);
+    auto it = locked_.upper_bound(a);
+    if (it == locked_.begin()) return false;
+    --it;
+    return a < it->first + it->second;
+}
+
+// --- Ports ---------------------------------------------------------------------------
+
+void Machine::AttachPorts(uint16_t first, uint16_t count, PortDevice* device) {
+    for (uint32_t p = first; p < static_cast<uint32_t>(first) + count && p < 0x10000; ++p)
+        ports_[p] = device;
+}
+
+void Machine::DetachPorts(PortDevice* device) {
+    std::replace(ports_.begin(), ports_.end(), device, static_cast<PortDevice*>(nullptr));
+}
+
+uint8_t Machine::PortIn8(uint16_t port) {
+    PortDevice* d = ports_[port];
+    return d != nullptr ? d->In8(port) : 0xFF;  // an open bus reads all ones
+}
+
+void Machine::PortOut8(uint16_t port, uint8_t value) {
+    if (PortDevice* d = ports_[port]) d->Out8(port, value);
+}
+
+// --- Power and exit ------------------------------------------------------------
+
+void Machine::Exit(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (exit_ != nullptr) exit_(code);
+    std::exit(code);
+}
+
+void Machine::PowerOff() {
+    poweredOff_ = true;
+    if (powerOff_) powerOff_();
+    else Exit(0);
+}
+
+Machine& TheMachine() {
+    static Machine machine;
+    return machine;
+}
+
+}  // namespace platform

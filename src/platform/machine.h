@@ -1,0 +1,199 @@
+// The stand-in machine: the one object that replaces DOS/4GW, DPMI, the BIOS
+// and the PC's hardware. The engine reaches it through thin calls that keep
+// the register structures and function numbers of the original interfaces
+// (DPMI 0100h/0101h, 0200h/0201h, 0204h/0205h, 0300h, 0600h/0601h, port I/O).
+//
+// No thread runs program code: interrupts are delivered synchronously, in
+// time order, whenever the program reaches a service point (Service, the
+// waits, Advance). Devices plug in through the port bus, the interrupt
+// vectors and the timer list.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/settings.h"
+
+namespace platform {
+
+using Nanos = int64_t;
+inline constexpr Nanos kSecond = 1000000000;
+
+// The DPMI real-mode call structure (function 0300h), field for field.
+struct RealModeRegs {
+    uint32_t edi = 0, esi = 0, ebp = 0, reserved = 0, ebx = 0, edx = 0, ecx = 0, eax = 0;
+    uint16_t flags = 0, es = 0, ds = 0, fs = 0, gs = 0, ip = 0, cs = 0, sp = 0, ss = 0;
+
+    uint16_t ax() const { return static_cast<uint16_t>(eax); }
+    uint16_t bx() const { return static_cast<uint16_t>(ebx); }
+    uint16_t cx() const { return static_cast<uint16_t>(ecx); }
+    uint16_t dx() const { return static_cast<uint16_t>(edx); }
+    uint8_t ah() const { return static_cast<uint8_t>(eax >> 8); }
+    uint8_t al() const { return static_cast<uint8_t>(eax); }
+    void setAx(uint16_t v) { eax = (eax & 0xFFFF0000u) | v; }
+    void setBx(uint16_t v) { ebx = (ebx & 0xFFFF0000u) | v; }
+    void setCx(uint16_t v) { ecx = (ecx & 0xFFFF0000u) | v; }
+    void setDx(uint16_t v) { edx = (edx & 0xFFFF0000u) | v; }
+    bool carry() const { return (flags & 1) != 0; }
+    void setCarry(bool c) { flags = static_cast<uint16_t>(c ? (flags | 1) : (flags & ~1)); }
+};
+
+struct RealModeAddress {
+    uint16_t segment = 0;
+    uint16_t offset = 0;
+    uint32_t Linear() const { return (static_cast<uint32_t>(segment) << 4) + offset; }
+    bool operator==(const RealModeAddress&) const = default;
+};
+
+// A block of conventional memory (DPMI 0100h): size, selector, real-mode
+// segment and its address in the program's (host) address space.
+struct DosBlock {
+    uint32_t size = 0;
+    uint16_t selector = 0;
+    uint16_t segment = 0;
+    uint8_t* linear = nullptr;
+};
+
+// Real-mode code: a host routine bound to a real-mode address. It stands
+// for code the program copies into DOS memory, and for BIOS and DOS services.
+using RealModeRoutine = std::function<void(RealModeRegs&)>;
+// A protected-mode interrupt handler (DPMI 0205h).
+using ProtectedHandler = std::function<void()>;
+// The routine that ends the process; tests replace it with one that throws.
+using ExitRoutine = void (*)(int code);
+
+// A device on the I/O port bus.
+class PortDevice {
+public:
+    virtual ~PortDevice() = default;
+    virtual uint8_t In8(uint16_t port) = 0;
+    virtual void Out8(uint16_t port, uint8_t value) = 0;
+};
+
+enum class ClockKind {
+    Virtual,  // moves only when the program waits or a test advances it
+    Host,     // follows the host's monotonic clock (the sdl backend)
+};
+
+class Machine {
+public:
+    static constexpr uint32_t kConventionalSize = 0x110000;  // 1 MB + 64 KB
+    static constexpr uint16_t kFirstFreeSegment = 0x0800;
+    static constexpr uint16_t kEndOfDosMemory = 0xA000;      // 640 KB
+    static constexpr uint32_t kBiosTickCount = 0x46C;
+    static constexpr uint32_t kInterAppArea = 0x4F0;
+    static constexpr Nanos kBiosTickPeriod = 54925493;        // 65536 / 1193182 s
+
+    Machine();
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Back to power-on: memory cleared, default vectors, no timers, the
+    // clock at 0. Devices attached by the engine are dropped.
+    void Reset(const MachineSettings& settings, ClockKind clock);
+    const MachineSettings& Settings() const { return settings_; }
+
+    // --- Clock and interrupts --------------------------------------------
+    Nanos Now() const { return now_; }
+    void Service();                  // deliver every interrupt that is due
+    void Wait();                     // idle until the next interrupt, then deliver it
+    void WaitUntil(Nanos when);      // idle until `when`, delivering on the way
+    void Advance(Nanos delta);       // tests: move the clock, delivering on the way
+    int AddTimer(Nanos firstDue, Nanos period, std::function<void()> tick);  // period 0: once
+    void RemoveTimer(int id);
+    void DisableInterrupts() { interruptsEnabled_ = false; }
+    void EnableInterrupts();
+    bool InterruptsEnabled() const { return interruptsEnabled_; }
+    void RaiseIrq(int irq);          // hardware interrupt line 0-7 (INT 8 + irq)
+    uint32_t TimeOfDaySeconds() const;  // the real-time clock, seconds since 1970
+    void SetRealTimeBase(uint32_t seconds) { realTimeBase_ = seconds; }
+
+    // --- Conventional memory (DPMI 0100h / 0101h) ------------------------
+    uint8_t* Conventional() { return conventional_.get(); }
+    uint8_t* Linear(uint32_t address) { return conventional_.get() + address; }
+    uint8_t* Linear(RealModeAddress a) { return Linear(a.Linear()); }
+    bool DosAlloc(uint16_t paragraphs, DosBlock* block, uint16_t* largest = nullptr);
+    bool DosFree(uint16_t selector);
+
+    // --- Interrupt vectors (DPMI 0200h / 0201h / 0204h / 0205h) ----------
+    RealModeAddress GetRealModeVector(uint8_t n) const;
+    void SetRealModeVector(uint8_t n, RealModeAddress handler);
+    ProtectedHandler GetProtectedModeVector(uint8_t n) const { return protectedVectors_[n]; }
+    void SetProtectedModeVector(uint8_t n, ProtectedHandler handler);
+    void BindRealModeCode(RealModeAddress where, RealModeRoutine code);
+    void UnbindRealModeCode(RealModeAddress where);
+    // A BIOS or DOS service: bound in the ROM area and set as the default
+    // real-mode vector of interrupt n.
+    void SetBiosService(uint8_t n, RealModeRoutine code);
+    void RealModeInterrupt(uint8_t n, RealModeRegs& regs);   // DPMI 0300h
+    void Interrupt(uint8_t n);       // as the CPU takes an interrupt in protected mode
+
+    // --- Locking (DPMI 0600h / 0601h): bookkeeping only -------------------
+    bool Lock(const void* start, std::size_t bytes);
+    bool Unlock(const void* start, std::size_t bytes);
+    bool IsLocked(const void* address) const;
+    std::size_t LockedRegions() const { return locked_.size(); }
+
+    // --- I/O ports ---------------------------------------------------------
+    void AttachPorts(uint16_t first, uint16_t count, PortDevice* device);
+    void DetachPorts(PortDevice* device);
+    uint8_t PortIn8(uint16_t port);
+    void PortOut8(uint16_t port, uint8_t value);
+
+    // --- Power and exit ----------------------------------------------------
+    [[noreturn]] void Exit(int code);
+    void SetExitRoutine(ExitRoutine routine) { exit_ = routine; }
+    ExitRoutine GetExitRoutine() const { return exit_; }
+    // What powering off does (BRV_POWER_OFF); by default the process ends.
+    void SetPowerOffRoutine(std::function<void()> routine) { powerOff_ = std::move(routine); }
+    bool PoweredOff() const { return poweredOff_; }
+
+private:
+    struct Timer {
+        int id;
+        Nanos due;
+        Nanos period;
+        std::function<void()> tick;
+    };
+    struct DosArena {
+        uint16_t segment;
+        uint16_t paragraphs;
+        uint16_t selector;
+    };
+
+    bool DeliverNext(Nanos limit);
+    void DeliverPendingIrqs();
+    void SyncHostClock();
+    void PowerOff();
+
+    MachineSettings settings_;
+    ClockKind clockKind_ = ClockKind::Virtual;
+    Nanos now_ = 0;
+    int64_t hostStart_ = 0;
+    uint32_t realTimeBase_ = 0;
+    std::vector<Timer> timers_;
+    int nextTimerId_ = 1;
+    bool interruptsEnabled_ = true;
+    uint8_t pendingIrqs_ = 0;
+    bool poweredOff_ = false;
+
+    std::unique_ptr<uint8_t[]> conventional_;
+    std::vector<DosArena> dosBlocks_;
+    uint16_t nextSelector_ = 0x100;
+    ProtectedHandler protectedVectors_[256];
+    std::map<uint32_t, RealModeRoutine> realModeCode_;
+    std::map<uintptr_t, std::size_t> locked_;
+    std::vector<PortDevice*> ports_;
+    ExitRoutine exit_ = nullptr;
+    std::function<void()> powerOff_;
+};
+
+// The one machine of the process.
+Machine& TheMachine();
+
+}  // namespace platform

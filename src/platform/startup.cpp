@@ -1,0 +1,27 @@
+#include "platform/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/heap.h"
+#include "platform/machine.h"
+
+namespace platform {
+
+bool PowerOn() {
+    std::error_code ec;
+    std::string folder = std::filesystem::current_path(ec).string();
+    std::string error;
+    MachineSettings s = ReadMachineSettings([](const char* n) -> const char* { return std::getenv(n); },
+                                            folder, &error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "machine: %s\n", error.c_str());
+        return false;
+    }
+    SetHeapLimit(static_cast<std::size_t>(s.memoryMB) << 20);
+    TheMachine().Reset(s, s.backend == Backend::Sdl ? ClockKind::Host : ClockKind::Virtual);
+    return true;
+}
+
+}  // namespace platform
