@@ -38,12 +38,17 @@ void StartList(std::span<const Module> modules, std::vector<void (*)()>& done) {
 
 std::span<const Module> EngineModules() { return kEngineModules; }
 
-void StartModules(std::span<const Module> programModules) {
+std::vector<void (*)()> InitialiseModules(std::span<const Module> programModules,
+                                          std::span<const Module> engineModules) {
     std::vector<void (*)()> engine;
     std::vector<void (*)()> program;
     StartList(programModules, program);
-    StartList(EngineModules(), engine);
-    Teardowns() = engine;
-    Teardowns().insert(Teardowns().end(), program.begin(), program.end());
+    StartList(engineModules, engine);
+    engine.insert(engine.end(), program.begin(), program.end());
+    return engine;
+}
+
+void StartModules(std::span<const Module> programModules) {
+    Teardowns() = InitialiseModules(programModules, EngineModules());
     std::atexit(RunTeardowns);
 }

@@ -9,6 +9,7 @@
 // teardowns run at process exit in link order.
 #pragma once
 #include <span>
+#include <vector>
 
 struct Module {
     const char* name;
@@ -22,3 +23,8 @@ std::span<const Module> EngineModules();
 // Runs every initialiser (the program's own modules first, then the engine
 // base, each list from its end) and registers the teardowns for exit.
 void StartModules(std::span<const Module> programModules);
+
+// Runs the initialisers of both lists (the program's first) and returns the
+// teardowns in the order they are to run.
+std::vector<void (*)()> InitialiseModules(std::span<const Module> programModules,
+                                          std::span<const Module> engineModules);

@@ -18,6 +18,7 @@ struct FatalExit : std::runtime_error {
     int line;
     std::string message;
     std::string output;
+    std::string printed;  // what a test captured on standard output, if it did
 };
 
 inline void ThrowingExit(int code) { throw FatalExit(code, g_ErrorReporter.LastReport()); }

@@ -1,0 +1,212 @@
+#include "platform/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/heap.h"
+#include "support/fatal.h"
+
+namespace {
+
+using platform::kSecond;
+using platform::Nanos;
+using platform::RealModeAddress;
+using platform::RealModeRegs;
+
+using MachineCoreTest = MachineTest;
+
+platform::Machine& M() { return platform::TheMachine(); }
+
+TEST_F(MachineCoreTest, TimersFireInTimeOrderOnlyAtServicePoints) {
+    std::vector<std::string> log;
+    M().AddTimer(30, 0, [&] { log.push_back("c@" + std::to_string(M().Now())); });
+    M().AddTimer(10, 10, [&] { log.push_back("p@" + std::to_string(M().Now())); });
+    M().AddTimer(20, 0, [&] { log.push_back("b@" + std::to_string(M().Now())); });
+    M().Service();
+    EXPECT_TRUE(log.empty());  // the clock has not moved
+    M().Advance(30);
+    EXPECT_EQ(log, (std::vector<std::string>{"p@10", "p@20", "b@20", "c@30", "p@30"}));
+    EXPECT_EQ(M().Now(), 30);
+}
+
+TEST_F(MachineCoreTest, WaitJumpsToTheNextInterrupt) {
+    int ticks = 0;
+    int id = M().AddTimer(10 * 1000000, 10 * 1000000, [&] { ++ticks; });
+    M().Wait();
+    EXPECT_EQ(M().Now(), 10 * 1000000);
+    EXPECT_EQ(ticks, 1);
+    M().WaitUntil(35 * 1000000);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(M().Now(), 35 * 1000000);
+    M().RemoveTimer(id);
+    M().Advance(kSecond);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(MachineCoreTest, BiosTickCountsAt18Hz) {
+    M().Advance(10 * kSecond);
+    const uint8_t* p = M().Linear(platform::Machine::kBiosTickCount);
+    uint32_t ticks = static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (p[3] << 24));
+    EXPECT_EQ(ticks, 182u);
+}
+
+TEST_F(MachineCoreTest, IrqWaitsWhileInterruptsAreDisabled) {
+    int taken = 0;
+    M().SetProtectedModeVector(9, [&] { ++taken; });
+    M().DisableInterrupts();
+    M().RaiseIrq(1);
+    EXPECT_EQ(taken, 0);
+    M().EnableInterrupts();
+    EXPECT_EQ(taken, 1);
+    M().RaiseIrq(1);
+    EXPECT_EQ(taken, 2);
+}
+
+// Without a protected-mode handler, an interrupt reflects to the real-mode
+// vector; real-mode code bound in DOS memory serves it.
+TEST_F(MachineCoreTest, InterruptReflectsToRealModeCode) {
+    platform::DosBlock block;
+    ASSERT_TRUE(M().DosAlloc(4, &block));
+    RealModeAddress handler{block.segment, 0};
+    int served = 0;
+    M().BindRealModeCode(handler, [&](RealModeRegs&) { ++served; });
+    RealModeAddress old = M().GetRealModeVector(9);
+    M().SetRealModeVector(9, handler);
+    M().RaiseIrq(1);
+    EXPECT_EQ(served, 1);
+    M().SetRealModeVector(9, old);
+    M().RaiseIrq(1);
+    EXPECT_EQ(served, 1);
+    // The vector table is real memory: segment:offset at 4 * n.
+    const uint8_t* ivt = M().Linear(9 * 4);
+    EXPECT_EQ(ivt[2] | (ivt[3] << 8), old.segment);
+}
+
+TEST_F(MachineCoreTest, RealModeInterruptCallsBiosServiceOrIsAnIret) {
+    M().SetBiosService(0x10, [](RealModeRegs& r) { r.setAx(0x004F); });
+    RealModeRegs regs;
+    regs.setAx(0x4F00);
+    M().RealModeInterrupt(0x10, regs);
+    EXPECT_EQ(regs.ax(), 0x004F);
+    RealModeRegs untouched;
+    untouched.setAx(0x1234);
+    M().RealModeInterrupt(0x66, untouched);
+    EXPECT_EQ(untouched.ax(), 0x1234);
+}
+
+TEST_F(MachineCoreTest, DosMemoryBlocks) {
+    platform::DosBlock a, b, c;
+    ASSERT_TRUE(M().DosAlloc(0x100, &a));
+    ASSERT_TRUE(M().DosAlloc(0x10, &b));
+    EXPECT_EQ(a.size, 0x1000u);
+    EXPECT_EQ(b.segment, a.segment + 0x100);
+    EXPECT_EQ(a.linear, M().Linear(static_cast<uint32_t>(a.segment) << 4));
+    EXPECT_NE(a.selector, b.selector);
+    uint16_t largest = 0;
+    EXPECT_FALSE(M().DosAlloc(0xFFFF, &c, &largest));
+    EXPECT_EQ(largest, platform::Machine::kEndOfDosMemory - platform::Machine::kFirstFreeSegment - 0x110);
+    EXPECT_TRUE(M().DosFree(a.selector));
+    EXPECT_FALSE(M().DosFree(a.selector));
+    ASSERT_TRUE(M().DosAlloc(0x80, &c));  // first fit reuses the hole
+    EXPECT_EQ(c.segment, a.segment);
+}
+
+TEST_F(MachineCoreTest, PortsAndLocking) {
+    struct Latch : platform::PortDevice {
+        uint8_t value = 0;
+        uint8_t In8(uint16_t) override { return value; }
+        void Out8(uint16_t, uint8_t v) override { value = v; }
+    } latch;
+    EXPECT_EQ(M().PortIn8(0x300), 0xFF);  // open bus
+    M().AttachPorts(0x300, 2, &latch);
+    M().PortOut8(0x301, 0x5A);
+    EXPECT_EQ(M().PortIn8(0x300), 0x5A);
+    M().DetachPorts(&latch);
+    EXPECT_EQ(M().PortIn8(0x300), 0xFF);
+
+    char region[64];
+    EXPECT_TRUE(M().Lock(region, sizeof region));
+    EXPECT_TRUE(M().IsLocked(region + 63));
+    EXPECT_FALSE(M().IsLocked(region + 64));
+    EXPECT_FALSE(M().Unlock(region, 10));
+    EXPECT_TRUE(M().Unlock(region, sizeof region));
+    EXPECT_EQ(M().LockedRegions(), 0u);
+}
+
+TEST_F(MachineCoreTest, PowerOffAfterTheSetVirtualTime) {
+    platform::MachineSettings s;
+    s.powerOffSeconds = 5;
+    M().Reset(s, platform::ClockKind::Virtual);
+    bool off = false;
+    M().SetPowerOffRoutine([&] { off = true; });
+    M().Advance(4 * kSecond);
+    EXPECT_FALSE(off);
+    M().Advance(kSecond);
+    EXPECT_TRUE(off);
+    EXPECT_TRUE(M().PoweredOff());
+}
+
+TEST_F(MachineCoreTest, HeadlessRealTimeClockStartsAtAFixedMoment) {
+    EXPECT_EQ(M().TimeOfDaySeconds(), 852811200u);
+    M().Advance(3 * kSecond);
+    EXPECT_EQ(M().TimeOfDaySeconds(), 852811203u);
+}
+
+TEST(MachineSettingsTest, EnvironmentTable) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        bool ok;
+        platform::Backend backend;
+        uint32_t memoryMB;
+        int64_t powerOff;
+        char cd;
+    };
+    using platform::Backend;
+    const Case cases[] = {
+        {{}, true, Backend::Headless, 64, 0, 0},
+        {{{"DISPLAY", ":0"}}, true, Backend::Sdl, 64, 0, 0},
+        {{{"DISPLAY", ":0"}, {"BRV_BACKEND", "headless"}}, true, Backend::Headless, 64, 0, 0},
+        {{{"BRV_MEMORY_MB", "8"}, {"BRV_POWER_OFF", "30"}, {"BRV_CD", "d"}}, true, Backend::Headless, 8, 30, 'D'},
+        {{{"BRV_CD", "E:"}}, true, Backend::Headless, 64, 0, 'E'},
+        {{{"BRV_BACKEND", "vga"}}, false, Backend::Headless, 64, 0, 0},
+        {{{"BRV_MEMORY_MB", "0"}}, false, Backend::Headless, 64, 0, 0},
+        {{{"BRV_MEMORY_MB", "12x"}}, false, Backend::Headless, 64, 0, 0},
+        {{{"BRV_POWER_OFF", "-1"}}, false, Backend::Headless, 64, 0, 0},
+        {{{"BRV_CD", "1"}}, false, Backend::Headless, 64, 0, 0},
+    };
+    static const std::map<std::string, std::string>* current = nullptr;
+    for (const Case& c : cases) {
+        current = &c.env;
+        std::string error;
+        platform::MachineSettings s = platform::ReadMachineSettings(
+            [](const char* n) -> const char* {
+                auto it = current->find(n);
+                return it == current->end() ? nullptr : it->second.c_str();
+            },
+            "/games/brv", &error);
+        EXPECT_EQ(error.empty(), c.ok) << error;
+        if (!c.ok) continue;
+        EXPECT_EQ(s.backend, c.backend);
+        EXPECT_EQ(s.memoryMB, c.memoryMB);
+        EXPECT_EQ(s.powerOffSeconds, c.powerOff);
+        EXPECT_EQ(s.cdLetter, c.cd);
+        EXPECT_EQ(s.drives[2], "/games/brv");
+    }
+}
+
+TEST(ExtendedMemoryTest, RequestsBeyondTheLimitFail) {
+    std::size_t limit = platform::HeapLimit();
+    platform::SetHeapLimit(platform::HeapInUse() + 100);
+    void* fits = platform::HeapAlloc(100);
+    EXPECT_NE(fits, nullptr);
+    EXPECT_EQ(platform::HeapAlloc(1), nullptr);
+    platform::HeapFree(fits);
+    EXPECT_NE(fits = platform::HeapAlloc(1), nullptr);
+    platform::HeapFree(fits);
+    platform::SetHeapLimit(limit);
+}
+
+}  // namespace
