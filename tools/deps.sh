@@ -1,6 +1,7 @@
 # Installs the Debian packages that building, playing and testing need,
 # when they are missing. Sourced by tools/play and tools/test.
-brv_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+brv_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+              libsdl2-dev libfluidsynth-dev timgm6mb-soundfont libpng-dev)
 
 brv_install_missing() {
     local missing=()

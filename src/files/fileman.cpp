@@ -1,4 +1,688 @@
-// The numbered-file manager.
+// The numbered-file manager: search roots, ROOTS.DIR and the definition
+// files, DIR.DIR, path building and the file-access trace; file blocks and
+// the file buffer cache with the out-of-memory handler; directory listings.
 #include "files/fileman.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "H/purge.h"
+#include "general/doserror.h"
+#include "general/frametim.h"
+#include "general/malloc.h"
+#include "platform/dos.h"
+
+namespace {
+
+constexpr char kWhere[] = "C:files\\fileman.cpp";
+
+// Fatal sites of the roots parser.
+constexpr int kLineDirectoryNumber = 266;
+constexpr int kLineParentNumber = 278;
+constexpr int kLineBaseNumber = 316;
+constexpr int kLineParentUndefined = 321;
+constexpr int kLineParentCycle = 322;      // a parent that descends from the directory
+constexpr int kLineBadStep = 327;
+constexpr int kLineStepsTooLong = 331;     // a step past the 8-bit name offset
+// Fatal sites of path building.
+constexpr int kLineUndefinedDirectory = 513;
+constexpr int kLineStepOutsideText = 520;  // a name offset beyond its packed text
+constexpr int kLineStepTooLong = 524;
+constexpr int kLinePathTooLong = 530;      // more than the 70 bytes before the name
+// Fatal sites of DIR.DIR and the listings.
+constexpr int kLineBadDirDir = 690;        // a DIR.DIR that breaks the slot layout
+constexpr int kLineIndexBeyondDirDir = 710;
+constexpr int kLinePatternTooLong = 760;
+// Fatal sites of the file blocks.
+constexpr int kLinePieceBeyondEnd = 923;
+constexpr int kLineNoMemory = 936;
+constexpr int kLineShortRead = 940;        // the file gave fewer bytes than it holds
+constexpr int kLineHeldTwice = 1129;
+
+constexpr int kSlotBytes = 16;
+constexpr int kPathNameBytes = 12;         // DOS 8.3 names
+constexpr int kMaxStepBytes = 20;          // a step and its NUL
+constexpr int kMaxPattern = 15;            // what slot 0 and the search path can hold
+constexpr uint32_t kReleasedTolerance = 500;
+constexpr int kMaxDirectories = 256;
+constexpr char kBadLongName[] = " Bad Long Name";
+
+// While a ROOTS.DIR or a DIR.DIR is being located, every directory's DIR.DIR
+// is this list, so that index 0 is DIR.DIR and index 1 ROOTS.DIR.
+uint8_t g_builtInNames[2][kSlotBytes] = {"DIR.DIR", "ROOTS.DIR"};
+constexpr uint32_t kBuiltInSlots = 2;
+
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// --- Roots-format texts ---------------------------------------------------------
+
+struct RootsLine {
+    bool numbered = false;   // the line begins with a digit
+    uint32_t directory = 0;
+    bool hasParent = false;
+    uint32_t parent = 0;
+    uint32_t stepOffset = 0; // in the packed text
+    uint32_t stepLength = 0;
+};
+
+uint32_t ReadNumber(const uint8_t* text, uint32_t size, uint32_t* pos) {
+    uint32_t value = 0;
+    while (*pos < size && IsDigit(text[*pos])) {
+        value = std::min<uint32_t>(value * 10 + (text[*pos] - '0'), 0xFFFF);  // stays "too big"
+        ++*pos;
+    }
+    return value;
+}
+
+void SkipBlanks(const uint8_t* text, uint32_t size, uint32_t* pos) {
+    while (*pos < size && text[*pos] <= ' ') ++*pos;
+}
+
+// Reads the lines of a roots-format text and packs their path steps from the
+// start of the buffer as NUL-terminated strings. A line always begins with a
+// digit and its step follows its number, so the packed text never reaches
+// text that is still to be read. Calls `use` for every line; returns the
+// packed length.
+template <typename Use>
+uint32_t PackRootsText(uint8_t* text, uint32_t size, Use&& use) {
+    uint32_t pos = 0;
+    uint32_t packed = 0;
+    while (pos < size && !IsDigit(text[pos])) ++pos;
+    while (pos < size) {
+        RootsLine line;
+        line.numbered = IsDigit(text[pos]);
+        if (!line.numbered) FatalLine(kWhere, kLineDirectoryNumber);
+        line.directory = ReadNumber(text, size, &pos);
+        SkipBlanks(text, size, &pos);
+        if (pos < size && IsDigit(text[pos])) {
+            line.hasParent = true;
+            line.parent = ReadNumber(text, size, &pos);
+            SkipBlanks(text, size, &pos);
+        }
+        uint32_t start = pos;
+        while (pos < size && text[pos] > ' ') ++pos;
+        line.stepOffset = packed;
+        line.stepLength = pos - start;
+        std::memmove(text + packed, text + start, line.stepLength);
+        text[packed + line.stepLength] = 0;
+        packed += line.stepLength + 1;
+        while (pos < size && text[pos] != '\n') ++pos;
+        while (pos < size && text[pos] < '0') ++pos;
+        use(line, reinterpret_cast<const char*>(text + line.stepOffset));
+    }
+    return packed;
+}
+
+// A NUL-terminated string at an offset of a text, or null when the offset or
+// the string lies outside the text.
+const char* StepAt(const char* text, uint32_t size, uint32_t offset) {
+    if (text == nullptr || offset >= size) return nullptr;
+    const void* end = std::memchr(text + offset, 0, size - offset);
+    return end != nullptr ? text + offset : nullptr;
+}
+
+void LinkDir(FileCacheEntry** at, FileCacheEntry* e) {
+    e->dirNext = *at;
+    e->dirBack = at;
+    if (*at != nullptr) (*at)->dirBack = &e->dirNext;
+    *at = e;
+}
+
+void UnlinkDir(FileCacheEntry* e) {
+    *e->dirBack = e->dirNext;
+    if (e->dirNext != nullptr) e->dirNext->dirBack = e->dirBack;
+}
+
+void LinkGlobal(FileCacheEntry** at, FileCacheEntry* e) {
+    e->next = *at;
+    e->back = at;
+    if (*at != nullptr) (*at)->back = &e->next;
+    *at = e;
+}
+
+void UnlinkGlobal(FileCacheEntry* e) {
+    *e->back = e->next;
+    if (e->next != nullptr) e->next->back = e->back;
+}
+
+}  // namespace
+
 FileManager g_FileManager;
+
+void InitFileManModule() {
+    g_FileManager = FileManager{};
+    g_FileManager.previousHandler = SetAllocFailureHandler(&FileManager::OutOfMemory);
+}
+
+void DoneFileManModule() { SetAllocFailureHandler(g_FileManager.previousHandler); }
+
+// --- Start ------------------------------------------------------------------------
+
+bool FileManager::Init() {
+    FindRoots();
+    for (uint16_t file : kDefinitionFiles) delete LoadRootsFile(file);
+    return true;
+}
+
+void FileManager::FindRoots() {
+    // Started again (the install program does after a copy): the old texts go.
+    ::operator delete(rootsText);
+    ::operator delete(rootsFileText);
+    rootsFileText = nullptr;
+    rootsFileSize = 0;
+    rootsText = static_cast<char*>(::operator new(kRootsTextBytes));
+    if (rootsText == nullptr) FatalLine(kWhere, kLineNoMemory);
+    std::memset(rootsText, 0, kRootsTextBytes);
+    rootsText[kRootTextOffsets[0]] = '.';
+    lastBuilt = kNoDirectory;
+    FindCd(rootsText + kRootTextOffsets[2]);
+    for (int r = 0; r < kSearchRoots; ++r) {
+        dirs[r].definitionFile = kSearchRootDefinition;
+        dirs[r].parent = kNoDirectory;
+        dirs[r].nameOffset = static_cast<uint8_t>(kRootTextOffsets[r]);
+    }
+
+    ++locatingCount;
+    uint16_t roots = kNoFile;
+    for (int r = 0; r < kSearchRoots && roots == kNoFile; ++r) {
+        uint16_t file = static_cast<uint16_t>((r << 8) | kRootsFileIndex);
+        if ((r == 0 || rootsText[kRootTextOffsets[r]] != 0) && Exists(file)) roots = file;
+    }
+    if (roots == kNoFile) FatalMessage(kWhere, fatal_text::kNoRootsDir);
+    // A copy cached by path building was packed without defining anything:
+    // started again, the file is read afresh.
+    FlushDirectory(dirs[roots >> 8]);
+    FileBlock* block = LoadRootsFile(roots);
+    --locatingCount;
+
+    // The parsed text stays for the whole run, out of the cache's reach.
+    rootsFileText = reinterpret_cast<char*>(block->data);
+    rootsFileSize = block->Size();
+    block->entry->data = nullptr;
+    block->data = nullptr;
+    delete block;
+    for (int r = 1; r < kSearchRoots; ++r)
+        if (dirs[r].definitionFile == kSearchRootDefinition && rootsText[kRootTextOffsets[r]] == 0)
+            dirs[r].definitionFile = kUndefined;
+    lastBuilt = kNoDirectory;
+}
+
+FileBlock* FileManager::LoadRootsFile(uint16_t fileNumber) {
+    auto* block = new FileBlock(fileNumber, &FileManager::ParseRootsFile);
+    if (block == nullptr) FatalLine(kWhere, kLineNoMemory);
+    return block;
+}
+
+// The load parser of ROOTS.DIR and the definition files: packs the steps and
+// defines every directory of the file.
+void FileManager::ParseRootsFile(uint8_t** data, uint32_t* size) {
+    FileManager& fm = g_FileManager;
+    *size = PackRootsText(*data, *size, [&fm](const RootsLine& line, const char* step) {
+        if (line.directory > 255) FatalLine(kWhere, kLineDirectoryNumber);
+        if (line.hasParent && line.parent > 255) FatalLine(kWhere, kLineParentNumber);
+        bool base = !line.hasParent || line.parent == line.directory;
+        if (base && line.directory > 16) FatalLine(kWhere, kLineBaseNumber);
+        if (!base) {
+            if (fm.dirs[line.parent].definitionFile == kUndefined) FatalLine(kWhere, kLineParentUndefined);
+            if (line.stepLength == 0 || step[0] == '\\' || (line.stepLength > 1 && step[1] == ':'))
+                FatalLine(kWhere, kLineBadStep);
+            // A directory defined again must not become its own ancestor:
+            // path building would never reach a base directory.
+            uint32_t p = line.parent;
+            for (int n = 0; p != kNoDirectory && n < kMaxDirectories; ++n, p = fm.dirs[p].parent)
+                if (p == line.directory) FatalLine(kWhere, kLineParentCycle);
+        }
+        bool dot = std::strcmp(step, ".") == 0;
+        if (!dot && line.stepOffset >= kDotStep) FatalLine(kWhere, kLineStepsTooLong);
+        DirEntry& d = fm.dirs[line.directory];
+        d.definitionFile = fm.currentFile;
+        d.nameOffset = dot ? kDotStep : static_cast<uint8_t>(line.stepOffset);
+        d.parent = base ? kNoDirectory : static_cast<uint8_t>(line.parent);
+    });
+    fm.lastBuilt = kNoDirectory;  // a path in the buffer may name an old definition
+}
+
+// The same packing when a definition file is loaded again for path building;
+// the directory table is left alone.
+void FileManager::ParseNameList(uint8_t** data, uint32_t* size) {
+    *size = PackRootsText(*data, *size, [](const RootsLine&, const char*) {});
+}
+
+// DIR.DIR: the names become 16-byte slots, in place from the front. Each
+// name with the white space after it must take 16 bytes of the text, or
+// its slot would overwrite names not yet read.
+void FileManager::ParseDirDir(uint8_t** data, uint32_t* size) {
+    uint8_t* text = *data;
+    if (*size > kPathNameBytes && text[kPathNameBytes] == 0) return;  // already in slots
+    uint32_t pos = 0;
+    uint32_t count = 0;
+    SkipBlanks(text, *size, &pos);
+    while (pos < *size) {
+        uint32_t start = pos;
+        while (pos < *size && text[pos] > ' ') ++pos;
+        uint32_t length = pos - start;
+        SkipBlanks(text, *size, &pos);
+        uint32_t slot = count * kSlotBytes;
+        if (length > kSlotBytes || slot + kSlotBytes > pos) FatalLine(kWhere, kLineBadDirDir);
+        std::memmove(text + slot, text + start, length);
+        std::memset(text + slot + length, 0, kSlotBytes - length);
+        ++count;
+    }
+    *size = count * kSlotBytes;
+}
+
+// --- Paths -------------------------------------------------------------------------
+
+void FileManager::BuildDirPath(uint8_t directory, int endOffset) { BuildPathFrom(directory, endOffset, 0); }
+
+// Writes `length` characters of `text`, and a backslash when asked, so that
+// they end at `endOffset`; the path starts there.
+void FileManager::PlacePath(const char* text, int length, bool backslash, int endOffset) {
+    int total = length + (backslash ? 1 : 0);
+    if (total > endOffset) FatalLine(kWhere, kLinePathTooLong);
+    pathStart = endOffset - total;
+    std::memcpy(path + pathStart, text, static_cast<size_t>(length));
+    if (backslash) path[endOffset - 1] = '\\';
+}
+
+void FileManager::BuildPathFrom(uint8_t directory, int endOffset, int depth) {
+    if (depth >= kMaxDirectories) FatalLine(kWhere, kLineParentCycle);
+    if (endOffset < 0) FatalLine(kWhere, kLinePathTooLong);
+    if (directory == lastBuilt) {
+        int length = pathEnd - pathStart;
+        if (length > endOffset) FatalLine(kWhere, kLinePathTooLong);
+        std::memmove(path + endOffset - length, path + pathStart, static_cast<size_t>(length));
+        pathStart = endOffset - length;
+        pathEnd = endOffset;
+        return;
+    }
+    const DirEntry& d = dirs[directory];
+    if (d.definitionFile == kUndefined) FatalLine(kWhere, kLineUndefinedDirectory);
+    if (d.parent == kNoDirectory) {
+        pathStart = endOffset;
+        if (d.nameOffset != kDotStep) {
+            bool root = d.definitionFile == kSearchRootDefinition;
+            const char* step = root ? StepAt(rootsText, kRootsTextBytes, d.nameOffset)
+                                    : StepAt(rootsFileText, rootsFileSize, d.nameOffset);
+            if (step == nullptr) FatalLine(kWhere, kLineStepOutsideText);
+            int length = static_cast<int>(std::strlen(step));
+            if (length > 0) {
+                char last = step[length - 1];
+                PlacePath(step, length, last != '\\' && last != ':', endOffset);
+            }
+        }
+    } else if (d.nameOffset == kDotStep) {
+        BuildPathFrom(d.parent, endOffset, depth + 1);
+    } else {
+        // The step is copied out: building the parent's path may load other
+        // definition files and so free the cached one.
+        char step[kMaxStepBytes];
+        int length = 0;
+        {
+            FileBlock definition(d.definitionFile, &FileManager::ParseNameList);
+            const char* text = StepAt(reinterpret_cast<const char*>(definition.Data()), definition.Size(),
+                                      d.nameOffset);
+            if (text == nullptr) FatalLine(kWhere, kLineStepOutsideText);
+            length = static_cast<int>(std::strlen(text));
+            if (length + 1 >= kMaxStepBytes) FatalLine(kWhere, kLineStepTooLong);
+            std::memcpy(step, text, static_cast<size_t>(length));
+        }
+        BuildPathFrom(d.parent, endOffset - (length + 1), depth + 1);
+        std::memcpy(path + endOffset - (length + 1), step, static_cast<size_t>(length));
+        path[endOffset - 1] = '\\';
+    }
+    pathEnd = endOffset;
+    lastBuilt = directory;
+}
+
+FileBlock* FileManager::LoadDirDir(uint8_t directory) {
+    BuildDirPath(directory, kNameOffset);
+    if (locatingCount != 0) {
+        auto* block = new FileBlock;
+        if (block == nullptr) FatalLine(kWhere, kLineNoMemory);
+        block->FromData(g_builtInNames[0]);
+        return block;
+    }
+    // The DIR.DIR's own path comes from the built-in list.
+    ++locatingCount;
+    auto* block = new FileBlock(static_cast<uint16_t>(directory << 8), &FileManager::ParseDirDir, kDirDirLimit);
+    --locatingCount;
+    if (block == nullptr) FatalLine(kWhere, kLineNoMemory);
+    return block;
+}
+
+const char* FileManager::PathOf(uint16_t fileNumber) {
+    FileBlock* names = LoadDirDir(static_cast<uint8_t>(fileNumber >> 8));
+    currentFile = fileNumber;
+    uint32_t index = fileNumber & 0xFF;
+    uint32_t slots = names->entry != nullptr ? names->Size() / kSlotBytes : kBuiltInSlots;
+    if (index >= slots) FatalLine(kWhere, kLineIndexBeyondDirDir);
+    std::memcpy(path + kNameOffset, names->Data() + index * kSlotBytes, kPathNameBytes);
+    path[kNameOffset + kPathNameBytes] = 0;
+    if (traceStream != nullptr)
+        std::fprintf(traceStream, "%d\t%s\n", static_cast<int>(g_FrameTimer.totalTicks), PathPointer());
+    delete names;
+    return PathPointer();
+}
+
+uint8_t FileManager::BaseRoot(uint8_t directory) const {
+    for (int n = 0; n < kMaxDirectories; ++n) {
+        const DirEntry& d = dirs[directory];
+        if (d.definitionFile == kUndefined) return kNoDirectory;
+        if (d.parent == kNoDirectory) return directory;
+        directory = d.parent;
+    }
+    FatalLine(kWhere, kLineParentCycle);
+}
+
+// --- Thin file operations -------------------------------------------------------------
+
+std::FILE* FileManager::OpenRead(uint16_t fileNumber) {
+    return platform::TheMachine().Dos().Open(PathOf(fileNumber), "rb");
+}
+
+std::FILE* FileManager::OpenReadOrFail(uint16_t fileNumber) {
+    std::FILE* stream = OpenRead(fileNumber);
+    if (stream == nullptr)
+        FatalMessage(kWhere, fatal_text::kFileMissing, static_cast<unsigned>(fileNumber), PathPointer());
+    return stream;
+}
+
+bool FileManager::Exists(uint16_t fileNumber) {
+    std::FILE* stream = OpenRead(fileNumber);
+    Close(stream);
+    return stream != nullptr;
+}
+
+uint32_t FileManager::FileSize(std::FILE* stream) {
+    long at = std::ftell(stream);
+    std::fseek(stream, 0, SEEK_END);
+    long size = std::ftell(stream);
+    std::fseek(stream, at, SEEK_SET);
+    return static_cast<uint32_t>(std::clamp<long>(size, 0, 0xFFFFFFFF));
+}
+
+uint32_t FileManager::Seek(std::FILE* stream, uint32_t offset) {
+    std::fseek(stream, static_cast<long>(offset), SEEK_SET);
+    return static_cast<uint32_t>(std::ftell(stream));
+}
+
+uint32_t FileManager::Read(std::FILE* stream, void* buffer, uint32_t length) {
+    return static_cast<uint32_t>(std::fread(buffer, 1, length, stream));
+}
+
+void FileManager::Close(std::FILE* stream) {
+    if (stream != nullptr) std::fclose(stream);
+}
+
+// --- File blocks ------------------------------------------------------------------------
+
+FileBlock::FileBlock(uint16_t fileNumber, LoadParser parser, uint32_t maxLength, uint32_t offset) {
+    FileManager& fm = g_FileManager;
+    const uint8_t directory = static_cast<uint8_t>(fileNumber >> 8);
+    data = fm.FindCached(fileNumber, offset, this);
+    // A cached scratch buffer smaller than this request is not handed out.
+    if (data != nullptr && directory == kScratchDirectory && entry->size < maxLength) {
+        ::operator delete(data);
+        entry->data = data = nullptr;
+    }
+    if (data != nullptr) return;
+
+    DirEntry& dir = fm.dirs[directory];
+    std::FILE* stream = nullptr;
+    uint32_t available = 0;  // bytes of this piece that lie in the file
+    if (directory == kScratchDirectory) {
+        entry->size = maxLength;
+    } else if (fileNumber == dir.pieceFile) {
+        stream = dir.pieceStream;
+        if (maxLength >= dir.pieceSize) {
+            // The whole file, even while it is open for pieces: never a
+            // buffer of the asked length for a file that is shorter.
+            entry->size = available = dir.pieceSize;
+            FileManager::Seek(stream, 0);
+        } else {
+            if (offset > dir.pieceSize) FatalLine(kWhere, kLinePieceBeyondEnd);
+            entry->size = maxLength;
+            FileManager::Seek(stream, offset);
+            dir.pieceNext = offset + maxLength;
+            available = std::min(maxLength, dir.pieceSize - offset);
+        }
+    } else {
+        stream = fm.OpenReadOrFail(fileNumber);
+        fm.fileOpenedThisFrame = 1;
+        uint32_t fileSize = FileManager::FileSize(stream);
+        entry->size = available = fileSize;
+        if (maxLength < fileSize) {
+            if (dir.pieceFile != kNoFile) FileManager::Close(dir.pieceStream);
+            dir.pieceFile = fileNumber;
+            dir.pieceStream = stream;
+            dir.pieceSize = fileSize;
+            dir.pieceNext = offset + maxLength;
+            if (offset > fileSize) FatalLine(kWhere, kLinePieceBeyondEnd);
+            entry->size = maxLength;
+            if (offset != 0) FileManager::Seek(stream, offset);
+            available = std::min(maxLength, fileSize - offset);
+        }
+    }
+
+    auto* buffer = static_cast<uint8_t*>(::operator new(entry->size));
+    if (buffer == nullptr) FatalLine(kWhere, kLineNoMemory);
+    entry->data = buffer;  // owned by the entry from here on, whatever happens next
+    if (stream != nullptr) {
+        if (FileManager::Read(stream, buffer, available) != available) FatalLine(kWhere, kLineShortRead);
+        // A piece that ends past the end of the file is filled up with zeros.
+        std::memset(buffer + available, 0, entry->size - available);
+        if (stream != dir.pieceStream) FileManager::Close(stream);
+    }
+    uint32_t size = entry->size;
+    uint8_t* parsed = buffer;
+    if (parser != nullptr) {
+        parser(&parsed, &size);
+        if (parsed != buffer) ::operator delete(buffer);
+    }
+    entry->size = size;
+    entry->data = data = parsed;
+}
+
+FileBlock::~FileBlock() { Release(); }
+
+void FileBlock::Release() {
+    if (entry != nullptr) g_FileManager.ReleaseEntry(entry);
+    entry = nullptr;
+    data = nullptr;
+}
+
+void FileBlock::FromData(uint8_t* bytes) {
+    Release();
+    data = bytes;
+}
+
+void FileBlock::TakeOver(FileBlock* other) {
+    Release();
+    entry = other->entry;
+    data = other->data;
+    other->entry = nullptr;
+    other->data = nullptr;
+    delete other;
+}
+
+// --- The cache ------------------------------------------------------------------------------
+
+bool FileManager::IsCached(uint16_t fileNumber, uint32_t offset) const {
+    for (FileCacheEntry* e = dirs[fileNumber >> 8].cachedChain; e != nullptr; e = e->dirNext)
+        if (e->fileNumber == fileNumber && e->offset == offset) return true;
+    return false;
+}
+
+uint8_t* FileManager::FindCached(uint16_t fileNumber, uint32_t offset, FileBlock* block) {
+    DirEntry& dir = dirs[fileNumber >> 8];
+    int32_t carried = -1;
+    for (FileCacheEntry* e = dir.cachedChain; e != nullptr; e = e->dirNext) {
+        if (e->fileNumber != fileNumber) continue;
+        if (e->offset != offset) {
+            carried = e->carried;
+            continue;
+        }
+        UnlinkDir(e);
+        UnlinkGlobal(e);
+        LinkDir(&dir.openChain, e);
+        LinkGlobal(&inUseList, e);
+        block->entry = e;
+        return e->data;
+    }
+    for (FileCacheEntry* e = dir.openChain; e != nullptr; e = e->dirNext)
+        if (e->fileNumber == fileNumber) FatalLine(kWhere, kLineHeldTwice);
+    cacheUpdate = 1;
+    auto* e = new FileCacheEntry;
+    if (e == nullptr) FatalLine(kWhere, kLineNoMemory);
+    e->fileNumber = fileNumber;
+    e->offset = offset;
+    e->carried = carried;
+    LinkDir(&dir.openChain, e);
+    LinkGlobal(&inUseList, e);
+    cacheUpdate = 0;
+    block->entry = e;
+    return nullptr;
+}
+
+void FileManager::ReleaseEntry(FileCacheEntry* e) {
+    UnlinkDir(e);
+    UnlinkGlobal(e);
+    if (e->data == nullptr) {
+        delete e;
+        return;
+    }
+    FileCacheEntry** at = &dirs[e->fileNumber >> 8].cachedChain;
+    while (*at != nullptr && (*at)->fileNumber <= e->fileNumber) at = &(*at)->dirNext;
+    LinkDir(at, e);
+    at = &releasedList;
+    while (*at != nullptr && uint64_t{(*at)->size} <= uint64_t{e->size} + kReleasedTolerance) at = &(*at)->next;
+    LinkGlobal(at, e);
+}
+
+void FileManager::FreeEntry(FileCacheEntry* e) {
+    UnlinkDir(e);
+    UnlinkGlobal(e);
+    ::operator delete(e->data);
+    delete e;
+}
+
+bool FileManager::FreeMemory(std::size_t size) {
+    for (FileCacheEntry* e = releasedList; e != nullptr; e = e->next) {
+        if (e->size >= size) {
+            FreeEntry(e);
+            return true;
+        }
+    }
+    if ((releasedList == nullptr || cacheUpdate != 0) && g_LandscapeStreamer.PurgeBlocks(true)) return true;
+    if (releasedList == nullptr) {
+        g_ShapeManager.FreeAll();
+        if (releasedList == nullptr) g_ImageMapCache.FreeAll();
+    }
+    if (cacheUpdate == 0 && releasedList != nullptr) {
+        while (releasedList != nullptr) FreeEntry(releasedList);
+        return true;
+    }
+    return false;
+}
+
+bool FileManager::OutOfMemory(std::size_t size) {
+    FileManager& fm = g_FileManager;
+    if (fm.previousHandler != nullptr && fm.previousHandler(size)) return true;
+    if (fm.FreeMemory(size)) return true;
+    if (!fm.memoryFailureFatal) return false;
+    FatalMessage(kWhere, fatal_text::kMemoryRequest, static_cast<int>(size), static_cast<int>(size >> 20),
+                 static_cast<int>((size >> 10) & 1023), static_cast<int>(size & 1023));
+}
+
+void FileManager::FlushDirectory(DirEntry& directory) {
+    while (directory.cachedChain != nullptr) FreeEntry(directory.cachedChain);
+}
+
+// --- Directory listings -------------------------------------------------------------------
+
+DirList::DirList(uint16_t number, const char* pattern) {
+    FileManager& fm = g_FileManager;
+    fm.BuildDirPath(static_cast<uint8_t>(number >> 8), FileManager::kNameOffset);
+    fm.path[FileManager::kNameOffset] = 0;
+    Scan(fm.PathPointer(), fm.pathEnd - fm.pathStart, pattern);
+    fileNumber = number;
+}
+
+void DirList::ListAll(uint16_t number) {
+    Free();
+    FileManager& fm = g_FileManager;
+    fm.BuildDirPath(static_cast<uint8_t>(number >> 8), FileManager::kNameOffset);
+    fm.path[FileManager::kNameOffset] = 0;
+    Scan(fm.PathPointer(), fm.pathEnd - fm.pathStart, "*.*");
+    fileNumber = number;
+}
+
+void DirList::ListPath(const char* directoryPath, const char* pattern) {
+    Free();
+    Scan(directoryPath, static_cast<int>(std::strlen(directoryPath)), pattern);
+    fileNumber = -1;
+}
+
+void DirList::Scan(const char* directoryPath, int pathLength, const char* patternText) {
+    // Slot 0 and the room after the directory part hold 15 characters.
+    if (std::strlen(patternText) > kMaxPattern) FatalLine(kWhere, kLinePatternTooLong);
+    searchPath = new char[static_cast<size_t>(pathLength) + kNameRoom];
+    if (searchPath == nullptr) FatalLine(kWhere, kLineNoMemory);
+    std::memcpy(searchPath, directoryPath, static_cast<size_t>(pathLength));
+    if (pathLength > 0 && searchPath[pathLength - 1] != '\\') searchPath[pathLength++] = '\\';
+    directoryLength = pathLength;
+    std::strcpy(searchPath + pathLength, patternText);
+
+    auto* scratch = new char[kMaxSlots][kSlotBytes];
+    if (scratch == nullptr) FatalLine(kWhere, kLineNoMemory);
+    std::memset(scratch, 0, sizeof(char[kMaxSlots][kSlotBytes]));
+    std::strcpy(scratch[0], patternText);
+    int used = 1;
+    platform::DosServices& dos = platform::TheMachine().Dos();
+    platform::FindData found;
+    for (bool more = dos.FindFirst(searchPath, platform::kAttrDirectory, &found); more && used < kMaxSlots;
+         more = dos.FindNext(&found)) {
+        if ((found.attributes & platform::kAttrDirectory) != 0) continue;
+        const char* name = found.name.size() >= kSlotBytes ? kBadLongName : found.name.c_str();
+        std::strncpy(scratch[used++], name, kSlotBytes - 1);
+    }
+    slots = new char[used][kSlotBytes];
+    if (slots == nullptr) FatalLine(kWhere, kLineNoMemory);
+    std::memcpy(slots, scratch, static_cast<size_t>(used) * kSlotBytes);
+    delete[] scratch;
+    ownsSlots = true;
+    count = used;
+    pattern = slots[0];
+}
+
+// The name is cut at a path separator or a drive colon, so that the path
+// always names a file of the listed directory, whatever a user typed.
+const char* DirList::PathOf(const char* name) {
+    char* out = searchPath + directoryLength;
+    int n = 0;
+    while (n < kMaxPattern && name[n] != 0 && name[n] != '\\' && name[n] != '/' && name[n] != ':') {
+        out[n] = name[n];
+        ++n;
+    }
+    out[n] = 0;
+    return searchPath;
+}
+
+bool DirList::DeleteFile(const char* name) {
+    return platform::TheMachine().Dos().Remove(PathOf(name));
+}
+
+bool DirList::DeleteEntry(int slot) { return slot > 0 && slot < count && DeleteFile(slots[slot]); }
+
+void DirList::Free() {
+    if (ownsSlots) delete[] slots;
+    delete[] searchPath;
+    slots = nullptr;
+    searchPath = nullptr;
+    ownsSlots = false;
+    count = 0;
+}
+
+DirList::~DirList() { Free(); }

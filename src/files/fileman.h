@@ -1,11 +1,186 @@
-// The numbered-file manager.
+// The numbered-file manager. No module names a data file by its DOS path:
+// every file is a 16-bit file number, the high byte a directory number and
+// the low byte the file's index in that directory. ROOTS.DIR and the four
+// directory-definition files place each directory in a tree over the search
+// roots; each directory's DIR.DIR lists its file names in index order.
+//
+// The file buffer cache (FileBlock, fileblk.h) and the CD layer (dosfile.cpp)
+// keep their state here too.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+
+#include "files/fileblk.h"
+#include "platform/machine.h"
+
+// Directory numbers and files the manager itself knows.
+inline constexpr uint8_t kNoDirectory = 0xFF;
+inline constexpr uint8_t kScratchDirectory = 0xFF;   // 0xFFnn: an empty buffer
+inline constexpr uint8_t kDotStep = 0xFF;            // name offset of a "." step
+inline constexpr uint16_t kSearchRootDefinition = 0xFF00;
+inline constexpr uint16_t kUndefined = 0xFFFF;
+inline constexpr uint16_t kNoFile = 0xFFFF;
+inline constexpr uint8_t kRootsFileIndex = 1;        // ROOTS.DIR in a search root
+inline constexpr int kSearchRoots = 4;
+inline constexpr int kCdAreaFiles = 4;
+inline constexpr uint16_t kDefinitionFiles[4] = {0x0F02, 0x0F04, 0x0F06, 0x0F07};
+
+// One directory number's record.
+struct DirEntry {
+    uint16_t definitionFile = kUndefined;  // roots-format file that defines it
+    uint8_t nameOffset = 0;                // its step in that file's packed text
+    uint8_t parent = kNoDirectory;         // none: a base directory
+    FileCacheEntry* cachedChain = nullptr; // released pieces, ascending file number
+    FileCacheEntry* openChain = nullptr;   // held pieces, newest first
+    // The file of this directory kept open for piecewise reading.
+    uint16_t pieceFile = kNoFile;
+    std::FILE* pieceStream = nullptr;
+    uint32_t pieceSize = 0;
+    uint32_t pieceNext = 0;                // offset after the last piece read
+};
+
+// One file of the CD file area, and the current CD file.
+struct CdFileArea {
+    uint16_t fileNumber = kNoFile;
+    std::FILE* stream = nullptr;
+    uint32_t size = 0;
+    uint32_t firstSector = 0;
+};
 
 class FileManager {
 public:
-    // The file-access trace: every resolved path with the tick count ("F" option).
-    std::FILE* traceStream = nullptr;
+    static constexpr int kRootsTextBytes = 200;
+    static constexpr int kRootTextOffsets[kSearchRoots] = {0, 2, 70, 135};
+    static constexpr int kPathBytes = 86;
+    static constexpr int kNameOffset = 70;       // paths end here, names start here
+    static constexpr uint32_t kDirDirLimit = 4096;
+
+    // --- Start and paths ------------------------------------------------------
+    bool Init();
+    void FindRoots();
+    FileBlock* LoadRootsFile(uint16_t fileNumber);
+    void BuildDirPath(uint8_t directory, int endOffset);
+    FileBlock* LoadDirDir(uint8_t directory);
+    const char* PathOf(uint16_t fileNumber);
+    uint8_t BaseRoot(uint8_t directory) const;
+    char* PathPointer() { return path + pathStart; }
+
+    // --- Thin file operations --------------------------------------------------
+    std::FILE* OpenRead(uint16_t fileNumber);
+    std::FILE* OpenReadOrFail(uint16_t fileNumber);
+    bool Exists(uint16_t fileNumber);
+    static uint32_t FileSize(std::FILE* stream);
+    static uint32_t Seek(std::FILE* stream, uint32_t offset);
+    static uint32_t Read(std::FILE* stream, void* buffer, uint32_t length);
+    static void Close(std::FILE* stream);
+
+    // The load parsers of roots-format files and DIR.DIR.
+    static void ParseRootsFile(uint8_t** data, uint32_t* size);
+    static void ParseNameList(uint8_t** data, uint32_t* size);
+    static void ParseDirDir(uint8_t** data, uint32_t* size);
+
+    // --- The file buffer cache ---------------------------------------------------
+    bool IsCached(uint16_t fileNumber, uint32_t offset) const;
+    uint8_t* FindCached(uint16_t fileNumber, uint32_t offset, FileBlock* block);
+    void ReleaseEntry(FileCacheEntry* entry);
+    bool FreeMemory(std::size_t size);
+    static bool OutOfMemory(std::size_t size);
+    void FlushDirectory(DirEntry& directory);
+
+    // --- The CD layer (dosfile.cpp) ------------------------------------------------
+    void FindCd(char* rootText);
+    void CloseCd();
+    void SetCdArea(const uint16_t fileNumbers[kCdAreaFiles]);
+    void SelectCdFile(uint16_t fileNumber);
+    void CloseCdArea();
+    uint8_t* ReadCdBlock(uint16_t fileNumber, uint32_t length, uint32_t offset, bool streaming);
+    void CdSkipAhead();
+    uint16_t CdDeviceRequest(uint8_t* header, uint8_t* controlBlock, int controlLength);
+    uint16_t CdSeek(uint32_t sector);
+    int CdDirEntry(uint8_t* entry, const char* path);
+
+    // --- State, in the system's order ------------------------------------------------
+    FileCacheEntry* releasedList = nullptr;
+    FileCacheEntry* inUseList = nullptr;
+    uint8_t lastBuilt = kNoDirectory;
+    uint16_t currentFile = kNoFile;
+    char* rootsText = nullptr;
+    char* rootsFileText = nullptr;
+    uint32_t rootsFileSize = 0;             // bytes of the packed roots-file text
+    int32_t locatingCount = 0;
+    char path[kPathBytes] = {};
+    int32_t pathStart = kNameOffset;
+    int32_t pathEnd = kNameOffset;          // where the last built path ends
+    DirEntry dirs[256];
+
+    CdFileArea cdArea[kCdAreaFiles];
+    CdFileArea cdCurrent;
+    uint32_t cdTarget = 0;                  // bit 31: a target is recorded
+    int32_t cdReadPosition = -1;
+    int32_t cdHeadWait = 0;
+    uint16_t cdDrive = 0;                   // 0 = A; 0 also when no CD is used
+    uint16_t cdDriveCount = 0;
+    uint16_t cdSectorSize = 2048;
+    uint16_t cdFirstWord = 0;
+    platform::RealModeAddress previousInt18;
+
+    std::FILE* traceStream = nullptr;       // the "F" option's file-access trace
+    uint8_t fileOpenedThisFrame = 0;
+    bool (*previousHandler)(std::size_t) = nullptr;
+
+    uint8_t cacheUpdate = 0;                // an entry is being linked
+    // The install program clears it: an allocation nothing can be freed for
+    // then gives null instead of ending the program.
+    bool memoryFailureFatal = true;
+
+private:
+    void BuildPathFrom(uint8_t directory, int endOffset, int depth);
+    void PlacePath(const char* text, int length, bool backslash, int endOffset);
+    void FreeEntry(FileCacheEntry* entry);
+    bool CdDriveReady(uint16_t drive);
+    bool SearchCd();
+    void OpenCdDrive();
+    void InstallCdRoutine();
+    uint16_t CdHeadLocation(uint32_t* sector);
+    uint8_t* ReadCdPiece(uint32_t length, uint32_t offset);
 };
 
 extern FileManager g_FileManager;
+
+// A listing of files for the file selectors: slot 0 the pattern, then up to
+// 99 file names, each in a 16-byte slot.
+class DirList {
+public:
+    static constexpr int kSlotBytes = 16;
+    static constexpr int kMaxSlots = 100;
+    static constexpr int kNameRoom = 18;     // search-path bytes beyond the directory part
+
+    DirList() = default;
+    DirList(uint16_t fileNumber, const char* pattern);
+    ~DirList();
+    DirList(const DirList&) = delete;
+    DirList& operator=(const DirList&) = delete;
+
+    void ListAll(uint16_t fileNumber);
+    void ListPath(const char* directoryPath, const char* pattern);
+    // The full path of a name of the listed directory (the name need not exist).
+    const char* PathOf(const char* name);
+    bool DeleteFile(const char* name);
+    bool DeleteEntry(int slot);
+
+    int32_t fileNumber = -1;
+    char* searchPath = nullptr;
+    int32_t directoryLength = 0;
+    const char* pattern = nullptr;
+    bool ownsSlots = false;
+    char (*slots)[kSlotBytes] = nullptr;
+    int32_t count = 0;
+
+private:
+    void Scan(const char* directoryPath, int pathLength, const char* pattern);
+    void Free();
+};
+
+void InitFileManModule();
+void DoneFileManModule();

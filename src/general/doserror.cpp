@@ -37,6 +37,10 @@ ErrorReporter& ErrorReporter::Begin() {
     platform::DebuggerBreak();
     if (messagePrefix == nullptr) messagePrefix = kPrefix;
     // Back to the text screen first, so the line can be read.
+    struct Reporting {
+        bool& flag;
+        ~Reporting() { flag = false; }
+    } reporting{this->reporting = true};
     GetSet::ShutDown(g_GetSet);
     std::fputs(messagePrefix, stdout);
     report_.output = messagePrefix;

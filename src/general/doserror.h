@@ -32,6 +32,9 @@ public:
 
     std::FILE* logStream = nullptr;
     const char* messagePrefix = nullptr;
+    // Set while a report puts the screen back: the screen's own checks,
+    // which would report again, stand down.
+    bool reporting = false;
 
 private:
     Report report_;

@@ -7,9 +7,12 @@
 #include <new>
 
 #include "H/build.h"
+#include "general/comms.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/maths.h"
 #include "graphics/wrapper.h"
+#include "hardware/miles.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 
@@ -22,19 +25,27 @@ constexpr unsigned kStartDrawShift = 22;  // (seconds >> 22) & 0xFF draws at sta
 ScreenRecord* g_ScreenRecord = nullptr;
 GetSet g_GetSet;
 
-void InitMainModule() { g_GetSet = GetSet{}; }
+void InitMainModule() {
+    g_GetSet = GetSet{};
+    g_CommsObject = CommsObject{};
+}
 
 void DoneMainModule() {}
 
-void GetSet::StartUp(GetSet&) {
+void GetSet::StartUp(GetSet& settings) {
     g_ScreenRecord = new ScreenRecord;
     if (g_ScreenRecord == nullptr) FatalMessage(kWhere, fatal_text::kCreateScreenRecord);
-    // The file system, the display mode and sound come up here, in this
-    // order, as their modules join the engine.
+    if (!g_FileManager.Init()) FatalMessage(kWhere, fatal_text::kInitFileSystem);
+    VideoMode request{settings.width, settings.height, settings.depth};
+    if (!g_ScreenRecord->Initialise(request)) FatalMessage(kWhere, fatal_text::kInitialiseScreenRecord);
+    int16_t vesaModes[ScreenRecord::kVesaModes];  // the list is not kept
+    g_ScreenRecord->ProbeVesaModes(vesaModes);
+    g_SoundManager.Init();
 }
 
 void GetSet::ShutDown(GetSet&) {
     if (g_ScreenRecord == nullptr) return;
+    g_FileManager.CloseCd();
     ScreenRecord* screen = g_ScreenRecord;
     // Cleared first: a fatal error raised by the rest of the shutdown
     // must not shut down a second time.

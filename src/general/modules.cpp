@@ -3,18 +3,28 @@
 #include <cstdlib>
 #include <vector>
 
+#include "files/fileman.h"
 #include "general/doserror.h"
+#include "general/keyboard.h"
 #include "general/main.h"
+#include "hardware/hardpub.h"
+#include "hardware/miles.h"
 #include "general/malloc.h"
 #include "general/maths.h"
+#include "text/textref.h"
 
 namespace {
 
 const Module kEngineModules[] = {
     {"main", InitMainModule, DoneMainModule},
+    {"keyboard", InitKeyboardModule, DoneKeyboardModule},
+    {"hardpub", InitScreenDriverModule, DoneScreenDriverModule},
+    {"miles", InitSoundModule, DoneSoundModule},
     {"doserror", InitErrorModule, nullptr},
     {"malloc", InitAllocatorModule, nullptr},
     {"maths", InitMathsModule, nullptr},
+    {"fileman", InitFileManModule, DoneFileManModule},
+    {"textref", InitTextModule, DoneTextModule},
 };
 
 // Teardowns in the order they are to run at exit.

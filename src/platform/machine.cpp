@@ -2,6 +2,13 @@
 // vectors, locking, the port bus and the process exit.
 #include "platform/machine.h"
 
+#include "platform/cdrom.h"
+#include "platform/dos.h"
+
+#include "platform/kbdctrl.h"
+#include "platform/vidcard.h"
+#include "platform/kitstate.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -56,6 +63,8 @@ void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
     realModeCode_.clear();
     locked_.clear();
     ports_.assign(0x10000, nullptr);
+    physical_.clear();
+    mapped_.clear();
     exit_ = nullptr;
     powerOff_ = nullptr;
     for (int n = 0; n < 256; ++n)
@@ -72,6 +81,12 @@ void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
     AddTimer(kBiosTickPeriod, kBiosTickPeriod, [this] { RaiseIrq(0); });
     if (settings_.powerOffSeconds > 0 && clock == ClockKind::Virtual)
         AddTimer(settings_.powerOffSeconds * kSecond, 0, [this] { PowerOff(); });
+    TheKeyboardController().PowerOn(*this);
+    TheVideoCard().PowerOn(*this);
+    SoundKitPowerOn();
+    // DOS and the CD-ROM extensions come up with the machine's drive table.
+    dos_ = std::make_unique<DosServices>(*this);
+    cdRom_ = std::make_unique<CdRomServices>(*this);
 }
 
 // --- Clock and interrupts ---------------------------------------------------
@@ -123,6 +138,11 @@ void Machine::WaitUntil(Nanos when) {
 }
 
 void Machine::Advance(Nanos delta) { WaitUntil(now_ + delta); }
+
+void Machine::Spend(Nanos cost) {
+    if (clockKind_ == ClockKind::Virtual) WaitUntil(now_ + cost);
+    else Service();
+}
 
 int Machine::AddTimer(Nanos firstDue, Nanos period, std::function<void()> tick) {
     int id = nextTimerId_++;
@@ -222,7 +242,11 @@ void Machine::SetBiosService(uint8_t n, RealModeRoutine code) {
 }
 
 void Machine::RealModeInterrupt(uint8_t n, RealModeRegs& regs) {
-    auto it = realModeCode_.find(GetRealModeVector(n).Linear());
+    RealModeCall(GetRealModeVector(n), regs);
+}
+
+void Machine::RealModeCall(RealModeAddress where, RealModeRegs& regs) {
+    auto it = realModeCode_.find(where.Linear());
     if (it == realModeCode_.end()) return;  // an IRET: nobody serves it
     RealModeRoutine code = it->second;     // the routine may rebind its vector
     code(regs);
@@ -258,6 +282,31 @@ bool Machine::IsLocked(const void* address) const {
     if (it == locked_.begin()) return false;
     --it;
     return a < it->first + it->second;
+}
+
+// --- Physical memory ---------------------------------------------------------------
+
+void Machine::AttachPhysical(uint32_t base, uint32_t size, uint8_t* host) {
+    std::erase_if(physical_, [base](const PhysicalRange& r) { return r.base == base; });
+    physical_.push_back({base, size, host});
+}
+
+uint8_t* Machine::MapPhysical(uint32_t physical, uint32_t bytes) {
+    for (const PhysicalRange& r : physical_) {
+        if (physical < r.base || physical - r.base > r.size || bytes > r.size - (physical - r.base))
+            continue;
+        uint8_t* linear = r.host + (physical - r.base);
+        mapped_.push_back(linear);
+        return linear;
+    }
+    return nullptr;
+}
+
+bool Machine::UnmapPhysical(const void* linear) {
+    auto it = std::find(mapped_.begin(), mapped_.end(), linear);
+    if (it == mapped_.end()) return false;
+    mapped_.erase(it);
+    return true;
 }
 
 // --- Ports ---------------------------------------------------------------------------

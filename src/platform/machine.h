@@ -16,31 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/regs.h"
 #include "platform/settings.h"
 
 namespace platform {
 
+class DosServices;
+class CdRomServices;
+
 using Nanos = int64_t;
 inline constexpr Nanos kSecond = 1000000000;
-
-// The DPMI real-mode call structure (function 0300h), field for field.
-struct RealModeRegs {
-    uint32_t edi = 0, esi = 0, ebp = 0, reserved = 0, ebx = 0, edx = 0, ecx = 0, eax = 0;
-    uint16_t flags = 0, es = 0, ds = 0, fs = 0, gs = 0, ip = 0, cs = 0, sp = 0, ss = 0;
-
-    uint16_t ax() const { return static_cast<uint16_t>(eax); }
-    uint16_t bx() const { return static_cast<uint16_t>(ebx); }
-    uint16_t cx() const { return static_cast<uint16_t>(ecx); }
-    uint16_t dx() const { return static_cast<uint16_t>(edx); }
-    uint8_t ah() const { return static_cast<uint8_t>(eax >> 8); }
-    uint8_t al() const { return static_cast<uint8_t>(eax); }
-    void setAx(uint16_t v) { eax = (eax & 0xFFFF0000u) | v; }
-    void setBx(uint16_t v) { ebx = (ebx & 0xFFFF0000u) | v; }
-    void setCx(uint16_t v) { ecx = (ecx & 0xFFFF0000u) | v; }
-    void setDx(uint16_t v) { edx = (edx & 0xFFFF0000u) | v; }
-    bool carry() const { return (flags & 1) != 0; }
-    void setCarry(bool c) { flags = static_cast<uint16_t>(c ? (flags | 1) : (flags & ~1)); }
-};
 
 struct RealModeAddress {
     uint16_t segment = 0;
@@ -104,6 +89,11 @@ public:
     void Wait();                     // idle until the next interrupt, then deliver it
     void WaitUntil(Nanos when);      // idle until `when`, delivering on the way
     void Advance(Nanos delta);       // tests: move the clock, delivering on the way
+    // The program spends `cost` in a busy loop (a port access, a poll of
+    // memory that only time changes): the virtual clock moves on by it, the
+    // host clock is only read; interrupts due on the way are delivered.
+    void Spend(Nanos cost);
+    ClockKind Clock() const { return clockKind_; }
     int AddTimer(Nanos firstDue, Nanos period, std::function<void()> tick);  // period 0: once
     void RemoveTimer(int id);
     void DisableInterrupts() { interruptsEnabled_ = false; }
@@ -131,6 +121,9 @@ public:
     // real-mode vector of interrupt n.
     void SetBiosService(uint8_t n, RealModeRoutine code);
     void RealModeInterrupt(uint8_t n, RealModeRegs& regs);   // DPMI 0300h
+    // Calls real-mode code at an address as an interrupt would (DPMI 0302h):
+    // how a handler chains to the previous handler it saved.
+    void RealModeCall(RealModeAddress where, RealModeRegs& regs);
     void Interrupt(uint8_t n);       // as the CPU takes an interrupt in protected mode
 
     // --- Locking (DPMI 0600h / 0601h): bookkeeping only -------------------
@@ -139,11 +132,23 @@ public:
     bool IsLocked(const void* address) const;
     std::size_t LockedRegions() const { return locked_.size(); }
 
+    // --- Physical memory of devices (DPMI 0800h / 0801h) --------------------
+    // A device's memory at a physical address (a linear frame buffer); it
+    // replaces what was attached at the same address before.
+    void AttachPhysical(uint32_t base, uint32_t size, uint8_t* host);
+    uint8_t* MapPhysical(uint32_t physical, uint32_t bytes);  // null: nothing there
+    bool UnmapPhysical(const void* linear);
+    std::size_t PhysicalMappings() const { return mapped_.size(); }
+
     // --- I/O ports ---------------------------------------------------------
     void AttachPorts(uint16_t first, uint16_t count, PortDevice* device);
     void DetachPorts(PortDevice* device);
     uint8_t PortIn8(uint16_t port);
     void PortOut8(uint16_t port, uint8_t value);
+
+    // --- DOS and the CD-ROM extensions (INT 21h, INT 2Fh 15xxh) -----------
+    DosServices& Dos() { return *dos_; }
+    CdRomServices& CdRom() { return *cdRom_; }
 
     // --- Power and exit ----------------------------------------------------
     [[noreturn]] void Exit(int code);
@@ -189,8 +194,17 @@ private:
     std::map<uint32_t, RealModeRoutine> realModeCode_;
     std::map<uintptr_t, std::size_t> locked_;
     std::vector<PortDevice*> ports_;
+    struct PhysicalRange {
+        uint32_t base;
+        uint32_t size;
+        uint8_t* host;
+    };
+    std::vector<PhysicalRange> physical_;
+    std::vector<const void*> mapped_;
     ExitRoutine exit_ = nullptr;
     std::function<void()> powerOff_;
+    std::unique_ptr<DosServices> dos_;
+    std::unique_ptr<CdRomServices> cdRom_;
 };
 
 // The one machine of the process.

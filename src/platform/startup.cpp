@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "platform/heap.h"
+#include "platform/hostview.h"
 #include "platform/machine.h"
+#include "platform/script.h"
 
 namespace platform {
 
@@ -21,6 +23,11 @@ bool PowerOn() {
     }
     SetHeapLimit(static_cast<std::size_t>(s.memoryMB) << 20);
     TheMachine().Reset(s, s.backend == Backend::Sdl ? ClockKind::Host : ClockKind::Virtual);
+    AttachHostDisplay(s);
+    if (s.backend == Backend::Headless && !s.script.empty() && !LoadScript(s.script, &error)) {
+        std::fprintf(stderr, "machine: %s\n", error.c_str());
+        return false;
+    }
     return true;
 }
 

@@ -70,6 +70,7 @@ TEST_F(ErrorReporterTest, ReportRestoresTheModeOnceAndFreesTheScreenRecord) {
     std::vector<uint16_t> modes;
     platform::TheMachine().SetBiosService(0x10, [&](platform::RealModeRegs& r) { modes.push_back(r.ax()); });
     g_ScreenRecord = new ScreenRecord;
+    g_ScreenRecord->RestoreAx = 0x0003;  // the mode found at start-up: text mode 3
     FatalExit e = ExpectFatal([] { FatalLine("C:files\\fileman.cpp", 300); });
     EXPECT_EQ(g_ScreenRecord, nullptr);
     EXPECT_EQ(modes, std::vector<uint16_t>{0x0003});
@@ -84,7 +85,8 @@ TEST_F(ErrorReporterTest, ReportDuringShutdownIsPrintedOnce) {
         ++modeSets;
         FatalLine("C:hardware\\hardinit.cpp", 77);
     });
-    g_ScreenRecord = new ScreenRecord;
+    ScreenRecord* screen = g_ScreenRecord = new ScreenRecord;
+    g_ScreenRecord->RestoreAx = 0x0003;  // the mode found at start-up: text mode 3
     testing::internal::CaptureStdout();
     FatalExit e = ExpectFatal([] { FatalLine("C:files\\fileman.cpp", 300); });
     std::string printed = testing::internal::GetCapturedStdout();
@@ -92,12 +94,14 @@ TEST_F(ErrorReporterTest, ReportDuringShutdownIsPrintedOnce) {
     EXPECT_EQ(printed, "ERROR! C:hardware\\hardinit.cpp77 \n");
     EXPECT_EQ(e.line, 77);
     EXPECT_EQ(g_ScreenRecord, nullptr);
+    delete screen;  // the second report ended the shutdown before it freed the record
 }
 
 TEST_F(ErrorReporterTest, ShutDownTwiceDoesNothingTheSecondTime) {
     int modeSets = 0;
     platform::TheMachine().SetBiosService(0x10, [&](platform::RealModeRegs&) { ++modeSets; });
     g_ScreenRecord = new ScreenRecord;
+    g_ScreenRecord->RestoreAx = 0x0003;  // the mode found at start-up: text mode 3
     GetSet::ShutDown(g_GetSet);
     GetSet::ShutDown(g_GetSet);
     EXPECT_EQ(modeSets, 1);

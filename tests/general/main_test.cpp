@@ -7,6 +7,7 @@
 
 #include "general/maths.h"
 #include "support/fatal.h"
+#include "support/files.h"
 
 namespace {
 
@@ -19,7 +20,21 @@ std::string RunProgram(std::vector<std::string> args) {
     return testing::internal::GetCapturedStdout();
 }
 
-using StartUpTest = MachineTest;
+// Start-up opens the file system: drive C: is the demo's installed game.
+class StartUpTest : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        platform::MachineSettings s;
+        s.drives[2] = BRV_BINARY_DIR "/demo/game";
+        platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
+        platform::TheMachine().SetExitRoutine(ThrowingExit);
+    }
+    void TearDown() override {
+        testfiles::ReleaseFileManager();  // what the run's file system held
+        MachineTest::TearDown();
+    }
+};
 
 // The start-up draws from the random generator depend on bits 22-29 of the
 // time in seconds.
@@ -47,7 +62,8 @@ TEST_F(StartUpTest, RunPrintsTheSettingsAndTheBuildBannerAndShutsDown) {
 // The real programs, from a shell: no arguments give the default banner.
 TEST(ProgramTest, BrvAndInstallStartAndEnd) {
     for (const char* program : {"brv", "install"}) {
-        std::string command = std::string("cd " BRV_BINARY_DIR " && BRV_BACKEND=headless ./") + program + " 2>&1";
+        std::string command =
+            std::string("cd " BRV_BINARY_DIR "/demo/game && BRV_BACKEND=headless ../../") + program + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string out;

@@ -1,27 +1,45 @@
 // The data builder: writes every data file the programs read, from the
 // readable sources in data/, into a distribution-disc folder (cd) and an
 // installed-game folder (game).
-//   databuild <data folder> <output folder>
+//   databuild <data folder> <output folder> [<driver libraries folder>]
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#include "databuild/dirtree.h"
+#include "databuild/sounds.h"
+#include "databuild/drivers.h"
+#include "databuild/textcomp.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: databuild <data folder> <output folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: databuild <data folder> <output folder> [<driver libraries folder>]\n");
         return 2;
     }
     fs::path out = argv[2];
     std::error_code ec;
     for (const char* part : {"cd", "game"}) {
+        fs::remove_all(out / part, ec);  // nothing of an older data set stays behind
         fs::create_directories(out / part, ec);
         if (ec) {
             std::fprintf(stderr, "databuild: cannot create %s: %s\n",
                          (out / part).string().c_str(), ec.message().c_str());
             return 1;
         }
+    }
+    databuild::DirTree tree;
+    databuild::SoundSet sounds;
+    databuild::TextSet texts;
+    std::string error;
+    if (!tree.Read(argv[1], &error) || !texts.Read(argv[1], &tree, &error) ||
+        !sounds.Read(argv[1], &tree, &error) || !tree.WriteTree(out, &error) ||
+        !sounds.Write(tree, out, &error) || !texts.Write(tree, out, &error) ||
+        (argc == 4 && !databuild::WriteDrivers(tree, out, argv[3], &error))) {
+        std::fprintf(stderr, "databuild: %s\n", error.c_str());
+        return 1;
     }
     return 0;
 }

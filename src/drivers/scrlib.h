@@ -1,0 +1,151 @@
+// What every screen driver library shares: its head block (HEADCODE marker,
+// the ScreenDriver entry table, REALCODE marker), its end (EXITOVER marker
+// and the screen keycode), the six entries it defines, and small helpers
+// over the machine services handed to it in the screen record.
+//
+// A library includes this header once, in its one source file.
+#pragma once
+#include <stdint.h>
+
+#include "H/codelib.h"
+#include "graphics/wrapper.h"
+
+// The six entries; the head block jumps to them.
+extern "C" {
+void CloseScreen(ScreenRecord* s);
+void OpenScreen(ScreenRecord* s);
+void ShowPage(ScreenRecord* s);
+void SetPalette(ScreenRecord* s);
+int32_t PlotPixel(ScreenRecord* s, uint32_t x, uint32_t y, uint32_t colour);
+bool CopyLastPage(ScreenRecord* s, uint8_t* destination, int32_t bytesPerRow, int32_t rows);
+}
+
+// The head block: each jump slot is E9 and a displacement from its end,
+// then the filler 8D 40 00; PlotPixel first clears the upper 16 bits of x
+// and y. The code starts with 00 C3.
+asm(R"(
+    .pushsection .mervo.head, "ax", @progbits
+    .ascii "MERVOLIBHEADCODE"
+    .byte 0x00, 0xC3, 0x8B, 0xC0
+    .byte 0xE9
+    .long CloseScreen - . - 4
+    .byte 0x8D, 0x40, 0x00
+    .byte 0xE9
+    .long OpenScreen - . - 4
+    .byte 0x8D, 0x40, 0x00
+    .byte 0xE9
+    .long ShowPage - . - 4
+    .byte 0x8D, 0x40, 0x00
+    .byte 0xE9
+    .long SetPalette - . - 4
+    .byte 0x8D, 0x40, 0x00
+    .byte 0x81, 0xE6, 0xFF, 0xFF, 0x00, 0x00
+    .byte 0x81, 0xE2, 0xFF, 0xFF, 0x00, 0x00
+    .byte 0xE9
+    .long PlotPixel - . - 4
+    .byte 0x8D, 0x40, 0x00
+    .byte 0xE9
+    .long CopyLastPage - . - 4
+    .byte 0x8D, 0x40, 0x00
+    .ascii "MERVOLIBREALCODE"
+    .popsection
+    .pushsection .mervo.code, "ax", @progbits
+    .byte 0x00, 0xC3
+    .popsection
+    .pushsection .mervo.exit, "a", @progbits
+    .ascii "MERVOLIBEXITOVER"
+    .popsection
+)");
+
+// The keycode, behind the EXITOVER marker.
+__attribute__((section(".mervo.keycode"), used)) static const codelib::Keycode kKeycode =
+    codelib::kScreenKeycode;
+
+namespace scrlib {
+
+inline constexpr uint8_t kVideoBios = 0x10;
+inline constexpr uint16_t kVbeOk = 0x004F;
+inline constexpr uint16_t kStackTop = 0x1400;
+inline constexpr uint16_t kInputStatus = 0x3DA;
+inline constexpr uint8_t kRetrace = 0x08;
+inline constexpr uint16_t kDacWriteIndex = 0x3C8;
+inline constexpr uint16_t kDacData = 0x3C9;
+inline constexpr uint16_t kSeqIndex = 0x3C4;
+inline constexpr uint16_t kSeqData = 0x3C5;
+inline constexpr uint16_t kGcIndex = 0x3CE;
+inline constexpr uint16_t kCrtcIndex = 0x3D4;
+inline constexpr uint16_t kCrtcData = 0x3D5;
+inline constexpr uint32_t kVgaWindow = 0xA0000;
+inline constexpr int kPaletteBytes = 768;
+
+// The video BIOS, with the real-mode stack at the top of the DOS buffer.
+inline platform::RealModeRegs Bios(ScreenRecord* s, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
+                                   uint16_t dx = 0) {
+    platform::RealModeRegs r;
+    r.eax = ax;
+    r.ebx = bx;
+    r.ecx = cx;
+    r.edx = dx;
+    uint16_t segment = static_cast<uint16_t>((s->DosBuffer - s->services->conventional) >> 4);
+    r.es = r.ss = segment;
+    r.sp = kStackTop;
+    s->services->RealModeInterrupt(kVideoBios, &r);
+    return r;
+}
+
+inline uint8_t In(ScreenRecord* s, uint16_t port) { return s->services->PortIn8(port); }
+inline void Out(ScreenRecord* s, uint16_t port, uint8_t value) { s->services->PortOut8(port, value); }
+// A word write of an index and its value.
+inline void OutIndexed(ScreenRecord* s, uint16_t port, uint8_t index, uint8_t value) {
+    s->services->PortOut16(port, static_cast<uint16_t>(index | (value << 8)));
+}
+
+inline bool InRetrace(ScreenRecord* s) { return (In(s, kInputStatus) & kRetrace) != 0; }
+inline void WaitRetraceStart(ScreenRecord* s) {
+    while (!InRetrace(s)) {
+    }
+}
+inline void WaitRetraceEnd(ScreenRecord* s) {
+    while (InRetrace(s)) {
+    }
+}
+
+// The 768 palette bytes, 8 bits each, into the DAC's 6 bits.
+inline void LoadDac(ScreenRecord* s) {
+    if (s->Palette == nullptr) return;
+    Out(s, kDacWriteIndex, 0);
+    for (int i = 0; i < kPaletteBytes; ++i) Out(s, kDacData, static_cast<uint8_t>(s->Palette[i] >> 2));
+}
+
+// The palette routine of the banked, single-buffer and VGA libraries: after
+// a retrace has ended.
+inline void PaletteAfterRetrace(ScreenRecord* s) {
+    WaitRetraceEnd(s);
+    LoadDac(s);
+}
+
+inline uint8_t* Vga(ScreenRecord* s, uint32_t address) { return s->services->conventional + address; }
+
+// Copies in 4-byte units, and any bytes beyond the last whole unit.
+inline void Copy4(uint8_t* to, const uint8_t* from, uint32_t bytes) {
+    uint32_t words = bytes / 4;
+    for (uint32_t i = 0; i < words; ++i) {
+        uint32_t w;
+        __builtin_memcpy(&w, from + 4 * i, 4);
+        __builtin_memcpy(to + 4 * i, &w, 4);
+    }
+    for (uint32_t i = words * 4; i < bytes; ++i) to[i] = from[i];
+}
+
+// A pixel's byte: returns what was there and stores the colour.
+inline int32_t Exchange(uint8_t* p, uint32_t colour) {
+    uint8_t old = *p;
+    *p = static_cast<uint8_t>(colour);
+    return old;
+}
+
+// The BIOS refused the mode: no method is left behind, so the screen
+// record reports that the mode could not be opened.
+inline void Refuse(ScreenRecord* s) { s->DisplayMethod = 0; }
+
+}  // namespace scrlib

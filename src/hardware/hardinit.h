@@ -1,0 +1,36 @@
+// Screen hardware set-up: the ScreenRecord operations that turn a video-mode
+// request into a display method and a screen library (declared with the
+// record in graphics/wrapper.h), and the DOS-memory helpers.
+#pragma once
+#include <cstdint>
+
+#include "graphics/wrapper.h"
+
+// A block of conventional memory: size, selector, real-mode segment, a shift
+// word (0 in every use) and the linear address (segment x 16 + shift).
+struct DosBlock {
+    uint32_t size = 0;
+    uint16_t selector = 0;
+    uint16_t segment = 0;
+    uint16_t shift = 0;
+    uint8_t* linear = nullptr;
+};
+
+// The display methods (ScreenRecord::DisplayMethod).
+enum : uint8_t {
+    kMethodNone = 0,       // no mode open (a library left it so: the BIOS refused)
+    kMethodBanked = 2,     // VESA through a banked window: bankwin
+    kMethodFlip = 3,       // VESA linear, two or three pages: linflip
+    kMethodSolo = 4,       // VESA linear, one page: linsolo
+    kMethodPlanar = 5,     // VGA 320 x 240 unchained: planex
+    kMethodChunky = 6,     // VGA 320 x 200: chunky
+};
+
+// The whole screen in virtual units, in every mode.
+inline constexpr int32_t kVirtualWidth = 25600;
+inline constexpr int32_t kVirtualHeight = 19200;
+
+// The guard bytes around an off-screen drawing buffer the engine provides.
+inline constexpr int32_t kGuardBytes = 500;
+inline constexpr uint8_t kGuardBefore = 0xB4;
+inline constexpr uint8_t kGuardAfter = 0xFA;

@@ -1,0 +1,20 @@
+// The install program's stand-ins for the game's world caches. The install
+// program draws no world, so they hold nothing: the out-of-memory path
+// learns that nothing was freed and moves on, and an allocation that the
+// file cache cannot make room for ends instead of being retried for ever.
+#include "H/purge.h"
+
+LandscapeStreamer g_LandscapeStreamer;
+ShapeManager g_ShapeManager;
+ImageMapCache g_ImageMapCache;
+
+bool LandscapeStreamer::PurgeBlocks(bool) { return false; }
+void ShapeManager::FreeAll() {}
+void ImageMapCache::FreeAll() {}
+
+// Nor does it rasterise polygons: there is no work buffer to free.
+#include "H/polyren.h"
+
+PolygonRenderer g_PolygonRenderer;
+
+void PolygonRenderer::FreeBuffer() {}

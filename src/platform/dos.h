@@ -1,0 +1,153 @@
+// The DOS stand-in: files and directories on DOS paths ("C:\MERVO\BRV\...")
+// through the machine's drive table, which gives each drive letter a host
+// folder. Paths stay in DOS form everywhere outside this module: here each
+// component is checked and shortened to an 8.3 name as DOS does, matched
+// without regard to case against the host folder's entries, and "." and ".."
+// are followed without ever leaving the drive's folder.
+//
+// Two faces: C++ calls in the form the runtime library offers them (fopen,
+// remove, rename, mkdir, chdir, directory reading), and INT 21h with the
+// function numbers and registers of DOS for the code that calls DOS through
+// real-mode interrupts.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Machine;
+struct RealModeRegs;
+
+// File attributes as DOS reports them.
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrVolume = 0x08;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+
+// DOS error codes.
+inline constexpr uint16_t kDosInvalidFunction = 1;
+inline constexpr uint16_t kDosFileNotFound = 2;
+inline constexpr uint16_t kDosPathNotFound = 3;
+inline constexpr uint16_t kDosAccessDenied = 5;
+inline constexpr uint16_t kDosInvalidDrive = 15;
+inline constexpr uint16_t kDosNoMoreFiles = 18;
+inline constexpr uint16_t kDosNotReady = 21;
+
+struct DosDate {
+    uint16_t year;
+    uint8_t month;    // 1-12
+    uint8_t day;      // 1-31
+    uint8_t weekday;  // 0 = Sunday
+};
+
+struct DosTime {
+    uint8_t hour;
+    uint8_t minute;
+    uint8_t second;
+    uint8_t hundredths;
+};
+
+// INT 21h function 36h's answer.
+struct DiskSpace {
+    uint16_t sectorsPerCluster;
+    uint16_t availableClusters;
+    uint16_t bytesPerSector;
+    uint16_t totalClusters;
+};
+
+// One directory entry of a listing, as DOS fills its transfer area.
+struct FindHit {
+    uint8_t attributes = 0;
+    uint16_t time = 0;   // packed DOS time
+    uint16_t date = 0;   // packed DOS date
+    uint32_t size = 0;
+    std::string name;    // upper case; a host name that is no 8.3 name comes in full
+};
+
+// A listing in progress (find first / find next): the entry found last.
+struct FindData : FindHit {
+    std::vector<FindHit> hits;
+    size_t next = 0;
+};
+
+class DosServices {
+public:
+    static constexpr int kDrives = 26;
+    static constexpr uint32_t kBytesPerSector = 512;
+    static constexpr uint32_t kSectorsPerCluster = 64;
+
+    // Starts with drive C: current and the root current on every drive, and
+    // serves INT 21h on the machine.
+    explicit DosServices(Machine& machine);
+
+    // --- The runtime's calls ----------------------------------------------------
+    // fopen on a DOS path. Modes as the runtime knows them: "b" binary, "t"
+    // or neither text (a line feed is a carriage return and a line feed in
+    // the file, Ctrl-Z ends a text being read).
+    std::FILE* Open(const char* path, const char* mode);
+    bool Remove(const char* path);
+    bool Rename(const char* from, const char* to);
+    bool MakeDir(const char* path);
+    bool RemoveDir(const char* path);
+    bool ChangeDir(const char* path);
+    bool SelectDrive(int drive);              // 0 = A
+    int CurrentDrive() const { return currentDrive_; }
+    // The current directory of a drive without drive and first backslash
+    // ("MERVO\BRV"; empty at the root), as function 47h gives it.
+    bool CurrentDir(int drive, std::string* directory) const;
+    bool FreeSpace(int drive, DiskSpace* space);  // 0 = A
+    // The canonical form of a path (function 60h): drive, backslash and the
+    // components, wildcards kept; the path need not exist.
+    bool Canonical(const char* path, std::string* canonical) const;
+    bool FindFirst(const char* pattern, uint8_t attributes, FindData* found);
+    bool FindNext(FindData* found);
+    DosDate Date() const;
+    DosTime Time() const;
+    uint16_t LastError() const { return error_; }
+
+    // The host path of an existing file or directory named by a DOS path.
+    bool HostPath(const char* path, std::string* host);
+
+    // Tests: the space a drive reports instead of its host file system's.
+    void SetDriveSpace(int drive, uint64_t totalBytes, uint64_t freeBytes);
+
+    // DOS-style matching of a name against a pattern with * and ?.
+    static bool MatchName(const std::string& pattern, const std::string& name);
+
+private:
+    struct Parsed {
+        int drive = 0;
+        std::vector<std::string> components;  // DOS names, from the drive's root
+    };
+    struct Found {
+        std::string host;
+        bool exists = false;
+        bool directory = false;
+    };
+
+    bool Parse(const char* path, bool wildcards, Parsed* parsed) const;
+    bool DriveRoot(int drive, std::string* root);
+    bool Resolve(const Parsed& parsed, bool lastMayBeNew, Found* found);
+    bool Fail(uint16_t error);
+    void ServeInt21(RealModeRegs& regs);
+    void ServeFind(RealModeRegs& regs, bool first);
+    std::string ReadString(uint16_t segment, uint32_t offset) const;
+    void WriteString(uint16_t segment, uint32_t offset, const std::string& text, size_t room);
+
+    Machine& machine_;
+    int currentDrive_ = 2;
+    std::vector<std::string> currentDirs_[kDrives];
+    std::map<int, std::pair<uint64_t, uint64_t>> driveSpace_;
+    uint16_t error_ = 0;
+    uint16_t dtaSegment_;
+    uint16_t dtaOffset_;
+    std::map<uint16_t, FindData> searches_;   // listings through INT 21h, by number
+    uint16_t nextSearch_ = 1;
+};
+
+}  // namespace platform

@@ -1,0 +1,717 @@
+// The text system: text blocks, dynamic and permanent texts, templates,
+// lists, names and numbers, and the convlist interpreter over sequences and
+// equates.
+//
+// A text block file is outside data: every offset, index, list position and
+// text end is checked against the block's size before it is used, so a
+// short or corrupt file ends in a fatal report, never in a read past its
+// buffer.
+#include "text/textref.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "H/settings.h"
+#include "H/wrap.h"
+#include "general/doserror.h"
+
+namespace {
+
+constexpr char kWhere[] = "C:text\\textref.cpp";
+constexpr int kLineBlockRange = 83;        // no block file holds the ref
+constexpr int kLineTextAddress = 121;      // no text there (type, index or end)
+constexpr int kLineDynamicFull = 150;      // every slot of the dynamic page is used
+constexpr int kLineCopySnip0 = 183;
+constexpr int kLineFillSnip1 = 202;
+constexpr int kLineFillSnip2 = 232;
+constexpr int kLineFillSnip3 = 279;
+constexpr int kLineFillSnipN = 335;
+constexpr int kLineSnip0NoBlock = 394;
+constexpr int kLineSnip0NotPlain = 396;
+constexpr int kLineSnip0Parameters = 398;
+constexpr int kLineSnipNNoBlock = 407;
+constexpr int kLineSnipNNotTemplate = 409;
+constexpr int kLineSnipNParameters = 411;
+constexpr int kLineListColumn = 574;
+constexpr int kLineListRow = 577;
+constexpr int kLineVariableNoBlock = 597;
+constexpr int kLineVariableNotList = 599;
+constexpr int kLineListNoBlock = 608;
+constexpr int kLineListNotList = 610;
+constexpr int kLineListRefNoBlock = 620;
+constexpr int kLineListRefNotList = 622;
+constexpr int kLineUidNoBlock = 698;
+constexpr int kLineUidNotList = 700;       // also: a position beyond the list
+constexpr int kLineNegativeNumber = 760;   // a negative number without a sign style
+constexpr int kLineNoFreePage = 1414;
+constexpr int kLineNotPermanent = 1426;    // also: a full page, a source without text
+constexpr int kLineFreeNotPage = 1501;
+constexpr int kLineFreeEmptySlot = 1504;
+constexpr int kLineNotResident = 1554;
+constexpr int kLineConstantType = 1573;
+constexpr int kLineAddressType = 1598;
+constexpr int kLineOffsetType = 1623;
+constexpr int kLineEquateRange = 1729;
+constexpr int kLineNotEquate = 1758;
+constexpr int kLineNullAddress = 1787;     // an address equate without its variable
+constexpr int kLineAddressKind = 1833;
+constexpr int kLineAddressForm = 1865;
+constexpr int kLineNullPointer = 1892;     // an offset equate without a pointer before it
+constexpr int kLineOffsetKind = 1918;
+constexpr int kLineOffsetForm = 1940;
+constexpr int kLinePrintPointer = 2172;
+constexpr int kLineSequenceEnd = 2264;
+constexpr int kLineUnknownClass = 2356;
+constexpr int kLineOffsetFirst = 2707;
+
+constexpr TextRef kFirstEquate = 0xD000;
+constexpr TextRef kLastEquate = 0xD203;
+constexpr int16_t kFullStopLocale = 10000;
+constexpr int kLongFormParameters = 9;     // beyond it "%0c" names parameter c - 37
+constexpr int kLongFormBias = 37;
+
+// Placeholder rules of the fill routines.
+constexpr int kRuleFirstOnly = 1;          // FillSnip1: the first "%1" only
+constexpr int kRuleEvery = 2;              // FillSnip2, FillSnip3, FillSnipN
+
+std::optional<TextManager> g_Instance;
+TextPage g_Pages[kTextPages];
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+[[noreturn]] void Fail(int line) { FatalLine(kWhere, line); }
+
+uint8_t BlockNumber(TextRef ref) { return static_cast<uint8_t>(ref >> 8); }
+uint8_t IndexOf(TextRef ref) { return static_cast<uint8_t>(ref & 0xFF); }
+
+TextPage* AsPage(uint8_t* block) { return reinterpret_cast<TextPage*>(block); }
+
+const EquateEntry* EntriesOf(const uint8_t* table) {
+    return reinterpret_cast<const EquateEntry*>(table + kEquateEntriesAt);
+}
+
+// Entries of a list block: rows x columns.
+uint32_t ListEntries(const uint8_t* block) {
+    return (block[textblock::kHighest] + 1u) * Get16(block + textblock::kColumns);
+}
+
+// Whether a loaded file is long enough for the layout of its type.
+bool Usable(const uint8_t* data, uint32_t size) {
+    if (data == nullptr || size <= textblock::kHighest) return false;
+    switch (data[textblock::kType]) {
+    case kPlainTexts:
+    case kTemplates:
+    case kSequences:
+        return size >= textblock::kTexts;
+    case kTextList:
+        return size >= textblock::kEntries &&
+               (size - textblock::kEntries) / 2 >= ListEntries(data);
+    default:
+        return true;
+    }
+}
+
+// The placeholder at `at` (a percent sign): its parameter number and length,
+// or parameter 0 when the percent sign is an ordinary character. With n
+// above 9 the long form "%0c" names parameter c - 37.
+struct Placeholder {
+    int parameter = 0;
+    int length = 1;
+};
+
+Placeholder Recognise(const char* at, int n) {
+    char c = at[1];
+    if (c >= '1' && c <= '9' && c - '0' <= n) return {c - '0', 2};
+    if (c == '0' && n > kLongFormParameters && at[2] != '\0') {
+        int p = static_cast<unsigned char>(at[2]) - kLongFormBias;
+        if (p >= 1 && p <= n) return {p, 3};
+    }
+    return {};
+}
+
+// Copies the template into `out` (or only measures it when `out` is null)
+// with its placeholders replaced; returns the length written.
+std::size_t FillTemplate(const char* text, int n, const std::string* params, int rule, char* out) {
+    std::size_t length = 0;
+    bool firstUsed = false;
+    auto put = [&](const char* s, std::size_t count) {
+        if (out != nullptr) std::memcpy(out + length, s, count);
+        length += count;
+    };
+    for (const char* p = text; *p != '\0';) {
+        Placeholder h = *p == '%' ? Recognise(p, n) : Placeholder{};
+        if (h.parameter != 0 && rule == kRuleFirstOnly && firstUsed) h = {};
+        if (h.parameter == 0) {
+            put(p, 1);
+            ++p;
+            continue;
+        }
+        firstUsed = true;
+        const std::string& s = params[h.parameter - 1];
+        put(s.data(), s.size());
+        p += h.length;
+    }
+    return length;
+}
+
+}  // namespace
+
+TextManager* g_TextManager = nullptr;
+
+// --- Construction -----------------------------------------------------------------
+
+TextManager::TextManager() {
+    for (int i = 0; i < kTextPages; ++i)
+        blocks[kDynamicPage + i] = reinterpret_cast<uint8_t*>(&g_Pages[i]);
+    dynamicPage = &g_Pages[0];
+    InstallEquateTables();
+}
+
+TextManager::~TextManager() { onDemand.reset(); }
+
+void InitTextModule() {
+    g_TextManager = nullptr;
+    g_Instance.reset();
+    for (TextPage& page : g_Pages) page = TextPage{};
+    g_Pages[0].state = kPageTaken;                                          // the dynamic page
+    g_Pages[BlockNumber(kOwnPermanentPage) - kDynamicPage].state = kPageTaken;  // the manager's own
+    g_Instance.emplace();
+    g_TextManager = &*g_Instance;
+}
+
+void DoneTextModule() {
+    g_TextManager = nullptr;
+    g_Instance.reset();
+}
+
+// --- Blocks and addresses ------------------------------------------------------------
+
+uint8_t* TextManager::GetBlock(TextRef ref) {
+    if (blocks[BlockNumber(ref)] != nullptr) return blocks[BlockNumber(ref)];
+    if (ref > kHighestFileText) Fail(kLineBlockRange);
+    uint16_t file = static_cast<uint16_t>(kTextBlockFiles + BlockNumber(ref));
+    if (onDemandFile != file || !onDemand) {
+        // Only one file block is held; the released one stays in the file cache.
+        onDemand.reset();
+        onDemandFile = 0xFFFF;
+        onDemand.emplace(file);
+        onDemandFile = file;
+    }
+    return Usable(onDemand->Data(), onDemand->Size()) ? onDemand->Data() : nullptr;
+}
+
+uint32_t TextManager::BlockBytes(const uint8_t* block) const {
+    if (onDemand && block == onDemand->Data()) return onDemand->Size();
+    return 0;
+}
+
+// The text of a type-1 or type-2 block: the index must be one the block
+// holds, and the text must end inside the block.
+static const char* TextInBlock(const uint8_t* block, uint32_t size, uint8_t index, int line) {
+    if (index > block[textblock::kHighest]) FatalLine(kWhere, line);
+    uint32_t at = textblock::kTexts + Get16(block + textblock::kOffsets + 2u * index);
+    if (at >= size || std::memchr(block + at, '\0', size - at) == nullptr) FatalLine(kWhere, line);
+    return reinterpret_cast<const char*>(block + at);
+}
+
+char* TextManager::TextAddress(uint8_t* block, uint8_t index) {
+    if (block == nullptr) return nullptr;
+    switch (block[textblock::kType]) {
+    case kPlainTexts:
+    case kTemplates:
+        return const_cast<char*>(TextInBlock(block, BlockBytes(block), index, kLineTextAddress));
+    case kPageType:
+        return AsPage(block)->texts[index];
+    default:
+        Fail(kLineTextAddress);
+    }
+}
+
+char* TextManager::GetString(TextRef ref) { return TextAddress(GetBlock(ref), IndexOf(ref)); }
+
+uint8_t* TextManager::BlockOf(TextRef ref) {
+    uint8_t* block = blocks[BlockNumber(ref)];
+    if (block == nullptr) Fail(kLineNotResident);
+    return block;
+}
+
+// --- Dynamic texts --------------------------------------------------------------------
+
+TextRef TextManager::NewDynamicText(std::size_t length, char** address) {
+    char** slots = dynamicPage->texts;
+    char** free = std::find(slots, slots + kPageSlots, nullptr);
+    if (free == slots + kPageSlots) Fail(kLineDynamicFull);
+    *free = new char[length];
+    *address = *free;
+    return static_cast<TextRef>((kDynamicPage << 8) | (free - slots));
+}
+
+void TextManager::FreeDynamic(TextRef ref) {
+    if (BlockNumber(ref) != kDynamicPage) return;
+    char*& text = dynamicPage->texts[IndexOf(ref)];
+    delete[] text;
+    text = nullptr;
+}
+
+TextRef TextManager::StringText(const char* string) {
+    std::size_t length = std::strlen(string) + 1;
+    char* text = nullptr;
+    TextRef ref = NewDynamicText(length, &text);
+    std::memcpy(text, string, length);
+    return ref;
+}
+
+// --- Snippets ---------------------------------------------------------------------------
+
+TextRef TextManager::Snip0(TextRef ref) {
+    uint8_t* block = GetBlock(ref);
+    if (block == nullptr) Fail(kLineSnip0NoBlock);
+    if (block[textblock::kType] != kPlainTexts) Fail(kLineSnip0NotPlain);
+    if (block[textblock::kParameters] != 0) Fail(kLineSnip0Parameters);
+    return CopySnip0(ref);
+}
+
+uint8_t* TextManager::CheckSnipN(TextRef ref, int n) {
+    uint8_t* block = GetBlock(ref);
+    if (block == nullptr) Fail(kLineSnipNNoBlock);
+    if (block[textblock::kType] != kTemplates) Fail(kLineSnipNNotTemplate);
+    if (block[textblock::kParameters] != n) Fail(kLineSnipNParameters);
+    return block;
+}
+
+TextRef TextManager::SnipList(TextRef t, int n, const TextRef* params) {
+    CheckSnipN(t, n);
+    switch (n) {
+    case 1: return FillSnip1(t, params[0]);
+    case 2: return FillSnip2(t, params[0], params[1]);
+    case 3: return FillSnip3(t, params[0], params[1], params[2]);
+    default: return FillSnipN(t, n, params);
+    }
+}
+
+TextRef TextManager::Snip1(TextRef t, TextRef p1) {
+    const TextRef p[] = {p1};
+    return SnipList(t, 1, p);
+}
+TextRef TextManager::Snip2(TextRef t, TextRef p1, TextRef p2) {
+    const TextRef p[] = {p1, p2};
+    return SnipList(t, 2, p);
+}
+TextRef TextManager::Snip3(TextRef t, TextRef p1, TextRef p2, TextRef p3) {
+    const TextRef p[] = {p1, p2, p3};
+    return SnipList(t, 3, p);
+}
+TextRef TextManager::Snip4(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4) {
+    const TextRef p[] = {p1, p2, p3, p4};
+    return SnipList(t, 4, p);
+}
+TextRef TextManager::Snip5(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4, TextRef p5) {
+    const TextRef p[] = {p1, p2, p3, p4, p5};
+    return SnipList(t, 5, p);
+}
+TextRef TextManager::Snip6(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4, TextRef p5,
+                           TextRef p6) {
+    const TextRef p[] = {p1, p2, p3, p4, p5, p6};
+    return SnipList(t, 6, p);
+}
+TextRef TextManager::Snip7(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4, TextRef p5,
+                           TextRef p6, TextRef p7) {
+    const TextRef p[] = {p1, p2, p3, p4, p5, p6, p7};
+    return SnipList(t, 7, p);
+}
+TextRef TextManager::Snip8(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4, TextRef p5,
+                           TextRef p6, TextRef p7, TextRef p8) {
+    const TextRef p[] = {p1, p2, p3, p4, p5, p6, p7, p8};
+    return SnipList(t, 8, p);
+}
+TextRef TextManager::Snip9(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4, TextRef p5,
+                           TextRef p6, TextRef p7, TextRef p8, TextRef p9) {
+    const TextRef p[] = {p1, p2, p3, p4, p5, p6, p7, p8, p9};
+    return SnipList(t, 9, p);
+}
+TextRef TextManager::Snip10(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4, TextRef p5,
+                            TextRef p6, TextRef p7, TextRef p8, TextRef p9, TextRef p10) {
+    const TextRef p[] = {p1, p2, p3, p4, p5, p6, p7, p8, p9, p10};
+    return SnipList(t, 10, p);
+}
+TextRef TextManager::Snip11(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4, TextRef p5,
+                            TextRef p6, TextRef p7, TextRef p8, TextRef p9, TextRef p10,
+                            TextRef p11) {
+    const TextRef p[] = {p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11};
+    return SnipList(t, 11, p);
+}
+TextRef TextManager::Snip12(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4, TextRef p5,
+                            TextRef p6, TextRef p7, TextRef p8, TextRef p9, TextRef p10,
+                            TextRef p11, TextRef p12) {
+    const TextRef p[] = {p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12};
+    return SnipList(t, 12, p);
+}
+TextRef TextManager::Snip13(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4, TextRef p5,
+                            TextRef p6, TextRef p7, TextRef p8, TextRef p9, TextRef p10,
+                            TextRef p11, TextRef p12, TextRef p13) {
+    const TextRef p[] = {p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13};
+    return SnipList(t, 13, p);
+}
+TextRef TextManager::Snip14(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4, TextRef p5,
+                            TextRef p6, TextRef p7, TextRef p8, TextRef p9, TextRef p10,
+                            TextRef p11, TextRef p12, TextRef p13, TextRef p14) {
+    const TextRef p[] = {p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14};
+    return SnipList(t, 14, p);
+}
+TextRef TextManager::Snip15(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4, TextRef p5,
+                            TextRef p6, TextRef p7, TextRef p8, TextRef p9, TextRef p10,
+                            TextRef p11, TextRef p12, TextRef p13, TextRef p14, TextRef p15) {
+    const TextRef p[] = {p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15};
+    return SnipList(t, 15, p);
+}
+
+// The template's text, looked up after its parameters: a parameter from
+// another block file replaces the on-demand block, while the block held now
+// stays valid through the allocation of the new text.
+const char* TextManager::TemplateText(TextRef t, int line) {
+    uint8_t* block = GetBlock(t);
+    if (block == nullptr) Fail(line);
+    uint8_t type = block[textblock::kType];
+    if (type != kPlainTexts && type != kTemplates) Fail(line);
+    return TextInBlock(block, BlockBytes(block), IndexOf(t), line);
+}
+
+// The length of the new text is measured over the template as it is, so
+// repeated, missing and long-form placeholders never cut it or overrun it.
+TextRef TextManager::Fill(TextRef t, int n, const TextRef* params, int rule, int line) {
+    std::string texts[kMostParameters];
+    for (int i = 0; i < n; ++i) {
+        const char* s = GetString(params[i]);
+        if (s == nullptr) Fail(line);
+        texts[i] = s;
+    }
+    const char* text = TemplateText(t, line);
+    std::size_t length = FillTemplate(text, n, texts, rule, nullptr);
+    char* out = nullptr;
+    TextRef ref = NewDynamicText(length + 1, &out);
+    FillTemplate(text, n, texts, rule, out);
+    out[length] = '\0';
+    for (int i = 0; i < n; ++i) FreeDynamic(params[i]);
+    return ref;
+}
+
+TextRef TextManager::CopySnip0(TextRef ref) { return Fill(ref, 0, nullptr, kRuleEvery, kLineCopySnip0); }
+
+TextRef TextManager::FillSnip1(TextRef t, TextRef p1) {
+    return Fill(t, 1, &p1, kRuleFirstOnly, kLineFillSnip1);
+}
+
+TextRef TextManager::FillSnip2(TextRef t, TextRef p1, TextRef p2) {
+    const TextRef p[] = {p1, p2};
+    return Fill(t, 2, p, kRuleEvery, kLineFillSnip2);
+}
+
+TextRef TextManager::FillSnip3(TextRef t, TextRef p1, TextRef p2, TextRef p3) {
+    const TextRef p[] = {p1, p2, p3};
+    return Fill(t, 3, p, kRuleEvery, kLineFillSnip3);
+}
+
+TextRef TextManager::FillSnipN(TextRef t, int n, const TextRef* params) {
+    return Fill(t, std::clamp(n, 0, kMostParameters), params, kRuleEvery, kLineFillSnipN);
+}
+
+// --- Lists and names ---------------------------------------------------------------------
+
+TextRef TextManager::ListEntryAt(uint8_t* block, int row, int column) {
+    uint32_t columns = Get16(block + textblock::kColumns);
+    if (column < 0 || static_cast<uint32_t>(column) >= columns) Fail(kLineListColumn);
+    if (row < 0 || row > block[textblock::kHighest]) Fail(kLineListRow);
+    return Get16(block + textblock::kEntries + 2 * (row * columns + column));
+}
+
+TextRef TextManager::CopyList(TextRef list, int n, int lineNoBlock, int lineNotList) {
+    uint8_t* block = GetBlock(list);
+    if (block == nullptr) Fail(lineNoBlock);
+    if (block[textblock::kType] != kTextList) Fail(lineNotList);
+    return Snip0(ListEntryAt(block, IndexOf(list), n));
+}
+
+TextRef TextManager::ListText(TextRef list, int n) {
+    return CopyList(list, n, kLineListNoBlock, kLineListNotList);
+}
+
+TextRef TextManager::VariableText(TextRef list, int n) {
+    return CopyList(list, n, kLineVariableNoBlock, kLineVariableNotList);
+}
+
+TextRef TextManager::ListRef(TextRef list, int n) {
+    uint8_t* block = GetBlock(list);
+    if (block == nullptr) Fail(kLineListRefNoBlock);
+    if (block[textblock::kType] != kTextList) Fail(kLineListRefNotList);
+    return ListEntryAt(block, IndexOf(list), n);
+}
+
+// The UID name list is a two-level table over the list's entries: the UID's
+// top four bits select a row of the middle level, its middle four bits a row
+// of names, its low four bits the name.
+TextRef TextManager::UidRef(uint16_t uid) {
+    uint8_t* block = GetBlock(kUidNameList);
+    if (block == nullptr) Fail(kLineUidNoBlock);
+    if (block[textblock::kType] != kTextList) Fail(kLineUidNotList);
+    uint32_t columns = Get16(block + textblock::kColumns);
+    uint32_t entries = ListEntries(block);
+    auto at = [&](uint32_t position) {
+        if (position >= entries) Fail(kLineUidNotList);
+        return Get16(block + textblock::kEntries + 2 * position);
+    };
+    uint16_t top = at(uid >> 8);
+    if (top == kNoText) return 0;
+    uint16_t middle = at(((uid & 0xFFu) >> 4) + (top & 0xFFu) * columns);
+    if (middle == kNoText) return 0;
+    uint16_t name = at((uid & 0xFu) + columns * (middle & 0xFFu));
+    return name == kNoText ? 0 : name;
+}
+
+TextRef TextManager::UidNumberText(uint16_t uid) {
+    char text[16];
+    std::snprintf(text, sizeof text, "(UID%04x)", static_cast<unsigned>(uid));
+    return StringText(text);
+}
+
+TextRef TextManager::UidText(uint16_t uid) {
+    TextRef name = UidRef(uid);
+    return name != 0 ? Snip0(name) : UidNumberText(uid);
+}
+
+// --- Numbers ------------------------------------------------------------------------------
+
+TextRef TextManager::NumberText(int32_t value, int minWidth, int style) {
+    std::string text;
+    if (value < 0 && style != kStyleSigned) Fail(kLineNegativeNumber);
+    if (style == kStyleSigned) text += value < 0 ? '-' : '+';
+    std::string digits = std::to_string(wrap::Abs32(value));
+    if (style != kStyleSigned && minWidth > static_cast<int>(digits.size()))
+        text.append(minWidth - digits.size(), style == kStyleZeroFill ? '0' : ' ');
+    text += digits;
+    if (style == kStyleOrdinal) {
+        char last = digits.back();
+        bool teen = digits.size() >= 2 && digits[digits.size() - 2] == '1';
+        if (g_Settings.firstUnitDivisor == kFullStopLocale) text += '.';
+        else if (!teen && last == '1') text += "st";
+        else if (!teen && last == '2') text += "nd";
+        else if (!teen && last == '3') text += "rd";
+        else text += "th";
+    }
+    return StringText(text.c_str());
+}
+
+// --- Permanent texts ---------------------------------------------------------------------
+
+TextRef TextManager::MakePermanent(uint16_t* ownerPage, TextRef ref) {
+    if (*ownerPage == 0) {
+        int page = kFirstPermanentPage;
+        while (page <= kLastPermanentPage && AsPage(blocks[page])->state != kPageFree) ++page;
+        if (page > kLastPermanentPage) Fail(kLineNoFreePage);
+        AsPage(blocks[page])->state = kPageTaken;
+        *ownerPage = static_cast<uint16_t>(page << 8);
+    }
+    uint8_t pageNumber = BlockNumber(*ownerPage);
+    uint8_t* block = blocks[pageNumber];
+    if (block == nullptr || pageNumber == kDynamicPage || block[textblock::kType] != kPageType)
+        Fail(kLineNotPermanent);
+    char** slots = AsPage(block)->texts;
+    char** free = std::find(slots, slots + kPageSlots, nullptr);
+    const char* source = GetString(ref);
+    if (free == slots + kPageSlots || source == nullptr) Fail(kLineNotPermanent);
+    std::size_t length = std::strlen(source) + 1;
+    *free = new char[length];
+    std::memcpy(*free, source, length);
+    FreeDynamic(ref);
+    return static_cast<TextRef>((pageNumber << 8) | (free - slots));
+}
+
+void TextManager::FreePermanent(TextRef ref) {
+    uint8_t* block = blocks[BlockNumber(ref)];
+    if (block == nullptr || BlockNumber(ref) == kDynamicPage || block[textblock::kType] != kPageType)
+        Fail(kLineFreeNotPage);
+    char*& text = AsPage(block)->texts[IndexOf(ref)];
+    if (text == nullptr) Fail(kLineFreeEmptySlot);
+    delete[] text;
+    text = nullptr;
+}
+
+void TextManager::FreePermPage(uint16_t* ownerPage) {
+    if (*ownerPage == 0) return;
+    uint8_t pageNumber = BlockNumber(*ownerPage);
+    uint8_t* block = blocks[pageNumber];
+    if (block == nullptr || pageNumber == kDynamicPage || block[textblock::kType] != kPageType)
+        Fail(kLineFreeNotPage);
+    TextPage* page = AsPage(block);
+    for (char*& text : page->texts) {
+        delete[] text;
+        text = nullptr;
+    }
+    page->state = kPageFree;
+    *ownerPage = 0;
+}
+
+// --- Equates, sequences and the convlist interpreter ----------------------------------
+
+TextRef TextManager::BuildText(TextRef ref) {
+    uint8_t* block = GetBlock(ref);
+    uint8_t type = block != nullptr ? block[textblock::kType] : 0;
+    if (type == kPlainTexts) return Snip0(ref);
+    if (type != kSequences) Fail(kLineUnknownClass);
+    // The copy stops at the block's end and at the room of the copy.
+    uint8_t index = IndexOf(ref);
+    if (index > block[textblock::kHighest]) Fail(kLineTextAddress);
+    uint32_t size = BlockBytes(block);
+    uint32_t at = textblock::kSequenceStart + 2u * Get16(block + textblock::kOffsets + 2u * index);
+    TextRef sequence[kSequenceRoom];
+    int count = 0;
+    while (count < kSequenceRoom && at + 2 <= size) {
+        sequence[count] = Get16(block + at);
+        at += 2;
+        if (sequence[count++] == kNoText) break;
+    }
+    if (count == 0 || sequence[count - 1] != kNoText) Fail(kLineSequenceEnd);
+    const TextRef* cursor = sequence;
+    return RunSequence(cursor);
+}
+
+TextRef TextManager::RunSequence(const TextRef*& cursor) {
+    TextRef text = ConvList(cursor);
+    if (*cursor != kNoText) Fail(kLineSequenceEnd);
+    return text;
+}
+
+// A 0xFFFF element met by the interpreter or by GetVal is fatal (no block
+// holds it, no equate is numbered so), so the cursor never passes the end of
+// the sequence.
+TextRef TextManager::ConvList(const TextRef*& cursor) {
+    TextRef ref = *cursor;
+    uint8_t* block = GetBlock(ref);
+    uint8_t type = block != nullptr ? block[textblock::kType] : 0;
+    switch (type) {
+    case kPlainTexts:
+        ++cursor;
+        return Snip0(ref);
+    case kTemplates: {
+        int n = block[textblock::kParameters];
+        if (n == 0) {
+            // A template without parameters is copied as it is: Snip0 would
+            // refuse it for not being a plain text.
+            ++cursor;
+            return CopySnip0(ref);
+        }
+        if (n <= kMostParameters) {
+            ++cursor;
+            TextRef params[kMostParameters];
+            for (int i = 0; i < n; ++i) params[i] = ConvList(cursor);
+            return SnipList(ref, n, params);
+        }
+        ++cursor;  // more than 15 parameters: passed over like a list
+        return ValueText(GetVal(cursor));
+    }
+    case kTextList:
+        ++cursor;
+        return ValueText(GetVal(cursor));
+    case kAddressTable:
+    case kConstantTable:
+        return ValueText(GetVal(cursor));
+    case kOffsetTable:
+        Fail(kLineOffsetFirst);
+    default:
+        Fail(kLineUnknownClass);
+    }
+}
+
+TextRef TextManager::ValueText(const GetRetVal& value) {
+    if (value.style == kStylePointer) Fail(kLinePrintPointer);
+    if (value.style == kStyleUidName) return UidText(static_cast<uint16_t>(value.value));
+    return NumberText(value.value, value.minWidth, value.style);
+}
+
+const uint8_t* TextManager::EquateBlock(uint8_t block, uint8_t type, int line) {
+    const uint8_t* table = BlockOf(static_cast<TextRef>(block << 8));
+    if (table[0] != type) Fail(line);
+    return table;
+}
+
+namespace {
+
+bool PointerKind(const EquateEntry& e) {
+    return e.position == kKindPosition &&
+           (e.widthOrKind == kAccessAddress || e.widthOrKind == kAccessPointer);
+}
+
+// Reads an equate entry's value at `at`. A bit field reads only the bytes
+// that hold it (the whole 32 bits when it is that wide, without shifting
+// past the word), so a field at the end of a variable never reads beyond it.
+GetRetVal ReadEquate(const EquateEntry& e, uint8_t* at, int lineKind, int lineForm) {
+    GetRetVal r;
+    r.minWidth = e.minWidth;
+    r.style = e.style;
+    if (e.position + e.widthOrKind < 32) {
+        int width = e.widthOrKind + 1;
+        int bytes = (e.position + width + 7) / 8;
+        uint32_t word = 0;
+        for (int i = 0; i < bytes; ++i) word |= static_cast<uint32_t>(at[i]) << (8 * i);
+        uint32_t mask = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+        r.value = static_cast<int32_t>((word >> e.position) & mask);
+        return r;
+    }
+    if (e.position != kKindPosition) FatalLine(kWhere, lineForm);
+    switch (e.widthOrKind) {
+    case kAccessAddress:
+    case kAccessPointer:
+        r.pointer = at;
+        r.style = kStylePointer;
+        return r;
+    case kAccessWord32:
+        r.value = static_cast<int32_t>(at[0] | at[1] << 8 | at[2] << 16 |
+                                       static_cast<uint32_t>(at[3]) << 24);
+        return r;
+    case kAccessWord16:
+    case kAccessValue16:
+        r.value = Get16(at);
+        return r;
+    default:
+        FatalLine(kWhere, lineKind);
+    }
+}
+
+}  // namespace
+
+GetRetVal TextManager::GetVal(const TextRef*& cursor) {
+    const uint8_t* constants = EquateBlock(kConstantEquates, kConstantTable, kLineConstantType);
+    const uint8_t* addresses = EquateBlock(kAddressEquates, kAddressTable, kLineAddressType);
+    const uint8_t* offsets = EquateBlock(kOffsetEquates, kOffsetTable, kLineOffsetType);
+    TextRef ref = *cursor;
+    if (ref < kFirstEquate || ref > kLastEquate) Fail(kLineEquateRange);
+    uint8_t block = BlockNumber(ref);
+    uint8_t index = IndexOf(ref);
+    if (block == kConstantEquates && index < constants[2]) {
+        const EquateEntry& e = EntriesOf(constants)[index];
+        ++cursor;
+        GetRetVal r;
+        r.value = e.number;
+        r.minWidth = e.minWidth;
+        r.style = e.style;
+        return r;
+    }
+    if (block != kAddressEquates || index >= addresses[2]) Fail(kLineNotEquate);
+    const EquateEntry& variable = EntriesOf(addresses)[index];
+    ++cursor;
+    // A variable the program does not have cannot be read; a pointer to it
+    // is refused when an offset equate would go through it.
+    if (variable.address == nullptr && !PointerKind(variable)) Fail(kLineNullAddress);
+    GetRetVal r = ReadEquate(variable, variable.address, kLineAddressKind, kLineAddressForm);
+    // A pointer result (style 4) takes offset equates until a value results.
+    while (r.style == kStylePointer) {
+        TextRef next = *cursor;
+        if (BlockNumber(next) != kOffsetEquates || IndexOf(next) >= offsets[2]) Fail(kLineEquateRange);
+        if (r.pointer == nullptr) Fail(kLineNullPointer);
+        const EquateEntry& field = EntriesOf(offsets)[IndexOf(next)];
+        ++cursor;
+        r = ReadEquate(field, r.pointer + field.number, kLineOffsetKind, kLineOffsetForm);
+    }
+    return r;
+}

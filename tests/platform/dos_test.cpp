@@ -1,0 +1,241 @@
+// The DOS stand-in: DOS paths on host folders, text mode, listings with
+// wildcards, the directory operations and INT 21h.
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/cdrom.h"
+#include "support/files.h"
+
+namespace {
+
+using namespace testfiles;
+using platform::DosServices;
+using platform::RealModeRegs;
+
+class DosTest : public FileSystemTest {
+protected:
+    DosServices& Dos() { return platform::TheMachine().Dos(); }
+    std::string Read(const char* path, const char* mode = "rb") {
+        std::FILE* f = Dos().Open(path, mode);
+        if (f == nullptr) return "<none>";
+        std::string text;
+        for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+        std::fclose(f);
+        return text;
+    }
+    uint8_t* At(uint16_t segment, uint16_t offset) {
+        return platform::TheMachine().Linear(platform::RealModeAddress{segment, offset});
+    }
+    void Put(uint16_t segment, uint16_t offset, const std::string& text) {
+        std::memcpy(At(segment, offset), text.c_str(), text.size() + 1);
+    }
+    static constexpr uint16_t kData = 0x0900;  // conventional memory for INT 21h strings
+};
+
+TEST_F(DosTest, PathsMatchWithoutCaseAndAsEightDotThreeNames) {
+    WriteBytes(Drive('C') / "Mervo" / "brv" / "roots.dir", "roots");
+    WriteBytes(Drive('C') / "Mervo" / "brv" / "LONGFILE.TXT", "long");
+    WriteBytes(Drive('D') / "X.TXT", "on D");
+    struct Case {
+        const char* path;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"C:\\MERVO\\BRV\\ROOTS.DIR", "roots"},
+        {"c:\\mervo\\BRV\\Roots.Dir", "roots"},
+        {"C:/MERVO/BRV/ROOTS.DIR", "roots"},
+        {"C:\\MERVO\\BRV\\LONGFILENAME.TXTX", "long"},  // DOS keeps 8 and 3 characters
+        {"C:\\MERVO\\.\\BRV\\..\\BRV\\ROOTS.DIR", "roots"},
+        {"\\MERVO\\BRV\\ROOTS.DIR", "roots"},            // the current drive
+        {"D:X.TXT", "on D"},                             // the drive's current directory
+        {"C:\\..\\C\\MERVO\\BRV\\ROOTS.DIR", "<none>"},  // nothing above a drive's root
+        {"C:\\MERVO\\BRV", "<none>"},                    // a directory is no file
+        {"C:\\MERVO\\BRV\\RO*TS.DIR", "<none>"},
+        {"C:\\MERVO\\BRV\\A B", "<none>"},
+        {"Q:\\X.TXT", "<none>"},                         // no such drive
+        {"C:\\NOWHERE\\ROOTS.DIR", "<none>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Read(c.path), c.content) << c.path;
+}
+
+TEST_F(DosTest, CurrentDirectoriesAreKeptPerDrive) {
+    WriteBytes(Drive('C') / "MERVO" / "BRV" / "A.TXT", "a");
+    ASSERT_TRUE(Dos().ChangeDir("C:\\MERVO"));
+    EXPECT_EQ(Read("BRV\\A.TXT"), "a");
+    EXPECT_EQ(Read("..\\MERVO\\BRV\\A.TXT"), "a");
+    std::string dir;
+    ASSERT_TRUE(Dos().CurrentDir(2, &dir));
+    EXPECT_EQ(dir, "MERVO");
+    EXPECT_FALSE(Dos().ChangeDir("C:\\MERVO\\BRV\\A.TXT"));
+    ASSERT_TRUE(Dos().SelectDrive(3));
+    EXPECT_EQ(Read("C:BRV\\A.TXT"), "a");
+    EXPECT_FALSE(Dos().SelectDrive(20));  // no folder for U:
+    EXPECT_EQ(Dos().CurrentDrive(), 3);
+}
+
+TEST_F(DosTest, NewFilesGetDosNames) {
+    std::FILE* f = Dos().Open("C:\\longfilename.text", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("x", f);
+    std::fclose(f);
+    EXPECT_TRUE(fs::exists(Drive('C') / "LONGFILE.TEX"));
+    EXPECT_EQ(Dos().Open("C:\\NODIR\\NEW.TXT", "wb"), nullptr);
+    EXPECT_EQ(Dos().LastError(), platform::kDosPathNotFound);
+}
+
+TEST_F(DosTest, TextModeTranslatesLineEnds) {
+    std::FILE* f = Dos().Open("C:\\POO.DIR", "wt");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0\t\t.\\.\n1\t\t.\\.\n", f);
+    std::fclose(f);
+    EXPECT_EQ(ReadBytes(Drive('C') / "POO.DIR"), "0\t\t.\\.\r\n1\t\t.\\.\r\n");
+    EXPECT_EQ(Read("C:\\POO.DIR", "r"), "0\t\t.\\.\n1\t\t.\\.\n");
+    WriteBytes(Drive('C') / "Z.TXT", "a\r\nb\rc\x1A" "after");
+    EXPECT_EQ(Read("C:\\Z.TXT", "rt"), "a\nb\rc");
+    EXPECT_EQ(Read("C:\\Z.TXT", "rb"), "a\r\nb\rc\x1A" "after");
+}
+
+TEST_F(DosTest, ListingsMatchDosWildcards) {
+    for (const char* name : {"A.TXT", "AB.TXT", "ABC.DAT", "README", "LONGERNAME.CBV", ".HIDDEN"})
+        WriteBytes(Drive('C') / "L" / name, "");
+    fs::create_directories(Drive('C') / "L" / "SUB");
+    struct Case {
+        const char* pattern;
+        uint8_t attributes;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"C:\\L\\*.*", 0, {"A.TXT", "AB.TXT", "ABC.DAT", "LONGERNAME.CBV", "README"}},
+        {"C:\\L\\*.TXT", 0, {"A.TXT", "AB.TXT"}},
+        {"C:\\L\\A?.TXT", 0, {"A.TXT", "AB.TXT"}},
+        {"C:\\L\\*", 0, {"README"}},
+        {"C:\\L\\*.*", platform::kAttrDirectory, {".", "..", "A.TXT", "AB.TXT", "ABC.DAT", "LONGERNAME.CBV", "README", "SUB"}},
+        {"C:\\L\\*.*", platform::kAttrHidden, {".HIDDEN", "A.TXT", "AB.TXT", "ABC.DAT", "LONGERNAME.CBV", "README"}},
+        {"C:\\L\\*.X", 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        platform::FindData found;
+        for (bool more = Dos().FindFirst(c.pattern, c.attributes, &found); more; more = Dos().FindNext(&found))
+            names.push_back(found.name);
+        EXPECT_EQ(names, c.names) << c.pattern;
+    }
+    EXPECT_EQ(Dos().LastError(), platform::kDosNoMoreFiles);
+}
+
+TEST_F(DosTest, DeleteRenameAndDirectories) {
+    WriteBytes(Drive('C') / "ROOTS.DIR", "old");
+    WriteBytes(Drive('C') / "POO.DIR", "new");
+    ASSERT_TRUE(Dos().Remove("C:\\ROOTS.DIR"));
+    EXPECT_FALSE(Dos().Remove("C:\\ROOTS.DIR"));
+    EXPECT_EQ(Dos().LastError(), platform::kDosFileNotFound);
+    ASSERT_TRUE(Dos().Rename("C:\\POO.DIR", "C:\\ROOTS.DIR"));
+    EXPECT_EQ(ReadBytes(Drive('C') / "ROOTS.DIR"), "new");
+    EXPECT_FALSE(Dos().Rename("C:\\ROOTS.DIR", "D:\\ROOTS.DIR"));  // another device
+
+    EXPECT_TRUE(Dos().MakeDir("C:\\MERVO"));
+    EXPECT_TRUE(Dos().MakeDir("C:\\MERVO\\BRV"));
+    EXPECT_FALSE(Dos().MakeDir("C:\\MERVO\\BRV"));  // exists already
+    EXPECT_TRUE(fs::is_directory(Drive('C') / "MERVO" / "BRV"));
+    EXPECT_FALSE(Dos().RemoveDir("C:\\MERVO"));    // not empty
+    EXPECT_TRUE(Dos().RemoveDir("C:\\MERVO\\BRV"));
+    EXPECT_FALSE(Dos().Remove("C:\\MERVO"));       // a directory is not deleted as a file
+}
+
+TEST_F(DosTest, CdDriveThatIsNotReadyFails) {
+    WriteBytes(Drive('D') / "BRV" / "ROOTS.DIR", "disc");
+    platform::TheMachine().CdRom().AddDrive('D');
+    EXPECT_EQ(Read("D:\\BRV\\ROOTS.DIR"), "disc");
+    platform::TheMachine().CdRom().SetDoorOpen('D', true);
+    EXPECT_EQ(Read("D:\\BRV\\ROOTS.DIR"), "<none>");
+    EXPECT_EQ(Dos().LastError(), platform::kDosNotReady);
+}
+
+TEST_F(DosTest, Int21FreeSpaceDateTimeAndCanonicalNames) {
+    platform::Machine& m = platform::TheMachine();
+    Dos().SetDriveSpace(2, 1000000000ull, 2100ull * 1024);
+    RealModeRegs r;
+    r.setAx(0x3600);
+    r.setDx(3);  // C:
+    m.RealModeInterrupt(0x21, r);
+    EXPECT_EQ(r.ax(), 64);
+    EXPECT_EQ(r.cx(), 512);
+    EXPECT_EQ(r.dx(), 1000000000u / 32768);
+    EXPECT_EQ(r.bx(), 2100u * 1024 / 32768);
+    r = {};
+    r.setAx(0x3600);
+    r.setDx(17);  // Q: has no folder
+    m.RealModeInterrupt(0x21, r);
+    EXPECT_EQ(r.ax(), 0xFFFF);
+
+    r = {};
+    r.setAx(0x2A00);
+    m.RealModeInterrupt(0x21, r);
+    EXPECT_EQ(r.cx(), 1997);
+    EXPECT_EQ(r.dx(), (1 << 8) | 9);  // 9 January, the headless machine's date
+    r = {};
+    r.setAx(0x2C00);
+    m.RealModeInterrupt(0x21, r);
+    EXPECT_EQ(r.cx() >> 8, 12);
+
+    Put(kData, 0, "C:\\?");
+    r = {};
+    r.setAx(0x6000);
+    r.ds = kData;
+    r.esi = 0;
+    r.es = kData;
+    r.edi = 10;
+    m.RealModeInterrupt(0x21, r);
+    EXPECT_FALSE(r.carry());
+    EXPECT_STREQ(reinterpret_cast<char*>(At(kData, 10)), "C:\\?");
+    Put(kData, 0, "d:mervo\\..\\brv\\x.txt");
+    m.RealModeInterrupt(0x21, r);
+    EXPECT_STREQ(reinterpret_cast<char*>(At(kData, 10)), "D:\\BRV\\X.TXT");
+}
+
+TEST_F(DosTest, Int21DirectoryFunctions) {
+    platform::Machine& m = platform::TheMachine();
+    auto call = [&](uint16_t ax, const std::string& text) {
+        Put(kData, 0, text);
+        RealModeRegs r;
+        r.setAx(ax);
+        r.ds = kData;
+        r.setDx(0);
+        r.esi = 0x100;
+        m.RealModeInterrupt(0x21, r);
+        return r;
+    };
+    EXPECT_FALSE(call(0x3900, "C:\\GAME").carry());          // mkdir
+    EXPECT_FALSE(call(0x3B00, "C:\\GAME").carry());          // chdir
+    RealModeRegs cwd = call(0x4700, "");                     // get the current directory
+    EXPECT_STREQ(reinterpret_cast<char*>(At(kData, 0x100)), "GAME");
+    EXPECT_FALSE(cwd.carry());
+    WriteBytes(Drive('C') / "GAME" / "ONE.CBV", "1");
+    WriteBytes(Drive('C') / "GAME" / "TWO.CBV", "22");
+    RealModeRegs dta;
+    dta.setAx(0x1A00);
+    dta.ds = kData;
+    dta.setDx(0x200);
+    m.RealModeInterrupt(0x21, dta);
+    std::vector<std::string> names;
+    RealModeRegs r = call(0x4E00, "*.CBV");
+    while (!r.carry()) {
+        names.push_back(reinterpret_cast<char*>(At(kData, 0x200 + 30)));
+        r = {};
+        r.setAx(0x4F00);
+        m.RealModeInterrupt(0x21, r);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"ONE.CBV", "TWO.CBV"}));
+    EXPECT_EQ(r.ax(), platform::kDosNoMoreFiles);
+    RealModeRegs del = call(0x4100, "ONE.CBV");
+    EXPECT_FALSE(del.carry());
+    EXPECT_FALSE(fs::exists(Drive('C') / "GAME" / "ONE.CBV"));
+    RealModeRegs again = call(0x4100, "ONE.CBV");
+    EXPECT_TRUE(again.carry());
+    EXPECT_EQ(again.ax(), platform::kDosFileNotFound);
+}
+
+}  // namespace

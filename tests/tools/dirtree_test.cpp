@@ -1,0 +1,78 @@
+// The data builder's directory tree: its formats against hand-made bytes,
+// the installed ROOTS.DIR, and the descriptions it refuses.
+#include "databuild/dirtree.h"
+
+#include <gtest/gtest.h>
+
+#include "support/files.h"
+
+namespace {
+
+using namespace testfiles;
+using databuild::DirTree;
+
+TEST(DirTreeFormat, RootsLinesAsTheInstallProgramWritesThem) {
+    EXPECT_EQ(databuild::RootsLine(0, -1, ".\\."), "0\t\t.\\.\r\n");
+    EXPECT_EQ(databuild::RootsLine(140, 12, "."), "140\t12\t.\r\n");
+}
+
+TEST(DirTreeFormat, DirDirColumnsMatchHandMadeBytes) {
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(databuild::DirDirText({"dir.dir", "ROOTS.DIR", "-", "ABCDEFGHIJK.LMN", "X"}, &text, &error));
+    EXPECT_EQ(text,
+              "dir.dir         ROOTS.DIR       -               ABCDEFGHIJK.LMN \r\n"
+              "X               \r\n");
+    EXPECT_FALSE(databuild::DirDirText({"dir.dir", "SIXTEENCHARSLONG"}, &text, &error));
+    std::vector<std::string> many(250, "N");
+    EXPECT_FALSE(databuild::DirDirText(many, &text, &error));  // more than 4096 bytes
+}
+
+TEST(DirTreeFormat, TheDemoDescriptionReads) {
+    DirTree tree;
+    std::string error;
+    ASSERT_TRUE(tree.Read(BRV_SOURCE_DIR "/data", &error)) << error;
+    EXPECT_EQ(tree.Folder(0x96), "QUAD/TILES");
+    EXPECT_EQ(tree.BaseOf(0x8C), 3);
+    EXPECT_FALSE(tree.Installed(0x8C));
+    EXPECT_TRUE(tree.Installed(0x34));
+    // Every ROOTS.DIR line an installation copies, and the four bases first.
+    std::string installed = tree.InstalledRoots();
+    EXPECT_EQ(installed.substr(0, installed.find("4\t")),
+              "0\t\t.\\.\r\n1\t\t.\\.\r\n2\t\t.\\.\r\n3\t\tD:\\BRV\\.\r\n");
+    EXPECT_NE(installed.find("13\t3\tQUAD\\.\r\n"), std::string::npos);
+    EXPECT_NE(installed.find("15\t0\t.\r\n"), std::string::npos);
+}
+
+TEST(DirTreeFormat, DescriptionsTheBuilderRefuses) {
+    struct Case {
+        const char* what;
+        const char* dirs;
+        const char* files;
+    };
+    const Case cases[] = {
+        {"a parent defined later", "00 - . ROOTS.DIR\n05 06 A ROOTS.DIR\n06 00 B ROOTS.DIR\n", ""},
+        {"a base directory in a definition file", "00 - . ROOTS.DIR\n05 - . 0F02\n", "0F02 D.DIR\n"},
+        {"base directory 17", "11 - . ROOTS.DIR\n", ""},
+        {"a step with a drive", "00 - . ROOTS.DIR\n05 00 C:X ROOTS.DIR\n", ""},
+        {"a definition file without a name", "00 - . ROOTS.DIR\n20 00 A 0F02\n", ""},
+        {"a directory twice", "00 - . ROOTS.DIR\n05 00 A ROOTS.DIR\n05 00 B ROOTS.DIR\n", ""},
+        {"one folder, two names for a file", "00 - . ROOTS.DIR\n0F 00 . ROOTS.DIR\n", "0001 ROOTS.DIR\n0F01 OTHER\n"},
+        {"no ROOTS.DIR in the root", "00 - . ROOTS.DIR\n", "0001 OTHER\n"},
+        {"a name too long", "00 - . ROOTS.DIR\n", "0001 ROOTS.DIR\n0002 ABCDEFGHIJKL.MNO\n"},
+    };
+    DirTree good;
+    std::string error;
+    EXPECT_TRUE(good.Parse("00 - . ROOTS.DIR\n05 00 A ROOTS.DIR\n", "0001 ROOTS.DIR\n", &error)) << error;
+    for (const Case& c : cases) {
+        DirTree tree;
+        std::string error;
+        std::string files = std::string(c.files).find("0001") == std::string::npos
+                                ? std::string("0001 ROOTS.DIR\n") + c.files
+                                : std::string(c.files);
+        EXPECT_FALSE(tree.Parse(c.dirs, files, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// The driver libraries in the data set: the built flat images, placed at
+// their file numbers in the driver directory 0xC9.
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "databuild/dirtree.h"
+
+namespace databuild {
+
+// Copies each library image <name>.drv of `builtFolder` to its file number.
+bool WriteDrivers(const DirTree& tree, const std::filesystem::path& out,
+                  const std::filesystem::path& builtFolder, std::string* error);
+
+}  // namespace databuild
