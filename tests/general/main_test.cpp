@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <string>
 #include <vector>
 
@@ -59,20 +61,42 @@ TEST_F(StartUpTest, RunPrintsTheSettingsAndTheBuildBannerAndShutsDown) {
     EXPECT_EQ(g_ScreenRecord, nullptr);
 }
 
-// The real programs, from a shell: no arguments give the default banner.
+// The real programs, run from a shell in the demo's installed game.
+struct ProgramRun {
+    int status;
+    std::string out;
+};
+
+ProgramRun RunFromShell(const std::string& environment, const std::string& program) {
+    std::string command = "cd " BRV_BINARY_DIR "/demo/game && BRV_BACKEND=headless " + environment +
+                          " ../../" + program + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ProgramRun run{-1, ""};
+    if (pipe == nullptr) return run;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe) != nullptr) run.out += buf;
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 TEST(ProgramTest, BrvAndInstallStartAndEnd) {
     for (const char* program : {"brv", "install"}) {
-        std::string command =
-            std::string("cd " BRV_BINARY_DIR "/demo/game && BRV_BACKEND=headless ../../") + program + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        char buf[256];
-        while (fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
-        EXPECT_EQ(pclose(pipe), 0) << out;
-        EXPECT_NE(out.find("Video Mode : 8 bit. 640x480 pixels"), std::string::npos) << program;
-        EXPECT_NE(out.find("Compiled Jan 09 1997"), std::string::npos) << program;
+        ProgramRun run = RunFromShell("", program);
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("Video Mode : 8 bit. 640x480 pixels"), std::string::npos) << program;
+        EXPECT_NE(run.out.find("Compiled Jan 09 1997"), std::string::npos) << program;
     }
+}
+
+// A machine without 9 MB to spare stops at start-up's memory probe, through
+// the out-of-memory path, with exit code 1 and no build banner.
+TEST(ProgramTest, TooLittleMemoryStopsAtTheProbe) {
+    ProgramRun run = RunFromShell("BRV_MEMORY_MB=8", "brv");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("ERROR! C:files\\fileman.cpp: Memory request failed for 9437184bytes ( 9M   0K   0B)\n"),
+              std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Compiled"), std::string::npos) << run.out;
 }
 
 }  // namespace
