@@ -10,3 +10,4 @@ ImageMapCache g_ImageMapCache;
 bool LandscapeStreamer::PurgeBlocks(bool) { return false; }
 void ShapeManager::FreeAll() {}
 void ImageMapCache::FreeAll() {}
+const uint8_t* ImageMapCache::GetImageMap(int32_t, int32_t) { return nullptr; }

@@ -92,6 +92,10 @@ inline constexpr uint16_t kFlipLibrary = 0xC904;       // linflip, method 3
 inline constexpr uint16_t kSoloLibrary = 0xC906;       // linsolo, method 4
 inline constexpr uint16_t kPlanarLibrary = 0xC901;     // planex, method 5
 inline constexpr uint16_t kChunkyLibrary = 0xC902;     // chunky, method 6
+inline constexpr uint16_t kStickLibrary = 0xC907;      // stickport: game-port joystick
+inline constexpr uint16_t kPadLibrary = 0xC908;        // padread: digital pad
+inline constexpr uint16_t kMouseLibrary = 0xC909;      // rodent: the mouse
+inline constexpr uint16_t kStartupInputLibrary = 0xC90A;  // slot 0 at start-up (the joystick slot)
 inline constexpr uint16_t kNoLibrary = 0xFFFF;
 
 }  // namespace codelib

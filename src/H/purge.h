@@ -3,6 +3,7 @@
 // own released pieces. The game links the world's caches; the install
 // program links its own, which hold nothing.
 #pragma once
+#include <cstdint>
 
 class LandscapeStreamer {
 public:
@@ -18,6 +19,8 @@ public:
 class ImageMapCache {
 public:
     void FreeAll();   // releases the loaded image maps' file blocks
+    // The image map of a number (size byte, then the pixels), or none.
+    const uint8_t* GetImageMap(int32_t number, int32_t flag);
 };
 
 extern LandscapeStreamer g_LandscapeStreamer;

@@ -7,12 +7,15 @@
 #include <new>
 
 #include "H/build.h"
+#include "H/codelib.h"
+#include "H/settings.h"
 #include "general/comms.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/maths.h"
 #include "graphics/wrapper.h"
 #include "hardware/miles.h"
+#include "input/analpub.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 
@@ -20,6 +23,9 @@ namespace {
 constexpr char kWhere[] = "C:general\\main.cpp";
 constexpr unsigned kHeapGrowth = 0x60000;
 constexpr unsigned kStartDrawShift = 22;  // (seconds >> 22) & 0xFF draws at start
+constexpr int kJoystickSlot = 0;
+constexpr int kMouseSlot = 1;
+constexpr uint32_t kPointerItemMask = (1u << 4) | (1u << 5);
 }  // namespace
 
 ScreenRecord* g_ScreenRecord = nullptr;
@@ -43,6 +49,11 @@ void GetSet::StartUp(GetSet& settings) {
     g_SoundManager.Init();
 }
 
+void LoadStartupFonts() {
+    g_ScreenRecord->SetFont(kStartupFont, nullptr, nullptr, nullptr);
+    g_ScreenRecord->LoadMouseCharacters(kMouseCharacters);
+}
+
 void GetSet::ShutDown(GetSet&) {
     if (g_ScreenRecord == nullptr) return;
     g_FileManager.CloseCd();
@@ -58,6 +69,19 @@ void GetSet::PrintBanner(const GetSet&) {
     std::printf("Western Front flight simulation. Compiled %s %s\n", kBuildDate, kBuildTime);
 }
 
+// Slot 1 is the mouse, serving the two pointer items; slot 0 the joystick
+// slot, serving what the first device setting asks for.
+void StartInputDevices() {
+    if (g_AnalogueManager == nullptr) return;  // the analogue module is not up
+    AnalogueManager& analogue = *g_AnalogueManager;
+    uint32_t pointer = kPointerItemMask;
+    analogue.slots[kMouseSlot].LibraryFile = static_cast<int16_t>(codelib::kMouseLibrary);
+    analogue.SetSlotItems(kMouseSlot, &pointer);
+    analogue.slots[kJoystickSlot].LibraryFile = static_cast<int16_t>(codelib::kStartupInputLibrary);
+    analogue.SetSlotItems(kJoystickSlot, &g_Settings.deviceSettings[0]);
+    analogue.LoadDrivers();
+}
+
 int RunMain(int argc, char** argv) {
     platform::SetHeapGrowth(kHeapGrowth);
     unsigned draws = (platform::TheMachine().TimeOfDaySeconds() >> kStartDrawShift) & 0xFF;
@@ -65,8 +89,9 @@ int RunMain(int argc, char** argv) {
     std::signal(SIGINT, SIG_IGN);  // Ctrl-Break is ignored
     GetSet::ReadCommandLine(g_GetSet, argc, argv);
     GetSet::StartUp(g_GetSet);
-    // Fonts, the input devices and the main loop over the sheets join here
-    // as their modules join the engine.
+    LoadStartupFonts();
+    StartInputDevices();
+    // The main loop over the sheets joins here as its module joins the engine.
     ::operator delete(::operator new(kMemoryProbeBytes));
     GetSet::ShutDown(g_GetSet);
     GetSet::PrintBanner(g_GetSet);

@@ -1,5 +1,7 @@
 // The start-up module: the program's spine from start-up to shutdown.
 #pragma once
+#include <cstdint>
+
 #include "general/getset.h"
 
 class ScreenRecord;
@@ -11,6 +13,16 @@ extern GetSet g_GetSet;
 
 // The body of main: start-up, the main loop and shutdown. Returns the exit status.
 int RunMain(int argc, char** argv);
+
+// The font every screen starts with and the mouse-character set, loaded
+// into the screen record right after start-up.
+inline constexpr uint16_t kStartupFont = 0x6602;
+inline constexpr uint16_t kMouseCharacters = 0x660D;
+void LoadStartupFonts();
+
+// Start-up's input devices: the mouse library in slot 1 for the pointer,
+// the start-up input library in slot 0 for the first device setting.
+void StartInputDevices();
 
 void InitMainModule();
 void DoneMainModule();

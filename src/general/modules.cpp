@@ -9,6 +9,7 @@
 #include "general/main.h"
 #include "hardware/hardpub.h"
 #include "hardware/miles.h"
+#include "input/analpub.h"
 #include "general/malloc.h"
 #include "general/maths.h"
 #include "text/textref.h"
@@ -25,6 +26,7 @@ const Module kEngineModules[] = {
     {"maths", InitMathsModule, nullptr},
     {"fileman", InitFileManModule, DoneFileManModule},
     {"textref", InitTextModule, DoneTextModule},
+    {"analpub", InitAnalogueModule, DoneAnalogueModule},
 };
 
 // Teardowns in the order they are to run at exit.

@@ -16,6 +16,7 @@
 class ScreenRecord;
 struct DosBlock;
 struct SpanEdge;
+struct SmkVideo;
 
 // A point and a rectangle in virtual units (1/40 pixel of a 640 x 480 screen).
 struct VirtualPoint {
@@ -154,6 +155,15 @@ struct Window {
     // --- Pictures and screenshots (graphics\picture) ------------------------------------
     void DrawPicture(uint16_t fileNumber);
     void SaveScreenShot();
+
+    // --- Videos (graphics\winsmack) ------------------------------------------------------
+    // Opens a video file into this window; null when the kit cannot play it.
+    SmkVideo* OpenVideo(uint16_t fileNumber, uint32_t flags = 0, uint32_t extra = 0);
+    // Shows the next frame when it is due: the kit's frame number (0 once
+    // the last frame is shown), or 0 when the video does not fit the window.
+    int32_t ShowVideoFrame(SmkVideo* video);
+    int32_t NextVideoFrame(SmkVideo* video);
+    void CloseVideo(SmkVideo* video);
 
     // Pixel-level work shared by the drawing modules: the clipped write and
     // the clipped line between pixel end points.

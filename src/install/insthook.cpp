@@ -11,6 +11,7 @@ ImageMapCache g_ImageMapCache;
 bool LandscapeStreamer::PurgeBlocks(bool) { return false; }
 void ShapeManager::FreeAll() {}
 void ImageMapCache::FreeAll() {}
+const uint8_t* ImageMapCache::GetImageMap(int32_t, int32_t) { return nullptr; }
 
 // Nor does it rasterise polygons: there is no work buffer to free.
 #include "H/polyren.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/hostinp.h"
 #include "platform/machine.h"
 #include "platform/vidcard.h"
 
@@ -28,6 +29,7 @@ public:
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
+        StopHostInput();
         if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -70,6 +72,7 @@ private:
         if (window_ == nullptr) return Fail();
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (renderer_ == nullptr) return Fail();
+        StartHostInput();
         return true;
     }
 
@@ -79,12 +82,26 @@ private:
         return false;
     }
 
-    // Keeps the window alive; closing it ends the program as if the
-    // machine were switched off.
+    // Keeps the window alive and passes the host's input to the machine;
+    // closing the window ends the program as if the machine were switched off.
     void Pump() {
-        SDL_PumpEvents();
         SDL_Event e;
-        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) TheMachine().Exit(0);
+        while (SDL_PollEvent(&e) != 0) {
+            if (e.type == SDL_QUIT) TheMachine().Exit(0);
+            HostInputEvent(e, Picture());
+        }
+    }
+
+    // The largest 4:3 rectangle in the window, centred, in window coordinates.
+    HostBox Picture() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        HostBox box;
+        box.width = std::min(w, h * 4 / 3);
+        box.height = box.width * 3 / 4;
+        box.x = (w - box.width) / 2;
+        box.y = (h - box.height) / 2;
+        return box;
     }
 
     int scale_;

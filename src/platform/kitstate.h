@@ -36,6 +36,9 @@ struct KitSequenceState {
 KitSampleState SampleState(const AilSample* sample);
 KitSequenceState SequenceState(const AilSequence* sequence);
 int32_t DigitalMasterVolume();   // -1 without a digital driver
+// The digital driver now installed (null: none): the video kit plays a
+// video's sound on a sample handle of it.
+AilDigDriver* InstalledDigitalDriver();
 int32_t MusicMasterVolume();     // -1 without a music driver
 // The I/O settings the last driver was installed with.
 const AilIoSettings& LastDriverIo();

@@ -6,6 +6,8 @@
 #include "platform/dos.h"
 
 #include "platform/kbdctrl.h"
+#include "platform/gameport.h"
+#include "platform/mousedrv.h"
 #include "platform/vidcard.h"
 #include "platform/kitstate.h"
 
@@ -83,6 +85,8 @@ void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
         AddTimer(settings_.powerOffSeconds * kSecond, 0, [this] { PowerOff(); });
     TheKeyboardController().PowerOn(*this);
     TheVideoCard().PowerOn(*this);
+    TheMouseDriver().PowerOn(*this);
+    TheGamePort().PowerOn(*this);
     SoundKitPowerOn();
     // DOS and the CD-ROM extensions come up with the machine's drive table.
     dos_ = std::make_unique<DosServices>(*this);

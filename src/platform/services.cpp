@@ -1,4 +1,4 @@
-// The machine services handed to the screen driver libraries.
+// The machine services handed to the driver libraries.
 #include "platform/services.h"
 
 #include "platform/machine.h"
@@ -27,11 +27,15 @@ uint32_t BiosTick() {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+void DisableInterrupts() { TheMachine().DisableInterrupts(); }
+void EnableInterrupts() { TheMachine().EnableInterrupts(); }
+
 }  // namespace
 
 const MachineServices& TheMachineServices() {
-    static MachineServices services{RealModeInterrupt, PortIn8,    PortOut8, PortOut16, MapPhysical,
-                                    UnmapPhysical,     BiosTick, nullptr};
+    static MachineServices services{RealModeInterrupt, PortIn8,   PortOut8,          PortOut16,
+                                    MapPhysical,       UnmapPhysical, BiosTick,      DisableInterrupts,
+                                    EnableInterrupts,  nullptr};
     services.conventional = TheMachine().Conventional();
     return services;
 }

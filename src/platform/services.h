@@ -1,6 +1,7 @@
-// The machine services a screen driver library may use, handed to it in the
-// screen record: the library reaches the machine through these and nothing
-// else. Freestanding: the separately built libraries include it.
+// The machine services a driver library may use, handed to a screen library
+// in the screen record and to an input library in the analogue manager: the
+// library reaches the machine through these and nothing else. Freestanding:
+// the separately built libraries include it.
 #pragma once
 #include <stdint.h>
 
@@ -20,6 +21,10 @@ struct MachineServices {
     void (*UnmapPhysical)(uintptr_t linear);
     // The BIOS tick count at 46Ch, as a read of it in a busy loop sees it.
     uint32_t (*BiosTick)();
+    // CLI and STI: the game-port reads of the input libraries run with
+    // interrupts disabled so that none stretches their timing.
+    void (*DisableInterrupts)();
+    void (*EnableInterrupts)();
     // Conventional memory: linear address 0 (the VGA window is at 0xA0000).
     uint8_t* conventional;
 };

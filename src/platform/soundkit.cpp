@@ -357,6 +357,7 @@ KitSequenceState SequenceState(const AilSequence* s) {
 }
 
 int32_t DigitalMasterVolume() { return g_Kit.dig.installed ? g_Kit.dig.masterVolume : -1; }
+AilDigDriver* InstalledDigitalDriver() { return g_Kit.dig.installed ? &g_Kit.dig : nullptr; }
 int32_t MusicMasterVolume() { return g_Kit.mdi.installed ? g_Kit.mdi.masterVolume : -1; }
 const AilIoSettings& LastDriverIo() { return g_Kit.lastIo; }
 const std::string& TimbrePrefix() { return g_Kit.timbrePrefix; }

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "H/codelib.h"
+
 namespace databuild {
 namespace {
 
@@ -12,9 +14,14 @@ struct Library {
     const char* name;
 };
 
-// The screen libraries, one per display method.
+// The screen libraries, one per display method; the input libraries, with
+// the joystick library also as the one the joystick slot loads at start-up.
 constexpr Library kLibraries[] = {
-    {0xC901, "planex"}, {0xC902, "chunky"}, {0xC903, "bankwin"}, {0xC904, "linflip"}, {0xC906, "linsolo"},
+    {codelib::kPlanarLibrary, "planex"},   {codelib::kChunkyLibrary, "chunky"},
+    {codelib::kBankedLibrary, "bankwin"},  {codelib::kFlipLibrary, "linflip"},
+    {codelib::kSoloLibrary, "linsolo"},    {codelib::kStickLibrary, "stickport"},
+    {codelib::kPadLibrary, "padread"},     {codelib::kMouseLibrary, "rodent"},
+    {codelib::kStartupInputLibrary, "stickport"},
 };
 
 }  // namespace

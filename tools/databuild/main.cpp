@@ -8,9 +8,11 @@
 #include <system_error>
 
 #include "databuild/dirtree.h"
+#include "databuild/graphics.h"
 #include "databuild/sounds.h"
 #include "databuild/drivers.h"
 #include "databuild/textcomp.h"
+#include "databuild/videos.h"
 
 namespace fs = std::filesystem;
 
@@ -33,10 +35,15 @@ int main(int argc, char** argv) {
     databuild::DirTree tree;
     databuild::SoundSet sounds;
     databuild::TextSet texts;
+    databuild::VideoSet videos;
+    databuild::GraphicSet graphics;
     std::string error;
     if (!tree.Read(argv[1], &error) || !texts.Read(argv[1], &tree, &error) ||
-        !sounds.Read(argv[1], &tree, &error) || !tree.WriteTree(out, &error) ||
-        !sounds.Write(tree, out, &error) || !texts.Write(tree, out, &error) ||
+        !sounds.Read(argv[1], &tree, &error) || !graphics.Read(argv[1], &tree, &error) ||
+        !videos.Read(argv[1], &tree, &error) ||
+        !tree.WriteTree(out, &error) || !sounds.Write(tree, out, &error) || !texts.Write(tree, out, &error) ||
+        !videos.Write(tree, out, &error) ||
+        !graphics.Write(tree, out, &error) ||
         (argc == 4 && !databuild::WriteDrivers(tree, out, argv[3], &error))) {
         std::fprintf(stderr, "databuild: %s\n", error.c_str());
         return 1;

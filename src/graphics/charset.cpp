@@ -1,0 +1,83 @@
+// Character-set files: loading, the check of their records against the
+// file, and the glyph of a character.
+#include "graphics/charset.h"
+
+#include "files/fileblk.h"
+#include "general/doserror.h"
+
+namespace charset {
+namespace {
+
+// The fix-up belongs to the screen record's module and reports as it.
+constexpr char kWhere[] = "C:graphics\\wrapper.cpp";
+constexpr int kLineCharSet = 932;
+
+uint32_t Get32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// FixupCharSet: the record table must lie inside the file and every
+// record's rows must start inside the packed data. The offsets stay as
+// they are; a glyph's address is worked out when it is drawn.
+void FixupCharSet(CharSet& set, const uint8_t* data, uint32_t size) {
+    if (data == nullptr || size < kHeaderBytes) FatalLine(kWhere, kLineCharSet);
+    int32_t count = data[kCountOffset] | (data[kCountOffset + 1] << 8);
+    uint32_t table = kHeaderBytes + static_cast<uint32_t>(count) * kRecordBytes;
+    if (table > size) FatalLine(kWhere, kLineCharSet);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* r = data + kHeaderBytes + i * kRecordBytes;
+        if (Get32(r + 4) > size - table) FatalLine(kWhere, kLineCharSet);
+    }
+    set.data = data;
+    set.end = data + size;
+    set.count = count;
+    set.type = data[kTypeOffset];
+}
+
+}  // namespace
+
+Glyph CharSet::At(int32_t index) const {
+    Glyph g;
+    if (data == nullptr || index < 0 || index >= count) return g;
+    const uint8_t* r = data + kHeaderBytes + index * kRecordBytes;
+    g.rowOffset = static_cast<int8_t>(r[0]);
+    g.advance = static_cast<int8_t>(r[1]);
+    g.height = r[2];
+    g.width = r[3];
+    g.rows = data + kHeaderBytes + count * kRecordBytes + Get32(r + 4);
+    return g;
+}
+
+void Load(CharSet& set, uint16_t fileNumber) {
+    Release(set);
+    set.block = new FileBlock(fileNumber);
+    FixupCharSet(set, set.block->Data(), set.block->Size());
+}
+
+void Release(CharSet& set) {
+    delete set.block;
+    set = CharSet{};
+}
+
+CharSet& Font() {
+    static CharSet font;
+    return font;
+}
+
+CharSet& MouseSet() {
+    static CharSet set;
+    return set;
+}
+
+Glyph FontGlyph(const CharSet& font, int32_t character) {
+    int32_t index = character - kFirstFontCharacter;
+    if (index < 0 || index >= font.count) index = kQuestionMark - kFirstFontCharacter;
+    return font.At(index);
+}
+
+Glyph MouseGlyph(const CharSet& set, int32_t character) {
+    if (character < 0 || character >= set.count) character = kMouseFallback;
+    return set.At(character);
+}
+
+}  // namespace charset

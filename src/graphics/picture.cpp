@@ -1,0 +1,294 @@
+// Packed rows, IFF "PBM " pictures and screenshots.
+#include "graphics/picture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "files/fileblk.h"
+#include "files/fileman.h"
+#include "graphics/wrapper.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr int32_t kNothingCached = 1000000;
+constexpr int32_t kRowBatch = 50;          // rows between pointer updates
+constexpr uint16_t kScreenshotFile = 0x3301;
+constexpr int32_t kScreenshots = 100;      // numbered 00-99, then 00 again
+constexpr int kChunkHeader = 8;
+constexpr int kFormHeader = 12;
+constexpr uint32_t kBmhdBytes = 8;         // width, height, x, y: what is read of it
+constexpr uint32_t kFormExtra = 816;       // header and palette after the FORM length
+constexpr uint16_t kTransparentColour = 255;
+
+bool IdIs(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v >> 16);
+    Put16(out, v & 0xFFFF);
+}
+
+void PutId(std::vector<uint8_t>& out, const char* id) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
+}
+
+}  // namespace
+
+// --- The packed-row code -------------------------------------------------------------------
+
+const uint8_t* UnpackRow(uint8_t* row, const uint8_t* data, const uint8_t* end, int32_t width, int32_t x,
+                         int32_t clipLeft, int32_t clipRight, uint8_t add) {
+    // A packet reaching past the row's own end writes nothing there either.
+    const int64_t lo = std::max(clipLeft, x);
+    const int64_t hi = std::min<int64_t>(clipRight, static_cast<int64_t>(x) + width - 1);
+    int64_t column = x;
+    const int64_t rowEnd = static_cast<int64_t>(x) + width;
+    while (column < rowEnd) {
+        if (end - data < 2) return nullptr;
+        uint8_t c = *data++;
+        if (c == kPackSkip) {
+            column += *data++ + 1;
+            continue;
+        }
+        if (c < kPackSkip) {
+            int32_t n = c + 1;
+            if (end - data < n) return nullptr;
+            int64_t a = std::max(column, lo), b = std::min(column + n - 1, hi);
+            for (int64_t p = a; p <= b; ++p) row[p] = static_cast<uint8_t>(data[p - column] + add);
+            data += n;
+            column += n;
+            continue;
+        }
+        int32_t n = 1 - static_cast<int8_t>(c);
+        uint8_t value = static_cast<uint8_t>(*data++ + add);
+        int64_t a = std::max(column, lo), b = std::min(column + n - 1, hi);
+        if (a <= b) std::memset(row + a, value, static_cast<size_t>(b - a + 1));
+        column += n;
+    }
+    return data;
+}
+
+const uint8_t* DrawPackedRow(Window& window, const uint8_t* data, const uint8_t* end, int32_t width, int32_t x,
+                             int32_t row, int32_t clipLeft, int32_t clipRight) {
+    uint8_t* base = window.DrawBase + static_cast<intptr_t>(row) * window.Pitch;
+    return UnpackRow(base, data, end, width, x, clipLeft, clipRight, 0);
+}
+
+const uint8_t* SkipPackedRow(const uint8_t* data, const uint8_t* end, int32_t width) {
+    for (int32_t done = 0; done < width;) {
+        if (end - data < 2) return nullptr;
+        uint8_t c = *data++;
+        if (c == kPackSkip) {
+            done += *data++ + 1;
+        } else if (c < kPackSkip) {
+            if (end - data < c + 1) return nullptr;
+            data += c + 1;
+            done += c + 1;
+        } else {
+            ++data;
+            done += 1 - static_cast<int8_t>(c);
+        }
+    }
+    return data;
+}
+
+uint16_t ReadBigEndian16(const uint8_t*& p) {
+    uint16_t v = static_cast<uint16_t>((p[0] << 8) | p[1]);
+    p += 2;
+    return v;
+}
+
+uint32_t ReadBigEndian32(const uint8_t*& p) {
+    uint32_t v = static_cast<uint32_t>(ReadBigEndian16(p)) << 16;
+    return v | ReadBigEndian16(p);
+}
+
+// --- Pictures -----------------------------------------------------------------------------
+
+const uint8_t* FindFormChunk(const uint8_t* data, const uint8_t* end, const char* id, uint32_t* length) {
+    auto chunkData = [&](const uint8_t* chunk) {
+        const uint8_t* p = chunk + 4;
+        uint32_t n = ReadBigEndian32(p);
+        if (length != nullptr) *length = std::min<uint32_t>(n, static_cast<uint32_t>(end - p));
+        return p;
+    };
+    if (data == nullptr || end - data < kChunkHeader) return nullptr;
+    if (!IdIs(data, "FORM")) return chunkData(data);
+    for (const uint8_t* p = data + kFormHeader; end - p >= kChunkHeader;) {
+        // The search ends at "BODY": a chunk after it is never found.
+        if (IdIs(p, id)) return chunkData(p);
+        if (IdIs(p, "BODY")) return nullptr;
+        const uint8_t* q = p + 4;
+        uint32_t n = ReadBigEndian32(q);
+        if (n > static_cast<uint32_t>(end - q)) return nullptr;
+        p = q + n;
+    }
+    return nullptr;
+}
+
+void DrawIffPicture(Window& window, const uint8_t* data, uint32_t size) {
+    ScreenRecord& s = *window.screen;
+    const uint8_t* end = data + size;
+    uint32_t length = 0;
+    const uint8_t* bmhd = FindFormChunk(data, end, "BMHD", &length);
+    if (bmhd == nullptr || length < kBmhdBytes) return;
+    const int32_t w = ReadBigEndian16(bmhd);
+    const int32_t h = ReadBigEndian16(bmhd);
+    const int32_t x = static_cast<int16_t>(ReadBigEndian16(bmhd));
+    const int32_t y = static_cast<int16_t>(ReadBigEndian16(bmhd));
+    const int32_t last = y + h - 1;
+
+    int32_t row;
+    const uint8_t* p;
+    if (window.Top < s.cachedRow || s.cachedOffset < 0 || static_cast<uint32_t>(s.cachedOffset) > size) {
+        const uint8_t* cmap = FindFormChunk(data, end, "CMAP", &length);
+        // A palette of fewer than 256 colours is not taken.
+        if (cmap != nullptr && length >= IffPicture::kPaletteBytes)
+            window.StorePalette(cmap, IffPicture::kPaletteBytes);
+        p = FindFormChunk(data, end, "BODY", &length);
+        if (p == nullptr) return;
+        end = p + length;
+        row = y;
+    } else {
+        row = s.cachedRow;
+        p = data + s.cachedOffset;
+        const uint8_t* body = FindFormChunk(data, end, "BODY", &length);
+        if (body != nullptr && body <= p) end = std::min(end, body + length);
+    }
+    for (; row < window.Top && row <= last; ++row) {
+        p = SkipPackedRow(p, end, w);
+        if (p == nullptr) return;
+    }
+    if (window.Top > 0 && window.Top < s.cachedRow) {
+        s.cachedRow = row;
+        s.cachedOffset = static_cast<int32_t>(p - data);
+    }
+    const int32_t lastDrawn = std::min<int32_t>(last, window.Top + window.Height - 1);
+    int32_t rows = lastDrawn - row + 1;
+    if (rows <= 0) return;
+    const int32_t clipLeft = window.Left, clipRight = window.Left + window.Width - 1;
+    // A first batch of the odd rows, then batches of 50 with the pointer
+    // moved before each, while a large picture unpacks.
+    int32_t batch = rows % kRowBatch;
+    while (rows > 0) {
+        if (batch == 0) {
+            batch = kRowBatch;
+            screenhooks::UpdateMousePointer();
+        }
+        for (; batch > 0; --batch, --rows, ++row) {
+            p = DrawPackedRow(window, p, end, w, x, row, clipLeft, clipRight);
+            if (p == nullptr) return;
+        }
+    }
+}
+
+void Window::DrawPicture(uint16_t fileNumber) {
+    ScreenRecord& s = *screen;
+    if (fileNumber != s.pictureNumber) {
+        s.pictureNumber = fileNumber;
+        s.cachedRow = kNothingCached;
+    }
+    FileBlock block(fileNumber);
+    DrawIffPicture(*this, block.Data(), block.Size());
+}
+
+// --- Screenshots ---------------------------------------------------------------------------
+
+void IffPicture::PackRow(const uint8_t* row, int32_t width, std::vector<uint8_t>& out) {
+    int32_t p = 0;
+    while (p < width) {
+        if (p + 1 < width && row[p] == row[p + 1]) {
+            int32_t k = 1;
+            while (p + k < width && k < kMaxPacket && row[p + k] == row[p]) ++k;
+            out.push_back(static_cast<uint8_t>(1 - k));
+            out.push_back(row[p]);
+            p += k;
+            continue;
+        }
+        // A literal stops before a pair that repeats its last pixel, and
+        // never takes in the row's last two pixels.
+        int32_t k = 1;
+        while (p + k < width - 2 && k < kMaxPacket &&
+               !(row[p + k] == row[p + k - 1] && row[p + k + 1] == row[p + k - 1]))
+            ++k;
+        out.push_back(static_cast<uint8_t>(k - 1));
+        out.insert(out.end(), row + p, row + p + k);
+        p += k;
+    }
+}
+
+void IffPicture::PackBody(const Window& window) {
+    body.clear();
+    if (window.Width <= 0 || window.Height <= 0) return;
+    body.reserve(static_cast<size_t>(window.Width) * window.Height * 2);
+    // The rows of the clip rectangle.
+    const uint8_t* row = window.DrawBase + static_cast<intptr_t>(window.Top) * window.Pitch + window.Left;
+    for (int32_t y = 0; y < window.Height; ++y, row += window.Pitch) PackRow(row, window.Width, body);
+}
+
+std::vector<uint8_t> IffPicture::FileBytes(const Window& window, const uint8_t* palette) const {
+    std::vector<uint8_t> out;
+    out.reserve(kHeaderBytes + body.size());
+    const uint32_t bodyLength = static_cast<uint32_t>(body.size());
+    const uint16_t w = static_cast<uint16_t>(window.Width), h = static_cast<uint16_t>(window.Height);
+    PutId(out, "FORM");
+    Put32(out, bodyLength + kFormExtra);
+    PutId(out, "PBM ");
+    PutId(out, "BMHD");
+    Put32(out, 20);
+    Put16(out, w);
+    Put16(out, h);
+    Put16(out, 0);   // x and y origin
+    Put16(out, 0);
+    out.push_back(8);  // planes
+    out.push_back(0);  // masking
+    out.push_back(1);  // compression
+    out.push_back(0);
+    Put16(out, kTransparentColour);
+    out.push_back(1);  // x and y aspect
+    out.push_back(1);
+    Put16(out, w);     // page width and height
+    Put16(out, h);
+    PutId(out, "CMAP");
+    Put32(out, kPaletteBytes);
+    if (palette != nullptr) out.insert(out.end(), palette, palette + kPaletteBytes);
+    else out.resize(out.size() + kPaletteBytes, 0);
+    PutId(out, "BODY");
+    Put32(out, bodyLength);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+int32_t& ScreenshotCounter() {
+    static int32_t counter = 0;
+    return counter;
+}
+
+void WriteScreenshotIff(const Window& window) {
+    IffPicture picture;
+    picture.PackBody(window);
+    std::vector<uint8_t> bytes = picture.FileBytes(window, *window.paletteSlot);
+    int32_t n = ScreenshotCounter();
+    ScreenshotCounter() = (n + 1) % kScreenshots;
+    // The name's last "0" takes the units digit and the character before it
+    // the tens; a name without one cannot be numbered and is not written.
+    char path[FileManager::kPathBytes + 1] = {};
+    std::strncpy(path, g_FileManager.PathOf(kScreenshotFile), FileManager::kPathBytes);
+    char* zero = std::strrchr(path, '0');
+    if (zero == nullptr || zero == path) return;
+    zero[0] = static_cast<char>('0' + n % 10);
+    zero[-1] = static_cast<char>('0' + n / 10);
+    std::FILE* f = platform::TheMachine().Dos().Open(path, "wb");
+    if (f == nullptr) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+void Window::SaveScreenShot() { WriteScreenshotIff(*this); }

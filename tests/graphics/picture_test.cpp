@@ -1,0 +1,329 @@
+// Packed rows, IFF "PBM " pictures and screenshots.
+#include "graphics/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/drawing.h"
+
+namespace {
+
+using testdraw::DrawTest;
+using Bytes = std::vector<uint8_t>;
+
+// --- The packed-row code ---------------------------------------------------------------
+
+TEST(PackedRowTest, PacketsOfEachKind) {
+    // literal 3, repeat 4 of 7, skip 201, literal 1: 209 pixels.
+    const Bytes packed = {0x02, 1, 2, 3, 0xFD, 7, 0x80, 200, 0x00, 9};
+    std::vector<uint8_t> row(220, 0xEE);
+    const uint8_t* end = packed.data() + packed.size();
+    EXPECT_EQ(UnpackRow(row.data(), packed.data(), end, 209, 0, 0, 219, 0), end);
+    EXPECT_EQ(Bytes(row.begin(), row.begin() + 8), (Bytes{1, 2, 3, 7, 7, 7, 7, 0xEE}));
+    EXPECT_EQ(row[207], 0xEE);  // skipped: 201 pixels left alone
+    EXPECT_EQ(row[208], 9);
+    EXPECT_EQ(row[209], 0xEE);
+    EXPECT_EQ(SkipPackedRow(packed.data(), end, 209), end);
+    // Clipped at both sides; an added colour on literal and repeat pixels.
+    std::fill(row.begin(), row.end(), 0xEE);
+    UnpackRow(row.data(), packed.data(), end, 209, 10, 12, 14, 100);
+    EXPECT_EQ(Bytes(row.begin() + 10, row.begin() + 16), (Bytes{0xEE, 0xEE, 103, 107, 107, 0xEE}));
+    // Data that ends inside the row: nothing beyond it is read.
+    for (size_t cut : {0u, 1u, 3u, 5u, 7u, 9u}) {
+        Bytes shortData(packed.begin(), packed.begin() + static_cast<long>(cut));
+        EXPECT_EQ(UnpackRow(row.data(), shortData.data(), shortData.data() + cut, 209, 0, 0, 219, 0), nullptr) << cut;
+        EXPECT_EQ(SkipPackedRow(shortData.data(), shortData.data() + cut, 209), nullptr) << cut;
+    }
+    // A packet reaching past the row's end writes nothing there.
+    std::fill(row.begin(), row.end(), 0xEE);
+    const Bytes overlong = {0x84, 5};  // 124 pixels of a 4-pixel row
+    UnpackRow(row.data(), overlong.data(), overlong.data() + 2, 4, 0, 0, 219, 0);
+    EXPECT_EQ(row[3], 5);
+    EXPECT_EQ(row[4], 0xEE);
+}
+
+TEST(PackedRowTest, PackingScreenshotRows) {
+    struct Case {
+        const char* what;
+        Bytes row;
+        Bytes packed;
+    };
+    std::vector<Case> cases = {
+        {"a single pixel", {5}, {0x00, 5}},
+        {"a pair", {5, 5}, {0xFF, 5}},
+        {"three different", {1, 2, 3}, {0x00, 1, 0x00, 2, 0x00, 3}},
+        {"a literal stops where its last pixel repeats twice", {1, 2, 3, 3, 3, 4, 5, 6},
+         {0x02, 1, 2, 3, 0xFF, 3, 0x00, 4, 0x00, 5, 0x00, 6}},
+        {"a run then a literal", {7, 7, 7, 1, 2, 3, 4, 5}, {0xFE, 7, 0x02, 1, 2, 3, 0x00, 4, 0x00, 5}},
+    };
+    for (const Case& c : cases) {
+        Bytes out;
+        IffPicture::PackRow(c.row.data(), static_cast<int32_t>(c.row.size()), out);
+        EXPECT_EQ(out, c.packed) << c.what;
+    }
+    // 640 equal pixels: five repeats of 127 and one of 5.
+    Bytes equal(640, 9), out;
+    IffPicture::PackRow(equal.data(), 640, out);
+    EXPECT_EQ(out, (Bytes{0x82, 9, 0x82, 9, 0x82, 9, 0x82, 9, 0x82, 9, 0xFC, 9}));
+    // Whatever the row, it unpacks to itself.
+    Bytes mixed(640);
+    for (int i = 0; i < 640; ++i) mixed[static_cast<size_t>(i)] = static_cast<uint8_t>((i / 7) % 3 == 0 ? 4 : i * 13);
+    out.clear();
+    IffPicture::PackRow(mixed.data(), 640, out);
+    Bytes back(640);
+    EXPECT_EQ(UnpackRow(back.data(), out.data(), out.data() + out.size(), 640, 0, 0, 639, 0), out.data() + out.size());
+    EXPECT_EQ(back, mixed);
+}
+
+// --- Chunks -------------------------------------------------------------------------------
+
+Bytes Chunk(const char* id, const Bytes& data) {
+    Bytes out(id, id + 4);
+    uint32_t n = static_cast<uint32_t>(data.size());
+    for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<uint8_t>(n >> shift));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+Bytes Form(const std::vector<Bytes>& chunks) {
+    Bytes body = {'P', 'B', 'M', ' '};
+    for (const Bytes& c : chunks) body.insert(body.end(), c.begin(), c.end());
+    return Chunk("FORM", body);
+}
+
+TEST(FormChunkTest, SearchStopsAtTheBodyAndTheEnd) {
+    Bytes file = Form({Chunk("BMHD", {1, 2, 3}), Chunk("ANNO", {9}), Chunk("BODY", {4, 5}), Chunk("CMAP", {6})});
+    const uint8_t* end = file.data() + file.size();
+    uint32_t length = 0;
+    const uint8_t* bmhd = FindFormChunk(file.data(), end, "BMHD", &length);
+    ASSERT_NE(bmhd, nullptr);
+    EXPECT_EQ(bmhd[0], 1);
+    EXPECT_EQ(length, 3u);
+    const uint8_t* anno = FindFormChunk(file.data(), end, "ANNO", &length);
+    ASSERT_NE(anno, nullptr);  // no pad byte after an odd chunk
+    EXPECT_EQ(anno[0], 9);
+    EXPECT_EQ(FindFormChunk(file.data(), end, "CMAP", &length), nullptr);  // after the body
+    ASSERT_NE(FindFormChunk(file.data(), end, "BODY", &length), nullptr);
+    // A chunk length beyond the end stops the search; a cut body is cut.
+    Bytes broken = Form({Chunk("BMHD", {1}), Chunk("BODY", {4, 5, 6, 7})});
+    broken[12 + 7] = 0xFF;  // BMHD's length: far beyond the file
+    EXPECT_EQ(FindFormChunk(broken.data(), broken.data() + broken.size(), "BODY", &length), nullptr);
+    Bytes cut = Form({Chunk("BODY", {4, 5, 6, 7})});
+    cut.resize(cut.size() - 2);
+    ASSERT_NE(FindFormChunk(cut.data(), cut.data() + cut.size(), "BODY", &length), nullptr);
+    EXPECT_EQ(length, 2u);
+    Bytes stub = {'F', 'O', 'R', 'M', 0, 0, 0, 9, 'P', 'B', 'M', ' ', 'B', 'M'};
+    EXPECT_EQ(FindFormChunk(stub.data(), stub.data() + stub.size(), "BMHD", &length), nullptr);
+    // Data without FORM is one chunk.
+    Bytes bare = Chunk("XXXX", {8, 9});
+    EXPECT_EQ(FindFormChunk(bare.data(), bare.data() + bare.size(), "BMHD", &length), bare.data() + 8);
+}
+
+// --- Pictures ------------------------------------------------------------------------------
+
+// A picture of w x h pixels whose row r is filled with `r + 1`, at (x, y).
+Bytes Picture(int w, int h, int x, int y, const Bytes& palette) {
+    Bytes bmhd;
+    for (int v : {w, h, x, y}) {
+        bmhd.push_back(static_cast<uint8_t>(v >> 8));
+        bmhd.push_back(static_cast<uint8_t>(v));
+    }
+    bmhd.resize(20, 0);
+    Bytes body;
+    for (int r = 0; r < h; ++r)
+        for (int done = 0; done < w; done += 128) {
+            int n = std::min(128, w - done);
+            body.push_back(static_cast<uint8_t>(1 - n));
+            body.push_back(static_cast<uint8_t>(r + 1));
+        }
+    std::vector<Bytes> chunks = {Chunk("BMHD", bmhd)};
+    if (!palette.empty()) chunks.push_back(Chunk("CMAP", palette));
+    chunks.push_back(Chunk("BODY", body));
+    return Form(chunks);
+}
+
+Bytes GreyPalette() {
+    Bytes p(768);
+    for (int i = 0; i < 768; ++i) p[static_cast<size_t>(i)] = static_cast<uint8_t>(i / 3);
+    return p;
+}
+
+TEST_F(DrawTest, PictureRowsFallIntoTheWindow) {
+    Bytes file = Picture(300, 200, 20, 100, GreyPalette());
+    screen->Clear(0xEE);
+    DrawIffPicture(*screen, file.data(), static_cast<uint32_t>(file.size()));
+    for (int y : {0, 99, 300, 479}) EXPECT_EQ(At(25, y), 0xEE) << y;  // rows 0-99 untouched
+    EXPECT_EQ(At(25, 100), 1);
+    EXPECT_EQ(At(25, 299), 200);
+    EXPECT_EQ(At(19, 150), 0xEE);
+    EXPECT_EQ(At(319, 150), 51);
+    EXPECT_EQ(At(320, 150), 0xEE);
+    ASSERT_NE(screen->Palette, nullptr);
+    EXPECT_EQ(screen->Palette[767], 255);
+    // A window shows its part only.
+    screen->Clear(0xEE);
+    Window w;
+    w.InitRect(*screen, {40 * 100, 40 * 10, 40 * 150, 40 * 10}, 1);
+    DrawIffPicture(w, file.data(), static_cast<uint32_t>(file.size()));
+    EXPECT_EQ(At(100, 150), 51);
+    EXPECT_EQ(At(109, 159), 60);
+    EXPECT_EQ(At(110, 150), 0xEE);
+    EXPECT_EQ(At(100, 149), 0xEE);
+    EXPECT_EQ(At(100, 160), 0xEE);
+}
+
+TEST_F(DrawTest, ShortOrMissingPalettesLeaveItAlone) {
+    Bytes none = Picture(10, 10, 0, 0, {});
+    Bytes shortPalette = Picture(10, 10, 0, 0, Bytes(767, 3));
+    for (const Bytes* file : {&none, &shortPalette}) {
+        screen->Palette = nullptr;
+        screen->PaletteChanged = 0;
+        screen->cachedRow = 1000000;
+        DrawIffPicture(*screen, file->data(), static_cast<uint32_t>(file->size()));
+        EXPECT_EQ(screen->Palette, nullptr);
+        EXPECT_EQ(screen->PaletteChanged, 0);
+        EXPECT_EQ(At(9, 9), 10);
+    }
+}
+
+// Corrupt pictures draw what their data holds and nothing beyond it.
+TEST_F(DrawTest, CorruptPicturesStopAtTheirEnd) {
+    Bytes file = Picture(640, 480, 0, 0, GreyPalette());
+    for (size_t cut : {size_t{0}, size_t{10}, size_t{30}, size_t{40}, size_t{900}, file.size() - 1}) {
+        SCOPED_TRACE(cut);
+        Bytes part(file.begin(), file.begin() + static_cast<long>(cut));
+        screen->cachedRow = 1000000;
+        DrawIffPicture(*screen, part.data(), static_cast<uint32_t>(part.size()));
+    }
+    Bytes huge = Picture(20000, 20000, -10000, -10000, {});
+    screen->cachedRow = 1000000;
+    DrawIffPicture(*screen, huge.data(), static_cast<uint32_t>(huge.size()));
+    EXPECT_TRUE(testdraw::GuardsIntact(memory));
+}
+
+// The demo's title picture through the file system, and the row cache:
+// a window lower down starts unpacking at the cached row and leaves the
+// palette alone.
+TEST_F(DrawTest, DrawPictureAndItsRowCache) {
+    screen->DrawPicture(0x650D);
+    EXPECT_EQ(screen->pictureNumber, 0x650D);
+    EXPECT_EQ(screen->cachedRow, 1000000);  // a window at the top caches nothing
+    std::vector<uint8_t> whole(memory);
+    screen->Clear(0);
+    {
+        Window lower;
+        lower.InitRect(*screen, {0, 25600, 40 * 300, 40 * 20}, 1);
+        lower.DrawPicture(0x650D);
+    }
+    EXPECT_EQ(screen->cachedRow, 300);
+    EXPECT_GT(screen->cachedOffset, 0);
+    EXPECT_EQ(Row(0, 300, 640), Bytes(whole.begin() + testdraw::kGuard + 300 * 640,
+                                        whole.begin() + testdraw::kGuard + 301 * 640));
+    // From the cache: the palette is not read again.
+    screen->Palette[0] = 99;
+    screen->PaletteChanged = 0;
+    {
+        Window lowest;
+        lowest.InitRect(*screen, {0, 25600, 40 * 400, 40 * 10}, 1);
+        lowest.DrawPicture(0x650D);
+    }
+    EXPECT_EQ(screen->Palette[0], 99);
+    EXPECT_EQ(screen->PaletteChanged, 0);
+    EXPECT_EQ(Row(0, 405, 640), Bytes(whole.begin() + testdraw::kGuard + 405 * 640,
+                                        whole.begin() + testdraw::kGuard + 406 * 640));
+    // Another picture number forgets the cache.
+    screen->pictureNumber = 0x6500;
+    screen->DrawPicture(0x650D);
+    EXPECT_EQ(screen->cachedRow, 1000000);
+}
+
+// --- Screenshots --------------------------------------------------------------------------
+
+class ScreenshotTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        ScreenshotCounter() = 0;
+    }
+    void TearDown() override {
+        ScreenshotCounter() = 0;
+        DrawTest::TearDown();
+    }
+    std::string Shot(int n) const {
+        char name[16];
+        std::snprintf(name, sizeof name, "SHOT%02d.LBM", n);
+        return testfiles::ReadBytes(drive / "SAVES" / "SHOTS" / name);
+    }
+};
+
+TEST_F(ScreenshotTest, TheFileByteForByte) {
+    std::vector<uint8_t> page;
+    ScreenRecord small;
+    testdraw::GivePage(small, page, 3, 2, 8);
+    const uint8_t pixels[2][3] = {{1, 1, 1}, {4, 5, 6}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) small.DrawBase[y * 8 + x] = pixels[y][x];
+    Bytes palette(768);
+    for (int i = 0; i < 768; ++i) palette[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    small.StorePalette(palette.data(), 768);
+    small.SaveScreenShot();
+    const Bytes body = {0xFE, 1, 0x00, 4, 0x00, 5, 0x00, 6};
+    Bytes expected = {'F', 'O', 'R', 'M', 0, 0, 0x03, 0x38,  // 8 + 816
+                      'P', 'B', 'M', ' ', 'B', 'M', 'H', 'D', 0, 0, 0, 20,
+                      0, 3, 0, 2, 0, 0, 0, 0,                   // width, height, origin
+                      8, 0, 1, 0, 0, 255, 1, 1, 0, 3, 0, 2,     // planes ... page size
+                      'C', 'M', 'A', 'P', 0, 0, 3, 0};
+    expected.insert(expected.end(), palette.begin(), palette.end());
+    for (uint8_t b : Bytes{'B', 'O', 'D', 'Y', 0, 0, 0, 8}) expected.push_back(b);
+    expected.insert(expected.end(), body.begin(), body.end());
+    std::string file = Shot(0);
+    EXPECT_EQ(Bytes(file.begin(), file.end()), expected);
+}
+
+TEST_F(ScreenshotTest, NumberedUpTo99ThenFrom00Again) {
+    for (int i = 0; i < 100; ++i) {
+        At(0, 0) = static_cast<uint8_t>(i);
+        screen->SaveScreenShot();
+    }
+    EXPECT_EQ(static_cast<uint8_t>(Shot(99)[824 + 1]), 99);  // the first packet's pixel
+    EXPECT_EQ(static_cast<uint8_t>(Shot(0)[824 + 1]), 0);
+    At(0, 0) = 200;
+    screen->SaveScreenShot();
+    EXPECT_EQ(static_cast<uint8_t>(Shot(0)[824 + 1]), 200);
+    EXPECT_EQ(ScreenshotCounter(), 1);
+}
+
+// A name without a "0" cannot be numbered: nothing is written.
+TEST_F(ScreenshotTest, ANameWithoutAZero) {
+    const std::filesystem::path dirDir = drive / "SAVES" / "SHOTS" / "DIR.DIR";
+    std::string names = testfiles::ReadBytes(dirDir);
+    size_t at = names.find("SHOT00.LBM");
+    ASSERT_NE(at, std::string::npos);
+    names.replace(at, 10, "SHOTAB.LBM");
+    testfiles::WriteBytes(dirDir, names);
+    screen->SaveScreenShot();
+    EXPECT_EQ(ScreenshotCounter(), 1);
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(drive / "SAVES" / "SHOTS")) files += e.path().filename() != "DIR.DIR";
+    EXPECT_EQ(files, 0);
+}
+
+// A window that is not at the page's corner is saved from its own pixels.
+TEST_F(ScreenshotTest, AWindowSavesItsOwnRectangle) {
+    Window w;
+    w.InitAligned(*screen, 3, 3, 1);  // its origin at the screen's bottom-right corner
+    Window part;
+    part.InitRect(*screen, {40 * 600, 40 * 40, 40 * 470, 40 * 10}, 1);
+    At(600, 470) = 42;
+    part.SaveScreenShot();
+    std::string file = Shot(0);
+    EXPECT_EQ(static_cast<uint8_t>(file[20 + 1]), 40);  // width
+    EXPECT_EQ(static_cast<uint8_t>(file[824 + 1]), 42);
+    w.SaveScreenShot();  // reads only the page
+    EXPECT_TRUE(testdraw::GuardsIntact(memory));
+}
+
+}  // namespace

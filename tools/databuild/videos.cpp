@@ -1,0 +1,135 @@
+// The demo data set's videos.
+#include "databuild/videos.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace databuild {
+namespace {
+
+constexpr int kToneRate = 22050;
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kSkyColours = 64;        // colours 0-63: the sky, top to bottom
+constexpr int kFirstRing = 64;         // colours 64-71: the rings, cycled a frame at a time
+constexpr int kRings = 8;
+constexpr int kFirstBar = 128;         // colours 128-143: the bars
+constexpr int kBars = 16;
+
+bool ReadText(const std::filesystem::path& path, std::string* text, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read " + path.string();
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return true;
+}
+
+void SetColour(smkfile::Image& image, int colour, int r, int g, int b) {
+    image.palette[3 * colour] = static_cast<uint8_t>(r);
+    image.palette[3 * colour + 1] = static_cast<uint8_t>(g);
+    image.palette[3 * colour + 2] = static_cast<uint8_t>(b);
+}
+
+smkfile::Image Rings(int width, int height, int frame) {
+    smkfile::Image image;
+    image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int c = 0; c < kSkyColours; ++c) SetColour(image, c, c / 4, c / 2, 32 + c / 2);
+    for (int ring = 0; ring < kRings; ++ring) {
+        const int shade = (ring + frame) % kRings;
+        SetColour(image, kFirstRing + ring, 63 - shade * 4, 32 + shade * 3, shade * 6);
+    }
+    const double radius = 0.45 * std::min(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double d = std::hypot(x - width / 2 + 0.5, y - height / 2 + 0.5);
+            int colour = (y / 4) * 4 * kSkyColours / height;
+            if (d < radius) colour = kFirstRing + ((static_cast<int>(d) / 10) % kRings);
+            image.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                static_cast<uint8_t>(colour);
+        }
+    return image;
+}
+
+smkfile::Image Bars(int width, int height, int frame) {
+    smkfile::Image image;
+    image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int bar = 0; bar < kBars; ++bar) SetColour(image, kFirstBar + bar, bar * 4, 63 - bar * 4, (bar * 23) % 64);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                static_cast<uint8_t>(kFirstBar + ((x + frame * 4) / 16) % kBars);
+    return image;
+}
+
+std::vector<int16_t> Tone(int pitch, double seconds) {
+    const int count = static_cast<int>(seconds * kToneRate);
+    std::vector<int16_t> s(static_cast<size_t>(std::max(count, 0)));
+    const double fade = 0.02 * kToneRate;
+    for (int i = 0; i < count; ++i) {
+        const double envelope = std::min({1.0, i / fade, (count - i) / fade});
+        s[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::lround(8000 * envelope * std::sin(2 * kPi * pitch * i / kToneRate)));
+    }
+    return s;
+}
+
+}  // namespace
+
+smkfile::Video DemoVideo(int width, int height, int frames, int32_t frameRate, const std::string& picture,
+                         int tone) {
+    smkfile::Video v;
+    v.width = width;
+    v.height = height;
+    v.frameRate = frameRate;
+    for (int f = 0; f < frames; ++f) v.frames.push_back(picture == "bars" ? Bars(width, height, f) : Rings(width, height, f));
+    if (tone > 0) {
+        smkfile::Track t;
+        t.samples = Tone(tone, frames * static_cast<double>(smkfile::FramePeriod(frameRate)) / 1e9);
+        t.rate = kToneRate;
+        v.tracks.push_back(std::move(t));
+    }
+    return v;
+}
+
+bool VideoSet::Read(const std::filesystem::path& dataFolder, DirTree* tree, std::string* error) {
+    std::string text;
+    if (!ReadText(dataFolder / "videos.txt", &text, error)) return false;
+    std::istringstream lines(text);
+    std::string line;
+    for (int n = 1; std::getline(lines, line); ++n) {
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::istringstream in(line);
+        unsigned number = 0;
+        std::string name, picture;
+        int width = 0, height = 0, frames = 0, ms = 0, tone = 0;
+        in >> std::hex >> number >> std::dec >> name >> width >> height >> frames >> ms >> picture >> tone;
+        if (!in || number > 0xFFFF || frames < 1 || frames > 1000 || ms < 1 || ms > 10000 ||
+            (picture != "rings" && picture != "bars") || tone < 0 || tone > 10000) {
+            *error = "videos.txt line " + std::to_string(n) +
+                     ": number, name, width, height, frames, milliseconds, picture and tone expected";
+            return false;
+        }
+        File f{static_cast<uint16_t>(number), {}};
+        if (!smkfile::Write(DemoVideo(width, height, frames, ms, picture, tone), &f.bytes, error)) {
+            *error = "videos.txt line " + std::to_string(n) + ": " + *error;
+            return false;
+        }
+        tree->names[f.number] = name;
+        files_.push_back(std::move(f));
+    }
+    return true;
+}
+
+bool VideoSet::Write(const DirTree& tree, const std::filesystem::path& out, std::string* error) const {
+    for (const File& f : files_)
+        if (!tree.WriteFile(out, f.number, f.bytes, error)) return false;
+    return true;
+}
+
+}  // namespace databuild
