@@ -17,3 +17,14 @@ static void LargeBlocks(benchmark::State& state) {
     for (auto _ : state) ::operator delete(::operator new(4096));
 }
 BENCHMARK(LargeBlocks);
+
+// A large block released while many small-block pages exist: the release
+// walks the page index, whose groups are runs of pages carved one after
+// another.
+static void LargeBlocksAmongPages(benchmark::State& state) {
+    std::vector<void*> small(static_cast<size_t>(state.range(0)));
+    for (size_t i = 0; i < small.size(); ++i) small[i] = ::operator new(16 + i % 40);
+    for (auto _ : state) ::operator delete(::operator new(4096));
+    for (void* b : small) ::operator delete(b);
+}
+BENCHMARK(LargeBlocksAmongPages)->Arg(1000)->Arg(20000);

@@ -74,7 +74,10 @@ bool WriteText(const fs::path& file, const std::string& bytes, std::string* erro
     return true;
 }
 
-bool ReadFile(const fs::path& file, std::string* text, std::string* error) {
+
+}  // namespace
+
+bool ReadTextFile(const fs::path& file, std::string* text, std::string* error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         *error = "cannot read " + file.string();
@@ -85,8 +88,6 @@ bool ReadFile(const fs::path& file, std::string* text, std::string* error) {
     *text = all.str();
     return true;
 }
-
-}  // namespace
 
 // --- Formats ------------------------------------------------------------------------
 
@@ -121,8 +122,8 @@ bool DirDirText(const std::vector<std::string>& names, std::string* text, std::s
 bool DirTree::Read(const fs::path& dataFolder, std::string* error) {
     std::string dirs;
     std::string files;
-    return ReadFile(dataFolder / "dirtree.txt", &dirs, error) &&
-           ReadFile(dataFolder / "files.txt", &files, error) && Parse(dirs, files, error);
+    return ReadTextFile(dataFolder / "dirtree.txt", &dirs, error) &&
+           ReadTextFile(dataFolder / "files.txt", &files, error) && Parse(dirs, files, error);
 }
 
 bool DirTree::Parse(const std::string& dirText, const std::string& fileText, std::string* error) {

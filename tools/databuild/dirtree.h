@@ -71,4 +71,7 @@ private:
                      std::string* error) const;
 };
 
+// Reads a whole source file of the data set; false with a message when it cannot.
+bool ReadTextFile(const std::filesystem::path& file, std::string* text, std::string* error);
+
 }  // namespace databuild

@@ -16,18 +16,6 @@ constexpr int kLastRampColour = 252;
 constexpr uint8_t kGlyphAddColour = 2;     // font pixels added to the window's colour
 constexpr uint8_t kGlyphAsStored = 3;      // mouse characters: drawn as they are
 
-bool ReadText(const std::filesystem::path& path, std::string* text, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read " + path.string();
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return true;
-}
-
 void Put16(Bytes& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
     out.push_back(static_cast<uint8_t>(v));
@@ -168,7 +156,7 @@ bool ParsePalette(const std::string& text, Palette* palette, std::string* error)
 bool GraphicSet::Read(const std::filesystem::path& dataFolder, DirTree* tree, std::string* error) {
     const std::filesystem::path folder = dataFolder / "graphics";
     std::string text;
-    if (!ReadText(folder / "graphics.txt", &text, error)) return false;
+    if (!ReadTextFile(folder / "graphics.txt", &text, error)) return false;
     std::istringstream in(text);
     std::string line;
     bool havePalette = false;
@@ -183,7 +171,7 @@ bool GraphicSet::Read(const std::filesystem::path& dataFolder, DirTree* tree, st
         };
         if (what == "palette") {
             std::string paletteText;
-            if (!(words >> source) || !ReadText(folder / source, &paletteText, error) ||
+            if (!(words >> source) || !ReadTextFile(folder / source, &paletteText, error) ||
                 !ParsePalette(paletteText, &palette, error))
                 return error->empty() ? fail("palette <source>") : false;
             havePalette = true;
@@ -206,7 +194,7 @@ bool GraphicSet::Read(const std::filesystem::path& dataFolder, DirTree* tree, st
             std::string mouseText;
             std::vector<CharGlyph> glyphs;
             if (!(words >> source)) return fail("mouse <file> <name> <source>");
-            if (!ReadText(folder / source, &mouseText, error) || !ParseMouseSet(mouseText, &glyphs, error))
+            if (!ReadTextFile(folder / source, &mouseText, error) || !ParseMouseSet(mouseText, &glyphs, error))
                 return false;
             f.bytes = CharSetFile(kGlyphAsStored, glyphs, false);
         } else if (what == "picture") {

@@ -26,18 +26,6 @@ constexpr int kForLoop = 116;
 constexpr int kNextLoop = 117;
 constexpr double kPi = 3.14159265358979323846;
 
-bool ReadText(const std::filesystem::path& path, std::string* text, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read " + path.string();
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return true;
-}
-
 // The lines of a description without comments and blank lines, each with
 // its line number.
 std::vector<std::pair<int, std::string>> Lines(const std::string& text) {
@@ -152,9 +140,9 @@ Bytes Tune(const std::string& kind, int program, int key, int bars, int sequence
 
 bool SoundSet::Read(const std::filesystem::path& dataFolder, DirTree* tree, std::string* error) {
     std::string samples, tunes, config;
-    return ReadText(dataFolder / "sounds.txt", &samples, error) && ReadSamples(samples, tree, error) &&
-           ReadText(dataFolder / "tunes.txt", &tunes, error) && ReadTunes(tunes, tree, error) &&
-           ReadText(dataFolder / "soundcfg.txt", &config, error) && ReadConfig(config, tree, error);
+    return ReadTextFile(dataFolder / "sounds.txt", &samples, error) && ReadSamples(samples, tree, error) &&
+           ReadTextFile(dataFolder / "tunes.txt", &tunes, error) && ReadTunes(tunes, tree, error) &&
+           ReadTextFile(dataFolder / "soundcfg.txt", &config, error) && ReadConfig(config, tree, error);
 }
 
 bool SoundSet::ReadSamples(const std::string& text, DirTree* tree, std::string* error) {

@@ -81,18 +81,6 @@ std::string TextOf(std::string rest) {
     return rest;
 }
 
-bool ReadFile(const fs::path& file, std::string* text, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        *error = "cannot read " + file.string();
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    *text = all.str();
-    return true;
-}
-
 int TypeOf(const std::string& word) {
     if (word == "plain") return kPlainType;
     if (word == "snippet") return kSnippetType;
@@ -350,14 +338,14 @@ bool TextCompiler::ReadFolder(const fs::path& folder, std::string* error) {
     std::string text;
     fs::path equatesFile = folder / kEquatesFile;
     if (sources.erase(equatesFile) != 0 &&
-        (!ReadFile(equatesFile, &text, error) || !ReadEquates(text, equatesFile.string(), error)))
+        (!ReadTextFile(equatesFile, &text, error) || !ReadEquates(text, equatesFile.string(), error)))
         return false;
     fs::path uidFile = folder / kUidNamesFile;
     if (sources.erase(uidFile) != 0 &&
-        (!ReadFile(uidFile, &text, error) || !ReadUidNames(text, uidFile.string(), error)))
+        (!ReadTextFile(uidFile, &text, error) || !ReadUidNames(text, uidFile.string(), error)))
         return false;
     for (const fs::path& source : sources)
-        if (!ReadFile(source, &text, error) || !ReadBlock(text, source.string(), error)) return false;
+        if (!ReadTextFile(source, &text, error) || !ReadBlock(text, source.string(), error)) return false;
     return true;
 }
 

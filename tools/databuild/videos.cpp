@@ -17,18 +17,6 @@ constexpr int kRings = 8;
 constexpr int kFirstBar = 128;         // colours 128-143: the bars
 constexpr int kBars = 16;
 
-bool ReadText(const std::filesystem::path& path, std::string* text, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read " + path.string();
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return true;
-}
-
 void SetColour(smkfile::Image& image, int colour, int r, int g, int b) {
     image.palette[3 * colour] = static_cast<uint8_t>(r);
     image.palette[3 * colour + 1] = static_cast<uint8_t>(g);
@@ -98,7 +86,7 @@ smkfile::Video DemoVideo(int width, int height, int frames, int32_t frameRate, c
 
 bool VideoSet::Read(const std::filesystem::path& dataFolder, DirTree* tree, std::string* error) {
     std::string text;
-    if (!ReadText(dataFolder / "videos.txt", &text, error)) return false;
+    if (!ReadTextFile(dataFolder / "videos.txt", &text, error)) return false;
     std::istringstream lines(text);
     std::string line;
     for (int n = 1; std::getline(lines, line); ++n) {
