@@ -1,6 +1,6 @@
 // The text system: text blocks, dynamic and permanent texts, templates,
-// lists, names and numbers, and the convlist interpreter over sequences and
-// equates.
+// lists, names and numbers, the convlist interpreter over sequences and
+// equates, and the printer that lays texts out in boxes on a window.
 //
 // A text block file is outside data: every offset, index, list position and
 // text end is checked against the block's size before it is used, so a
@@ -65,6 +65,14 @@ constexpr int kLinePrintPointer = 2172;
 constexpr int kLineSequenceEnd = 2264;
 constexpr int kLineUnknownClass = 2356;
 constexpr int kLineOffsetFirst = 2707;
+constexpr int kLineWordTooWide = 976;       // a word wider than the box
+constexpr int kLineTabBeyondBox = 1013;
+constexpr int kLineSingleNoWidth = 1237;
+constexpr int kLineSingleTooLong = 1247;    // a single line of zero width that breaks
+constexpr int kLineBoxEmpty = 1255;         // a box without width or height
+constexpr int kLinePrintNoString = 1279;
+constexpr int kLinePrintNotPlain = 1303;
+constexpr int kLinePrintSimple = 1324;
 
 constexpr TextRef kFirstEquate = 0xD000;
 constexpr TextRef kLastEquate = 0xD203;
@@ -159,6 +167,7 @@ std::size_t FillTemplate(const char* text, int n, const std::string* params, int
 }  // namespace
 
 TextManager* g_TextManager = nullptr;
+std::vector<PrintedText>* g_PrintLog = nullptr;
 
 // --- Construction -----------------------------------------------------------------
 
@@ -714,4 +723,270 @@ GetRetVal TextManager::GetVal(const TextRef*& cursor) {
         r = ReadEquate(field, r.pointer + field.number, kLineOffsetKind, kLineOffsetForm);
     }
     return r;
+}
+
+// --- Layout and printing ------------------------------------------------------------------
+
+namespace {
+
+// What the bytes at a point of a text mean to the layout.
+enum class Piece { End, Glyph, Blank, HardBlank, Tab, Break, Nothing };
+
+struct Step {
+    Piece piece;
+    int character;
+    int length;
+};
+
+// An escape pair stands for its meaning; an escape character before any
+// other character is printed as it is. Characters below the blank are not
+// glyphs and take no room.
+Step NextStep(const char* p, int escape) {
+    int c = static_cast<unsigned char>(p[0]);
+    if (c == 0) return {Piece::End, 0, 0};
+    if (c == escape) {
+        switch (p[1]) {
+        case 'n': return {Piece::Break, 0, 2};
+        case 't': return {Piece::Tab, 0, 2};
+        case 's':
+        case ' ': return {Piece::HardBlank, 0, 2};
+        default: break;
+        }
+    }
+    if (c == ' ') return {Piece::Blank, c, 1};
+    if (c > ' ') return {Piece::Glyph, c, 1};
+    return {Piece::Nothing, 0, 1};
+}
+
+int32_t NextTabStop(int32_t x) { return (x / kTabStep + 1) * kTabStep; }
+
+int32_t LineSpacing(uint16_t style) {
+    int value = (style & textstyle::kSpacing) >> textstyle::kSpacingShift;
+    switch (value) {
+    case 2: return 80;
+    case 4: return 160;
+    case 6: return 320;
+    case 7: return -160;
+    default: return 0;  // 5 and the values without a meaning add nothing
+    }
+}
+
+int32_t SpaceWidth(int32_t blank, uint16_t style) {
+    switch (style >> textstyle::kSpaceShift) {
+    case 1: return 2 * blank;
+    case 2: return blank / 2;
+    case 3: return 0;
+    default: return blank;
+    }
+}
+
+// One line as the walk finds it: where it ends, where the next begins, its
+// width and the blanks inside it.
+struct LineEnd {
+    const char* end = nullptr;
+    const char* next = nullptr;
+    int32_t width = 0;
+    int32_t gaps = 0;
+    bool paragraphEnd = false;
+    bool textEnd = false;
+};
+
+// A line ends at the last blank before the width is passed, at a forced
+// break or at the end of the text.
+LineEnd MeasureLine(Window& window, const char* start, int32_t boxWidth, int32_t spaceWidth, int32_t extra,
+                    int escape) {
+    LineEnd line;
+    const char* cut = nullptr;  // the last blank: the line's break opportunity
+    int32_t cutWidth = 0;
+    int32_t cutGaps = 0;
+    for (const char* p = start;;) {
+        Step step = NextStep(p, escape);
+        switch (step.piece) {
+        case Piece::End:
+            line.end = line.next = p;
+            line.paragraphEnd = line.textEnd = true;
+            return line;
+        case Piece::Break:
+            line.end = p;
+            line.next = p + step.length;
+            line.paragraphEnd = true;
+            return line;
+        case Piece::Tab:
+            line.width = NextTabStop(line.width);
+            if (line.width > boxWidth) Fail(kLineTabBeyondBox);
+            break;
+        case Piece::Blank:
+            cut = p;
+            cutWidth = line.width;
+            cutGaps = line.gaps++;
+            line.width += spaceWidth;
+            break;
+        case Piece::HardBlank:
+            line.width += spaceWidth;
+            break;
+        case Piece::Glyph:
+            line.width += window.CharWidth(step.character) + extra;
+            break;
+        case Piece::Nothing:
+            break;
+        }
+        if (line.width > boxWidth) {
+            if (cut == nullptr) Fail(kLineWordTooWide);
+            line.end = cut;
+            line.next = cut + 1;
+            line.width = cutWidth;
+            line.gaps = cutGaps;
+            return line;
+        }
+        p += step.length;
+    }
+}
+
+}  // namespace
+
+// Records beyond `capacity` are counted, never written, so a long text
+// cannot overrun the caller's records.
+int TextManager::BreakLines(TextLine* records, int capacity, Window& window, const char* string,
+                            int32_t boxWidth, int32_t spaceWidth, int32_t extra, int escape) {
+    int count = 0;
+    for (const char* start = string;; ++count) {
+        LineEnd line = MeasureLine(window, start, boxWidth, spaceWidth, extra, escape);
+        if (count < capacity) {
+            int32_t words = line.gaps + 1;
+            records[count] = {line.width, static_cast<int32_t>(line.end - start),
+                              line.paragraphEnd ? ~words : words, start};
+        }
+        if (line.textEnd) return count + 1;
+        start = line.next;
+    }
+}
+
+VirtualPoint TextManager::DrawLines(const TextLine* records, Window& window, int count, VirtualPoint position,
+                                    VirtualPoint box, uint16_t style, int32_t lineHeight, int32_t spaceWidth,
+                                    int32_t extra, int escape) {
+    int32_t baseline = 0;
+    window.FontMetrics(nullptr, &baseline, nullptr);
+    int placement = (style & textstyle::kPlacement) >> textstyle::kPlacementShift;
+    VirtualPoint endPoint = position;
+    int32_t top = position.y;
+    for (int i = 0; i < count; ++i) {
+        const TextLine& line = records[i];
+        int32_t x = position.x;
+        int32_t share = 0;
+        int32_t rest = 0;
+        if (placement == textstyle::kCentred) x += box.x / 2 - line.width / 2;
+        if (placement == textstyle::kRight) x += box.x - line.width;
+        // A paragraph's last line and a line of one word stay left-placed.
+        if (placement == textstyle::kJustified && line.words > 1 && box.x > line.width) {
+            share = (box.x - line.width) / (line.words - 1);
+            rest = (box.x - line.width) % (line.words - 1);
+        }
+        const int32_t lineStart = x;
+        const char* end = line.start + line.characters;
+        for (const char* p = line.start; p < end;) {
+            Step step = NextStep(p, escape);
+            if (step.piece == Piece::End) break;
+            switch (step.piece) {
+            case Piece::Glyph:
+                window.SetTextPos(x, top + baseline);
+                window.DrawChar(step.character);
+                x += window.CharWidth(step.character) + extra;
+                break;
+            case Piece::Blank:
+                x += spaceWidth + share;
+                if (rest > 0) {
+                    ++x;
+                    --rest;
+                }
+                break;
+            case Piece::HardBlank:
+                x += spaceWidth;
+                break;
+            case Piece::Tab:
+                x = lineStart + NextTabStop(x - lineStart);
+                break;
+            default:
+                break;
+            }
+            p += step.length;
+        }
+        endPoint = {x, top};
+        top += lineHeight;
+    }
+    return endPoint;
+}
+
+VirtualPoint& TextManager::PrintString(VirtualPoint& end, Window& window, VirtualPoint position, VirtualPoint box,
+                                       uint16_t style, const char* string) {
+    if (g_PrintLog != nullptr) g_PrintLog->push_back({printingRef, string, position, box, style});
+    printingRef = kNoText;
+
+    const int32_t margin = textstyle::kMarginStep * (style & textstyle::kMargin);
+    position.x += margin;
+    position.y += margin;
+    box.x = std::max(0, box.x - 2 * margin);
+    box.y = std::max(0, box.y - 2 * margin);
+    int32_t fontHeight = 0;
+    window.FontMetrics(nullptr, nullptr, &fontHeight);
+    const int32_t lineHeight = fontHeight + LineSpacing(style);
+    const int32_t space = SpaceWidth(window.CharWidth(' '), style);
+    const int escape = (style & textstyle::kNoEscape) != 0 ? kNoEscapeCharacter : kEscapeCharacter;
+    const int32_t extra = (style & textstyle::kExtraBits) == textstyle::kExtraValue ? textstyle::kExtraUnits : 0;
+
+    if ((style & textstyle::kSingleLine) != 0) {
+        if ((style & textstyle::kSingleNeedsWidth) != 0 && box.x == 0) Fail(kLineSingleNoWidth);
+        if (box.x > 0) {
+            BreakLines(lines, kMostLines, window, string, box.x, space, extra, escape);
+        } else if (BreakLines(lines, kMostLines, window, string, kSingleLineWidth, space, extra, escape) != 1) {
+            Fail(kLineSingleTooLong);
+        }
+        if (box.y > 0) position.y += (box.y - lineHeight) / 2;
+        end = DrawLines(lines, window, 1, position, box, style, lineHeight, space, extra, escape);
+        return end;
+    }
+
+    if (box.x == 0 || box.y == 0) Fail(kLineBoxEmpty);
+    int count = BreakLines(lines, kMostLines, window, string, box.x, space, extra, escape);
+    int fit = lineHeight > 0 ? box.y / lineHeight : count;
+    int drawn = std::min({count, fit, kMostLines});
+    end = DrawLines(lines, window, drawn, position, box, style, lineHeight, space, extra, escape);
+    if (drawn < count) end.x = kTextLeftOut;
+    return end;
+}
+
+VirtualPoint& TextManager::PrintRef(TextRef ref, const char* string, VirtualPoint& end, Window& window,
+                                    VirtualPoint position, VirtualPoint box, uint16_t style) {
+    printingRef = ref;
+    return PrintString(end, window, position, box, style, string);
+}
+
+VirtualPoint& TextManager::Print(VirtualPoint& end, Window& window, VirtualPoint position, VirtualPoint box,
+                                 uint16_t style, TextRef ref) {
+    return PrintText(end, window, position, box, style, ref);
+}
+
+VirtualPoint& TextManager::PrintText(VirtualPoint& end, Window& window, VirtualPoint position, VirtualPoint box,
+                                     uint16_t style, TextRef ref) {
+    const char* string = GetString(ref);
+    if (string == nullptr) Fail(kLinePrintNoString);
+    PrintRef(ref, string, end, window, position, box, style);
+    FreeDynamic(ref);
+    return end;
+}
+
+// A plain text is printed where it lies in its block.
+VirtualPoint& TextManager::PrintSnip0(TextRef ref, VirtualPoint& end, Window& window, VirtualPoint position,
+                                      VirtualPoint box, uint16_t style) {
+    uint8_t* block = GetBlock(ref);
+    if (block == nullptr || block[textblock::kType] != kPlainTexts) Fail(kLinePrintNotPlain);
+    return PrintRef(ref, TextAddress(block, IndexOf(ref)), end, window, position, box, style);
+}
+
+VirtualPoint& TextManager::PrintSimple(TextRef ref, VirtualPoint& end, Window& window, VirtualPoint position,
+                                       VirtualPoint box, uint16_t style) {
+    uint8_t* block = GetBlock(ref);
+    uint8_t type = block != nullptr ? block[textblock::kType] : 0;
+    if (type == kPlainTexts) return PrintSnip0(ref, end, window, position, box, style);
+    if (type == kPageType) return PrintText(end, window, position, box, style, ref);
+    Fail(kLinePrintSimple);
 }

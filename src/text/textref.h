@@ -9,8 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "files/fileblk.h"
+#include "graphics/wrapper.h"
 
 using TextRef = uint16_t;
 
@@ -122,6 +125,53 @@ inline constexpr int kSequenceRoom = 256;
 // Parameters a template can take.
 inline constexpr int kMostParameters = 15;
 
+// The style word of a print call, as the layout reads it.
+namespace textstyle {
+inline constexpr uint16_t kMargin = 0x000F;        // the box shrinks by 32 units a step on each side
+inline constexpr int32_t kMarginStep = 32;
+inline constexpr uint16_t kPlacement = 0x0030;
+inline constexpr int kPlacementShift = 4;
+inline constexpr int kLeft = 0;
+inline constexpr int kCentred = 1;
+inline constexpr int kRight = 2;
+inline constexpr int kJustified = 3;
+inline constexpr uint16_t kSingleLine = 0x0040;
+inline constexpr uint16_t kSingleNeedsWidth = 0x0001;  // a single line that must have a box width
+inline constexpr uint16_t kSpacing = 0x0700;
+inline constexpr int kSpacingShift = 8;
+inline constexpr uint16_t kNoEscape = 0x0800;
+inline constexpr uint16_t kExtraBits = 0x3800;
+inline constexpr uint16_t kExtraValue = 0x0800;   // bits 11-13 = 1: glyphs 8 units further apart
+inline constexpr int32_t kExtraUnits = 8;
+inline constexpr int kSpaceShift = 14;            // 1 doubled, 2 halved, 3 no width
+}  // namespace textstyle
+
+inline constexpr char kEscapeCharacter = '\\';
+inline constexpr int kNoEscapeCharacter = -1;
+inline constexpr int32_t kTabStep = 800;          // tab stops, from the line's start
+inline constexpr int32_t kSingleLineWidth = 25600;
+inline constexpr int32_t kTextLeftOut = 0x8000;   // end x of a box that could not hold its text
+inline constexpr int kMostLines = 64;             // line records of the printer
+
+// One line as the line breaker leaves it: its width in units, its bytes of
+// the text (escape pairs included), its words (complemented for a line that
+// ends its paragraph: a forced break or the end of the text) and its start.
+struct TextLine {
+    int32_t width = 0;
+    int32_t characters = 0;
+    int32_t words = 0;
+    const char* start = nullptr;
+};
+
+// One print call, as the print log keeps it (kNoText for a bare string).
+struct PrintedText {
+    TextRef ref = kNoText;
+    std::string text;
+    VirtualPoint position = {};
+    VirtualPoint box = {};
+    uint16_t style = 0;
+};
+
 class TextManager {
 public:
     TextManager();
@@ -208,14 +258,42 @@ public:
     TextRef ConvList(const TextRef*& cursor);
     GetRetVal GetVal(const TextRef*& cursor);
 
+    // --- Layout and printing --------------------------------------------------------
+    // Positions and boxes are in virtual units; a box is {width, height}.
+    // Each returns the end position (also left in `end`): after the last
+    // glyph drawn, at the top of its line; x is kTextLeftOut when a box
+    // could not hold every line.
+    VirtualPoint& Print(VirtualPoint& end, Window& window, VirtualPoint position, VirtualPoint box,
+                        uint16_t style, TextRef ref);
+    VirtualPoint& PrintText(VirtualPoint& end, Window& window, VirtualPoint position, VirtualPoint box,
+                            uint16_t style, TextRef ref);
+    VirtualPoint& PrintSnip0(TextRef ref, VirtualPoint& end, Window& window, VirtualPoint position,
+                             VirtualPoint box, uint16_t style);
+    VirtualPoint& PrintSimple(TextRef ref, VirtualPoint& end, Window& window, VirtualPoint position,
+                              VirtualPoint box, uint16_t style);
+    VirtualPoint& PrintString(VirtualPoint& end, Window& window, VirtualPoint position, VirtualPoint box,
+                              uint16_t style, const char* string);
+    // Fills at most `capacity` records; returns the number of lines of the
+    // whole text, which may be more.
+    int BreakLines(TextLine* records, int capacity, Window& window, const char* string, int32_t boxWidth,
+                   int32_t spaceWidth, int32_t extra, int escape);
+    VirtualPoint DrawLines(const TextLine* records, Window& window, int count, VirtualPoint position,
+                           VirtualPoint box, uint16_t style, int32_t lineHeight, int32_t spaceWidth,
+                           int32_t extra, int escape);
+
     // --- State, in the system's order ---------------------------------------------------
     uint8_t* blocks[256] = {};
     std::optional<FileBlock> onDemand;   // the last text block loaded from a file
     uint16_t onDemandFile = 0xFFFF;
     TextPage* dynamicPage = nullptr;
     uint16_t permanentPage = kOwnPermanentPage;
+    TextLine lines[kMostLines];
 
 private:
+    VirtualPoint& PrintRef(TextRef ref, const char* string, VirtualPoint& end, Window& window,
+                           VirtualPoint position, VirtualPoint box, uint16_t style);
+    TextRef printingRef = kNoText;   // the ref PrintString is printing, for the print log
+
     TextRef SnipList(TextRef t, int n, const TextRef* params);
     TextRef Fill(TextRef t, int n, const TextRef* params, int rule, int line);
     const char* TemplateText(TextRef t, int line);
@@ -227,6 +305,10 @@ private:
 
 // The text manager; null outside the module's lifetime.
 extern TextManager* g_TextManager;
+
+// The print log: when set (by tests), every print call appends what it
+// printed. Null in the programs, where printing pays only the test of it.
+extern std::vector<PrintedText>* g_PrintLog;
 
 void InitTextModule();
 void DoneTextModule();

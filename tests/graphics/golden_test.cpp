@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bfields/equates.h"
 #include "files/fileblk.h"
 #include "general/frametim.h"
 #include "graphics/charset.h"
@@ -22,6 +23,7 @@
 #include "graphics/spanfill.h"
 #include "platform/display.h"
 #include "support/screen.h"
+#include "text/textref.h"
 
 namespace {
 
@@ -229,12 +231,52 @@ void PointerOnTheShownPage(GoldenTest& t, ScreenRecord& s) {
     s.DrawMousePointer(6400, 4800, 85);
 }
 
+// Printed boxes: each placement, tab stops and a box too small, each box
+// framed so its edges show.
+void PrintedBoxes(GoldenTest&, ScreenRecord& s) {
+    InitEquatesModule();
+    InitTextModule();
+    s.Clear(16 + 2);
+    s.SetFont(0x6602, nullptr, nullptr, nullptr);
+    const char* story =
+        "The patrol crossed the lines at dawn. Two scouts climbed out of the haze, "
+        "and the flight leader turned to meet them.\\nAll returned.";
+    struct Box {
+        VirtualPoint at;
+        VirtualPoint size;
+        uint16_t style;
+        const char* text;
+    } boxes[] = {
+        {{800, 800}, {11200, 5200}, 0x00, story},
+        {{13600, 800}, {11200, 5200}, 0x20, story},
+        {{800, 6800}, {11200, 5200}, 0x10, story},
+        {{13600, 6800}, {11200, 5200}, 0x30, story},
+        {{800, 12800}, {11200, 5200}, 0x00,
+         "Pilot\\t\\tKills\\tHours\\nAlbert\\t\\t12\\t140\\nCharles\\t\\t7\\t95\\nEdward\\t\\t\\t3"},
+        {{13600, 12800}, {11200, 2000}, 0x0201, story},
+    };
+    for (const Box& b : boxes) {
+        s.SetColour(16 + 8);
+        s.FillRect(b.at.x, b.at.y, b.size.x, b.size.y);
+        s.SetColour(15);
+        VirtualPoint end{};
+        g_TextManager->Print(end, s, b.at, b.size, b.style, g_TextManager->StringText(b.text));
+    }
+    // A single line centred on a point, and one centred in a strip.
+    VirtualPoint end{};
+    s.SetColour(14);
+    g_TextManager->PrintString(end, s, {12800, 18400}, {0, 0}, 0x50, "Press a key");
+    g_TextManager->PrintString(end, s, {13600, 15200}, {11200, 2400}, 0x50, "Out of ammunition");
+    DoneTextModule();
+}
+
 const Script kScripts[] = {
     {"title", TitleWithText},
     {"shapes", LinesRectanglesAndRemaps},
     {"fonts", FontsAndIcons},
     {"spans", SpanFillers},
     {"pointer", PointerOnTheShownPage, true},
+    {"printed", PrintedBoxes},
 };
 
 TEST_F(GoldenTest, DrawingScripts) {
