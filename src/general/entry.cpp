@@ -5,6 +5,7 @@
 #include "general/main.h"
 #include "general/modules.h"
 #include "platform/startup.h"
+#include "ui/forms.h"
 
 namespace {
 // The game's own modules (3D world, simulation, screens), in link order.
@@ -16,5 +17,8 @@ const Module kGameModules[] = {
 int main(int argc, char** argv) {
     if (!platform::PowerOn()) return 1;
     StartModules(kGameModules);
+    // The opening video and the title sheet are not part of the program
+    // yet: the first frame makes no root sheet and the program ends.
+    PendingRootFactory = NoNextSheet;
     return RunMain(argc, argv);
 }

@@ -18,6 +18,7 @@
 #include "input/analpub.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
+#include "ui/forms.h"
 
 namespace {
 constexpr char kWhere[] = "C:general\\main.cpp";
@@ -91,8 +92,9 @@ int RunMain(int argc, char** argv) {
     GetSet::StartUp(g_GetSet);
     LoadStartupFonts();
     StartInputDevices();
-    // The main loop over the sheets joins here as its module joins the engine.
     ::operator delete(::operator new(kMemoryProbeBytes));
+    while (RunSheetFrame(g_ScreenRecord)) {
+    }
     GetSet::ShutDown(g_GetSet);
     GetSet::PrintBanner(g_GetSet);
     return 0;

@@ -13,6 +13,9 @@
 #include "general/malloc.h"
 #include "general/maths.h"
 #include "text/textref.h"
+#include "ui/controls.h"
+#include "ui/forms.h"
+#include "ui/uitools.h"
 
 namespace {
 
@@ -27,6 +30,9 @@ const Module kEngineModules[] = {
     {"fileman", InitFileManModule, DoneFileManModule},
     {"textref", InitTextModule, DoneTextModule},
     {"analpub", InitAnalogueModule, DoneAnalogueModule},
+    {"forms", InitFormsModule, DoneFormsModule},
+    {"uitools", InitUiToolsModule, nullptr},
+    {"controls", InitControlsModule, nullptr},
 };
 
 // Teardowns in the order they are to run at exit.

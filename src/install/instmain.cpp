@@ -4,6 +4,7 @@
 #include "general/main.h"
 #include "general/modules.h"
 #include "platform/startup.h"
+#include "ui/forms.h"
 
 namespace {
 // The install program's own modules, in link order.
@@ -13,5 +14,8 @@ const Module* const kInstallModules = nullptr;
 int main(int argc, char** argv) {
     if (!platform::PowerOn()) return 1;
     StartModules(std::span<const Module>(kInstallModules, 0));
+    // The install and sound configuration sheets are not part of the
+    // program yet: the first frame makes no root sheet and the program ends.
+    PendingRootFactory = NoNextSheet;
     return RunMain(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include "general/maths.h"
 #include "support/fatal.h"
 #include "support/files.h"
+#include "ui/forms.h"
 
 namespace {
 
@@ -59,6 +60,27 @@ TEST_F(StartUpTest, RunPrintsTheSettingsAndTheBuildBannerAndShutsDown) {
     EXPECT_NE(out.find("Compiled Jan 09 1997 12:00:00\n"), std::string::npos);
     EXPECT_EQ(out.back(), '\n');
     EXPECT_EQ(g_ScreenRecord, nullptr);
+}
+
+// The main loop runs frames until the root sheet switches to NoNextSheet;
+// the root here does so in its third frame.
+TEST_F(StartUpTest, MainLoopRunsUntilTheRootSwitchesToNoNextSheet) {
+    InitFormsModule();
+    static int frames;
+    frames = 0;
+    PendingRootFactory = [] {
+        auto* root = new Sheet;
+        root->AddElement(forms::kAddEveryPass, (new UiElement)->SetDraw([](Sheet* s, UiElement*) {
+            if (++frames == 3) s->SwitchRoot(NoNextSheet);
+            return 0;
+        }));
+        return root;
+    };
+    std::string out = RunProgram({});
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(TopSheet, nullptr);
+    EXPECT_NE(out.find("Compiled Jan 09 1997"), std::string::npos);
+    DoneFormsModule();  // the key tables go back to the file cache
 }
 
 // The real programs, run from a shell in the demo's installed game.

@@ -1,0 +1,56 @@
+// UI controls: three message boxes (a title, a body text and one close
+// button) and the editing of a text field in place: while a field is being
+// edited a cursor mark stands in its text and the sheet's command table
+// sends the editing commands to the field.
+#pragma once
+#include <cstdint>
+
+#include "graphics/wrapper.h"
+#include "ui/forms.h"
+
+namespace controls {
+inline constexpr uint8_t kCursorMark = 127;
+inline constexpr int16_t kNotEditing = -1;
+}  // namespace controls
+
+// A message box: a sheet with its own window.
+class MessageBox : public Sheet {
+public:
+    ~MessageBox() override;
+    Window box;
+};
+
+Sheet* CreateNoticeBox(VirtualPoint position, Window* parent);
+Sheet* CreateStatusBox(VirtualPoint position, Window* parent, int16_t code);
+Sheet* CreateResultBox(VirtualPoint position, Window* parent, int16_t code);
+
+struct EditField : UiElement {
+    using UiElement::UiElement;
+    char* buffer = nullptr;
+    int16_t size = 0;      // bytes of the buffer
+    int16_t length = 0;    // of the text, the cursor mark included
+    int16_t cursor = controls::kNotEditing;
+
+    static void BeginEdit(Sheet* sheet, EditField* field);
+    static void EndEdit(Sheet* sheet, EditField* field);
+    static int32_t RemoveCursor(Sheet* sheet, UiElement* field);
+
+    // The editing commands; the argument is the field.
+    static void Type(Sheet* sheet, int32_t field);
+    static void Blank(Sheet* sheet, int32_t field);
+    static void CursorLeft(Sheet* sheet, int32_t field);
+    static void CursorRight(Sheet* sheet, int32_t field);
+    static void DeleteBefore(Sheet* sheet, int32_t field);
+    static void DeleteAfter(Sheet* sheet, int32_t field);
+    static void ClearText(Sheet* sheet, int32_t field);
+
+    bool InsertAtCursor(char c);
+    void RemoveAtCursor();
+};
+
+// Command arguments are 32 bits: fields are registered to get a number.
+EditField* EditFieldOf(int32_t argument);
+int32_t EditFieldArgument(EditField* field);
+
+// The module: no field is being edited.
+void InitControlsModule();

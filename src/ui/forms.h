@@ -1,0 +1,215 @@
+// The sheet framework. Everything the programs show is a sheet; sheets form
+// a tree that this module owns. RunSheetFrame runs one frame of the whole
+// user interface and is the main loop of both programs. A sheet is never
+// destroyed inside the handler that closes it: closing, switching the root
+// and launching a child only record a request, carried out by
+// ProcessPendingSheets at the start and at the end of every frame.
+//
+// Sheets show and react through their elements: rectangles in virtual units
+// with six handlers. Key events become command codes 0-33 through key
+// tables, and the focus sheet's command table maps a code to a handler.
+#pragma once
+#include <cstdint>
+
+#include "files/fileblk.h"
+
+class Sheet;
+class ScreenRecord;
+struct Window;
+struct KeyEvent;
+struct UiElement;
+
+using ElementHandler = int32_t (*)(Sheet* sheet, UiElement* element);
+using CommandHandler = void (*)(Sheet* sheet, int32_t argument);
+using SheetFactory = Sheet* (*)();
+// A member routine of a sheet's own class, called with the closing sheet.
+using SheetRoutine = void (Sheet::*)(Sheet* closing);
+
+namespace forms {
+inline constexpr int kCommandCount = 34;
+inline constexpr uint16_t kDefaultKeyTableFile = 0x7501;
+inline constexpr uint16_t kKeyCharTableFile = 0x7504;
+inline constexpr int16_t kNoPicture = -1;
+inline constexpr int16_t kScreenWidth = 25600;   // virtual units
+inline constexpr int16_t kScreenHeight = 19200;
+
+// Element flags.
+inline constexpr uint16_t kApplyFlag = 0x0040;
+inline constexpr int kRedrawShift = 7;
+inline constexpr uint16_t kRedrawMask = 0x0380;
+inline constexpr uint16_t kHighlightFlag = 0x0400;
+inline constexpr int kAnchorXShift = 11;
+inline constexpr int kAnchorYShift = 13;
+inline constexpr uint16_t kAnchorMask = 0x7800;
+inline constexpr uint16_t kHoverMustAccept = 0x8000;
+inline constexpr uint16_t kDefaultElementFlags = 0x3800;
+
+// AddElement flags.
+inline constexpr uint8_t kAddDrawn = 0x01;
+inline constexpr uint8_t kAddFocusable = 0x02;
+inline constexpr uint8_t kAddExtra = 0x04;
+inline constexpr uint8_t kAddOwned = 0x08;
+inline constexpr uint8_t kAddInitialFocus = 0x10;
+inline constexpr uint8_t kAddEveryPass = 0x20;
+
+inline constexpr uint8_t kEveryPass = 4;   // redraw count / state: see above
+
+// Command codes with a meaning of their own.
+inline constexpr int kCommandCapturedPress = 27;
+inline constexpr int kCommandCharacter = 33;
+}  // namespace forms
+
+struct CommandEntry {
+    int32_t argument;
+    CommandHandler handler;
+};
+
+// The base element record; screens extend it with fields behind it.
+struct UiElement {
+    UiElement();
+    UiElement(int16_t x, int16_t y, int16_t w, int16_t h);
+    virtual ~UiElement() = default;  // derived records are freed whole
+    void InitDefault();
+
+    UiElement* SetDraw(ElementHandler h) { Draw = h; return this; }
+    UiElement* SetDrawHighlighted(ElementHandler h) { DrawHighlighted = h; return this; }
+    UiElement* SetPress(ElementHandler h) { Press = h; return this; }
+    UiElement* SetRelease(ElementHandler h) { Release = h; return this; }
+    UiElement* SetFocus(ElementHandler h) { Focus = h; return this; }
+    UiElement* SetUnfocus(ElementHandler h) { Unfocus = h; return this; }
+
+    uint8_t RedrawCount() const { return (flags & forms::kRedrawMask) >> forms::kRedrawShift; }
+    void SetRedrawCount(uint8_t n) {
+        flags = static_cast<uint16_t>((flags & ~forms::kRedrawMask) | ((n & 7) << forms::kRedrawShift));
+    }
+
+    static int32_t DefaultHandler(Sheet* sheet, UiElement* element);
+    static int32_t DefaultFocus(Sheet* sheet, UiElement* element);
+    static int32_t DefaultUnfocus(Sheet* sheet, UiElement* element);
+
+    UiElement* firstLink = nullptr;
+    UiElement* secondLink = nullptr;
+    int16_t x = 0, y = 0, w = 0, h = 0;
+    uint16_t flags = forms::kDefaultElementFlags;
+    ElementHandler Draw;
+    ElementHandler DrawHighlighted;
+    ElementHandler Press;
+    ElementHandler Release;
+    ElementHandler Focus;
+    ElementHandler Unfocus;
+};
+
+// An element whose flag bit 6 says it carries an apply handler.
+struct ApplyElement : UiElement {
+    using UiElement::UiElement;
+    ElementHandler apply = nullptr;
+};
+
+class Sheet {
+public:
+    Sheet();
+    virtual ~Sheet();
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+
+    // Requests, carried out by ProcessPendingSheets; false when not taken.
+    bool ChildSheet(Sheet* sheet);
+    bool NextChildSheet(Sheet* sheet);
+    bool GrandChild(Sheet* sheet);
+    bool SiblingSheet(Sheet* sheet);
+    bool Close(int32_t redrawCode);
+    bool SwitchRoot(SheetFactory factory);
+
+    void Activate(ScreenRecord* screen);
+    static bool InTree(const Sheet* target, const Sheet* start);
+
+    UiElement* AddElement(uint8_t addFlags, UiElement* element);
+    void Redraw(int32_t code, UiElement* element);
+    void InitCommands(uint16_t keyTableFile);
+    void SetCommand(int code, CommandHandler handler, int32_t argument);
+    void FocusElement(UiElement* element);
+    bool ApplyElements();
+    uint8_t TranslateKey(const KeyEvent& event) const;
+
+    void DrawRing();
+    void RedrawRing();
+    void DrawChanged();
+    void DrawAll();
+    void DrawElement(UiElement* element);
+
+    uint8_t RedrawState() const { return redrawState & 7; }
+    uint8_t PageMark() const;
+    const CommandEntry* Commands() const;
+
+    // --- Fields, in the system's order ----------------------------------------
+    SheetRoutine OnSiblingClosed = nullptr;
+    SheetRoutine OnChildClosed = nullptr;
+    SheetRoutine OnParentClosed = nullptr;
+    UiElement* drawnList = nullptr;
+    UiElement* focusList = nullptr;
+    UiElement* extraList = nullptr;
+    UiElement* ownedList = nullptr;
+    UiElement* current = nullptr;
+    CommandEntry* commandTable = nullptr;
+    FileBlock* keyTable = nullptr;
+    Window* window = nullptr;
+    int16_t backgroundPicture = forms::kNoPicture;
+    int16_t x = 0, y = 0, w = forms::kScreenWidth, h = forms::kScreenHeight;
+    UiElement* captured = nullptr;
+    uint16_t textPage = 0;
+    uint16_t redrawState = 0;
+    Sheet* firstChild = nullptr;
+    Sheet* nextSibling = nullptr;
+    Sheet* parent = nullptr;
+
+private:
+    void Unlink();
+    void Notify(Sheet* neighbour, SheetRoutine Sheet::*slot);
+};
+
+// Framework statics.
+extern Sheet* TopSheet;
+extern Sheet* FocusSheet;
+extern Sheet* PendingChild;
+extern Sheet* PendingParent;
+extern Sheet* PendingClose;
+extern uint8_t SheetPhase;
+extern SheetFactory PendingRootFactory;
+extern FileBlock* DefaultKeyTable;
+extern FileBlock* KeyCharTable;
+extern bool PointerToFocus;
+extern const CommandEntry kDefaultCommands[forms::kCommandCount];
+
+bool RunSheetFrame(ScreenRecord* screen);
+void ProcessPendingSheets(ScreenRecord* screen);
+void AttachSheet(Sheet* parent, Sheet* sheet, ScreenRecord* screen);
+Sheet* NoNextSheet();
+
+void DrawSheets();
+void DispatchInput();
+void TrackPointerFocus();
+bool FindElementUnderPointer(int32_t x, int32_t y, Sheet** sheet, UiElement** element);
+void PointerToElement(UiElement* element);
+// The command of the first entry that matches, 0 for none. `size` bounds
+// the walk: a table without a last entry ends with its file.
+uint8_t MatchKeyTable(const uint8_t* table, uint32_t size, const KeyEvent& event);
+uint16_t KeyToChar(const KeyEvent& event);
+
+// The default command handlers.
+void CommandNothing(Sheet* sheet, int32_t argument);
+void CommandPress(Sheet* sheet, int32_t argument);
+void CommandRelease(Sheet* sheet, int32_t argument);
+void CommandPreviousElement(Sheet* sheet, int32_t argument);
+void CommandNextElement(Sheet* sheet, int32_t argument);
+void CommandNextSheet(Sheet* sheet, int32_t argument);
+void CommandPreviousSheet(Sheet* sheet, int32_t argument);
+void CommandMouseDown(Sheet* sheet, int32_t argument);
+void CommandMouseUp(Sheet* sheet, int32_t argument);
+void CommandScreenShot(Sheet* sheet, int32_t argument);
+void CommandReleaseCapture(Sheet* sheet, int32_t argument);
+void CommandCapturedPress(Sheet* sheet, int32_t argument);
+
+// The framework's module: statics to their start values; at exit the key
+// tables go back to the file cache.
+void InitFormsModule();
+void DoneFormsModule();

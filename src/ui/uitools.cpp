@@ -1,0 +1,409 @@
+// UI tools: element drawing helpers, scrolling lists, sliding panels and the
+// question box.
+#include "ui/uitools.h"
+
+#include <algorithm>
+
+#include "general/doserror.h"
+#include "general/frametim.h"
+#include "general/keyboard.h"
+#include "general/main.h"
+#include "text/textref.h"
+
+namespace {
+constexpr char kWhere[] = "C:ui\\uitools.cpp";
+constexpr int kLineIndexNotVisible = 357;
+
+constexpr int16_t kPixelUnits = 40;       // row widths are trimmed to whole pixels of 640
+constexpr uint32_t kSlowFrameTicks = 8;
+constexpr int32_t kSlowFrameSteps = 40;
+constexpr int32_t kSlideUnit = 320;
+constexpr int32_t kExtraStripBelow = 10240;
+constexpr int32_t kExtraStripWidth = 2160;
+constexpr int32_t kExtraStripHeight = 3520;
+
+constexpr int16_t kBoxWidth = 12080;
+constexpr int16_t kBoxHeight = 5520;
+constexpr uint16_t kBoxTextStyle = 0x800C;
+constexpr uint8_t kBoxHighlight = 240;
+constexpr int16_t kDarkPictures[] = {0x6572, 0x6573, 0x6574};
+constexpr int kAlignStart = 1;
+
+int32_t g_slideSteps[2] = {0, 0};   // the steps of the two frames before
+
+Window* WindowOf(Sheet* sheet) {
+    if (sheet->window != nullptr) return sheet->window;
+    return static_cast<Window*>(g_ScreenRecord);
+}
+
+// Draws the sheet's background picture into a rectangle of its window; a
+// sheet without one gets the rectangle cleared.
+void RestoreRect(Sheet* sheet, int32_t x, int32_t y, int32_t w, int32_t h) {
+    Window* window = sheet->window;
+    if (window == nullptr || w <= 0 || h <= 0) return;
+    if (sheet->backgroundPicture == forms::kNoPicture) {
+        window->SetColour(0);
+        window->FillRect(x, y, w, h);
+        return;
+    }
+    Window part;
+    part.InitRect(*window, {x, w, y, h}, 1);
+    part.DrawPicture(static_cast<uint16_t>(sheet->backgroundPicture));
+}
+}  // namespace
+
+// --- Element drawing helpers ---------------------------------------------------------
+
+void FrameElement(Sheet* sheet, UiElement* e, uint8_t colour) {
+    Window* w = sheet->window;
+    if (w == nullptr) return;
+    w->SetColour(colour);
+    w->DrawLine(e->x, e->y, e->x + e->w, e->y);
+    w->DrawLine(e->x + e->w, e->y, e->x + e->w, e->y + e->h);
+    w->DrawLine(e->x, e->y + e->h, e->x + e->w, e->y + e->h);
+    w->DrawLine(e->x, e->y, e->x, e->y + e->h);
+}
+
+void RecolourElement(Sheet* sheet, UiElement* e, uint8_t colour) {
+    Window* w = sheet->window;
+    if (w == nullptr) return;
+    w->SetColour(colour);
+    w->RemapRect(e->x, e->y, e->w, e->h);
+}
+
+int32_t RestoreBackground(Sheet* sheet, UiElement* e) {
+    // A whole-sheet redraw has just drawn the background.
+    if (sheet->RedrawState() != 0) return 0;
+    RestoreRect(sheet, e->x, e->y, e->w, e->h);
+    return 0;
+}
+
+namespace {
+int32_t Highlight(Sheet* sheet, UiElement* e, uint8_t colour) {
+    RestoreBackground(sheet, e);
+    RecolourElement(sheet, e, colour);
+    return 0;
+}
+}  // namespace
+
+int32_t HighlightRamp16(Sheet* sheet, UiElement* e) { return Highlight(sheet, e, 16); }
+int32_t HighlightRamp32(Sheet* sheet, UiElement* e) { return Highlight(sheet, e, 32); }
+int32_t HighlightRamp48(Sheet* sheet, UiElement* e) { return Highlight(sheet, e, 48); }
+
+void CopyPosition(VirtualPoint& point, const UiElement* e) { point = {e->x, e->y}; }
+void CopySize(VirtualPoint& point, const UiElement* e) { point = {e->w, e->h}; }
+
+// --- Scrolling list ------------------------------------------------------------------
+
+namespace {
+// A part's place and length along the bar.
+int32_t Start(const ScrollList* l, const UiElement* p) { return l->Vertical() ? p->y : p->x; }
+void Place(const ScrollList* l, UiElement* p, int32_t start, int32_t length) {
+    if (l->Vertical()) {
+        p->y = static_cast<int16_t>(start);
+        p->h = static_cast<int16_t>(length);
+    } else {
+        p->x = static_cast<int16_t>(start);
+        p->w = static_cast<int16_t>(length);
+    }
+}
+int32_t Snap(int32_t value, int32_t scale) { return scale > 0 ? value / scale * scale : value; }
+
+ScrollList* ListOf(UiElement* e) { return static_cast<ListRow*>(e)->list; }
+}  // namespace
+
+int16_t ScrollList::PageStep(int16_t rows, int16_t count) {
+    if (rows >= 3) return static_cast<int16_t>(rows - 1);
+    if (count > 50) return static_cast<int16_t>(count / 10);
+    if (count <= 10) return 2;
+    return 5;
+}
+
+void ScrollList::Build(Sheet* sheet, int16_t n, void* listData, int16_t visibleRows, int16_t firstVisible,
+                       int16_t selectedIndex) {
+    count = n;
+    data = listData;
+    rows = std::min(visibleRows, count);
+    pageStep = PageStep(rows, count);
+    bool bare = false;
+    if (w == 0) {
+        w = stepX;
+        bare = true;
+    }
+    if (h == 0) {
+        h = stepY;
+        bare = true;
+    }
+    if (bare) rows = 0;
+    selected = selectedIndex;
+    first = firstVisible;
+    if (selected < first) first = static_cast<int16_t>(selected - 1);
+    first = static_cast<int16_t>(std::max({0, static_cast<int>(first), selected - rows + 2}));
+
+    delete[] rowArray;
+    rowArray = rows > 0 ? new ListRow*[rows] : nullptr;
+    for (int k = 0; k < rows; ++k) {
+        auto* row = new ListRow(static_cast<int16_t>(x + k * stepX), static_cast<int16_t>(y + k * stepY),
+                                static_cast<int16_t>(w - w % kPixelUnits - 1), h);
+        row->index = static_cast<int16_t>(first + k);
+        row->data = data;
+        row->list = this;
+        row->Draw = Draw;
+        row->DrawHighlighted = DrawHighlighted;
+        row->Press = RowPress;
+        row->Release = RowRelease;
+        row->Focus = SelectRow;
+        row->Unfocus = RowUnfocus;
+        row->flags = static_cast<uint16_t>((row->flags & ~forms::kAnchorMask) | (flags & forms::kAnchorMask));
+        rowArray[rows - 1 - k] = row;
+        sheet->AddElement(forms::kAddDrawn | forms::kAddFocusable, row);
+    }
+    for (ScrollPart*& p : parts) p = nullptr;
+    if (count > rows) {
+        // Along the bar: from the template's start to the end of the last row.
+        int32_t along = Vertical() ? y : x;
+        int32_t size = Vertical() ? h : w;
+        int32_t step = Vertical() ? stepY : stepX;
+        int32_t end = along + (rows > 0 ? (rows - 1) * step : 0) + size;
+        int32_t across = bare ? (Vertical() ? x : y) : (Vertical() ? x + w : y + h);
+        const int16_t steps[uitools::kParts] = {-1, static_cast<int16_t>(-pageStep), 0, pageStep, 1};
+        for (int i = 0; i < uitools::kParts; ++i) {
+            auto* p = new ScrollPart;
+            if (Vertical()) {
+                p->x = static_cast<int16_t>(across);
+                p->w = uitools::kBarThickness;
+            } else {
+                p->y = static_cast<int16_t>(across);
+                p->h = uitools::kBarThickness;
+            }
+            p->step = steps[i];
+            p->list = p->owner = this;
+            p->Draw = RestoreBackground;
+            p->DrawHighlighted = HighlightRamp16;
+            p->Press = i == 2 ? BarPress : Scroll;
+            parts[i] = p;
+        }
+        Place(this, parts[0], along, uitools::kBarThickness);
+        Place(this, parts[4], end - uitools::kBarThickness, uitools::kBarThickness);
+        Place(this, parts[1], along + uitools::kBarThickness, 0);
+        Place(this, parts[2], along + uitools::kBarThickness, uitools::kBarThickness);
+        Place(this, parts[3], along + uitools::kBarThickness, 0);
+        Draw = RestoreBackground;
+        DrawHighlighted = HighlightRamp16;
+        for (ScrollPart* p : parts) sheet->AddElement(forms::kAddDrawn | forms::kAddFocusable, p);
+    }
+    UpdateBar(sheet);
+}
+
+void ScrollList::UpdateBar(Sheet* sheet) {
+    if (parts[0] == nullptr) return;
+    VirtualPoint scale{0, 0};
+    WindowOf(sheet)->GetScale(scale);
+    int32_t unit = Vertical() ? scale.y : scale.x;
+    int32_t start = Start(this, parts[1]);
+    int32_t track = Start(this, parts[4]) - start;
+    // A list of one item has nowhere to move its thumb.
+    int32_t offset = count > 1 ? (track - uitools::kBarThickness) * selected / (count - 1) : 0;
+    offset = Snap(std::max(offset, 0), unit);
+    Place(this, parts[1], start, offset);
+    Place(this, parts[2], start + offset, uitools::kBarThickness);
+    int32_t thumbEnd = start + offset + uitools::kBarThickness;
+    Place(this, parts[3], thumbEnd, std::max(0, Start(this, parts[4]) - thumbEnd));
+    if (sheet->window != nullptr) {
+        sheet->Redraw(1, parts[1]);
+        sheet->Redraw(1, parts[3]);
+        sheet->Redraw(1, parts[2]);
+    }
+}
+
+ListRow* ScrollList::RowShowing(int16_t index) const {
+    for (int i = 0; i < rows; ++i)
+        if (rowArray[i]->index == index) return rowArray[i];
+    return nullptr;
+}
+
+void ScrollList::RedrawIndex(Sheet* sheet, int16_t index) {
+    if (rows == 0) return;
+    ListRow* row = RowShowing(index);
+    if (row == nullptr) FatalLine(kWhere, kLineIndexNotVisible);
+    sheet->Redraw(1, row);
+}
+
+void ScrollList::RenumberRows(Sheet* sheet) {
+    for (int k = 0; k < rows; ++k) {
+        ListRow* row = rowArray[rows - 1 - k];
+        row->index = static_cast<int16_t>(first + k);
+        sheet->Redraw(1, row);
+    }
+}
+
+bool ScrollList::IsSelectedRow(Sheet*, UiElement* row) {
+    return static_cast<ListRow*>(row)->index == ListOf(row)->selected;
+}
+
+int32_t ScrollList::SelectRow(Sheet* sheet, UiElement* e) {
+    ScrollList* list = ListOf(e);
+    if (ListRow* old = list->RowShowing(list->selected)) sheet->Redraw(1, old);
+    list->selected = static_cast<ListRow*>(e)->index;
+    int32_t result = list->Focus(sheet, e);
+    list->UpdateBar(sheet);
+    return result;
+}
+
+int32_t ScrollList::RowPress(Sheet* sheet, UiElement* e) { return ListOf(e)->Press(sheet, e); }
+int32_t ScrollList::RowRelease(Sheet* sheet, UiElement* e) { return ListOf(e)->Release(sheet, e); }
+int32_t ScrollList::RowUnfocus(Sheet* sheet, UiElement* e) { return ListOf(e)->Unfocus(sheet, e); }
+
+int32_t ScrollList::Scroll(Sheet* sheet, UiElement* e) {
+    auto* part = static_cast<ScrollPart*>(e);
+    ScrollList* l = part->list;
+    int32_t step = part->step;
+    int32_t first = l->first + step;
+    int32_t selected = l->selected;
+    const int32_t lastFirst = l->count - l->rows;
+    if (first < 0) {
+        first = 0;
+        selected = selected + step < l->rows ? selected + step : l->rows - 1;
+        selected = std::max(selected, 0);
+    } else if (first > lastFirst) {
+        first = lastFirst;
+        selected = selected < lastFirst ? lastFirst : selected + step;
+        selected = std::min(selected, l->count - 1);
+    }
+    if (first >= l->count) first = l->count - 1;
+    // The selection stays on a visible row (a bare slider's is its position).
+    if (l->rows == 0) selected = first;
+    selected = std::clamp(selected, first, std::max(first, first + l->rows - 1));
+    l->first = static_cast<int16_t>(std::max(first, 0));
+    l->selected = static_cast<int16_t>(std::max(selected, 0));
+    l->RenumberRows(sheet);
+    l->UpdateBar(sheet);
+    return 0;
+}
+
+int32_t ScrollList::BarPress(Sheet* sheet, UiElement* e) {
+    ScrollList* l = static_cast<ScrollPart*>(e)->list;
+    sheet->captured = e;
+    const KeyEventSink& sink = g_KeyboardHandler->Sink();
+    int32_t position = l->Vertical() ? sink.eventY : sink.eventX;
+    int32_t offset = position - Start(l, l->parts[1]);
+    int32_t length = Start(l, l->parts[4]) - Start(l, l->parts[1]);
+    int32_t old = l->selected;
+    int32_t selected;
+    if (offset < 0) selected = 0;
+    else if (offset < length) selected = offset * l->count / length;
+    else selected = l->count - 1;
+    l->selected = static_cast<int16_t>(selected);
+    l->UpdateBar(sheet);
+    if (selected == old) return 0;
+    int32_t first = std::clamp(selected - l->rows / 2, 0, std::max(0, l->count - l->rows));
+    if (first == l->first) {
+        if (ListRow* r = l->RowShowing(static_cast<int16_t>(old))) sheet->Redraw(1, r);
+        if (ListRow* r = l->RowShowing(static_cast<int16_t>(selected))) sheet->Redraw(1, r);
+    } else {
+        l->first = static_cast<int16_t>(first);
+        l->RenumberRows(sheet);
+    }
+    return 0;
+}
+
+// --- Sliding panel -------------------------------------------------------------------
+
+void SlidePanel(Sheet* sheet, UiElement* area, Window* window, int32_t* counter, Sheet** panel,
+                uint8_t* openFlag, bool extra) {
+    uint32_t ticks = g_FrameTimer.frameTicks;
+    int32_t step = static_cast<int32_t>(ticks < kSlowFrameTicks ? ticks : kSlowFrameSteps) * kSlideUnit;
+    const int32_t before = g_slideSteps[0] + g_slideSteps[1];
+    g_slideSteps[1] = g_slideSteps[0];
+    g_slideSteps[0] = step;
+    const int32_t bottom = area->y + area->h;
+    auto rebuild = [&](int32_t shown) {
+        Window part;
+        part.InitRect(*static_cast<Window*>(g_ScreenRecord),
+                      {area->x, area->w, bottom - shown, forms::kScreenHeight - (bottom - shown)}, 1);
+        window->InitAligned(part, kAlignStart, kAlignStart, 1);
+        if (*panel != nullptr) (*panel)->Redraw(4, nullptr);
+    };
+    if (*counter >= 0) {
+        if (*counter >= area->h) return;  // fully in: the panel keeps its window
+        *counter = std::min<int32_t>(*counter + step, area->h);
+        rebuild(*counter);
+        return;
+    }
+    *counter = std::min(*counter + step, 0);
+    int32_t shown = -*counter;
+    // The strip the panel uncovered in this and the two frames before.
+    int32_t top = std::max<int32_t>(area->y, bottom - shown - step - before);
+    RestoreRect(sheet, area->x, top, area->w, bottom - shown - top);
+    if (extra) RestoreRect(sheet, area->x, area->y + kExtraStripBelow, kExtraStripWidth, kExtraStripHeight);
+    if (*counter == 0) {
+        if (*panel != nullptr) (*panel)->Close(7);
+        *openFlag = 0;
+        return;
+    }
+    rebuild(shown);
+}
+
+// --- Question box --------------------------------------------------------------------
+
+int32_t DrawTextElement(Sheet* sheet, UiElement* e) {
+    auto* t = static_cast<TextElement*>(e);
+    Window* w = sheet->window;
+    if (w == nullptr || g_TextManager == nullptr) return 0;
+    if (t->font != 0) w->SetFont(t->font, nullptr, nullptr, nullptr);
+    w->SetColour(t->colour);
+    VirtualPoint end{0, 0};
+    if (t->listEntry >= 0) {
+        TextRef ref = g_TextManager->ListText(t->text, t->listEntry);
+        g_TextManager->Print(end, *w, {t->x, t->y}, {t->w, t->h}, t->style, ref);
+    } else {
+        g_TextManager->PrintSimple(t->text, end, *w, {t->x, t->y}, {t->w, t->h}, t->style);
+    }
+    return 0;
+}
+
+namespace {
+int32_t Answer(Sheet* sheet, uint8_t value) {
+    auto* box = static_cast<QuestionBox*>(sheet);
+    if (box->answer != nullptr) *box->answer = value;
+    sheet->Close(uitools::kRedrawParent);
+    return 0;
+}
+int32_t AnswerYes(Sheet* sheet, UiElement*) { return Answer(sheet, 1); }
+int32_t AnswerNo(Sheet* sheet, UiElement*) { return Answer(sheet, 0); }
+int32_t DarkHighlight(Sheet* sheet, UiElement* e) {
+    RestoreBackground(sheet, e);
+    RecolourElement(sheet, e, kBoxHighlight);
+    return 0;
+}
+}  // namespace
+
+QuestionBox::~QuestionBox() { window = nullptr; }
+
+Sheet* CreateQuestionBox(VirtualPoint position, Window* parent, uint8_t* answer, uint16_t textNumber,
+                         int16_t picture, uint8_t colour) {
+    auto* box = new QuestionBox;
+    box->answer = answer;
+    Window area;
+    area.InitRect(*parent, {position.x, kBoxWidth, position.y, kBoxHeight}, 1);
+    box->box.InitAligned(area, kAlignStart, kAlignStart, 1);
+    box->window = &box->box;
+    box->backgroundPicture = picture;
+    auto* text = new TextElement(160, 160, kBoxWidth, kBoxHeight);
+    text->text = textNumber;
+    text->colour = colour;
+    text->style = kBoxTextStyle;
+    text->Draw = DrawTextElement;
+    box->AddElement(forms::kAddDrawn, text);
+    bool dark = std::find(std::begin(kDarkPictures), std::end(kDarkPictures), picture) != std::end(kDarkPictures);
+    ElementHandler highlight = dark ? DarkHighlight : HighlightRamp16;
+    box->AddElement(forms::kAddInitialFocus,
+                    (new UiElement(10200, 1960, 1360, 1480))->SetPress(AnswerYes)->SetDraw(RestoreBackground)
+                        ->SetDrawHighlighted(highlight));
+    box->AddElement(forms::kAddInitialFocus,
+                    (new UiElement(10200, 3760, 1440, 1280))->SetPress(AnswerNo)->SetDraw(RestoreBackground)
+                        ->SetDrawHighlighted(highlight));
+    return box;
+}
+
+void InitUiToolsModule() { g_slideSteps[0] = g_slideSteps[1] = 0; }

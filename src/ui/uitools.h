@@ -1,0 +1,111 @@
+// UI tools: ready-made element behaviour on top of the sheet framework:
+// draw handlers that restore the background under an element and recolour
+// it as a highlight, the scrolling list (also a bare slider), the per-frame
+// slide of a companion panel, and the yes/no question box.
+#pragma once
+#include <cstdint>
+
+#include "graphics/wrapper.h"
+#include "ui/forms.h"
+
+namespace uitools {
+inline constexpr int16_t kBarThickness = 560;   // also the length of the end parts and thumb
+inline constexpr int kParts = 5;
+inline constexpr int32_t kRedrawParent = 7;
+}  // namespace uitools
+
+// Element drawing helpers.
+void FrameElement(Sheet* sheet, UiElement* element, uint8_t colour);
+void RecolourElement(Sheet* sheet, UiElement* element, uint8_t colour);
+int32_t RestoreBackground(Sheet* sheet, UiElement* element);
+int32_t HighlightRamp16(Sheet* sheet, UiElement* element);
+int32_t HighlightRamp32(Sheet* sheet, UiElement* element);
+int32_t HighlightRamp48(Sheet* sheet, UiElement* element);
+void CopyPosition(VirtualPoint& point, const UiElement* element);
+void CopySize(VirtualPoint& point, const UiElement* element);
+inline uint16_t CombineFlags(uint16_t a, uint16_t b) { return static_cast<uint16_t>(a | b); }
+inline int32_t RedrawParentCode() { return uitools::kRedrawParent; }
+
+class ScrollList;
+
+// One visible row of a list.
+struct ListRow : UiElement {
+    using UiElement::UiElement;
+    int16_t index = 0;
+    void* data = nullptr;
+    ScrollList* list = nullptr;
+};
+
+// One part of a list's scroll bar: the two end steps, the two page areas
+// and the thumb (step 0).
+struct ScrollPart : UiElement {
+    using UiElement::UiElement;
+    int16_t step = 0;
+    ScrollList* list = nullptr;
+    ScrollList* owner = nullptr;
+};
+
+// The list's template element; its six handlers are the list's callbacks.
+class ScrollList : public UiElement {
+public:
+    using UiElement::UiElement;
+    ~ScrollList() override { delete[] rowArray; }
+
+    void Build(Sheet* sheet, int16_t count, void* data, int16_t visibleRows, int16_t firstVisible,
+               int16_t selectedIndex);
+    void UpdateBar(Sheet* sheet);
+    void RedrawIndex(Sheet* sheet, int16_t index);
+    bool Vertical() const { return stepY != 0; }
+
+    static bool IsSelectedRow(Sheet* sheet, UiElement* row);
+    static int32_t SelectRow(Sheet* sheet, UiElement* row);
+    static int32_t RowPress(Sheet* sheet, UiElement* row);
+    static int32_t RowRelease(Sheet* sheet, UiElement* row);
+    static int32_t RowUnfocus(Sheet* sheet, UiElement* row);
+    static int32_t Scroll(Sheet* sheet, UiElement* part);
+    static int32_t BarPress(Sheet* sheet, UiElement* thumb);
+    static int16_t PageStep(int16_t rows, int16_t count);
+
+    int16_t count = 0;
+    void* data = nullptr;
+    int16_t stepX = 0;
+    int16_t stepY = 0;
+    int16_t rows = 0;
+    int16_t first = 0;
+    int16_t selected = 0;
+    ListRow** rowArray = nullptr;   // entry 0 the bottom row
+    ScrollPart* parts[uitools::kParts] = {};
+    int16_t pageStep = 0;
+
+private:
+    void RenumberRows(Sheet* sheet);
+    ListRow* RowShowing(int16_t index) const;
+};
+
+// Slides a companion panel in (counter 0 up to the area's height) or out
+// (negative counter); called once a frame.
+void SlidePanel(Sheet* sheet, UiElement* area, Window* window, int32_t* counter, Sheet** panel,
+                uint8_t* openFlag, bool extra);
+
+// The yes/no question box.
+class QuestionBox : public Sheet {
+public:
+    ~QuestionBox() override;
+    uint8_t* answer = nullptr;
+    Window box;
+};
+Sheet* CreateQuestionBox(VirtualPoint position, Window* parent, uint8_t* answer, uint16_t textNumber,
+                         int16_t picture, uint8_t colour);
+
+// A drawn text of a box: a text number printed in a colour and a font.
+struct TextElement : UiElement {
+    using UiElement::UiElement;
+    uint16_t text = 0;
+    uint8_t colour = 0;
+    uint16_t font = 0;      // 0: the window's current font
+    uint16_t style = 0;
+    int16_t listEntry = -1; // a list text: the entry printed
+};
+int32_t DrawTextElement(Sheet* sheet, UiElement* element);
+
+void InitUiToolsModule();

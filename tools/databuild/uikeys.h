@@ -1,0 +1,33 @@
+// The sheet framework's data: the default key table (file 0x7501), the
+// key-to-character table (file 0x7504), both from ui/keys.txt, and the
+// flight preload list (file 0xC90B) from ui/preload.txt.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "databuild/dirtree.h"
+
+namespace databuild {
+
+inline constexpr uint16_t kDefaultKeyTableFile = 0x7501;
+inline constexpr uint16_t kKeyCharTableFile = 0x7504;
+inline constexpr uint16_t kPreloadListFile = 0xC90B;
+inline constexpr int kKeyCharRows = 8;
+inline constexpr int kKeyCharScans = 54;
+
+struct UiTables {
+    // Reads the sources of data folder `data`.
+    bool Read(const std::filesystem::path& data, std::string* error);
+    bool Write(const DirTree& tree, const std::filesystem::path& out, std::string* error) const;
+    // The key-table text in its file form: 4-byte entries, then the last
+    // entry (kind 5).
+    static bool KeyTableBytes(const std::string& text, std::string* bytes, std::string* chars, std::string* error);
+
+    std::string keyTable;
+    std::string keyChars;
+    std::string preload;
+};
+
+}  // namespace databuild
