@@ -1,8 +1,8 @@
 // Test support for sheets: an open 640 x 480 screen on the demo data, the
 // keyboard handler and a fresh sheet framework. A test scripts key events
 // and pointer moves at virtual times, runs N frames of RunSheetFrame and
-// then inspects the sheet tree, the elements, a log its handlers write and
-// the screen image's checksum.
+// then inspects the sheet tree, the elements, a log its handlers write, the
+// texts the frames printed and the screen image's checksum.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 
 #include "general/frametim.h"
 #include "general/keyboard.h"
+#include "support/printlog.h"
 #include "support/screen.h"
 #include "ui/forms.h"
 
@@ -147,6 +148,8 @@ protected:
     }
 
     uint32_t ScreenChecksum() { return card.ScanOut().Checksum(); }
+
+    testprint::PrintLog printed;  // every text printed while the test runs
 
     // The sheets of a ring, from its start.
     static std::vector<Sheet*> Ring(Sheet* start) {

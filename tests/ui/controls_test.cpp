@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 
@@ -142,6 +144,11 @@ TEST_F(ControlsTest, StatusBoxDrawsAndCloses) {
     RunFrames(4);
     EXPECT_EQ(FocusSheet, box);
     EXPECT_NE(ScreenChecksum(), before);
+    // The title text and the status list's entry were printed.
+    std::vector<uint16_t> refs;
+    for (const PrintedText& t : printed.texts) refs.push_back(t.ref);
+    EXPECT_NE(std::find(refs.begin(), refs.end(), 661), refs.end());
+    EXPECT_FALSE(printed.Strings().empty());
     EXPECT_TRUE(box->current->flags & forms::kHighlightFlag);
     Key(0x1C);
     RunFrames(1);
