@@ -216,6 +216,21 @@ uint32_t TextManager::BlockBytes(const uint8_t* block) const {
     return 0;
 }
 
+// The type of a block, 0 for none. A block file can carry only the types
+// that files hold: a page or an equate table type read from a file would
+// make the file's own bytes pass for addresses, so it counts as no known
+// type and ends in the report for an unknown block.
+static bool FileType(uint8_t type) {
+    return type == kPlainTexts || type == kTemplates || type == kTextList || type == kSequences;
+}
+
+uint8_t TextManager::TypeOf(const uint8_t* block) const {
+    if (block == nullptr) return 0;
+    uint8_t type = block[textblock::kType];
+    if (onDemand && block == onDemand->Data() && !FileType(type)) return 0;
+    return type;
+}
+
 // The text of a type-1 or type-2 block: the index must be one the block
 // holds, and the text must end inside the block.
 static const char* TextInBlock(const uint8_t* block, uint32_t size, uint8_t index, int line) {
@@ -227,7 +242,7 @@ static const char* TextInBlock(const uint8_t* block, uint32_t size, uint8_t inde
 
 char* TextManager::TextAddress(uint8_t* block, uint8_t index) {
     if (block == nullptr) return nullptr;
-    switch (block[textblock::kType]) {
+    switch (TypeOf(block)) {
     case kPlainTexts:
     case kTemplates:
         return const_cast<char*>(TextInBlock(block, BlockBytes(block), index, kLineTextAddress));
@@ -565,7 +580,7 @@ void TextManager::FreePermPage(uint16_t* ownerPage) {
 
 TextRef TextManager::BuildText(TextRef ref) {
     uint8_t* block = GetBlock(ref);
-    uint8_t type = block != nullptr ? block[textblock::kType] : 0;
+    uint8_t type = TypeOf(block);
     if (type == kPlainTexts) return Snip0(ref);
     if (type != kSequences) Fail(kLineUnknownClass);
     // The copy stops at the block's end and at the room of the copy.
@@ -597,7 +612,7 @@ TextRef TextManager::RunSequence(const TextRef*& cursor) {
 TextRef TextManager::ConvList(const TextRef*& cursor) {
     TextRef ref = *cursor;
     uint8_t* block = GetBlock(ref);
-    uint8_t type = block != nullptr ? block[textblock::kType] : 0;
+    uint8_t type = TypeOf(block);
     switch (type) {
     case kPlainTexts:
         ++cursor;
@@ -985,7 +1000,7 @@ VirtualPoint& TextManager::PrintSnip0(TextRef ref, VirtualPoint& end, Window& wi
 VirtualPoint& TextManager::PrintSimple(TextRef ref, VirtualPoint& end, Window& window, VirtualPoint position,
                                        VirtualPoint box, uint16_t style) {
     uint8_t* block = GetBlock(ref);
-    uint8_t type = block != nullptr ? block[textblock::kType] : 0;
+    uint8_t type = TypeOf(block);
     if (type == kPlainTexts) return PrintSnip0(ref, end, window, position, box, style);
     if (type == kPageType) return PrintText(end, window, position, box, style, ref);
     Fail(kLinePrintSimple);

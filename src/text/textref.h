@@ -298,6 +298,7 @@ private:
     TextRef Fill(TextRef t, int n, const TextRef* params, int rule, int line);
     const char* TemplateText(TextRef t, int line);
     uint32_t BlockBytes(const uint8_t* block) const;
+    uint8_t TypeOf(const uint8_t* block) const;
     TextRef CopyList(TextRef list, int n, int lineNoBlock, int lineNotList);
     TextRef ValueText(const GetRetVal& value);
     const uint8_t* EquateBlock(uint8_t block, uint8_t type, int line);

@@ -552,6 +552,16 @@ TEST_F(SequenceTest, GetValFatalLines) {
 
 // --- Hostile block files ---------------------------------------------------------------------
 
+// A block file of `size` bytes that claims to be a text page, with a host
+// address where the page's first text pointer would lie.
+std::string PageLike(size_t size) {
+    std::string b(size, '\0');
+    b[0] = 4;
+    const char* here = "planted";
+    std::memcpy(&b[8], &here, sizeof here);
+    return b;
+}
+
 // Every read of a block file is bounded by its size: a corrupt file ends in
 // the text module's fatal report.
 TEST_F(TextRefTest, HostileBlockFilesStopCleanly) {
@@ -573,6 +583,13 @@ TEST_F(TextRefTest, HostileBlockFilesStopCleanly) {
         {0x19, Hand(5, 0, 0, {0}, Words({0x0100}) + "\xFF", 519), 2264, [](TextRef r) { Texts().BuildText(r); }},
         {0x1A, Hand(7, 0, 0, {0}, ""), 121, [](TextRef r) { Texts().GetString(r); }},
         {0x1B, Hand(7, 0, 0, {0}, ""), 2356, [](TextRef r) { Texts().BuildText(r); }},
+        // A page's type byte in a file: its bytes must not pass for text addresses.
+        {0x1C, PageLike(200), 121, [](TextRef r) { Texts().GetString(r); }},
+        {0x1D, std::string("\x04\0\0", 3), 121, [](TextRef r) { Texts().GetString(r); }},
+        // An equate table's type byte in a file, reached from a sequence.
+        {0x1E, Hand(9, 0, 3, {0}, ""), 2356, [](TextRef r) { Texts().BuildText(r); }},
+        {0x1F, Hand(5, 0, 0, {0}, Words({0x1E00, kNoText}), 519), 2356,
+         [](TextRef r) { Texts().BuildText(r); }},
     };
     for (const Case& c : cases) WriteBlock(c.block, c.bytes);
     Start();
