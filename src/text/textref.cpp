@@ -44,7 +44,6 @@ constexpr int kLineListRefNoBlock = 620;
 constexpr int kLineListRefNotList = 622;
 constexpr int kLineUidNoBlock = 698;
 constexpr int kLineUidNotList = 700;       // also: a position beyond the list
-constexpr int kLineNegativeNumber = 760;   // a negative number without a sign style
 constexpr int kLineNoFreePage = 1414;
 constexpr int kLineNotPermanent = 1426;    // also: a full page, a source without text
 constexpr int kLineFreeNotPage = 1501;
@@ -508,11 +507,18 @@ TextRef TextManager::UidText(uint16_t uid) {
 
 TextRef TextManager::NumberText(int32_t value, int minWidth, int style) {
     std::string text;
-    if (value < 0 && style != kStyleSigned) Fail(kLineNegativeNumber);
-    if (style == kStyleSigned) text += value < 0 ? '-' : '+';
     std::string digits = std::to_string(wrap::Abs32(value));
-    if (style != kStyleSigned && minWidth > static_cast<int>(digits.size()))
-        text.append(minWidth - digits.size(), style == kStyleZeroFill ? '0' : ' ');
+    if (style == kStyleSigned) {
+        text += value < 0 ? '-' : '+';
+    } else {
+        // Any style shows a negative figure: the minus sign counts toward the
+        // width and stands before zeros, after blanks.
+        std::string sign = value < 0 ? "-" : "";
+        int fill = minWidth - static_cast<int>(sign.size() + digits.size());
+        if (style == kStyleZeroFill) text += sign;
+        if (fill > 0) text.append(fill, style == kStyleZeroFill ? '0' : ' ');
+        if (style != kStyleZeroFill) text += sign;
+    }
     text += digits;
     if (style == kStyleOrdinal) {
         char last = digits.back();

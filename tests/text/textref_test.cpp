@@ -328,9 +328,24 @@ TEST_F(TextRefTest, NumberTextStyles) {
     }
 }
 
-TEST_F(TextRefTest, NegativeNumberWithoutSignStyleIsRefused) {
+// A signed figure on any screen: a minus sign and the magnitude, the sign
+// counting toward the width; never a fatal report.
+TEST_F(TextRefTest, NegativeNumbersInEveryStyle) {
     Start();
-    for (int style : {0, 1, 2, 3, 5, 8}) ExpectLine(760, [&] { Texts().NumberText(-1, 0, style); });
+    struct Case {
+        int32_t value;
+        int width;
+        int style;
+        const char* text;
+    } cases[] = {
+        {-5, 3, 0, " -5"},   {-5, 3, 1, " -5"},  {-5, 3, 2, "-05"},   {-5, 0, 2, "-5"},
+        {-123, 2, 0, "-123"}, {-1, 0, 3, "-1st"}, {-12, 4, 3, " -12th"}, {-7, 2, 8, "-7"},
+        {INT32_MIN, 0, 0, "-2147483648"},        {INT32_MIN, 12, 2, "-02147483648"},
+    };
+    g_Settings.firstUnitDivisor = 0;
+    for (const Case& c : cases)
+        EXPECT_EQ(Take(Texts().NumberText(c.value, c.width, c.style)), c.text)
+            << c.value << " " << c.width << " " << c.style;
 }
 
 // --- Permanent texts --------------------------------------------------------------------
