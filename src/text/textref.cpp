@@ -825,7 +825,7 @@ LineEnd MeasureLine(Window& window, const char* start, int32_t boxWidth, int32_t
         switch (step.piece) {
         case Piece::End:
             line.end = line.next = p;
-            line.paragraphEnd = line.textEnd = true;
+            line.textEnd = true;
             return line;
         case Piece::Break:
             line.end = p;
@@ -897,7 +897,8 @@ VirtualPoint TextManager::DrawLines(const TextLine* records, Window& window, int
         int32_t rest = 0;
         if (placement == textstyle::kCentred) x += box.x / 2 - line.width / 2;
         if (placement == textstyle::kRight) x += box.x - line.width;
-        // A paragraph's last line and a line of one word stay left-placed.
+        // A line ended by a forced break (its word count complemented) and a
+        // line of one word stay left-placed; every other line is spread.
         if (placement == textstyle::kJustified && line.words > 1 && box.x > line.width) {
             share = (box.x - line.width) / (line.words - 1);
             rest = (box.x - line.width) % (line.words - 1);

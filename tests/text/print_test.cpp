@@ -110,13 +110,15 @@ TEST_F(PrintTest, BreakLinesRecords) {
     };
     const int32_t space = screen->CharWidth(' ');
     const std::vector<Case> cases = {
-        {"breaks at the last blank", "aaa bbb ccc", W("aaa bbb") + space, {{W("aaa bbb"), 7, 2, 0}, {W("ccc"), 3, ~1, 8}}},
-        {"a forced break even when the text fits", "ab\\ncd", 25600, {{W("ab"), 2, ~1, 0}, {W("cd"), 2, ~1, 4}}},
-        {"a non-breaking space is no break", "a\\sb c", W("ab") + space, {{W("ab") + space, 4, 1, 0}, {W("c"), 1, ~1, 5}}},
-        {"an escaped blank is no break either", "a\\ b", W("ab") + space, {{W("ab") + space, 4, ~1, 0}}},
-        {"a tab goes to the next stop", "a\\tb", 25600, {{800 + W("b"), 4, ~1, 0}}},
-        {"an escape before another character is a glyph", "a\\xb", 25600, {{W("a\\xb"), 4, ~1, 0}}},
-        {"the empty text is one empty line", "", 800, {{0, 0, ~1, 0}}},
+        // Only a line ended by a forced break has its word count complemented.
+        {"breaks at the last blank", "aaa bbb ccc", W("aaa bbb") + space, {{W("aaa bbb"), 7, 2, 0}, {W("ccc"), 3, 1, 8}}},
+        {"a forced break even when the text fits", "ab\\ncd", 25600, {{W("ab"), 2, ~1, 0}, {W("cd"), 2, 1, 4}}},
+        {"a forced break after two words", "a b\\nc d", 25600, {{W("ab") + space, 3, ~2, 0}, {W("cd") + space, 3, 2, 5}}},
+        {"a non-breaking space is no break", "a\\sb c", W("ab") + space, {{W("ab") + space, 4, 1, 0}, {W("c"), 1, 1, 5}}},
+        {"an escaped blank is no break either", "a\\ b", W("ab") + space, {{W("ab") + space, 4, 1, 0}}},
+        {"a tab goes to the next stop", "a\\tb", 25600, {{800 + W("b"), 4, 1, 0}}},
+        {"an escape before another character is a glyph", "a\\xb", 25600, {{W("a\\xb"), 4, 1, 0}}},
+        {"the empty text is one empty line", "", 800, {{0, 0, 1, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +188,7 @@ TEST_F(PrintTest, PlacementOfALine) {
         {kLeft, at.x + w},
         {kCentred, at.x + box.x / 2 - w / 2 + w},
         {kRight, at.x + box.x},  // the right edge of the box
-        {kJustified, at.x + w},  // the text's only line ends its paragraph
+        {kJustified, at.x + box.x},  // a justified caption fills its box
     };
     Clear();
     Str(text, at, box, kLeft);
@@ -218,7 +220,8 @@ TEST_F(PrintTest, JustifiedLinesFillTheBoxButOneWordStaysLeft) {
     Clear();
     EXPECT_EQ(Str("Camel", at, {16000, 4000}, kJustified).x, at.x + W("Camel"));
     EXPECT_EQ(Page(), left);
-    // The first of two lines is spread to the box's width; the last is not.
+    // The first of two lines is spread to the box's width; the last, one
+    // word, is not.
     const std::string text = "aa bb cc dd";
     const int32_t box = W("aa bb cc") + 400;
     ASSERT_GT(W(" dd"), 400);
@@ -231,6 +234,20 @@ TEST_F(PrintTest, JustifiedLinesFillTheBoxButOneWordStaysLeft) {
     EXPECT_EQ(spread.first, plain.first);
     EXPECT_EQ(spread.second, plain.second + 400 / 40);
     EXPECT_EQ(end.x, at.x + W("dd"));
+    // A line ended by a forced break stays left-placed; the text's last
+    // line of two words is spread like any other.
+    Clear();
+    Str("aa bb\\ncc dd", at, {box, 8000}, kLeft);
+    auto forcedPlain = InkColumns(50, 50 + height / 40);
+    auto lastPlain = InkColumns(50 + height / 40, 50 + 2 * height / 40);
+    Clear();
+    end = Str("aa bb\\ncc dd", at, {box, 8000}, kJustified);
+    EXPECT_EQ(InkColumns(50, 50 + height / 40), forcedPlain);
+    auto lastSpread = InkColumns(50 + height / 40, 50 + 2 * height / 40);
+    EXPECT_EQ(lastSpread.first, lastPlain.first);
+    EXPECT_GT(lastSpread.second, lastPlain.second);
+    EXPECT_EQ(end.x, at.x + box);
+    EXPECT_EQ(end.y, at.y + height);
 }
 
 TEST_F(PrintTest, TabStopsCountFromTheLineStart) {
