@@ -33,8 +33,11 @@ bool ReadWidth(const char* digits, int32_t* width) {
     return true;
 }
 
-// Applies an M option; false when its width is refused.
-bool ApplyMode(GetSet& s, const char* text) {
+enum class Width { None, Set, Refused };
+
+// Applies an M option; says whether it gave a width and whether that width
+// was refused.
+Width ApplyMode(GetSet& s, const char* text) {
     const char* c = text + 2;
     for (; IsLetter(*c); ++c) {
         switch (Upper(*c)) {
@@ -46,8 +49,8 @@ bool ApplyMode(GetSet& s, const char* text) {
             default: break;
         }
     }
-    if (*c >= '0' && *c <= '9') return ReadWidth(c, &s.width);
-    return true;
+    if (*c < '0' || *c > '9') return Width::None;
+    return ReadWidth(c, &s.width) ? Width::Set : Width::Refused;
 }
 
 }  // namespace
@@ -64,7 +67,13 @@ void GetSet::ReadCommandLine(GetSet& s, int argc, char** argv) {
         switch (Upper(arg[1])) {
             case 'F': g_FileManager.traceStream = stderr; break;
             case 'M':
-                if (!ApplyMode(s, arg)) refused = arg;
+                // Only the width that takes effect (the first on the line)
+                // is checked: an earlier option's width replaces a refused one.
+                switch (ApplyMode(s, arg)) {
+                    case Width::Set: refused = nullptr; break;
+                    case Width::Refused: refused = arg; break;
+                    case Width::None: break;
+                }
                 break;
             default: break;
         }

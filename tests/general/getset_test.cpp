@@ -101,15 +101,34 @@ TEST_F(CommandLineTest, TraceOptionAnywhere) {
 TEST_F(CommandLineTest, UnusableWidthIsRefused) {
     const char* refused[] = {"-m0", "-ms0", "-m000", "-m4097", "-m99999999999999999999", "-mh4294967936"};
     for (const char* option : refused) {
+        SCOPED_TRACE(option);
         FatalExit e = ExpectFatal([&] { Parse({option}); });
         EXPECT_EQ(e.output, std::string("ERROR! C:general\\getset.cpp: Display width must be 1 to 4096 "
                                         "pixels in option ") + option + "\n\n");
         EXPECT_NE(e.printed.find("Video Mode : "), std::string::npos) << option;
     }
-    // The widest accepted width, and a refused option later on the line
-    // that an earlier one would have overridden, which is still refused.
     EXPECT_EQ(Parse({"-m4096"}).settings.height, 3072);
-    ExpectFatal([] { Parse({"-m800", "-m0"}); });
+    // Only the width that takes effect is checked: a refused width later on
+    // the line is overridden by the first option; a refused first one stops.
+    struct Case {
+        std::vector<std::string> args;
+        int width;  // 0: refused
+    } cases[] = {
+        {{"-m800", "-m0"}, 800},
+        {{"-mh1024", "-m4097", "-m0"}, 1024},
+        {{"-m800", "-ms0"}, -800},  // the S still acts; the number was refused
+        {{"-m0", "-m800"}, 0},
+        {{"-m0", "-mh"}, 0},
+        {{"-mh", "-m0"}, 0},        // no width in the first option: the refused one takes effect
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        if (c.width == 0) {
+            ExpectFatal([&] { Parse(c.args); });
+        } else {
+            EXPECT_EQ(Parse(c.args).settings.width, c.width);
+        }
+    }
 }
 
 }  // namespace
