@@ -64,6 +64,20 @@ bool NormalizeName(std::string_view piece, bool wildcards, std::string* out) {
     return true;
 }
 
+// Whether a host name is one DOS could hold: a name of 1 to 8 and an
+// extension of at most 3 characters that DOS allows, with at most one dot
+// between them. Only such names are listed, so every listed name opens.
+bool DosHoldsName(const std::string& host) {
+    size_t dot = host.find('.');
+    size_t baseLength = std::min(dot, host.size());
+    size_t extLength = dot == std::string::npos ? 0 : host.size() - dot - 1;
+    if (baseLength == 0 || baseLength > kBaseLength || extLength > kExtensionLength) return false;
+    if (dot != std::string::npos && extLength == 0) return false;
+    for (size_t i = 0; i < host.size(); ++i)
+        if (i != dot && !ValidCharacter(host[i], false)) return false;
+    return true;
+}
+
 // Splits a name into name and extension: "." and ".." have no extension,
 // other names split at their last dot.
 void SplitName(const std::string& name, std::string* base, std::string* ext) {
@@ -458,13 +472,18 @@ bool DosServices::FindFirst(const char* pattern, uint8_t attributes, FindData* f
     for (fs::directory_iterator it(folder.host, ec), end; !ec && it != end; it.increment(ec))
         entries.push_back(it->path());
     std::sort(entries.begin(), entries.end(), [](const fs::path& a, const fs::path& b) {
-        return UpperCase(a.filename().string()) < UpperCase(b.filename().string());
+        std::string x = a.filename().string(), y = b.filename().string();
+        return std::make_pair(UpperCase(x), x) < std::make_pair(UpperCase(y), y);
     });
+    std::string previous;
     for (const fs::path& p : entries) {
         std::string host = p.filename().string();
+        // Names that differ only in case are one name to DOS: the first in
+        // name order is the one that opens, so it alone is listed.
+        if (!DosHoldsName(host) || UpperCase(host) == previous) continue;
+        previous = UpperCase(host);
         bool directory = fs::is_directory(p, ec);
         uint8_t attr = directory ? kAttrDirectory : kAttrArchive;
-        if (host[0] == '.') attr |= kAttrHidden;  // the host's hidden files
         if ((attr & ~(kAttrArchive | kAttrReadOnly) & ~attributes) != 0) continue;
         uintmax_t size = directory ? 0 : fs::file_size(p, ec);
         add(UpperCase(host), attr, static_cast<uint32_t>(std::min<uintmax_t>(size, 0xFFFFFFFF)), p);

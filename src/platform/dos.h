@@ -66,7 +66,7 @@ struct FindHit {
     uint16_t time = 0;   // packed DOS time
     uint16_t date = 0;   // packed DOS date
     uint32_t size = 0;
-    std::string name;    // upper case; a host name that is no 8.3 name comes in full
+    std::string name;    // upper case; host names that are no 8.3 name are not listed
 };
 
 // A listing in progress (find first / find next): the entry found last.

@@ -313,18 +313,18 @@ TEST_F(FileManagerTest, ListingsOfTheSavesDirectory) {
     WriteBytes(saves / "two.cbv", "2");
     WriteBytes(saves / "AVERYLONGNAME.CBV", "3");
     WriteBytes(saves / "OTHER.HBV", "4");
+    // A host name DOS could not hold is not offered: it could not be loaded.
     DirList list(0x3400, "*.CBV");
-    ASSERT_EQ(list.count, 4);
-    EXPECT_STREQ(list.slots[1], " Bad Long Name");
-    EXPECT_STREQ(list.slots[2], "ONE.CBV");
-    EXPECT_STREQ(list.slots[3], "TWO.CBV");
+    ASSERT_EQ(list.count, 3);
+    EXPECT_STREQ(list.slots[1], "ONE.CBV");
+    EXPECT_STREQ(list.slots[2], "TWO.CBV");
     EXPECT_STREQ(list.PathOf("ONE.CBV"), ".\\.\\SAVES\\ONE.CBV");
     EXPECT_TRUE(list.DeleteFile("TWO.CBV"));
     EXPECT_FALSE(fs::exists(saves / "two.cbv"));
 
     DirList all;
     all.ListAll(0x3401);
-    EXPECT_EQ(all.count, 5);  // DIR.DIR and three more; the subdirectory SHOTS is left out
+    EXPECT_EQ(all.count, 4);  // the pattern, DIR.DIR and two more; the subdirectory SHOTS is left out
     EXPECT_EQ(all.fileNumber, 0x3401);
 }
 

@@ -107,13 +107,15 @@ TEST_F(DosTest, ListingsMatchDosWildcards) {
         uint8_t attributes;
         std::vector<std::string> names;
     };
+    // Host names DOS could not hold (too long, a blank, two dots, a leading
+    // dot) are not listed.
     const Case cases[] = {
-        {"C:\\L\\*.*", 0, {"A.TXT", "AB.TXT", "ABC.DAT", "LONGERNAME.CBV", "README"}},
+        {"C:\\L\\*.*", 0, {"A.TXT", "AB.TXT", "ABC.DAT", "README"}},
         {"C:\\L\\*.TXT", 0, {"A.TXT", "AB.TXT"}},
         {"C:\\L\\A?.TXT", 0, {"A.TXT", "AB.TXT"}},
         {"C:\\L\\*", 0, {"README"}},
-        {"C:\\L\\*.*", platform::kAttrDirectory, {".", "..", "A.TXT", "AB.TXT", "ABC.DAT", "LONGERNAME.CBV", "README", "SUB"}},
-        {"C:\\L\\*.*", platform::kAttrHidden, {".HIDDEN", "A.TXT", "AB.TXT", "ABC.DAT", "LONGERNAME.CBV", "README"}},
+        {"C:\\L\\*.*", platform::kAttrDirectory, {".", "..", "A.TXT", "AB.TXT", "ABC.DAT", "README", "SUB"}},
+        {"C:\\L\\*.*", platform::kAttrHidden, {"A.TXT", "AB.TXT", "ABC.DAT", "README"}},
         {"C:\\L\\*.X", 0, {}},
     };
     for (const Case& c : cases) {
@@ -124,6 +126,26 @@ TEST_F(DosTest, ListingsMatchDosWildcards) {
         EXPECT_EQ(names, c.names) << c.pattern;
     }
     EXPECT_EQ(Dos().LastError(), platform::kDosNoMoreFiles);
+}
+
+// Badly named host files: a listing offers only names DOS could hold, and
+// every name it offers opens, renames and deletes.
+TEST_F(DosTest, ListedNamesAreDosNamesThatOpen) {
+    const char* hostNames[] = {"ABCDEFGHIJ.CBV", "WITH SPACE.CBV", "A.B.CBV", "GAME1.CBV", "game2.cbv",
+                               "Game2.CBV", "NOEXT", "X.CBVX", "TRAIL.", "A+B.CBV", ".CBV", "EIGHTCHR.CBV"};
+    for (const char* name : hostNames) WriteBytes(Drive('C') / "S" / name, name);
+    std::vector<std::string> names;
+    platform::FindData found;
+    for (bool more = Dos().FindFirst("C:\\S\\*.*", 0, &found); more; more = Dos().FindNext(&found))
+        names.push_back(found.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"EIGHTCHR.CBV", "GAME1.CBV", "GAME2.CBV", "NOEXT"}));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string path = "C:\\S\\" + name;
+        EXPECT_NE(Read(path.c_str()), "<none>");
+        ASSERT_TRUE(Dos().Rename(path.c_str(), "C:\\S\\MOVED.TMP"));
+        EXPECT_TRUE(Dos().Remove("C:\\S\\MOVED.TMP"));
+    }
 }
 
 TEST_F(DosTest, DeleteRenameAndDirectories) {
