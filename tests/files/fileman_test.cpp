@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "general/frametim.h"
 #include "support/files.h"
 
@@ -231,26 +229,56 @@ TEST_F(FileManagerTest, MalformedDirDirIsAFatalReport) {
     }
 }
 
-// Whatever bytes ROOTS.DIR or a DIR.DIR hold, the program starts or ends in
-// a fatal report of the file manager; never anything else.
+// Hostile bytes in ROOTS.DIR or in a DIR.DIR: each case ends as it states,
+// in a clean start or in the file manager's report at its line. (Random
+// bytes in these files are the business of the fuzz targets.)
 TEST_F(FileManagerTest, HostileDirectoryFilesEndInFatalReports) {
-    std::mt19937 random(1997);
-    const std::string alphabet = "0123456789 \t\r\n.\\:ABCdir\0\x1A\xFF";
-    for (int round = 0; round < 120; ++round) {
+    InstallSmallTree();
+    const std::string installed = ReadBytes(Drive('C') / "ROOTS.DIR");
+    fs::remove_all(Drive('C'));
+    fs::remove_all(Drive('D'));
+    fs::create_directories(Drive('C'));
+    struct Case {
+        const char* what;
+        bool roots;         // ROOTS.DIR, else the DIR.DIR of SAVES
+        std::string bytes;
+        int line;           // 0: a clean start
+    };
+    const Case cases[] = {
+        {"the installed ROOTS.DIR", true, installed, 0},
+        {"an empty ROOTS.DIR", true, "", 513},
+        {"no digit at all", true, std::string("\x1A\xFF\0 ABC", 7), 513},
+        {"a number past 32 bits", true, "99999999999999999999 - .\r\n", 266},
+        {"a parent past 32 bits", true, "0\t\t.\r\n4 99999999999 X\r\n", 278},
+        {"a last line of one number: base directory 20", true, installed + "20", 316},
+        {"a line cut after its parent", true, installed + "20 0", 327},
+        {"a NUL inside a step", true, installed.substr(0, installed.size() - 2) + std::string("\0X\r\n", 4), 0},
+        {"an empty DIR.DIR", false, "", 710},
+        {"a name of 64 bytes", false, std::string(64, '\xFF'), 690},
+        {"a name of 17 bytes", false, "dir.dir         SETTINGS.CFG12345", 690},
+        {"slot form of NULs", false, std::string(48, '\0'), 0},
+        {"slot form with no NUL in a slot", false, std::string(12, 'A') + std::string(4, '\0') + std::string(32, 'B'), 0},
+        {"a Ctrl-Z is white space: one name", false, "dir.dir         \x1A\r\n\r\n\r\n\r\n\r\n\r\n\r\n", 710},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Restart();
         InstallSmallTree();
-        std::string bytes;
-        size_t length = random() % (round < 60 ? 64 : 5000);
-        for (size_t i = 0; i < length; ++i)
-            bytes += round % 3 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
-        bool hitRoots = round % 2 == 0;
-        WriteBytes(hitRoots ? Drive('C') / "ROOTS.DIR" : Drive('C') / "SAVES" / "DIR.DIR", bytes);
-        try {
-            g_FileManager.Init();
-            for (uint16_t file : {0x3401, 0x3402, 0xC901, 0x6602, 0x1401, 0xFF01})
+        WriteBytes(c.roots ? Drive('C') / "ROOTS.DIR" : Drive('C') / "SAVES" / "DIR.DIR", c.bytes);
+        auto start = [] {
+            ASSERT_TRUE(g_FileManager.Init());
+            for (uint16_t file : {0x3401, 0xC901, 0x6602})
                 if (g_FileManager.Exists(file)) g_FileManager.PathOf(file);
-        } catch (const FatalExit& e) {
-            EXPECT_EQ(e.output.rfind("ERROR! C:files\\", 0), 0u) << e.output;
+        };
+        if (c.line == 0) {
+            try {
+                start();
+            } catch (const FatalExit& e) {
+                ADD_FAILURE() << "stopped with " << e.output;
+            }
+        } else {
+            FatalExit e = ExpectFatal(start);
+            EXPECT_EQ(e.output, std::string("ERROR! C:files\\fileman.cpp") + std::to_string(c.line) + " \n");
         }
         fs::remove_all(Drive('C'));
         fs::remove_all(Drive('D'));

@@ -301,13 +301,22 @@ TEST(MathsLength, PlaneRangeHeading) {
 
 // Every routine over the extreme 32-bit inputs: lengths never come out
 // negative and nothing overflows (the sanitizer build checks the latter).
+// The angle of a vector whose two parts are non-zero lies in the vector's
+// quadrant: at most an eighth of a turn from the quadrant's middle.
+void ExpectInQuadrant(uint16_t angle, int32_t a, int32_t b) {
+    if (a == 0 || b == 0) return;
+    uint16_t middle = a > 0 ? (b > 0 ? 0x2000 : 0x6000) : (b < 0 ? 0xA000 : 0xE000);
+    int off = static_cast<int16_t>(static_cast<uint16_t>(angle - middle));
+    EXPECT_LE(std::abs(off), 0x2000) << a << " " << b << " gave " << angle;
+}
+
 TEST(MathsLength, ExtremeInputsGiveNonNegativeLengths) {
     const int32_t extremes[] = {kMin, kMin + 1, -65536, -1, 0, 1, 65535, kMax - 1, kMax};
     for (int32_t x : extremes) {
         for (int32_t y : extremes) {
             ASSERT_GE(Maths::Length2D(x, y), 0) << x << " " << y;
-            Maths::ArcTan(x, y);
-            Maths::ArcTanFine(x, y);
+            ExpectInQuadrant(Maths::ArcTan(x, y), x, y);
+            ExpectInQuadrant(Maths::ArcTanFine(x, y), x, y);
             ASSERT_GE(Maths::PlaneRangeHeading(x, y, y, x).range, 0) << x << " " << y;
             for (int32_t z : extremes) {
                 ASSERT_GE(Maths::FastLength3D(x, y, z), 0) << x << " " << y << " " << z;
@@ -315,17 +324,64 @@ TEST(MathsLength, ExtremeInputsGiveNonNegativeLengths) {
                 ASSERT_GE(Maths::RangeHeadingPitchFine(x, y, z).range, 0) << x << " " << y << " " << z;
             }
         }
-        Maths::DateOfSeconds(x);
-        Maths::HoursMinutes(x);
-        Maths::TimeOfDayAngle(x);
-        Maths::MonthOfDay(x, true);
-        Maths::TimeDifference(x, kMin);
-        Maths::TimeDifference(kMin, x);
-        g_Maths.RandomBelow(x);
     }
-    for (int a = 0; a < 65536; ++a) Maths::Tan(static_cast<uint16_t>(a));
-    for (int d = INT16_MIN; d <= INT16_MAX; d += 7) Maths::YearOfDay(static_cast<int16_t>(d));
+}
+
+// The calendar and the generator at the ends of their ranges give results
+// inside their own: real dates, clock times that add up, draws below n.
+TEST(MathsCalendar, ExtremeInputsStayInRange) {
+    const int32_t extremes[] = {kMin, kMin + 1, -86401, -86400, -1, 0, 1, 86399, 86400, kMax - 1, kMax};
+    for (int32_t x : extremes) {
+        SCOPED_TRACE(x);
+        CalendarDate date = Maths::DateOfSeconds(x);
+        EXPECT_GE(date.day, 1);
+        EXPECT_LE(date.day, 31);
+        EXPECT_GE(date.month, 0);
+        EXPECT_LE(date.month, 11);
+        ClockTime clock = Maths::HoursMinutes(x);
+        EXPECT_LT(std::abs(clock.minutes), 60);
+        EXPECT_EQ(int64_t{clock.hours} * 3600 + clock.minutes * 60, int64_t{x} - x % 60);
+        int64_t ofDay = ((int64_t{x} % 86400) + 86400) % 86400;
+        EXPECT_EQ(Maths::TimeOfDayAngle(x), ofDay * 65536 / 86400);
+        MonthAndDays month = Maths::MonthOfDay(x, true);
+        EXPECT_GE(month.month, 0);
+        EXPECT_LE(month.month, 11);
+        EXPECT_GE(month.daysBefore, 0);
+        EXPECT_LE(month.daysBefore, 335);
+        for (auto [later, earlier] : {std::pair{x, kMin}, std::pair{kMin, x}, std::pair{kMax, x}}) {
+            DaysAndSeconds d = Maths::TimeDifference(later, earlier);
+            EXPECT_LT(std::abs(d.seconds), 86400);
+            EXPECT_EQ(int64_t{d.days} * 86400 + d.seconds, int64_t{later} - earlier);
+        }
+        int32_t r = g_Maths.RandomBelow(x);
+        if (x > 0) {
+            EXPECT_GE(r, 0);
+            EXPECT_LT(r, x);
+        } else {
+            EXPECT_LE(r, 0);
+            EXPECT_GE(r, x);
+        }
+    }
+    for (int d = INT16_MIN; d <= INT16_MAX; d += 7) {
+        YearAndDays year = Maths::YearOfDay(static_cast<int16_t>(d));
+        ASSERT_GT(d, year.daysBefore) << d;
+        ASSERT_LE(d, year.daysBefore + (year.leap ? 366 : 365)) << d;
+    }
     g_Maths.RestoreRandomTable();
+}
+
+// The tangent repeats every half turn and rises through it, from steeply
+// negative past a quarter turn to steeply positive before the next.
+TEST(MathsTan, EveryAngleRisesThroughItsHalfTurn) {
+    int previous = INT16_MIN;
+    for (int a = 0x4000; a < 0xC000; ++a) {
+        int16_t t = Maths::Tan(static_cast<uint16_t>(a));
+        ASSERT_EQ(t, Maths::Tan(static_cast<uint16_t>(a ^ 0x8000))) << a;
+        ASSERT_GE(t, previous) << a;
+        if (a < 0x8000) ASSERT_LE(t, 0) << a;
+        else ASSERT_GE(t, 0) << a;
+        previous = t;
+    }
 }
 
 // --- Decimal numbers ---
