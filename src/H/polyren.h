@@ -5,6 +5,19 @@
 #pragma once
 #include <cstdint>
 
+// A vertex of the polygon being drawn.
+struct PolyVertex {
+    int32_t x;        // eye space, 16.16 scaled by 2^exponent
+    int32_t y;
+    int32_t z;
+    int32_t screenX;  // whole pixels from the window's origin
+    int32_t screenY;
+    int32_t u;        // 16.16 texels
+    int32_t v;
+    int32_t shade;    // the caller's value << 12
+    uint16_t exponent;
+};
+
 class PolygonRenderer {
 public:
     // Frees the work buffer and clears its pointer and size.
