@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/hostmem.h"
+
 namespace platform {
 
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb;  // width x height pixels, red, green, blue
+    HostVector<uint8_t> rgb;  // width x height pixels, red, green, blue
 
     void Resize(int w, int h);
     uint8_t* At(int x, int y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }

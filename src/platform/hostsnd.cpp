@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/soundout.h"
+#include "platform/hostmem.h"
 
 namespace platform {
 namespace {
@@ -55,7 +56,7 @@ public:
     }
 
 private:
-    std::vector<int16_t> data_;
+    HostVector<int16_t> data_;
     std::atomic<size_t> write_{0};
     std::atomic<size_t> read_{0};
 };
@@ -126,7 +127,7 @@ private:
         }
         // A little silence ahead, so that the main flow's uneven pace does
         // not run the device dry.
-        std::vector<int16_t> cushion(2 * kCushionFrames, 0);
+        HostVector<int16_t> cushion(2 * kCushionFrames, 0);
         ring_.Push(cushion.data(), kCushionFrames);
         SDL_PauseAudioDevice(device_, 0);
     }
@@ -164,7 +165,7 @@ private:
     FrameRing ring_;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
-    std::vector<int16_t> music_;
+    HostVector<int16_t> music_;
 };
 
 }  // namespace

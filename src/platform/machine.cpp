@@ -57,8 +57,7 @@ void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
     interruptsEnabled_ = true;
     pendingIrqs_ = 0;
     poweredOff_ = false;
-    if (!conventional_) conventional_ = std::make_unique<uint8_t[]>(kConventionalSize);
-    std::memset(conventional_.get(), 0, kConventionalSize);
+    conventional_.assign(kConventionalSize, 0);
     dosBlocks_.clear();
     nextSelector_ = 0x100;
     for (auto& v : protectedVectors_) v = nullptr;
@@ -219,7 +218,7 @@ bool Machine::DosFree(uint16_t selector) {
 // --- Vectors -------------------------------------------------------------------
 
 RealModeAddress Machine::GetRealModeVector(uint8_t n) const {
-    const uint8_t* p = conventional_.get() + n * 4;
+    const uint8_t* p = conventional_.data() + n * 4;
     return {Get16(p + 2), Get16(p)};
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hostmem.h"
 #include "platform/regs.h"
 #include "platform/settings.h"
 
@@ -104,8 +105,8 @@ public:
     void SetRealTimeBase(uint32_t seconds) { realTimeBase_ = seconds; }
 
     // --- Conventional memory (DPMI 0100h / 0101h) ------------------------
-    uint8_t* Conventional() { return conventional_.get(); }
-    uint8_t* Linear(uint32_t address) { return conventional_.get() + address; }
+    uint8_t* Conventional() { return conventional_.data(); }
+    uint8_t* Linear(uint32_t address) { return conventional_.data() + address; }
     uint8_t* Linear(RealModeAddress a) { return Linear(a.Linear()); }
     bool DosAlloc(uint16_t paragraphs, DosBlock* block, uint16_t* largest = nullptr);
     bool DosFree(uint16_t selector);
@@ -187,13 +188,13 @@ private:
     uint8_t pendingIrqs_ = 0;
     bool poweredOff_ = false;
 
-    std::unique_ptr<uint8_t[]> conventional_;
+    HostVector<uint8_t> conventional_;
     std::vector<DosArena> dosBlocks_;
     uint16_t nextSelector_ = 0x100;
     ProtectedHandler protectedVectors_[256];
     std::map<uint32_t, RealModeRoutine> realModeCode_;
     std::map<uintptr_t, std::size_t> locked_;
-    std::vector<PortDevice*> ports_;
+    HostVector<PortDevice*> ports_;
     struct PhysicalRange {
         uint32_t base;
         uint32_t size;

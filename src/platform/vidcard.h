@@ -143,9 +143,9 @@ private:
     uint32_t start_ = 0;        // display start in bytes (VESA)
     uint16_t bank_ = 0;
     int windowMoves_ = 0;
-    std::vector<uint8_t> memory_;
-    std::vector<uint8_t> planes_;      // four planes of 64 KB, plane-interleaved
-    std::vector<uint8_t> snapshot_;    // the window as the card last loaded it
+    HostVector<uint8_t> memory_;
+    HostVector<uint8_t> planes_;       // four planes of 64 KB, plane-interleaved
+    HostVector<uint8_t> snapshot_;     // the window as the card last loaded it
     int view_ = 0;                     // the plane the window shows
 
     uint8_t dac_[768] = {};

@@ -112,13 +112,21 @@ TEST(ProgramTest, BrvAndInstallStartAndEnd) {
 }
 
 // A machine without 9 MB to spare stops at start-up's memory probe, through
-// the out-of-memory path, with exit code 1 and no build banner.
+// the out-of-memory path, with exit code 1 and no build banner; down to the
+// smallest setting, since the machine's own buffers are not the program's
+// memory. A setting of 0 is refused at power-on.
 TEST(ProgramTest, TooLittleMemoryStopsAtTheProbe) {
-    ProgramRun run = RunFromShell("BRV_MEMORY_MB=8", "brv");
-    EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_NE(run.out.find("ERROR! C:files\\fileman.cpp: Memory request failed for 9437184bytes ( 9M   0K   0B)\n"),
-              std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("Compiled"), std::string::npos) << run.out;
+    for (const char* mb : {"1", "4", "6", "8"}) {
+        SCOPED_TRACE(mb);
+        ProgramRun run = RunFromShell(std::string("BRV_MEMORY_MB=") + mb, "brv");
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.out.find("ERROR! C:files\\fileman.cpp: Memory request failed for 9437184bytes ( 9M   0K   0B)\n"),
+                  std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Compiled"), std::string::npos) << run.out;
+    }
+    ProgramRun run = RunFromShell("BRV_MEMORY_MB=0", "brv");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "machine: BRV_MEMORY_MB has a value that cannot be used: \"0\"\n");
 }
 
 }  // namespace
