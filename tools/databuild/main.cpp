@@ -2,11 +2,14 @@
 // readable sources in data/, into a distribution-disc folder (cd) and an
 // installed-game folder (game).
 //   databuild <data folder> <output folder> [<driver libraries folder>]
+//   databuild --tables <data folder> <output folder>
+// The second form writes the campaign tables as C++ files for the game.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "databuild/campaign.h"
 #include "databuild/dirtree.h"
 #include "databuild/graphics.h"
 #include "databuild/sounds.h"
@@ -17,7 +20,34 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Reads and checks the campaign tables against what the data set holds.
+bool ReadCampaign(const fs::path& data, const databuild::DirTree& tree, databuild::CampaignTables* tables,
+                  std::string* error) {
+    databuild::DemoContents demo;
+    return databuild::ReadDemoContents(data, tree.names, &demo, error) && tables->Read(data / "campaign", error) &&
+           tables->Check(demo, error);
+}
+
+int WriteTables(const fs::path& data, const fs::path& out) {
+    databuild::DirTree tree;
+    databuild::VideoSet videos;
+    databuild::GraphicSet graphics;
+    databuild::CampaignTables tables;
+    std::string error;
+    if (!tree.Read(data, &error) || !graphics.Read(data, &tree, &error) || !videos.Read(data, &tree, &error) ||
+        !ReadCampaign(data, tree, &tables, &error) || !tables.WriteGenerated(out, &error)) {
+        std::fprintf(stderr, "databuild: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--tables") return WriteTables(argv[2], argv[3]);
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: databuild <data folder> <output folder> [<driver libraries folder>]\n");
         return 2;
@@ -39,10 +69,12 @@ int main(int argc, char** argv) {
     databuild::VideoSet videos;
     databuild::GraphicSet graphics;
     databuild::UiTables uiTables;
+    databuild::CampaignTables campaign;
     std::string error;
     if (!tree.Read(argv[1], &error) || !texts.Read(argv[1], &tree, &error) ||
         !sounds.Read(argv[1], &tree, &error) || !graphics.Read(argv[1], &tree, &error) ||
         !videos.Read(argv[1], &tree, &error) || !uiTables.Read(argv[1], &error) ||
+        !ReadCampaign(argv[1], tree, &campaign, &error) ||
         !tree.WriteTree(out, &error) || !sounds.Write(tree, out, &error) || !texts.Write(tree, out, &error) ||
         !videos.Write(tree, out, &error) ||
         !graphics.Write(tree, out, &error) || !uiTables.Write(tree, out, &error) ||

@@ -1,0 +1,612 @@
+// The campaign tables: reading, checking and generating.
+#include "databuild/campaign.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "databuild/dirtree.h"
+#include "databuild/textcomp.h"
+
+namespace databuild {
+namespace {
+
+constexpr int64_t kI8[2] = {-128, 127};
+constexpr int64_t kU8[2] = {0, 255};
+constexpr int64_t kI16[2] = {-32768, 32767};
+constexpr int64_t kU16[2] = {0, 65535};
+constexpr int64_t kI32[2] = {-2147483648LL, 2147483647LL};
+
+constexpr int kVideoDirectory = 0xC8;
+constexpr int kPictureDirectory = 0x65;
+constexpr int kBattlefieldDirectory = 0x79;
+constexpr int kMode0Pointers = 63;
+constexpr int kMode0Steps = 21;
+constexpr int kChoices = 3;
+constexpr int kFormationRecords = 20;
+constexpr int kRowEntries = 14;
+constexpr int kColumnEntries = 20;
+constexpr int kItemTypeSlots = 23;
+constexpr int kSharedSlot = 18;    // shares the record of slot 17
+constexpr int kLastUid = 4094;
+constexpr int64_t kDaySeconds = 86400;
+constexpr int kPageRows = 5;
+
+const std::map<std::string, size_t> kPointerCounts = {
+    {"mode1", 22}, {"mode2", 15}, {"mode3", 16}, {"multi", 3}};
+
+// The source lines of a text without comments and blank lines: line number
+// and words.
+std::vector<std::pair<int, std::vector<std::string>>> Lines(const std::string& text) {
+    std::vector<std::pair<int, std::vector<std::string>>> out;
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (!w.empty()) out.push_back({n, std::move(w)});
+    }
+    return out;
+}
+
+// A decimal number, or hexadecimal with 0x; a leading minus for either.
+bool Number(const std::string& word, int64_t* value) {
+    size_t at = 0;
+    bool negative = false;
+    if (at < word.size() && word[at] == '-') negative = true, ++at;
+    int base = 10;
+    if (word.compare(at, 2, "0x") == 0 || word.compare(at, 2, "0X") == 0) base = 16, at += 2;
+    if (at >= word.size() || word.size() - at > 12) return false;
+    int64_t v = 0;
+    for (; at < word.size(); ++at) {
+        const char c = word[at];
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) return false;
+        v = v * base + digit;
+    }
+    *value = negative ? -v : v;
+    return true;
+}
+
+std::string Where(const std::string& file, int line) { return file + " line " + std::to_string(line); }
+
+bool Fail(std::string* error, const std::string& where, const std::string& what) {
+    *error = where + ": " + what;
+    return false;
+}
+
+bool Inside(int64_t v, const int64_t (&range)[2]) { return v >= range[0] && v <= range[1]; }
+bool Inside(int64_t v, int64_t low, int64_t high) { return v >= low && v <= high; }
+
+// Start sets "u,u,u,u,u[,spare]/...".
+bool StartSets(const std::string& word, std::vector<std::array<int64_t, 6>>* sets) {
+    std::istringstream in(word);
+    for (std::string set; std::getline(in, set, '/');) {
+        std::array<int64_t, 6> words{};
+        std::istringstream values(set);
+        size_t count = 0;
+        for (std::string v; std::getline(values, v, ',');) {
+            if (count == words.size() || !Number(v, &words[count])) return false;
+            ++count;
+        }
+        if (count < 5) return false;
+        sets->push_back(words);
+    }
+    return true;
+}
+
+// The entry columns from `first` on: date time video picture title desc
+// field wanted flight form sky wind heading starts.
+constexpr size_t kEntryColumns = 14;
+
+bool Entry(const std::vector<std::string>& w, size_t first, const std::string& where, MissionSource* m,
+           std::string* error) {
+    if (w.size() != first + kEntryColumns)
+        return Fail(error, where, "expected " + std::to_string(first + kEntryColumns) + " columns");
+    if (!CampaignDate(w[first], &m->date)) return Fail(error, where, "not a calendar date: " + w[first]);
+    int64_t* numbers[] = {&m->time,        &m->video,  &m->picture, &m->title, &m->description,
+                          &m->battlefield, &m->wanted, &m->perFlight, &m->formation, &m->sky,
+                          &m->wind,        &m->heading};
+    for (size_t i = 0; i < std::size(numbers); ++i)
+        if (!Number(w[first + 1 + i], numbers[i])) return Fail(error, where, "not a number: " + w[first + 1 + i]);
+    if (!StartSets(w[first + 13], &m->starts)) return Fail(error, where, "start sets of five or six numbers expected");
+    m->where = where;
+    return true;
+}
+
+bool IsFile(int64_t number, int directory) { return Inside(number, kU16) && (number >> 8) == directory; }
+
+std::string Hex(int64_t v) {
+    char s[16];
+    std::snprintf(s, sizeof s, "0x%04llX", static_cast<unsigned long long>(v));
+    return s;
+}
+
+bool CheckMission(const MissionSource& m, const DemoContents& demo, std::string* error) {
+    const std::string& at = m.where;
+    if (!IsFile(m.video, kVideoDirectory) || !demo.files.count(static_cast<int>(m.video)))
+        return Fail(error, at, "video " + Hex(m.video) + " is not a video of the demo");
+    if (!IsFile(m.picture, kPictureDirectory) || !demo.files.count(static_cast<int>(m.picture)))
+        return Fail(error, at, "picture " + Hex(m.picture) + " is not a picture of the demo");
+    if (m.title != 0 && !demo.plainTexts.count(static_cast<int>(m.title)))
+        return Fail(error, at, "title " + std::to_string(m.title) + " is not a plain text of the demo");
+    if (!demo.plainTexts.count(static_cast<int>(m.description)))
+        return Fail(error, at, "description " + std::to_string(m.description) + " is not a plain text of the demo");
+    if (!Inside(m.date, 0, kI32[1])) return Fail(error, at, "date out of range");
+    if (!Inside(m.time, 0, kDaySeconds - 1)) return Fail(error, at, "time of day out of range");
+    if (m.starts.empty() || m.starts.size() > 3) return Fail(error, at, "one to three start sets expected");
+    for (const auto& set : m.starts)
+        for (size_t i = 0; i < set.size(); ++i)
+            if (!Inside(set[i], 0, i < 5 ? kLastUid : kU16[1]))
+                return Fail(error, at, "start-set word out of range: " + std::to_string(set[i]));
+    if (m.battlefield != 0 && !IsFile(m.battlefield, kBattlefieldDirectory))
+        return Fail(error, at, "battlefield file " + Hex(m.battlefield) + " is not in directory 79h");
+    if (!Inside(m.wanted, 1, 24)) return Fail(error, at, "aircraft wanted out of range (1-24)");
+    if (!Inside(m.perFlight, 1, 6)) return Fail(error, at, "aircraft per flight out of range (1-6)");
+    if (!Inside(m.formation, 0, kRowEntries - 1)) return Fail(error, at, "formation type out of range (0-13)");
+    if (!Inside(m.sky, 0, 3)) return Fail(error, at, "sky code out of range (0-3)");
+    if (!Inside(m.wind, 0, kI16[1])) return Fail(error, at, "wind speed out of range");
+    if (!Inside(m.heading, kU16)) return Fail(error, at, "wind heading out of range");
+    return true;
+}
+
+}  // namespace
+
+const std::vector<ItemField> kItemFields = {
+    {"name", 1, kU16[0], kU16[1]},
+    {"shape", 1, 0, 255},
+    {"emptyWeight", 1, kU16[0], kU16[1]},
+    {"fuelCapacity", 1, kI32[0], kI32[1]},
+    {"fuelFlow", 1, kU16[0], kU16[1]},
+    {"cruiseFuelFlow", 1, kU16[0], kU16[1]},
+    {"engineKind", 1, 0, 2},
+    {"ceilings", 2, kI32[0], kI32[1]},
+    {"maxSpeed", 1, 1, kU16[1]},
+    {"cruiseSpeed", 1, 1, kU16[1]},
+    {"diveLimitSpeed", 1, kU16[0], kU16[1]},
+    {"span", 1, 2, kI16[1]},
+    {"aileronSpan", 1, kI16[0], kI16[1]},
+    {"aileronTravel", 1, kU16[0], kU16[1]},
+    {"wingFactor", 1, kI16[0], kI16[1]},
+    {"formDragFactor", 1, kI16[0], kI16[1]},
+    {"dihedralFactor", 1, kU16[0], kU16[1]},
+    {"aileronDragFactor", 1, kI8[0], kI8[1]},
+    {"tailAspectRatio", 1, 0, kI16[1]},
+    {"maxGroundPitch", 1, kU16[0], kU16[1]},
+    {"tailArea", 1, kI16[0], kI16[1]},
+    {"tailLiftFactor", 1, kI16[0], kI16[1]},
+    {"tailplaneDragFactor", 1, kI16[0], kI16[1]},
+    {"finForceFactor", 1, kI16[0], kI16[1]},
+    {"finDragFactor", 1, kI16[0], kI16[1]},
+    {"liftSlopeFactor", 1, 1, kI16[1]},
+    {"finArea", 1, kI16[0], kI16[1]},
+    {"torqueFactor", 1, kU16[0], kU16[1]},
+    {"pitchInertia", 1, 1, kI16[1]},
+    {"yawInertia", 1, 1, kI16[1]},
+    {"rollInertia", 1, 1, kI16[1]},
+    {"gyroFactor", 1, kI16[0], kI16[1]},
+    {"pitchingMoment", 1, kI16[0], kI16[1]},
+    {"chord", 1, kI16[0], kI16[1]},
+    {"tailArm", 1, kI16[0], kI16[1]},
+    {"wingIncidence", 1, kU16[0], kU16[1]},
+    {"zeroLiftAngle", 1, kU16[0], kU16[1]},
+    {"wingLiftCurve", 20, kI16[0], kI16[1]},
+    {"surfaceDragCurve", 20, 0, kI16[1]},
+    {"stallAngle", 1, kU16[0], kU16[1]},
+    {"thrustCurve", 11, kI16[0], kI16[1]},
+    {"balanceArmFull", 1, kI16[0], kI16[1]},
+    {"balanceArmHalf", 1, kI16[0], kI16[1]},
+    {"engineSpeedFull", 1, kI16[0], kI16[1]},
+    {"engineSpeedIdle", 1, kI16[0], kI16[1]},
+    {"engineSpeedWindmill", 1, kI16[0], kI16[1]},
+    {"climbCorrection", 1, kI16[0], kI16[1]},
+    {"neverExceedSpeed", 1, kU16[0], kU16[1]},
+    {"climbSpeed", 1, kU16[0], kU16[1]},
+    {"climbAngle", 1, kU16[0], kU16[1]},
+    {"accelerationFactor", 1, kU16[0], kU16[1]},
+    {"rollRateFactor", 1, kU16[0], kU16[1]},
+    {"pitchRateFactor", 1, kU16[0], kU16[1]},
+    {"maxAngleOfAttack", 1, kU16[0], kU16[1]},
+    {"landingSpeed", 1, kU16[0], kU16[1]},
+    {"escortCeiling", 1, kI32[0], kI32[1]},
+    {"airCombatKind", 1, 0, 2},
+    {"rangeFuelFactor", 1, kI16[0], kI16[1]},
+    {"engineThresholds", 3, kI16[0], kI16[1]},
+    {"engineSample", 1, kU16[0], kU16[1]},
+    {"gunSamples", 2, kU16[0], kU16[1]},
+    {"cockpitShapes", 4, 0, 255},
+    {"panelLimit", 1, kU16[0], kU16[1]},
+};
+
+bool CampaignDate(const std::string& text, int64_t* seconds) {
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || y < 1901 || m < 1 || m > 12 ||
+        d < 1)
+        return false;
+    static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    auto leap = [](int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; };
+    if (d > kMonthDays[m - 1] + (m == 2 && leap(y) ? 1 : 0)) return false;
+    int64_t days = 0;
+    for (int year = 1901; year < y; ++year) days += leap(year) ? 366 : 365;
+    for (int month = 1; month < m; ++month) days += kMonthDays[month - 1] + (month == 2 && leap(y) ? 1 : 0);
+    days += d - 1;
+    *seconds = days * kDaySeconds;
+    return true;
+}
+
+bool CampaignTables::ReadMode0(const std::string& text, std::string* error) {
+    mode0.assign(kMode0Pointers, -1);
+    for (const auto& [n, w] : Lines(text)) {
+        const std::string at = Where("mode0.txt", n);
+        int64_t step = -1, choice = -1;
+        const bool all = w.size() > 1 && w[1] == "all";
+        if (w.size() < 2 || !Number(w[0], &step) || !Inside(step, 0, kMode0Steps - 1) ||
+            (!all && (!Number(w[1], &choice) || !Inside(choice, 0, kChoices - 1))))
+            return Fail(error, at, "a step (0-20) and a choice (0-2 or all) expected");
+        MissionSource m;
+        if (!Entry(w, 2, at, &m, error)) return false;
+        const int index = static_cast<int>(entries.size());
+        for (int c = all ? 0 : static_cast<int>(choice); c <= (all ? kChoices - 1 : choice); ++c) {
+            int& slot = mode0[static_cast<size_t>(step * kChoices + c)];
+            if (slot >= 0) return Fail(error, at, "step " + std::to_string(step) + " choice " + std::to_string(c) + " twice");
+            slot = index;
+            byStepChoice_[{static_cast<int>(step), c}] = index;
+        }
+        mode0Steps[index] = static_cast<int>(step);
+        entries.push_back(std::move(m));
+    }
+    for (size_t i = 0; i < mode0.size(); ++i)
+        if (mode0[i] < 0)
+            return Fail(error, "mode0.txt", "step " + std::to_string(i / kChoices) + " choice " +
+                                                std::to_string(i % kChoices) + " has no entry");
+    return true;
+}
+
+bool CampaignTables::ReadQuick(const std::string& text, std::string* error) {
+    std::vector<int>& quick = pointers["quick"];
+    quick.assign(22, -1);
+    for (const auto& [n, w] : Lines(text)) {
+        const std::string at = Where("quick.txt", n);
+        int64_t index = -1;
+        if (w.empty() || !Number(w[0], &index) || !Inside(index, 0, 21))
+            return Fail(error, at, "an index 0-21 expected");
+        if (quick[static_cast<size_t>(index)] >= 0) return Fail(error, at, "index " + std::to_string(index) + " twice");
+        MissionSource m;
+        if (!Entry(w, 1, at, &m, error)) return false;
+        quick[static_cast<size_t>(index)] = static_cast<int>(entries.size());
+        entries.push_back(std::move(m));
+    }
+    for (size_t i = 0; i < quick.size(); ++i)
+        if (quick[i] < 0) return Fail(error, "quick.txt", "index " + std::to_string(i) + " has no entry");
+    return true;
+}
+
+bool CampaignTables::ReadPointers(const std::string& name, const std::string& text, size_t count,
+                                  std::string* error) {
+    std::vector<int>& table = pointers[name];
+    table.assign(count, -1);
+    const std::string file = name + ".txt";
+    for (const auto& [n, w] : Lines(text)) {
+        const std::string at = Where(file, n);
+        int64_t index = -1, step = -1, choice = -1;
+        if (w.size() != 3 || !Number(w[0], &index) || !Number(w[1], &step) || !Number(w[2], &choice))
+            return Fail(error, at, "an index, a step and a choice expected");
+        if (!Inside(index, 0, static_cast<int64_t>(count) - 1))
+            return Fail(error, at, "index out of range (0-" + std::to_string(count - 1) + ")");
+        auto entry = byStepChoice_.find({static_cast<int>(step), static_cast<int>(choice)});
+        if (entry == byStepChoice_.end()) return Fail(error, at, "no entry of mode0.txt has that step and choice");
+        if (table[static_cast<size_t>(index)] >= 0) return Fail(error, at, "index " + std::to_string(index) + " twice");
+        table[static_cast<size_t>(index)] = entry->second;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (table[i] < 0) return Fail(error, file, "index " + std::to_string(i) + " has no entry");
+    return true;
+}
+
+bool CampaignTables::ReadPages(const std::string& text, std::string* error) {
+    std::array<std::array<bool, kPageRows>, 2> seen{};
+    const std::vector<int>& mode1 = pointers["mode1"];
+    for (const auto& [n, w] : Lines(text)) {
+        const std::string at = Where("pages.txt", n);
+        int64_t v[6];
+        if (w.size() != 6) return Fail(error, at, "a branch, a page and four steps expected");
+        for (size_t i = 0; i < 6; ++i)
+            if (!Number(w[i], &v[i])) return Fail(error, at, "not a number: " + w[i]);
+        if (!Inside(v[0], 0, 1) || !Inside(v[1], 0, kPageRows - 1)) return Fail(error, at, "branch 0-1 and page 0-4 expected");
+        if (seen[v[0]][v[1]]) return Fail(error, at, "that page twice");
+        seen[v[0]][v[1]] = true;
+        for (size_t s = 0; s < 4; ++s) {
+            if (!Inside(v[2 + s], 0, static_cast<int64_t>(mode1.size()) - 1))
+                return Fail(error, at, "step out of game mode 1's table");
+            pages[v[0]][v[1]][s] = mode1[static_cast<size_t>(v[2 + s])];
+        }
+    }
+    for (int b = 0; b < 2; ++b)
+        for (int p = 0; p < kPageRows; ++p)
+            if (!seen[b][p])
+                return Fail(error, "pages.txt", "branch " + std::to_string(b) + " page " + std::to_string(p) + " missing");
+    return true;
+}
+
+bool CampaignTables::ReadFormations(const std::string& text, std::string* error) {
+    formations.assign(kFormationRecords, {});
+    std::vector<bool> seen(kFormationRecords, false);
+    for (const auto& [n, w] : Lines(text)) {
+        const std::string at = Where("formtab.txt", n);
+        if (w[0] == "rows" || w[0] == "columns") {
+            std::vector<int>& table = w[0] == "rows" ? rowTable : columnTable;
+            const size_t count = w[0] == "rows" ? kRowEntries : kColumnEntries;
+            if (w.size() != count + 1) return Fail(error, at, std::to_string(count) + " records expected");
+            table.clear();
+            for (size_t i = 1; i < w.size(); ++i) {
+                int64_t r = -1;
+                if (!Number(w[i], &r) || !Inside(r, 0, kFormationRecords - 1))
+                    return Fail(error, at, "record 0-19 expected: " + w[i]);
+                table.push_back(static_cast<int>(r));
+            }
+            continue;
+        }
+        int64_t record = -1;
+        if (w[0] != "record" || w.size() != 8 || !Number(w[1], &record) || !Inside(record, 0, kFormationRecords - 1))
+            return Fail(error, at, "record, its number 0-19, a name and five groups expected");
+        if (seen[record]) return Fail(error, at, "record " + std::to_string(record) + " twice");
+        seen[record] = true;
+        FormationSource& f = formations[static_cast<size_t>(record)];
+        f.where = at;
+        if (!Number(w[2], &f.name)) return Fail(error, at, "not a number: " + w[2]);
+        for (size_t g = 0; g < 5; ++g) {
+            std::istringstream in(w[3 + g]);
+            size_t count = 0;
+            for (std::string v; std::getline(in, v, '/');) {
+                if (count == 4 || !Number(v, &f.groups[g][count])) return Fail(error, at, "group distance/bearing/height/kind expected: " + w[3 + g]);
+                ++count;
+            }
+            if (count != 4) return Fail(error, at, "group distance/bearing/height/kind expected: " + w[3 + g]);
+        }
+    }
+    for (int r = 0; r < kFormationRecords; ++r)
+        if (!seen[r]) return Fail(error, "formtab.txt", "record " + std::to_string(r) + " missing");
+    if (rowTable.size() != kRowEntries || columnTable.size() != kColumnEntries)
+        return Fail(error, "formtab.txt", "the rows and columns lines are missing");
+    return true;
+}
+
+bool CampaignTables::ReadItemTypes(const std::string& text, std::string* error) {
+    ItemTypeSource* current = nullptr;
+    std::vector<bool> given;
+    auto finish = [&](const std::string& at) {
+        if (!current) return true;
+        for (size_t i = 0; i < kItemFields.size(); ++i)
+            if (!given[i]) return Fail(error, at, std::string("field ") + kItemFields[i].name + " missing in " + current->where);
+        return true;
+    };
+    for (const auto& [n, w] : Lines(text)) {
+        const std::string at = Where("itemtype.txt", n);
+        if (w[0] == "type") {
+            if (!finish(at)) return false;
+            int64_t type = -1, like = -1;
+            if ((w.size() != 2 && w.size() != 4) || !Number(w[1], &type) || !Inside(type, 0, kItemTypeSlots - 1) ||
+                type == kSharedSlot)
+                return Fail(error, at, "type 0-22 (not 18, which shares 17's record) expected");
+            if (itemTypes.count(static_cast<int>(type))) return Fail(error, at, "type " + std::to_string(type) + " twice");
+            ItemTypeSource record;
+            given.assign(kItemFields.size(), false);
+            if (w.size() == 4) {
+                if (w[2] != "like" || !Number(w[3], &like) || !itemTypes.count(static_cast<int>(like)))
+                    return Fail(error, at, "like names a type given before");
+                record = itemTypes[static_cast<int>(like)];
+                given.assign(kItemFields.size(), true);
+            } else {
+                record.values.resize(kItemFields.size());
+            }
+            record.where = at;
+            current = &(itemTypes[static_cast<int>(type)] = record);
+            continue;
+        }
+        if (!current) return Fail(error, at, "a type line first");
+        size_t field = 0;
+        while (field < kItemFields.size() && w[0] != kItemFields[field].name) ++field;
+        if (field == kItemFields.size()) return Fail(error, at, "no field " + w[0]);
+        const ItemField& f = kItemFields[field];
+        if (w.size() != static_cast<size_t>(f.count) + 1)
+            return Fail(error, at, w[0] + " takes " + std::to_string(f.count) + " values");
+        std::vector<int64_t> values;
+        for (size_t i = 1; i < w.size(); ++i) {
+            int64_t v = 0;
+            if (!Number(w[i], &v)) return Fail(error, at, "not a number: " + w[i]);
+            if (!Inside(v, f.low, f.high)) return Fail(error, at, w[0] + " out of range: " + w[i]);
+            values.push_back(v);
+        }
+        current->values[field] = values;
+        given[field] = true;
+    }
+    if (!finish("itemtype.txt")) return false;
+    for (int t = 0; t < kItemTypeSlots; ++t)
+        if (t != kSharedSlot && !itemTypes.count(t)) return Fail(error, "itemtype.txt", "type " + std::to_string(t) + " missing");
+    return true;
+}
+
+
+
+bool CampaignTables::Read(const std::filesystem::path& folder, std::string* error) {
+    auto read = [&](const char* name, std::string* text) { return ReadTextFile(folder / name, text, error); };
+    std::string text;
+    if (!read("mode0.txt", &text) || !ReadMode0(text, error)) return false;
+    for (const auto& [name, count] : kPointerCounts)
+        if (!read((name + ".txt").c_str(), &text) || !ReadPointers(name, text, count, error)) return false;
+    if (!read("quick.txt", &text) || !ReadQuick(text, error)) return false;
+    if (!read("pages.txt", &text) || !ReadPages(text, error)) return false;
+    if (!read("formtab.txt", &text) || !ReadFormations(text, error)) return false;
+    return read("itemtype.txt", &text) && ReadItemTypes(text, error);
+}
+
+bool CampaignTables::Check(const DemoContents& demo, std::string* error) const {
+    for (const MissionSource& m : entries)
+        if (!CheckMission(m, demo, error)) return false;
+    // Steps go forward in time, table by table.
+    auto forward = [&](const std::vector<int>& table, size_t stride, const std::string& name) {
+        for (size_t i = stride; i < table.size(); ++i) {
+            const MissionSource& now = entries[static_cast<size_t>(table[i])];
+            if (now.date < entries[static_cast<size_t>(table[i - stride])].date)
+                return Fail(error, now.where, "its date goes back behind the step before it in " + name);
+        }
+        return true;
+    };
+    if (!forward(mode0, kChoices, "game mode 0")) return false;
+    for (const char* name : {"mode1", "mode2", "mode3"})
+        if (!forward(pointers.at(name), 1, name)) return false;
+    for (const FormationSource& f : formations) {
+        if (!demo.plainTexts.count(static_cast<int>(f.name)))
+            return Fail(error, f.where, "name " + std::to_string(f.name) + " is not a plain text of the demo");
+        for (const auto& g : f.groups)
+            if (!Inside(g[0], kI32) || !Inside(g[1], kU16) || !Inside(g[2], kI32) || !Inside(g[3], 0, 2))
+                return Fail(error, f.where, "a group out of range (kind 0-2, bearing 0-65535)");
+    }
+    for (const auto& [type, record] : itemTypes)
+        if (!demo.plainTexts.count(static_cast<int>(record.values[0][0])))
+            return Fail(error, record.where, "name " + std::to_string(record.values[0][0]) + " is not a plain text of the demo");
+    return true;
+}
+
+namespace {
+
+constexpr char kGeneratedHeader[] = "// Generated by the data builder from data/campaign/: do not edit.\n";
+
+std::string EntryInitialiser(const MissionSource& m) {
+    std::ostringstream s;
+    s << "    // " << m.where << "\n    {" << Hex(m.video) << ", " << m.title << ", " << m.description << ", " << m.date
+      << ", " << m.time << ", {" << m.starts.size() << ", {";
+    for (size_t i = 0; i < m.starts.size(); ++i) {
+        s << (i ? ", " : "") << "{{";
+        for (size_t k = 0; k < 6; ++k) s << (k ? ", " : "") << Hex(m.starts[i][k]);
+        s << "}}";
+    }
+    s << "}}, " << Hex(m.battlefield) << ", " << m.wanted << ", " << m.perFlight << ", " << m.formation << ", " << m.sky
+      << ", " << m.wind << ", " << Hex(m.heading) << ", " << Hex(m.picture) << "},\n";
+    return s.str();
+}
+
+std::string PointerTable(const char* name, const std::string& dims, const std::vector<int>& table) {
+    std::ostringstream s;
+    s << kGeneratedHeader << "#include \"bfields/missions.h\"\n\nconst MissionEntry* const " << name << dims << " = {\n";
+    for (size_t i = 0; i < table.size(); ++i)
+        s << "    &g_MissionEntries[" << table[i] << "],  // " << i << "\n";
+    s << "};\n";
+    return s.str();
+}
+
+}  // namespace
+
+std::map<std::string, std::string> CampaignTables::Generate() const {
+    std::map<std::string, std::string> files;
+    {
+        std::ostringstream s;
+        s << kGeneratedHeader << "#include \"bfields/missions.h\"\n\nconst MissionEntry g_MissionEntries[] = {\n";
+        for (const MissionSource& m : entries) s << EntryInitialiser(m);
+        s << "};\nconst int g_MissionEntryCount = " << entries.size() << ";\n";
+        files["missdata.cpp"] = s.str();
+    }
+    files["mode0tab.cpp"] = PointerTable("g_Mode0Table", "[kMode0Pointers]", mode0);
+    files["mode1tab.cpp"] = PointerTable("g_Mode1Table", "[kMode1Pointers]", pointers.at("mode1"));
+    files["mode2tab.cpp"] = PointerTable("g_Mode2Table", "[kMode2Pointers]", pointers.at("mode2"));
+    files["mode3tab.cpp"] = PointerTable("g_Mode3Table", "[kMode3Pointers]", pointers.at("mode3"));
+    files["multitab.cpp"] = PointerTable("g_MultiplayerTable", "[kMultiplayerMissions]", pointers.at("multi"));
+    files["quicktab.cpp"] = PointerTable("g_QuickTable", "[kQuickMissions]", pointers.at("quick"));
+    {
+        std::ostringstream s;
+        s << kGeneratedHeader << "#include \"bfields/missions.h\"\n\n"
+          << "const MissionEntry* const g_MissionPageTable[kPageBranches][kMissionPages][kMissionPageSlots] = {\n";
+        for (const auto& branch : pages) {
+            s << "    {\n";
+            for (const auto& row : branch) {
+                s << "        {";
+                for (int e : row) s << "&g_MissionEntries[" << e << "], ";
+                s << "nullptr, nullptr},\n";
+            }
+            s << "    },\n";
+        }
+        s << "};\n";
+        files["pagetab.cpp"] = s.str();
+    }
+    {
+        std::ostringstream s;
+        s << kGeneratedHeader << "#include \"bfields/formtab.h\"\n\nconst uint8_t g_FormationBlock[kFormationBlockBytes] = {\n";
+        auto bytes = [&](int64_t v, int n) {
+            for (int i = 0; i < n; ++i) s << ((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF) << ", ";
+        };
+        for (const FormationSource& f : formations) {
+            s << "    // " << f.where << "\n    ";
+            bytes(f.name, 2);
+            for (const auto& g : f.groups) bytes(g[0], 4), bytes(g[1], 2), bytes(g[2], 4), bytes(g[3], 2);
+            s << "\n";
+        }
+        s << "};\nconst int8_t g_RowTable[kRowTableEntries] = {";
+        for (int r : rowTable) s << r << ", ";
+        s << "};\nconst int8_t g_ColumnTable[kColumnTableEntries] = {";
+        for (int r : columnTable) s << r << ", ";
+        s << "};\n";
+        files["formdata.cpp"] = s.str();
+    }
+    {
+        std::ostringstream s;
+        s << kGeneratedHeader << "#include \"bfields/itemtype.h\"\n\nItemType g_ItemTypeRecords[kItemTypeRecords] = {\n";
+        std::map<int, int> recordOf;
+        for (const auto& [type, record] : itemTypes) {
+            recordOf[type] = static_cast<int>(recordOf.size());
+            s << "    // type " << type << ": " << record.where << "\n    {";
+            for (size_t i = 0; i < kItemFields.size(); ++i) {
+                s << "." << kItemFields[i].name << " = ";
+                const auto& v = record.values[i];
+                if (kItemFields[i].count > 1) s << "{";
+                for (size_t k = 0; k < v.size(); ++k) {
+                    // The lowest 32-bit value has no literal of its own type.
+                    if (v[k] == kI32[0]) s << (k ? ", " : "") << "INT32_MIN";
+                    else s << (k ? ", " : "") << v[k];
+                }
+                if (kItemFields[i].count > 1) s << "}";
+                s << ", ";
+            }
+            s << "},\n";
+        }
+        recordOf[kSharedSlot] = recordOf[kSharedSlot - 1];
+        s << "};\n\nItemType* const g_ItemTypeSlots[kItemTypeSlots] = {\n";
+        for (int t = 0; t < kItemTypeSlots; ++t) s << "    &g_ItemTypeRecords[" << recordOf[t] << "],  // " << t << "\n";
+        s << "};\n";
+        files["itemdata.cpp"] = s.str();
+    }
+    return files;
+}
+
+bool CampaignTables::WriteGenerated(const std::filesystem::path& folder, std::string* error) const {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (const auto& [name, text] : Generate()) {
+        const std::filesystem::path file = folder / name;
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+        if (!out.flush()) {
+            *error = "cannot write " + file.string();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadDemoContents(const std::filesystem::path& dataFolder, const std::map<uint16_t, std::string>& names,
+                      DemoContents* demo, std::string* error) {
+    TextCompiler texts;
+    if (!texts.ReadFolder(dataFolder / "texts", error)) return false;
+    for (const auto& [number, block] : texts.blocks)
+        if (block.type == kPlainType)
+            for (const auto& [index, text] : block.texts) demo->plainTexts.insert(number << 8 | index);
+    for (const auto& [number, name] : names) demo->files.insert(number);
+    return true;
+}
+
+}  // namespace databuild
