@@ -2,6 +2,7 @@
 #include <span>
 
 #include "3d/imagemap.h"
+#include "3d/meshgen.h"
 #include "3d/shapes.h"
 #include "bfields/equates.h"
 #include "general/main.h"
@@ -15,6 +16,7 @@ const Module kGameModules[] = {
     {"equates", InitEquatesModule, nullptr},
     {"shapes", InitShapesModule, DoneShapesModule},
     {"imagemap", InitImageMapModule, DoneImageMapModule},
+    {"meshgen", InitMeshGenModule, DoneMeshGenModule},
 };
 }  // namespace
 
