@@ -11,18 +11,9 @@ public:
     bool PurgeBlocks(bool oneLevel);
 };
 
-class ShapeManager {
-public:
-    void FreeAll();   // releases the loaded shapes' file blocks
-};
-
-class ImageMapCache {
-public:
-    void FreeAll();   // releases the loaded image maps' file blocks
-    // The image map of a number (size byte, then the pixels), or none.
-    const uint8_t* GetImageMap(int32_t number, int32_t flag);
-};
-
 extern LandscapeStreamer g_LandscapeStreamer;
-extern ShapeManager g_ShapeManager;
-extern ImageMapCache g_ImageMapCache;
+
+// The shape cache and the image-map cache: the out-of-memory path calls
+// their FreeAll (shapes first), the raster primitives fetch image maps.
+#include "3d/imagemap.h"
+#include "3d/shapes.h"

@@ -3,11 +3,13 @@
 // the end of the list.
 #include "files/preload.h"
 
+#include "H/purge.h"
 #include "files/fileblk.h"
 #include "general/maths.h"
 #include "hardware/miles.h"
 
 namespace {
+constexpr uint8_t kShapeDirectory = 0x6F;
 constexpr uint8_t kTuneDirectory = 0x73;
 constexpr uint16_t kTuneWithoutOffset = 0x7309;
 constexpr uint32_t kHighestFile = 0xFFFF;
@@ -27,8 +29,11 @@ void Preload(uint32_t number) {
     if (number > kHighestFile) return;  // names no numbered file
     auto file = static_cast<uint16_t>(number);
     uint8_t directory = static_cast<uint8_t>(file >> 8);
-    // Shape files (directory 0x6F) are loaded whole like the others: the
-    // shape manager fixes a shape up when it takes it.
+    // Shapes sit in the cache fixed up, as the shape manager takes them.
+    if (directory == kShapeDirectory) {
+        FileBlock block(file, &ShapeManager::FixupShape);
+        return;
+    }
     if (directory == kTuneDirectory && file != kTuneWithoutOffset)
         file = static_cast<uint16_t>(file + g_SoundManager.tuneOffset);
     FileBlock block(file);

@@ -63,6 +63,7 @@ public:
     uint8_t firstKind = 0;       // connection kinds on offer
     uint8_t secondKind = 0;
     int32_t playerRows = 0;
+    uint8_t alternateSettings = 0;  // never set: image maps keep colour 255
 };
 
 extern CommsObject g_CommsObject;

@@ -1,6 +1,9 @@
 // The game program brv.
 #include <span>
 
+#include "3d/imagemap.h"
+#include "3d/meshgen.h"
+#include "3d/shapes.h"
 #include "bfields/equates.h"
 #include "general/main.h"
 #include "general/modules.h"
@@ -11,6 +14,9 @@ namespace {
 // The game's own modules (3D world, simulation, screens), in link order.
 const Module kGameModules[] = {
     {"equates", InitEquatesModule, nullptr},
+    {"shapes", InitShapesModule, DoneShapesModule},
+    {"imagemap", InitImageMapModule, DoneImageMapModule},
+    {"meshgen", InitMeshGenModule, DoneMeshGenModule},
 };
 }  // namespace
 

@@ -12,6 +12,9 @@ bool LandscapeStreamer::PurgeBlocks(bool) { return false; }
 void ShapeManager::FreeAll() {}
 void ImageMapCache::FreeAll() {}
 const uint8_t* ImageMapCache::GetImageMap(int32_t, int32_t) { return nullptr; }
+// The flight preload list names the shape parser; the install program
+// preloads nothing, so it parses nothing.
+void ShapeManager::FixupShape(uint8_t**, uint32_t*) {}
 
 // Nor does it rasterise polygons: there is no work buffer to free.
 #include "H/polyren.h"

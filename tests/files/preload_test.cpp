@@ -4,6 +4,7 @@
 
 #include "hardware/miles.h"
 #include "support/files.h"
+#include "support/shapes.h"
 
 namespace {
 
@@ -23,8 +24,11 @@ protected:
         WriteTree(kTree, kFiles, root_ / "tree");
         fs::copy(root_ / "tree" / "game", Drive('C'), fs::copy_options::recursive);
         fs::copy(root_ / "tree" / "cd", Drive('D'), fs::copy_options::recursive);
-        for (const char* name : {"SHAPES/A.SHP", "SHAPES/B.SHP", "TUNES/T9.XMI", "TUNES/T2.XMI", "TUNES2/T2B.XMI"})
+        for (const char* name : {"TUNES/T9.XMI", "TUNES/T2.XMI", "TUNES2/T2B.XMI"})
             WriteBytes(Drive('C') / "SYSTEM" / name, "data");
+        // Shapes pass the shape fix-up: a lone return.
+        for (const char* name : {"SHAPES/A.SHP", "SHAPES/B.SHP"})
+            WriteBytes(Drive('C') / "SYSTEM" / name, testshapes::Str(testshapes::Shape(testshapes::Op(6))));
         ASSERT_TRUE(g_FileManager.Init());
         savedOffset = g_SoundManager.tuneOffset;
     }
