@@ -592,6 +592,10 @@ bool FileManager::OutOfMemory(std::size_t size) {
     if (fm.previousHandler != nullptr && fm.previousHandler(size)) return true;
     if (fm.FreeMemory(size)) return true;
     if (!fm.memoryFailureFatal) return false;
+    MemoryReport(size);
+}
+
+void FileManager::MemoryReport(std::size_t size) {
     FatalMessage(kWhere, fatal_text::kMemoryRequest, static_cast<int>(size), static_cast<int>(size >> 20),
                  static_cast<int>((size >> 10) & 1023), static_cast<int>(size & 1023));
 }

@@ -86,6 +86,8 @@ public:
     void ReleaseEntry(FileCacheEntry* entry);
     bool FreeMemory(std::size_t size);
     static bool OutOfMemory(std::size_t size);
+    // Ends the program with the report of a request that could not be met.
+    [[noreturn]] static void MemoryReport(std::size_t size);
     void FlushDirectory(DirEntry& directory);
 
     // --- The CD layer (dosfile.cpp) ------------------------------------------------

@@ -189,6 +189,47 @@ std::FILE* OpenText(std::FILE* raw, const char* mode) {
     return f;
 }
 
+// --- Test faults: a full drive and a damaged file ----------------------------------
+
+struct GuardStream {
+    std::FILE* raw;
+    std::shared_ptr<uint64_t> free;   // null: writes are not counted
+    uint64_t damagedFrom;             // reads fail from this byte on
+};
+
+ssize_t GuardRead(void* cookie, char* buffer, size_t size) {
+    auto* g = static_cast<GuardStream*>(cookie);
+    off_t at = ftello(g->raw);
+    size_t room = size;
+    if (at >= 0 && static_cast<uint64_t>(at) + size > g->damagedFrom)
+        room = static_cast<uint64_t>(at) >= g->damagedFrom ? 0 : static_cast<size_t>(g->damagedFrom - at);
+    size_t n = std::fread(buffer, 1, room, g->raw);
+    if (n == 0 && (room < size || std::ferror(g->raw))) return -1;
+    return static_cast<ssize_t>(n);
+}
+
+ssize_t GuardWrite(void* cookie, const char* buffer, size_t size) {
+    auto* g = static_cast<GuardStream*>(cookie);
+    size_t room = g->free ? static_cast<size_t>(std::min<uint64_t>(size, *g->free)) : size;
+    size_t n = std::fwrite(buffer, 1, room, g->raw);
+    if (g->free) *g->free -= n;
+    return static_cast<ssize_t>(n);
+}
+
+int GuardSeek(void* cookie, off64_t* offset, int whence) {
+    auto* g = static_cast<GuardStream*>(cookie);
+    if (fseeko(g->raw, *offset, whence) != 0) return -1;
+    *offset = ftello(g->raw);
+    return 0;
+}
+
+int GuardClose(void* cookie) {
+    auto* g = static_cast<GuardStream*>(cookie);
+    int result = std::fclose(g->raw);
+    delete g;
+    return result;
+}
+
 }  // namespace
 
 DosServices::DosServices(Machine& machine)
@@ -322,8 +363,15 @@ std::FILE* DosServices::Open(const char* path, const char* mode) {
         Fail(kDosAccessDenied);
         return nullptr;
     }
+    bool writing = mode[0] != 'r' || update;
+    if (writing && !Writable(parsed)) return nullptr;
     std::string hostMode = std::string(1, mode[0]) + (update ? "+" : "") + "b";
     std::FILE* f = std::fopen(found.host.c_str(), hostMode.c_str());
+    if (f == nullptr) {
+        Fail(kDosAccessDenied);
+        return nullptr;
+    }
+    f = WrapStream(f, parsed.drive, found.host, writing);
     if (f == nullptr) {
         Fail(kDosAccessDenied);
         return nullptr;
@@ -339,13 +387,17 @@ bool DosServices::Remove(const char* path) {
     Found found;
     if (!Parse(path, false, &parsed) || parsed.components.empty()) return Fail(kDosPathNotFound);
     if (!Resolve(parsed, false, &found)) return false;
-    if (found.directory) return Fail(kDosAccessDenied);
+    if (found.directory || !Writable(parsed)) return Fail(kDosAccessDenied);
     std::error_code ec;
     if (!fs::remove(found.host, ec)) return Fail(kDosAccessDenied);
     return true;
 }
 
-bool DosServices::Rename(const char* from, const char* to) {
+bool DosServices::Rename(const char* from, const char* to) { return RenameChecked(from, to, false); }
+
+bool DosServices::RenameReplace(const char* from, const char* to) { return RenameChecked(from, to, true); }
+
+bool DosServices::RenameChecked(const char* from, const char* to, bool replace) {
     Parsed a;
     Parsed b;
     Found source;
@@ -355,18 +407,29 @@ bool DosServices::Rename(const char* from, const char* to) {
         return Fail(kDosPathNotFound);
     if (a.drive != b.drive) return Fail(kDosAccessDenied);  // DOS: not the same device
     if (!Resolve(a, false, &source) || !Resolve(b, true, &target)) return false;
-    if (target.exists) return Fail(kDosAccessDenied);
+    if (!Writable(a) || !Writable(b)) return false;
+    if (target.exists && (!replace || target.directory || source.directory)) return Fail(kDosAccessDenied);
     std::error_code ec;
     fs::rename(source.host, target.host, ec);
     return ec ? Fail(kDosAccessDenied) : true;
 }
 
+bool DosServices::Attributes(const char* path, uint8_t* attributes) {
+    Parsed parsed;
+    Found found;
+    if (!Parse(path, false, &parsed)) return Fail(kDosPathNotFound);
+    if (!Resolve(parsed, false, &found)) return false;
+    *attributes = found.directory ? kAttrDirectory : kAttrArchive;
+    return true;
+}
+
 bool DosServices::MakeDir(const char* path) {
+    ++makeDirCalls_;
     Parsed parsed;
     Found found;
     if (!Parse(path, false, &parsed) || parsed.components.empty()) return Fail(kDosPathNotFound);
     if (!Resolve(parsed, true, &found)) return false;
-    if (found.exists) return Fail(kDosAccessDenied);
+    if (found.exists || !Writable(parsed)) return Fail(kDosAccessDenied);
     std::error_code ec;
     return fs::create_directory(found.host, ec) ? true : Fail(kDosAccessDenied);
 }
@@ -377,7 +440,7 @@ bool DosServices::RemoveDir(const char* path) {
     if (!Parse(path, false, &parsed) || parsed.components.empty()) return Fail(kDosPathNotFound);
     if (!Resolve(parsed, false, &found)) return false;
     std::error_code ec;
-    if (!found.directory || !fs::is_empty(found.host, ec)) return Fail(kDosAccessDenied);
+    if (!found.directory || !fs::is_empty(found.host, ec) || !Writable(parsed)) return Fail(kDosAccessDenied);
     return fs::remove(found.host, ec) ? true : Fail(kDosAccessDenied);
 }
 
@@ -407,7 +470,50 @@ bool DosServices::CurrentDir(int drive, std::string* directory) const {
 }
 
 void DosServices::SetDriveSpace(int drive, uint64_t totalBytes, uint64_t freeBytes) {
-    driveSpace_[drive] = {totalBytes, freeBytes};
+    driveSpace_[drive] = {totalBytes, std::make_shared<uint64_t>(freeBytes)};
+}
+
+bool DosServices::SetWriteProtected(const char* path, bool on) {
+    Parsed parsed;
+    if (!Parse(path, false, &parsed)) return false;
+    auto same = [&](const Parsed& p) { return p.drive == parsed.drive && p.components == parsed.components; };
+    protected_.erase(std::remove_if(protected_.begin(), protected_.end(), same), protected_.end());
+    if (on) protected_.push_back(parsed);
+    return true;
+}
+
+bool DosServices::SetDamaged(const char* path, uint64_t fromByte) {
+    std::string host;
+    if (!HostPath(path, &host)) return false;
+    damaged_[host] = fromByte;
+    return true;
+}
+
+bool DosServices::Writable(const Parsed& parsed) {
+    char cd = machine_.Settings().cdLetter;
+    if (cd != 0 && Upper(cd) - 'A' == parsed.drive) return Fail(kDosAccessDenied);  // a disc is read-only
+    for (const Parsed& p : protected_) {
+        if (p.drive != parsed.drive || p.components.size() > parsed.components.size()) continue;
+        if (std::equal(p.components.begin(), p.components.end(), parsed.components.begin()))
+            return Fail(kDosAccessDenied);
+    }
+    return true;
+}
+
+std::FILE* DosServices::WrapStream(std::FILE* f, int drive, const std::string& host, bool writing) {
+    auto space = driveSpace_.find(drive);
+    auto damage = damaged_.find(host);
+    bool counted = writing && space != driveSpace_.end();
+    if (!counted && damage == damaged_.end()) return f;
+    auto* g = new GuardStream{f, counted ? space->second.free : nullptr,
+                              damage != damaged_.end() ? damage->second : UINT64_MAX};
+    cookie_io_functions_t io{GuardRead, GuardWrite, GuardSeek, GuardClose};
+    std::FILE* guarded = fopencookie(g, writing ? "r+" : "r", io);
+    if (guarded == nullptr) {
+        std::fclose(f);
+        delete g;
+    }
+    return guarded;
 }
 
 bool DosServices::FreeSpace(int drive, DiskSpace* space) {
@@ -416,8 +522,8 @@ bool DosServices::FreeSpace(int drive, DiskSpace* space) {
     uint64_t total = 0;
     uint64_t free = 0;
     if (auto it = driveSpace_.find(drive); it != driveSpace_.end()) {
-        total = it->second.first;
-        free = it->second.second;
+        total = it->second.total;
+        free = *it->second.free;
     } else {
         std::error_code ec;
         fs::space_info info = fs::space(root, ec);

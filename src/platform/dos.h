@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,12 @@ public:
     std::FILE* Open(const char* path, const char* mode);
     bool Remove(const char* path);
     bool Rename(const char* from, const char* to);
+    // A rename that replaces an existing target in one step, as the host's
+    // rename does; DOS's own rename refuses an existing target.
+    bool RenameReplace(const char* from, const char* to);
     bool MakeDir(const char* path);
+    // A file's or folder's attributes (function 4300h); a drive's root is a folder.
+    bool Attributes(const char* path, uint8_t* attributes);
     bool RemoveDir(const char* path);
     bool ChangeDir(const char* path);
     bool SelectDrive(int drive);              // 0 = A
@@ -114,7 +120,16 @@ public:
     bool HostPath(const char* path, std::string* host);
 
     // Tests: the space a drive reports instead of its host file system's.
+    // Writes to the drive then count against the free bytes: a write past
+    // them comes back short.
     void SetDriveSpace(int drive, uint64_t totalBytes, uint64_t freeBytes);
+    // Tests: a write-protected drive (C:\) or folder: nothing in it can be
+    // written, created, deleted or renamed (access denied).
+    bool SetWriteProtected(const char* path, bool on);
+    // Tests: how many folders were asked to be made.
+    uint32_t MakeDirCalls() const { return makeDirCalls_; }
+    // Tests: a damaged file whose reads fail from a byte on.
+    bool SetDamaged(const char* path, uint64_t fromByte);
 
     // DOS-style matching of a name against a pattern with * and ?.
     static bool MatchName(const std::string& pattern, const std::string& name);
@@ -131,6 +146,11 @@ private:
     };
 
     bool Parse(const char* path, bool wildcards, Parsed* parsed) const;
+    // False (access denied) when the path lies on the CD drive or below a
+    // write-protected folder.
+    bool Writable(const Parsed& parsed);
+    bool RenameChecked(const char* from, const char* to, bool replace);
+    std::FILE* WrapStream(std::FILE* f, int drive, const std::string& host, bool writing);
     bool DriveRoot(int drive, std::string* root);
     bool Resolve(const Parsed& parsed, bool lastMayBeNew, Found* found);
     bool Fail(uint16_t error);
@@ -142,8 +162,15 @@ private:
     Machine& machine_;
     int currentDrive_ = 2;
     std::vector<std::string> currentDirs_[kDrives];
-    std::map<int, std::pair<uint64_t, uint64_t>> driveSpace_;
+    struct SpaceSetting {
+        uint64_t total = 0;
+        std::shared_ptr<uint64_t> free;   // shared with the drive's open write streams
+    };
+    std::map<int, SpaceSetting> driveSpace_;
+    std::vector<Parsed> protected_;
+    std::map<std::string, uint64_t> damaged_;   // host path -> first unreadable byte
     uint16_t error_ = 0;
+    uint32_t makeDirCalls_ = 0;
     uint16_t dtaSegment_;
     uint16_t dtaOffset_;
     std::map<uint16_t, FindData> searches_;   // listings through INT 21h, by number

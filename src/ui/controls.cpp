@@ -166,6 +166,14 @@ int32_t EditField::RemoveCursor(Sheet*, UiElement* e) {
     return 0;
 }
 
+EditField* EditField::Create(EditField* field, int16_t x, int16_t y, int16_t w, int16_t h) {
+    *field = EditField(x, y, w, h);
+    field->buffer = nullptr;
+    field->cursor = controls::kNotEditing;
+    field->apply = RemoveCursor;
+    return field;
+}
+
 void EditField::EndEdit(Sheet* sheet, EditField* f) {
     if (sheet->commandTable == nullptr) return;
     RemoveCursor(sheet, f);

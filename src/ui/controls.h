@@ -24,8 +24,24 @@ Sheet* CreateNoticeBox(VirtualPoint position, Window* parent);
 Sheet* CreateStatusBox(VirtualPoint position, Window* parent, int16_t code);
 Sheet* CreateResultBox(VirtualPoint position, Window* parent, int16_t code);
 
-struct EditField : UiElement {
-    using UiElement::UiElement;
+// A text field. Its apply handler (flag 0x40) lets Sheet::ApplyElements end
+// an editing in progress.
+struct EditField : ApplyElement {
+    EditField() = default;
+    // The rectangle constructor: of the flag byte only bit 7 stays, and the
+    // field gains the apply flag.
+    EditField(int16_t x, int16_t y, int16_t w, int16_t h) : ApplyElement(x, y, w, h) {
+        flags = static_cast<uint16_t>((flags & 0xFF80) | forms::kApplyFlag);
+    }
+    // Sets up a field the caller allocated: the rectangle, no buffer, not
+    // editing, and RemoveCursor as its apply handler.
+    static EditField* Create(EditField* field, int16_t x, int16_t y, int16_t w, int16_t h);
+    EditField* SetBuffer(char* text, int16_t bytes) {
+        buffer = text;
+        size = bytes;
+        return this;
+    }
+
     char* buffer = nullptr;
     int16_t size = 0;      // bytes of the buffer
     int16_t length = 0;    // of the text, the cursor mark included

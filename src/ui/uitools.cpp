@@ -195,6 +195,36 @@ void ScrollList::Build(Sheet* sheet, int16_t n, void* listData, int16_t visibleR
     UpdateBar(sheet);
 }
 
+void ScrollList::InitTemplate() {
+    InitDefault();
+    x = y = w = h = 0;
+    count = 0;
+    data = nullptr;
+    stepX = stepY = 0;
+    rowArray = nullptr;
+    for (ScrollPart*& p : parts) p = nullptr;
+}
+
+ScrollList* ScrollList::SetRect(int16_t left, int16_t top, int16_t width, int16_t height) {
+    x = left;
+    y = top;
+    w = width;
+    h = height;
+    return this;
+}
+
+ScrollList* ScrollList::SetRowStep(int16_t dx, int16_t dy) {
+    stepX = dx;
+    stepY = dy;
+    return this;
+}
+
+void ScrollList::FreeRows() {
+    delete[] rowArray;
+    rowArray = nullptr;
+    for (ScrollPart*& p : parts) p = nullptr;
+}
+
 void ScrollList::UpdateBar(Sheet* sheet) {
     if (parts[0] == nullptr) return;
     VirtualPoint scale{0, 0};

@@ -51,6 +51,15 @@ public:
     using UiElement::UiElement;
     ~ScrollList() override { delete[] rowArray; }
 
+    // The template as a sheet embeds it: no items, no rows, no step.
+    void InitTemplate();
+    // The first row's rectangle; the later rows follow by the row step.
+    ScrollList* SetRect(int16_t left, int16_t top, int16_t width, int16_t height);
+    ScrollList* SetRowStep(int16_t dx, int16_t dy);
+    // Lets go of the row array and the scroll parts (the sheet owns the
+    // elements themselves); harmless on a list never built.
+    void FreeRows();
+
     void Build(Sheet* sheet, int16_t count, void* data, int16_t visibleRows, int16_t firstVisible,
                int16_t selectedIndex);
     void UpdateBar(Sheet* sheet);
@@ -105,6 +114,11 @@ struct TextElement : UiElement {
     uint16_t font = 0;      // 0: the window's current font
     uint16_t style = 0;
     int16_t listEntry = -1; // a list text: the entry printed
+
+    TextElement* SetText(uint16_t number) {
+        text = number;
+        return this;
+    }
 };
 int32_t DrawTextElement(Sheet* sheet, UiElement* element);
 

@@ -176,6 +176,144 @@ TEST_F(DosTest, CdDriveThatIsNotReadyFails) {
     EXPECT_EQ(Dos().LastError(), platform::kDosNotReady);
 }
 
+// Whatever changes a drive: a write, a new file, a delete, a rename, a new
+// or removed folder. Each case gives true when it went through.
+struct Change {
+    const char* name;
+    bool (*run)(platform::DosServices& dos, const std::string& at);
+};
+const Change kChanges[] = {
+    {"write", [](platform::DosServices& d, const std::string& at) {
+         std::FILE* f = d.Open((at + "\\OLD.TXT").c_str(), "wb");
+         if (f != nullptr) std::fclose(f);
+         return f != nullptr;
+     }},
+    {"append", [](platform::DosServices& d, const std::string& at) {
+         std::FILE* f = d.Open((at + "\\OLD.TXT").c_str(), "ab");
+         if (f != nullptr) std::fclose(f);
+         return f != nullptr;
+     }},
+    {"update", [](platform::DosServices& d, const std::string& at) {
+         std::FILE* f = d.Open((at + "\\OLD.TXT").c_str(), "r+b");
+         if (f != nullptr) std::fclose(f);
+         return f != nullptr;
+     }},
+    {"delete", [](platform::DosServices& d, const std::string& at) { return d.Remove((at + "\\OLD.TXT").c_str()); }},
+    {"rename", [](platform::DosServices& d, const std::string& at) {
+         return d.Rename((at + "\\OLD.TXT").c_str(), (at + "\\NEW.TXT").c_str());
+     }},
+    {"replace", [](platform::DosServices& d, const std::string& at) {
+         return d.RenameReplace((at + "\\OLD.TXT").c_str(), (at + "\\OTHER.TXT").c_str());
+     }},
+    {"new folder", [](platform::DosServices& d, const std::string& at) { return d.MakeDir((at + "\\SUB").c_str()); }},
+    {"remove folder", [](platform::DosServices& d, const std::string& at) {
+         return d.RemoveDir((at + "\\EMPTY").c_str());
+     }},
+};
+
+TEST_F(DosTest, TheCdDriveAndWriteProtectedPlacesRefuseEveryChange) {
+    struct Place {
+        const char* name;
+        char letter;
+        const char* folder;     // DOS path of the folder the changes are made in
+        const char* protect;    // what is write-protected; null: the CD drive
+    };
+    const Place places[] = {
+        {"CD drive", 'D', "D:\\BRV", nullptr},
+        {"write-protected folder", 'C', "C:\\GAME", "C:\\GAME"},
+        {"folder below a write-protected one", 'C', "C:\\GAME", "C:\\"},
+        {"write-protected drive", 'C', "C:\\GAME", "C:\\"},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        fs::path folder = Drive(p.letter) / (p.letter == 'D' ? "BRV" : "GAME");
+        fs::remove_all(folder);
+        WriteBytes(folder / "OLD.TXT", "old");
+        WriteBytes(folder / "OTHER.TXT", "other");
+        fs::create_directories(folder / "EMPTY");
+        platform::MachineSettings s = platform::TheMachine().Settings();
+        s.cdLetter = p.protect == nullptr ? 'D' : 0;
+        platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
+        if (p.protect != nullptr) ASSERT_TRUE(Dos().SetWriteProtected(p.protect, true));
+        for (const Change& c : kChanges) {
+            EXPECT_FALSE(c.run(Dos(), p.folder)) << c.name;
+            EXPECT_EQ(Dos().LastError(), platform::kDosAccessDenied) << c.name;
+        }
+        EXPECT_EQ(ReadBytes(folder / "OLD.TXT"), "old");
+        EXPECT_EQ(ReadBytes(folder / "OTHER.TXT"), "other");
+        EXPECT_TRUE(fs::is_directory(folder / "EMPTY"));
+        EXPECT_FALSE(fs::exists(folder / "SUB"));
+        EXPECT_EQ(Read((std::string(p.folder) + "\\OLD.TXT").c_str()), "old");  // reading goes on
+        // Off again, every change goes through.
+        if (p.protect != nullptr) {
+            ASSERT_TRUE(Dos().SetWriteProtected(p.protect, false));
+            for (const Change& c : kChanges)
+                if (std::string(c.name) == "write" || std::string(c.name).find("folder") != std::string::npos)
+                    EXPECT_TRUE(c.run(Dos(), p.folder)) << c.name;
+        }
+    }
+}
+
+TEST_F(DosTest, ARenameThatReplacesItsTarget) {
+    WriteBytes(Drive('C') / "A.TXT", "a");
+    WriteBytes(Drive('C') / "B.TXT", "b");
+    EXPECT_FALSE(Dos().Rename("C:\\A.TXT", "C:\\B.TXT"));  // DOS keeps the target
+    EXPECT_EQ(ReadBytes(Drive('C') / "B.TXT"), "b");
+    EXPECT_TRUE(Dos().RenameReplace("C:\\a.txt", "C:\\b.txt"));
+    EXPECT_EQ(ReadBytes(Drive('C') / "B.TXT"), "a");
+    EXPECT_FALSE(fs::exists(Drive('C') / "A.TXT"));
+    EXPECT_TRUE(Dos().RenameReplace("C:\\B.TXT", "C:\\C.TXT"));  // no target: a plain rename
+    fs::create_directories(Drive('C') / "DIR");
+    EXPECT_FALSE(Dos().RenameReplace("C:\\C.TXT", "C:\\DIR"));   // a folder is never replaced
+    EXPECT_FALSE(Dos().RenameReplace("C:\\C.TXT", "D:\\C.TXT")); // nor across drives
+    EXPECT_EQ(ReadBytes(Drive('C') / "C.TXT"), "a");
+}
+
+TEST_F(DosTest, AFullDriveCutsWritesShort) {
+    Dos().SetDriveSpace(2, 1 << 20, 100);
+    std::FILE* f = Dos().Open("C:\\FULL.BIN", "wb");
+    ASSERT_NE(f, nullptr);
+    std::string bytes(150, 'x');
+    size_t written = std::fwrite(bytes.data(), 1, 60, f);
+    EXPECT_EQ(std::fflush(f), 0);
+    written += std::fwrite(bytes.data(), 1, 90, f);
+    bool failed = std::fflush(f) != 0 || std::ferror(f) != 0;
+    failed = (std::fclose(f) != 0) || failed;
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(fs::file_size(Drive('C') / "FULL.BIN"), 100u);
+    platform::DiskSpace space{};
+    ASSERT_TRUE(Dos().FreeSpace(2, &space));
+    EXPECT_EQ(space.availableClusters, 0);
+    // Text streams count what reaches the disk: a line end takes two bytes.
+    Dos().SetDriveSpace(2, 1 << 20, 5);
+    f = Dos().Open("C:\\TEXT.TXT", "wt");
+    ASSERT_NE(f, nullptr);
+    std::fputs("ab\ncd", f);
+    EXPECT_NE(std::fclose(f), 0);
+    EXPECT_EQ(ReadBytes(Drive('C') / "TEXT.TXT"), "ab\r\nc");
+}
+
+TEST_F(DosTest, ADamagedFileFailsFromItsBadByte) {
+    std::string bytes(5000, 0);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    WriteBytes(Drive('C') / "DISC.BIN", bytes);
+    ASSERT_TRUE(Dos().SetDamaged("C:\\DISC.BIN", 3000));
+    EXPECT_FALSE(Dos().SetDamaged("C:\\NONE.BIN", 0));
+    std::FILE* f = Dos().Open("C:\\DISC.BIN", "rb");
+    ASSERT_NE(f, nullptr);
+    std::string got(5000, 0);
+    EXPECT_EQ(std::fread(got.data(), 1, 2000, f), 2000u);
+    EXPECT_EQ(std::fread(got.data() + 2000, 1, 3000, f), 1000u);
+    EXPECT_TRUE(std::ferror(f));
+    EXPECT_EQ(got.substr(0, 3000), bytes.substr(0, 3000));
+    std::fclose(f);
+    // Seeking past the damage reads nothing either.
+    f = Dos().Open("C:\\DISC.BIN", "rb");
+    std::fseek(f, 4000, SEEK_SET);
+    EXPECT_EQ(std::fread(got.data(), 1, 10, f), 0u);
+    std::fclose(f);
+}
+
 TEST_F(DosTest, Int21FreeSpaceDateTimeAndCanonicalNames) {
     platform::Machine& m = platform::TheMachine();
     Dos().SetDriveSpace(2, 1000000000ull, 2100ull * 1024);

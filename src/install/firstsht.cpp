@@ -1,0 +1,40 @@
+// The install program's first root sheet and its modules.
+#include "install/firstsht.h"
+
+#include <strings.h>
+
+#include "files/fileman.h"
+
+namespace {
+
+constexpr char kDiscDirDir[] = "dir.dir";
+
+const Module kInstallModules[] = {
+    {"insthook", InitInstallHooks, nullptr},
+    {"instglob", InitInstallGlobals, nullptr},
+};
+
+}  // namespace
+
+std::span<const Module> InstallModules() { return kInstallModules; }
+
+bool RunsFromDisc() {
+    // A base directory 3 with a path of its own is an installed tree: its
+    // DIR.DIR need not be read for that (it lies on the disc, which may be
+    // out of the drive).
+    FileManager& fm = g_FileManager;
+    fm.BuildDirPath(kBaseThreeDirDir >> 8, FileManager::kNameOffset);
+    if (fm.pathStart != FileManager::kNameOffset) return false;
+    return strcasecmp(fm.PathOf(kBaseThreeDirDir), kDiscDirDir) == 0;
+}
+
+Sheet* ChooseFirstSheet() {
+    // The copier shrinks its buffer when a whole file does not fit, so from
+    // here on a request nothing can be freed for gives null.
+    g_FileManager.memoryFailureFatal = false;
+    // The install sheet (from the disc) and the sound configuration (from an
+    // installed tree) are still to come: either way no sheet follows yet
+    // and the program ends.
+    if (RunsFromDisc()) return NoNextSheet();
+    return NoNextSheet();
+}

@@ -1,0 +1,65 @@
+// The installer's sheet kit: the few construction helpers every sheet of
+// the install program builds its elements with, so that a constructor reads
+// as allocate, place, set handlers and text, keep, add.
+//
+// Allocations: after ChooseFirstSheet the install program's allocations may
+// give null. The sheets do not test theirs, so the kit's allocation ends in
+// the engine's memory report instead of letting a null element through.
+#pragma once
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "files/fileman.h"
+#include "ui/controls.h"
+#include "ui/forms.h"
+#include "ui/uitools.h"
+
+// A drawn value that follows a number of the sheet: its draw handlers (the
+// sheet's) print entry *value of the text list.
+struct ListValueElement : UiElement {
+    using UiElement::UiElement;
+    ListValueElement* Bind(uint16_t textList, int32_t* valuePointer) {
+        list = textList;
+        value = valuePointer;
+        return this;
+    }
+    int32_t* value = nullptr;
+    uint16_t list = 0;
+};
+
+// A sheet, element or other object of the install program's screens; the
+// memory report when it cannot be had.
+template <typename T, typename... Args>
+T* KitNew(Args&&... args) {
+    void* block = ::operator new(sizeof(T));
+    if (block == nullptr) FileManager::MemoryReport(sizeof(T));
+    return new (block) T(std::forward<Args>(args)...);
+}
+
+// Stores the element's address where the sheet keeps it and returns it.
+template <typename E>
+E* KeepElement(E* element, E** where) {
+    *where = element;
+    return element;
+}
+
+inline VirtualPoint* SetPoint(VirtualPoint* point, int16_t a, int16_t b) {
+    point->x = a;
+    point->y = b;
+    return point;
+}
+
+inline uint8_t CombineAddFlags(uint8_t a, uint8_t b) { return static_cast<uint8_t>(a | b); }
+
+// The key-table number of a sheet without a key table of its own.
+inline uint16_t NoKeyTable() { return 0; }
+
+// The element flags the installer's sheets add with.
+namespace instkit {
+inline constexpr uint8_t kMessage = forms::kAddDrawn;                                       // 1
+inline constexpr uint8_t kButton = forms::kAddDrawn | forms::kAddFocusable;                 // 3
+inline constexpr uint8_t kFirstButton = kButton | forms::kAddInitialFocus;                  // 0x13
+inline constexpr uint8_t kEveryFrame = forms::kAddDrawn | forms::kAddEveryPass;             // 0x21
+inline constexpr uint8_t kEveryFrameButton = kButton | forms::kAddEveryPass;                // 0x23
+}  // namespace instkit
