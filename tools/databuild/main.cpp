@@ -3,12 +3,15 @@
 // installed-game folder (game).
 //   databuild <data folder> <output folder> [<driver libraries folder>]
 //   databuild --tables <data folder> <output folder>
-// The second form writes the campaign tables as C++ files for the game.
+//   databuild --battlefield <source>
+// The second form writes the campaign tables as C++ files for the game; the
+// third prints the bytes of one battlefield source.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "databuild/bfcomp.h"
 #include "databuild/campaign.h"
 #include "databuild/dirtree.h"
 #include "databuild/graphics.h"
@@ -44,10 +47,24 @@ int WriteTables(const fs::path& data, const fs::path& out) {
     return 0;
 }
 
+// Prints the bytes of one battlefield source, sixteen a line, for a person
+// to read beside the source.
+int ShowBattlefield(const fs::path& source) {
+    std::string text, bytes, error;
+    if (!databuild::ReadTextFile(source, &text, &error) || !databuild::CompileBattlefield(text, nullptr, &bytes, &error)) {
+        std::fprintf(stderr, "databuild: %s\n", error.c_str());
+        return 1;
+    }
+    for (size_t i = 0; i < bytes.size(); ++i)
+        std::printf("%02X%c", static_cast<unsigned char>(bytes[i]), i % 16 == 15 || i + 1 == bytes.size() ? '\n' : ' ');
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--tables") return WriteTables(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--battlefield") return ShowBattlefield(argv[2]);
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: databuild <data folder> <output folder> [<driver libraries folder>]\n");
         return 2;
@@ -70,14 +87,16 @@ int main(int argc, char** argv) {
     databuild::GraphicSet graphics;
     databuild::UiTables uiTables;
     databuild::CampaignTables campaign;
+    databuild::BattlefieldSet battlefields;
     std::string error;
     if (!tree.Read(argv[1], &error) || !texts.Read(argv[1], &tree, &error) ||
         !sounds.Read(argv[1], &tree, &error) || !graphics.Read(argv[1], &tree, &error) ||
         !videos.Read(argv[1], &tree, &error) || !uiTables.Read(argv[1], &error) ||
-        !ReadCampaign(argv[1], tree, &campaign, &error) ||
+        !ReadCampaign(argv[1], tree, &campaign, &error) || !battlefields.Read(argv[1], &tree, &error) ||
         !tree.WriteTree(out, &error) || !sounds.Write(tree, out, &error) || !texts.Write(tree, out, &error) ||
         !videos.Write(tree, out, &error) ||
         !graphics.Write(tree, out, &error) || !uiTables.Write(tree, out, &error) ||
+        !battlefields.Write(tree, out, &error) ||
         (argc == 4 && !databuild::WriteDrivers(tree, out, argv[3], &error))) {
         std::fprintf(stderr, "databuild: %s\n", error.c_str());
         return 1;

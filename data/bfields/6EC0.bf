@@ -1,0 +1,3 @@
+# Area file 2 (battlefield 28352): what every mission over this part of the
+# front shares. Its items come with the battlefield loader; until then the
+# file is an empty battlefield.

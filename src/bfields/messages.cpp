@@ -1,0 +1,108 @@
+// What the player is told: the five most recent radio and status messages,
+// newest first, and the flight log, in which the simulation counts gains and
+// losses of each group by level of importance for the combat report.
+#include "H/wrap.h"
+#include "bfields/persons.h"
+#include "general/frametim.h"
+
+MessageSlot::MessageSlot() : messageClass(0), subject(nullptr), text(0) {
+    item.x = 0;
+    item.y = 0;
+    item.z = 0;
+}
+
+// A message about a place points at its own slot's item: the moved message
+// points at the item of the slot it moves to, never into the one it left.
+void BattleField::MoveSlot(int from, int to) {
+    MessageSlot& src = messages[from];
+    MessageSlot& dst = messages[to];
+    dst.messageClass = src.messageClass;
+    dst.text = src.text;
+    dst.item.x = src.item.x;
+    dst.item.y = src.item.y;
+    dst.item.z = src.item.z;
+    dst.subject = src.subject == &src.item ? &dst.item : src.subject;
+}
+
+// Steps shared by both posts: a class-1 message gives way to any other;
+// the slot of the same class, or the oldest, is dropped and the newer ones
+// move down to make slot 0 free.
+int BattleField::TakeSlot(uint8_t messageClass) {
+    if (messageClass != 1) RemoveMessages(1);
+    int found = kMessageSlots - 1;
+    bool known = false;
+    for (int i = 0; i < kMessageSlots; ++i) {
+        if (messages[i].messageClass == messageClass) {
+            found = i;
+            known = true;
+            break;
+        }
+    }
+    if (!known) newMessage = 1;
+    for (int i = found; i > 0; --i) MoveSlot(i - 1, i);
+    return 0;
+}
+
+void BattleField::PostMessage(uint8_t messageClass, uint16_t text, Item* subject) {
+    MessageSlot& slot = messages[TakeSlot(messageClass)];
+    slot.messageClass = messageClass;
+    slot.text = text;
+    slot.subject = subject;
+}
+
+void BattleField::PostMessageAt(uint8_t messageClass, uint16_t text, int32_t x, int32_t y, int32_t z) {
+    MessageSlot& slot = messages[TakeSlot(messageClass)];
+    slot.messageClass = messageClass;
+    slot.text = text;
+    slot.item.x = x;
+    slot.item.y = y;
+    slot.item.z = z;
+    slot.subject = &slot.item;
+}
+
+// Only aircraft of the player's squadron: their log entry stands at level 9.
+void BattleField::PostToFlight(Item* item, uint8_t messageClass, uint16_t text, Item* subject) {
+    if (item == nullptr || item->TypeCode() != item_type::kAircraft) return;
+    FlightLogEntry* entry = static_cast<Aircraft*>(item)->logEntry;
+    if (entry != nullptr && entry->level == FlightLogEntry::kPlayerSquadron) PostMessage(messageClass, text, subject);
+}
+
+void BattleField::PostToPlayer(Item* item, uint8_t messageClass, uint16_t text, Item* subject) {
+    if (item != nullptr && item == PlayerAircraft()) PostMessage(messageClass, text, subject);
+}
+
+void BattleField::RemoveMessages(uint8_t messageClass) {
+    if (messageClass == 0) {
+        for (MessageSlot& slot : messages) slot.messageClass = 0;
+        return;
+    }
+    int found = 0;
+    while (found < kMessageSlots && messages[found].messageClass != messageClass) ++found;
+    if (found == kMessageSlots) return;
+    for (int i = found; i < kMessageSlots - 1; ++i) MoveSlot(i + 1, i);
+    messages[kMessageSlots - 1].messageClass = 0;
+}
+
+// Counts at the entry's level only: a higher level starts the counts again.
+void BattleField::LogEvent(FlightLogEntry* entry, int32_t amount, uint8_t level) {
+    if (entry == nullptr || level < entry->level) return;
+    if (level > entry->level) {
+        entry->gains = 0;
+        entry->losses = 0;
+        entry->level = level;
+        entry->timeStamp = static_cast<int32_t>(g_FrameTimer.totalTicks);
+    }
+    if (amount > 0)
+        entry->gains = static_cast<uint8_t>(entry->gains + static_cast<uint32_t>(amount));
+    else
+        entry->losses = static_cast<uint8_t>(entry->losses - static_cast<uint32_t>(amount));
+}
+
+void BattleField::FreeFlightLog() {
+    while (FlightLogEntry* entry = flightLog) {
+        flightLog = entry->next;
+        delete entry;
+    }
+    groundUnitLog = nullptr;
+    groundTargetLog = nullptr;
+}

@@ -1,0 +1,288 @@
+// The battlefield object: the UID table and its bands, forward references,
+// routes, and the loading of a mission's battlefield files.
+#include "bfields/persons.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "H/wrap.h"
+#include "3d/shapes.h"
+#include "3d/world.h"
+#include "ai/msgai.h"
+#include "files/fileblk.h"
+#include "general/doserror.h"
+#include "general/frametim.h"
+#include "movecode/movelist.h"
+
+BattleField g_BattleField;
+
+const uint16_t kBandTable[kBandStarts] = {0,    256,  512,  640,  768,  1152, 1280, 1344, 1408, 1536,
+                                          2496, 2592, 2624, 2688, 2816, 2944, 3008, 3200, 3264, 3328,
+                                          3392, 3456, 3504, 3520, 3648, 3712, 3776, 4095};
+
+Item* BattleField::uidTable[kUidCount] = {};
+Trigger* BattleField::triggerList = nullptr;
+uint16_t BattleField::bandCounter[kBandSlots] = {};
+
+namespace {
+
+Item* s_PlayerAircraft = nullptr;
+
+}  // namespace
+
+// The two slots after the end marker hold 0 until the first reset.
+uint16_t BattleField::bandStart[kBandSlots] = {0,    256,  512,  640,  768,  1152, 1280, 1344, 1408, 1536,
+                                               2496, 2592, 2624, 2688, 2816, 2944, 3008, 3200, 3264, 3328,
+                                               3392, 3456, 3504, 3520, 3648, 3712, 3776, 4095, 0,    0};
+
+Item* PlayerAircraft() { return s_PlayerAircraft; }
+void SetPlayerAircraft(Item* aircraft) { s_PlayerAircraft = aircraft; }
+
+void BattlefieldFatal(int line) { FatalLine(kPersonsLocation, line); }
+
+NestingGuard::NestingGuard(BattleField& bf) : bf_(bf) {
+    if (bf_.nesting >= kMaxNesting) BattlefieldFatal(bfline::kTooDeep);
+    ++bf_.nesting;
+}
+
+BattleField::BattleField() { wantedShapes = wantedBits; }
+
+BattleField::~BattleField() = default;
+
+// --- Reset and loading ---------------------------------------------------------------------
+
+void BattleField::Reset() {
+    FreeFlightLog();
+    RemoveMessages(0);
+    g_MovementLists.Clear();
+    KnownAircraftTable::ClearKnownAircraft();
+    for (int i = 0; i < kBandSlots; ++i) {
+        if (i > 0 && bandStart[i] == 0) bandStart[i] = kNoUid;
+        bandCounter[i] = bandStart[i];
+    }
+    for (Item*& slot : uidTable) slot = nullptr;
+    // A load that ended before its check leaves references and a pending
+    // file behind; none of them may reach into the next mission, whose
+    // route points are new.
+    FreeForwardRefs();
+    pendingFile = 0;
+    pendingSubject = nullptr;
+    pendingActor = nullptr;
+    nesting = 0;
+}
+
+void BattleField::LoadBattlefield(SectorGrid* g, uint16_t file) {
+    Reset();
+    LoadFile(g, file);
+    if (Unresolved()) BattlefieldFatal(bfline::kUnresolvedLoad);
+}
+
+void BattleField::LoadFile(SectorGrid* g, uint16_t file) {
+    firstUid = kNoUid;
+    auto* entry = new FlightLogEntry{};
+    entry->kind = FlightLogEntry::kNoSide;
+    entry->timeStamp = static_cast<int32_t>(g_FrameTimer.totalTicks);
+    entry->next = flightLog;
+    flightLog = entry;
+
+    for (uint32_t& w : wantedBits) w = 0;
+    grid = g;
+    {
+        FileBlock block(file);
+        ReadFile(block.Data(), block.Size());
+    }
+    g_ShapeManager.AddWanted(wantedShapes);
+}
+
+// --- UIDs ------------------------------------------------------------------------------------
+
+Item* BattleField::ItemByUID(uint32_t uid) { return uid < kUidCount ? uidTable[uid] : nullptr; }
+
+uint16_t BattleField::NextUID(uint32_t start) {
+    for (int i = 0; i < kBandSlots; ++i) {
+        if (bandStart[i] != start) continue;
+        uint16_t uid = bandCounter[i];
+        ++bandCounter[i];
+        // The end marker's slot is never the last one, so a next slot exists.
+        if (i + 1 >= kBandSlots || bandCounter[i] >= bandStart[i + 1]) BattlefieldFatal(bfline::kBandOverflow);
+        return uid;
+    }
+    return kNoUid;
+}
+
+uint16_t BattleField::UIDbandOf(uint32_t uid) {
+    for (int i = kBandSlots - 1; i >= 0; --i)
+        if (bandStart[i] <= uid) return bandStart[i];
+    return 0;
+}
+
+void BattleField::RegisterItem(Item* item) {
+    uint16_t uid = item->Uid();
+    if (uid >= kUidCount) return;  // UID 4095 names no item
+    uidTable[uid] = item;
+    while (ForwardRef* ref = TakeForwardRef(uid)) {
+        switch (ref->kind) {
+        case ForwardRef::kStoreLink:
+            *static_cast<Item**>(ref->target) = item;
+            break;
+        case ForwardRef::kAddPosition:
+        case ForwardRef::kAddPositionAndLink: {
+            auto* target = static_cast<Item*>(ref->target);
+            target->x = wrap::Add32(target->x, item->x);
+            target->y = wrap::Add32(target->y, item->y);
+            target->z = wrap::Add32(target->z, item->z);
+            if (ref->kind == ForwardRef::kAddPositionAndLink && grid != nullptr)
+                grid->AddToSector(static_cast<ShapeItem*>(target));
+            break;
+        }
+        }
+        delete ref;
+    }
+}
+
+void BattleField::LinkByUID(Item** linkField, uint16_t uid) {
+    Item* item = ItemByUID(uid);
+    if (item != nullptr) {
+        *linkField = item;
+        return;
+    }
+    *linkField = kUnresolvedLink;
+    InsertForwardRef(new ForwardRef{ForwardRef::kStoreLink, linkField, uid, nullptr, nullptr});
+}
+
+void BattleField::AddForwardRef(Item* item, uint16_t uid, bool withGrid) {
+    auto kind = withGrid ? ForwardRef::kAddPositionAndLink : ForwardRef::kAddPosition;
+    InsertForwardRef(new ForwardRef{kind, item, uid, nullptr, nullptr});
+}
+
+// The tree is walked without recursion: a file can make it a chain as long
+// as its number of references.
+void BattleField::InsertForwardRef(ForwardRef* ref) {
+    if (ref->uid == 0) {
+        delete ref;
+        BattlefieldFatal(bfline::kForwardRefZero);
+    }
+    if (forwardRefs == nullptr) {
+        forwardRefs = ref;
+        return;
+    }
+    ForwardRef* node = forwardRefs;
+    for (;;) {
+        if (node->uid == ref->uid) {
+            ref->right = node->right;
+            node->right = ref;
+            return;
+        }
+        ForwardRef*& link = ref->uid < node->uid ? node->left : node->right;
+        if (link == nullptr) {
+            link = ref;
+            return;
+        }
+        node = link;
+    }
+}
+
+// Takes one node awaiting the UID out of the tree: its left subtree takes
+// its place, with its right subtree hung on the left subtree's rightmost node.
+ForwardRef* BattleField::TakeForwardRef(uint16_t uid) {
+    ForwardRef** place = &forwardRefs;
+    while (*place != nullptr && (*place)->uid != uid) place = uid < (*place)->uid ? &(*place)->left : &(*place)->right;
+    ForwardRef* node = *place;
+    if (node == nullptr) return nullptr;
+    if (node->left != nullptr) {
+        ForwardRef* rightmost = node->left;
+        while (rightmost->right != nullptr) rightmost = rightmost->right;
+        rightmost->right = node->right;
+        *place = node->left;
+    } else {
+        *place = node->right;
+    }
+    return node;
+}
+
+void BattleField::FreeForwardRefs() {
+    while (ForwardRef* root = forwardRefs) {
+        if (root->left != nullptr) {  // rotate, so no recursion is needed
+            forwardRefs = root->left;
+            root->left = forwardRefs->right;
+            forwardRefs->right = root;
+        } else {
+            forwardRefs = root->right;
+            delete root;
+        }
+    }
+}
+
+// --- Routes ------------------------------------------------------------------------------------
+
+void BattleField::AddRoute(uint16_t uid) { routeList = new RouteNode{routeList, uid, 0}; }
+
+// Nested routes link their points into their parent's chain, shared routes
+// name the same points again and a route may close on itself: every point
+// is collected once before any is deleted.
+void BattleField::FreeRoutes() {
+    std::vector<Waypoint*> points;
+    std::unordered_set<Waypoint*> seen;
+    for (RouteNode* node = routeList; node != nullptr; node = node->next) {
+        Item* first = ItemByUID(node->firstUid);
+        if (first == nullptr || first->TypeCode() != item_type::kWaypoint) continue;
+        for (auto* p = static_cast<Waypoint*>(first); p != nullptr && seen.insert(p).second; p = p->next)
+            points.push_back(p);
+    }
+    while (RouteNode* node = routeList) {
+        routeList = node->next;
+        delete node;
+    }
+    for (Waypoint* p : points) {
+        if (p->Uid() < kUidCount && uidTable[p->Uid()] == p) uidTable[p->Uid()] = nullptr;
+        if (pendingSubject == p) pendingSubject = nullptr;
+        delete p;
+    }
+}
+
+// --- Item status ---------------------------------------------------------------------------
+
+namespace {
+
+uint16_t StatusWord(const Item* item) { return static_cast<uint16_t>(item->flagsType | item->state << 8); }
+
+}  // namespace
+
+uint16_t BattleField::UIDStatus(uint32_t uid) {
+    Item* item = ItemByUID(uid);
+    return item != nullptr ? StatusWord(item) : 0;
+}
+
+uint16_t BattleField::SetUIDStatus(uint32_t uid, uint16_t word) {
+    Item* item = ItemByUID(uid);
+    if (item == nullptr) return 0;
+    uint16_t previous = StatusWord(item);
+    item->state = static_cast<uint8_t>((item->state & Item::kStateBit7) | ((word >> 8) & 0x7F));
+    return previous;
+}
+
+uint16_t BattleField::FlightStatus(uint32_t uid, uint16_t* pointUid, uint16_t* relativeUid, int32_t* count) {
+    Item* item = ItemByUID(uid);
+    if (item == nullptr || item->TypeCode() < item_type::kMobileItem) return 0;
+    auto* mobile = static_cast<MobileItem*>(item);
+    Waypoint* point = mobile->waypoint;
+    if (point == nullptr) return 0;
+    *pointUid = point->Uid();
+    Item* relative = point->reference;
+    if (relative == kUnresolvedLink) relative = nullptr;
+    *relativeUid = relative != nullptr ? relative->Uid() : kNoUid;
+    int32_t intact = 0;
+    if (item->TypeCode() >= item_type::kGroundItem) {
+        // A chain that closes on itself is counted once round.
+        int steps = 0;
+        for (auto* f = static_cast<FormationItem*>(item); f != nullptr && steps < kUidCount; f = f->nextWingman) {
+            if (f->RepairCount() == 0) ++intact;
+            ++steps;
+            if (f->nextWingman == item) break;
+        }
+    } else if (item->RepairCount() == 0) {
+        intact = 1;
+    }
+    *count = intact;
+    return StatusWord(relative != nullptr ? relative : point);
+}

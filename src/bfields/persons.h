@@ -1,0 +1,305 @@
+// The battlefield: the one object that turns battlefield files into world
+// items and keeps the identity of every item loaded from them. It owns the
+// UID table and the UID bands, the forward references that let a file name
+// an item defined further on, the routes and the pending triggers of the
+// mission, the player message queue and the flight log.
+//
+// A battlefield file is a header text with the build date, the start symbol
+// BFSAVE and a tree of one-byte symbols with their operands; nothing in it
+// says how long anything is, so every reader below checks each byte it takes
+// against the end of the file.
+#pragma once
+#include <cstdint>
+
+#include "3d/items.h"
+
+class SectorGrid;
+struct Trigger;
+
+// --- The file format ------------------------------------------------------------------
+namespace bfsym {
+inline constexpr uint8_t kBfsave = 20;
+inline constexpr uint8_t kItemList = 21;
+inline constexpr uint8_t kGroundGroup = 22;
+inline constexpr uint8_t kAirGroup = 23;
+inline constexpr uint8_t kRoute = 24;
+inline constexpr uint8_t kStaticItem = 25;
+inline constexpr uint8_t kSetVal = 64;
+inline constexpr uint8_t kTrigger = 68;
+inline constexpr uint8_t kDelay = 69;
+inline constexpr uint8_t kTimeOut = 70;
+inline constexpr uint8_t kHours = 71;
+inline constexpr uint8_t kMinutes = 72;
+inline constexpr uint8_t kSeconds = 73;
+inline constexpr uint8_t kLinkList = 77;
+// Value codes.
+inline constexpr uint8_t kI32 = 8;
+inline constexpr uint8_t kU8 = 9;
+inline constexpr uint8_t kU16 = 10;
+inline constexpr uint8_t kI32b = 11;
+inline constexpr uint8_t kNegI32 = 13;
+inline constexpr uint8_t kNegU8 = 14;
+inline constexpr uint8_t kNegU16 = 15;
+inline constexpr uint8_t kNegI32b = 16;
+inline constexpr uint8_t kGlobal = 19;
+inline constexpr uint8_t kRandom = 65;
+inline constexpr uint8_t kLinear = 66;
+inline constexpr uint8_t kSelect = 67;
+inline constexpr uint8_t kNotAValue = 255;
+}  // namespace bfsym
+
+inline constexpr char kBattlefieldTag[] = "BATTLEFIELD ";
+inline constexpr int kHeaderLength = 25;       // the text, 0x1A, 0x0A; then a zero
+inline constexpr uint8_t kNoSelector = 255;    // evaluate outside any group member
+inline constexpr uint8_t kSelectorInside = 7;  // what Select hands its chosen value
+inline constexpr int kMaxLiteral = 120;        // literals index the game globals
+inline constexpr int kMaxNesting = 64;         // lists, values and triggers inside each other
+
+// Hundredths of a second per time unit.
+inline constexpr int32_t kHundredthsPerHour = 360000;
+inline constexpr int32_t kHundredthsPerMinute = 6000;
+inline constexpr int32_t kHundredthsPerSecond = 100;
+
+// --- UIDs --------------------------------------------------------------------------------
+inline constexpr int kUidCount = 4095;         // UIDs 0-4094; 4095 is none
+inline constexpr int kBandSlots = 30;
+inline constexpr int kBandStarts = 28;         // the last is the end marker 4095
+inline constexpr uint16_t kBandRoutePoints = 256;
+inline constexpr uint16_t kBandGroundSide1 = 512;
+inline constexpr uint16_t kBandGroundOther = 640;
+inline constexpr uint16_t kBandAircraftSide1 = 1152;
+inline constexpr uint16_t kBandAircraftOther = 1280;
+inline constexpr uint16_t kBandStaticItems = 2496;
+inline constexpr uint16_t kBandEventTargets = 2688;
+
+// The band starts, in ascending order.
+extern const uint16_t kBandTable[kBandStarts];
+
+// What LinkByUID leaves in a link field until the item is registered.
+inline Item* const kUnresolvedLink = reinterpret_cast<Item*>(~static_cast<uintptr_t>(0));
+
+// A construct that names an item not yet loaded.
+struct ForwardRef {
+    enum Kind : uint8_t { kStoreLink = 1, kAddPosition = 2, kAddPositionAndLink = 3 };
+    uint8_t kind;
+    void* target;       // the link field (kind 1) or the item to complete (2, 3)
+    uint16_t uid;       // the awaited UID
+    ForwardRef* left;   // smaller UIDs
+    ForwardRef* right;  // equal and larger UIDs
+};
+
+struct RouteNode {
+    RouteNode* next;
+    uint16_t firstUid;  // the route's first point
+    int32_t zero;
+};
+
+// --- Triggers ----------------------------------------------------------------------------
+struct TriggerAction {
+    // Codes 0 and up set the game global of that number.
+    static constexpr int32_t kNothing = -1;   // an element passed over
+    static constexpr int32_t kTime = -2;      // a delay or a time-out
+    static constexpr int32_t kFile = -3;      // value: a battlefield file
+    static constexpr int32_t kNested = -4;    // nested: a trigger run with this one
+    int32_t code;
+    int32_t value;
+    Trigger* nested;
+};
+
+struct Trigger {
+    Trigger* next;
+    int32_t actionCount;
+    Item* subject;          // null for a nested trigger
+    TriggerAction* actions;
+    int32_t delay;          // game clock from which it may fire; 0 at once
+    int32_t timeOut;        // game clock at which it fires by itself; 0 never
+};
+
+inline constexpr uint16_t kNoBattlefieldFile = 0xFFFF;
+
+// --- Messages and the flight log ------------------------------------------------------
+inline constexpr int kMessageSlots = 5;
+
+struct MessageSlot {
+    MessageSlot();
+    Item item;              // the place a message is about
+    uint8_t messageClass;   // 0: empty
+    Item* subject;          // an item, or &item for a place
+    uint16_t text;
+};
+
+struct FlightLogEntry {
+    static constexpr uint8_t kNoSide = 3;
+    static constexpr uint8_t kPlayerSquadron = 9;
+    FlightLogEntry* next;
+    int32_t timeStamp;
+    uint16_t leaderUid;
+    uint8_t level;
+    uint8_t kind;
+    uint8_t gains;
+    uint8_t losses;
+    uint8_t aircraft;
+    uint16_t placeText;
+    uint16_t typeText;
+    uint16_t firstText;
+    uint16_t secondText;
+    uint16_t words[2];
+};
+
+// The player's aircraft, as the view object follows it; null outside a
+// flight. The pilot set-up of the loader gives it.
+Item* PlayerAircraft();
+void SetPlayerAircraft(Item* aircraft);
+
+// --- The read position -----------------------------------------------------------------
+// Every byte taken from a battlefield file comes through here: a file that
+// ends inside anything ends in a fatal report, never in a read past it.
+struct BfCursor {
+    const uint8_t* at;
+    const uint8_t* end;
+
+    uint8_t Byte();
+    uint8_t Peek();
+    uint16_t U16();
+    int32_t I32();
+    void Skip(uint32_t n);
+};
+
+class BattleField {
+public:
+    BattleField();
+    ~BattleField();
+    BattleField(const BattleField&) = delete;
+    BattleField& operator=(const BattleField&) = delete;
+
+    // Loading.
+    void Reset();
+    void LoadBattlefield(SectorGrid* grid, uint16_t file);
+    void LoadMissionBattlefields(SectorGrid* grid);
+    void LoadFile(SectorGrid* grid, uint16_t file);
+    uint16_t NextBattlefieldFile(uint16_t* marker);
+    uint16_t MissionEventMachine(uint16_t* marker);
+    // Reads a whole battlefield file held in memory.
+    void ReadFile(const uint8_t* data, uint32_t size);
+    void ReadTopLevel(BfCursor& at);
+
+    // UIDs.
+    static Item* ItemByUID(uint32_t uid);
+    uint16_t NextUID(uint32_t bandStart);
+    static uint16_t UIDbandOf(uint32_t uid);
+    void RegisterItem(Item* item);
+    void LinkByUID(Item** linkField, uint16_t uid);
+    void AddForwardRef(Item* item, uint16_t uid, bool withGrid);
+    bool Unresolved() const { return forwardRefs != nullptr; }
+    void AddRoute(uint16_t firstUid);
+    void FreeRoutes();
+    void FreeTriggers();
+    static uint16_t UIDStatus(uint32_t uid);
+    static uint16_t SetUIDStatus(uint32_t uid, uint16_t word);
+    static uint16_t FlightStatus(uint32_t uid, uint16_t* pointUid, uint16_t* relativeUid, int32_t* count);
+
+    // Expressions.
+    int32_t Evaluate(BfCursor& at, uint8_t selector);
+    int32_t ReadLiteral(BfCursor& at);
+    void SkipValue(BfCursor& at);
+    static int32_t ReadCount(BfCursor& at);
+    int32_t ReadTime(BfCursor& at);
+
+    // Triggers.
+    Trigger* ReadTrigger(BfCursor& at, Item* subject);
+    uint16_t RunTrigger(Trigger* trigger);
+    void RunTriggers(SectorGrid* grid, Item* subject, Item* actor);
+    static Trigger* TriggerList() { return triggerList; }
+
+    // Messages and the flight log.
+    void PostMessage(uint8_t messageClass, uint16_t text, Item* subject);
+    void PostMessageAt(uint8_t messageClass, uint16_t text, int32_t x, int32_t y, int32_t z);
+    void PostToFlight(Item* item, uint8_t messageClass, uint16_t text, Item* subject);
+    void PostToPlayer(Item* item, uint8_t messageClass, uint16_t text, Item* subject);
+    void RemoveMessages(uint8_t messageClass);
+    void LogEvent(FlightLogEntry* entry, int32_t amount, uint8_t level);
+    void FreeFlightLog();
+
+    // Fields, in the order of the object.
+    RouteNode* routeList = nullptr;
+    uint8_t pilotSetupKind = 0;
+    ForwardRef* forwardRefs = nullptr;
+    SectorGrid* grid = nullptr;
+    uint32_t* wantedShapes = nullptr;
+    uint16_t firstUid = kNoUid;
+    MessageSlot messages[kMessageSlots];
+    FlightLogEntry* flightLog = nullptr;
+    FlightLogEntry* groundUnitLog = nullptr;
+    FlightLogEntry* groundTargetLog = nullptr;
+    uint16_t spare = 0;
+    uint16_t pendingFile = 0;
+    Item* pendingSubject = nullptr;
+    Item* pendingActor = nullptr;
+    uint8_t newMessage = 0;
+    uint32_t wantedBits[1024 / 32] = {};
+    int32_t nesting = 0;    // how deep the reader is inside lists, values and triggers
+
+    // Class statics.
+    static Item* uidTable[kUidCount];
+    static uint16_t bandStart[kBandSlots];
+    static uint16_t bandCounter[kBandSlots];
+    static Trigger* triggerList;
+
+private:
+    void InsertForwardRef(ForwardRef* ref);
+    ForwardRef* TakeForwardRef(uint16_t uid);
+    void FreeForwardRefs();
+    void ReadHeader(BfCursor& at);
+    void ReadSetVal(BfCursor& at, int line, int32_t* index, int32_t* value);
+    int32_t ReadRandom(BfCursor& at, uint8_t selector);
+    int32_t ReadLinear(BfCursor& at, uint8_t selector);
+    int32_t ReadSelect(BfCursor& at, uint8_t selector);
+    void ReadAction(BfCursor& at, TriggerAction* slot);
+    void ReadTriggerElements(BfCursor& at, Trigger* trigger);
+    void FireTrigger(Trigger* trigger, Item* subject, Item* actor, uint16_t* file);
+    void UnlinkTrigger(Trigger* trigger);
+    void MoveSlot(int from, int to);
+    int TakeSlot(uint8_t messageClass);
+};
+
+extern BattleField g_BattleField;
+
+// Guards one level of nesting of the reader.
+class NestingGuard {
+public:
+    explicit NestingGuard(BattleField& bf);
+    ~NestingGuard() { --bf_.nesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    BattleField& bf_;
+};
+
+// --- Fatal reports --------------------------------------------------------------------
+// Every report of the battlefield prints this one location, whichever of the
+// module's files the code lies in.
+inline constexpr char kPersonsLocation[] = "C:bfields\\persons.cpp";
+namespace bfline {
+inline constexpr int kUnresolvedLoad = 196;
+inline constexpr int kUnresolvedMission = 257;
+inline constexpr int kBadHeader = 462;
+inline constexpr int kNoBfsave = 468;
+inline constexpr int kTopLevelSymbol = 515;
+inline constexpr int kTriggerSetVal = 1097;
+inline constexpr int kTopLevelSetVal = 1347;
+inline constexpr int kBadLiteral = 1391;
+inline constexpr int kSelectIndex = 1464;
+inline constexpr int kListAsValue = 1508;
+inline constexpr int kSkip255 = 2049;
+inline constexpr int kForwardRefZero = 2965;
+inline constexpr int kBandOverflow = 3030;
+inline constexpr int kUnresolvedTrigger = 3450;
+// Reports of this build's own checks.
+inline constexpr int kFileEnds = 4000;        // the file ends inside a construct
+inline constexpr int kTooDeep = 4001;         // nesting beyond kMaxNesting
+inline constexpr int kValueCount = 4002;      // Random or Linear without 1-3 values
+inline constexpr int kLiteralRange = 4003;    // a literal outside 0-120
+}  // namespace bfline
+
+[[noreturn]] void BattlefieldFatal(int line);

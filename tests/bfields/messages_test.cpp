@@ -1,0 +1,130 @@
+// The player message queue and the flight log's counts.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/bfields.h"
+
+namespace {
+
+class MessagesTest : public testbf::BattlefieldTest {
+protected:
+    static std::vector<int> Classes() {
+        std::vector<int> c;
+        for (const MessageSlot& s : g_BattleField.messages) c.push_back(s.messageClass);
+        return c;
+    }
+    static void Post(std::initializer_list<int> classes) {
+        for (int c : classes) g_BattleField.PostMessage(static_cast<uint8_t>(c), static_cast<uint16_t>(100 + c), nullptr);
+    }
+};
+
+TEST_F(MessagesTest, QueueOrderAndTheNewMessageFlag) {
+    struct Case {
+        const char* what;
+        std::vector<int> before;   // posted first (flag then cleared)
+        std::vector<int> posted;
+        std::vector<int> after;
+        bool flag;
+    } cases[] = {
+        {"six classes: the oldest dropped", {}, {2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3}, true},
+        {"a class already queued moves to the front", {3, 4, 5, 6, 7}, {3}, {3, 7, 6, 5, 4}, false},
+        {"a class in the middle", {3, 4, 5, 6, 7}, {5}, {5, 7, 6, 4, 3}, false},
+        {"class 1 gives way to any other", {1}, {4}, {4, 0, 0, 0, 0}, true},
+        {"class 1 keeps the others", {4, 5}, {1}, {1, 5, 4, 0, 0}, true},
+        {"class 1 again", {4, 1}, {1}, {1, 4, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_BattleField.RemoveMessages(0);
+        for (int k : c.before) Post({k});
+        g_BattleField.newMessage = 0;
+        for (int k : c.posted) Post({k});
+        EXPECT_EQ(Classes(), c.after);
+        EXPECT_EQ(g_BattleField.newMessage, c.flag ? 1 : 0);
+        EXPECT_EQ(g_BattleField.messages[0].text, 100 + c.posted.back());
+    }
+}
+
+TEST_F(MessagesTest, RemovingMessages) {
+    Post({2, 3, 4, 5});
+    g_BattleField.RemoveMessages(4);
+    EXPECT_EQ(Classes(), (std::vector<int>{5, 3, 2, 0, 0}));
+    EXPECT_EQ(g_BattleField.messages[1].text, 103);
+    g_BattleField.RemoveMessages(9);  // none of that class
+    EXPECT_EQ(Classes(), (std::vector<int>{5, 3, 2, 0, 0}));
+    g_BattleField.RemoveMessages(0);
+    EXPECT_EQ(Classes(), (std::vector<int>{0, 0, 0, 0, 0}));
+}
+
+TEST_F(MessagesTest, PlaceMessagesFollowTheirSlot) {
+    Item aircraft;
+    g_BattleField.PostMessageAt(2, 50, 100, 200, 300);
+    MessageSlot* first = &g_BattleField.messages[0];
+    EXPECT_EQ(first->subject, &first->item);
+    g_BattleField.PostMessage(3, 51, &aircraft);
+    g_BattleField.PostMessageAt(4, 52, 7, 8, 9);
+    // The place message of class 2 now stands in slot 2 and points there.
+    MessageSlot& moved = g_BattleField.messages[2];
+    EXPECT_EQ(moved.messageClass, 2);
+    EXPECT_EQ(moved.subject, &moved.item);
+    EXPECT_EQ(moved.item.x, 100);
+    EXPECT_EQ(moved.item.z, 300);
+    EXPECT_EQ(g_BattleField.messages[1].subject, &aircraft);
+    EXPECT_EQ(g_BattleField.messages[0].item.y, 8);
+    // Removing class 3 moves it up again, still pointing at its own slot.
+    g_BattleField.RemoveMessages(3);
+    MessageSlot& up = g_BattleField.messages[1];
+    EXPECT_EQ(up.messageClass, 2);
+    EXPECT_EQ(up.subject, &up.item);
+    EXPECT_EQ(up.item.y, 200);
+}
+
+TEST_F(MessagesTest, FlightAndPlayerPosts) {
+    Aircraft wingman, player;
+    FlightLogEntry squadron{nullptr, 0, 0, FlightLogEntry::kPlayerSquadron, 1, 0, 0, 0, 0, 0, 0, 0, {0, 0}};
+    FlightLogEntry other{nullptr, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, {0, 0}};
+    wingman.logEntry = &other;
+    g_BattleField.PostToFlight(&wingman, 2, 1, nullptr);
+    Item plain;
+    g_BattleField.PostToFlight(&plain, 2, 1, nullptr);
+    EXPECT_EQ(Classes()[0], 0);
+    wingman.logEntry = &squadron;
+    g_BattleField.PostToFlight(&wingman, 2, 1, nullptr);
+    EXPECT_EQ(Classes()[0], 2);
+    g_BattleField.PostToPlayer(&player, 3, 1, nullptr);
+    EXPECT_EQ(Classes()[0], 2);
+    SetPlayerAircraft(&player);
+    g_BattleField.PostToPlayer(&wingman, 3, 1, nullptr);
+    g_BattleField.PostToPlayer(&player, 4, 1, nullptr);
+    EXPECT_EQ(Classes(), (std::vector<int>{4, 2, 0, 0, 0}));
+}
+
+TEST_F(MessagesTest, LogEventCountsAtTheHighestLevel) {
+    FlightLogEntry e{nullptr, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, {0, 0}};
+    struct Step {
+        int32_t amount;
+        uint8_t level;
+        uint32_t clock;
+        int gains, losses, levelAfter, stamp;
+    } steps[] = {
+        {3, 5, 100, 3, 0, 5, 100},
+        {-2, 5, 200, 3, 2, 5, 100},
+        {-2, 5, 300, 3, 4, 5, 100},
+        {7, 4, 400, 3, 4, 5, 100},    // a lower level changes nothing
+        {-1, 9, 500, 0, 1, 9, 500},   // a higher one starts again
+        {0, 9, 600, 0, 1, 9, 500},
+        {300, 9, 700, 44, 1, 9, 500}, // counts are bytes
+    };
+    for (const Step& s : steps) {
+        g_FrameTimer.totalTicks = s.clock;
+        g_BattleField.LogEvent(&e, s.amount, s.level);
+        EXPECT_EQ(e.gains, s.gains) << s.clock;
+        EXPECT_EQ(e.losses, s.losses) << s.clock;
+        EXPECT_EQ(e.level, s.levelAfter) << s.clock;
+        EXPECT_EQ(e.timeStamp, s.stamp) << s.clock;
+    }
+    g_BattleField.LogEvent(nullptr, 1, 1);  // no entry: nothing
+}
+
+}  // namespace
