@@ -9,6 +9,8 @@
 
 #include "databuild/dirtree.h"
 #include "databuild/graphics.h"
+#include "databuild/imagemap.h"
+#include "databuild/shapeasm.h"
 #include "databuild/sounds.h"
 #include "databuild/drivers.h"
 #include "databuild/textcomp.h"
@@ -39,13 +41,17 @@ int main(int argc, char** argv) {
     databuild::VideoSet videos;
     databuild::GraphicSet graphics;
     databuild::UiTables uiTables;
+    databuild::ShapeSet shapes;
+    databuild::ImageMapSet maps;
     std::string error;
     if (!tree.Read(argv[1], &error) || !texts.Read(argv[1], &tree, &error) ||
         !sounds.Read(argv[1], &tree, &error) || !graphics.Read(argv[1], &tree, &error) ||
         !videos.Read(argv[1], &tree, &error) || !uiTables.Read(argv[1], &error) ||
+        !shapes.Read(argv[1], tree, &error) || !maps.Read(argv[1], tree, graphics.palette, &error) ||
         !tree.WriteTree(out, &error) || !sounds.Write(tree, out, &error) || !texts.Write(tree, out, &error) ||
         !videos.Write(tree, out, &error) ||
         !graphics.Write(tree, out, &error) || !uiTables.Write(tree, out, &error) ||
+        !shapes.Write(tree, out, &error) || !maps.Write(tree, out, &error) ||
         (argc == 4 && !databuild::WriteDrivers(tree, out, argv[3], &error))) {
         std::fprintf(stderr, "databuild: %s\n", error.c_str());
         return 1;
