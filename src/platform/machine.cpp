@@ -1,6 +1,7 @@
 // The stand-in machine's core: clock, interrupts, conventional memory,
 // vectors, locking, the port bus and the process exit.
 #include "platform/machine.h"
+#include "platform/soundhw.h"
 
 #include "platform/cdrom.h"
 #include "platform/dos.h"
@@ -86,6 +87,7 @@ void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
     TheVideoCard().PowerOn(*this);
     TheMouseDriver().PowerOn(*this);
     TheGamePort().PowerOn(*this);
+    TheSoundCards().PowerOn(*this);
     SoundKitPowerOn();
     // DOS and the CD-ROM extensions come up with the machine's drive table.
     dos_ = std::make_unique<DosServices>(*this);

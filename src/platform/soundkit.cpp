@@ -12,6 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/kitstate.h"
+#include "platform/soundhw.h"
 #include "platform/machine.h"
 #include "platform/mixer.h"
 #include "platform/soundout.h"
@@ -85,6 +86,8 @@ constexpr uint32_t kDriverHeaderSize = 250;
 constexpr uint32_t kDriverTypeOffset = 20;
 constexpr uint32_t kDriverIoCountOffset = 16;
 constexpr uint32_t kDriverIoTableOffset = 18;
+constexpr uint32_t kDriverTablePointer = 12;   // real-mode far pointer, set when installed
+constexpr uint32_t kDriverCardOffset = 22;     // the card the driver drives
 constexpr uint32_t kIoSettingsSize = 24;
 constexpr int kMaxTimers = 16;
 constexpr Nanos kServicePeriod = kSecond / kXmidiTicksPerSecond;
@@ -163,27 +166,68 @@ bool ReadKitFile(const char* dosPath, std::vector<uint8_t>* data) {
 // Checks a driver image of our own format: the signature of its kind, the
 // header version, the default I/O table inside the image. Fills the I/O
 // settings to install with.
+// The card byte of a checked image; false for one we do not know.
+bool CardOf(const uint8_t* p, DriverCard* card) {
+    if (p[kDriverCardOffset] > static_cast<uint8_t>(DriverCard::Midi)) return false;
+    *card = static_cast<DriverCard>(p[kDriverCardOffset]);
+    return true;
+}
+
+AilIoSettings TableEntry(const uint8_t* e) {
+    AilIoSettings io;
+    std::memset(&io, 0xFF, sizeof io);
+    io.port = static_cast<int16_t>(Get16(e));
+    io.irq = static_cast<int16_t>(Get16(e + 2));
+    io.dma8 = static_cast<int16_t>(Get16(e + 4));
+    io.dma16 = static_cast<int16_t>(Get16(e + 6));
+    return io;
+}
+
+// Checks an image of our own format: the signature of its kind (null: either
+// kind), the header version, the card byte, the default I/O table inside
+// the image. Gives the table's place.
+bool CheckImage(const void* image, uint32_t size, const char* signature, uint32_t* count, uint32_t* table) {
+    const uint8_t* p = static_cast<const uint8_t*>(image);
+    if (p == nullptr || size < kDriverHeaderSize) return Error("Invalid driver file");
+    bool known = signature != nullptr ? std::memcmp(p, signature, 8) == 0
+                                      : std::memcmp(p, "AIL3DIG\x1A", 8) == 0 || std::memcmp(p, "AIL3MDI\x1A", 8) == 0;
+    DriverCard card;
+    if (!known || Get32(p + 8) < kDriverVersion || !CardOf(p, &card)) return Error("Invalid driver file");
+    *count = Get16(p + kDriverIoCountOffset);
+    *table = Get16(p + kDriverIoTableOffset);
+    if (*count > 0 && (*table < kDriverHeaderSize || *table + *count * kIoSettingsSize > size))
+        return Error("Invalid driver file");
+    return true;
+}
+
+// Checks a driver to install and the I/O settings to install it with: those
+// given; without them, with preference 17 set, the first of the driver's own
+// configurations its card answers at. A driver for a card installs only
+// where the card answers.
 bool CheckDriver(const void* image, uint32_t size, const char* signature, const AilIoSettings* io,
                  AilIoSettings* use) {
+    uint32_t count = 0;
+    uint32_t table = 0;
+    if (!CheckImage(image, size, signature, &count, &table)) return false;
     const uint8_t* p = static_cast<const uint8_t*>(image);
-    if (p == nullptr || size < kDriverHeaderSize || std::memcmp(p, signature, 8) != 0 ||
-        Get32(p + 8) < kDriverVersion)
-        return Error("Invalid driver file");
-    const uint32_t count = Get16(p + kDriverIoCountOffset);
-    const uint32_t table = Get16(p + kDriverIoTableOffset);
-    if (count > 0 && (table < kDriverHeaderSize || table + count * kIoSettingsSize > size))
-        return Error("Invalid driver file");
+    DriverCard card;
+    CardOf(p, &card);
+    const SoundCards& cards = TheSoundCards();
     std::memset(use, 0xFF, sizeof *use);
     if (io != nullptr) {
         *use = *io;
     } else if (g_Kit.preferences[kAilSearchHardware] != 0 && count > 0) {
-        // The driver's first own configuration is the one this machine answers at.
-        const uint8_t* e = p + table;
-        use->port = static_cast<int16_t>(Get16(e));
-        use->irq = static_cast<int16_t>(Get16(e + 2));
-        use->dma8 = static_cast<int16_t>(Get16(e + 4));
-        use->dma16 = static_cast<int16_t>(Get16(e + 6));
+        bool found = false;
+        for (uint32_t k = 0; k < count && !found; ++k) {
+            AilIoSettings candidate = TableEntry(p + table + k * kIoSettingsSize);
+            if (cards.Answers(card, candidate)) {
+                *use = candidate;
+                found = true;
+            }
+        }
+        if (!found) return Error("Sound hardware not found");
     }
+    if (!cards.Answers(card, *use)) return Error("Sound hardware not found at these settings");
     g_Kit.lastIo = *use;
     return true;
 }
@@ -528,6 +572,35 @@ AilMdiDriver* AIL_install_MDI_driver_image(const void* image, uint32_t size, con
     d.image = platform::KeepImage(image, size);
     for (AilSequence& s : d.sequences) platform::ResetSequence(s, &d);
     return &d;
+}
+
+AilDriver* AIL_install_driver(const void* image, uint32_t size) {
+    uint32_t count = 0;
+    uint32_t table = 0;
+    if (!platform::CheckImage(image, size, nullptr, &count, &table)) return nullptr;
+    platform::Machine& m = platform::TheMachine();
+    platform::DosBlock block;
+    uint32_t paragraphs = (size + 15) / 16;
+    if (paragraphs > 0xFFFF || !m.DosAlloc(static_cast<uint16_t>(paragraphs), &block))
+        return platform::Error("Not enough conventional memory"), nullptr;
+    auto* driver = new AilDriver{block.linear, size, block.selector};
+    if (driver == nullptr) {
+        m.DosFree(block.selector);
+        return platform::Error("Out of memory"), nullptr;
+    }
+    std::memcpy(block.linear, image, size);
+    uint8_t* pointer = block.linear + platform::kDriverTablePointer;
+    pointer[0] = static_cast<uint8_t>(table);
+    pointer[1] = static_cast<uint8_t>(table >> 8);
+    pointer[2] = static_cast<uint8_t>(block.segment);
+    pointer[3] = static_cast<uint8_t>(block.segment >> 8);
+    return driver;
+}
+
+void AIL_uninstall_driver(AilDriver* driver) {
+    if (driver == nullptr) return;
+    platform::TheMachine().DosFree(driver->selector);
+    delete driver;
 }
 
 AilDigDriver* AIL_install_DIG_driver_file(const char* filename, const AilIoSettings* io) {

@@ -92,6 +92,16 @@ AilMdiDriver* AIL_install_MDI_driver_file(const char* filename, const AilIoSetti
 AilDigDriver* AIL_install_DIG_driver_image(const void* image, uint32_t size, const AilIoSettings* io);
 AilMdiDriver* AIL_install_MDI_driver_image(const void* image, uint32_t size, const AilIoSettings* io);
 void AIL_uninstall_DIG_driver(AilDigDriver* driver);
+// A driver loaded only to be looked at: its image in a block of
+// conventional memory, the far pointer at byte 12 of its header set to its
+// table of default I/O configurations. Null when the image is refused.
+struct AilDriver {
+    uint8_t* header;      // the image in conventional memory
+    uint32_t size;
+    uint16_t selector;    // of its DOS block
+};
+AilDriver* AIL_install_driver(const void* image, uint32_t size);
+void AIL_uninstall_driver(AilDriver* driver);
 void AIL_uninstall_MDI_driver(AilMdiDriver* driver);
 int32_t AIL_MDI_driver_type(AilMdiDriver* driver);
 
