@@ -219,6 +219,17 @@ TEST_F(MachineTest, HostSignalsPowerTheMachineOff) {
     }
 }
 
+// Blocks keep the 16-byte alignment operator new promises, whatever the
+// host's malloc gives (AddressSanitizer's gives 8).
+TEST(ExtendedMemoryTest, BlocksAreSixteenByteAligned) {
+    std::vector<void*> blocks;
+    for (std::size_t size = 1; size < 300; size += 7) blocks.push_back(platform::HeapAlloc(size));
+    for (void* b : blocks) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+        platform::HeapFree(b);
+    }
+}
+
 TEST(ExtendedMemoryTest, RequestsBeyondTheLimitFail) {
     std::size_t limit = platform::HeapLimit();
     platform::SetHeapLimit(platform::HeapInUse() + 100);
