@@ -81,6 +81,9 @@ void AIL_shutdown();
 void AIL_set_memory_hooks(AilAllocHook alloc, AilFreeHook free);
 int32_t AIL_set_preference(uint32_t number, int32_t value);  // returns the previous value
 const char* AIL_last_error();
+// The I/O settings the last driver was installed with (the settings given,
+// or those the hardware search found).
+const AilIoSettings* AIL_last_driver_io();
 bool AIL_lock_memory(const void* start, uint32_t bytes);
 void AIL_unlock_memory(const void* start, uint32_t bytes);
 

@@ -79,7 +79,7 @@ TEST_F(SoundCardTest, TheHardwareSearchTakesTheFirstConfigurationTheCardAnswersA
     Cards().digital = {true, 0x240, 7, 3, 6};
     AilDigDriver* d = InstallDigital(card, nullptr);
     ASSERT_NE(d, nullptr);
-    const AilIoSettings& io = platform::LastDriverIo();
+    const AilIoSettings& io = *AIL_last_driver_io();
     EXPECT_EQ(io.port, 0x240);
     EXPECT_EQ(io.irq, 7);
     EXPECT_EQ(io.dma8, 3);
@@ -108,6 +108,46 @@ TEST_F(SoundCardTest, ADriverLoadedToBeLookedAtPointsAtItsTable) {
     bad[soundfmt::kDriverCard] = 9;
     for (const Bytes& b : {Bytes(image.begin(), image.begin() + 100), Bytes(300, 0), bad})
         EXPECT_EQ(AIL_install_driver(b.data(), static_cast<uint32_t>(b.size())), nullptr);
+}
+
+TEST_F(SoundCardTest, TwoDriversOfAKindAtOnce) {
+    Bytes image = soundfmt::DriverFile(false, 0, "Card", {{0x220, 5, 1, 5}}, soundfmt::kDigitalCard);
+    AilIoSettings io{0x220, 5, 1, 5, {}};
+    AilDigDriver* first = InstallDigital(image, &io);
+    AilDigDriver* second = InstallDigital(image, &io);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(InstallDigital(image, &io), nullptr);  // the kit holds two of a kind
+    EXPECT_EQ(platform::InstalledDigitalDriver(), first);  // "the" driver is the first
+    AIL_set_digital_master_volume(second, 20);
+    AIL_set_digital_master_volume(first, 90);
+    EXPECT_EQ(platform::DigitalMasterVolume(), 90);
+    // Each has its own handles; the first going leaves the second.
+    AilSample* a = AIL_allocate_sample_handle(first);
+    AilSample* b = AIL_allocate_sample_handle(second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    AIL_uninstall_DIG_driver(first);
+    EXPECT_EQ(platform::InstalledDigitalDriver(), second);
+    EXPECT_EQ(platform::DigitalMasterVolume(), 20);
+    EXPECT_EQ(AIL_allocate_sample_handle(first), nullptr);
+    AIL_uninstall_DIG_driver(second);
+    EXPECT_EQ(platform::InstalledDigitalDriver(), nullptr);
+
+    Bytes midi = soundfmt::DriverFile(true, 0, "MIDI", {}, soundfmt::kMidiPort);
+    AilIoSettings port{0x330, -1, -1, -1, {}};
+    AilMdiDriver* m1 = AIL_install_MDI_driver_image(midi.data(), static_cast<uint32_t>(midi.size()), &port);
+    AilMdiDriver* m2 = AIL_install_MDI_driver_image(midi.data(), static_cast<uint32_t>(midi.size()), &port);
+    ASSERT_NE(m1, nullptr);
+    ASSERT_NE(m2, nullptr);
+    AIL_set_XMIDI_master_volume(m2, 10);
+    EXPECT_EQ(platform::MusicMasterVolume(), 127);
+    EXPECT_NE(AIL_allocate_sequence_handle(m2), nullptr);
+    AIL_uninstall_MDI_driver(m1);
+    EXPECT_EQ(platform::MusicMasterVolume(), 10);
+    AIL_uninstall_MDI_driver(m2);
 }
 
 TEST_F(SoundCardTest, TheDosEnvironmentIsTheMachinesOwn) {
