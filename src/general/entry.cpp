@@ -6,11 +6,13 @@
 #include "general/modules.h"
 #include "platform/startup.h"
 #include "ui/forms.h"
+#include "ui/settings.h"
 
 namespace {
 // The game's own modules (3D world, simulation, screens), in link order.
 const Module kGameModules[] = {
     {"equates", InitEquatesModule, nullptr},
+    {"savegame", SettingsModuleInit, nullptr},
 };
 }  // namespace
 

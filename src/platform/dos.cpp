@@ -175,6 +175,39 @@ std::FILE* OpenText(std::FILE* raw, const char* mode) {
     return f;
 }
 
+// A stream whose writes fail once a number of bytes has been written: the
+// disk filling up, for the tests of the writers.
+struct LimitedStream {
+    std::FILE* raw;
+    long left;
+};
+
+ssize_t LimitedWrite(void* cookie, const char* buffer, size_t size) {
+    auto* l = static_cast<LimitedStream*>(cookie);
+    const size_t room = static_cast<size_t>(std::max(l->left, 0L));
+    const size_t n = std::fwrite(buffer, 1, std::min(size, room), l->raw);
+    l->left -= static_cast<long>(n);
+    return n < size ? (n > 0 ? static_cast<ssize_t>(n) : -1) : static_cast<ssize_t>(n);
+}
+
+int LimitedClose(void* cookie) {
+    auto* l = static_cast<LimitedStream*>(cookie);
+    const int result = std::fclose(l->raw);
+    delete l;
+    return result;
+}
+
+std::FILE* OpenLimited(std::FILE* raw, long limit) {
+    auto* l = new LimitedStream{raw, limit};
+    cookie_io_functions_t io{nullptr, LimitedWrite, nullptr, LimitedClose};
+    std::FILE* f = fopencookie(l, "w", io);
+    if (f == nullptr) {
+        std::fclose(raw);
+        delete l;
+    }
+    return f;
+}
+
 }  // namespace
 
 DosServices::DosServices(Machine& machine)
@@ -317,6 +350,7 @@ std::FILE* DosServices::Open(const char* path, const char* mode) {
     // Text translation for streams that only read or only write; a text
     // stream opened for update is left binary.
     if (!binary && !update) f = OpenText(f, hostMode.c_str());
+    else if (writeLimit_ >= 0 && mode[0] != 'r' && !update) f = OpenLimited(f, writeLimit_);
     return f;
 }
 
@@ -342,6 +376,24 @@ bool DosServices::Rename(const char* from, const char* to) {
     if (a.drive != b.drive) return Fail(kDosAccessDenied);  // DOS: not the same device
     if (!Resolve(a, false, &source) || !Resolve(b, true, &target)) return false;
     if (target.exists) return Fail(kDosAccessDenied);
+    std::error_code ec;
+    fs::rename(source.host, target.host, ec);
+    return ec ? Fail(kDosAccessDenied) : true;
+}
+
+bool DosServices::Replace(const char* from, const char* to) {
+    Parsed a;
+    Parsed b;
+    Found source;
+    Found target;
+    if (!Parse(from, false, &a) || !Parse(to, false, &b) || a.components.empty() ||
+        b.components.empty())
+        return Fail(kDosPathNotFound);
+    if (a.drive != b.drive) return Fail(kDosAccessDenied);
+    if (!Resolve(a, false, &source) || !Resolve(b, true, &target)) return false;
+    if (source.directory || (target.exists && target.directory)) return Fail(kDosAccessDenied);
+    // The host's rename replaces the target in one step: no moment leaves
+    // neither file.
     std::error_code ec;
     fs::rename(source.host, target.host, ec);
     return ec ? Fail(kDosAccessDenied) : true;

@@ -92,6 +92,9 @@ public:
     std::FILE* Open(const char* path, const char* mode);
     bool Remove(const char* path);
     bool Rename(const char* from, const char* to);
+    // A rename that replaces an existing target file in one step (DOS's
+    // refuses an existing target).
+    bool Replace(const char* from, const char* to);
     bool MakeDir(const char* path);
     bool RemoveDir(const char* path);
     bool ChangeDir(const char* path);
@@ -115,6 +118,9 @@ public:
 
     // Tests: the space a drive reports instead of its host file system's.
     void SetDriveSpace(int drive, uint64_t totalBytes, uint64_t freeBytes);
+    // Tests: files opened for writing from now on accept `bytes` bytes and
+    // then fail their writes, as a full disk does; -1 lifts the limit.
+    void FailWritesAfter(long bytes) { writeLimit_ = bytes; }
 
     // DOS-style matching of a name against a pattern with * and ?.
     static bool MatchName(const std::string& pattern, const std::string& name);
@@ -144,6 +150,7 @@ private:
     std::vector<std::string> currentDirs_[kDrives];
     std::map<int, std::pair<uint64_t, uint64_t>> driveSpace_;
     uint16_t error_ = 0;
+    long writeLimit_ = -1;
     uint16_t dtaSegment_;
     uint16_t dtaOffset_;
     std::map<uint16_t, FindData> searches_;   // listings through INT 21h, by number
