@@ -70,19 +70,25 @@ private:
     const SmallBlockHeap& heap_;
 };
 
+// The header's unused byte marks a page shown by the current operation, so
+// that a walk over many pages shows each once.
+constexpr uint8_t kShown = 1;
+
 void SmallBlockHeap::Touch(const SmallBlockPage* page) const {
     if (!kSanitized || !poisons_ || page == nullptr) return;
-    for (int i = g_touchedCount - 1; i >= 0; --i)
-        if (g_touched[i] == page) return;
-    if (g_touchedCount == kMostTouched) return;  // cannot happen with the pages a program holds
     Unpoison(page, sizeof(SmallBlockPage));
+    auto* shown = const_cast<SmallBlockPage*>(page);
+    if (shown->unused == kShown) return;
     Unpoison(reinterpret_cast<const uint8_t*>(page) + sizeof(SmallBlockPage), page->bitmapLength);
+    if (g_touchedCount == kMostTouched) return;  // stays shown: never with the pages a program holds
+    shown->unused = kShown;
     g_touched[g_touchedCount++] = page;
 }
 
 void SmallBlockHeap::HideTouched() const {
     for (int i = 0; i < g_touchedCount; ++i) {
         auto* page = const_cast<SmallBlockPage*>(g_touched[i]);
+        page->unused = 0;
         uint8_t* slots = page->Slots();
         Poison(page, static_cast<std::size_t>(slots - reinterpret_cast<uint8_t*>(page)));
     }
@@ -170,6 +176,7 @@ void* SmallBlockHeap::New(std::size_t size) {
     auto* page = static_cast<SmallBlockPage*>(LargeNew(SmallBlockPageBytes()));
     if (page == nullptr) return nullptr;
     page->Format(static_cast<int>(size));
+    page->unused = 0;
     HideSlots(page);
     Touch(page);
     page->next = table_[size];
