@@ -2,7 +2,7 @@
 # when they are missing. Sourced by tools/play and tools/test.
 brv_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
               libsdl2-dev libfluidsynth-dev timgm6mb-soundfont libpng-dev
-              libavformat-dev libavcodec-dev libavutil-dev zlib1g-dev fonts-spleen)
+              libavformat-dev libavcodec-dev libavutil-dev zlib1g-dev fonts-spleen clang)
 
 brv_install_missing() {
     local missing=()

@@ -6,6 +6,17 @@
 
 class ShapeItem;
 
+// One entry of the point table, rewritten by every shape that uses it.
+struct ShapePoint {
+    int32_t x;        // eye space, 16.16 scaled by 2^exponent
+    int32_t y;
+    int32_t z;
+    int32_t screenX;  // projected
+    int32_t screenY;
+    uint16_t exponent;
+    uint16_t spare;
+};
+
 class ShapeInterpreter {
 public:
     // Size in bytes of the shape state that items of a shape carry.

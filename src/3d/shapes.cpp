@@ -218,6 +218,115 @@ void ShapeManager::FixupCode(uint8_t* file, uint32_t size) {
         uint32_t tail = entry.action != nullptr ? (this->*entry.action)(operand) : 0;
         at += 1 + entry.length + tail;
     }
+    CheckNoLoops(length);
+}
+
+// --- Loops -----------------------------------------------------------------------------------
+//
+// Nothing a shape tests changes while it runs, so code that can come back to
+// an instruction it has left would run for ever, and a subroutine that can
+// call itself would recurse without end. The walk below follows every
+// way on from each instruction (the next one, jumps, subroutine calls) as
+// the interpreter takes them from the relocated code, and refuses a shape
+// whose code holds a cycle.
+
+namespace {
+
+// The k-th way on from the instruction at `at` (false when there is none).
+bool NextOf(const uint8_t* file, uint32_t at, uint32_t k, uint32_t* to) {
+    uint8_t opcode = file[at] >> 1;
+    const uint8_t* op = file + at + 1;
+    uint32_t base = at + 1;
+    uint32_t end = base + kShapeOpcodes[opcode].length + TailLength(opcode, op);
+    auto jump = [&](uint32_t from, int32_t distance) { *to = static_cast<uint32_t>(static_cast<int32_t>(from) + distance); };
+    switch (opcode) {
+        case kReturn:
+        case kEnd:
+            return false;
+        case kGoto:
+            if (k != 0) return false;
+            jump(base, Word(op));
+            return true;
+        case kSwitch:
+            if (k != 0) return false;
+            jump(base, 2 * Word(op));
+            return true;
+        case kIfCase:
+            if (k >= op[2]) return false;
+            jump(base + 3 + 2 * k, Word(op + 3 + 2 * k));
+            return true;
+        case kNSubs:
+            if (k < Word(op)) {
+                jump(base + 2 + 2 * k, SWord(op + 2 + 2 * k));
+                return true;
+            }
+            break;
+        case kGosub:
+        case kDrawBetween:
+            if (k == 0) {
+                jump(base, SWord(op));
+                return true;
+            }
+            k -= 1;
+            break;
+        case kIfCross:
+            if (k == 0) {
+                jump(base, SWord(op + 6));
+                return true;
+            }
+            k -= 1;
+            break;
+        case kBitsOff:
+            // A zero word does not jump; both bits set returns.
+            for (int w = 0; w < 2; ++w) {
+                if (SWord(op + 1 + 2 * w) == 0) continue;
+                if (k == 0) {
+                    jump(base, SWord(op + 1 + 2 * w));
+                    return true;
+                }
+                k -= 1;
+            }
+            break;
+        default:
+            break;
+    }
+    uint32_t count = opcode == kNSubs ? Word(op) : 0;
+    if (k != count) return false;
+    *to = end;
+    return true;
+}
+
+// Depth-first walk state: 0 not seen, 1 on the current path, 2 finished.
+uint8_t g_visit[65536];
+struct WalkStep {
+    uint32_t at;
+    uint32_t next;  // which way on is taken next
+};
+WalkStep g_path[65536];
+
+}  // namespace
+
+void ShapeManager::CheckNoLoops(uint32_t length) {
+    std::memset(g_visit, 0, length);
+    for (uint32_t start = kCodeStart; start < length; ++start) {
+        if (!IsStart(start) || g_visit[start] != 0) continue;
+        uint32_t depth = 0;
+        g_path[depth++] = {start, 0};
+        g_visit[start] = 1;
+        while (depth > 0) {
+            WalkStep& step = g_path[depth - 1];
+            uint32_t to = 0;
+            if (!NextOf(fixing, step.at, step.next++, &to)) {
+                g_visit[step.at] = 2;
+                --depth;
+                continue;
+            }
+            if (to >= length || g_visit[to] == 2) continue;
+            if (g_visit[to] == 1) BadShape();
+            g_visit[to] = 1;
+            g_path[depth++] = {to, 0};
+        }
+    }
 }
 
 uint32_t ShapeManager::ScanInstruction(uint32_t at, uint32_t length) {

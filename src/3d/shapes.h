@@ -100,6 +100,7 @@ private:
     // The checks and actions of the fix-up walk.
     uint32_t ScanInstruction(uint32_t at, uint32_t length);
     void CheckEntries(uint32_t length);
+    void CheckNoLoops(uint32_t length);
     bool IsStart(uint32_t at) const;
     uint32_t OffsetOf(const uint8_t* p) const { return static_cast<uint32_t>(p - fixing); }
     void Relocate(uint8_t* word, const uint8_t* base, bool forwardOnly);

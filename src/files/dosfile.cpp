@@ -105,7 +105,7 @@ uint8_t NextKey() {
     KeyEvent event{};
     while (g_KeyboardHandler != nullptr && !m.PoweredOff()) {
         if (g_KeyboardHandler->NextEvent(&event)) return event.code;
-        m.Wait();
+        m.WaitForKey();
     }
     return kEscape;
 }

@@ -2,7 +2,6 @@
 // destruction, and the build banner.
 #include "general/main.h"
 
-#include <csignal>
 #include <cstdio>
 #include <new>
 
@@ -87,7 +86,7 @@ int RunMain(int argc, char** argv) {
     platform::SetHeapGrowth(kHeapGrowth);
     unsigned draws = (platform::TheMachine().TimeOfDaySeconds() >> kStartDrawShift) & 0xFF;
     for (unsigned i = 0; i < draws; ++i) g_Maths.Random();
-    std::signal(SIGINT, SIG_IGN);  // Ctrl-Break is ignored
+    platform::TheMachine().IgnoreCtrlBreak();
     GetSet::ReadCommandLine(g_GetSet, argc, argv);
     GetSet::StartUp(g_GetSet);
     LoadStartupFonts();

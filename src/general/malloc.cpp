@@ -1,11 +1,24 @@
 // The small-block heap and the program's allocation operators.
 #include "general/malloc.h"
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "general/doserror.h"
 #include "platform/heap.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BRV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef BRV_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -20,9 +33,89 @@ AllocFailureHandler g_failureHandler = nullptr;
 
 uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
+// Sanitizer builds: the bytes of a page that are not handed out (free
+// slots, the header and bitmap between the heap's own operations) are
+// poisoned, so that AddressSanitizer reports an access outside a small
+// block as it does outside any other block. Elsewhere these do nothing.
+#ifdef BRV_ADDRESS_SANITIZER
+constexpr bool kSanitized = true;
+void Poison(const void* p, std::size_t n) { __asan_poison_memory_region(p, n); }
+void Unpoison(const void* p, std::size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+constexpr bool kSanitized = false;
+void Poison(const void*, std::size_t) {}
+void Unpoison(const void*, std::size_t) {}
+#endif
+
+// The pages whose header and bitmap the current heap operation has shown;
+// the outermost operation hides them again when it ends.
+constexpr int kMostTouched = 1 << 14;
+const SmallBlockPage* g_touched[kMostTouched];
+int g_touchedCount = 0;
+int g_operationDepth = 0;
+
 }  // namespace
 
-SmallBlockHeap g_SmallBlockHeap;
+// Shows nothing outside one heap operation of a poisoning heap: the
+// headers it touched are hidden again when the outermost operation ends
+// (the failure handler may release blocks in the middle of a request).
+class PageAccess {
+public:
+    explicit PageAccess(const SmallBlockHeap& heap) : heap_(heap) { ++g_operationDepth; }
+    ~PageAccess() {
+        if (--g_operationDepth == 0) heap_.HideTouched();
+    }
+
+private:
+    const SmallBlockHeap& heap_;
+};
+
+// The header's unused byte marks a page shown by the current operation, so
+// that a walk over many pages shows each once.
+constexpr uint8_t kShown = 1;
+
+void SmallBlockHeap::Touch(const SmallBlockPage* page) const {
+    if (!kSanitized || !poisons_ || page == nullptr) return;
+    Unpoison(page, sizeof(SmallBlockPage));
+    auto* shown = const_cast<SmallBlockPage*>(page);
+    if (shown->unused == kShown) return;
+    Unpoison(reinterpret_cast<const uint8_t*>(page) + sizeof(SmallBlockPage), page->bitmapLength);
+    if (g_touchedCount == kMostTouched) return;  // stays shown: never with the pages a program holds
+    shown->unused = kShown;
+    g_touched[g_touchedCount++] = page;
+}
+
+void SmallBlockHeap::HideTouched() const {
+    for (int i = 0; i < g_touchedCount; ++i) {
+        auto* page = const_cast<SmallBlockPage*>(g_touched[i]);
+        page->unused = 0;
+        uint8_t* slots = page->Slots();
+        Poison(page, static_cast<std::size_t>(slots - reinterpret_cast<uint8_t*>(page)));
+    }
+    g_touchedCount = 0;
+}
+
+void SmallBlockHeap::Forget(const SmallBlockPage* page) const {
+    for (int i = 0; i < g_touchedCount; ++i)
+        if (g_touched[i] == page) g_touched[i] = g_touched[--g_touchedCount];
+}
+
+// A new page's slots are all free.
+void SmallBlockHeap::HideSlots(SmallBlockPage* page) const {
+    if (!poisons_) return;
+    uint8_t* end = reinterpret_cast<uint8_t*>(page) + SmallBlockPageBytes();
+    Poison(page->Slots(), static_cast<std::size_t>(end - page->Slots()));
+}
+
+void SmallBlockHeap::ShowBlock(void* block, std::size_t size) const {
+    if (poisons_) Unpoison(block, size);
+}
+
+void SmallBlockHeap::HideBlock(void* block, std::size_t size) const {
+    if (poisons_) Poison(block, size);
+}
+
+SmallBlockHeap g_SmallBlockHeap(true);
 
 std::size_t SmallBlockPageBytes() { return sizeof(SmallBlockPage) + 992 + kSlotAlign - 1; }
 
@@ -74,19 +167,30 @@ bool SmallBlockPage::Empty() {
 void* SmallBlockHeap::New(std::size_t size) {
     if (size == 0) return reinterpret_cast<void*>(static_cast<uintptr_t>(fakeCounter_++));
     if (size > kLargest) return LargeNew(size);
+    PageAccess access(*this);
     for (SmallBlockPage* page = table_[size]; page != nullptr; page = page->next) {
+        Touch(page);
         int slot = page->TakeSlot();
-        if (slot >= 0) return page->Slots() + slot * size;
+        if (slot >= 0) return Handed(page->Slots() + slot * size, size);
     }
     auto* page = static_cast<SmallBlockPage*>(LargeNew(SmallBlockPageBytes()));
     if (page == nullptr) return nullptr;
     page->Format(static_cast<int>(size));
+    page->unused = 0;
+    HideSlots(page);
+    Touch(page);
     page->next = table_[size];
     page->back = &table_[size];
+    Touch(page->next);
     if (page->next != nullptr) page->next->back = &page->next;
     table_[size] = page;
     Insert(page);
-    return page->Slots() + page->TakeSlot() * size;
+    return Handed(page->Slots() + page->TakeSlot() * size, size);
+}
+
+void* SmallBlockHeap::Handed(uint8_t* block, std::size_t size) const {
+    ShowBlock(block, size);
+    return block;
 }
 
 // Puts a new page into the address-ordered, two-level page index.
@@ -96,7 +200,9 @@ void SmallBlockHeap::Insert(SmallBlockPage* page) {
     page->groupBack = nullptr;
     page->nextGroup = nullptr;
     page->nextGroupBack = nullptr;
-    auto linkGroupAfter = [](SmallBlockPage** link, SmallBlockPage* group) {
+    auto linkGroupAfter = [this](SmallBlockPage** link, SmallBlockPage* group) {
+        Touch(group);
+        Touch(*link);
         group->nextGroup = *link;
         group->nextGroupBack = link;
         if (*link != nullptr) (*link)->nextGroupBack = &group->nextGroup;
@@ -108,9 +214,12 @@ void SmallBlockHeap::Insert(SmallBlockPage* page) {
         return;
     }
     SmallBlockPage* group = first;
-    while (group->nextGroup != nullptr && Addr(group->nextGroup) <= a) group = group->nextGroup;
+    Touch(group);
+    while (group->nextGroup != nullptr && Addr(group->nextGroup) <= a) Touch(group = group->nextGroup);
     SmallBlockPage* at = group;
-    while (at->groupNext != nullptr && Addr(at->groupNext) <= a) at = at->groupNext;
+    while (at->groupNext != nullptr && Addr(at->groupNext) <= a) Touch(at = at->groupNext);
+    Touch(at->groupNext);
+    Touch(group->nextGroup);
 
     if ((Addr(group) & kGroupBits) == (a & kGroupBits)) {  // joins the group after `at`
         page->groupNext = at->groupNext;
@@ -126,6 +235,7 @@ void SmallBlockHeap::Insert(SmallBlockPage* page) {
     } else if (group->nextGroup != nullptr &&
                (Addr(group->nextGroup) & kGroupBits) == (a & kGroupBits)) {
         SmallBlockPage* old = group->nextGroup;  // page heads the next group
+        Touch(old->nextGroup);
         page->nextGroup = old->nextGroup;
         if (page->nextGroup != nullptr) page->nextGroup->nextGroupBack = &page->nextGroup;
         page->nextGroupBack = old->nextGroupBack;
@@ -139,7 +249,23 @@ void SmallBlockHeap::Insert(SmallBlockPage* page) {
     }
 }
 
+// A back link points at a table entry or at a link field of another page,
+// which must be shown before it is written.
+template <typename Link>
+static const SmallBlockPage* OwnerOf(Link link, std::size_t offset, const void* table, std::size_t tableBytes) {
+    uintptr_t a = Addr(link);
+    if (link == nullptr || (a >= Addr(table) && a < Addr(table) + tableBytes)) return nullptr;
+    return reinterpret_cast<const SmallBlockPage*>(a - offset);
+}
+
 void SmallBlockHeap::Unlink(SmallBlockPage* page) {
+    Touch(page);
+    Touch(OwnerOf(page->back, offsetof(SmallBlockPage, next), table_, sizeof table_));
+    Touch(OwnerOf(page->groupBack, offsetof(SmallBlockPage, groupNext), table_, sizeof table_));
+    Touch(OwnerOf(page->nextGroupBack, offsetof(SmallBlockPage, nextGroup), table_, sizeof table_));
+    Touch(page->next);
+    Touch(page->groupNext);
+    Touch(page->nextGroup);
     *page->back = page->next;
     if (page->next != nullptr) page->next->back = page->back;
     if (page->groupBack != nullptr) {
@@ -161,13 +287,15 @@ void SmallBlockHeap::Unlink(SmallBlockPage* page) {
 SmallBlockPage* SmallBlockHeap::Candidate(uintptr_t a) const {
     SmallBlockPage* group = table_[0];
     if (group == nullptr) return nullptr;
-    while (group->nextGroup != nullptr && Addr(group->nextGroup) < a) group = group->nextGroup;
+    Touch(group);
+    while (group->nextGroup != nullptr && Addr(group->nextGroup) < a) Touch(group = group->nextGroup);
     SmallBlockPage* page = group;
-    while (page->groupNext != nullptr && Addr(page->groupNext) < a) page = page->groupNext;
+    while (page->groupNext != nullptr && Addr(page->groupNext) < a) Touch(page = page->groupNext);
     return page;
 }
 
 SmallBlockPage* SmallBlockHeap::PageOf(const void* address) const {
+    PageAccess access(*this);
     uintptr_t a = Addr(address);
     SmallBlockPage* page = Candidate(a);
     if (page == nullptr || a < Addr(page) || a >= Addr(page) + SmallBlockPageBytes()) return nullptr;
@@ -177,6 +305,7 @@ SmallBlockPage* SmallBlockHeap::PageOf(const void* address) const {
 void SmallBlockHeap::Delete(void* address) {
     uintptr_t a = Addr(address);
     if (address == nullptr || (a >= kFirstFakeAddress && a < fakeCounter_)) return;
+    PageAccess access(*this);
     SmallBlockPage* page = PageOf(address);
     if (page == nullptr) {
         platform::HeapFree(address);
@@ -192,18 +321,29 @@ void SmallBlockHeap::Delete(void* address) {
     uint8_t bit = static_cast<uint8_t>(1u << (slot % 8));
     if ((bits & bit) == 0) return;  // already free
     bits = static_cast<uint8_t>(bits & ~bit);
+    HideBlock(address, page->slotSize);
     if (!page->Empty()) return;
     Unlink(page);
+    Forget(page);
     platform::HeapFree(page);
 }
 
 int SmallBlockHeap::PageCount(int size) const {
+    PageAccess access(*this);
     int n = 0;
     if (size == 0) {
-        for (SmallBlockPage* g = table_[0]; g != nullptr; g = g->nextGroup)
-            for (SmallBlockPage* p = g; p != nullptr; p = p->groupNext) ++n;
+        for (SmallBlockPage* g = table_[0]; g != nullptr; g = g->nextGroup) {
+            Touch(g);
+            for (SmallBlockPage* p = g; p != nullptr; p = p->groupNext) {
+                Touch(p);
+                ++n;
+            }
+        }
     } else {
-        for (SmallBlockPage* p = table_[size]; p != nullptr; p = p->next) ++n;
+        for (SmallBlockPage* p = table_[size]; p != nullptr; p = p->next) {
+            Touch(p);
+            ++n;
+        }
     }
     return n;
 }
@@ -255,3 +395,27 @@ void operator delete(void* p, std::size_t) noexcept { g_SmallBlockHeap.Delete(p)
 void operator delete[](void* p, std::size_t) noexcept { g_SmallBlockHeap.Delete(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { g_SmallBlockHeap.Delete(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { g_SmallBlockHeap.Delete(p); }
+
+// Requests with an alignment (a compiler told that operator new promises
+// less than a type needs asks in this form): the size rounded up to a
+// multiple of the alignment. Slots start on a 16-byte boundary and every
+// slot of such a size is a multiple of the alignment away; large blocks are
+// 16-byte aligned. No type of the program asks for more than 16.
+static void* AlignedNew(std::size_t size, std::align_val_t alignment) {
+    auto a = static_cast<std::size_t>(alignment);
+    if (a > 16) std::abort();
+    return g_SmallBlockHeap.New((size + a - 1) / a * a);
+}
+
+void* operator new(std::size_t size, std::align_val_t a) { return AlignedNew(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a) { return AlignedNew(size, a); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return AlignedNew(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return AlignedNew(size, a);
+}
+void operator delete(void* p, std::align_val_t) noexcept { g_SmallBlockHeap.Delete(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { g_SmallBlockHeap.Delete(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { g_SmallBlockHeap.Delete(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { g_SmallBlockHeap.Delete(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { g_SmallBlockHeap.Delete(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { g_SmallBlockHeap.Delete(p); }

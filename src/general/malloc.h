@@ -41,6 +41,9 @@ public:
     static constexpr int BitmapLength(int size) { return (SlotCount(size) + 7) / 8; }
 
     constexpr SmallBlockHeap() = default;
+    // A heap that tells AddressSanitizer, in sanitizer builds, which bytes
+    // of its pages are not handed out (the program's own heap does).
+    constexpr explicit SmallBlockHeap(bool poisons) : poisons_(poisons) {}
 
     void* New(std::size_t size);
     void Delete(void* address);
@@ -54,9 +57,18 @@ private:
     void Insert(SmallBlockPage* page);
     void Unlink(SmallBlockPage* page);
     SmallBlockPage* Candidate(uintptr_t address) const;
+    void Touch(const SmallBlockPage* page) const;
+    void HideTouched() const;
+    void Forget(const SmallBlockPage* page) const;
+    void HideSlots(SmallBlockPage* page) const;
+    void ShowBlock(void* block, std::size_t size) const;
+    void HideBlock(void* block, std::size_t size) const;
+    void* Handed(uint8_t* block, std::size_t size) const;
+    friend class PageAccess;
 
     SmallBlockPage* table_[64] = {};  // 0: the page index; n: pages of n-byte slots
     uint32_t fakeCounter_ = kFirstFakeAddress;
+    bool poisons_ = false;
 };
 
 extern SmallBlockHeap g_SmallBlockHeap;

@@ -187,8 +187,9 @@ void DoneSoundModule() { g_SoundManager.Shutdown(); }
 bool SoundManager::ReadDriverIni(uint16_t iniFile, AilIniRecord* ini) {
     if (!g_FileManager.Exists(iniFile)) return false;
     std::string path = g_FileManager.PathOf(iniFile);
-    if (!AIL_API_read_INI(ini, path.c_str())) DriverFailure();
-    return true;
+    if (AIL_API_read_INI(ini, path.c_str())) return true;
+    if (refusedDriverFatal) DriverFailure();
+    return false;
 }
 
 void SoundManager::Init() {
@@ -202,10 +203,14 @@ void SoundManager::Init() {
         AIL_set_preference(kPrefMusicSequences, kMusicSequences);
         std::string prefix = g_FileManager.PathOf(kTimbrePrefixFile);
         AIL_set_GTL_filename_prefix(prefix.c_str());
-        ReadDriverIni(kMdiIni, &ini);
-        std::string driver = DirectoryOf(kMdiDriverDirFile) + DriverFileName(ini.driverName);
-        g_Sound.music = AIL_install_MDI_driver_file(driver.c_str(), &ini.io);
-        if (g_Sound.music == nullptr) DriverFailure();
+        std::string driver;
+        if (ReadDriverIni(kMdiIni, &ini)) {
+            driver = DirectoryOf(kMdiDriverDirFile) + DriverFileName(ini.driverName);
+            g_Sound.music = AIL_install_MDI_driver_file(driver.c_str(), &ini.io);
+        }
+        if (g_Sound.music == nullptr && refusedDriverFatal) DriverFailure();
+    }
+    if (g_Sound.music != nullptr) {
         tuneOffset = AIL_MDI_driver_type(g_Sound.music) != kAilGeneralMidi ? kTuneOffsetOtherSynth : 0;
         g_Sound.musicVolume = 127;
     } else {
@@ -250,10 +255,17 @@ bool SoundManager::InstallDigital(int32_t rate, int32_t channels, bool video) {
     AIL_set_preference(kAilDigital16Bit, video ? 0 : 1);
     AIL_set_preference(kAilDigitalChannels, video ? 1 : 16);
     AIL_set_preference(kAilDigitalRate, rate);
-    ReadDriverIni(kDigIni, &ini);
-    std::string driver = DirectoryOf(kDigDriverDirFile) + DriverFileName(ini.driverName);
-    g_Sound.digital = AIL_install_DIG_driver_file(driver.c_str(), &ini.io);
-    if (g_Sound.digital == nullptr) DriverFailure();
+    if (ReadDriverIni(kDigIni, &ini)) {
+        std::string driver = DirectoryOf(kDigDriverDirFile) + DriverFileName(ini.driverName);
+        g_Sound.digital = AIL_install_DIG_driver_file(driver.c_str(), &ini.io);
+    }
+    if (g_Sound.digital == nullptr) {
+        if (refusedDriverFatal) DriverFailure();
+        // The install program goes on without the driver: its sound
+        // configuration is where a moved card is put right.
+        digitalMasterVolume = 0;
+        return false;
+    }
     for (int i = 0; i < std::min(channels, kMaxChannels); ++i) {
         AilSample* h = AIL_allocate_sample_handle(g_Sound.digital);
         if (h == nullptr) break;

@@ -124,6 +124,10 @@ public:
     int32_t newSampleBudget = 0;
     uint8_t musicRunning = 0;
     int32_t digitalMasterVolume = 64;
+    // A driver the kit refuses at start-up ends the game with the kit's
+    // error text; the install program clears it and starts without that
+    // driver, so that its sound configuration can put the settings right.
+    bool refusedDriverFatal = true;
     // The flight sounds.
     int32_t engineSample = 0;
     int32_t otherEngineSample = 0;

@@ -11,7 +11,7 @@ constexpr char kDiscDirDir[] = "dir.dir";
 
 const Module kInstallModules[] = {
     {"insthook", InitInstallHooks, nullptr},
-    {"instglob", InitInstallGlobals, nullptr},
+    {"instglob", InitInstallGlobals, DoneInstallGlobals},
 };
 
 }  // namespace

@@ -20,3 +20,4 @@ bool RunsFromDisc();
 std::span<const Module> InstallModules();
 void InitInstallHooks();     // the world's stand-ins
 void InitInstallGlobals();   // the game records the engine base names
+void DoneInstallGlobals();   // and the sound configuration's model

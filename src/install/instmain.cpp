@@ -1,6 +1,7 @@
 // The install program.
 #include "general/main.h"
 #include "general/modules.h"
+#include "hardware/miles.h"
 #include "install/firstsht.h"
 #include "platform/startup.h"
 #include "ui/forms.h"
@@ -8,6 +9,7 @@
 int main(int argc, char** argv) {
     if (!platform::PowerOn()) return 1;
     StartModules(InstallModules());
+    g_SoundManager.refusedDriverFatal = false;
     PendingRootFactory = ChooseFirstSheet;
     return RunMain(argc, argv);
 }

@@ -34,6 +34,8 @@ constexpr size_t kDtaNameRoom = 13;
 constexpr size_t kCurrentDirRoom = 64;
 constexpr uint16_t kSearchMark = 0xD05E;    // marks a transfer area holding our search
 constexpr char kBadCharacters[] = "\"*+,/:;<=>?[\\]|";
+// The default digital card's setting (port 220h, IRQ 5, DMA 1 and 5, type 6).
+constexpr char kDefaultBlaster[] = "A220 I5 D1 H5 T6";
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -235,7 +237,19 @@ int GuardClose(void* cookie) {
 DosServices::DosServices(Machine& machine)
     : machine_(machine), dtaSegment_(kDtaSegment), dtaOffset_(kDtaOffset) {
     machine_.SetBiosService(0x21, [this](RealModeRegs& regs) { ServeInt21(regs); });
+    environment_["BLASTER"] = kDefaultBlaster;
 }
+
+// --- The environment ---------------------------------------------------------------
+
+const char* DosServices::GetEnv(const char* name) const {
+    auto it = environment_.find(UpperCase(name != nullptr ? name : ""));
+    return it != environment_.end() ? it->second.c_str() : nullptr;
+}
+
+void DosServices::SetEnv(const char* name, const char* value) { environment_[UpperCase(name)] = value; }
+
+void DosServices::ClearEnv(const char* name) { environment_.erase(UpperCase(name)); }
 
 bool DosServices::Fail(uint16_t error) {
     error_ = error;

@@ -112,6 +112,11 @@ public:
     bool Canonical(const char* path, std::string* canonical) const;
     bool FindFirst(const char* pattern, uint8_t attributes, FindData* found);
     bool FindNext(FindData* found);
+    // The DOS environment (the runtime's getenv reads it, never the host's).
+    // At power-on it holds the default sound card's BLASTER setting.
+    const char* GetEnv(const char* name) const;   // null when not set
+    void SetEnv(const char* name, const char* value);
+    void ClearEnv(const char* name);
     DosDate Date() const;
     DosTime Time() const;
     uint16_t LastError() const { return error_; }
@@ -173,6 +178,7 @@ private:
     uint32_t makeDirCalls_ = 0;
     uint16_t dtaSegment_;
     uint16_t dtaOffset_;
+    std::map<std::string, std::string> environment_;
     std::map<uint16_t, FindData> searches_;   // listings through INT 21h, by number
     uint16_t nextSearch_ = 1;
 };

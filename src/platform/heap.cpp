@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kHeader = 16;  // keeps the 16-byte alignment of the host's blocks
+constexpr std::size_t kHeader = 16;  // a size header that keeps the blocks 16-byte aligned
 std::size_t g_inUse = 0;
 std::size_t g_limit = 0;             // 0 = not read yet
 std::size_t g_growth = 0;
@@ -29,8 +29,11 @@ std::size_t Limit() {
 
 void* HeapAlloc(std::size_t bytes) {
     if (bytes > Limit() || g_inUse > Limit() - bytes) return nullptr;
-    auto* raw = static_cast<unsigned char*>(std::malloc(bytes + kHeader));
-    if (raw == nullptr) return nullptr;
+    // Every block keeps the 16-byte alignment operator new promises, also
+    // where the host's malloc gives only 8 (as under AddressSanitizer).
+    void* block = nullptr;
+    if (posix_memalign(&block, kHeader, bytes + kHeader) != 0) return nullptr;
+    auto* raw = static_cast<unsigned char*>(block);
     *reinterpret_cast<std::size_t*>(raw) = bytes;
     g_inUse += bytes;
     return raw + kHeader;

@@ -1,6 +1,7 @@
 // The stand-in machine's core: clock, interrupts, conventional memory,
 // vectors, locking, the port bus and the process exit.
 #include "platform/machine.h"
+#include "platform/soundhw.h"
 
 #include "platform/cdrom.h"
 #include "platform/dos.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +88,7 @@ void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
     TheVideoCard().PowerOn(*this);
     TheMouseDriver().PowerOn(*this);
     TheGamePort().PowerOn(*this);
+    TheSoundCards().PowerOn(*this);
     SoundKitPowerOn();
     // DOS and the CD-ROM extensions come up with the machine's drive table.
     dos_ = std::make_unique<DosServices>(*this);
@@ -98,7 +101,25 @@ void Machine::SyncHostClock() {
     if (clockKind_ == ClockKind::Host) now_ = std::max(now_, HostNanos() - hostStart_);
 }
 
+namespace {
+volatile std::sig_atomic_t g_powerSwitch = 0;
+extern "C" void PressPowerSwitch(int) { g_powerSwitch = 1; }
+}  // namespace
+
+void Machine::InstallPowerSwitch() {
+    struct sigaction action {};
+    action.sa_handler = PressPowerSwitch;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 bool Machine::DeliverNext(Nanos limit) {
+    if (g_powerSwitch != 0) {
+        g_powerSwitch = 0;
+        PowerOff();
+        return false;
+    }
     auto next = timers_.end();
     for (auto it = timers_.begin(); it != timers_.end(); ++it)
         if (it->due <= limit && (next == timers_.end() || it->due < next->due)) next = it;
@@ -123,6 +144,17 @@ void Machine::Wait() {
         if (due < 0 || t.due < due) due = t.due;
     if (due < 0) return;  // nothing will ever happen: do not hang
     WaitUntil(due);
+}
+
+void Machine::WaitForKey() {
+    bool somethingToCome = std::any_of(timers_.begin(), timers_.end(), [](const Timer& t) { return t.period == 0; });
+    if (clockKind_ == ClockKind::Virtual && settings_.backend == Backend::Headless && !somethingToCome) {
+        std::fprintf(stderr,
+                     "machine: the program waits for a key, and no BRV_SCRIPT event or BRV_POWER_OFF "
+                     "time is left to come\n");
+        Exit(1);
+    }
+    Wait();
 }
 
 void Machine::WaitUntil(Nanos when) {

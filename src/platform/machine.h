@@ -88,6 +88,10 @@ public:
     Nanos Now() const { return now_; }
     void Service();                  // deliver every interrupt that is due
     void Wait();                     // idle until the next interrupt, then deliver it
+    // Idles while the program waits for a key. On the headless machine with
+    // nothing left that could press one (no scripted event to come, no
+    // power-off time) the wait could never end: the run ends, exit code 1.
+    void WaitForKey();
     void WaitUntil(Nanos when);      // idle until `when`, delivering on the way
     void Advance(Nanos delta);       // tests: move the clock, delivering on the way
     // The program spends `cost` in a busy loop (a port access, a poll of
@@ -158,6 +162,12 @@ public:
     // What powering off does (BRV_POWER_OFF); by default the process ends.
     void SetPowerOffRoutine(std::function<void()> routine) { powerOff_ = std::move(routine); }
     bool PoweredOff() const { return poweredOff_; }
+    // The host's SIGINT and SIGTERM are the machine's power switch: from the
+    // next service point on, the machine powers off as BRV_POWER_OFF does.
+    static void InstallPowerSwitch();
+    // DOS's Ctrl-Break signal: the machine raises none (Ctrl-Break is only a
+    // key for the program's keyboard handler), so ignoring it is bookkeeping.
+    void IgnoreCtrlBreak() {}
 
 private:
     struct Timer {

@@ -12,6 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/kitstate.h"
+#include "platform/soundhw.h"
 #include "platform/machine.h"
 #include "platform/mixer.h"
 #include "platform/soundout.h"
@@ -20,8 +21,11 @@
 
 // --- Handles ------------------------------------------------------------------
 
+struct AilDigDriver;
+
 struct AilSample {
     int index = 0;
+    AilDigDriver* driver = nullptr;
     bool allocated = false;
     int32_t status = kAilFree;
     const void* file = nullptr;
@@ -85,8 +89,11 @@ constexpr uint32_t kDriverHeaderSize = 250;
 constexpr uint32_t kDriverTypeOffset = 20;
 constexpr uint32_t kDriverIoCountOffset = 16;
 constexpr uint32_t kDriverIoTableOffset = 18;
+constexpr uint32_t kDriverTablePointer = 12;   // real-mode far pointer, set when installed
+constexpr uint32_t kDriverCardOffset = 22;     // the card the driver drives
 constexpr uint32_t kIoSettingsSize = 24;
 constexpr int kMaxTimers = 16;
+constexpr int kKitDrivers = 2;   // of each kind at once
 constexpr Nanos kServicePeriod = kSecond / kXmidiTicksPerSecond;
 constexpr int kMixBlock = 1024;
 constexpr int kLargestBacklog = kMixRate / 4;  // a longer stall is skipped, not mixed
@@ -111,12 +118,36 @@ struct Kit {
     int serviceTimer = 0;
     Nanos mixStart = 0;
     int64_t framesMixed = 0;
-    AilDigDriver dig;
-    AilMdiDriver mdi;
+    // A driver may be installed while another of its kind is (the install
+    // program tries drivers while its sound manager holds its own); what
+    // means "the" driver of a kind means the first installed.
+    std::array<AilDigDriver, kKitDrivers> digs;
+    std::array<AilMdiDriver, kKitDrivers> mdis;
     AilIoSettings lastIo{};
 };
 
 Kit g_Kit;
+
+template <typename D, size_t N>
+D* FirstInstalled(std::array<D, N>& drivers) {
+    for (D& d : drivers)
+        if (d.installed) return &d;
+    return nullptr;
+}
+
+template <typename D, size_t N>
+bool Installed(std::array<D, N>& drivers, const D* driver) {
+    for (D& d : drivers)
+        if (&d == driver) return d.installed;
+    return false;
+}
+
+template <typename D, size_t N>
+D* FreeSlot(std::array<D, N>& drivers) {
+    for (D& d : drivers)
+        if (!d.installed) return &d;
+    return nullptr;
+}
 
 void DefaultPreferences() {
     int32_t* p = g_Kit.preferences;
@@ -163,27 +194,68 @@ bool ReadKitFile(const char* dosPath, std::vector<uint8_t>* data) {
 // Checks a driver image of our own format: the signature of its kind, the
 // header version, the default I/O table inside the image. Fills the I/O
 // settings to install with.
+// The card byte of a checked image; false for one we do not know.
+bool CardOf(const uint8_t* p, DriverCard* card) {
+    if (p[kDriverCardOffset] > static_cast<uint8_t>(DriverCard::Midi)) return false;
+    *card = static_cast<DriverCard>(p[kDriverCardOffset]);
+    return true;
+}
+
+AilIoSettings TableEntry(const uint8_t* e) {
+    AilIoSettings io;
+    std::memset(&io, 0xFF, sizeof io);
+    io.port = static_cast<int16_t>(Get16(e));
+    io.irq = static_cast<int16_t>(Get16(e + 2));
+    io.dma8 = static_cast<int16_t>(Get16(e + 4));
+    io.dma16 = static_cast<int16_t>(Get16(e + 6));
+    return io;
+}
+
+// Checks an image of our own format: the signature of its kind (null: either
+// kind), the header version, the card byte, the default I/O table inside
+// the image. Gives the table's place.
+bool CheckImage(const void* image, uint32_t size, const char* signature, uint32_t* count, uint32_t* table) {
+    const uint8_t* p = static_cast<const uint8_t*>(image);
+    if (p == nullptr || size < kDriverHeaderSize) return Error("Invalid driver file");
+    bool known = signature != nullptr ? std::memcmp(p, signature, 8) == 0
+                                      : std::memcmp(p, "AIL3DIG\x1A", 8) == 0 || std::memcmp(p, "AIL3MDI\x1A", 8) == 0;
+    DriverCard card;
+    if (!known || Get32(p + 8) < kDriverVersion || !CardOf(p, &card)) return Error("Invalid driver file");
+    *count = Get16(p + kDriverIoCountOffset);
+    *table = Get16(p + kDriverIoTableOffset);
+    if (*count > 0 && (*table < kDriverHeaderSize || *table + *count * kIoSettingsSize > size))
+        return Error("Invalid driver file");
+    return true;
+}
+
+// Checks a driver to install and the I/O settings to install it with: those
+// given; without them, with preference 17 set, the first of the driver's own
+// configurations its card answers at. A driver for a card installs only
+// where the card answers.
 bool CheckDriver(const void* image, uint32_t size, const char* signature, const AilIoSettings* io,
                  AilIoSettings* use) {
+    uint32_t count = 0;
+    uint32_t table = 0;
+    if (!CheckImage(image, size, signature, &count, &table)) return false;
     const uint8_t* p = static_cast<const uint8_t*>(image);
-    if (p == nullptr || size < kDriverHeaderSize || std::memcmp(p, signature, 8) != 0 ||
-        Get32(p + 8) < kDriverVersion)
-        return Error("Invalid driver file");
-    const uint32_t count = Get16(p + kDriverIoCountOffset);
-    const uint32_t table = Get16(p + kDriverIoTableOffset);
-    if (count > 0 && (table < kDriverHeaderSize || table + count * kIoSettingsSize > size))
-        return Error("Invalid driver file");
+    DriverCard card;
+    CardOf(p, &card);
+    const SoundCards& cards = TheSoundCards();
     std::memset(use, 0xFF, sizeof *use);
     if (io != nullptr) {
         *use = *io;
     } else if (g_Kit.preferences[kAilSearchHardware] != 0 && count > 0) {
-        // The driver's first own configuration is the one this machine answers at.
-        const uint8_t* e = p + table;
-        use->port = static_cast<int16_t>(Get16(e));
-        use->irq = static_cast<int16_t>(Get16(e + 2));
-        use->dma8 = static_cast<int16_t>(Get16(e + 4));
-        use->dma16 = static_cast<int16_t>(Get16(e + 6));
+        bool found = false;
+        for (uint32_t k = 0; k < count && !found; ++k) {
+            AilIoSettings candidate = TableEntry(p + table + k * kIoSettingsSize);
+            if (cards.Answers(card, candidate)) {
+                *use = candidate;
+                found = true;
+            }
+        }
+        if (!found) return Error("Sound hardware not found");
     }
+    if (!cards.Answers(card, *use)) return Error("Sound hardware not found at these settings");
     g_Kit.lastIo = *use;
     return true;
 }
@@ -248,7 +320,7 @@ void TickSequence(AilSequence& s) {
 int SampleRate(const AilSample& s) { return s.rate > 0 ? s.rate : s.sound.rate; }
 
 void UpdateVoice(AilSample& s) {
-    SetVoiceGains(&s.voice, s.volume, g_Kit.dig.masterVolume, s.pan);
+    SetVoiceGains(&s.voice, s.volume, s.driver->masterVolume, s.pan);
     s.voice.step = VoiceStep(SampleRate(s), kMixRate);
 }
 
@@ -256,8 +328,9 @@ void MixBlock(int frames) {
     static int32_t mix[2 * kMixBlock];
     static int16_t out[2 * kMixBlock];
     std::fill(mix, mix + 2 * frames, 0);
-    if (g_Kit.dig.installed) {
-        for (AilSample& s : g_Kit.dig.samples) {
+    for (AilDigDriver& d : g_Kit.digs) {
+        if (!d.installed) continue;
+        for (AilSample& s : d.samples) {
             if (s.status != kAilPlaying) continue;
             MixVoices(&s.voice, 1, mix, frames);
             if (!s.voice.playing) {
@@ -285,9 +358,10 @@ void MixUntilNow() {
 // The kit's own tick: one XMIDI tick of every playing sequence, then the
 // digital sound mixed up to now.
 void Service() {
-    if (g_Kit.mdi.installed)
-        for (AilSequence& s : g_Kit.mdi.sequences)
-            if (s.allocated) TickSequence(s);
+    for (AilMdiDriver& d : g_Kit.mdis)
+        if (d.installed)
+            for (AilSequence& s : d.sequences)
+                if (s.allocated) TickSequence(s);
     MixUntilNow();
 }
 
@@ -311,8 +385,10 @@ void RunTimer(AilTimer index) {
 
 void ResetSample(AilSample& s) {
     int index = s.index;
+    AilDigDriver* driver = s.driver;
     s = AilSample{};
     s.index = index;
+    s.driver = driver;
 }
 
 void ResetSequence(AilSequence& s, AilMdiDriver* driver) {
@@ -331,12 +407,17 @@ void ResetSequence(AilSequence& s, AilMdiDriver* driver) {
 // --- The kit's state for the machine and for tests ------------------------------
 
 void SoundKitPowerOn() {
-    DropImage(g_Kit.dig.image);
-    DropImage(g_Kit.mdi.image);
+    for (AilDigDriver& d : g_Kit.digs) DropImage(d.image);
+    for (AilMdiDriver& d : g_Kit.mdis) DropImage(d.image);
     g_Kit.~Kit();
     new (&g_Kit) Kit();
-    for (int i = 0; i < kKitMaxSamples; ++i) g_Kit.dig.samples[i].index = i;
-    for (int i = 0; i < kKitMaxSequences; ++i) g_Kit.mdi.sequences[i].index = i;
+    for (AilDigDriver& d : g_Kit.digs)
+        for (int i = 0; i < kKitMaxSamples; ++i) {
+            d.samples[i].index = i;
+            d.samples[i].driver = &d;
+        }
+    for (AilMdiDriver& d : g_Kit.mdis)
+        for (int i = 0; i < kKitMaxSequences; ++i) d.sequences[i].index = i;
     DefaultPreferences();
 }
 
@@ -356,9 +437,15 @@ KitSequenceState SequenceState(const AilSequence* s) {
     return {s->status, s->file, s->number, s->volume, muted};
 }
 
-int32_t DigitalMasterVolume() { return g_Kit.dig.installed ? g_Kit.dig.masterVolume : -1; }
-AilDigDriver* InstalledDigitalDriver() { return g_Kit.dig.installed ? &g_Kit.dig : nullptr; }
-int32_t MusicMasterVolume() { return g_Kit.mdi.installed ? g_Kit.mdi.masterVolume : -1; }
+int32_t DigitalMasterVolume() {
+    AilDigDriver* d = FirstInstalled(g_Kit.digs);
+    return d != nullptr ? d->masterVolume : -1;
+}
+AilDigDriver* InstalledDigitalDriver() { return FirstInstalled(g_Kit.digs); }
+int32_t MusicMasterVolume() {
+    AilMdiDriver* d = FirstInstalled(g_Kit.mdis);
+    return d != nullptr ? d->masterVolume : -1;
+}
 const AilIoSettings& LastDriverIo() { return g_Kit.lastIo; }
 const std::string& TimbrePrefix() { return g_Kit.timbrePrefix; }
 
@@ -395,8 +482,8 @@ int32_t AIL_startup() {
 
 void AIL_shutdown() {
     if (!g_Kit.started) return;
-    AIL_uninstall_DIG_driver(&g_Kit.dig);
-    AIL_uninstall_MDI_driver(&g_Kit.mdi);
+    for (AilDigDriver& d : g_Kit.digs) AIL_uninstall_DIG_driver(&d);
+    for (AilMdiDriver& d : g_Kit.mdis) AIL_uninstall_MDI_driver(&d);
     for (platform::KitTimer& t : g_Kit.timers) platform::StopTimer(t);
     platform::TheMachine().RemoveTimer(g_Kit.serviceTimer);
     platform::SoundKitPowerOn();
@@ -415,6 +502,8 @@ int32_t AIL_set_preference(uint32_t number, int32_t value) {
 }
 
 const char* AIL_last_error() { return g_Kit.error.c_str(); }
+
+const AilIoSettings* AIL_last_driver_io() { return &g_Kit.lastIo; }
 
 bool AIL_lock_memory(const void* start, uint32_t bytes) { return platform::TheMachine().Lock(start, bytes); }
 
@@ -500,9 +589,10 @@ bool AIL_API_read_INI(AilIniRecord* ini, const char* filename) {
 }
 
 AilDigDriver* AIL_install_DIG_driver_image(const void* image, uint32_t size, const AilIoSettings* io) {
-    AilDigDriver& d = g_Kit.dig;
     if (!g_Kit.started) return platform::Error("The kit is not started"), nullptr;
-    if (d.installed) return platform::Error("A digital driver is installed already"), nullptr;
+    AilDigDriver* slot = platform::FreeSlot(g_Kit.digs);
+    if (slot == nullptr) return platform::Error("Too many digital drivers"), nullptr;
+    AilDigDriver& d = *slot;
     AilIoSettings use;
     if (!platform::CheckDriver(image, size, "AIL3DIG\x1A", io, &use)) return nullptr;
     d.installed = true;
@@ -515,9 +605,10 @@ AilDigDriver* AIL_install_DIG_driver_image(const void* image, uint32_t size, con
 }
 
 AilMdiDriver* AIL_install_MDI_driver_image(const void* image, uint32_t size, const AilIoSettings* io) {
-    AilMdiDriver& d = g_Kit.mdi;
     if (!g_Kit.started) return platform::Error("The kit is not started"), nullptr;
-    if (d.installed) return platform::Error("A music driver is installed already"), nullptr;
+    AilMdiDriver* slot = platform::FreeSlot(g_Kit.mdis);
+    if (slot == nullptr) return platform::Error("Too many music drivers"), nullptr;
+    AilMdiDriver& d = *slot;
     AilIoSettings use;
     if (!platform::CheckDriver(image, size, "AIL3MDI\x1A", io, &use)) return nullptr;
     d.installed = true;
@@ -528,6 +619,35 @@ AilMdiDriver* AIL_install_MDI_driver_image(const void* image, uint32_t size, con
     d.image = platform::KeepImage(image, size);
     for (AilSequence& s : d.sequences) platform::ResetSequence(s, &d);
     return &d;
+}
+
+AilDriver* AIL_install_driver(const void* image, uint32_t size) {
+    uint32_t count = 0;
+    uint32_t table = 0;
+    if (!platform::CheckImage(image, size, nullptr, &count, &table)) return nullptr;
+    platform::Machine& m = platform::TheMachine();
+    platform::DosBlock block;
+    uint32_t paragraphs = (size + 15) / 16;
+    if (paragraphs > 0xFFFF || !m.DosAlloc(static_cast<uint16_t>(paragraphs), &block))
+        return platform::Error("Not enough conventional memory"), nullptr;
+    auto* driver = new AilDriver{block.linear, size, block.selector};
+    if (driver == nullptr) {
+        m.DosFree(block.selector);
+        return platform::Error("Out of memory"), nullptr;
+    }
+    std::memcpy(block.linear, image, size);
+    uint8_t* pointer = block.linear + platform::kDriverTablePointer;
+    pointer[0] = static_cast<uint8_t>(table);
+    pointer[1] = static_cast<uint8_t>(table >> 8);
+    pointer[2] = static_cast<uint8_t>(block.segment);
+    pointer[3] = static_cast<uint8_t>(block.segment >> 8);
+    return driver;
+}
+
+void AIL_uninstall_driver(AilDriver* driver) {
+    if (driver == nullptr) return;
+    platform::TheMachine().DosFree(driver->selector);
+    delete driver;
 }
 
 AilDigDriver* AIL_install_DIG_driver_file(const char* filename, const AilIoSettings* io) {
@@ -543,7 +663,7 @@ AilMdiDriver* AIL_install_MDI_driver_file(const char* filename, const AilIoSetti
 }
 
 void AIL_uninstall_DIG_driver(AilDigDriver* driver) {
-    if (driver != &g_Kit.dig || !driver->installed) return;
+    if (!platform::Installed(g_Kit.digs, driver)) return;
     for (AilSample& s : driver->samples) {
         if (s.status == kAilPlaying) platform::TheSoundSink().SampleEnded(s.index);
         platform::ResetSample(s);
@@ -553,7 +673,7 @@ void AIL_uninstall_DIG_driver(AilDigDriver* driver) {
 }
 
 void AIL_uninstall_MDI_driver(AilMdiDriver* driver) {
-    if (driver != &g_Kit.mdi || !driver->installed) return;
+    if (!platform::Installed(g_Kit.mdis, driver)) return;
     for (AilSequence& s : driver->sequences) {
         if (s.allocated) platform::EndSequence(s);
         platform::ResetSequence(s, driver);
@@ -563,7 +683,7 @@ void AIL_uninstall_MDI_driver(AilMdiDriver* driver) {
 }
 
 int32_t AIL_MDI_driver_type(AilMdiDriver* driver) {
-    return driver == &g_Kit.mdi && driver->installed ? driver->type : kAilGeneralMidi;
+    return platform::Installed(g_Kit.mdis, driver) ? driver->type : kAilGeneralMidi;
 }
 
 // --- Timers ---------------------------------------------------------------------------
@@ -610,7 +730,7 @@ void AIL_release_timer_handle(AilTimer timer) {
 // --- Sequences --------------------------------------------------------------------------
 
 AilSequence* AIL_allocate_sequence_handle(AilMdiDriver* driver) {
-    if (driver != &g_Kit.mdi || !driver->installed) return platform::Error("No music driver"), nullptr;
+    if (!platform::Installed(g_Kit.mdis, driver)) return platform::Error("No music driver"), nullptr;
     for (int i = 0; i < driver->handles; ++i) {
         AilSequence& s = driver->sequences[i];
         if (s.allocated) continue;
@@ -702,7 +822,7 @@ AilSequenceCallback AIL_register_sequence_callback(AilSequence* s, AilSequenceCa
 
 void AIL_send_channel_voice_message(AilMdiDriver* driver, AilSequence* s, int32_t status, int32_t data1,
                                     int32_t data2) {
-    if (driver != &g_Kit.mdi || !driver->installed) return;
+    if (!platform::Installed(g_Kit.mdis, driver)) return;
     if (s == nullptr || !s->allocated) {
         platform::TheSoundSink().Midi(0, static_cast<uint8_t>(status), data1 & 0x7F, data2 & 0x7F);
         return;
@@ -712,7 +832,7 @@ void AIL_send_channel_voice_message(AilMdiDriver* driver, AilSequence* s, int32_
 }
 
 void AIL_set_XMIDI_master_volume(AilMdiDriver* driver, int32_t volume) {
-    if (driver != &g_Kit.mdi || !driver->installed) return;
+    if (!platform::Installed(g_Kit.mdis, driver)) return;
     driver->masterVolume = std::clamp(volume, 0, 127);
     for (AilSequence& s : driver->sequences)
         if (s.allocated && s.status == kAilPlaying) platform::SendVolumes(s, false);
@@ -721,7 +841,7 @@ void AIL_set_XMIDI_master_volume(AilMdiDriver* driver, int32_t volume) {
 // --- Samples ------------------------------------------------------------------------------
 
 AilSample* AIL_allocate_sample_handle(AilDigDriver* driver) {
-    if (driver != &g_Kit.dig || !driver->installed) return platform::Error("No digital driver"), nullptr;
+    if (!platform::Installed(g_Kit.digs, driver)) return platform::Error("No digital driver"), nullptr;
     for (int i = 0; i < driver->handles; ++i) {
         AilSample& s = driver->samples[i];
         if (s.allocated) continue;
@@ -840,7 +960,7 @@ void AIL_set_sample_loop_count(AilSample* s, int32_t count) {
 }
 
 void AIL_set_digital_master_volume(AilDigDriver* driver, int32_t volume) {
-    if (driver != &g_Kit.dig || !driver->installed) return;
+    if (!platform::Installed(g_Kit.digs, driver)) return;
     driver->masterVolume = std::clamp(volume, 0, 127);
     for (AilSample& s : driver->samples)
         if (s.allocated) platform::UpdateVoice(s);

@@ -81,6 +81,9 @@ void AIL_shutdown();
 void AIL_set_memory_hooks(AilAllocHook alloc, AilFreeHook free);
 int32_t AIL_set_preference(uint32_t number, int32_t value);  // returns the previous value
 const char* AIL_last_error();
+// The I/O settings the last driver was installed with (the settings given,
+// or those the hardware search found).
+const AilIoSettings* AIL_last_driver_io();
 bool AIL_lock_memory(const void* start, uint32_t bytes);
 void AIL_unlock_memory(const void* start, uint32_t bytes);
 
@@ -92,6 +95,16 @@ AilMdiDriver* AIL_install_MDI_driver_file(const char* filename, const AilIoSetti
 AilDigDriver* AIL_install_DIG_driver_image(const void* image, uint32_t size, const AilIoSettings* io);
 AilMdiDriver* AIL_install_MDI_driver_image(const void* image, uint32_t size, const AilIoSettings* io);
 void AIL_uninstall_DIG_driver(AilDigDriver* driver);
+// A driver loaded only to be looked at: its image in a block of
+// conventional memory, the far pointer at byte 12 of its header set to its
+// table of default I/O configurations. Null when the image is refused.
+struct AilDriver {
+    uint8_t* header;      // the image in conventional memory
+    uint32_t size;
+    uint16_t selector;    // of its DOS block
+};
+AilDriver* AIL_install_driver(const void* image, uint32_t size);
+void AIL_uninstall_driver(AilDriver* driver);
 void AIL_uninstall_MDI_driver(AilMdiDriver* driver);
 int32_t AIL_MDI_driver_type(AilMdiDriver* driver);
 

@@ -22,6 +22,7 @@ bool PowerOn() {
         return false;
     }
     SetHeapLimit(static_cast<std::size_t>(s.memoryMB) << 20);
+    Machine::InstallPowerSwitch();
     TheMachine().Reset(s, s.backend == Backend::Sdl ? ClockKind::Host : ClockKind::Virtual);
     AttachHostDisplay(s);
     if (s.backend == Backend::Headless && !s.script.empty() && !LoadScript(s.script, &error)) {

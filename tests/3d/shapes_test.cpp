@@ -59,6 +59,16 @@ TEST_F(ShapesTest, EveryJumpFormIsRelocatedFromItsBase) {
     }
 }
 
+TEST_F(ShapesTest, SharedSubroutinesAreNoLoop) {
+    // Two calls of one subroutine that lies before them, and a drawbetween
+    // forward into code that calls it again.
+    const Bytes sub = Cat({Op(1, W({0x10, 1, 2, 3})), kRet});                 // 22-31
+    const Bytes code = Cat({sub, Op(8, W({22})), Op(93, Cat({W({46}), D(0), D(9)})),  // 32, 35
+                            Op(8, W({22})), kRet});                          // 46, 49
+    WriteShape(1, Shape(code, Header{.main = 30, .destroyed = 30}));
+    EXPECT_EQ(Word(File(1) + 33), static_cast<uint16_t>(22 - 33));
+}
+
 TEST_F(ShapesTest, BitsOffGetsAReturnWrittenAtOperandFive) {
     WriteShape(1, Shape(Cat({Op(77, Cat({{2}, W({0, 0}), {0x55}})), kRet})));
     EXPECT_EQ(File(1)[22 + 1 + 5], 12);
@@ -289,6 +299,13 @@ std::vector<Hostile> HostileShapes() {
         {"relative polygon of no vertices", Shape(Cat({Op(48, Cat({{0}, W({0x10})})), kRet}))},
         {"case table of no entries", Shape(Cat({Op(36, Cat({W({0}), {0}})), kRet}))},
         {"dial source 4", Shape(Cat({Op(101, Cat({Bytes(30, 0), {4}})), kRet}))},
+        // Code that can come back to where it was runs for ever.
+        {"drawbetween to itself", Shape(Cat({Op(93, Cat({W({22}), D(0), D(10)})), kRet}))},
+        {"back-face test looping back", Shape(Cat({point, Op(7, W({0x10, 0x10, 0x10, 22})), kRet}))},
+        {"bitsoff looping back", Shape(Cat({point, Op(77, Cat({{0}, W({22, 0}), {0}})), kRet}))},
+        {"subroutine calling itself", Shape(Cat({Op(8, W({22})), kRet}))},
+        {"subroutines calling each other", Shape(Cat({Op(8, W({26})), kRet, Op(8, W({30})), kRet, Op(8, W({26})), kRet}))},
+        {"subroutine table calling itself", Shape(Cat({Op(67, W({1, 22})), kRet}))},
     };
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "3d/world.h"
+#include "bfields/career.h"
 #include "support/bfields.h"
 #include "support/files.h"
 
@@ -277,6 +278,33 @@ TEST_F(TriggerFileTest, LoadBattlefieldResetsAndReadsOneFile) {
     ASSERT_NE(g_BattleField.flightLog, nullptr);
     EXPECT_EQ(g_BattleField.flightLog->next, nullptr);
     EXPECT_EQ(g_BattleField.firstUid, kNoUid);
+}
+
+TEST_F(TriggerFileTest, MissionLoadsTheAreaFileThenTheMissionFile) {
+    CareerRecord saved = g_Career.live;
+    uint8_t savedMode = g_GameMode;
+    g_BattleField.flightLog = nullptr;
+    for (uint8_t mode : {0, 2, 3}) {
+        SCOPED_TRACE(int(mode));
+        g_GameMode = mode;
+        g_Career.live.SetU16(career::kAreaFile, 0x7A33);
+        g_Career.live.SetU16(career::kBattlefieldFile, 0x7A33);
+        g_BattleField.LoadMissionBattlefields(nullptr);
+        ASSERT_NE(g_BattleField.flightLog, nullptr);
+        EXPECT_NE(g_BattleField.flightLog->next, nullptr);  // two files, one entry each
+        EXPECT_EQ(g_BattleField.flightLog->next->next, nullptr);
+        // No mission file: the area file alone.
+        g_Career.live.SetU16(career::kBattlefieldFile, 0);
+        g_BattleField.LoadMissionBattlefields(nullptr);
+        EXPECT_EQ(g_BattleField.flightLog->next, nullptr);
+    }
+    // Neither file: nothing loads.
+    g_Career.live.SetU16(career::kAreaFile, 0);
+    g_Career.live.SetU16(career::kBattlefieldFile, 0);
+    g_BattleField.LoadMissionBattlefields(nullptr);
+    EXPECT_EQ(g_BattleField.flightLog, nullptr);
+    g_Career.live = saved;
+    g_GameMode = savedMode;
 }
 
 }  // namespace

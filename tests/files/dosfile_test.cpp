@@ -138,6 +138,25 @@ TEST_F(CdLayerTest, PromptRetriesOnAKeyAndGivesUpOnEscape) {
     EXPECT_EQ(g_FileManager.cdDrive, 0);
 }
 
+// The headless machine with nothing to press a key (no script event, no
+// power-off time to come): the prompt could never be answered, so the run
+// ends with a line on standard error and exit code 1 instead of waiting on.
+TEST_F(CdLayerTest, HeadlessPromptNothingCanAnswerEndsTheRun) {
+    Cd().AddDrive('D');
+    Cd().SetDiscPresent('D', false);
+    InitKeyboardModule();
+    char root[FileManager::kRootsTextBytes] = {};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    FatalExit e = ExpectFatal([&] { g_FileManager.FindCd(root); });
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Brisvane CD-ROM ?\nPress any key to retry\n");
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(err, "machine: the program waits for a key, and no BRV_SCRIPT event or BRV_POWER_OFF time is "
+                   "left to come\n");
+    DoneKeyboardModule();
+}
+
 TEST_F(CdLayerTest, AfterEscapeTheCurrentDirectoryStillServes) {
     Cd().AddDrive('D');
     Cd().SetDiscPresent('D', false);

@@ -89,9 +89,9 @@ struct ProgramRun {
     std::string out;
 };
 
-ProgramRun RunFromShell(const std::string& environment, const std::string& program) {
-    std::string command = "cd " BRV_BINARY_DIR "/demo/game && BRV_BACKEND=headless " + environment +
-                          " ../../" + program + " 2>&1";
+// A shell script run in the demo's installed game.
+ProgramRun RunScript(const std::string& script) {
+    std::string command = "cd " BRV_BINARY_DIR "/demo/game && " + script;
     FILE* pipe = popen(command.c_str(), "r");
     ProgramRun run{-1, ""};
     if (pipe == nullptr) return run;
@@ -100,6 +100,10 @@ ProgramRun RunFromShell(const std::string& environment, const std::string& progr
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+ProgramRun RunFromShell(const std::string& environment, const std::string& program) {
+    return RunScript("BRV_BACKEND=headless " + environment + " ../../" + program + " 2>&1");
 }
 
 TEST(ProgramTest, BrvAndInstallStartAndEnd) {
@@ -127,6 +131,28 @@ TEST(ProgramTest, TooLittleMemoryStopsAtTheProbe) {
     ProgramRun run = RunFromShell("BRV_MEMORY_MB=0", "brv");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "machine: BRV_MEMORY_MB has a value that cannot be used: \"0\"\n");
+}
+
+// The CD prompt of a run without a disc. Headless with nothing to answer
+// it, the run ends at once with a line on standard error. With a window
+// that shows nothing yet the prompt waits; the host's SIGINT then powers
+// the machine off (exit code 0) while the game's Ctrl-Break stays ignored.
+TEST(ProgramTest, CdPromptEndsOrPowersOff) {
+    const std::string noDisc = "BRV_CD=D BRV_DRIVE_D=. ";
+    ProgramRun run = RunFromShell(noDisc, "brv");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Brisvane CD-ROM ?\nPress any key to retry\nmachine: the program waits for a key"),
+              std::string::npos) << run.out;
+    // Once the prompt shows, SIGINT; the script prints the program's status.
+    const std::string script =
+        "out=$(mktemp) && (" + noDisc + "BRV_BACKEND=sdl SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+        "../../brv > $out 2>&1 & pid=$!; "
+        "for i in $(seq 1200); do grep -q 'Press any key' $out && break; sleep 0.1; done; "
+        "kill -INT $pid; wait $pid; echo \"status $?\"; cat $out; rm -f $out)";
+    run = RunScript(script);
+    EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Press any key to retry\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Compiled"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -194,6 +195,38 @@ TEST(MachineSettingsTest, EnvironmentTable) {
         EXPECT_EQ(s.powerOffSeconds, c.powerOff);
         EXPECT_EQ(s.cdLetter, c.cd);
         EXPECT_EQ(s.drives[2], "/games/brv");
+    }
+}
+
+// The host's interrupt and termination signals are the machine's power
+// switch: at the next service point the machine powers off as BRV_POWER_OFF
+// does (here the exit routine of the test sees the power-off's code 0).
+TEST_F(MachineTest, HostSignalsPowerTheMachineOff) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        platform::Machine& m = platform::TheMachine();
+        m.Reset(platform::MachineSettings{}, platform::ClockKind::Virtual);
+        m.SetExitRoutine(ThrowingExit);
+        platform::Machine::InstallPowerSwitch();
+        std::raise(signal);
+        EXPECT_FALSE(m.PoweredOff());  // nothing happens inside the signal
+        FatalExit e = ExpectFatal([&] { m.Advance(platform::kSecond); });
+        EXPECT_EQ(e.code, 0);
+        EXPECT_TRUE(m.PoweredOff());
+        EXPECT_LT(m.Now(), platform::kSecond);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+}
+
+// Blocks keep the 16-byte alignment operator new promises, whatever the
+// host's malloc gives (AddressSanitizer's gives 8).
+TEST(ExtendedMemoryTest, BlocksAreSixteenByteAligned) {
+    std::vector<void*> blocks;
+    for (std::size_t size = 1; size < 300; size += 7) blocks.push_back(platform::HeapAlloc(size));
+    for (void* b : blocks) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+        platform::HeapFree(b);
     }
 }
 

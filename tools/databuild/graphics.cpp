@@ -36,48 +36,6 @@ void Chunk(Bytes& out, const char* id, const Bytes& data) {
     out.insert(out.end(), data.begin(), data.end());
 }
 
-// An image's pixels as colours of the palette: exact colours first, else
-// the nearest.
-bool ReadPicture(const std::filesystem::path& path, const Palette& palette, int* width, int* height,
-                 std::vector<uint8_t>* pixels, std::string* error) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.string().c_str())) {
-        *error = "cannot read the picture " + path.string() + ": " + image.message;
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        *error = "cannot read the picture " + path.string() + ": " + image.message;
-        return false;
-    }
-    *width = static_cast<int>(image.width);
-    *height = static_cast<int>(image.height);
-    std::unordered_map<uint32_t, uint8_t> nearest;
-    pixels->resize(static_cast<size_t>(*width) * *height);
-    for (size_t i = 0; i < pixels->size(); ++i) {
-        const uint8_t* p = &rgb[i * 3];
-        uint32_t key = (p[0] << 16) | (p[1] << 8) | p[2];
-        auto it = nearest.find(key);
-        if (it == nearest.end()) {
-            int best = 0;
-            long bestDistance = -1;
-            for (int c = 0; c < 256; ++c) {
-                long dr = p[0] - palette[c * 3], dg = p[1] - palette[c * 3 + 1], db = p[2] - palette[c * 3 + 2];
-                long d = dr * dr + dg * dg + db * db;
-                if (bestDistance < 0 || d < bestDistance) {
-                    bestDistance = d;
-                    best = c;
-                }
-            }
-            it = nearest.emplace(key, static_cast<uint8_t>(best)).first;
-        }
-        (*pixels)[i] = it->second;
-    }
-    return true;
-}
-
 }  // namespace
 
 Bytes IffPicture(int width, int height, int x, int y, const Palette& palette, const std::vector<uint8_t>& pixels) {
@@ -109,6 +67,52 @@ Bytes IffPicture(int width, int height, int x, int y, const Palette& palette, co
     Bytes out;
     Chunk(out, "FORM", form);
     return out;
+}
+
+bool ReadPicture(const std::filesystem::path& path, const Palette& palette, int* width, int* height,
+                 std::vector<uint8_t>* pixels, std::string* error, int transparent) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.string().c_str())) {
+        *error = "cannot read the picture " + path.string() + ": " + image.message;
+        return false;
+    }
+    image.format = transparent >= 0 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    const size_t channels = transparent >= 0 ? 4 : 3;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        *error = "cannot read the picture " + path.string() + ": " + image.message;
+        return false;
+    }
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    std::unordered_map<uint32_t, uint8_t> nearest;
+    pixels->resize(static_cast<size_t>(*width) * *height);
+    for (size_t i = 0; i < pixels->size(); ++i) {
+        const uint8_t* p = &rgb[i * channels];
+        if (transparent >= 0 && p[3] < 128) {
+            (*pixels)[i] = static_cast<uint8_t>(transparent);
+            continue;
+        }
+        uint32_t key = (p[0] << 16) | (p[1] << 8) | p[2];
+        auto it = nearest.find(key);
+        if (it == nearest.end()) {
+            int best = 0;
+            long bestDistance = -1;
+            for (int c = 0; c < 256; ++c) {
+                if (c == transparent) continue;
+                long dr = p[0] - palette[c * 3], dg = p[1] - palette[c * 3 + 1], db = p[2] - palette[c * 3 + 2];
+                long d = dr * dr + dg * dg + db * db;
+                if (bestDistance < 0 || d < bestDistance) {
+                    bestDistance = d;
+                    best = c;
+                }
+            }
+            it = nearest.emplace(key, static_cast<uint8_t>(best)).first;
+        }
+        (*pixels)[i] = it->second;
+    }
+    return true;
 }
 
 bool ParsePalette(const std::string& text, Palette* palette, std::string* error) {

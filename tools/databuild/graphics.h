@@ -38,6 +38,12 @@ Bytes CharSetFile(uint8_t glyphType, const std::vector<CharGlyph>& glyphs, bool 
 // An IFF "PBM " picture: FORM, BMHD, CMAP, BODY; `pixels` width x height.
 Bytes IffPicture(int width, int height, int x, int y, const Palette& palette, const std::vector<uint8_t>& pixels);
 
+// An image's pixels as colours of the palette: exact colours first, else
+// the nearest. With a transparent colour, see-through pixels (alpha below
+// half) take it and no other pixel does.
+bool ReadPicture(const std::filesystem::path& path, const Palette& palette, int* width, int* height,
+                 std::vector<uint8_t>* pixels, std::string* error, int transparent = -1);
+
 // The base palette from its description; false (and why) on a bad line.
 bool ParsePalette(const std::string& text, Palette* palette, std::string* error);
 // The mouse-character set from its description.

@@ -15,9 +15,12 @@
 #include "databuild/campaign.h"
 #include "databuild/dirtree.h"
 #include "databuild/graphics.h"
+#include "databuild/imagemap.h"
+#include "databuild/shapeasm.h"
 #include "databuild/sounds.h"
 #include "databuild/drivers.h"
 #include "databuild/textcomp.h"
+#include "databuild/tiles.h"
 #include "databuild/uikeys.h"
 #include "databuild/videos.h"
 
@@ -87,15 +90,22 @@ int main(int argc, char** argv) {
     databuild::GraphicSet graphics;
     databuild::UiTables uiTables;
     databuild::CampaignTables campaign;
+    databuild::TileSet tiles;
+    databuild::ShapeSet shapes;
+    databuild::ImageMapSet maps;
     databuild::BattlefieldSet battlefields;
     std::string error;
     if (!tree.Read(argv[1], &error) || !texts.Read(argv[1], &tree, &error) ||
         !sounds.Read(argv[1], &tree, &error) || !graphics.Read(argv[1], &tree, &error) ||
         !videos.Read(argv[1], &tree, &error) || !uiTables.Read(argv[1], &error) ||
-        !ReadCampaign(argv[1], tree, &campaign, &error) || !battlefields.Read(argv[1], &tree, &error) ||
+        !ReadCampaign(argv[1], tree, &campaign, &error) || !tiles.Read(&tree, &error) ||
+        !shapes.Read(argv[1], tree, &error) || !maps.Read(argv[1], tree, graphics.palette, &error) ||
+        !battlefields.Read(argv[1], &tree, &error) ||
         !tree.WriteTree(out, &error) || !sounds.Write(tree, out, &error) || !texts.Write(tree, out, &error) ||
         !videos.Write(tree, out, &error) ||
         !graphics.Write(tree, out, &error) || !uiTables.Write(tree, out, &error) ||
+        !tiles.Write(tree, graphics.palette, out, &error) ||
+        !shapes.Write(tree, out, &error) || !maps.Write(tree, out, &error) ||
         !battlefields.Write(tree, out, &error) ||
         (argc == 4 && !databuild::WriteDrivers(tree, out, argv[3], &error))) {
         std::fprintf(stderr, "databuild: %s\n", error.c_str());

@@ -149,15 +149,19 @@ inline Bytes XmidiFile(const std::vector<Bytes>& sequences) {
 // "AIL3MDI" and 1Ah), header version 112h, a real-mode far pointer to the
 // default I/O table (filled in when the kit installs the driver), the count
 // of default I/O configurations and the table's offset in the file, the
-// music driver type (0 General MIDI), the description at byte 186, and the
-// table of 24-byte I/O settings from byte 250.
+// music driver type (0 General MIDI), the card the driver drives at byte 22
+// (0 none, 1 the digital card, 2 the MIDI port), the description at byte
+// 186, and the table of 24-byte I/O settings from byte 250.
 struct DriverIo {
     int16_t port, irq, dma8, dma16;
 };
 inline constexpr uint32_t kDriverDescription = 186;
+inline constexpr uint32_t kDriverCard = 22;
 inline constexpr uint32_t kDriverTable = 250;
+enum DriverCardByte : uint8_t { kNoCard = 0, kDigitalCard = 1, kMidiPort = 2 };
 
-inline Bytes DriverFile(bool music, uint16_t type, const char* description, const std::vector<DriverIo>& defaults) {
+inline Bytes DriverFile(bool music, uint16_t type, const char* description, const std::vector<DriverIo>& defaults,
+                        uint8_t card = kNoCard) {
     Bytes b(kDriverTable, 0);
     std::memcpy(b.data(), music ? "AIL3MDI\x1A" : "AIL3DIG\x1A", 8);
     b[8] = 0x12;
@@ -167,6 +171,7 @@ inline Bytes DriverFile(bool music, uint16_t type, const char* description, cons
     b[19] = static_cast<uint8_t>(kDriverTable >> 8);
     b[20] = static_cast<uint8_t>(type);
     b[21] = static_cast<uint8_t>(type >> 8);
+    b[kDriverCard] = card;
     std::strncpy(reinterpret_cast<char*>(b.data() + kDriverDescription), description, 63);
     for (const DriverIo& io : defaults) {
         Put16(b, static_cast<uint16_t>(io.port));

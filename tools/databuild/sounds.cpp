@@ -138,7 +138,26 @@ Bytes Tune(const std::string& kind, int program, int key, int bars, int sequence
 
 }  // namespace
 
+// A driver's own I/O configurations: "-" for none, else port (hex), IRQ
+// and the two DMA channels separated by "/", configurations by ",".
+bool ReadConfigurations(const std::string& text, std::vector<soundfmt::DriverIo>* out) {
+    if (text == "-") return true;
+    std::istringstream in(text);
+    for (std::string one; std::getline(in, one, ',');) {
+        unsigned port = 0;
+        int irq = 0, dma8 = 0, dma16 = 0;
+        char a = 0, b = 0, c = 0;
+        std::istringstream f(one);
+        f >> std::hex >> port >> std::dec >> a >> irq >> b >> dma8 >> c >> dma16;
+        if (!f || a != '/' || b != '/' || c != '/') return false;
+        out->push_back({static_cast<int16_t>(port), static_cast<int16_t>(irq), static_cast<int16_t>(dma8),
+                        static_cast<int16_t>(dma16)});
+    }
+    return !out->empty();
+}
+
 bool SoundSet::Read(const std::filesystem::path& dataFolder, DirTree* tree, std::string* error) {
+    dataFolder_ = dataFolder;
     std::string samples, tunes, config;
     return ReadTextFile(dataFolder / "sounds.txt", &samples, error) && ReadSamples(samples, tree, error) &&
            ReadTextFile(dataFolder / "tunes.txt", &tunes, error) && ReadTunes(tunes, tree, error) &&
@@ -198,15 +217,25 @@ bool SoundSet::ReadConfig(const std::string& text, DirTree* tree, std::string* e
         tree->names[static_cast<uint16_t>(number)] = name;
         std::string rest;
         if (kind == "driver") {
-            std::string which;
+            std::string which, card, configs;
             int type = 0;
-            in >> which >> type;
+            in >> which >> type >> card >> configs;
             std::getline(in >> std::ws, rest);
-            if (!in || (which != "digital" && which != "music"))
-                return Fail(error, "soundcfg.txt", n, "digital or music, type and description expected");
+            std::vector<soundfmt::DriverIo> defaults;
+            const std::map<std::string, uint8_t> cards = {
+                {"none", soundfmt::kNoCard}, {"digital", soundfmt::kDigitalCard}, {"midi", soundfmt::kMidiPort}};
+            if (!in || (which != "digital" && which != "music") || cards.count(card) == 0 ||
+                !ReadConfigurations(configs, &defaults))
+                return Fail(error, "soundcfg.txt", n,
+                            "digital or music, type, card, configurations and description expected");
             files_.push_back({static_cast<uint16_t>(number),
                               AsString(soundfmt::DriverFile(which == "music", static_cast<uint16_t>(type),
-                                                            rest.c_str(), {{0x220, 5, 1, 5}}))});
+                                                            rest.c_str(), defaults, cards.at(card)))});
+        } else if (kind == "text") {
+            std::string source, text;
+            in >> source;
+            if (!in || !ReadTextFile(dataFolder_ / source, &text, error)) return false;
+            files_.push_back({static_cast<uint16_t>(number), text});
         } else if (kind == "ini") {
             std::string driver;
             unsigned port = 0;
@@ -217,7 +246,7 @@ bool SoundSet::ReadConfig(const std::string& text, DirTree* tree, std::string* e
             files_.push_back({static_cast<uint16_t>(number),
                               soundfmt::DriverIni(rest, driver, static_cast<int>(port), irq, dma8, dma16)});
         } else if (kind != "name") {
-            return Fail(error, "soundcfg.txt", n, "kind is driver, ini or name");
+            return Fail(error, "soundcfg.txt", n, "kind is driver, text, ini or name");
         }
     }
     return true;

@@ -26,6 +26,7 @@ private:
     bool ReadTunes(const std::string& text, DirTree* tree, std::string* error);
     bool ReadConfig(const std::string& text, DirTree* tree, std::string* error);
     std::vector<File> files_;
+    std::filesystem::path dataFolder_;
 };
 
 }  // namespace databuild

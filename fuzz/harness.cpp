@@ -1,0 +1,102 @@
+#include "fuzz/harness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "files/fileman.h"
+#include "general/doserror.h"
+#include "general/main.h"
+#include "graphics/wrapper.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+namespace fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_folder;
+std::map<uint16_t, std::string> g_paths;  // the DOS path of each planted file number
+std::vector<uint8_t> g_page;
+
+void StopInput(int) { throw Stop{}; }
+
+void RemoveFolder() {
+    std::error_code ec;
+    fs::remove_all(g_folder, ec);
+}
+
+}  // namespace
+
+void Start() {
+    if (!g_folder.empty()) return;
+    char folder[] = "/tmp/brvfuzz-XXXXXX";
+    if (mkdtemp(folder) == nullptr) std::abort();
+    g_folder = folder;
+    std::atexit(RemoveFolder);
+    fs::copy(BRV_DEMO_DIR "/game", g_folder, fs::copy_options::recursive);
+    // Fatal reports print; a run of a million inputs need not show them.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+    platform::MachineSettings settings;
+    settings.drives[2] = g_folder;
+    platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
+    platform::TheMachine().SetExitRoutine(StopInput);
+    InitFileManModule();
+    g_ScreenRecord = new ScreenRecord;
+    g_FileManager.Init();
+}
+
+void Plant(const char* dosPath, const uint8_t* data, std::size_t size) {
+    std::FILE* f = platform::TheMachine().Dos().Open(dosPath, "wb");
+    if (f == nullptr) std::abort();
+    if (size > 0) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+void PlantFile(uint16_t fileNumber, const uint8_t* data, std::size_t size) {
+    auto it = g_paths.find(fileNumber);
+    if (it == g_paths.end()) it = g_paths.emplace(fileNumber, g_FileManager.PathOf(fileNumber)).first;
+    DropFiles();
+    Plant(it->second.c_str(), data, size);
+}
+
+void DropFiles() {
+    FileManager& fm = g_FileManager;
+    while (fm.inUseList != nullptr) fm.ReleaseEntry(fm.inUseList);
+    fm.FreeMemory(SIZE_MAX);
+}
+
+void Recover() {
+    if (g_ScreenRecord == nullptr) g_ScreenRecord = new ScreenRecord;
+}
+
+ScreenRecord& Screen() {
+    ScreenRecord& s = *g_ScreenRecord;
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 480;
+    g_page.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
+    s.DrawBase = g_page.data();
+    s.BytesPerPixel = 1;
+    s.Pitch = kWidth;
+    s.Left = s.Top = 0;
+    s.Width = kWidth;
+    s.Height = kHeight;
+    s.Right = kWidth - 1;
+    s.Bottom = kHeight - 1;
+    s.scaleX = 25600 / kWidth;
+    s.scaleY = 19200 / kHeight;
+    s.virtualX = s.virtualY = 0;
+    s.virtualWidth = kWidth * s.scaleX;
+    s.virtualHeight = kHeight * s.scaleY;
+    s.PageCount = 1;
+    return s;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,46 @@
+// The fuzz targets' common ground: a stand-in machine whose drive C: is a
+// private copy of the demo's installed game, with its file system started,
+// so that a parser reads hostile bytes exactly where it reads its real
+// file. A fatal report (the program's clean end for a corrupt file) ends
+// one input quietly; anything else (a sanitizer report, a crash, a hang) is
+// a finding.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+class ScreenRecord;
+
+namespace fuzz {
+
+// Thrown by the machine's exit routine: the program stopped cleanly.
+struct Stop {};
+
+// Once per process: the machine, drive C: and the file system.
+void Start();
+
+// Writes the bytes as the file at a DOS path of drive C:, or as the file of
+// a file number (at the path the demo's directories give it).
+void Plant(const char* dosPath, const uint8_t* data, std::size_t size);
+void PlantFile(uint16_t fileNumber, const uint8_t* data, std::size_t size);
+
+// Gives back every file piece in use or cached, so the next load reads the
+// planted bytes afresh (an input that stopped half-way leaves pieces held).
+void DropFiles();
+
+// A 640 x 480 page of 8 bits on the screen record.
+ScreenRecord& Screen();
+
+// After a stop: what the program's shutdown took down (the screen record)
+// comes back for the next input.
+void Recover();
+
+template <typename Body>
+void Survive(Body&& body) {
+    try {
+        body();
+    } catch (const Stop&) {
+        Recover();
+    }
+}
+
+}  // namespace fuzz

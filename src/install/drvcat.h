@@ -1,0 +1,80 @@
+// The sound configuration's model: the driver files found on disk (one
+// DriverRecord each), the driver catalogue that turns them into named
+// choices with conditions and suggested I/O settings (one DriverEntry each),
+// and the settings files already on disk with the current choice of each
+// kind. ReadDriverCatalogue builds it; the configuration's sheets read and
+// change it. It is one module singleton, released at exit and when it is
+// built again.
+#pragma once
+#include <cstdint>
+
+#include "platform/soundkit.h"
+
+using IoSettings = AilIoSettings;
+
+// Driver kinds (a bit set).
+inline constexpr uint32_t kDigitalKind = 1;
+inline constexpr uint32_t kMusicKind = 2;
+
+// DriverEntry flags.
+inline constexpr uint32_t kNotPreselected = 1;
+inline constexpr uint32_t kHighDmaPairs = 2;
+inline constexpr uint32_t kNoSettings = 4;
+
+// Files of the sound configuration directory.
+inline constexpr uint16_t kDigIniFile = 0x7201;
+inline constexpr uint16_t kMdiIniFile = 0x7202;
+inline constexpr uint16_t kDigitalPatternFile = 0x7203;
+inline constexpr uint16_t kMusicPatternFile = 0x7204;
+inline constexpr uint16_t kCatalogueFile = 0x7205;
+
+inline constexpr int kNameBytes = 256;
+inline constexpr int kSpecialBytes = 1000;
+inline constexpr int kSpecialLimit = 900;
+inline constexpr int kDescriptionLimit = 60;
+
+struct DriverRecord {
+    char fileName[kNameBytes];
+    char description[kNameBytes];
+    uint8_t* image;
+    uint32_t imageSize;
+    int32_t listed;
+    uint32_t kind;
+    DriverRecord* next;
+};
+
+struct DriverEntry {
+    DriverRecord* driver;
+    char name[kNameBytes];
+    char special[kSpecialBytes];
+    IoSettings suggested;
+    IoSettings chosen;
+    uint32_t flags;
+    DriverEntry* next;
+};
+
+struct DriverIniState {
+    AilIniRecord ini;
+    bool found;
+    DriverEntry* current;
+};
+
+struct DriverModel {
+    DriverRecord* records;
+    int32_t digitalFiles;
+    int32_t musicFiles;
+    DriverEntry* entries;
+    DriverIniState music;
+    DriverIniState digital;
+};
+
+extern DriverModel g_DriverModel;
+
+// Appends a record for every file the pattern matches to the list whose
+// last link is *tail; the number appended.
+int32_t ListDriverFiles(const char* pattern, DriverRecord*** tail);
+// Builds the whole model; false when no driver file exists or the catalogue
+// cannot be opened.
+bool ReadDriverCatalogue();
+// Frees everything the model holds.
+void ReleaseDriverModel();

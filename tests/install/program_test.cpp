@@ -1,0 +1,54 @@
+// The programs run from a shell in a copy of the demo's installed game
+// whose DIG.INI names settings the machine's card does not answer at (the
+// card was moved): the game stops with the kit's report, the install
+// program starts without that driver.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "databuild/soundfmt.h"
+#include "support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int status;
+    std::string out;
+};
+
+ProgramRun RunIn(const fs::path& folder, const std::string& program) {
+    std::string command = "cd " + folder.string() + " && BRV_BACKEND=headless " BRV_BINARY_DIR "/" + program + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ProgramRun run{-1, ""};
+    if (pipe == nullptr) return run;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe) != nullptr) run.out += buf;
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(InstallProgram, StartsWithADigIniTheCardRefuses) {
+    fs::path game = fs::temp_directory_path() / ("brvmoved-" + std::to_string(::getpid()));
+    fs::remove_all(game);
+    fs::copy(fs::path(BRV_BINARY_DIR) / "demo" / "game", game, fs::copy_options::recursive);
+    testfiles::WriteBytes(game / "SYSTEM" / "SOUNDCFG" / "DIG.INI",
+                          soundfmt::DriverIni("Digital Mixer (16-bit)", "MIXER.DIG", 0x240, 7, 3, -1));
+    ProgramRun install = RunIn(game, "install");
+    EXPECT_EQ(install.status, 0) << install.out;
+    EXPECT_NE(install.out.find("Compiled Jan 09 1997"), std::string::npos) << install.out;
+    ProgramRun brv = RunIn(game, "brv");
+    EXPECT_EQ(brv.status, 1) << brv.out;
+    EXPECT_NE(brv.out.find("ERROR! C:hardware\\miles.cpp: Sound hardware not found at these settings"),
+              std::string::npos)
+        << brv.out;
+    fs::remove_all(game);
+}
+
+}  // namespace
