@@ -1,0 +1,86 @@
+// The shape interpreter: the demo aircraft drawn a second at about 40
+// pixels across (the run loop and the point transform dominate) and at
+// about 300 pixels across (the span fillers dominate), fill mode 1.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "3d/3dcom.h"
+#include "3d/drawtree.h"
+#include "3d/fixmath.h"
+#include "3d/imagemap.h"
+#include "3d/shapes.h"
+#include "H/polyren.h"
+#include "files/fileman.h"
+#include "general/main.h"
+#include "graphics/spanfill.h"
+#include "graphics/wrapper.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int16_t kAircraft = 130;
+
+struct Scene {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(kWidth * kHeight, 40);
+    std::vector<uint8_t> blend = std::vector<uint8_t>(65536);
+    Window window;
+
+    Scene() {
+        platform::MachineSettings settings;
+        settings.drives[2] = BRV_BINARY_DIR "/demo/game";
+        platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
+        InitFileManModule();
+        g_ScreenRecord = new ScreenRecord;
+        g_FileManager.Init();
+        InitShapesModule();
+        InitImageMapModule();
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) blend[static_cast<size_t>(a * 256 + b)] = static_cast<uint8_t>((a + b) / 2);
+        SetBlendTable(blend.data());
+        SetFillMode(1);
+        window.DrawBase = pixels.data() + (kHeight / 2) * kWidth + kWidth / 2;
+        window.BytesPerPixel = 1;
+        window.Pitch = kWidth;
+        window.Width = kWidth;
+        window.Height = kHeight;
+        window.Left = -kWidth / 2;
+        window.Right = kWidth / 2 - 1;
+        window.Top = -kHeight / 2;
+        window.Bottom = kHeight / 2 - 1;
+        window.scaleX = window.scaleY = 40;
+        g_FixedMath.SetPerspective(window);
+    }
+    ~Scene() {
+        DoneImageMapModule();
+        DoneShapesModule();
+        SetBlendTable(nullptr);
+    }
+};
+
+// The aircraft seen from above and to one side at `depth` units.
+void DrawAircraft(benchmark::State& state) {
+    Scene scene;
+    auto depth = static_cast<int32_t>(state.range(0));
+    Matrix3 eye = FixedMath::EyeMatrix(0, 0, 0);
+    Matrix3 m = FixedMath::ObjectMatrix(0x6000, 0xE000, 0x0400);
+    FixedMath::MatrixMultiply(m, eye);
+    for (auto _ : state) {
+        DrawNode node;
+        node.kind = 6;
+        node.shape = kAircraft;
+        node.z = depth << 12;
+        node.shift = 4;
+        node.depthKey = depth;
+        g_ShapeInterpreter.DrawShape(&scene.window, &node, m);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+// About 40 and about 300 pixels across (the wings span some 800 units).
+BENCHMARK(DrawAircraft)->Arg(10000)->Arg(1400);

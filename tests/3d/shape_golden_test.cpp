@@ -1,0 +1,233 @@
+// Golden images of the shape interpreter: the demo world's shapes drawn
+// through DrawShape from a hand-placed node into a 640 x 480 view in the
+// demo's base palette, compared by the checksum of the image.
+//
+// The expected checksums are tests/3d/golden/shapes.txt; next to it lies a
+// PNG of each image for a person to look at. After a deliberate change of
+// the drawing or of the demo shapes, run the tests once with
+// BRV_UPDATE_GOLDEN=1 to rewrite both, and look at the PNGs before keeping
+// them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "3d/3dcom.h"
+#include "3d/drawtree.h"
+#include "3d/fixmath.h"
+#include "3d/imagemap.h"
+#include "3d/items.h"
+#include "3d/shapes.h"
+#include "H/polyren.h"
+#include "databuild/graphics.h"
+#include "databuild/tiles.h"
+#include "files/fileman.h"
+#include "general/main.h"
+#include "graphics/spanfill.h"
+#include "platform/display.h"
+#include "support/fatal.h"
+#include "support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGoldenFolder = BRV_SOURCE_DIR "/tests/3d/golden";
+const std::string kSums = kGoldenFolder + "/shapes.txt";
+
+bool Updating() {
+    const char* v = std::getenv("BRV_UPDATE_GOLDEN");
+    return v != nullptr && std::string(v) == "1";
+}
+
+std::map<std::string, std::string> ReadSums() {
+    std::map<std::string, std::string> sums;
+    std::ifstream in(kSums);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string name, sum;
+        if (words >> name >> sum) sums[name] = sum;
+    }
+    return sums;
+}
+
+void WriteSums(const std::map<std::string, std::string>& sums) {
+    std::ofstream out(kSums, std::ios::trunc);
+    out << "# Checksums of the shape golden images (tests/3d/shape_golden_test.cpp).\n";
+    for (const auto& [name, sum] : sums) out << name << " " << sum << "\n";
+}
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr uint8_t kSky = 67;  // light sky blue
+
+// One picture: a shape at a place and attitude in front of the eye.
+struct Case {
+    const char* name;
+    int16_t shape;
+    int32_t x, y, z;  // whole units from the eye
+    uint16_t heading, pitch, roll;
+    int32_t ticks = 0;
+    uint8_t byte0 = 0;  // the snapshot's first state byte
+};
+
+const Case kCases[] = {
+    {"aircraft_front", 130, 0, 0, 1200, 0x8000, 0, 0},
+    {"aircraft_side", 130, 0, 0, 1200, 0x4000, 0, 0},
+    {"aircraft_above", 130, 0, 0, 1200, 0x8000, 0xC000, 0},
+    {"aircraft_behind", 130, 0, -150, 1200, 0x0000, 0x0800, 0},
+    {"aircraft_banked", 130, 0, 0, 1200, 0x6000, 0x0800, 0x1800},
+    {"aircraft_far", 130, 0, 0, 31000, 0x6000, 0x0800, 0},
+    {"aircraft_propeller_a", 130, 0, 0, 600, 0x8000, 0, 0, 0},
+    {"aircraft_propeller_b", 130, 0, 0, 600, 0x8000, 0, 0, 3},
+    {"aircraft_destroyed", 130, 0, 0, 1200, 0x6000, 0x0800, 0, 0, 0x18},
+    {"lorry", 100, 0, -300, 900, 0x6000, 0, 0},
+    {"gun", 127, 0, -250, 700, 0x2000, 0, 0},
+    {"tree", 40, 0, -400, 2600, 0x9000, 0, 0},
+    {"farmhouse", 41, 0, -1500, 4500, 0x6000, 0, 0},
+    {"hangar", 62, 0, -5000, 16000, 0x5000, 0, 0},
+};
+
+class ShapeGoldenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A private copy of the demo's installed game.
+        static int counter = 0;
+        drive = fs::temp_directory_path() /
+                ("brvshape-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(drive);
+        fs::copy(BRV_BINARY_DIR "/demo/game", drive, fs::copy_options::recursive);
+        platform::MachineSettings settings;
+        settings.drives[2] = drive.string();
+        platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
+        platform::TheMachine().SetExitRoutine(ThrowingExit);
+        g_ErrorReporter.messagePrefix = nullptr;
+        InitFileManModule();
+        g_ScreenRecord = new ScreenRecord;
+        ASSERT_TRUE(g_FileManager.Init());
+        InitShapesModule();
+        InitImageMapModule();
+
+        std::ifstream in(BRV_SOURCE_DIR "/data/graphics/palette.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        ASSERT_TRUE(databuild::ParsePalette(text.str(), &palette, &error)) << error;
+        blend = databuild::BlendTile(palette);
+        SetBlendTable(blend.data() + 1);
+        SetFillMode(1);
+        SetSmokeWord(0);
+
+        pixels.assign(kWidth * kHeight, kSky);
+        w = std::make_unique<Window>();
+        w->DrawBase = pixels.data() + (kHeight / 2) * kWidth + kWidth / 2;
+        w->BytesPerPixel = 1;
+        w->Pitch = kWidth;
+        w->Left = -kWidth / 2;
+        w->Right = kWidth / 2 - 1;
+        w->Top = -kHeight / 2;
+        w->Bottom = kHeight / 2 - 1;
+        w->Width = kWidth;
+        w->Height = kHeight;
+        w->scaleX = 40;
+        w->scaleY = 40;
+        g_FixedMath.SetPerspective(*w);
+        g_PolygonRenderer.SetBackFaceCulling(true);
+        g_PolygonRenderer.SetExactClipping(false);
+        g_PolygonRenderer.UseOcclusionTable(false);
+        g_PolygonRenderer.farLimit = 0;
+    }
+    void TearDown() override {
+        FreeAnimBlock(node.animData);
+        g_PolygonRenderer.window = nullptr;
+        g_ShapeManager.holds = 0;
+        DoneImageMapModule();
+        DoneShapesModule();
+        testfiles::ReleaseFileManager();
+        DoneFileManModule();
+        delete g_ScreenRecord;
+        g_ScreenRecord = nullptr;
+        SetBlendTable(nullptr);
+        SetFillMode(1);
+        platform::TheMachine().SetExitRoutine(nullptr);
+        std::error_code ec;
+        fs::remove_all(drive, ec);
+        g_ShapeInterpreter.ticks = 0;
+    }
+
+    // The node as the item pass makes it: the eye-relative position rotated
+    // by the eye matrix with its exponent, shifted right by 2.
+    void Draw(const Case& c) {
+        Matrix3 eye = FixedMath::EyeMatrix(0, 0, 0);
+        Vector3 v{c.x, c.y, c.z};
+        int32_t e = FixedMath::RotateScaled(eye, v);
+        node = DrawNode{};
+        node.kind = 6;
+        node.shape = c.shape;
+        node.x = v.x >> 2;
+        node.y = v.y >> 2;
+        node.z = v.z >> 2;
+        node.shift = static_cast<int16_t>(e + 2);
+        node.depthKey = c.z;
+        node.heading = c.heading;
+        node.pitch = c.pitch;
+        node.roll = c.roll;
+        node.animData = NewAnimBlock(1);
+        node.animData[0] = c.byte0;
+        g_ShapeInterpreter.ticks = c.ticks;
+        Matrix3 m = FixedMath::ObjectMatrix(c.heading, c.pitch, c.roll);
+        FixedMath::MatrixMultiply(m, eye);
+        int16_t mode = 1;
+        w->SwapFillMode(&mode);
+        g_ShapeInterpreter.DrawShape(w.get(), &node, m);
+    }
+
+    void Check(const std::string& name) {
+        platform::Image image;
+        image.Resize(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                uint8_t c = pixels[static_cast<size_t>(y * kWidth + x)];
+                for (int k = 0; k < 3; ++k) image.At(x, y)[k] = palette[static_cast<size_t>(c * 3 + k)];
+            }
+        char sum[16];
+        std::snprintf(sum, sizeof sum, "%08x", image.Checksum());
+        std::map<std::string, std::string> sums = ReadSums();
+        if (Updating()) {
+            sums[name] = sum;
+            WriteSums(sums);
+            EXPECT_TRUE(platform::WritePng(image, kGoldenFolder + "/" + name + ".png"));
+            return;
+        }
+        ASSERT_TRUE(sums.count(name)) << "no golden checksum for " << name << " (run with BRV_UPDATE_GOLDEN=1)";
+        EXPECT_EQ(sum, sums[name]) << "the image " << name << " differs from tests/3d/golden/" << name << ".png";
+    }
+
+    fs::path drive;
+    databuild::Palette palette{};
+    std::vector<uint8_t> blend;
+    std::vector<uint8_t> pixels;
+    std::unique_ptr<Window> w;
+    DrawNode node;
+};
+
+TEST_F(ShapeGoldenTest, DemoShapes) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::fill(pixels.begin(), pixels.end(), kSky);
+        Draw(c);
+        Check(c.name);
+    }
+}
+
+}  // namespace
