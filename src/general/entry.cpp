@@ -2,6 +2,7 @@
 #include <span>
 
 #include "3d/imagemap.h"
+#include "3d/lstream.h"
 #include "3d/meshgen.h"
 #include "3d/shapes.h"
 #include "bfields/equates.h"
@@ -17,6 +18,7 @@ const Module kGameModules[] = {
     {"shapes", InitShapesModule, DoneShapesModule},
     {"imagemap", InitImageMapModule, DoneImageMapModule},
     {"meshgen", InitMeshGenModule, DoneMeshGenModule},
+    {"lstream", InitLStreamModule, DoneLStreamModule},
 };
 }  // namespace
 
