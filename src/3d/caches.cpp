@@ -3,6 +3,4 @@
 // nothing to give back.
 #include "H/purge.h"
 
-LandscapeStreamer g_LandscapeStreamer;
-
 bool LandscapeStreamer::PurgeBlocks(bool) { return false; }

@@ -1,19 +1,51 @@
-// The landscape streamer: so far the tiles, loaded on first use and kept
-// until the streamer shuts down.
-#include "H/purge.h"
+// The landscape streamer: the code tables and tiles, the decoding of a
+// block record into a decoded block with its feature pass, the grid
+// reference of a position and the height-only read of one record.
+#include "3d/lstream.h"
+
+#include <cstring>
+
+#include "H/settings.h"
 #include "files/fileblk.h"
+#include "files/fileman.h"
+#include "general/doserror.h"
+#include "general/frametim.h"
+
+LandscapeStreamer g_LandscapeStreamer;
 
 namespace {
 
-constexpr uint16_t kTileFiles = 0x9600;
+constexpr char kWhere[] = "C:3d\\lstream.cpp";
+// Our own checks: a tile whose file is shorter than its header claims, or
+// whose size does not suit its use.
+constexpr int kLineShortTile = 5101;
+constexpr int kLineTileSize = 5102;
+
+constexpr uint8_t kSmoothingBit = 0x02;  // of the settings' landscape detail byte
+
+uint8_t ExpectedHeader(int n) {
+    if (n >= kFirstLargeTile && n < kFirstSmallTile) return kLargeTileHeader;
+    return n == kMixTile ? kMixTileHeader : kSmallTileHeader;
+}
 
 }  // namespace
 
+// --- Tiles and tables -------------------------------------------------------------------------------
+
 const uint8_t* LandscapeStreamer::LoadTile(int32_t n) {
     if (n < 0 || n >= kTiles) return nullptr;
-    if ((loadedTiles >> n & 1) == 0) {
-        tiles[n] = new FileBlock(static_cast<uint16_t>(kTileFiles + n));
-        loadedTiles |= uint64_t{1} << n;
+    const uint64_t bit = uint64_t{1} << n;
+    if ((loadedTiles & bit) == 0) {
+        auto* block = new FileBlock(static_cast<uint16_t>(kFirstTileFile + n));
+        // A tile shorter than its header claims would be read past its end.
+        const uint8_t header = block->Size() > 0 ? block->Data()[0] : 0;
+        const uint64_t pixels = (uint64_t{1} << (header >> 4)) << (header & 15);
+        if (block->Size() < 1 + pixels) {
+            delete block;
+            FatalLine(kWhere, kLineShortTile);
+        }
+        tiles[n] = block;
+        loadedTiles |= bit;
     }
     uint8_t* data = tiles[n]->Data();
     return data != nullptr ? data + 1 : nullptr;
@@ -32,3 +64,171 @@ void LandscapeStreamer::ReleaseTiles() {
     }
     loadedTiles = 0;
 }
+
+void LandscapeStreamer::BuildCodeTables() {
+    for (int n = kMixTile; n <= kLastTile; ++n) {
+        LoadTile(n);
+        if (tiles[n]->Data()[0] != ExpectedHeader(n)) FatalLine(kWhere, kLineTileSize);
+    }
+    if (codeTable == nullptr) codeTable = new LandCode[256];
+    for (int code = 0; code < 256; ++code) {
+        LandCode& c = codeTable[code];
+        c = LandCode{};
+        if (code >= kFirstFlatCode) {
+            const int k = code - kFirstFlatCode;
+            c.flat = 1;
+            c.colour = static_cast<uint8_t>(kFlatColourBase[k >> 3] + (k & 7));
+            continue;
+        }
+        c.orientation = static_cast<uint8_t>(code / kCodeVariants);
+        c.variant = static_cast<uint8_t>(code % kCodeVariants);
+        if (c.variant < kLargeVariants)
+            c.tile = static_cast<uint8_t>(kFirstLargeTile + c.variant / 4);
+        else if (c.variant < kTiledVariants)
+            c.tile = static_cast<uint8_t>(c.variant - (kLargeVariants - kFirstSmallTile));
+    }
+    if (featureRemap == nullptr) featureRemap = new uint8_t[256];
+    for (int colour = 0; colour < 256; ++colour)
+        featureRemap[colour] = colour < kFeatureColours ? kFeatureRemap[colour] : static_cast<uint8_t>(colour);
+    // A texel no patch painted shows plain ground, never the see-through
+    // colour 0xFE.
+    featureRemap[kUnpainted] = kPlainGround;
+    if (placeholder == nullptr) placeholder = new uint8_t[kPlaceholderBytes];
+    placeholder[0] = 0;
+    placeholder[1] = kLevelImageSize;
+    std::memset(placeholder + 2, kPlaceholderColour, kPlaceholderBytes - 2);
+    if (scratch == nullptr) scratch = new uint8_t[kLandScratchBytes]();
+}
+
+void LandscapeStreamer::FreeCodeTables() {
+    ReleaseTiles();
+    delete[] codeTable;
+    delete[] featureRemap;
+    delete[] placeholder;
+    delete[] scratch;
+    codeTable = nullptr;
+    featureRemap = nullptr;
+    placeholder = nullptr;
+    scratch = nullptr;
+}
+
+// --- Decoding -------------------------------------------------------------------------------------------
+
+void LandscapeStreamer::DecodeBlock(const uint8_t* record, uint8_t* image, uint8_t* heights) {
+    LandCursor cursor;
+    cursor.record = record;
+    DecodeHeights(cursor, heights);
+    FinishTexels(cursor, image);
+}
+
+void LandscapeStreamer::FinishTexels(LandCursor& cursor, uint8_t* image) {
+    const bool smoothing = (g_Settings.detailSetC & kSmoothingBit) != 0;
+    uint8_t* texels = smoothing ? scratch : image;
+    DecodeTexels(cursor, texels);
+    PollWorldTick();
+    if (!smoothing) {
+        for (int k = 0; k < kTexelBytes; ++k) {
+            uint8_t v = image[k];
+            if (v < kFeatureColours || v == kUnpainted) image[k] = featureRemap[v];
+        }
+    } else {
+        SmoothFeatures(texels);
+        WriteSmoothed(texels, image);
+    }
+    PollWorldTick();
+}
+
+// Widens every feature texel to 2 x 2: colours 0, 1 and 2 take the colour
+// left, above and above-left; colours 3-15 mark their right, lower and
+// lower-right neighbours so. A neighbour outside the image leaves the
+// texel as it is.
+void LandscapeStreamer::SmoothFeatures(uint8_t* t) {
+    const int last = kTexelSide - 1;
+    for (int r = 0; r < kTexelSide; ++r) {
+        for (int c = 0; c < kTexelSide; ++c) {
+            uint8_t* p = t + r * kTexelSide + c;
+            const uint8_t v = *p;
+            if (v == 0) {
+                if (c > 0) *p = p[-1];
+            } else if (v == 1) {
+                if (r > 0) *p = p[-kTexelSide];
+            } else if (v == 2) {
+                if (r > 0 && c > 0) *p = p[-kTexelSide - 1];
+            } else if (v < kFeatureColours) {
+                if (c < last && p[1] >= kFeatureColours) p[1] = 0;
+                if (r < last && p[kTexelSide] >= kFeatureColours) p[kTexelSide] = 1;
+                if (r < last && c < last && p[kTexelSide + 1] >= kFeatureColours) p[kTexelSide + 1] = 2;
+            }
+        }
+    }
+}
+
+// The image from the widened texels: a feature texel becomes its remapped
+// colour mixed in turn with each remapped neighbour through tile 2.
+void LandscapeStreamer::WriteSmoothed(const uint8_t* t, uint8_t* image) {
+    const uint8_t* mix = LoadTile(kMixTile);
+    constexpr int W = kTexelSide;
+    static constexpr int kInner[] = {-W - 1, -W, -W + 1, -1, 1, W - 1, W, W + 1};
+    static constexpr int kFirstTexel[] = {W + 1, 1, W};
+    static constexpr int kFirstRow[] = {W - 1, W + 1, -1, 1, W};
+    static constexpr int kFirstColumn[] = {-W + 1, W + 1, 1, W, -W};
+    const int last = kTexelSide - 1;
+    for (int r = 0; r < kTexelSide; ++r) {
+        for (int c = 0; c < kTexelSide; ++c) {
+            const int at = r * W + c;
+            const uint8_t v = t[at];
+            if (v >= kFeatureColours) {
+                image[at] = featureRemap[v];  // itself, or plain ground for 0xFE
+                continue;
+            }
+            int a = featureRemap[v];
+            const int* around = nullptr;
+            int count = 0;
+            if (r == last || c == last) {
+                count = 0;
+            } else if (r == 0) {
+                around = c == 0 ? kFirstTexel : kFirstRow;
+                count = c == 0 ? 3 : 5;
+            } else if (c == 0) {
+                around = kFirstColumn;
+                count = 5;
+            } else {
+                around = kInner;
+                count = 8;
+            }
+            for (int k = 0; k < count; ++k) a = mix[featureRemap[t[at + around[k]]] * 256 + a];
+            image[at] = static_cast<uint8_t>(a);
+        }
+    }
+}
+
+// --- Positions ---------------------------------------------------------------------------------------------
+
+uint32_t LandscapeStreamer::BlockOffsetAt(int32_t x, int32_t z) {
+    const uint32_t ux = static_cast<uint32_t>(x);
+    const uint32_t uz = static_cast<uint32_t>(z);
+    return (((ux >> 17) & 7) << 12) | (((uz >> 17) & 7) << 15) | (((ux >> 20) & 7) << 18) |
+           (((uz >> 20) & 7) << 21) | (((ux >> 23) & 7) << 24) | (((uz >> 23) & 7) << 27);
+}
+
+bool LandscapeStreamer::ReadLandscapeBlock(int32_t x, int32_t z, uint8_t* heights) {
+    const int64_t dx = (int64_t{x} - areaOriginX) >> kBlockShift;
+    const int64_t dz = (int64_t{z} - areaOriginZ) >> kBlockShift;
+    if (dx < 0 || dz < 0 || dx >= kAreaBlocks || dz >= kAreaBlocks) return false;
+    const uint32_t index = static_cast<uint32_t>(LandRecordIndex(0, static_cast<int>(dx), static_cast<int>(dz)));
+    uint8_t* record = g_FileManager.ReadCdBlock(areaFiles[0], kLandRecordBytes, index * kLandRecordBytes, false);
+    if (record == nullptr) return false;
+    uint8_t* grid = scratch != nullptr ? scratch + kBlockHeightsOffset : heights;
+    LandCursor cursor;
+    cursor.record = record;
+    DecodeHeights(cursor, grid);
+    ::operator delete(record);
+    if (grid != heights) std::memcpy(heights, grid, kHeightBytes);
+    return true;
+}
+
+// --- The module ---------------------------------------------------------------------------------------------
+
+void InitLStreamModule() { g_LandscapeStreamer = LandscapeStreamer{}; }
+
+void DoneLStreamModule() { g_LandscapeStreamer.FreeCodeTables(); }

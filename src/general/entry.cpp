@@ -2,6 +2,7 @@
 #include <span>
 
 #include "3d/imagemap.h"
+#include "3d/lstream.h"
 #include "3d/meshgen.h"
 #include "3d/shapes.h"
 #include "bfields/equates.h"
@@ -19,6 +20,7 @@ const Module kGameModules[] = {
     {"imagemap", InitImageMapModule, DoneImageMapModule},
     {"meshgen", InitMeshGenModule, DoneMeshGenModule},
     {"savegame", SettingsModuleInit, nullptr},
+    {"lstream", InitLStreamModule, DoneLStreamModule},
 };
 }  // namespace
 

@@ -67,4 +67,63 @@ TEST_F(TileTest, ShortTileTwoIsFatal) {
     EXPECT_EQ(slot, nullptr);
 }
 
+// A tile shorter than its header claims, or of a size that does not suit
+// its use, ends in the streamer's own report before anything reads it.
+class TileSizeTest : public FileSystemTest {
+protected:
+    void TearDown() override {
+        g_LandscapeStreamer.FreeCodeTables();
+        FileSystemTest::TearDown();
+    }
+    // Tiles 2-23 of their proper sizes, tile `odd` holding `bytes`.
+    void Tiles(int odd, const std::string& bytes) {
+        std::string files = kSmallFiles;
+        for (int n = 2; n <= 23; ++n) {
+            char line[32];
+            std::snprintf(line, sizeof line, "96%02X TILE%02d.TIL\n", n, n);
+            files += line;
+        }
+        WriteTree(std::string(kSmallTree) + "96 0D TILES 0F07\n", files, root_ / "tree");
+        for (int n = 2; n <= 23; ++n) {
+            const bool large = n >= 3 && n <= 5;
+            std::string tile(1 + (large ? 512 * 512 : 256 * 256), '\x20');
+            tile[0] = static_cast<char>(large ? 0x99 : 0x88);
+            char name[16];
+            std::snprintf(name, sizeof name, "TILE%02d.TIL", n);
+            WriteBytes(root_ / "tree" / "cd" / "BRV" / "QUAD" / "TILES" / name, n == odd ? bytes : tile);
+        }
+        fs::copy(root_ / "tree" / "cd" / "BRV", Drive('C'),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(g_FileManager.Init());
+    }
+};
+
+TEST_F(TileSizeTest, TilesAreCheckedAgainstTheirFilesAndTheirUse) {
+    struct Case {
+        int tile;
+        std::string bytes;
+        int line;  // 0: the tables are built
+    };
+    const Case cases[] = {
+        {0, "", 0},
+        {7, std::string(1 + 255 * 256, '\x20').replace(0, 1, 1, '\x88'), 5101},   // a row short
+        {4, std::string(1 + 256 * 256, '\x20').replace(0, 1, 1, '\x88'), 5102},   // small where large is used
+        {2, std::string(1 + 512 * 512, '\x20').replace(0, 1, 1, '\x99'), 5102},   // a mix table of 512 x 512
+        {9, std::string(1, '\xFF'), 5101},                                     // claims 32768 x 32768
+    };
+    for (const Case& c : cases) {
+        Tiles(c.tile, c.bytes);
+        if (c.line == 0) {
+            g_LandscapeStreamer.BuildCodeTables();
+            EXPECT_EQ(g_LandscapeStreamer.loadedTiles, 0xFFFFFCu);
+            EXPECT_EQ(g_LandscapeStreamer.TileBytes(3), 512u * 512u);
+        } else {
+            FatalExit e = ExpectFatal([&] { g_LandscapeStreamer.BuildCodeTables(); });
+            EXPECT_EQ(e.output, "ERROR! C:3d\\lstream.cpp" + std::to_string(c.line) + " \n") << "tile " << c.tile;
+        }
+        g_LandscapeStreamer.FreeCodeTables();
+        Restart();
+    }
+}
+
 }  // namespace

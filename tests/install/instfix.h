@@ -85,13 +85,30 @@ protected:
         testing::internal::GetCapturedStdout();
     }
 
-    // Every file below a host folder, relative path -> bytes.
+    // Every file below a host folder, relative path -> bytes. Files larger
+    // than the machine's memory could hold twice (the landscape areas) stand
+    // as their size and a digest of their bytes, read in pieces.
     static std::map<std::string, std::string> Files(const fs::path& folder) {
         std::map<std::string, std::string> files;
         if (!fs::exists(folder)) return files;
-        for (const auto& e : fs::recursive_directory_iterator(folder))
-            if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = ReadBytes(e.path());
+        for (const auto& e : fs::recursive_directory_iterator(folder)) {
+            if (!e.is_regular_file()) continue;
+            std::string& entry = files[fs::relative(e.path(), folder).string()];
+            entry = e.file_size() <= kWholeFileLimit ? ReadBytes(e.path()) : Digest(e.path());
+        }
         return files;
+    }
+    static constexpr uintmax_t kWholeFileLimit = 1u << 20;
+    static std::string Digest(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        uint64_t h = 0xCBF29CE484222325u;
+        std::vector<char> piece(1 << 16);
+        uintmax_t size = 0;
+        while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+            for (std::streamsize k = 0; k < in.gcount(); ++k) h = (h ^ static_cast<uint8_t>(piece[k])) * 0x100000001B3u;
+            size += static_cast<uintmax_t>(in.gcount());
+        }
+        return "size " + std::to_string(size) + " digest " + std::to_string(h);
     }
 
     fs::path root_;

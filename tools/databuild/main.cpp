@@ -16,6 +16,7 @@
 #include "databuild/dirtree.h"
 #include "databuild/graphics.h"
 #include "databuild/imagemap.h"
+#include "databuild/landscap.h"
 #include "databuild/shapeasm.h"
 #include "databuild/sounds.h"
 #include "databuild/drivers.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     databuild::ShapeSet shapes;
     databuild::ImageMapSet maps;
     databuild::BattlefieldSet battlefields;
+    databuild::Landscape landscape;
     std::string error;
     if (!tree.Read(argv[1], &error) || !texts.Read(argv[1], &tree, &error) ||
         !sounds.Read(argv[1], &tree, &error) || !graphics.Read(argv[1], &tree, &error) ||
@@ -101,12 +103,14 @@ int main(int argc, char** argv) {
         !ReadCampaign(argv[1], tree, &campaign, &error) || !tiles.Read(&tree, &error) ||
         !shapes.Read(argv[1], tree, &error) || !maps.Read(argv[1], tree, graphics.palette, &error) ||
         !battlefields.Read(argv[1], &tree, &error) ||
+        !landscape.Read(argv[1], graphics.palette, &error) ||
         !tree.WriteTree(out, &error) || !sounds.Write(tree, out, &error) || !texts.Write(tree, out, &error) ||
         !videos.Write(tree, out, &error) ||
         !graphics.Write(tree, out, &error) || !uiTables.Write(tree, out, &error) ||
-        !tiles.Write(tree, graphics.palette, out, &error) ||
+        !tiles.Write(tree, landscape.DayPalette(), out, &error) ||
         !shapes.Write(tree, out, &error) || !maps.Write(tree, out, &error) ||
         !battlefields.Write(tree, out, &error) ||
+        !landscape.Write(tree, out, &error) ||
         (argc == 4 && !databuild::WriteDrivers(tree, out, argv[3], &error))) {
         std::fprintf(stderr, "databuild: %s\n", error.c_str());
         return 1;

@@ -1,0 +1,268 @@
+// The landscape generator: its map text, its encoders against its model,
+// the demo's records through the game's decoder, and the landscape files
+// the build writes. A PNG of the decoded demo region is written in the
+// golden update mode (BRV_UPDATE_GOLDEN=1) for a person to look at.
+#include "databuild/landscap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "3d/lstream.h"
+#include "H/settings.h"
+#include "files/fileblk.h"
+#include "platform/display.h"
+#include "support/fatal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace databuild;
+
+const fs::path kData = fs::path(BRV_SOURCE_DIR) / "data";
+const fs::path kLandFolder = fs::path(BRV_BINARY_DIR) / "demo" / "cd" / "BRV" / "LANDSCAP";
+const std::string kGolden = BRV_SOURCE_DIR "/tests/tools/golden";
+
+// The demo's landscape as the builder makes it, read once.
+const Landscape& Demo() {
+    static Landscape* demo = [] {
+        auto* l = new Landscape;
+        std::string text, error;
+        Palette palette{};
+        EXPECT_TRUE(ReadTextFile(kData / "graphics" / "palette.txt", &text, &error) &&
+                    ParsePalette(text, &palette, &error)) << error;
+        EXPECT_TRUE(l->Read(kData, palette, &error)) << error;
+        return l;
+    }();
+    return *demo;
+}
+
+TEST(FrontMap, RefusesWhatItCannotPaint) {
+    const char* cases[] = {
+        "area 3\n",
+        "area 2\nblocks 100 0 20 20\nheights 2 2\n1 2\n3 4\n",
+        "area 2\nblocks 0 0 2 2\nheights 2 2\n1 2\n3\n",
+        "area 2\nblocks 0 0 2 2\nheights 2 2\n1 2 3 4\nriver Lone 1.0 2.0\n",
+        "area 2\nblocks 0 0 2 2\nheights 2 2\n1 2 3 4\ncastle Big 1 2 3\n",
+        "area 2\nblocks 0 0 2 2\n",
+    };
+    for (const char* text : cases) {
+        FrontMap map;
+        std::string error;
+        EXPECT_FALSE(map.Parse(text, &error)) << text;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(LandEncoder, HeightsWithinOneUnitOrPlain) {
+    std::mt19937 random(7);
+    HeightGrid smooth{}, rough{};
+    for (int r = 0; r < kHeightSide; ++r)
+        for (int c = 0; c < kHeightSide; ++c) {
+            smooth[r * kHeightSide + c] = static_cast<uint8_t>(60 + 20 * std::sin(r * 0.2) + 12 * std::cos(c * 0.15));
+            rough[r * kHeightSide + c] = static_cast<uint8_t>(random() % 200);
+        }
+    LandBytes compressed = EncodeHeights(smooth);
+    EXPECT_NE(compressed[0], kPlainHeights);
+    EXPECT_LT(compressed.size(), static_cast<size_t>(1 + kHeightBytes));
+    HeightGrid back{};
+    EXPECT_EQ(ModelHeights(compressed, &back), compressed.size());
+    for (int k = 0; k < kHeightBytes; ++k) ASSERT_LE(std::abs(back[k] - smooth[k]), 1) << k;
+    LandBytes plain = EncodeHeights(rough);
+    EXPECT_EQ(plain[0], kPlainHeights);
+    EXPECT_EQ(plain.size(), static_cast<size_t>(1 + kHeightBytes));
+}
+
+TEST(LandEncoder, ARecordThatCannotFitIsRefusedNamingWhy) {
+    HeightGrid flat{};
+    CodeImage codes(kTexelBytes);
+    std::mt19937 random(3);
+    for (uint8_t& c : codes) c = static_cast<uint8_t>(random() % 100);   // a new code almost every texel
+    LandBytes record;
+    std::string error;
+    EXPECT_FALSE(EncodeBlock(flat, codes, &record, &error));
+    EXPECT_NE(error.find("bytes"), std::string::npos) << error;
+}
+
+// --- The demo through the game's decoder ---------------------------------------------------------------------
+
+class DemoLandscapeTest : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        g_Settings = SettingsRecord{};
+        ls.FreeCodeTables();
+        // The builder's tiles, and a mix table of our own (tile 2 is the
+        // rasteriser's to write).
+        mix.assign(1 + 65536, 0);
+        mix[0] = kMixTileHeader;
+        for (int p = 0; p < 256; ++p)
+            for (int q = 0; q < 256; ++q) mix[1 + p * 256 + q] = static_cast<uint8_t>((p + q) / 2);
+        for (int n = kMixTile; n <= kLastTile; ++n) {
+            if (n == kMixTile) {
+                tileBytes[n] = mix;
+            } else {
+                tileBytes[n].assign(1, Demo().tiles[n].header);
+                tileBytes[n].insert(tileBytes[n].end(), Demo().tiles[n].pixels.begin(), Demo().tiles[n].pixels.end());
+            }
+            ls.tiles[n] = new FileBlock;
+            ls.tiles[n]->FromData(tileBytes[n].data());
+            ls.loadedTiles |= uint64_t{1} << n;
+        }
+        ls.BuildCodeTables();
+    }
+    void TearDown() override {
+        ls.FreeCodeTables();
+        MachineTest::TearDown();
+    }
+    LandscapeStreamer& ls = g_LandscapeStreamer;
+    std::vector<uint8_t> mix;
+    std::map<int, std::vector<uint8_t>> tileBytes;
+};
+
+TEST_F(DemoLandscapeTest, RecordsDecodeToTheIntendedTexelsAndHeights) {
+    const FrontMap& m = Demo().map;
+    // Blocks with an airfield, a town, the front and the river, and corners.
+    const std::pair<int, int> blocks[] = {{m.firstDx, m.firstDz},
+                                          {m.firstDx + m.blocksEast - 1, m.firstDz + m.blocksNorth - 1},
+                                          {50, 43}, {62, 59}, {54, 48}, {60, 44}};
+    std::vector<uint8_t> image(kLandscapeBlockBytes);
+    for (auto [dx, dz] : blocks) {
+        SCOPED_TRACE(testing::Message() << "block " << dx << "," << dz);
+        const BlockPlan plan = Demo().Plan(dx, dz);
+        LandBytes record;
+        std::string error;
+        ASSERT_TRUE(Demo().Record(dx, dz, &record, &error)) << error;
+        ASSERT_EQ(record.size(), kLandRecordBytes);
+        ls.DecodeBlock(record.data(), image.data(), image.data() + kBlockHeightsOffset);
+        for (int k = 0; k < kHeightBytes; ++k)
+            ASSERT_LE(std::abs(image[kBlockHeightsOffset + k] - plan.heights[k]), 1) << "height " << k;
+        // The model's colours, feature colours remapped, are the game's.
+        std::vector<int> codes;
+        std::vector<uint8_t> colours;
+        HeightGrid heights{};
+        ModelTexels(record, ModelHeights(record, &heights), &codes, &Demo().tiles, &colours);
+        int features = 0;
+        for (int k = 0; k < kTexelBytes; ++k) {
+            ASSERT_EQ(codes[k], plan.codes[k]) << "texel " << k;
+            const uint8_t want = colours[k] < kFeatureColours ? kFeatureRemap[colours[k]] : colours[k];
+            ASSERT_EQ(image[k], want) << "texel " << k << " code " << codes[k];
+            ASSERT_NE(image[k], kUnpainted);
+            features += codes[k] >= FeatureCode(0);
+        }
+        // With smoothing too every texel is painted.
+        g_Settings.detailSetC = 0x02;
+        ls.DecodeBlock(record.data(), image.data(), image.data() + kBlockHeightsOffset);
+        g_Settings.detailSetC = 0;
+        for (int k = 0; k < kTexelBytes; ++k) ASSERT_NE(image[k], kUnpainted);
+    }
+}
+
+// --- The files the build wrote ----------------------------------------------------------------------------------------
+
+std::vector<uint8_t> ReadRecord(const fs::path& file, int index) {
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(index) * kLandRecordBytes);
+    std::vector<uint8_t> r(kLandRecordBytes);
+    in.read(reinterpret_cast<char*>(r.data()), kLandRecordBytes);
+    EXPECT_TRUE(in.good()) << file;
+    return r;
+}
+
+const char* const kAreaFiles[2][4] = {{"AREA1N.LND", "AREA1E.LND", "AREA1S.LND", "AREA1W.LND"},
+                                      {"AREA2N.LND", "AREA2E.LND", "AREA2S.LND", "AREA2W.LND"}};
+
+TEST(DemoLandscapeFiles, FourDirectionsHoldTheSameBlocksAndTheRestIsZero) {
+    const FrontMap& m = Demo().map;
+    for (const auto& area : kAreaFiles)
+        for (const char* name : area)
+            EXPECT_EQ(fs::file_size(kLandFolder / name), uint64_t{kAreaRecords} * kLandRecordBytes) << name;
+    const std::vector<uint8_t> zeros(kLandRecordBytes, 0);
+    const std::pair<int, int> inside[] = {{m.firstDx, m.firstDz}, {m.firstDx + 7, m.firstDz + 20},
+                                          {m.firstDx + m.blocksEast - 1, m.firstDz + m.blocksNorth - 1}};
+    for (auto [dx, dz] : inside) {
+        LandBytes want;
+        std::string error;
+        ASSERT_TRUE(Demo().Record(dx, dz, &want, &error)) << error;
+        for (int d = 0; d < kDirections; ++d)
+            EXPECT_EQ(ReadRecord(kLandFolder / kAreaFiles[m.area - 1][d], LandRecordIndex(d, dx, dz)), want)
+                << "direction " << d << " block " << dx << "," << dz;
+    }
+    const std::pair<int, int> outside[] = {{0, 0}, {m.firstDx - 1, m.firstDz}, {m.firstDx, m.firstDz + m.blocksNorth},
+                                           {111, 111}};
+    for (auto [dx, dz] : outside)
+        for (int d = 0; d < kDirections; ++d)
+            EXPECT_EQ(ReadRecord(kLandFolder / kAreaFiles[m.area - 1][d], LandRecordIndex(d, dx, dz)), zeros);
+    for (auto [dx, dz] : inside)
+        EXPECT_EQ(ReadRecord(kLandFolder / kAreaFiles[2 - m.area][0], LandRecordIndex(0, dx, dz)), zeros);
+}
+
+TEST(DemoLandscapeFiles, PalettesAreStoredBlueRedGreen) {
+    const std::vector<uint8_t>& map = Demo().palettes;
+    ASSERT_EQ(map.size(), 1u + 64 * 64);
+    EXPECT_EQ(map[0], kPaletteMapSize);
+    auto colour = [&](int palette, int n) {
+        const size_t at = 1 + static_cast<size_t>(palette) * 768 + static_cast<size_t>(n) * 3;
+        return std::array<int, 3>{map[at + 1], map[at + 2], map[at]};  // red, green, blue
+    };
+    // Water is blue, the haze colour is the sky's haze, the night darker.
+    auto water = colour(0, kFeatureRemap[7]);
+    EXPECT_GT(water[2], water[0]);
+    EXPECT_EQ(colour(0, kHazeColour), colour(0, kSkyHaze));
+    EXPECT_LT(colour(2, kPlainGround)[1], colour(0, kPlainGround)[1]);
+    EXPECT_EQ(colour(2, 15), colour(0, 15));  // the screens' colours stay
+    for (size_t k = 1 + 4 * 768; k < map.size(); ++k) ASSERT_EQ(map[k], 0);  // room for the fifth
+}
+
+// The decoded demo region, a pixel for every fourth texel of every fourth
+// row, in the day palette: its checksum is golden, and the update mode
+// writes it as a PNG.
+TEST_F(DemoLandscapeTest, TheDecodedRegionIsGolden) {
+    const FrontMap& m = Demo().map;
+    const int side = 64;  // pixels a block
+    platform::Image picture;
+    picture.width = m.blocksEast * side;
+    picture.height = m.blocksNorth * side;
+    picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
+    const std::vector<uint8_t>& pal = Demo().palettes;
+    std::vector<uint8_t> image(kLandscapeBlockBytes);
+    const fs::path file = kLandFolder / kAreaFiles[m.area - 1][0];
+    uint32_t sum = 0;
+    for (int dz = m.firstDz; dz < m.firstDz + m.blocksNorth; ++dz) {
+        for (int dx = m.firstDx; dx < m.firstDx + m.blocksEast; ++dx) {
+            const std::vector<uint8_t> record = ReadRecord(file, LandRecordIndex(0, dx, dz));
+            ls.DecodeBlock(record.data(), image.data(), image.data() + kBlockHeightsOffset);
+            const int px = (dx - m.firstDx) * side, py = (m.firstDz + m.blocksNorth - 1 - dz) * side;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    const uint8_t t = image[(y * 4) * kTexelSide + x * 4];
+                    sum = sum * 31 + t;
+                    uint8_t* p = &picture.rgb[(static_cast<size_t>(py + y) * picture.width + px + x) * 3];
+                    p[0] = pal[1 + t * 3 + 1];
+                    p[1] = pal[1 + t * 3 + 2];
+                    p[2] = pal[1 + t * 3];
+                }
+            }
+        }
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", sum);
+    const char* update = std::getenv("BRV_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        fs::create_directories(kGolden);
+        std::ofstream(kGolden + "/landscape.txt") << text << "\n";
+        EXPECT_TRUE(platform::WritePng(picture, kGolden + "/landscape.png"));
+        return;
+    }
+    std::ifstream in(kGolden + "/landscape.txt");
+    std::string want;
+    in >> want;
+    EXPECT_EQ(text, want) << "the decoded demo region differs from tests/tools/golden/landscape.png";
+}
+
+}  // namespace
