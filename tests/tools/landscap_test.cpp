@@ -16,6 +16,9 @@
 #include "3d/lstream.h"
 #include "H/settings.h"
 #include "files/fileblk.h"
+#include "files/fileman.h"
+#include "graphics/wrapper.h"
+#include "support/files.h"
 #include "platform/display.h"
 #include "support/fatal.h"
 
@@ -217,6 +220,45 @@ TEST(DemoLandscapeFiles, PalettesAreStoredBlueRedGreen) {
     EXPECT_LT(colour(2, kPlainGround)[1], colour(0, kPlainGround)[1]);
     EXPECT_EQ(colour(2, 15), colour(0, 15));  // the screens' colours stay
     for (size_t k = 1 + 4 * 768; k < map.size(); ++k) ASSERT_EQ(map[k], 0);  // room for the fifth
+}
+
+// The height-only read takes the current area's direction-0 file on the
+// demo disc; a block outside the area is not read.
+TEST(DemoLandscapeFiles, HeightsAreReadFromTheAreasFirstFile) {
+    testfiles::ReleaseFileManager();
+    platform::MachineSettings settings;
+    settings.drives[2] = (fs::path(BRV_BINARY_DIR) / "demo" / "cd" / "BRV").string();
+    platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
+    platform::TheMachine().SetExitRoutine(ThrowingExit);
+    InitFileManModule();
+    g_ScreenRecord = new ScreenRecord;
+    testing::internal::CaptureStdout();
+    const bool started = g_FileManager.Init();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started);
+    const FrontMap& m = Demo().map;
+    const LandArea& area = kLandAreas[m.area - 1];
+    LandscapeStreamer& ls = g_LandscapeStreamer;
+    ls.areaOriginX = area.originX;
+    ls.areaOriginZ = area.originZ;
+    for (int d = 0; d < kDirections; ++d) ls.areaFiles[d] = area.files[d];
+    g_FileManager.SetCdArea(area.files);
+    const int dx = m.firstDx + 9, dz = m.firstDz + 13;
+    HeightGrid got{};
+    ASSERT_TRUE(ls.ReadLandscapeBlock(area.originX + dx * kBlockUnits + 5000, area.originZ + dz * kBlockUnits + 77,
+                                      got.data()));
+    const BlockPlan plan = Demo().Plan(dx, dz);
+    for (int k = 0; k < kHeightBytes; ++k) ASSERT_LE(std::abs(got[k] - plan.heights[k]), 1) << k;
+    HeightGrid untouched{};
+    untouched.fill(9);
+    EXPECT_FALSE(ls.ReadLandscapeBlock(area.originX - 1, area.originZ, untouched.data()));
+    EXPECT_FALSE(ls.ReadLandscapeBlock(area.originX, area.originZ + kAreaBlocks * kBlockUnits, untouched.data()));
+    EXPECT_EQ(untouched[0], 9);
+    testfiles::ReleaseFileManager();
+    DoneFileManModule();
+    delete g_ScreenRecord;
+    g_ScreenRecord = nullptr;
+    platform::TheMachine().SetExitRoutine(nullptr);
 }
 
 // The decoded demo region, a pixel for every fourth texel of every fourth
