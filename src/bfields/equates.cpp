@@ -2,14 +2,17 @@
 // manager's blocks 0xD0-0xD2 at them; the module's initialiser writes the
 // record offsets of block 0xD2.
 //
-// The address equates name fields of the live career record (the five hit
-// counters at offsets 2619-2627) and of the campaign mission data (a UID
-// word, a 16-bit value and a record reached through the offset equates).
-// Those records are not part of the program yet: until they are, the
-// addresses stay null and a recipe that reads one ends in the interpreter's
-// fatal report instead of reading nowhere.
+// The address equates name the five mission targets of the live career
+// record's start set (offsets 2619-2627, which the hit effects count), the
+// word of game global 49 (the UID of the current mission event) and the
+// career's campaign counter. Entry 7, a record of the campaign data read
+// through the offset equates, names nothing the recipes use: its address
+// stays null, and a recipe that reads it ends in the interpreter's fatal
+// report instead of reading nowhere.
 #include "bfields/equates.h"
 
+#include "bfields/career.h"
+#include "bfields/globals.h"
 #include "text/textref.h"
 
 namespace {
@@ -26,9 +29,9 @@ EquateTable<8> g_Addresses = {kAddressTable, 0, 8, 0,
                                {{.address = nullptr}, kKindPosition, kAccessValue16, kStyleBlank, 0},
                                {{.address = nullptr}, kKindPosition, kAccessValue16, kStyleBlank, 0},
                                {{.address = nullptr}, kKindPosition, kAccessValue16, kStyleBlank, 0},
-                               // campaign mission data: a 32-bit UID word
+                               // the word of game global 49: a UID
                                {{.address = nullptr}, 0, 31, kStyleUidName, 1},
-                               // campaign mission data: a 16-bit value shown as an ordinal
+                               // the campaign counter, shown as an ordinal
                                {{.address = nullptr}, 0, 15, kStyleOrdinal, 2},
                                // campaign mission data: a record, read through block 0xD2
                                {{.address = nullptr}, kKindPosition, kAccessAddress, kStyleBlank, 0}}};
@@ -38,10 +41,19 @@ EquateTable<3> g_Offsets = {kOffsetTable, 0, 3, 0,
                              {{.number = 0}, 4, 3, kStyleZeroFill, 4},
                              {{.number = 0}, 4, 3, kStyleZeroFill, 4}}};
 
+constexpr int kTargetEquates = 5;
+constexpr int kEventUidEquate = 5;
+constexpr int kCounterEquate = 6;
+
 }  // namespace
 
 void InitEquatesModule() {
     for (int i = 0; i < 3; ++i) g_Offsets.entries[i].number = kEquateRecordOffsets[i];
+    uint8_t* live = g_Career.live.Data();
+    for (int i = 0; i < kTargetEquates; ++i) g_Addresses.entries[i].address = live + career::kStartSet + 2 * i;
+    g_Addresses.entries[kEventUidEquate].address =
+        reinterpret_cast<uint8_t*>(GlobalDescriptorOf(kGlobalEventUid).word);
+    g_Addresses.entries[kCounterEquate].address = live + career::kCampaignCounter;
 }
 
 void TextManager::InstallEquateTables() {

@@ -49,7 +49,9 @@ TEST(CampaignDates, SecondsSince1901) {
     for (const Case& c : cases) {
         int64_t s = -1;
         EXPECT_EQ(databuild::CampaignDate(c.text, &s), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(s, c.seconds) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(s, c.seconds) << c.text;
+        }
     }
 }
 
@@ -60,7 +62,7 @@ TEST(CampaignTables, DemoSourcesPassTheChecks) {
     ASSERT_TRUE(t.Check(Demo(), &error)) << error;
     EXPECT_EQ(t.entries.size(), 61u + 22u);
     const auto files = t.Generate();
-    EXPECT_EQ(files.size(), 10u);
+    EXPECT_EQ(files.size(), 11u);
     EXPECT_NE(files.at("itemdata.cpp").find("&g_ItemTypeRecords[17],  // 18"), std::string::npos);
 }
 

@@ -433,6 +433,146 @@ bool CampaignTables::ReadItemTypes(const std::string& text, std::string* error) 
 }
 
 
+namespace {
+
+constexpr int kCareerBytes = 2679;
+constexpr int kPilotBytes = 20;
+constexpr int kRosterAt = 156;
+constexpr int kReserveAt = 690;
+constexpr int kRosterSlots = 24;
+constexpr int kReservePilots = 20;
+constexpr int kNameBytes = 20;
+constexpr int kDefaultWord8 = 999;
+
+// A field of a default record: offset, width in bytes (1, 2, 4; 0 a name
+// text of 20 bytes, -4 a calendar date), count, range and what it names.
+struct CareerField {
+    const char* name;
+    int offset, width, count;
+    int64_t low, high;
+    char reference;   // 0, or 't', 'p', 'v' as CareerSource::Reference
+};
+
+const CareerField kCareerFields[] = {
+    {"previewVideo", 4, 2, 1, 0, 65535, 'v'},      {"campaignPicture", 6, 2, 1, 0, 65535, 'p'},
+    {"baseUid", 16, 2, 1, 0, kLastUid, 0},         {"homePoint", 18, 2, 1, 0, kLastUid, 0},
+    {"date", 20, -4, 1, 0, 0, 0},                  {"time", 24, 4, 1, 0, kDaySeconds - 1, 0},
+    {"daylight", 28, 4, 2, 0, kDaySeconds - 1, 0}, {"sunValue", 36, 4, 1, kI32[0], kI32[1], 0},
+    {"skyCode", 40, 2, 1, 0, 3, 0},                {"windSpeed", 42, 2, 1, 0, kI16[1], 0},
+    {"windHeading", 48, 2, 1, 0, 65535, 0},        {"squadronKind", 50, 1, 1, 0, 4, 0},
+    {"squadronMorale", 51, 2, 1, 0, 255, 0},       {"transferCount", 53, 2, 1, 0, 8, 0},
+    {"reserveCount", 55, 2, 1, 0, 12, 0},          {"playerSlot", 57, 2, 1, 0, kRosterSlots - 1, 0},
+    {"homeSlot", 59, 2, 1, 0, kRosterSlots - 1, 0}, {"playerName", 61, 0, 1, 0, 0, 0},
+    {"areaFile", 121, 2, 1, 0, 65535, 0},          {"available", 123, 4, 1, 0, kRosterSlots, 0},
+    {"assigned", 127, 4, 1, 0, kRosterSlots, 0},   {"flights", 131, 2, 4, 0, 6, 0},
+    {"formations", 139, 2, 4, 0, 13, 0},           {"squadronFormation", 147, 2, 1, 0, 19, 0},
+    {"leaderTactics", 149, 1, 4, 0, 7, 0},         {"pilotsPerFlight", 153, 2, 1, 1, 6, 0},
+    {"aircraftType", 155, 1, 1, 0, 5, 0},
+    {"reportPicture", 636, 2, 1, 0, 65535, 'p'},   {"reportPanelPicture", 638, 2, 1, 0, 65535, 'p'},
+    {"sideFramePicture", 640, 2, 1, 0, 65535, 'p'}, {"eventLogFramePicture", 642, 2, 1, 0, 65535, 'p'},
+    {"outcomeFramePicture", 644, 2, 1, 0, 65535, 'p'}, {"shellPicture", 650, 2, 1, 0, 65535, 'p'},
+    {"rosterFramePicture", 652, 2, 1, 0, 65535, 'p'}, {"fileFramePicture", 654, 2, 1, 0, 65535, 'p'},
+    {"filePanelPicture", 656, 2, 1, 0, 65535, 'p'}, {"hotSpotMenuPicture", 658, 2, 1, 0, 65535, 'p'},
+    {"statusPanelPicture", 660, 2, 1, 0, 65535, 'p'}, {"hubPicture", 662, 2, 1, 0, 65535, 'p'},
+    {"pilotListFramePicture", 664, 2, 1, 0, 65535, 'p'}, {"eventPagerFramePicture", 666, 2, 1, 0, 65535, 'p'},
+    {"newsPicture", 668, 2, 1, 0, 65535, 'p'},     {"rosterPicture", 670, 2, 1, 0, 65535, 'p'},
+    {"missionSetupPicture", 678, 2, 1, 0, 65535, 'p'}, {"furtherSetupText", 682, 2, 1, 0, 65535, 't'},
+    {"openingSetupText", 684, 2, 1, 0, 65535, 't'}, {"pilotNameBodyText", 686, 2, 1, 0, 65535, 't'},
+    {"pilotNameHeadingText", 688, 2, 1, 0, 65535, 't'},
+    {"eventBudgets", 1090, 4, 2, 0, kI32[1], 0},   {"eventCandidates", 1098, 2, 4, 0, kLastUid, 0},
+    {"eventTargets", 1106, 2, 4, 0, kLastUid, 0},
+};
+
+void PutLittle(std::vector<uint8_t>& bytes, int at, int64_t v, int width) {
+    for (int i = 0; i < width; ++i) bytes[static_cast<size_t>(at + i)] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+}
+
+// A pilot line: list, index, name, skill, tactics, morale, wingman tactic, six crew bytes.
+bool PilotLine(const std::vector<std::string>& w, const std::string& at, CareerSource* c, std::string* error) {
+    const bool roster = w[0] == "roster";
+    int64_t v[12];
+    if (w.size() != 13) return Fail(error, at, "a pilot line takes an index, a name and ten values");
+    for (size_t i = 0; i < 12; ++i)
+        if (!Number(w[1 + i], &v[i])) return Fail(error, at, "not a number: " + w[1 + i]);
+    const int64_t ranges[12][2] = {{0, roster ? kRosterSlots - 1 : kReservePilots - 1}, {1, 65535}, {0, 15}, {0, 3},
+                                   {0, 255}, {0, 7}, {0, 7}, {0, 7}, {0, 7}, {0, 7}, {0, 7}, {0, 7}};
+    for (size_t i = 0; i < 12; ++i)
+        if (!Inside(v[i], ranges[i][0], ranges[i][1])) return Fail(error, at, "value out of range: " + w[1 + i]);
+    const int base = (roster ? kRosterAt : kReserveAt) + kPilotBytes * static_cast<int>(v[0]);
+    if (base + kPilotBytes > static_cast<int>(c->bytes.size())) return Fail(error, at, "the pilot lies beyond the record's size");
+    PutLittle(c->bytes, base, v[1], 2);
+    PutLittle(c->bytes, base + 2, v[2], 1);
+    PutLittle(c->bytes, base + 4, v[3], 1);
+    PutLittle(c->bytes, base + 5, v[4], 2);
+    PutLittle(c->bytes, base + 7, v[5], 1);
+    PutLittle(c->bytes, base + 8, kDefaultWord8, 2);
+    for (int i = 0; i < 6; ++i) PutLittle(c->bytes, base + 14 + i, v[6 + i], 1);
+    c->references.push_back({at, 't', v[1]});
+    return true;
+}
+
+bool CareerFieldLine(const std::vector<std::string>& w, const std::string& at, CareerSource* c, std::string* error) {
+    const CareerField* f = nullptr;
+    for (const CareerField& field : kCareerFields)
+        if (w[0] == field.name) f = &field;
+    if (!f) return Fail(error, at, "no field " + w[0]);
+    if (w.size() != static_cast<size_t>(f->count) + 1)
+        return Fail(error, at, w[0] + " takes " + std::to_string(f->count) + " values");
+    const int width = f->width == 0 ? kNameBytes : f->width < 0 ? -f->width : f->width;
+    if (f->offset + width * f->count > static_cast<int>(c->bytes.size()))
+        return Fail(error, at, w[0] + " lies beyond the record's size");
+    if (f->width == 0) {
+        std::string name = w[1];
+        for (char& ch : name)
+            if (ch == '_') ch = ' ';
+        if (name.size() >= static_cast<size_t>(kNameBytes)) return Fail(error, at, "a name of at most 19 characters");
+        for (size_t i = 0; i < name.size(); ++i) c->bytes[static_cast<size_t>(f->offset) + i] = static_cast<uint8_t>(name[i]);
+        return true;
+    }
+    for (int i = 0; i < f->count; ++i) {
+        int64_t v = 0;
+        if (f->width < 0) {
+            if (!CampaignDate(w[1 + static_cast<size_t>(i)], &v) || v > kI32[1]) return Fail(error, at, "not a calendar date: " + w[1]);
+        } else if (!Number(w[1 + static_cast<size_t>(i)], &v) || !Inside(v, f->low, f->high)) {
+            return Fail(error, at, w[0] + " out of range: " + w[1 + static_cast<size_t>(i)]);
+        }
+        PutLittle(c->bytes, f->offset + width * i, v, width);
+        if (f->reference) c->references.push_back({at, f->reference, v});
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CampaignTables::ReadCareer(const std::string& file, const std::string& text, std::string* error) {
+    CareerSource c;
+    c.file = file;
+    for (const auto& [n, w] : Lines(text)) {
+        const std::string at = Where(file, n);
+        if (w[0] == "record") {
+            int64_t size = 0;
+            if (!c.bytes.empty() || w.size() != 2 || !Number(w[1], &size) || !Inside(size, 4, kCareerBytes))
+                return Fail(error, at, "one record line with a size of 4-2679");
+            c.bytes.assign(static_cast<size_t>(size), 0);
+            PutLittle(c.bytes, 0, size, 4);
+        } else if (c.bytes.empty()) {
+            return Fail(error, at, "the record line first");
+        } else if (w[0] == "modes") {
+            for (size_t i = 1; i < w.size(); ++i) {
+                int64_t mode = -1;
+                if (!Number(w[i], &mode) || !Inside(mode, 0, 6)) return Fail(error, at, "game modes 0-6 expected");
+                c.modes.push_back(static_cast<int>(mode));
+            }
+        } else if (w[0] == "roster" || w[0] == "reserve") {
+            if (!PilotLine(w, at, &c, error)) return false;
+        } else if (!CareerFieldLine(w, at, &c, error)) {
+            return false;
+        }
+    }
+    if (c.bytes.empty()) return Fail(error, file, "no record line");
+    careers.push_back(std::move(c));
+    return true;
+}
 
 bool CampaignTables::Read(const std::filesystem::path& folder, std::string* error) {
     auto read = [&](const char* name, std::string* text) { return ReadTextFile(folder / name, text, error); };
@@ -443,7 +583,17 @@ bool CampaignTables::Read(const std::filesystem::path& folder, std::string* erro
     if (!read("quick.txt", &text) || !ReadQuick(text, error)) return false;
     if (!read("pages.txt", &text) || !ReadPages(text, error)) return false;
     if (!read("formtab.txt", &text) || !ReadFormations(text, error)) return false;
-    return read("itemtype.txt", &text) && ReadItemTypes(text, error);
+    if (!read("itemtype.txt", &text) || !ReadItemTypes(text, error)) return false;
+    for (const char* name : {"careerA.txt", "careerB.txt", "careerC.txt", "careerD.txt", "careerE.txt"})
+        if (!read(name, &text) || !ReadCareer(name, text, error)) return false;
+    // Every game mode has one default record.
+    std::array<int, 7> records{};
+    for (const CareerSource& c : careers)
+        for (int mode : c.modes) ++records[static_cast<size_t>(mode)];
+    for (size_t mode = 0; mode < records.size(); ++mode)
+        if (records[mode] != 1)
+            return Fail(error, "careerA-E.txt", "game mode " + std::to_string(mode) + " needs exactly one default record");
+    return true;
 }
 
 bool CampaignTables::Check(const DemoContents& demo, std::string* error) const {
@@ -471,6 +621,15 @@ bool CampaignTables::Check(const DemoContents& demo, std::string* error) const {
     for (const auto& [type, record] : itemTypes)
         if (!demo.plainTexts.count(static_cast<int>(record.values[0][0])))
             return Fail(error, record.where, "name " + std::to_string(record.values[0][0]) + " is not a plain text of the demo");
+    for (const CareerSource& c : careers)
+        for (const CareerSource::Reference& r : c.references) {
+            const bool ok = r.kind == 't' ? demo.plainTexts.count(static_cast<int>(r.value)) > 0
+                          : r.kind == 'p' ? IsFile(r.value, kPictureDirectory) && demo.files.count(static_cast<int>(r.value))
+                                          : IsFile(r.value, kVideoDirectory) && demo.files.count(static_cast<int>(r.value));
+            if (!ok)
+                return Fail(error, r.where, std::string(r.kind == 't' ? "text " : r.kind == 'p' ? "picture " : "video ") +
+                                                std::to_string(r.value) + " is not in the demo");
+        }
     return true;
 }
 
@@ -579,6 +738,22 @@ std::map<std::string, std::string> CampaignTables::Generate() const {
         for (int t = 0; t < kItemTypeSlots; ++t) s << "    &g_ItemTypeRecords[" << recordOf[t] << "],  // " << t << "\n";
         s << "};\n";
         files["itemdata.cpp"] = s.str();
+    }
+    {
+        std::ostringstream s;
+        s << kGeneratedHeader << "#include \"bfields/career.h\"\n\nnamespace {\n";
+        std::array<std::string, 7> byMode;
+        for (const CareerSource& c : careers) {
+            const std::string name = "kRecord" + c.file.substr(6, 1);
+            s << "\n// " << c.file << "\nconst uint8_t " << name << "[" << c.bytes.size() << "] = {";
+            for (size_t i = 0; i < c.bytes.size(); ++i) s << (i % 24 ? " " : "\n    ") << int{c.bytes[i]} << ",";
+            s << "\n};\n";
+            for (int mode : c.modes) byMode[static_cast<size_t>(mode)] = name;
+        }
+        s << "\n}  // namespace\n\nconst uint8_t* const g_DefaultCareerRecords[kDefaultRecordModes] = {";
+        for (const std::string& name : byMode) s << name << ", ";
+        s << "};\n";
+        files["careers.cpp"] = s.str();
     }
     return files;
 }

@@ -41,6 +41,20 @@ struct ItemTypeSource {
     std::vector<std::vector<int64_t>> values;
 };
 
+// A default career record: its bytes as the program holds them, the game
+// modes whose reference it is, and what its fields name.
+struct CareerSource {
+    std::string file;
+    std::vector<uint8_t> bytes;
+    std::vector<int> modes;
+    struct Reference {
+        std::string where;
+        char kind;          // 't' plain text, 'p' picture, 'v' video
+        int64_t value;
+    };
+    std::vector<Reference> references;
+};
+
 // What the demo holds, for the checks: plain texts and the numbered files.
 struct DemoContents {
     std::set<int> plainTexts;
@@ -67,6 +81,7 @@ public:
     std::vector<int> rowTable, columnTable;
     std::map<int, ItemTypeSource> itemTypes;           // by type number (no 18)
     std::map<int, int> mode0Steps;                     // entry index -> step
+    std::vector<CareerSource> careers;                 // records A-E
 
 private:
     bool ReadMode0(const std::string& text, std::string* error);
@@ -75,6 +90,7 @@ private:
     bool ReadPages(const std::string& text, std::string* error);
     bool ReadFormations(const std::string& text, std::string* error);
     bool ReadItemTypes(const std::string& text, std::string* error);
+    bool ReadCareer(const std::string& file, const std::string& text, std::string* error);
     std::map<std::pair<int, int>, int> byStepChoice_;  // mode 0 (step, choice) -> entry index
 };
 
