@@ -31,3 +31,6 @@ inline constexpr std::size_t kSettingsRecordBytes = 62;
 
 // The live record; all zero until the front end loads the settings.
 extern SettingsRecord g_Settings;
+// The working copy that option frames edit, so that cancelling leaves the
+// live record as it was.
+extern SettingsRecord g_SettingsWork;

@@ -56,6 +56,7 @@ public:
     void PollConnectionNames(const char** names, int32_t* count, int32_t* changed);
     int32_t Connect(const char* playerName, const char* chosenName, PlayerTable* players);
 
+    uint8_t alternateSettings = 0;  // the settings file is "winset.cfg"; nothing sets it
     uint32_t pending = 0;        // the multiplayer sheet clears it when set
     uint32_t playerWord = 0;     // one bit per player-table entry
     uint8_t networkGame = 0;

@@ -9,6 +9,7 @@
 #include "general/modules.h"
 #include "platform/startup.h"
 #include "ui/forms.h"
+#include "ui/settings.h"
 
 namespace {
 // The game's own modules (3D world, simulation, screens), in link order.
@@ -17,6 +18,7 @@ const Module kGameModules[] = {
     {"shapes", InitShapesModule, DoneShapesModule},
     {"imagemap", InitImageMapModule, DoneImageMapModule},
     {"meshgen", InitMeshGenModule, DoneMeshGenModule},
+    {"savegame", SettingsModuleInit, nullptr},
 };
 }  // namespace
 

@@ -230,6 +230,39 @@ int GuardClose(void* cookie) {
     return result;
 }
 
+// A stream whose writes fail once a number of bytes has been written: the
+// disk filling up, for the tests of the writers.
+struct LimitedStream {
+    std::FILE* raw;
+    long left;
+};
+
+ssize_t LimitedWrite(void* cookie, const char* buffer, size_t size) {
+    auto* l = static_cast<LimitedStream*>(cookie);
+    const size_t room = static_cast<size_t>(std::max(l->left, 0L));
+    const size_t n = std::fwrite(buffer, 1, std::min(size, room), l->raw);
+    l->left -= static_cast<long>(n);
+    return n < size ? (n > 0 ? static_cast<ssize_t>(n) : -1) : static_cast<ssize_t>(n);
+}
+
+int LimitedClose(void* cookie) {
+    auto* l = static_cast<LimitedStream*>(cookie);
+    const int result = std::fclose(l->raw);
+    delete l;
+    return result;
+}
+
+std::FILE* OpenLimited(std::FILE* raw, long limit) {
+    auto* l = new LimitedStream{raw, limit};
+    cookie_io_functions_t io{nullptr, LimitedWrite, nullptr, LimitedClose};
+    std::FILE* f = fopencookie(l, "w", io);
+    if (f == nullptr) {
+        std::fclose(raw);
+        delete l;
+    }
+    return f;
+}
+
 }  // namespace
 
 DosServices::DosServices(Machine& machine)
@@ -379,6 +412,7 @@ std::FILE* DosServices::Open(const char* path, const char* mode) {
     // Text translation for streams that only read or only write; a text
     // stream opened for update is left binary.
     if (!binary && !update) f = OpenText(f, hostMode.c_str());
+    else if (writeLimit_ >= 0 && mode[0] != 'r' && !update) f = OpenLimited(f, writeLimit_);
     return f;
 }
 
@@ -421,7 +455,7 @@ bool DosServices::Attributes(const char* path, uint8_t* attributes) {
     if (!Resolve(parsed, false, &found)) return false;
     *attributes = found.directory ? kAttrDirectory : kAttrArchive;
     return true;
-}
+bool DosServices::Replace(const char* from, const char* to) { return RenameReplace(from, to); }
 
 bool DosServices::MakeDir(const char* path) {
     ++makeDirCalls_;

@@ -96,6 +96,8 @@ public:
     // A rename that replaces an existing target in one step, as the host's
     // rename does; DOS's own rename refuses an existing target.
     bool RenameReplace(const char* from, const char* to);
+    // The same, by the name the settings writer uses.
+    bool Replace(const char* from, const char* to);
     bool MakeDir(const char* path);
     // A file's or folder's attributes (function 4300h); a drive's root is a folder.
     bool Attributes(const char* path, uint8_t* attributes);
@@ -130,6 +132,9 @@ public:
     uint32_t MakeDirCalls() const { return makeDirCalls_; }
     // Tests: a damaged file whose reads fail from a byte on.
     bool SetDamaged(const char* path, uint64_t fromByte);
+    // Tests: files opened for writing from now on accept `bytes` bytes and
+    // then fail their writes, as a full disk does; -1 lifts the limit.
+    void FailWritesAfter(long bytes) { writeLimit_ = bytes; }
 
     // DOS-style matching of a name against a pattern with * and ?.
     static bool MatchName(const std::string& pattern, const std::string& name);
@@ -171,6 +176,7 @@ private:
     std::map<std::string, uint64_t> damaged_;   // host path -> first unreadable byte
     uint16_t error_ = 0;
     uint32_t makeDirCalls_ = 0;
+    long writeLimit_ = -1;
     uint16_t dtaSegment_;
     uint16_t dtaOffset_;
     std::map<uint16_t, FindData> searches_;   // listings through INT 21h, by number

@@ -79,13 +79,15 @@ bool UiTables::KeyTableBytes(const std::string& text, std::string* bytes, std::s
 bool UiTables::Read(const std::filesystem::path& data, std::string* error) {
     std::string keys;
     return ReadText(data / "ui" / "keys.txt", &keys, error) && KeyTableBytes(keys, &keyTable, &keyChars, error) &&
-           ReadText(data / "ui" / "preload.txt", &preload, error);
+           ReadText(data / "ui" / "preload.txt", &preload, error) &&
+           ReadText(data / "ui" / "units.txt", &units, error);
 }
 
 bool UiTables::Write(const DirTree& tree, const std::filesystem::path& out, std::string* error) const {
     return tree.WriteFile(out, kDefaultKeyTableFile, keyTable, error) &&
            tree.WriteFile(out, kKeyCharTableFile, keyChars, error) &&
-           tree.WriteFile(out, kPreloadListFile, preload, error);
+           tree.WriteFile(out, kPreloadListFile, preload, error) &&
+           tree.WriteFile(out, kUnitDivisorFile, units, error);
 }
 
 }  // namespace databuild

@@ -1,0 +1,238 @@
+// The settings file: first run, round trips, a hand-made file, hostile
+// files, and the safe writing of whole files.
+#include "ui/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "files/filesave.h"
+#include "files/fileman.h"
+#include "platform/dos.h"
+#include "support/fatal.h"
+#include "support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the installed demo game on drive C:, with the file manager up.
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("settings_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::copy(BRV_BINARY_DIR "/demo/game", root_, fs::copy_options::recursive);
+        platform::MachineSettings s;
+        s.drives[2] = root_.string();
+        platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
+        platform::TheMachine().SetExitRoutine(ThrowingExit);
+        InitFileManModule();
+        ASSERT_TRUE(g_FileManager.Init());
+        SettingsModuleInit();
+        saves_ = root_ / "SAVES";
+        fs::create_directories(saves_);
+    }
+    void TearDown() override {
+        testfiles::ReleaseFileManager();
+        DoneFileManModule();
+        platform::TheMachine().SetExitRoutine(nullptr);
+        fs::remove_all(root_);
+    }
+    std::vector<uint8_t> File(const char* name) {
+        std::ifstream in(saves_ / name, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    void Put(const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(saves_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                             static_cast<std::streamsize>(bytes.size()));
+    }
+    static std::vector<uint8_t> Bytes(const SettingsRecord& r) {
+        std::vector<uint8_t> b(kSettingsRecordBytes);
+        SettingsToBytes(r, b.data());
+        return b;
+    }
+
+    fs::path root_, saves_;
+};
+
+TEST_F(SettingsFileTest, FirstRunTakesTheDefaults) {
+    LoadSettings();
+    const SettingsRecord& s = g_Settings;
+    EXPECT_EQ(s.optionSetA, 0xC4);
+    EXPECT_EQ(s.optionSetB, 0xEB);
+    EXPECT_EQ(s.detailSetC, 0x7E);
+    EXPECT_EQ(s.objectDetail, 2);
+    EXPECT_EQ(s.choiceSetting, 1);
+    EXPECT_EQ(s.shadingLevel, 1);
+    EXPECT_EQ(s.flightScreenWidth, -640);
+    for (int16_t v : {s.digitalVolume, s.engineVolume, s.effectsLevel, s.musicVolume}) EXPECT_EQ(v, 64);
+    EXPECT_EQ(s.firstUnitDivisor, 3048);
+    EXPECT_EQ(s.secondUnitDivisor, 4470);
+    EXPECT_EQ(s.panelMode, 0);
+}
+
+TEST_F(SettingsFileTest, SavedSettingsComeBackButTheDivisors) {
+    LoadSettings();
+    g_Settings.deviceSettings[0] = 0x12345678;
+    g_Settings.optionSetA = 0x0055;
+    g_Settings.objectDetail = 0;
+    g_Settings.panelMode = 3;
+    g_Settings.musicVolume = 100;
+    g_Settings.gameType = 2;
+    g_Settings.flightScreenWidth = 800;
+    g_Settings.firstUnitDivisor = 10000;
+    const SettingsRecord saved = g_Settings;
+    ASSERT_TRUE(SaveSettingsFile());
+    const std::vector<uint8_t> file = File("SETTINGS.CFG");
+    ASSERT_EQ(file.size(), 1273u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 27), "Mervo Savegame: Jan 09 1997");
+    EXPECT_FALSE(fs::exists(saves_ / kTemporaryName));
+
+    SettingsModuleInit();
+    LoadSettings();
+    std::vector<uint8_t> expected = Bytes(saved), got = Bytes(g_Settings);
+    EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 58), std::vector<uint8_t>(expected.begin(), expected.begin() + 58));
+    EXPECT_EQ(g_Settings.firstUnitDivisor, 3048);  // always from file 7131
+}
+
+TEST_F(SettingsFileTest, HandMadeFile) {
+    std::vector<uint8_t> f(1273, 0);
+    std::memcpy(f.data(), "Mervo Savegame: Jan 09 1997", 27);
+    uint8_t* r = f.data() + 27;
+    r[0] = 0x01;                 // device setting 0
+    r[32] = 0x81;                // option set A
+    r[34] = 0x02;                // option set B
+    r[36] = 0x0F;                // detail set C
+    r[37] = 1;                   // object detail
+    r[38] = 2;                   // panel mode
+    r[40] = 2;                   // choice setting
+    r[42] = 0;                   // shading level
+    r[44] = 10, r[46] = 20, r[48] = 30, r[50] = 40;
+    r[52] = 3;                   // game type
+    r[56] = 0x20, r[57] = 0x03;  // flight screen width 800
+    Put("SETTINGS.CFG", f);
+    LoadSettings();
+    const SettingsRecord& s = g_Settings;
+    EXPECT_EQ(s.deviceSettings[0], 1u);
+    EXPECT_EQ(s.optionSetA, 0x81);
+    EXPECT_EQ(s.optionSetB, 0x02);
+    EXPECT_EQ(s.detailSetC, 0x0F);
+    EXPECT_EQ(s.objectDetail, 1);
+    EXPECT_EQ(s.panelMode, 2);
+    EXPECT_EQ(s.choiceSetting, 2);
+    EXPECT_EQ(s.shadingLevel, 0);
+    EXPECT_EQ(s.digitalVolume, 10);
+    EXPECT_EQ(s.engineVolume, 20);
+    EXPECT_EQ(s.effectsLevel, 30);
+    EXPECT_EQ(s.musicVolume, 40);
+    EXPECT_EQ(s.gameType, 3);
+    EXPECT_EQ(s.flightScreenWidth, 800);
+}
+
+TEST_F(SettingsFileTest, HostileFilesLeaveTheDefaults) {
+    SettingsRecord defaults;
+    LoadSettings();
+    defaults = g_Settings;
+    std::vector<uint8_t> good = WriteSettingsFile(defaults);
+    good[27 + 32] = 0x99;  // a mark that shows whether the file was taken
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"1272 bytes", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+        {"1274 bytes", [&] { auto f = good; f.push_back(0); return f; }()},
+        {"another header", [&] { auto f = good; f[26] = '8'; return f; }()},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        Put("SETTINGS.CFG", c.file);
+        SettingsModuleInit();
+        LoadSettings();
+        EXPECT_EQ(Bytes(g_Settings), Bytes(defaults)) << c.what;
+    }
+    Put("SETTINGS.CFG", good);
+    SettingsModuleInit();
+    LoadSettings();
+    EXPECT_EQ(g_Settings.optionSetA, 0x99);
+}
+
+TEST_F(SettingsFileTest, EachFieldOutOfRangeAloneTakesItsDefault) {
+    LoadSettings();
+    SettingsRecord base = g_Settings;
+    base.objectDetail = 1, base.choiceSetting = 0, base.shadingLevel = 2, base.panelMode = 1;
+    base.digitalVolume = 5, base.engineVolume = 6, base.effectsLevel = 7, base.musicVolume = 8;
+    base.gameType = 1, base.flightScreenWidth = 1024;
+    struct Case {
+        const char* what;
+        void (*spoil)(SettingsRecord&);
+        void (*fix)(SettingsRecord&);
+    } cases[] = {
+        {"object detail 3", [](SettingsRecord& r) { r.objectDetail = 3; }, [](SettingsRecord& r) { r.objectDetail = 2; }},
+        {"choice -1", [](SettingsRecord& r) { r.choiceSetting = -1; }, [](SettingsRecord& r) { r.choiceSetting = 1; }},
+        {"shading 3", [](SettingsRecord& r) { r.shadingLevel = 3; }, [](SettingsRecord& r) { r.shadingLevel = 1; }},
+        {"panel mode 4", [](SettingsRecord& r) { r.panelMode = 4; }, [](SettingsRecord& r) { r.panelMode = 0; }},
+        {"digital 128", [](SettingsRecord& r) { r.digitalVolume = 128; }, [](SettingsRecord& r) { r.digitalVolume = 64; }},
+        {"engine -1", [](SettingsRecord& r) { r.engineVolume = -1; }, [](SettingsRecord& r) { r.engineVolume = 64; }},
+        {"effects 300", [](SettingsRecord& r) { r.effectsLevel = 300; }, [](SettingsRecord& r) { r.effectsLevel = 64; }},
+        {"music -32768", [](SettingsRecord& r) { r.musicVolume = -32768; }, [](SettingsRecord& r) { r.musicVolume = 64; }},
+        {"game type 4", [](SettingsRecord& r) { r.gameType = 4; }, [](SettingsRecord& r) { r.gameType = 0; }},
+        {"width 100", [](SettingsRecord& r) { r.flightScreenWidth = 100; }, [](SettingsRecord& r) { r.flightScreenWidth = -640; }},
+        {"width -5000", [](SettingsRecord& r) { r.flightScreenWidth = -5000; }, [](SettingsRecord& r) { r.flightScreenWidth = -640; }},
+    };
+    for (const Case& c : cases) {
+        SettingsRecord spoiled = base;
+        c.spoil(spoiled);
+        Put("SETTINGS.CFG", WriteSettingsFile(spoiled));
+        SettingsModuleInit();
+        LoadSettings();
+        SettingsRecord expected = base;
+        c.fix(expected);
+        EXPECT_EQ(Bytes(g_Settings), Bytes(expected)) << c.what;
+    }
+}
+
+TEST_F(SettingsFileTest, WorkingCopy) {
+    LoadSettings();
+    CopySettingsToWorkingCopy();
+    g_SettingsWork.musicVolume = 1;
+    EXPECT_EQ(g_Settings.musicVolume, 64);  // cancelled: nothing copied
+    CopyWorkingCopyToSettings();
+    EXPECT_EQ(g_Settings.musicVolume, 1);
+}
+
+TEST_F(SettingsFileTest, AFailedWriteLeavesTheOldFile) {
+    const std::vector<uint8_t> old(300, 0xAB);
+    Put("SETTINGS.CFG", old);
+    const std::vector<uint8_t> fresh(2000, 0x11);
+    const std::string path = "C:\\SAVES\\SETTINGS.CFG";
+    for (long limit : {0L, 1L, 1000L, 1999L}) {
+        platform::TheMachine().Dos().FailWritesAfter(limit);
+        EXPECT_FALSE(WriteWholeFile(path.c_str(), fresh.data(), fresh.size())) << limit;
+        EXPECT_EQ(File("SETTINGS.CFG"), old) << limit;
+        EXPECT_FALSE(fs::exists(saves_ / kTemporaryName)) << limit;
+    }
+    platform::TheMachine().Dos().FailWritesAfter(2000);
+    EXPECT_TRUE(WriteWholeFile(path.c_str(), fresh.data(), fresh.size()));
+    EXPECT_EQ(File("SETTINGS.CFG"), fresh);
+    platform::TheMachine().Dos().FailWritesAfter(-1);
+    // A directory that does not exist: nothing written, nothing left.
+    EXPECT_FALSE(WriteWholeFile("C:\\NOWHERE\\X.CFG", fresh.data(), fresh.size()));
+}
+
+TEST_F(SettingsFileTest, ReplaceTakesThePlaceOfTheTarget) {
+    Put("A.DAT", {1, 2, 3});
+    Put("B.DAT", {9});
+    platform::DosServices& dos = platform::TheMachine().Dos();
+    EXPECT_FALSE(dos.Rename("C:\\SAVES\\A.DAT", "C:\\SAVES\\B.DAT"));  // DOS refuses
+    EXPECT_TRUE(dos.Replace("C:\\SAVES\\A.DAT", "C:\\SAVES\\B.DAT"));
+    EXPECT_EQ(File("B.DAT"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(fs::exists(saves_ / "A.DAT"));
+    EXPECT_FALSE(dos.Replace("C:\\SAVES\\A.DAT", "C:\\SAVES\\B.DAT"));  // no source
+    EXPECT_FALSE(dos.Replace("C:\\SAVES\\B.DAT", "C:\\SAVES"));         // a directory
+}
+
+}  // namespace
