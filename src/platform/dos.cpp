@@ -455,6 +455,8 @@ bool DosServices::Attributes(const char* path, uint8_t* attributes) {
     if (!Resolve(parsed, false, &found)) return false;
     *attributes = found.directory ? kAttrDirectory : kAttrArchive;
     return true;
+}
+
 bool DosServices::Replace(const char* from, const char* to) { return RenameReplace(from, to); }
 
 bool DosServices::MakeDir(const char* path) {
