@@ -11,6 +11,7 @@
 #include "platform/startup.h"
 #include "ui/forms.h"
 #include "ui/settings.h"
+#include "ui/video.h"
 
 namespace {
 // The game's own modules (3D world, simulation, screens), in link order.
@@ -27,8 +28,6 @@ const Module kGameModules[] = {
 int main(int argc, char** argv) {
     if (!platform::PowerOn()) return 1;
     StartModules(kGameModules);
-    // The opening video and the title sheet are not part of the program
-    // yet: the first frame makes no root sheet and the program ends.
-    PendingRootFactory = NoNextSheet;
+    PendingRootFactory = FirstScreen;
     return RunMain(argc, argv);
 }

@@ -87,7 +87,8 @@ int RunBrv(const std::string& arguments, const std::string& environment, std::st
 TEST(DemoProgram, BrvStartsInTheInstalledGameAndTracesEveryFileItOpens) {
     std::string out;
     std::string err;
-    std::string disc = "BRV_CD=D BRV_DRIVE_D='" + (kDemo / "cd").string() + "'";
+    // The game waits on its title screen: the machine powers off.
+    std::string disc = "BRV_POWER_OFF=5 BRV_CD=D BRV_DRIVE_D='" + (kDemo / "cd").string() + "'";
     ASSERT_EQ(RunBrv("/f", disc, &out, &err), 0) << out << err;
     EXPECT_NE(out.find("CD-ROM D:\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("ERROR!"), std::string::npos) << out;
@@ -103,7 +104,7 @@ TEST(DemoProgram, BrvStartsInTheInstalledGameAndTracesEveryFileItOpens) {
         EXPECT_TRUE(ok) << l;
     }
 
-    ASSERT_EQ(RunBrv("", "", &out, &err), 0) << out << err;
+    ASSERT_EQ(RunBrv("", "BRV_POWER_OFF=5", &out, &err), 0) << out << err;
     EXPECT_EQ(err, "");  // without /f nothing is traced
 }
 

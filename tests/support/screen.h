@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "files/fileman.h"
 #include "general/main.h"
@@ -36,7 +37,7 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::MachineSettings s;
-        s.drives[2] = BRV_BINARY_DIR "/demo/game";
+        s.drives[2] = driveC;
         platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
         platform::TheMachine().SetExitRoutine(ThrowingExit);
         g_ErrorReporter.messagePrefix = nullptr;
@@ -69,6 +70,9 @@ protected:
         screen->PaletteChanged = 1;
     }
 
+    // Drive C:'s folder: the installed demo game, or a test's own copy of it
+    // where the test writes files.
+    const char* driveC = BRV_BINARY_DIR "/demo/game";
     ScreenRecord* screen = nullptr;
     platform::VideoCard& card = platform::TheVideoCard();
 };

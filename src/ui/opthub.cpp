@@ -1,0 +1,146 @@
+// The options hub.
+#include "ui/opthub.h"
+
+#include "H/settings.h"
+#include "bfields/career.h"
+#include "general/comms.h"
+#include "input/analpub.h"
+#include "text/textref.h"
+#include "ui/settings.h"
+#include "ui/uitools.h"
+
+namespace {
+constexpr uint8_t kAlignStart = 1;
+constexpr VirtualPoint kOptionPlace = {280, 2200};
+constexpr VirtualPoint kDisplayPlace = {18400, 2560};
+
+struct HubButton : UiElement {
+    using UiElement::UiElement;
+    int option = -1;            // a HubFrame; -1 the back button
+    bool alwaysGreyed = false;  // the display button when the caller is not the flight
+};
+
+// Plain while the hub has the focus, greyed while an option frame has it.
+int32_t DrawHubButton(Sheet* sheet, UiElement* e) {
+    if (FocusSheet == sheet && !static_cast<HubButton*>(e)->alwaysGreyed) return RestoreBackground(sheet, e);
+    return HighlightRamp48(sheet, e);
+}
+
+int32_t DrawHubHighlighted(Sheet* sheet, UiElement* e) {
+    if (FocusSheet == sheet) return HighlightRamp16(sheet, e);
+    return HighlightRamp48(sheet, e);
+}
+
+int32_t Back(Sheet* sheet, UiElement*) {
+    g_CommsObject.SetInOptions(0);
+    g_CommsObject.SendSettings(&g_Settings, g_Career.live.CampaignCounter(), g_Settings.gameType, 0);
+    sheet->Close(opthub::kRedrawParent);
+    return 0;
+}
+
+void OpenFrame(OptionsHubFrame* hub, HubFrame frame) {
+    const HubFrameEntry& entry = g_HubFrames[frame];
+    hub->ChildSheet(entry.factory(entry.position, hub->window, &hub->result));
+}
+
+int32_t OpenOption(Sheet* sheet, UiElement* e) {
+    auto* hub = static_cast<OptionsHubFrame*>(sheet);
+    const auto frame = static_cast<HubFrame>(static_cast<HubButton*>(e)->option);
+    // Without its frame a button changes nothing: the display bits cleared
+    // here would have no frame to restore them.
+    if (g_HubFrames[frame].factory == nullptr) return 0;
+    CopySettingsToWorkingCopy();
+    if (frame == kDisplayOptions) {
+        g_Settings.optionSetA &= static_cast<uint16_t>(~opthub::kDisplayClearsA);
+        g_Settings.optionSetB &= static_cast<uint16_t>(~opthub::kDisplayClearsB);
+    }
+    hub->Sheet::OnChildClosed =
+        frame == kControlOptions ? static_cast<SheetRoutine>(&OptionsHubFrame::OnControlOptionsClosed) : nullptr;
+    hub->Redraw(opthub::kRedrawHub, nullptr);
+    OpenFrame(hub, frame);
+    return 0;
+}
+
+struct ButtonPlace {
+    int16_t x, y, w, h;
+    int option;
+};
+// After the caption, in the order the hub adds them; the back button first.
+constexpr ButtonPlace kButtons[] = {
+    {23920, 8760, 1000, 1440, -1},
+    {21360, 760, 1360, 1360, kControlOptions},
+    {23200, 640, 1880, 1720, kFlightOptions},
+    {21000, 6120, 2400, 1480, kGameOptions},
+    {21440, 3000, 920, 2320, kSoundOptions},
+    {22680, 3480, 2760, 1200, kDisplayOptions},
+};
+}  // namespace
+
+// The option frames come with the option sheets; until then no button but
+// back opens anything.
+HubFrameEntry g_HubFrames[kHubFrames] = {
+    {nullptr, kOptionPlace},   // control options
+    {nullptr, kOptionPlace},   // flight options
+    {nullptr, kOptionPlace},   // game options
+    {nullptr, kOptionPlace},   // sound options
+    {nullptr, kDisplayPlace},  // display options
+    {nullptr, {0, 0}},         // device set-up
+};
+
+Sheet* NewOptionsHubFrame(VirtualPoint position, Window* screen, uint8_t* state) {
+    auto* hub = new OptionsHubFrame;
+    {
+        Window area;
+        area.InitRect(*screen, {position.x, forms::kScreenWidth, position.y, forms::kScreenHeight}, 1);
+        hub->own.InitAligned(area, kAlignStart, kAlignStart, 1);
+    }
+    hub->window = &hub->own;
+    hub->state = state;
+    hub->backgroundPicture = opthub::kPicture;
+
+    auto* caption = new TextElement(0, 0, 20680, 1600);
+    caption->text = opthub::kCaptionText;
+    caption->font = opthub::kCaptionFont;
+    caption->colour = 0;
+    caption->style = opthub::kCaptionStyle;
+    caption->Draw = DrawTextElement;
+    hub->AddElement(forms::kAddDrawn, caption);
+
+    const bool displayOpens = state != nullptr && *state == opthub::kFromFlight;
+    for (const ButtonPlace& b : kButtons) {
+        auto* e = new HubButton(b.x, b.y, b.w, b.h);
+        e->option = b.option;
+        e->SetDraw(DrawHubButton)->SetDrawHighlighted(DrawHubHighlighted);
+        uint8_t add = forms::kAddFocusable;
+        if (b.option < 0) {
+            e->SetPress(Back);
+            add = forms::kAddInitialFocus;
+        } else if (b.option != kDisplayOptions || displayOpens) {
+            e->SetPress(OpenOption);
+        } else {
+            e->alwaysGreyed = true;
+            add = forms::kAddDrawn;
+        }
+        hub->AddElement(add, e);
+    }
+    return hub;
+}
+
+void OptionsHubFrame::OnControlOptionsClosed(Sheet*) {
+    switch (result) {
+    case opthub::kControlsAccepted:
+        Sheet::OnChildClosed = nullptr;
+        Redraw(opthub::kRedrawHub, nullptr);
+        break;
+    case opthub::kControlsToDeviceSetup:
+        if (g_AnalogueManager != nullptr) g_AnalogueManager->SetSlotItems(0, &g_SettingsWork.deviceSettings[0]);
+        Sheet::OnChildClosed = nullptr;
+        Redraw(opthub::kRedrawHub, nullptr);
+        if (g_HubFrames[kDeviceSetup].factory != nullptr) OpenFrame(this, kDeviceSetup);
+        break;
+    default:
+        break;
+    }
+}
+
+OptionsHubFrame::~OptionsHubFrame() { window = nullptr; }

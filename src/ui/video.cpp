@@ -1,0 +1,147 @@
+// Video sheets and the screen flow.
+#include "ui/video.h"
+
+#include "bfields/career.h"
+#include "general/main.h"
+#include "general/maths.h"
+#include "ui/flags.h"
+#include "ui/title.h"
+
+namespace {
+constexpr uint8_t kAlignStart = 1;
+
+// The end videos by game mode 0-3: after a lost campaign (a linked item
+// damaged, the player killed, or the totals contest lost), after a won one,
+// and when the campaign simply ends.
+struct EndVideos {
+    uint16_t lost;
+    uint16_t won;
+    uint16_t ended;
+};
+constexpr EndVideos kEndVideos[] = {
+    {0xC812, 0xC817, 0xC814},
+    {0xC827, 0xC822, 0xC823},
+    {0xC810, 0xC80D, 0xC811},
+    {0xC819, 0xC81B, 0xC81C},
+};
+constexpr int kEndVideoModes = 4;
+constexpr int kModeNeedingEventTargets = 3;
+
+// A video opened on first use; the next frame shown. Zero when the video
+// has ended or cannot go on.
+int32_t ShowNext(Window& window, uint16_t file, SmkVideo*& video) {
+    if (video == nullptr) video = window.OpenVideo(file);
+    return window.NextVideoFrame(video);
+}
+}  // namespace
+
+// --- The video sheet ------------------------------------------------------------------
+
+Sheet* PlayVideoThen(uint16_t videoFile, SheetFactory next) {
+    auto* sheet = new VideoSheet;
+    sheet->x = sheet->y = 0;
+    sheet->next = next;
+    sheet->videoFile = videoFile;
+    sheet->AddElement(forms::kAddDrawn, (new UiElement(0, 0, forms::kScreenWidth, forms::kScreenHeight))
+                                            ->SetDraw(VideoSheet::ClearScreen));
+    sheet->AddElement(forms::kAddInitialFocus | forms::kAddEveryPass,
+                      (new UiElement(0, 0, forms::kScreenWidth, forms::kScreenHeight))
+                          ->SetDraw(VideoSheet::PlayFrame)
+                          ->SetDrawHighlighted(VideoSheet::PlayFrame)
+                          ->SetPress(VideoSheet::Skip));
+    if (g_ScreenRecord != nullptr) g_ScreenRecord->mouseCharacter = video::kPointerHidden;
+    return sheet;
+}
+
+int32_t VideoSheet::ClearScreen(Sheet* sheet, UiElement*) {
+    if (sheet->window != nullptr) sheet->window->Clear(0);
+    return 0;
+}
+
+int32_t VideoSheet::PlayFrame(Sheet* sheet, UiElement*) {
+    auto* self = static_cast<VideoSheet*>(sheet);
+    // The generator's state after a video follows the frames shown.
+    g_Maths.Random();
+    if (self->window == nullptr) return 0;
+    if (ShowNext(*self->window, self->videoFile, self->video) == 0) self->SwitchRoot(self->next);
+    return 0;
+}
+
+int32_t VideoSheet::Skip(Sheet* sheet, UiElement*) {
+    auto* self = static_cast<VideoSheet*>(sheet);
+    self->SwitchRoot(self->next);
+    return 0;
+}
+
+VideoSheet::~VideoSheet() {
+    Window* w = window != nullptr ? window : static_cast<Window*>(g_ScreenRecord);
+    if (w != nullptr) w->CloseVideo(video);
+    video = nullptr;
+    // A video before a flight leaves the pointer hidden for the flight;
+    // no video leads into a flight yet.
+    if (g_ScreenRecord != nullptr) g_ScreenRecord->mouseCharacter = video::kPointerShown;
+}
+
+// --- The video frame ------------------------------------------------------------------
+
+Sheet* NewVideoFrame(Window* parent, VirtualPoint position, VirtualPoint size, uint16_t videoFile) {
+    auto* frame = new VideoFrame;
+    {
+        Window area;
+        area.InitRect(*parent, {position.x, size.x, position.y, size.y}, 1);
+        frame->own.InitAligned(area, kAlignStart, kAlignStart, 1);
+    }
+    frame->video = nullptr;
+    frame->window = &frame->own;
+    frame->videoFile = videoFile;
+    frame->Sheet::OnParentClosed = static_cast<SheetRoutine>(&VideoFrame::OnParentClosed);
+    frame->AddElement(forms::kAddEveryPass, (new UiElement(0, 0, 0, 0))
+                                                ->SetDraw(VideoFrame::PlayFrame)
+                                                ->SetDrawHighlighted(VideoFrame::PlayFrame));
+    return frame;
+}
+
+int32_t VideoFrame::PlayFrame(Sheet* sheet, UiElement*) {
+    auto* self = static_cast<VideoFrame*>(sheet);
+    if (ShowNext(self->own, self->videoFile, self->video) == 0) self->Close(0);
+    return 0;
+}
+
+void VideoFrame::OnParentClosed(Sheet*) { Close(0); }
+
+VideoFrame::~VideoFrame() {
+    own.CloseVideo(video);
+    video = nullptr;
+    window = nullptr;  // its own window closes with the frame
+}
+
+// --- The screen flow ------------------------------------------------------------------
+
+Sheet* FirstScreen() { return PlayVideoThen(video::kOpeningVideo, NewFirstTitleSheet); }
+
+uint16_t EndVideoOfResult(int mode) {
+    if (mode < 0 || mode >= kEndVideoModes) return 0;
+    const CareerRecord& career = g_Career.live;
+    const bool lost = TestResultFlag(career, ResultFlag::LinkedItemDamaged) ||
+                      TestResultFlag(career, ResultFlag::PlayerKilled) ||
+                      TestResultFlag(career, ResultFlag::TotalsContestB);
+    const EndVideos& v = kEndVideos[mode];
+    if (lost) return v.lost;
+    if (mode == kModeNeedingEventTargets && !TestResultFlag(career, ResultFlag::EventTargetsMet)) return v.lost;
+    return v.won;
+}
+
+uint16_t EndVideoOfMode(int mode) {
+    if (mode < 1 || mode >= kEndVideoModes) return kEndVideos[0].ended;
+    return kEndVideos[mode].ended;
+}
+
+Sheet* EndVideoByResult() {
+    const uint16_t v = EndVideoOfResult(g_GameMode);
+    // Outside the campaigns there is no end video: the title follows at
+    // once, so the game still ends through the title and saves its settings.
+    if (v == 0) return NewTitleSheet();
+    return PlayVideoThen(v, NewTitleSheet);
+}
+
+Sheet* EndVideoByMode() { return PlayVideoThen(EndVideoOfMode(g_GameMode), NewTitleSheet); }

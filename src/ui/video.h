@@ -1,0 +1,57 @@
+// Video sheets and the screen flow between screens. A video sheet fills the
+// screen, plays one numbered video and then switches the root to the
+// factory it was given; a press skips the rest. A video frame plays a video
+// in a rectangle of its parent and closes itself at the end. The flow
+// factories choose, by game mode and career flags, which video plays and
+// which screen follows.
+#pragma once
+#include <cstdint>
+
+#include "graphics/wrapper.h"
+#include "ui/forms.h"
+
+struct SmkVideo;
+
+namespace video {
+inline constexpr uint16_t kOpeningVideo = 0xC801;
+inline constexpr uint8_t kPointerHidden = 0;
+inline constexpr uint8_t kPointerShown = 1;
+}  // namespace video
+
+class VideoSheet : public Sheet {
+public:
+    ~VideoSheet() override;
+
+    static int32_t ClearScreen(Sheet* sheet, UiElement* element);
+    static int32_t PlayFrame(Sheet* sheet, UiElement* element);
+    static int32_t Skip(Sheet* sheet, UiElement* element);
+
+    uint16_t videoFile = 0;
+    SmkVideo* video = nullptr;
+    SheetFactory next = nullptr;
+};
+
+class VideoFrame : public Sheet {
+public:
+    ~VideoFrame() override;
+
+    static int32_t PlayFrame(Sheet* sheet, UiElement* element);
+    void OnParentClosed(Sheet* closing);
+
+    uint16_t videoFile = 0;
+    SmkVideo* video = nullptr;
+    Window own;
+};
+
+Sheet* PlayVideoThen(uint16_t videoFile, SheetFactory next);
+Sheet* NewVideoFrame(Window* parent, VirtualPoint position, VirtualPoint size, uint16_t videoFile);
+
+// The screen-flow factories.
+Sheet* FirstScreen();
+Sheet* EndVideoByResult();
+Sheet* EndVideoByMode();
+
+// The end video of a game mode: chosen by the career's result flags
+// (EndVideoByResult) or by the mode alone (EndVideoByMode); 0 for none.
+uint16_t EndVideoOfResult(int mode);
+uint16_t EndVideoOfMode(int mode);

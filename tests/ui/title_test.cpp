@@ -1,0 +1,181 @@
+// The title sheet on the demo data: its buttons and focus, Space switched
+// off, the buttons hidden while the options hub is open, the hub's back,
+// and the quit button ending the loop.
+#include "ui/title.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <string>
+
+#include "support/front.h"
+#include "support/files.h"
+#include "support/golden.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "ui/opthub.h"
+
+namespace {
+
+using testfront::FrontTest;
+
+class TitleTest : public FrontTest {
+protected:
+    TitleSheet* Open() {
+        Start(NewTitleSheet);
+        RunFrames(1);
+        auto* t = dynamic_cast<TitleSheet*>(TopSheet);
+        EXPECT_NE(t, nullptr);
+        return t;
+    }
+    // The button whose press is the given text's.
+    static UiElement* Button(Sheet* sheet, int16_t y) {
+        for (UiElement* e = sheet->focusList; e != nullptr; e = e->secondLink)
+            if (e->y == y) return e;
+        return nullptr;
+    }
+};
+
+TEST_F(TitleTest, SixButtonsWithTheFocusOnQuickMissions) {
+    TitleSheet* t = Open();
+    ASSERT_NE(t, nullptr);
+    int buttons = 0;
+    for (UiElement* e = t->focusList; e != nullptr; e = e->secondLink) {
+        ++buttons;
+        EXPECT_EQ(e->x, title::kButtonX);
+        EXPECT_EQ(e->w, title::kButtonWidth);
+        EXPECT_EQ(e->h, title::kButtonHeight);
+    }
+    EXPECT_EQ(buttons, 6);
+    EXPECT_EQ(t->current, Button(t, 1840));
+    EXPECT_EQ(t->backgroundPicture, 0x650D);
+    EXPECT_EQ(screen->remapBase, title::kRemapBase);
+    for (uint16_t text : {1408, 1141, 1142, 1143, 1147, 1148, 637}) EXPECT_TRUE(Printed(text)) << text;
+    // The arrows move between the buttons; the focus comes back round.
+    Key(testfront::kDown);
+    RunFrames(1);
+    EXPECT_EQ(t->current, Button(t, 400));
+    Key(testfront::kUp);
+    RunFrames(1);
+    EXPECT_EQ(t->current, Button(t, 1840));
+}
+
+TEST_F(TitleTest, TheTitleLooksAsItDid) {
+    Open();
+    RunFrames(2);
+    testgolden::Check("titlesheet");
+}
+
+TEST_F(TitleTest, SpaceDoesNothingAndEnterOpensTheHub) {
+    TitleSheet* t = Open();
+    ASSERT_NE(t, nullptr);
+    t->FocusElement(Button(t, 400));
+    RunFrames(1);
+    Key(testfront::kSpace);
+    RunFrames(2);
+    EXPECT_EQ(t->firstChild, nullptr);
+    Key(testfront::kEnter);
+    RunFrames(2);
+    auto* hub = dynamic_cast<OptionsHubFrame*>(t->firstChild);
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(t->result, title::kFromTitle);
+    EXPECT_EQ(hub->state, &t->result);
+    EXPECT_EQ(FocusSheet, hub);
+}
+
+TEST_F(TitleTest, NoButtonIsDrawnWhileTheHubIsOpenAndBackReturns) {
+    TitleSheet* t = Open();
+    ASSERT_NE(t, nullptr);
+    t->FocusElement(Button(t, 400));
+    Key(testfront::kEnter);
+    RunFrames(3);
+    ASSERT_NE(t->firstChild, nullptr);
+    printed.Clear();
+    t->Redraw(4, nullptr);
+    RunFrames(1);
+    for (uint16_t text : {1141, 1142, 1143, 1147, 1148}) EXPECT_FALSE(Printed(text)) << text;
+    testgolden::Check("hubovertitle");
+    // Back has the hub's first focus.
+    Key(testfront::kEnter);
+    RunFrames(3);
+    EXPECT_EQ(t->firstChild, nullptr);
+    EXPECT_EQ(FocusSheet, t);
+    EXPECT_TRUE(Printed(1141));
+}
+
+TEST_F(TitleTest, ButtonsWithoutTheirSheetsTakeTheFocusAndDoNothing) {
+    TitleSheet* t = Open();
+    ASSERT_NE(t, nullptr);
+    for (int16_t y : {1840, 3280, 4720, 6160}) {
+        t->FocusElement(Button(t, y));
+        Key(testfront::kEnter);
+        RunFrames(2);
+        EXPECT_EQ(TopSheet, t) << y;
+        EXPECT_EQ(t->firstChild, nullptr) << y;
+        EXPECT_EQ(t->current, Button(t, y));
+    }
+}
+
+// On a private copy of the installed game, where the settings are written.
+class TitleCopyTest : public TitleTest {
+protected:
+    TitleCopyTest() {
+        copy = testfiles::fs::temp_directory_path() / ("brvtitle-" + std::to_string(::getpid()));
+        testfiles::fs::remove_all(copy);
+        testfiles::fs::copy(BRV_BINARY_DIR "/demo/game", copy, testfiles::fs::copy_options::recursive);
+        copyText = copy.string();
+        driveC = copyText.c_str();
+    }
+    ~TitleCopyTest() override { testfiles::fs::remove_all(copy); }
+    // The settings file, whatever the case of its name on the host.
+    testfiles::fs::path SettingsFile() const {
+        for (const auto& entry : testfiles::fs::directory_iterator(copy / "SAVES")) {
+            std::string name = entry.path().filename().string();
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (name == "settings.cfg") return entry.path();
+        }
+        return copy / "SAVES" / "settings.cfg";
+    }
+    testfiles::fs::path copy;
+    std::string copyText;
+};
+
+TEST_F(TitleCopyTest, QuitWritesTheSettingsAndEndsTheLoop) {
+    ASSERT_FALSE(testfiles::fs::exists(SettingsFile()));
+    TitleSheet* t = Open();
+    ASSERT_NE(t, nullptr);
+    g_Settings.musicVolume = 17;
+    t->FocusElement(Button(t, 7600));
+    Key(testfront::kEnter);
+    EXPECT_FALSE(RunFrames(2));
+    EXPECT_EQ(TopSheet, nullptr);
+    ASSERT_TRUE(testfiles::fs::exists(SettingsFile()));
+    EXPECT_EQ(testfiles::fs::file_size(SettingsFile()), 1273u);
+}
+
+TEST_F(TitleCopyTest, AFailedWriteKeepsTheOldFileAndStillEnds) {
+    const std::string old(1273, 'x');
+    testfiles::WriteBytes(SettingsFile(), old);
+    TitleSheet* t = Open();
+    ASSERT_NE(t, nullptr);
+    platform::TheMachine().Dos().FailWritesAfter(100);
+    t->FocusElement(Button(t, 7600));
+    Key(testfront::kEnter);
+    EXPECT_FALSE(RunFrames(2));
+    platform::TheMachine().Dos().FailWritesAfter(-1);
+    EXPECT_EQ(testfiles::ReadBytes(SettingsFile()), old);
+}
+
+TEST_F(TitleCopyTest, OnlyTheFirstTitleLoadsTheSettings) {
+    Start(NewFirstTitleSheet);
+    ASSERT_NE(dynamic_cast<TitleSheet*>(TopSheet), nullptr);
+    EXPECT_EQ(g_Settings.musicVolume, 64);  // the defaults: no settings file yet
+    g_Settings.musicVolume = 5;
+    TopSheet->SwitchRoot(NewTitleSheet);
+    RunFrames(2);
+    ASSERT_NE(dynamic_cast<TitleSheet*>(TopSheet), nullptr);
+    EXPECT_EQ(g_Settings.musicVolume, 5);
+}
+
+}  // namespace
