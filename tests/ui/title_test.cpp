@@ -159,11 +159,12 @@ TEST_F(TitleCopyTest, AFailedWriteKeepsTheOldFileAndStillEnds) {
     testfiles::WriteBytes(SettingsFile(), old);
     TitleSheet* t = Open();
     ASSERT_NE(t, nullptr);
-    platform::TheMachine().Dos().FailWritesAfter(100);
+    // Drive C: fills up after 100 bytes.
+    platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 100);
     t->FocusElement(Button(t, 7600));
     Key(testfront::kEnter);
     EXPECT_FALSE(RunFrames(2));
-    platform::TheMachine().Dos().FailWritesAfter(-1);
+    platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30);
     EXPECT_EQ(testfiles::ReadBytes(SettingsFile()), old);
 }
 
