@@ -437,8 +437,6 @@ bool DosServices::Attributes(const char* path, uint8_t* attributes) {
     return true;
 }
 
-bool DosServices::Replace(const char* from, const char* to) { return RenameReplace(from, to); }
-
 bool DosServices::MakeDir(const char* path) {
     ++makeDirCalls_;
     Parsed parsed;
