@@ -327,7 +327,8 @@ TEST_F(HardInitTest, RefusedDosMemoryIsReported) {
 namespace {
 
 // The game program from a shell, on the headless machine: each display
-// option opens its mode, whose last picture the machine writes at exit.
+// option opens its mode, whose last picture the machine writes when it
+// powers off (the game waits on its title screen).
 TEST(DisplayProgramTest, EachOptionOpensItsMode) {
     struct Case {
         const char* option;
@@ -338,7 +339,7 @@ TEST(DisplayProgramTest, EachOptionOpensItsMode) {
         SCOPED_TRACE(c.option);
         std::string png = std::string(BRV_BINARY_DIR "/display-test") + c.option + ".png";
         std::remove(png.c_str());
-        std::string command = std::string("cd " BRV_BINARY_DIR "/demo/game && BRV_BACKEND=headless ") +
+        std::string command = std::string("cd " BRV_BINARY_DIR "/demo/game && BRV_BACKEND=headless BRV_POWER_OFF=5 ") +
                               "BRV_SCREEN_OUT=" + png + " ../../brv " + c.option + " >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0);
         std::FILE* f = std::fopen(png.c_str(), "rb");
