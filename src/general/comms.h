@@ -56,7 +56,6 @@ public:
     void PollConnectionNames(const char** names, int32_t* count, int32_t* changed);
     int32_t Connect(const char* playerName, const char* chosenName, PlayerTable* players);
 
-    uint8_t alternateSettings = 0;  // the settings file is "winset.cfg"; nothing sets it
     uint32_t pending = 0;        // the multiplayer sheet clears it when set
     uint32_t playerWord = 0;     // one bit per player-table entry
     uint8_t networkGame = 0;
@@ -64,7 +63,8 @@ public:
     uint8_t firstKind = 0;       // connection kinds on offer
     uint8_t secondKind = 0;
     int32_t playerRows = 0;
-    uint8_t alternateSettings = 0;  // never set: image maps keep colour 255
+    // Never set: the settings file is "settings.cfg" and image maps keep colour 255.
+    uint8_t alternateSettings = 0;
 };
 
 extern CommsObject g_CommsObject;
