@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -120,6 +122,10 @@ TEST_F(SaveGameTest, NewCareerFileByteByByte) {
     EXPECT_EQ(file[2700], 0);
     EXPECT_EQ(file[2701], 0);
     for (size_t i = 2699 + 257; i < file.size(); ++i) EXPECT_EQ(file[i], 0) << i;
+    // The saved-game fuzz target's seed.
+    std::filesystem::create_directories(BRV_BINARY_DIR "/fuzzseed");
+    std::ofstream(BRV_BINARY_DIR "/fuzzseed/NEWCAREER.CBV", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 TEST_F(SaveGameTest, EveryModeRoundTripsByteIdentical) {
