@@ -1,237 +1,346 @@
-// Saved games, the dead-world data and the settings file.
+// Saved games and the dead-world data.
+#include "ui/savegame.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "H/build.h"
+#include "bfields/career.h"
+#include "bfields/missions.h"
 #include "files/filesave.h"
-#include "files/fileman.h"
-#include "files/fileblk.h"
-#include "general/comms.h"
-#include "general/maths.h"
-#include "hardware/miles.h"
-#include "input/analpub.h"
+#include "general/doserror.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "text/textref.h"
 #include "ui/settings.h"
 
-SettingsRecord g_Settings;
-SettingsRecord g_SettingsWork;
-
 namespace {
-
-constexpr char kHeaderText[] = "Mervo Savegame: ";
-constexpr uint16_t kSetADefaults = 1 << 2 | 1 << 6 | 1 << 7;
-constexpr uint16_t kSetBDefaults = 1 << 0 | 1 << 1 | 1 << 3 | 1 << 5 | 1 << 6 | 1 << 7;
-constexpr uint8_t kSetCDefaults = 0x7E;
-constexpr uint8_t kObjectDetailDefault = 2;
-constexpr int16_t kChoiceDefault = 1;
-constexpr int16_t kShadingDefault = 1;
-constexpr int16_t kVolumeDefault = 64;
-constexpr int16_t kAlternateDigitalVolume = 127;
-constexpr int16_t kFlightWidthDefault = -640;
-constexpr int16_t kTopLevel = 2;
-constexpr int16_t kTopPanelMode = 3;
-constexpr int16_t kTopVolume = 127;
-constexpr int32_t kTopGameType = 3;
-constexpr int16_t kNarrowestFlight = 320;
-constexpr int16_t kWidestFlight = 4096;
-constexpr int kSlotFileBytes = 2;
-constexpr int kItemsAt = 8 * kDeviceSlotBytes;
-
-std::string g_Header;
 
 uint16_t Get16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
 uint32_t Get32(const uint8_t* b) { return Get16(b) | static_cast<uint32_t>(Get16(b + 2)) << 16; }
 void Put16(uint8_t* b, uint16_t v) { b[0] = static_cast<uint8_t>(v), b[1] = static_cast<uint8_t>(v >> 8); }
 void Put32(uint8_t* b, uint32_t v) { Put16(b, static_cast<uint16_t>(v)), Put16(b + 2, static_cast<uint16_t>(v >> 16)); }
 
-void SetDefaults(SettingsRecord& r) {
-    r.optionSetA |= kSetADefaults;
-    r.optionSetB |= kSetBDefaults;
-    r.detailSetC |= kSetCDefaults;
-    r.objectDetail = kObjectDetailDefault;
-    r.choiceSetting = kChoiceDefault;
-    r.shadingLevel = kShadingDefault;
-    r.flightScreenWidth = kFlightWidthDefault;
-    r.digitalVolume = r.engineVolume = r.effectsLevel = r.musicVolume = kVolumeDefault;
-    if (g_CommsObject.alternateSettings) r.digitalVolume = kAlternateDigitalVolume;
-}
+}  // namespace
 
-template <typename T>
-void Keep(T& field, T low, T high, T fallback) {
-    if (field < low || field > high) field = fallback;
-}
+// --- The dead-world data ---------------------------------------------------------------
 
-// A field out of its range takes its default; bit sets and device words
-// are kept as stored.
-void CheckRanges(SettingsRecord& r) {
-    Keep<uint8_t>(r.objectDetail, 0, kTopLevel, kObjectDetailDefault);
-    Keep<int16_t>(r.choiceSetting, 0, kTopLevel, kChoiceDefault);
-    Keep<int16_t>(r.shadingLevel, 0, kTopLevel, kShadingDefault);
-    Keep<int16_t>(r.panelMode, 0, kTopPanelMode, 0);
-    const int16_t volumeDefault =
-        g_CommsObject.alternateSettings ? kAlternateDigitalVolume : kVolumeDefault;
-    Keep<int16_t>(r.digitalVolume, 0, kTopVolume, volumeDefault);
-    Keep<int16_t>(r.engineVolume, 0, kTopVolume, kVolumeDefault);
-    Keep<int16_t>(r.effectsLevel, 0, kTopVolume, kVolumeDefault);
-    Keep<int16_t>(r.musicVolume, 0, kTopVolume, kVolumeDefault);
-    Keep<int32_t>(r.gameType, 0, kTopGameType, 0);
-    const int width = r.flightScreenWidth < 0 ? -r.flightScreenWidth : r.flightScreenWidth;
-    if (width < kNarrowestFlight || width > kWidestFlight) r.flightScreenWidth = kFlightWidthDefault;
-}
+DeadWorldData g_DeadWorld;
 
-void ApplyVolumes(const SettingsRecord& r) {
-    g_SoundManager.SetVolumes(r.digitalVolume, r.musicVolume, r.engineVolume, r.effectsLevel, 1);
-}
+namespace {
 
-// The two divisors of file 0x7131: decimal numbers after blanks.
-void ReadUnitDivisors(SettingsRecord& r) {
-    FileBlock block(kUnitDivisorFile);
-    std::string text(reinterpret_cast<const char*>(block.Data()), block.Size());
-    const char* cursor = text.c_str();
-    int16_t* divisors[2] = {&r.firstUnitDivisor, &r.secondUnitDivisor};
-    for (int16_t* d : divisors) {
-        while (*cursor != 0 && static_cast<unsigned char>(*cursor) <= ' ') ++cursor;
-        const uint32_t v = Maths::ReadDecimal(cursor);
-        // A divisor the conversions cannot use becomes feet's.
-        *d = v >= 1 && v <= 32767 ? static_cast<int16_t>(v) : kDefaultUnitDivisor;
+constexpr int kWaypointType = 1;
+constexpr int kAircraftType = 12;
+constexpr int32_t kRepairUnits[4] = {900, 7200, 86400, 604800};
+constexpr uint8_t kRepairCountBits = 0x1F;
+
+int TypeCode(uint8_t byte2) { return byte2 >> 3; }
+
+// Where a piece of n bytes goes: false when it would need a chunk past 149.
+bool PlacePiece(DeadWorldCursor& at, int n) {
+    if (n < 0 || n > kDeadWorldPiece) return false;
+    if (at.offset + n >= kDeadWorldChunkBytes) {
+        if (at.chunk + 1 >= kDeadWorldChunks) return false;
+        ++at.chunk;
+        at.offset = 0;
     }
+    return true;
 }
 
-const char* FileName() {
-    return g_CommsObject.alternateSettings ? kAlternateSettingsFileName : kSettingsFileName;
+bool TryPut(DeadWorldData& table, DeadWorldCursor& at, const uint8_t* bytes, int n) {
+    DeadWorldCursor to = at;
+    if (!PlacePiece(to, n)) return false;
+    auto& chunk = table.chunks[to.chunk];
+    if (!chunk) chunk = std::make_unique<uint8_t[]>(kDeadWorldChunkBytes);
+    if (n > 0) std::memcpy(chunk.get() + to.offset, bytes, static_cast<size_t>(n));
+    to.offset += n;
+    at = to;
+    return true;
+}
+
+bool GetWord(const DeadWorldData& table, DeadWorldCursor& at, uint16_t& word) {
+    uint8_t b[2];
+    if (!GetDeadWorldBytes(table, at, b, 2)) return false;
+    word = Get16(b);
+    return true;
+}
+
+void PutWord(DeadWorldData& table, DeadWorldCursor& at, uint16_t word) {
+    uint8_t b[2];
+    Put16(b, word);
+    PutDeadWorldBytes(table, at, b, 2);
+}
+
+// True when an entry with n bytes of data and the closing 0 word still fit.
+bool EntryFits(DeadWorldCursor at, int n) {
+    return PlacePiece(at, 2) && (at.offset += 2, PlacePiece(at, 2)) && (at.offset += 2, PlacePiece(at, 2)) &&
+           (at.offset += 2, PlacePiece(at, n)) && (at.offset += n, PlacePiece(at, 2));
+}
+
+// One entry read whole; false at the end word or a defect.
+struct Entry {
+    uint16_t uid = 0, state = 0, length = 0;
+    uint8_t data[kDeadWorldPiece] = {};
+};
+bool GetEntry(const DeadWorldData& table, DeadWorldCursor& at, Entry& e) {
+    return GetWord(table, at, e.uid) && e.uid != 0 && GetWord(table, at, e.state) &&
+           GetWord(table, at, e.length) && GetDeadWorldBytes(table, at, e.data, e.length);
+}
+
+void PutEntry(DeadWorldData& table, DeadWorldCursor& at, const Entry& e) {
+    PutWord(table, at, e.uid);
+    PutWord(table, at, e.state);
+    PutWord(table, at, e.length);
+    PutDeadWorldBytes(table, at, e.data, e.length);
 }
 
 }  // namespace
 
-const char* SaveHeader() {
-    if (g_Header.empty()) g_Header = std::string(kHeaderText) + kBuildDate;
-    return g_Header.c_str();
+void ResetDeadWorld(DeadWorldData& table) {
+    for (auto& chunk : table.chunks) chunk.reset();
+    table.chunks[0] = std::make_unique<uint8_t[]>(kDeadWorldChunkBytes);
 }
 
-void SettingsModuleInit() {
-    g_Settings = SettingsRecord{};
-    g_SettingsWork = SettingsRecord{};
+void PutDeadWorldBytes(DeadWorldData& table, DeadWorldCursor& at, const uint8_t* bytes, int n) {
+    if (!TryPut(table, at, bytes, n)) FatalLine(kSaveGameLocation, kDeadWorldFullLine);
 }
 
-void SettingsToBytes(const SettingsRecord& r, uint8_t* b) {
-    for (int i = 0; i < 8; ++i) Put32(b + 4 * i, r.deviceSettings[i]);
-    Put16(b + 32, r.optionSetA);
-    Put16(b + 34, r.optionSetB);
-    b[36] = r.detailSetC;
-    b[37] = r.objectDetail;
-    const int16_t words[] = {r.panelMode, r.choiceSetting, r.shadingLevel, r.digitalVolume,
-                             r.engineVolume, r.effectsLevel, r.musicVolume};
-    for (int i = 0; i < 7; ++i) Put16(b + 38 + 2 * i, static_cast<uint16_t>(words[i]));
-    Put32(b + 52, static_cast<uint32_t>(r.gameType));
-    Put16(b + 56, static_cast<uint16_t>(r.flightScreenWidth));
-    Put16(b + 58, static_cast<uint16_t>(r.firstUnitDivisor));
-    Put16(b + 60, static_cast<uint16_t>(r.secondUnitDivisor));
-}
-
-void SettingsFromBytes(const uint8_t* b, SettingsRecord& r) {
-    for (int i = 0; i < 8; ++i) r.deviceSettings[i] = Get32(b + 4 * i);
-    r.optionSetA = Get16(b + 32);
-    r.optionSetB = Get16(b + 34);
-    r.detailSetC = b[36];
-    r.objectDetail = b[37];
-    int16_t* words[] = {&r.panelMode, &r.choiceSetting, &r.shadingLevel, &r.digitalVolume,
-                        &r.engineVolume, &r.effectsLevel, &r.musicVolume};
-    for (int i = 0; i < 7; ++i) *words[i] = static_cast<int16_t>(Get16(b + 38 + 2 * i));
-    r.gameType = static_cast<int32_t>(Get32(b + 52));
-    r.flightScreenWidth = static_cast<int16_t>(Get16(b + 56));
-    r.firstUnitDivisor = static_cast<int16_t>(Get16(b + 58));
-    r.secondUnitDivisor = static_cast<int16_t>(Get16(b + 60));
-}
-
-void WriteDeviceConfig(std::vector<uint8_t>& out, const AnalogueManager& m) {
-    for (const DeviceSlot& s : m.slots) {
-        uint8_t slot[kDeviceSlotBytes];
-        Put16(slot, static_cast<uint16_t>(s.LibraryFile));
-        Put16(slot + 2, s.DeviceClass);
-        Put32(slot + 4, s.ItemMask);
-        std::memcpy(slot + 8, s.DriverData, sizeof s.DriverData);
-        out.insert(out.end(), slot, slot + kDeviceSlotBytes);
-    }
-    const auto* items = reinterpret_cast<const uint8_t*>(m.items);
-    out.insert(out.end(), items, items + AnalogueManager::kItemBytes);
-}
-
-void ReadDeviceConfig(const uint8_t* config, AnalogueManager& m) {
-    m.CloseDevices();
-    const auto mouse = static_cast<int16_t>(0xC909);
-    for (int slot = 0; slot < AnalogueManager::kSlots; ++slot) {
-        const uint8_t* at = config + slot * kDeviceSlotBytes;
-        const auto file = static_cast<int16_t>(Get16(at));
-        if (file == mouse || m.slots[slot].LibraryFile == mouse) continue;
-        // Only a known input library (or none) enters a slot.
-        m.RestoreSlot(slot, file, Get16(at + kSlotFileBytes), Get32(at + 4), at + 8);
-    }
-    m.LoadDrivers();
-    for (int i = 0; i < AnalogueManager::kItems; ++i) {
-        AnalogueItem stored;
-        std::memcpy(&stored, config + kItemsAt + i * static_cast<int>(sizeof stored), sizeof stored);
-        // An item of a kind the manager does not know keeps its values.
-        switch (stored.Kind) {
-        case kItemAxis: case kItemNoLowTravel: case kItemUncalibrated: case kItemThrottleNoTravel:
-        case kItemNotAxis: case kItemLowHeavy: case kItemHighHeavy:
-            m.items[i] = stored;
-            break;
-        default:
-            break;
-        }
-    }
-    m.CheckDevices();
-}
-
-bool ReadSettingsFile(const uint8_t* file, size_t length, SettingsRecord& record) {
-    if (length != static_cast<size_t>(kSettingsFileBytes) ||
-        std::memcmp(file, SaveHeader(), kSaveHeaderBytes) != 0)
-        return false;
-    SettingsRecord stored;
-    SettingsFromBytes(file + kSaveHeaderBytes, stored);
-    CheckRanges(stored);
-    record = stored;
-    if (g_AnalogueManager) ReadDeviceConfig(file + kSaveHeaderBytes + kSettingsRecordBytes, *g_AnalogueManager);
-    ApplyVolumes(record);
+bool GetDeadWorldBytes(const DeadWorldData& table, DeadWorldCursor& at, uint8_t* bytes, int n) {
+    DeadWorldCursor from = at;
+    if (!PlacePiece(from, n) || !table.chunks[from.chunk]) return false;
+    if (n > 0) std::memcpy(bytes, table.chunks[from.chunk].get() + from.offset, static_cast<size_t>(n));
+    from.offset += n;
+    at = from;
     return true;
 }
 
-std::vector<uint8_t> WriteSettingsFile(const SettingsRecord& record) {
-    std::vector<uint8_t> out(SaveHeader(), SaveHeader() + kSaveHeaderBytes);
-    uint8_t bytes[kSettingsRecordBytes];
-    SettingsToBytes(record, bytes);
-    out.insert(out.end(), bytes, bytes + kSettingsRecordBytes);
-    if (g_AnalogueManager) {
-        WriteDeviceConfig(out, *g_AnalogueManager);
-    } else {
-        out.resize(static_cast<size_t>(kSettingsFileBytes), 0);
+bool SkipDeadWorldBytes(const DeadWorldData& table, DeadWorldCursor& at, int n) {
+    DeadWorldCursor from = at;
+    if (!PlacePiece(from, n) || !table.chunks[from.chunk]) return false;
+    from.offset += n;
+    at = from;
+    return true;
+}
+
+void CaptureDeadWorld(DeadWorldData& table, DeadWorldItems& world) {
+    ResetDeadWorld(table);
+    DeadWorldCursor at;
+    for (int uid = 0; uid <= kHighestUid; ++uid) {
+        const uint8_t* head = world.ItemHead(uid);
+        // A first word of 0 would read back as the end of the data.
+        if (head == nullptr || Get16(head) == 0) continue;
+        const int type = TypeCode(head[2]);
+        if (type == kWaypointType || type == kAircraftType) continue;
+        const uint8_t* block = world.AnimData(uid);
+        if (block == nullptr) continue;
+        const int n = world.AnimDataSize(uid);
+        if (n < 0 || n > kDeadWorldPiece) continue;  // cannot be one piece
+        const bool damaged = (head[3] & kRepairCountBits) != 0;
+        if (!damaged && std::all_of(block, block + n, [](uint8_t b) { return b == 0; })) continue;
+        if (!EntryFits(at, n)) break;  // the table is full: keep room for the end word
+        Entry e;
+        e.uid = Get16(head);
+        e.state = Get16(head + 2);
+        e.length = static_cast<uint16_t>(n);
+        std::memcpy(e.data, block, static_cast<size_t>(n));
+        PutEntry(table, at, e);
     }
+    PutWord(table, at, 0);
+}
+
+void ApplyDeadWorld(const DeadWorldData& table, DeadWorldItems& world) {
+    if (!table.chunks[0]) return;
+    DeadWorldCursor at;
+    Entry e;
+    while (GetEntry(table, at, e)) {
+        const int uid = e.uid & 0x0FFF;
+        uint8_t* head = world.ItemHead(uid);
+        if (head == nullptr || TypeCode(head[2]) != TypeCode(static_cast<uint8_t>(e.state))) continue;
+        Put16(head, e.uid);
+        Put16(head + 2, e.state);
+        uint8_t* block = world.AnimData(uid);
+        if (block == nullptr) block = world.NewAnimData(uid);
+        if (block != nullptr && world.AnimDataSize(uid) == e.length) std::memcpy(block, e.data, e.length);
+    }
+}
+
+void AgeDeadWorld(DeadWorldData& table, int32_t now) {
+    if (table.chunks[0] && Get16(table.chunks[0].get()) != 0) {
+        int32_t elapsed[4];
+        for (int u = 0; u < 4; ++u) {
+            // Boundaries crossed; time gone back counts as none.
+            elapsed[u] = std::max(0, now / kRepairUnits[u] - table.stamp / kRepairUnits[u]);
+        }
+        DeadWorldCursor reader, writer;
+        Entry e;
+        while (GetEntry(table, reader, e)) {
+            const uint8_t stateByte = static_cast<uint8_t>(e.state >> 8);
+            const int count = stateByte & kRepairCountBits;
+            const int unit = stateByte >> 5 & 3;
+            if (count != 0) {
+                if (elapsed[unit] >= count) continue;  // healed
+                const uint8_t left = static_cast<uint8_t>((count - elapsed[unit]) & kRepairCountBits);
+                e.state = static_cast<uint16_t>((e.state & 0xE0FF) | left << 8);
+            }
+            PutEntry(table, writer, e);
+        }
+        const uint8_t end[2] = {0, 0};
+        TryPut(table, writer, end, 2);
+        for (int c = writer.chunk + 1; c < kDeadWorldChunks; ++c) table.chunks[c].reset();
+    }
+    table.stamp = now;
+}
+
+// --- The saved-game file -----------------------------------------------------------------
+
+namespace {
+
+constexpr int kModes = 7;
+constexpr int kLastDeadIndexMax = kListPilots - 1;
+constexpr int kAircraftTypes = 6;
+constexpr int kUidLimit = 4096;
+
+// The mission a mode's saved counter and variant name; null when outside
+// the table. Modes 4-6 take mode 0's rule.
+const MissionEntry* SavedMission(int mode, int counter, int variant) {
+    if (mode == 1) return counter >= 0 && counter < kMode1Pointers ? g_Mode1Table[counter] : nullptr;
+    if (mode == 2) return counter >= 0 && counter < kMode2Pointers ? g_Mode2Table[counter] : nullptr;
+    if (mode == 3) return counter >= 0 && counter < kMode3Pointers ? g_Mode3Table[counter] : nullptr;
+    if (counter < 0 || variant < 0 || variant >= kMode0Choices || kMode0Choices * counter + variant >= kMode0Pointers)
+        return nullptr;
+    return g_Mode0Table[kMode0Choices * counter + variant];
+}
+
+bool PlanFits(FlightPlanBlock plan) {
+    const int group = plan.PilotsPerFlight();
+    if (group < 0 || group > kRosterSlots || plan.AircraftType() >= kAircraftTypes) return false;
+    for (int f = 0; f < kFlights; ++f) {
+        const int count = plan.FlightCount(f);
+        if (count < 0 || group * f + count > kRosterSlots) return false;
+    }
+    return true;
+}
+
+bool RecordChecks(CareerRecord& r, int mode) {
+    const char* name = r.PlayerName();
+    return r.Size() == kCareerBytes && r.PlayerSlot() >= 0 && r.PlayerSlot() < kRosterSlots &&
+           r.HomeSlot() >= 0 && r.HomeSlot() < kRosterSlots &&
+           SavedMission(mode, r.CampaignCounter(), r.MissionVariant()) != nullptr && r.ReserveCount() >= 0 &&
+           r.ReserveCount() <= kReservePool && r.TransferCount() >= 0 && r.TransferCount() <= kTransferPool &&
+           PlanFits(r.FlightPlan()) && PlanFits(r.WorkingFlightPlan()) && r.LastDeadIndex() >= -1 &&
+           r.LastDeadIndex() <= kLastDeadIndexMax && r.BaseUid() < kUidLimit && r.HomePoint() < kUidLimit &&
+           std::memchr(name, 0, kPlayerNameBytes) != nullptr;
+}
+
+// The stream ends with a 0 word inside present chunks, every piece in bounds.
+bool StreamChecks(const DeadWorldData& table) {
+    DeadWorldCursor at;
+    uint16_t uid = 1, state = 0, length = 0;
+    while (true) {
+        if (!GetWord(table, at, uid)) return false;
+        if (uid == 0) return true;
+        if (!GetWord(table, at, state) || !GetWord(table, at, length) || !SkipDeadWorldBytes(table, at, length))
+            return false;
+    }
+}
+
+// The table's part of a file; false when the presence bytes and the length
+// disagree.
+bool ReadDeadWorld(const uint8_t* at, size_t length, DeadWorldData& table) {
+    if (length < 4) return false;
+    table.stamp = static_cast<int32_t>(Get32(at));
+    ResetDeadWorld(table);
+    size_t p = 4;
+    for (int c = 0; c < kDeadWorldChunks; ++c) {
+        if (p >= length || at[p] > 1) return false;
+        if (at[p++] == 0) continue;
+        if (length - p < static_cast<size_t>(kDeadWorldChunkBytes)) return false;
+        table.chunks[c] = std::make_unique<uint8_t[]>(kDeadWorldChunkBytes);
+        std::memcpy(table.chunks[c].get(), at + p, kDeadWorldChunkBytes);
+        p += kDeadWorldChunkBytes;
+    }
+    return p == length;
+}
+
+void MakePilotNameText(CareerRecord& record) {
+    if (g_TextManager == nullptr) {
+        record.SetU16(career::kPilotNameText, 0);
+        return;
+    }
+    uint16_t page = kPilotNamePage;
+    const TextRef name = g_TextManager->MakePermanent(&page, g_TextManager->StringText(record.PlayerName()));
+    record.SetU16(career::kPilotNameText, name);
+    record.Roster(record.PlayerSlot()).SetName(name);
+}
+
+}  // namespace
+
+void WriteDeadWorld(std::vector<uint8_t>& out, const DeadWorldData& table) {
+    uint8_t stamp[4];
+    Put32(stamp, static_cast<uint32_t>(table.stamp));
+    out.insert(out.end(), stamp, stamp + 4);
+    for (const auto& chunk : table.chunks) {
+        out.push_back(chunk ? 1 : 0);
+        if (chunk) out.insert(out.end(), chunk.get(), chunk.get() + kDeadWorldChunkBytes);
+    }
+}
+
+void WriteSavedGame(std::vector<uint8_t>& out, const CareerRecord& record) {
+    out.insert(out.end(), SaveHeader(), SaveHeader() + kSaveHeaderBytes);
+    out.insert(out.end(), record.Data(), record.Data() + 4);
+    out.insert(out.end(), record.Data() + 16, record.Data() + kCareerBytes);
+    WriteDeadWorld(out, g_DeadWorld);
+}
+
+std::vector<uint8_t> SaveGameBytes(const CareerRecord& record) {
+    std::vector<uint8_t> out{g_GameMode};
+    WriteSavedGame(out, record);
     return out;
 }
 
-void LoadSettings() {
-    SetDefaults(g_Settings);
-    DirList list(kSavesDirectory, FileName());
-    if (list.count == 2) {  // slot 0 holds the pattern
-        std::FILE* f = platform::TheMachine().Dos().Open(list.PathOf(list.slots[1]), "rb");
-        if (f != nullptr) {
-            // One byte more than a settings file, so that a longer one is seen.
-            std::vector<uint8_t> file(static_cast<size_t>(kSettingsFileBytes) + 1);
-            const size_t length = std::fread(file.data(), 1, file.size(), f);
-            std::fclose(f);
-            ReadSettingsFile(file.data(), length, g_Settings);
-        }
+bool SaveGameFile(const char* path, const CareerRecord& record) {
+    const std::vector<uint8_t> bytes = SaveGameBytes(record);
+    return WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
+bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record) {
+    if (length < static_cast<size_t>(kSavedRecordAt)) return false;
+    const int mode = file[0];
+    if (mode >= kModes) return false;
+    if (std::memcmp(file + 1, SaveHeader(), kSaveHeaderBytes) != 0) FatalLine(kSaveGameLocation, kSaveHeaderLine);
+    if (length < static_cast<size_t>(kSavedChunksAt)) return false;
+    // Everything is checked on copies before the live state changes.
+    auto loaded = std::make_unique<CareerRecord>(record);
+    std::memcpy(loaded->Data(), file + kSavedRecordAt, 4);
+    std::memcpy(loaded->Data() + 16, file + kSavedRecordAt + 4, kSavedRestBytes);
+    auto table = std::make_unique<DeadWorldData>();
+    if (!RecordChecks(*loaded, mode) ||
+        !ReadDeadWorld(file + kSavedStampAt, length - kSavedStampAt, *table) || !StreamChecks(*table))
+        return false;
+
+    if (record.PilotNameText() != 0 && g_TextManager != nullptr) g_TextManager->FreePermanent(record.PilotNameText());
+    g_GameMode = static_cast<uint8_t>(mode);
+    const MissionEntry* kept = record.CurrentMission();
+    std::memcpy(record.Data(), loaded->Data(), 4);
+    std::memcpy(record.Data() + 16, loaded->Data() + 16, kSavedRestBytes);
+    g_DeadWorld.stamp = table->stamp;
+    for (int c = 0; c < kDeadWorldChunks; ++c) g_DeadWorld.chunks[c] = std::move(table->chunks[c]);
+    // Modes 4-6 keep the references they have; with none, mode 0's rule.
+    if (mode <= 3 || kept == nullptr) {
+        const MissionEntry* entry = SavedMission(mode, record.CampaignCounter(), record.MissionVariant());
+        record.SetCurrentMission(entry);
+        record.SetProposedMission(entry);
     }
-    ReadUnitDivisors(g_Settings);
+    MakePilotNameText(record);
+    return true;
 }
 
-bool SaveSettingsFile() {
-    DirList list(kSavesDirectory, FileName());
-    const std::vector<uint8_t> bytes = WriteSettingsFile(g_Settings);
-    return WriteWholeFile(list.PathOf(FileName()), bytes.data(), bytes.size());
+bool LoadGameFile(const char* path, CareerRecord& record) {
+    std::FILE* f = platform::TheMachine().Dos().Open(path, "rb");
+    if (f == nullptr) return false;
+    // One byte more than the largest saved game, so that a longer one is seen.
+    std::vector<uint8_t> file(static_cast<size_t>(kLargestSaveBytes) + 1);
+    const size_t length = std::fread(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    return ReadSavedGame(file.data(), length, record);
 }
-
-void CopySettingsToWorkingCopy() { g_SettingsWork = g_Settings; }
-void CopyWorkingCopyToSettings() { g_Settings = g_SettingsWork; }

@@ -1,0 +1,237 @@
+// The settings file and the saved-games header.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "H/build.h"
+#include "files/filesave.h"
+#include "files/fileman.h"
+#include "files/fileblk.h"
+#include "general/comms.h"
+#include "general/maths.h"
+#include "hardware/miles.h"
+#include "input/analpub.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "ui/settings.h"
+
+SettingsRecord g_Settings;
+SettingsRecord g_SettingsWork;
+
+namespace {
+
+constexpr char kHeaderText[] = "Mervo Savegame: ";
+constexpr uint16_t kSetADefaults = 1 << 2 | 1 << 6 | 1 << 7;
+constexpr uint16_t kSetBDefaults = 1 << 0 | 1 << 1 | 1 << 3 | 1 << 5 | 1 << 6 | 1 << 7;
+constexpr uint8_t kSetCDefaults = 0x7E;
+constexpr uint8_t kObjectDetailDefault = 2;
+constexpr int16_t kChoiceDefault = 1;
+constexpr int16_t kShadingDefault = 1;
+constexpr int16_t kVolumeDefault = 64;
+constexpr int16_t kAlternateDigitalVolume = 127;
+constexpr int16_t kFlightWidthDefault = -640;
+constexpr int16_t kTopLevel = 2;
+constexpr int16_t kTopPanelMode = 3;
+constexpr int16_t kTopVolume = 127;
+constexpr int32_t kTopGameType = 3;
+constexpr int16_t kNarrowestFlight = 320;
+constexpr int16_t kWidestFlight = 4096;
+constexpr int kSlotFileBytes = 2;
+constexpr int kItemsAt = 8 * kDeviceSlotBytes;
+
+std::string g_Header;
+
+uint16_t Get16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
+uint32_t Get32(const uint8_t* b) { return Get16(b) | static_cast<uint32_t>(Get16(b + 2)) << 16; }
+void Put16(uint8_t* b, uint16_t v) { b[0] = static_cast<uint8_t>(v), b[1] = static_cast<uint8_t>(v >> 8); }
+void Put32(uint8_t* b, uint32_t v) { Put16(b, static_cast<uint16_t>(v)), Put16(b + 2, static_cast<uint16_t>(v >> 16)); }
+
+void SetDefaults(SettingsRecord& r) {
+    r.optionSetA |= kSetADefaults;
+    r.optionSetB |= kSetBDefaults;
+    r.detailSetC |= kSetCDefaults;
+    r.objectDetail = kObjectDetailDefault;
+    r.choiceSetting = kChoiceDefault;
+    r.shadingLevel = kShadingDefault;
+    r.flightScreenWidth = kFlightWidthDefault;
+    r.digitalVolume = r.engineVolume = r.effectsLevel = r.musicVolume = kVolumeDefault;
+    if (g_CommsObject.alternateSettings) r.digitalVolume = kAlternateDigitalVolume;
+}
+
+template <typename T>
+void Keep(T& field, T low, T high, T fallback) {
+    if (field < low || field > high) field = fallback;
+}
+
+// A field out of its range takes its default; bit sets and device words
+// are kept as stored.
+void CheckRanges(SettingsRecord& r) {
+    Keep<uint8_t>(r.objectDetail, 0, kTopLevel, kObjectDetailDefault);
+    Keep<int16_t>(r.choiceSetting, 0, kTopLevel, kChoiceDefault);
+    Keep<int16_t>(r.shadingLevel, 0, kTopLevel, kShadingDefault);
+    Keep<int16_t>(r.panelMode, 0, kTopPanelMode, 0);
+    const int16_t volumeDefault =
+        g_CommsObject.alternateSettings ? kAlternateDigitalVolume : kVolumeDefault;
+    Keep<int16_t>(r.digitalVolume, 0, kTopVolume, volumeDefault);
+    Keep<int16_t>(r.engineVolume, 0, kTopVolume, kVolumeDefault);
+    Keep<int16_t>(r.effectsLevel, 0, kTopVolume, kVolumeDefault);
+    Keep<int16_t>(r.musicVolume, 0, kTopVolume, kVolumeDefault);
+    Keep<int32_t>(r.gameType, 0, kTopGameType, 0);
+    const int width = r.flightScreenWidth < 0 ? -r.flightScreenWidth : r.flightScreenWidth;
+    if (width < kNarrowestFlight || width > kWidestFlight) r.flightScreenWidth = kFlightWidthDefault;
+}
+
+void ApplyVolumes(const SettingsRecord& r) {
+    g_SoundManager.SetVolumes(r.digitalVolume, r.musicVolume, r.engineVolume, r.effectsLevel, 1);
+}
+
+// The two divisors of file 0x7131: decimal numbers after blanks.
+void ReadUnitDivisors(SettingsRecord& r) {
+    FileBlock block(kUnitDivisorFile);
+    std::string text(reinterpret_cast<const char*>(block.Data()), block.Size());
+    const char* cursor = text.c_str();
+    int16_t* divisors[2] = {&r.firstUnitDivisor, &r.secondUnitDivisor};
+    for (int16_t* d : divisors) {
+        while (*cursor != 0 && static_cast<unsigned char>(*cursor) <= ' ') ++cursor;
+        const uint32_t v = Maths::ReadDecimal(cursor);
+        // A divisor the conversions cannot use becomes feet's.
+        *d = v >= 1 && v <= 32767 ? static_cast<int16_t>(v) : kDefaultUnitDivisor;
+    }
+}
+
+const char* FileName() {
+    return g_CommsObject.alternateSettings ? kAlternateSettingsFileName : kSettingsFileName;
+}
+
+}  // namespace
+
+const char* SaveHeader() {
+    if (g_Header.empty()) g_Header = std::string(kHeaderText) + kBuildDate;
+    return g_Header.c_str();
+}
+
+void SettingsModuleInit() {
+    g_Settings = SettingsRecord{};
+    g_SettingsWork = SettingsRecord{};
+}
+
+void SettingsToBytes(const SettingsRecord& r, uint8_t* b) {
+    for (int i = 0; i < 8; ++i) Put32(b + 4 * i, r.deviceSettings[i]);
+    Put16(b + 32, r.optionSetA);
+    Put16(b + 34, r.optionSetB);
+    b[36] = r.detailSetC;
+    b[37] = r.objectDetail;
+    const int16_t words[] = {r.panelMode, r.choiceSetting, r.shadingLevel, r.digitalVolume,
+                             r.engineVolume, r.effectsLevel, r.musicVolume};
+    for (int i = 0; i < 7; ++i) Put16(b + 38 + 2 * i, static_cast<uint16_t>(words[i]));
+    Put32(b + 52, static_cast<uint32_t>(r.gameType));
+    Put16(b + 56, static_cast<uint16_t>(r.flightScreenWidth));
+    Put16(b + 58, static_cast<uint16_t>(r.firstUnitDivisor));
+    Put16(b + 60, static_cast<uint16_t>(r.secondUnitDivisor));
+}
+
+void SettingsFromBytes(const uint8_t* b, SettingsRecord& r) {
+    for (int i = 0; i < 8; ++i) r.deviceSettings[i] = Get32(b + 4 * i);
+    r.optionSetA = Get16(b + 32);
+    r.optionSetB = Get16(b + 34);
+    r.detailSetC = b[36];
+    r.objectDetail = b[37];
+    int16_t* words[] = {&r.panelMode, &r.choiceSetting, &r.shadingLevel, &r.digitalVolume,
+                        &r.engineVolume, &r.effectsLevel, &r.musicVolume};
+    for (int i = 0; i < 7; ++i) *words[i] = static_cast<int16_t>(Get16(b + 38 + 2 * i));
+    r.gameType = static_cast<int32_t>(Get32(b + 52));
+    r.flightScreenWidth = static_cast<int16_t>(Get16(b + 56));
+    r.firstUnitDivisor = static_cast<int16_t>(Get16(b + 58));
+    r.secondUnitDivisor = static_cast<int16_t>(Get16(b + 60));
+}
+
+void WriteDeviceConfig(std::vector<uint8_t>& out, const AnalogueManager& m) {
+    for (const DeviceSlot& s : m.slots) {
+        uint8_t slot[kDeviceSlotBytes];
+        Put16(slot, static_cast<uint16_t>(s.LibraryFile));
+        Put16(slot + 2, s.DeviceClass);
+        Put32(slot + 4, s.ItemMask);
+        std::memcpy(slot + 8, s.DriverData, sizeof s.DriverData);
+        out.insert(out.end(), slot, slot + kDeviceSlotBytes);
+    }
+    const auto* items = reinterpret_cast<const uint8_t*>(m.items);
+    out.insert(out.end(), items, items + AnalogueManager::kItemBytes);
+}
+
+void ReadDeviceConfig(const uint8_t* config, AnalogueManager& m) {
+    m.CloseDevices();
+    const auto mouse = static_cast<int16_t>(0xC909);
+    for (int slot = 0; slot < AnalogueManager::kSlots; ++slot) {
+        const uint8_t* at = config + slot * kDeviceSlotBytes;
+        const auto file = static_cast<int16_t>(Get16(at));
+        if (file == mouse || m.slots[slot].LibraryFile == mouse) continue;
+        // Only a known input library (or none) enters a slot.
+        m.RestoreSlot(slot, file, Get16(at + kSlotFileBytes), Get32(at + 4), at + 8);
+    }
+    m.LoadDrivers();
+    for (int i = 0; i < AnalogueManager::kItems; ++i) {
+        AnalogueItem stored;
+        std::memcpy(&stored, config + kItemsAt + i * static_cast<int>(sizeof stored), sizeof stored);
+        // An item of a kind the manager does not know keeps its values.
+        switch (stored.Kind) {
+        case kItemAxis: case kItemNoLowTravel: case kItemUncalibrated: case kItemThrottleNoTravel:
+        case kItemNotAxis: case kItemLowHeavy: case kItemHighHeavy:
+            m.items[i] = stored;
+            break;
+        default:
+            break;
+        }
+    }
+    m.CheckDevices();
+}
+
+bool ReadSettingsFile(const uint8_t* file, size_t length, SettingsRecord& record) {
+    if (length != static_cast<size_t>(kSettingsFileBytes) ||
+        std::memcmp(file, SaveHeader(), kSaveHeaderBytes) != 0)
+        return false;
+    SettingsRecord stored;
+    SettingsFromBytes(file + kSaveHeaderBytes, stored);
+    CheckRanges(stored);
+    record = stored;
+    if (g_AnalogueManager) ReadDeviceConfig(file + kSaveHeaderBytes + kSettingsRecordBytes, *g_AnalogueManager);
+    ApplyVolumes(record);
+    return true;
+}
+
+std::vector<uint8_t> WriteSettingsFile(const SettingsRecord& record) {
+    std::vector<uint8_t> out(SaveHeader(), SaveHeader() + kSaveHeaderBytes);
+    uint8_t bytes[kSettingsRecordBytes];
+    SettingsToBytes(record, bytes);
+    out.insert(out.end(), bytes, bytes + kSettingsRecordBytes);
+    if (g_AnalogueManager) {
+        WriteDeviceConfig(out, *g_AnalogueManager);
+    } else {
+        out.resize(static_cast<size_t>(kSettingsFileBytes), 0);
+    }
+    return out;
+}
+
+void LoadSettings() {
+    SetDefaults(g_Settings);
+    DirList list(kSavesDirectory, FileName());
+    if (list.count == 2) {  // slot 0 holds the pattern
+        std::FILE* f = platform::TheMachine().Dos().Open(list.PathOf(list.slots[1]), "rb");
+        if (f != nullptr) {
+            // One byte more than a settings file, so that a longer one is seen.
+            std::vector<uint8_t> file(static_cast<size_t>(kSettingsFileBytes) + 1);
+            const size_t length = std::fread(file.data(), 1, file.size(), f);
+            std::fclose(f);
+            ReadSettingsFile(file.data(), length, g_Settings);
+        }
+    }
+    ReadUnitDivisors(g_Settings);
+}
+
+bool SaveSettingsFile() {
+    DirList list(kSavesDirectory, FileName());
+    const std::vector<uint8_t> bytes = WriteSettingsFile(g_Settings);
+    return WriteWholeFile(list.PathOf(FileName()), bytes.data(), bytes.size());
+}
+
+void CopySettingsToWorkingCopy() { g_SettingsWork = g_Settings; }
+void CopyWorkingCopyToSettings() { g_Settings = g_SettingsWork; }
