@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "files/fileman.h"
+#include "install/sndcfg.h"
 
 namespace {
 
@@ -32,9 +33,8 @@ Sheet* ChooseFirstSheet() {
     // The copier shrinks its buffer when a whole file does not fit, so from
     // here on a request nothing can be freed for gives null.
     g_FileManager.memoryFailureFatal = false;
-    // The install sheet (from the disc) and the sound configuration (from an
-    // installed tree) are still to come: either way no sheet follows yet
-    // and the program ends.
+    // The install sheet (from the disc) is still to come: there no sheet
+    // follows yet and the program ends.
     if (RunsFromDisc()) return NoNextSheet();
-    return NoNextSheet();
+    return NewSoundConfig();
 }

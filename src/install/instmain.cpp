@@ -3,6 +3,7 @@
 #include "general/modules.h"
 #include "hardware/miles.h"
 #include "install/firstsht.h"
+#include "install/sndcfg.h"
 #include "platform/startup.h"
 #include "ui/forms.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     StartModules(InstallModules());
     g_SoundManager.refusedDriverFatal = false;
     PendingRootFactory = ChooseFirstSheet;
-    return RunMain(argc, argv);
+    int status = RunMain(argc, argv);
+    return status != 0 ? status : InstallExitStatus();
 }

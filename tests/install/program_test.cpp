@@ -1,7 +1,8 @@
 // The programs run from a shell in a copy of the demo's installed game
 // whose DIG.INI names settings the machine's card does not answer at (the
 // card was moved): the game stops with the kit's report, the install
-// program starts without that driver.
+// program starts without that driver and leaves its sound configuration
+// through cancel and the final sheet.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -22,8 +23,10 @@ struct ProgramRun {
     std::string out;
 };
 
-ProgramRun RunIn(const fs::path& folder, const std::string& program) {
-    std::string command = "cd " + folder.string() + " && BRV_BACKEND=headless " BRV_BINARY_DIR "/" + program + " 2>&1";
+ProgramRun RunIn(const fs::path& folder, const std::string& program, const std::string& script = "") {
+    std::string command = "cd " + folder.string() + " && BRV_BACKEND=headless ";
+    if (!script.empty()) command += "BRV_SCRIPT=" + script + " ";
+    command += BRV_BINARY_DIR "/" + program + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ProgramRun run{-1, ""};
     if (pipe == nullptr) return run;
@@ -40,7 +43,16 @@ TEST(InstallProgram, StartsWithADigIniTheCardRefuses) {
     fs::copy(fs::path(BRV_BINARY_DIR) / "demo" / "game", game, fs::copy_options::recursive);
     testfiles::WriteBytes(game / "SYSTEM" / "SOUNDCFG" / "DIG.INI",
                           soundfmt::DriverIni("Digital Mixer (16-bit)", "MIXER.DIG", 0x240, 7, 3, -1));
-    ProgramRun install = RunIn(game, "install");
+    // The sound configuration opens with the music row in focus; five times
+    // Shift Tab reach cancel, Enter takes it and Enter again the final
+    // sheet's button.
+    fs::path script = game / "leave.txt";
+    std::string keys = "2000 key 2a press\n";
+    for (int i = 0; i < 5; ++i)
+        keys += std::to_string(2020 + 40 * i) + " key 0f press\n" + std::to_string(2040 + 40 * i) + " key 0f release\n";
+    keys += "2300 key 2a release\n2400 key 1c press\n2450 key 1c release\n3000 key 1c press\n3050 key 1c release\n";
+    testfiles::WriteBytes(script, keys);
+    ProgramRun install = RunIn(game, "install", script.string());
     EXPECT_EQ(install.status, 0) << install.out;
     EXPECT_NE(install.out.find("Compiled Jan 09 1997"), std::string::npos) << install.out;
     ProgramRun brv = RunIn(game, "brv");

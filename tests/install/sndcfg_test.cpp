@@ -1,0 +1,330 @@
+// The sound configuration's sheets on a copy of the demo's installed game:
+// the root sheet's rows, saving and leaving, the message sheet, the driver
+// lists and the final sheet.
+#include "install/sndcfg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "databuild/soundfmt.h"
+#include "install/drvcat.h"
+#include "install/drvlist.h"
+#include "install/finalsht.h"
+#include "platform/dos.h"
+#include "platform/soundhw.h"
+#include "platform/soundkit.h"
+#include "support/files.h"
+#include "support/sheets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
+
+class SoundSheetTest : public testsheets::SheetTest {
+protected:
+    SoundSheetTest() {
+        game_ = fs::temp_directory_path() / ("brvsound-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        fs::remove_all(game_);
+        fs::copy(fs::path(BRV_BINARY_DIR) / "demo" / "game", game_, fs::copy_options::recursive);
+    }
+    void SetUp() override {
+        SheetTest::SetUp();
+        // The sheets write DIG.INI and MDI.INI: drive C: becomes the copy,
+        // the file manager started again over it.
+        testfiles::ReleaseFileManager();
+        DoneFileManModule();
+        // The machine reads its drive table at each access; the screen's
+        // fixture gives no other way to name drive C:'s folder.
+        const_cast<platform::MachineSettings&>(platform::TheMachine().Settings()).drives[2] = game_.string();
+        InitFileManModule();
+        ASSERT_TRUE(g_FileManager.Init());
+        InitTextModule();
+        ResetInstallExitStatus();
+        AIL_startup();
+    }
+    void TearDown() override {
+        ClearTree();
+        AIL_shutdown();
+        DoneTextModule();
+        ReleaseDriverModel();
+        SheetTest::TearDown();
+        std::error_code ec;
+        fs::remove_all(game_, ec);
+    }
+
+    fs::path Config() const { return game_ / "SYSTEM" / "SOUNDCFG"; }
+    std::string Dig() const { return fs::exists(Config() / "DIG.INI") ? ReadBytes(Config() / "DIG.INI") : "<none>"; }
+    std::string Mdi() const { return fs::exists(Config() / "MDI.INI") ? ReadBytes(Config() / "MDI.INI") : "<none>"; }
+    void RemoveFiles(const std::string& extension) {
+        for (const auto& e : fs::directory_iterator(Config()))
+            if (e.path().extension() == extension) fs::remove(e.path());
+    }
+
+    void Open() {
+        PendingRootFactory = NewSoundConfig;
+        RunFrames(2);
+    }
+    // The sheet with the input.
+    static Sheet* Top() {
+        Sheet* s = TopSheet;
+        while (s != nullptr && s->firstChild != nullptr) s = s->firstChild;
+        return s;
+    }
+    // The element of a sheet at a position, null when there is none.
+    static UiElement* At(Sheet* sheet, int16_t x, int16_t y) {
+        for (UiElement* e = sheet->drawnList; e != nullptr; e = e->firstLink)
+            if (e->x == x && e->y == y) return e;
+        return nullptr;
+    }
+    void Press(Sheet* sheet, UiElement* e, int frames = 2) {
+        ASSERT_NE(e, nullptr);
+        e->Press(sheet, e);
+        RunFrames(frames);
+    }
+    void PressOk() { Press(Top(), At(Top(), 23840, 14920)); }
+    void PressCancel() { Press(Top(), At(Top(), 23760, 17360)); }
+    bool Printed(const std::string& text) const {
+        std::vector<std::string> s = printed.Strings();
+        return std::find(s.begin(), s.end(), text) != s.end();
+    }
+    bool PrintedRef(uint16_t ref) const {
+        return std::any_of(printed.texts.begin(), printed.texts.end(), [ref](const PrintedText& t) { return t.ref == ref; });
+    }
+
+    fs::path game_;
+    static inline int counter_ = 0;
+};
+
+TEST_F(SoundSheetTest, RowsByTheKindsOfDriverFiles) {
+    struct Case {
+        const char* remove;
+        bool music, digital;
+    } cases[] = {{nullptr, true, true}, {".DIG", true, false}, {".MDI", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remove != nullptr ? c.remove : "both");
+        fs::remove_all(game_);
+        fs::copy(fs::path(BRV_BINARY_DIR) / "demo" / "game", game_, fs::copy_options::recursive);
+        if (c.remove != nullptr) RemoveFiles(c.remove);
+        printed.Clear();
+        Open();
+        auto* root = dynamic_cast<SoundConfigSheet*>(TopSheet);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(PrintedRef(82), c.music);
+        EXPECT_EQ(PrintedRef(871), c.digital);
+        EXPECT_EQ(root->musicValue != nullptr, c.music);
+        EXPECT_EQ(root->digitalValue != nullptr, c.digital);
+        // OK and cancel in every case.
+        EXPECT_NE(At(root, 23840, 14920), nullptr);
+        EXPECT_NE(At(root, 23760, 17360), nullptr);
+        EXPECT_TRUE(PrintedRef(1061));
+        ClearTree();
+    }
+}
+
+TEST_F(SoundSheetTest, ValuesShowTheChoicesOrText84) {
+    fs::remove(Config() / "MDI.INI");
+    Open();
+    EXPECT_TRUE(Printed("Digital Mixer (16-bit)"));
+    EXPECT_TRUE(Printed("(none)"));
+    EXPECT_TRUE(Printed("3.04"));
+    EXPECT_TRUE(Printed("6-Mar-96"));
+}
+
+TEST_F(SoundSheetTest, CancelLeavesBothFilesAndEndsThroughTheFinalSheet) {
+    std::string dig = Dig(), mdi = Mdi();
+    Open();
+    PressCancel();
+    ASSERT_NE(dynamic_cast<FinalSheet*>(TopSheet), nullptr);
+    EXPECT_EQ(Dig(), dig);
+    EXPECT_EQ(Mdi(), mdi);
+    EXPECT_TRUE(Printed("You can change the sound drivers again by running INSTALL in the game folder."));  // entry 1 of list 7681
+    Sheet* final = TopSheet;
+    At(final, 23840, 14920)->Press(final, At(final, 23840, 14920));
+    EXPECT_FALSE(RunFrames(1));
+    EXPECT_EQ(TopSheet, nullptr);
+    EXPECT_EQ(InstallExitStatus(), 0);
+}
+
+TEST_F(SoundSheetTest, OkRightAfterOpeningRewritesIdenticalFiles) {
+    std::string dig = Dig(), mdi = Mdi();
+    Open();
+    PressOk();
+    ASSERT_NE(dynamic_cast<FinalSheet*>(TopSheet), nullptr);
+    EXPECT_EQ(Dig(), dig);
+    EXPECT_EQ(Mdi(), mdi);
+}
+
+TEST_F(SoundSheetTest, OkWithoutADigitalChoiceDeletesDigIni) {
+    Open();
+    g_DriverModel.digital.current = nullptr;
+    PressOk();
+    EXPECT_EQ(Dig(), "<none>");
+    EXPECT_NE(Mdi(), "<none>");
+}
+
+TEST_F(SoundSheetTest, AFailedSaveShowsMessage5AndChangesNothing) {
+    std::string dig = Dig(), mdi = Mdi();
+    Open();
+    g_DriverModel.digital.current = nullptr;
+    platform::TheMachine().Dos().SetWriteProtected("C:\\SYSTEM\\SOUNDCFG", true);
+    printed.Clear();
+    PressOk();
+    Sheet* root = TopSheet;
+    ASSERT_NE(dynamic_cast<SoundConfigSheet*>(root), nullptr);
+    ASSERT_NE(dynamic_cast<SoundMessageSheet*>(Top()), nullptr);
+    EXPECT_TRUE(PrintedRef(115));
+    EXPECT_EQ(Dig(), dig);
+    EXPECT_EQ(Mdi(), mdi);
+    // A press anywhere closes the message; cancel is still there.
+    Press(Top(), static_cast<SoundMessageSheet*>(Top())->closer);
+    EXPECT_EQ(Top(), root);
+    PressCancel();
+    EXPECT_NE(dynamic_cast<FinalSheet*>(TopSheet), nullptr);
+}
+
+TEST_F(SoundSheetTest, AFailedCatalogueShowsWhyAndEndsWithStatus2) {
+    struct Case {
+        const char* remove;
+        uint16_t text;
+    } cases[] = {{".CAT", 111}, {"files", 110}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remove);
+        ResetInstallExitStatus();
+        if (std::strcmp(c.remove, "files") == 0) {
+            RemoveFiles(".DIG");
+            RemoveFiles(".MDI");
+        } else {
+            RemoveFiles(c.remove);
+        }
+        printed.Clear();
+        Open();
+        auto* message = dynamic_cast<SoundMessageSheet*>(TopSheet);
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(PrintedRef(c.text));
+        EXPECT_EQ(InstallExitStatus(), 2);
+        Press(message, message->closer);
+        EXPECT_NE(dynamic_cast<FinalSheet*>(TopSheet), nullptr);
+        ClearTree();
+    }
+}
+
+TEST_F(SoundSheetTest, MessageBodiesByType) {
+    struct Case {
+        int32_t type;
+        uint16_t text;
+    } cases[] = {{1, 110}, {2, 111}, {3, 112}, {5, 115}, {10000, 107}, {10001, 109}, {10002, 108}, {6, 116}};
+    Open();
+    for (const Case& c : cases) {
+        printed.Clear();
+        TopSheet->ChildSheet(NewSoundMessage(c.type));
+        RunFrames(2);
+        EXPECT_TRUE(PrintedRef(91)) << c.type;
+        EXPECT_TRUE(PrintedRef(c.text)) << c.type;
+        Press(Top(), static_cast<SoundMessageSheet*>(Top())->closer);
+        EXPECT_EQ(Top(), TopSheet);
+    }
+}
+
+// --- Driver lists --------------------------------------------------------------------------
+
+TEST_F(SoundSheetTest, ListsPreselect) {
+    Open();
+    auto* root = static_cast<SoundConfigSheet*>(TopSheet);
+    // DIG.INI names the 16-bit mixer: its row.
+    Press(root, root->digitalValue);
+    auto* list = dynamic_cast<DriverListSheet*>(Top());
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->list.count, 0);
+    EXPECT_STREQ(list->entries[list->list.selected]->name, "Digital Mixer (16-bit)");
+    EXPECT_EQ(g_CurrentChoice, &g_DriverModel.digital);
+    // Without a choice: the first row without flag 1; all with flag 1: row 0;
+    // no row at all: none.
+    g_DriverModel.digital.current = nullptr;
+    int16_t selected = -1;
+    BuildChoiceList(list, kDigitalKind, &selected);
+    int16_t expected = 0;
+    while (list->entries[expected]->flags & kNotPreselected) ++expected;
+    EXPECT_EQ(selected, expected);
+    for (DriverEntry* e = g_DriverModel.entries; e != nullptr; e = e->next) e->flags |= kNotPreselected;
+    selected = -1;
+    BuildChoiceList(list, kDigitalKind, &selected);
+    EXPECT_EQ(selected, 0);
+    selected = -1;
+    EXPECT_EQ(BuildChoiceList(list, 4, &selected), 0);
+    EXPECT_EQ(selected, -1);
+}
+
+// Finds the list row of an entry and presses it.
+DriverEntry* EntryNamed(const char* name) {
+    for (DriverEntry* e = g_DriverModel.entries; e != nullptr; e = e->next)
+        if (std::strcmp(e->name, name) == 0) return e;
+    return nullptr;
+}
+
+TEST_F(SoundSheetTest, ANoSettingsChoiceConfirmsAndOkIsBackAtTheRoot) {
+    Open();
+    auto* root = static_cast<SoundConfigSheet*>(TopSheet);
+    Press(root, root->digitalValue);
+    auto* list = static_cast<DriverListSheet*>(Top());
+    DriverEntry* chosen = EntryNamed("Digital Mixer (8-bit)");
+    ASSERT_NE(chosen, nullptr);
+    chosen->flags |= kNoSettings;
+    list->done = 0;
+    list->ChildSheet(ChooseDriver(kDigitalKind, chosen, &list->done));
+    RunFrames(2);
+    ASSERT_NE(dynamic_cast<DriverConfirmSheet*>(Top()), nullptr);
+    EXPECT_EQ(g_DriverModel.digital.current, chosen);
+    printed.Clear();
+    PressOk();
+    EXPECT_EQ(Top(), root);
+    EXPECT_TRUE(Printed("Digital Mixer (8-bit)"));  // the new name, without a rebuild
+}
+
+TEST_F(SoundSheetTest, ACancelledSettingsSheetKeepsTheListOpen) {
+    Open();
+    auto* root = static_cast<SoundConfigSheet*>(TopSheet);
+    Press(root, root->digitalValue);
+    auto* list = static_cast<DriverListSheet*>(Top());
+    DriverEntry* before = g_DriverModel.digital.current;
+    DriverEntry* entry = EntryNamed("Digital Mixer (8-bit)");
+    ASSERT_NE(entry, nullptr);
+    entry->flags &= ~kNoSettings;
+    list->ChildSheet(ChooseDriver(kDigitalKind, entry, &list->done));
+    RunFrames(2);
+    ASSERT_NE(dynamic_cast<DriverSettingsSheet*>(Top()), nullptr);
+    PressCancel();
+    EXPECT_EQ(Top(), list);
+    EXPECT_EQ(list->done, 0);
+    EXPECT_EQ(g_DriverModel.digital.current, before);
+}
+
+TEST_F(SoundSheetTest, ARefusedHardwareSearchShowsMessage4) {
+    Open();
+    auto* root = static_cast<SoundConfigSheet*>(TopSheet);
+    Press(root, root->digitalValue);
+    auto* list = static_cast<DriverListSheet*>(Top());
+    DriverEntry* before = g_DriverModel.digital.current;
+    DriverEntry* entry = EntryNamed("Digital Mixer (8-bit)");
+    ASSERT_NE(entry, nullptr);
+    platform::TheSoundCards().digital.present = false;
+    entry->flags |= kNoSettings;
+    printed.Clear();
+    list->ChildSheet(ChooseDriver(kDigitalKind, entry, &list->done));
+    RunFrames(2);
+    auto* message = dynamic_cast<SoundMessageSheet*>(Top());
+    ASSERT_NE(message, nullptr);
+    EXPECT_STREQ(message->error, "Sound hardware not found");
+    EXPECT_TRUE(PrintedRef(114));
+    Press(Top(), static_cast<SoundMessageSheet*>(Top())->closer);
+    EXPECT_EQ(Top(), list);
+    EXPECT_EQ(g_DriverModel.digital.current, before);
+}
+
+}  // namespace
