@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -65,6 +66,28 @@ TEST_F(BrvRun, TheTitlesQuitButtonEndsTheGame) {
     EXPECT_NE(out.find("Compiled Jan 09 1997"), std::string::npos) << out << err;
     EXPECT_EQ(out.find("ERROR!"), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(folder / "screen.png"));
+}
+
+// The settings file the first run's quit writes is read by the next run: a
+// value changed in the file between the runs is written back unchanged.
+TEST_F(BrvRun, TheNextRunReadsTheSettingsBack) {
+    ASSERT_EQ(Run(kQuitScript), 0) << out << err;
+    fs::path settings;
+    for (const auto& e : fs::recursive_directory_iterator(folder / "game")) {
+        std::string name = e.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "settings.cfg") settings = e.path();
+    }
+    ASSERT_FALSE(settings.empty());
+    std::string bytes = ReadBytes(settings);
+    ASSERT_EQ(bytes.size(), 1273u);
+    // The music volume: the record's word at 50, after the 27-byte header.
+    constexpr size_t kMusicVolume = 27 + 50;
+    ASSERT_EQ(bytes[kMusicVolume], 64);  // the default
+    bytes[kMusicVolume] = 100;
+    WriteBytes(settings, bytes);
+    ASSERT_EQ(Run(kQuitScript), 0) << out << err;
+    EXPECT_EQ(ReadBytes(settings), bytes);
 }
 
 }  // namespace

@@ -106,21 +106,17 @@ ProgramRun RunFromShell(const std::string& environment, const std::string& progr
     return RunScript("BRV_BACKEND=headless " + environment + " ../../" + program + " 2>&1");
 }
 
-// The game waits on its title screen until the machine powers off (its own
-// quit, which prints the build banner, is run end to end by the entry test);
-// the install program ends by itself.
+// Both programs start, open their display mode and wait on their first
+// screen (the game's title, the install program's sound configuration in an
+// installed tree) until the machine powers off; their own ways out, which
+// print the build banner, are run end to end by the entry test and the
+// install program's test.
 TEST(ProgramTest, BrvAndInstallStartAndEnd) {
-    struct Case {
-        const char* program;
-        const char* environment;
-        bool banner;
-    };
-    for (Case c : {Case{"brv", "BRV_POWER_OFF=5", false}, Case{"install", "", true}}) {
-        SCOPED_TRACE(c.program);
-        ProgramRun run = RunFromShell(c.environment, c.program);
+    for (const char* program : {"brv", "install"}) {
+        SCOPED_TRACE(program);
+        ProgramRun run = RunFromShell("BRV_POWER_OFF=5", program);
         EXPECT_EQ(run.status, 0) << run.out;
-        EXPECT_NE(run.out.find("Video Mode : 8 bit. 640x480 pixels"), std::string::npos);
-        EXPECT_EQ(run.out.find("Compiled Jan 09 1997") != std::string::npos, c.banner) << run.out;
+        EXPECT_NE(run.out.find("Video Mode : 8 bit. 640x480 pixels"), std::string::npos) << run.out;
     }
 }
 

@@ -11,8 +11,8 @@
 
 #include "H/settings.h"
 #include "general/main.h"
-#include "support/hwconfig.h"
 #include "support/input.h"
+#include "ui/settings.h"
 
 namespace {
 
@@ -330,21 +330,28 @@ protected:
     }
 };
 
+// The hardware section of the settings file as the settings writer stores it.
+std::vector<uint8_t> StoredSection(const AnalogueManager& m) {
+    std::vector<uint8_t> out;
+    WriteDeviceConfig(out, m);
+    return out;
+}
+
 TEST_F(HardwareSectionTest, StoredCalibrationComesBack) {
     StartUp(Items({0, 1, 2, 3}));
     am().slots[0].LibraryFile = static_cast<int16_t>(kStick);
     ASSERT_EQ(am().ConfigureSlot(0), 1);
     for (int n = 0; n < 4; ++n) Calibrated(am().items[n]);
-    std::string stored = hwconfig::Write(am());
-    ASSERT_EQ(stored.size(), hwconfig::kSectionBytes);
+    std::vector<uint8_t> stored = StoredSection(am());
+    ASSERT_EQ(stored.size(), static_cast<size_t>(kDeviceConfigBytes));
 
     StartUp(0);
-    ASSERT_TRUE(hwconfig::Read(am(), stored));
+    ReadDeviceConfig(stored.data(), am());
     EXPECT_EQ(am().slots[0].LibraryFile, static_cast<int16_t>(kStick));
     EXPECT_EQ(am().slots[0].ItemMask, Items({0, 1, 2, 3}));
     EXPECT_EQ(am().slots[1].LibraryFile, static_cast<int16_t>(kMouse));
     EXPECT_EQ(+am().items[0].Centre, 573);
-    EXPECT_EQ(hwconfig::Write(am()), stored);
+    EXPECT_EQ(StoredSection(am()), stored);
     port().SetAxis(0, 32767);
     port().SetAxis(1, -32768);
     EXPECT_EQ(Read(Items({0, 1})), (std::vector<int16_t>{32767, -32767}));
@@ -354,19 +361,19 @@ TEST_F(HardwareSectionTest, StoredCalibrationComesBack) {
 // map, slot 1 naming the mouse library (kept as start-up left it), item 0
 // calibrated.
 TEST_F(HardwareSectionTest, HandMadeSectionIsReadFieldByField) {
-    std::string b(hwconfig::kSectionBytes, '\0');
+    std::vector<uint8_t> b(kDeviceConfigBytes, 0);
     const uint8_t slot0[24] = {0x07, 0xC9, 0x04, 0x00, 0x0F, 0x00, 0x00, 0x00, 0, 0, 0, 0,
                                0,    0,    0,    0,    0,    0,    0,    0,    0, 1, 2, 3};
     std::memcpy(&b[0], slot0, sizeof slot0);
     const uint8_t slot1[24] = {0x09, 0xC9, 0x1F, 0x00, 0xFF, 0xFF, 0x00, 0x00};
     std::memcpy(&b[24], slot1, sizeof slot1);
-    for (int slot = 2; slot < 8; ++slot) b[slot * 24] = b[slot * 24 + 1] = '\xFF';
+    for (int slot = 2; slot < 8; ++slot) b[slot * 24] = b[slot * 24 + 1] = 0xFF;
     const uint8_t item0[31] = {0x00, 0x34, 0x12, 0x3D, 0x02, 0x17, 0x00, 0x63, 0x04, 0x14, 0x01, 0x14, 0x01,
                                0,    0,    0,    0,    0,    0,    0,    0,    5,    0,    6,    0,    7,
                                0,    8,    0,    9,    0};
     std::memcpy(&b[192], item0, sizeof item0);
     StartUp(Items({0}));
-    ASSERT_TRUE(hwconfig::Read(am(), b));
+    ReadDeviceConfig(b.data(), am());
     const DeviceSlot& s = am().slots[0];
     EXPECT_EQ(s.LibraryFile, static_cast<int16_t>(kStick));
     EXPECT_EQ(s.DeviceClass, 4);
@@ -387,14 +394,14 @@ TEST_F(HardwareSectionTest, HandMadeSectionIsReadFieldByField) {
 
 TEST_F(HardwareSectionTest, SlotsNamingTheMouseLibraryAreNotOverwritten) {
     StartUp(Items({0, 1}));
-    std::string stored = hwconfig::Write(am());
+    std::vector<uint8_t> stored = StoredSection(am());
     // Stored: slot 0 the mouse library, slot 1 the stick library.
-    stored[0] = '\x09';
-    stored[1] = '\xC9';
-    stored[24] = '\x07';
-    stored[25] = '\xC9';
+    stored[0] = 0x09;
+    stored[1] = 0xC9;
+    stored[24] = 0x07;
+    stored[25] = 0xC9;
     StartUp(Items({0, 1}));
-    ASSERT_TRUE(hwconfig::Read(am(), stored));
+    ReadDeviceConfig(stored.data(), am());
     EXPECT_EQ(am().slots[0].LibraryFile, static_cast<int16_t>(codelib::kStartupInputLibrary));
     EXPECT_EQ(am().slots[1].LibraryFile, static_cast<int16_t>(kMouse));
 }
@@ -402,18 +409,31 @@ TEST_F(HardwareSectionTest, SlotsNamingTheMouseLibraryAreNotOverwritten) {
 // A corrupt section loads no foreign file and writes no item it does not have.
 TEST_F(HardwareSectionTest, CorruptStoredSlotsKeepTheirValues) {
     StartUp(Items({0, 1}));
-    std::string stored = hwconfig::Write(am());
-    stored[0] = '\x01';  // slot 0: the screen library 0xC901
-    stored[2] = '\x55';
-    stored[48] = '\x07';  // slot 2: the stick library, its axis map naming item 99
-    stored[49] = '\xC9';
+    std::vector<uint8_t> stored = StoredSection(am());
+    stored[0] = 0x01;  // slot 0: the screen library 0xC901
+    stored[2] = 0x55;
+    stored[48] = 0x07;  // slot 2: the stick library, its axis map naming item 99
+    stored[49] = 0xC9;
     stored[48 + 8 + 12] = 99;
     StartUp(Items({0, 1}));
-    ASSERT_TRUE(hwconfig::Read(am(), stored));
+    ReadDeviceConfig(stored.data(), am());
     EXPECT_EQ(am().slots[0].LibraryFile, static_cast<int16_t>(codelib::kStartupInputLibrary));
     EXPECT_EQ(am().slots[0].DeviceClass, 4);
     EXPECT_EQ(am().slots[2].LibraryFile, -1);
     EXPECT_EQ(am().slots[2].Code.Base, nullptr);
+}
+
+// A stored item of a kind the manager does not know leaves the item as it was.
+TEST_F(HardwareSectionTest, AnItemOfAnUnknownKindKeepsItsValues) {
+    StartUp(Items({0, 1}));
+    std::vector<uint8_t> stored = StoredSection(am());
+    const size_t item1 = 8 * kDeviceSlotBytes + sizeof(AnalogueItem);
+    stored[item1] = 0x7F;      // kind
+    stored[item1 + 3] = 0x11;  // centre
+    const AnalogueItem before = am().items[1];
+    ReadDeviceConfig(stored.data(), am());
+    EXPECT_EQ(+am().items[1].Kind, +before.Kind);
+    EXPECT_EQ(+am().items[1].Centre, +before.Centre);
 }
 
 // --- Start-up ----------------------------------------------------------------------
