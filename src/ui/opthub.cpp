@@ -6,7 +6,10 @@
 #include "general/comms.h"
 #include "input/analpub.h"
 #include "text/textref.h"
+#include "ui/ctrlopts.h"
+#include "ui/devsetup.h"
 #include "ui/settings.h"
+#include "ui/soundopt.h"
 #include "ui/uitools.h"
 
 namespace {
@@ -74,17 +77,27 @@ constexpr ButtonPlace kButtons[] = {
     {21440, 3000, 920, 2320, kSoundOptions},
     {22680, 3480, 2760, 1200, kDisplayOptions},
 };
+
+// The hub's openings of the frames that take other arguments.
+Sheet* HubControlOptions(VirtualPoint position, Window* screen, uint8_t* result) {
+    return NewControlOptionsFrame(position, ctrlopts::kHubSize, screen, result);
+}
+Sheet* HubSoundOptions(VirtualPoint position, Window* screen, uint8_t*) {
+    return NewSoundOptionsFrame(position, screen);
+}
+Sheet* HubDeviceSetup(VirtualPoint position, Window* screen, uint8_t*) {
+    return NewDeviceSetupFrame(position, screen);
+}
 }  // namespace
 
-// The option frames come with the option sheets; until then no button but
-// back opens anything.
+// A button whose frame is not built yet opens nothing.
 HubFrameEntry g_HubFrames[kHubFrames] = {
-    {nullptr, kOptionPlace},   // control options
-    {nullptr, kOptionPlace},   // flight options
-    {nullptr, kOptionPlace},   // game options
-    {nullptr, kOptionPlace},   // sound options
-    {nullptr, kDisplayPlace},  // display options
-    {nullptr, {0, 0}},         // device set-up
+    {HubControlOptions, kOptionPlace},  // control options
+    {nullptr, kOptionPlace},            // flight options
+    {nullptr, kOptionPlace},            // game options
+    {HubSoundOptions, kOptionPlace},    // sound options
+    {nullptr, kDisplayPlace},           // display options
+    {HubDeviceSetup, {0, 0}},           // device set-up
 };
 
 Sheet* NewOptionsHubFrame(VirtualPoint position, Window* screen, uint8_t* state) {
