@@ -170,7 +170,11 @@ void DetailFont(Sheet* sheet, UiElement* e) {
     else SetModeDetailFont(sheet, e);
 }
 
-bool CanPrint(Sheet* sheet) { return sheet->window != nullptr && g_TextManager != nullptr; }
+// The panel serves the four campaigns; in another game mode it prints
+// nothing.
+bool CanPrint(Sheet* sheet) {
+    return sheet->window != nullptr && g_TextManager != nullptr && g_GameMode < kCampaignModes;
+}
 
 void PrintNotice(Sheet* sheet, const MissionEntry& mission, VirtualPoint at, VirtualPoint box) {
     if (mission.title == 0) return;
@@ -219,11 +223,13 @@ int32_t StatusPanel::DrawTitle(Sheet* sheet, UiElement* e) {
 }
 
 int32_t StatusPanel::DrawDate(Sheet* sheet, UiElement* e) {
+    if (!CanPrint(sheet)) return 0;
     DetailFont(sheet, e);
     return DrawMissionDate(sheet, e);
 }
 
 int32_t StatusPanel::DrawTime(Sheet* sheet, UiElement* e) {
+    if (!CanPrint(sheet)) return 0;
     DetailFont(sheet, e);
     return DrawMissionTime(sheet, e);
 }

@@ -174,6 +174,20 @@ TEST_F(HubFrameTest, WindAndSky) {
     }
 }
 
+// Outside the four campaigns the panel prints nothing.
+TEST_F(HubFrameTest, ThePanelPrintsNothingOutsideTheCampaigns) {
+    Career(0, 1);
+    Sheet* sheet = new StatusPanel;
+    AttachSheet(nullptr, sheet, screen);
+    g_GameMode = kQuickMissionMode;
+    printed.texts.clear();
+    for (UiElement* e = sheet->drawnList; e != nullptr; e = e->firstLink) e->Draw(sheet, e);
+    EXPECT_TRUE(printed.texts.empty());
+    g_GameMode = 0;
+    for (UiElement* e = sheet->drawnList; e != nullptr; e = e->firstLink) e->Draw(sheet, e);
+    EXPECT_EQ(printed.texts.size(), 6u);
+}
+
 // The fourth campaign's local-map mission: text 1021 once the map was
 // looked at; making another mission current clears the byte.
 TEST_F(HubFrameTest, TheFourthCampaignsBriefingAfterTheLocalMap) {
