@@ -19,7 +19,7 @@ constexpr VirtualPoint kDisplayPlace = {18400, 2560};
 
 struct HubButton : UiElement {
     using UiElement::UiElement;
-    int option = -1;            // a HubFrame; -1 the back button
+    int option = -1;            // an OptionFrame; -1 the back button
     bool alwaysGreyed = false;  // the display button when the caller is not the flight
 };
 
@@ -41,14 +41,14 @@ int32_t Back(Sheet* sheet, UiElement*) {
     return 0;
 }
 
-void OpenFrame(OptionsHubFrame* hub, HubFrame frame) {
+void OpenFrame(OptionsHubFrame* hub, OptionFrame frame) {
     const HubFrameEntry& entry = g_HubFrames[frame];
     hub->ChildSheet(entry.factory(entry.position, hub->window, &hub->result));
 }
 
 int32_t OpenOption(Sheet* sheet, UiElement* e) {
     auto* hub = static_cast<OptionsHubFrame*>(sheet);
-    const auto frame = static_cast<HubFrame>(static_cast<HubButton*>(e)->option);
+    const auto frame = static_cast<OptionFrame>(static_cast<HubButton*>(e)->option);
     // Without its frame a button changes nothing: the display bits cleared
     // here would have no frame to restore them.
     if (g_HubFrames[frame].factory == nullptr) return 0;

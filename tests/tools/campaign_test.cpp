@@ -117,9 +117,9 @@ TEST_F(CampaignDefects, RefusedNamingTheLine) {
         {"itemtype.txt", R"(\ntype 22 like 21\n)", "\n", "itemtype.txt: type 22 missing"},
         // A text, video or picture the demo lacks.
         {"mode0.txt", R"(0xC803)", "0xC8FF", "mode0.txt line 16: video 0xC8FF"},
-        {"mode0.txt", R"(0x650E)", "0x6599", "mode0.txt line 16: picture 0x6599"},
+        {"mode0.txt", R"(0x6551)", "0x6599", "mode0.txt line 16: picture 0x6599"},
         {"mode0.txt", R"(12085 )", "12092 ", "mode0.txt line 16: title 12092"},
-        {"quick.txt", R"( 602 )", " 10816 ", "quick.txt line 6: description 10816"},
+        {"quick.txt", R"( 602 )", " 10880 ", "quick.txt line 6: description 10880"},
         {"itemtype.txt", R"(name +1250)", "name 1249", "itemtype.txt line 8: name 1249"},
         {"formtab.txt", R"(record 0   1378)", "record 0   1402", "formtab.txt line 9: name 1402"},
         // Step dates that go backwards.
