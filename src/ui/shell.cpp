@@ -3,6 +3,8 @@
 
 #include "general/main.h"
 #include "input/analpub.h"
+#include "ui/ctrlopts.h"
+#include "ui/devsetup.h"
 #include "ui/hub.h"
 #include "ui/opthub.h"
 #include "ui/settings.h"
@@ -33,13 +35,12 @@ void CloseNow(Sheet* panel) {
 // Row 0: back from a frame opened at the corner (the options hub, the
 // control options, the device set-up).
 void BackToHub(ShellSheet* s) {
-    if (s->flag == shell::kFlagDeviceSetup && g_HubFrames[kDeviceSetup].factory != nullptr) {
+    if (s->flag == shell::kFlagDeviceSetup) {
         if (g_AnalogueManager != nullptr) g_AnalogueManager->SetSlotItems(0, &g_SettingsWork.deviceSettings[0]);
-        s->OpenFrame(g_HubFrames[kDeviceSetup].factory(kCorner, s->window, nullptr));
+        s->OpenFrame(NewDeviceSetupFrame(kCorner, s->window));
         s->flag = shell::kFlagHubOpen;
         return;
     }
-    // Without a device set-up frame its request leads back to the hub.
     s->flag = shell::kFlagHubOpen;
     s->Redraw(shell::kRedrawWhole, nullptr);
     s->OpenFrame(NewHubFrame(kFramePlace, s->window, &s->state));
@@ -53,16 +54,11 @@ void Options(ShellSheet* s) {
     s->DropCompanion();
 }
 
-// Row 9: the control options over the working copy; they answer in the
-// flag byte, and their close runs row 0.
+// Row 9: the control options, full size, over the working copy; they
+// answer in the flag byte, and their close runs row 0.
 void ControlOptions(ShellSheet* s) {
-    const HubFrameEntry& entry = g_HubFrames[kControlOptions];
-    if (entry.factory == nullptr) {  // nothing leads here before the frame exists
-        BackToHub(s);
-        return;
-    }
     CopySettingsToWorkingCopy();
-    s->OpenFrame(entry.factory(kCorner, s->window, &s->flag));
+    s->OpenFrame(NewControlOptionsFrame(kCorner, ctrlopts::kFullSize, s->window, &s->flag));
     s->state = static_cast<uint8_t>(ShellState::BackToHub);
     s->DropCompanion();
 }
@@ -117,7 +113,7 @@ bool ShellStateReady(ShellState state) {
     if (v >= shell::kStates) return false;
     switch (state) {
     case ShellState::StartMission: return g_FlightSheet != nullptr;
-    case ShellState::ControlOptions: return g_HubFrames[kControlOptions].factory != nullptr;
+    case ShellState::ControlOptions: return true;
     default: break;
     }
     const ShellRow& row = g_ShellRows[v];

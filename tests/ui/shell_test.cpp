@@ -16,6 +16,8 @@
 #include "platform/machine.h"
 #include "support/files.h"
 #include "support/shell.h"
+#include "ui/ctrlopts.h"
+#include "ui/devsetup.h"
 #include "ui/opthub.h"
 #include "ui/video.h"
 
@@ -163,39 +165,32 @@ TEST_F(ShellStateTest, TheOptionsHubWhileThePanelSlidesIn) {
     EXPECT_NE(dynamic_cast<StatusPanel*>(s->companion), nullptr);
 }
 
-// The control options ask for the device set-up (flag byte 3): slot 0
-// takes the working copy's setting, the device set-up follows at the
-// corner, and its close leads back to the hub.
+// Row 9 opens the full-size control options over the working copy; they
+// ask for the device set-up (flag byte 3): slot 0 takes the working copy's
+// setting, the device set-up follows at the corner, and its close leads
+// back to the hub.
 TEST_F(ShellStateTest, ControlOptionsToTheDeviceSetupAndBack) {
-    HubFrameEntry saved[kHubFrames];
-    std::memcpy(saved, g_HubFrames, sizeof saved);
-    g_HubFrames[kControlOptions].factory = TestFrame;
-    g_HubFrames[kDeviceSetup].factory = [](VirtualPoint p, Window* w, uint8_t*) {
-        Sheet* f = TestFrame(p, w, nullptr);
-        static_cast<testsheets::LogSheet*>(f)->name = "device";
-        return f;
-    };
     Career(0, 1);
     ShellSheet* s = OpenShell(25);
     ASSERT_NE(s, nullptr);
     g_Settings.deviceSettings[0] = 0x11;
     Leave(s, static_cast<uint8_t>(ShellState::ControlOptions));
     EXPECT_EQ(g_SettingsWork.deviceSettings[0], 0x11u) << "the working copy is taken first";
-    EXPECT_EQ(g_frameCall.state, &s->flag);
-    EXPECT_EQ(g_frameCall.position.x, 0);
+    auto* options = dynamic_cast<ControlOptionsFrame*>(s->currentFrame);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->result, &s->flag);
+    EXPECT_EQ(options->own.virtualWidth, ctrlopts::kFullSize.x) << "the full-size layout";
     EXPECT_EQ(s->state, 0);
     EXPECT_EQ(s->companion, nullptr);
     s->flag = shell::kFlagDeviceSetup;
-    s->currentFrame->Close(7);
+    options->Close(7);
     RunFrames(1);
-    auto* device = dynamic_cast<testsheets::LogSheet*>(s->currentFrame);
+    auto* device = dynamic_cast<DeviceSetupFrame*>(s->currentFrame);
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(device->name, "device");
     EXPECT_EQ(s->flag, 1);
     device->Close(7);
     RunFrames(1);
     EXPECT_NE(Hub(s), nullptr);
-    std::memcpy(g_HubFrames, saved, sizeof saved);
 }
 
 TEST_F(ShellStateTest, StartMissionPreparesAndFlies) {
