@@ -27,7 +27,11 @@ protected:
         grid_.DeleteAllItems();
         g_BattleField.grid = nullptr;
     }
-    void Load(const std::string& source) { Read(testbf::Compiled(source)); }
+    // One file, as LoadFile starts it.
+    void Load(const std::string& source) {
+        g_BattleField.firstUid = kNoUid;
+        Read(testbf::Compiled(source));
+    }
     static Item* At(uint16_t uid) { return BattleField::ItemByUID(uid); }
     static Waypoint* Point(uint16_t uid) { return static_cast<Waypoint*>(At(uid)); }
     static GroundItem* Unit(uint16_t uid) { return static_cast<GroundItem*>(At(uid)); }
