@@ -1,2 +1,48 @@
-# Mission battlefield 7902 (30978), named by the demo's mission tables. Empty
-# until the battlefield loader gives it items.
+# Mission battlefield 7902 (30978, an escort), named by the demo's mission tables. Read
+# after the area file: the squadron's route from the home airfield and
+# back, an enemy convoy of three vehicles on its own road, the enemy's
+# patrol route, a depot and a dump in the event-target band, and the
+# mission's triggers. The start sets of the mission tables name the route
+# points 0x110-0x11E. The squadron and the enemy aircraft come with the
+# loader's air groups.
+
+# The squadron's route: out over the front, the mission's work, home to land.
+route {
+  point { uid 0x110 relative 0x50 position { x 0 y -60000 z 300000 } speed 900 }
+  point { uid 0x111 position { ref 0x50 rel { x -200000 z 400000 } y 250000 } action 0
+          trigger { file 0x7905 } }
+  point { uid 0x112 position { ref 0x50 rel { x 100000 z 900000 } y 250000 } action 0
+          trigger { timeout 25m setval 85 = 2 } }
+  point { uid 0x113 position { ref 0x50 rel { x -400000 z 1100000 } y 250000 } action 6 }
+  point { uid 0x114 position { ref 0x50 rel { x 0 z 400000 } y 150000 } action 0
+          trigger { setval 84 = 1 setval 85 = 1 } }
+  point ref 0x51
+}
+
+# The enemy convoy's road, beyond the lines.
+route {
+  point { uid 0x115 position { ref 0x50 rel { x -200000 z 1300000 } y 0 } speed 40 }
+  point { uid 0x116 position { ref 0x50 rel { x 0 z 1400000 } y 0 } }
+  point { uid 0x117 position { ref 0x50 rel { x 200000 z 1450000 } y 0 } }
+  point { uid 0x118 position { ref 0x50 rel { x 400000 z 1500000 } y 0 } }
+  point { uid 0x119 position { ref 0x50 rel { x 600000 z 1600000 } y 0 } action 17 }
+}
+
+# The enemy's patrol line.
+route {
+  point { uid 0x11A position { ref 0x50 rel { x -700000 z 1900000 } y 300000 } }
+  point { uid 0x11B position { ref 0x50 rel { x 300000 z 1900000 } y 300000 } }
+  point { uid 0x11C position { ref 0x50 rel { x 300000 z 2400000 } y 300000 } }
+  point { uid 0x11D position { ref 0x50 rel { x -700000 z 2400000 } y 300000 } }
+  point { uid 0x11E position { ref 0x50 rel { x 0 z 2900000 } y 300000 } action 3 }
+}
+
+# The convoy: a lorry, a gun and a lorry on the road.
+groundgroup { count 3 formation 0 route ref 0x115 position { ref 0x115 }
+  unit { type select(21, 22, 21) movecode 5 side 2 speed 40 } }
+
+# A depot and an ammunition dump: the event targets. Coming near the depot
+# is the mission's proximity trigger.
+static { band 2688 shape 42 position { ref 0x50 rel { x 100000 z 920000 } y 0 }
+         trigger { setval 84 = 3 } }
+static { band 2688 shape 41 position { ref 0x50 rel { x 120000 z 900000 } y 0 } }

@@ -68,9 +68,10 @@ void BattleField::ReadTopLevel(BfCursor& at) {
             SetGlobal(index, value);  // at once: what follows may read it
             break;
         }
-        // The item constructs (item lists, groups, routes, static items)
-        // are read by the loader's own readers; a file of this build may
-        // hold none of them.
+        case bfsym::kItemList: ReadItemList(at); break;
+        case bfsym::kGroundGroup: ReadGroundGroup(at); break;
+        case bfsym::kRoute: ReadRoute(at); break;
+        case bfsym::kStaticItem: ReadStaticItem(at); break;
         default:
             BattlefieldFatal(bfline::kTopLevelSymbol);
         }

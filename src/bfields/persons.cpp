@@ -65,6 +65,8 @@ void BattleField::Reset() {
     // file behind; none of them may reach into the next mission, whose
     // route points are new.
     FreeForwardRefs();
+    for (Item* item : awaitingGrid) SectorGrid::DeleteItem(item);
+    awaitingGrid.clear();
     pendingFile = 0;
     pendingSubject = nullptr;
     pendingActor = nullptr;
@@ -131,8 +133,10 @@ void BattleField::RegisterItem(Item* item) {
             target->x = wrap::Add32(target->x, item->x);
             target->y = wrap::Add32(target->y, item->y);
             target->z = wrap::Add32(target->z, item->z);
-            if (ref->kind == ForwardRef::kAddPositionAndLink && grid != nullptr)
+            if (ref->kind == ForwardRef::kAddPositionAndLink && grid != nullptr) {
                 grid->AddToSector(static_cast<ShapeItem*>(target));
+                awaitingGrid.erase(target);
+            }
             break;
         }
         }

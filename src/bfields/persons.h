@@ -10,8 +10,11 @@
 // against the end of the file.
 #pragma once
 #include <cstdint>
+#include <unordered_set>
 
 #include "3d/items.h"
+#include "3d/world.h"
+#include "general/maths.h"
 
 class SectorGrid;
 struct Trigger;
@@ -165,6 +168,27 @@ struct BfCursor {
     void Skip(uint32_t n);
 };
 
+// A position while it is read: coordinates in centimetres (y up), the
+// item it is relative to, and which coordinates are known.
+struct PositionSpec {
+    static constexpr uint8_t kKnownX = 1, kKnownY = 2, kKnownZ = 4, kAllKnown = 7;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t z = 0;
+    uint16_t refUid = kNoUid;  // bits 0-11; four flag bits above
+    Item* ref = nullptr;
+    uint8_t known = 0;
+    bool Resolved() const { return known == kAllKnown; }
+};
+
+// What a ground group hands each of its units.
+struct GroundGroupDef {
+    int32_t count = 1;
+    uint8_t formation = 4;
+    uint16_t route = kNoUid;
+    PositionSpec position;
+};
+
 class BattleField {
 public:
     BattleField();
@@ -197,6 +221,31 @@ public:
     static uint16_t UIDStatus(uint32_t uid);
     static uint16_t SetUIDStatus(uint32_t uid, uint16_t word);
     static uint16_t FlightStatus(uint32_t uid, uint16_t* pointUid, uint16_t* relativeUid, int32_t* count);
+
+    // The item constructs.
+    void ReadItemList(BfCursor& at);
+    void ReadStaticItem(BfCursor& at);
+    uint16_t ReadRoute(BfCursor& at);
+    uint16_t ReadRoutePoint(BfCursor& at, uint16_t previous);
+    void ReadAttitude(BfCursor& at, uint8_t selector, uint16_t* heading, uint16_t* pitch, uint16_t* roll);
+    void ReadPosition(BfCursor& at, PositionSpec* spec, uint8_t selector);
+    void ReadRel(BfCursor& at, PositionSpec* spec, uint8_t selector);
+    RangeAngles ReadIntercept(BfCursor& at, uint8_t selector);
+    // Places an item; true when its height was given as 1-600 above the ground.
+    bool SetItemPosition(Item* item, PositionSpec* spec, bool linkToGrid);
+    void ReadGroundGroup(BfCursor& at);
+    bool ReadGroundUnit(BfCursor& at, uint8_t selector, GroundItem* unit);
+    GroundItem* MakeGroundLeader(BfCursor& at, const GroundGroupDef& group);
+    GroundItem* MakeGroundFollower(BfCursor& at, uint8_t selector, GroundItem* previous, const GroundGroupDef& group);
+    void JoinGroundFormation(GroundItem* unit, FormationItem* other, const GroundGroupDef& group);
+    void AimGroundUnit(GroundItem* unit);
+    void GroundSlot(GroundItem* unit);
+    // Operands naming UIDs and bands, checked.
+    uint16_t ReadUid(BfCursor& at, uint8_t selector);
+    uint16_t ReadBand(BfCursor& at, uint8_t selector);
+    // Enters a newly built item; a UID already taken is fatal.
+    void RegisterNew(Item* item);
+    void WantShape(int32_t shape);
 
     // Expressions.
     int32_t Evaluate(BfCursor& at, uint8_t selector);
@@ -238,6 +287,9 @@ public:
     uint8_t newMessage = 0;
     uint32_t wantedBits[1024 / 32] = {};
     int32_t nesting = 0;    // how deep the reader is inside lists, values and triggers
+    // Items the loader built that wait for the item they stand relative to
+    // before they enter the sector grid; a load that stops leaves them here.
+    std::unordered_set<Item*> awaitingGrid;
 
     // Class statics.
     static Item* uidTable[kUidCount];
@@ -300,6 +352,56 @@ inline constexpr int kFileEnds = 4000;        // the file ends inside a construc
 inline constexpr int kTooDeep = 4001;         // nesting beyond kMaxNesting
 inline constexpr int kValueCount = 4002;      // Random or Linear without 1-3 values
 inline constexpr int kLiteralRange = 4003;    // a literal outside 0-120
+inline constexpr int kUidRange = 4004;        // a UID operand above 4095
+inline constexpr int kNotABand = 4005;        // a band operand that is no band start
+inline constexpr int kItemTypeRange = 4006;   // an item-type number outside 0-22
+inline constexpr int kShapeRange = 4008;      // a shape outside 1-1022
+inline constexpr int kMovecodeRange = 4009;   // a movecode above 63
+inline constexpr int kFormationRange = 4010;  // a formation type outside 0-13
+inline constexpr int kUidTwice = 4011;        // a UID registered a second time
+inline constexpr int kLeaderNotLoaded = 4012; // a leader needed at once is not loaded
+// The loader's own lines.
+inline constexpr int kItemListElement = 544;
+inline constexpr int kGroundGroupSymbol = 607;
+inline constexpr int kRouteElement = 897;
+inline constexpr int kRoutePointSymbol = 986;
+inline constexpr int kUnresolvedAim = 1279;
+inline constexpr int kStaticSymbol = 1301;
+inline constexpr int kNoShape = 1306;
+inline constexpr int kRelReference = 1570;
+inline constexpr int kRelSymbol = 1617;
+inline constexpr int kPositionSymbol = 1718;
+inline constexpr int kInterceptCount = 1741;
+inline constexpr int kInterceptFirst = 1768;
+inline constexpr int kInterceptSecond = 1796;
+inline constexpr int kInterceptUnresolved = 1807;
+inline constexpr int kGroundFormSymbol = 1943;
+inline constexpr int kAttitudeReference = 2700;
+inline constexpr int kAttitudeSymbol = 2718;
+inline constexpr int kUnresolvedPosition = 2763;
 }  // namespace bfline
 
 [[noreturn]] void BattlefieldFatal(int line);
+
+// An item the loader is building: freed if the load stops before the item
+// reaches the sector grid, a route or the forward references.
+template <typename T>
+class Held {
+public:
+    explicit Held(T* item) : item_(item) {}
+    ~Held() {
+        if (item_ != nullptr) SectorGrid::DeleteItem(item_);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    T* get() const { return item_; }
+    T* operator->() const { return item_; }
+    T* Release() {
+        T* item = item_;
+        item_ = nullptr;
+        return item;
+    }
+
+private:
+    T* item_;
+};

@@ -1,0 +1,245 @@
+// The battlefield loader's groups: ground units in groups, each unit made
+// from one definition block read again for every member with its own
+// selector, standing in formation behind the group's first unit.
+#include "3d/world.h"
+#include "H/wrap.h"
+#include "bfields/itemtype.h"
+#include "bfields/persons.h"
+#include "movecode/automove.h"
+#include "movecode/formkeep.h"
+#include "movecode/movelist.h"
+
+namespace {
+
+namespace sym {
+inline constexpr uint8_t kUnitBlock = 26;
+inline constexpr uint8_t kPosition = 30;
+inline constexpr uint8_t kAttitude = 33;
+inline constexpr uint8_t kLeader = 34;
+inline constexpr uint8_t kCount = 36;
+inline constexpr uint8_t kIgnored = 37;
+inline constexpr uint8_t kBand = 46;
+inline constexpr uint8_t kSide = 48;
+inline constexpr uint8_t kShape = 49;
+inline constexpr uint8_t kItemType = 50;
+inline constexpr uint8_t kFormation = 52;
+inline constexpr uint8_t kMovecode = 53;
+inline constexpr uint8_t kUid = 63;
+inline constexpr uint8_t kSpeed = 74;
+}  // namespace sym
+
+inline constexpr uint16_t kNotGiven = 0x8000;  // pitch or roll: settle on the ground
+inline constexpr uint16_t kEast = 0x4000;
+inline constexpr int16_t kGroundSpeed = 50;
+inline constexpr int kLastItemType = 22;
+inline constexpr int kLastMovecode = 63;
+inline constexpr int kFormationTypes = 14;
+inline constexpr uint8_t kMemberStep = 32;
+// A formation longer than any file can give is a cycle.
+inline constexpr int kMaxChain = 4096;
+
+uint8_t NextSelector(uint8_t selector) { return static_cast<uint8_t>((selector & 31) + 1); }
+
+void ClearGroundUnit(GroundItem* u) {
+    u->x = u->y = u->z = 0;
+    u->shape = 0;
+    u->heading = kEast;
+    u->pitch = u->roll = kNotGiven;
+    u->vx = u->vy = u->vz = 0;
+    u->horizontalSpeed = 0;
+    u->speed = kGroundSpeed;
+    u->mobileLink = nullptr;
+    u->waypoint = nullptr;
+    u->movecode = 0;
+    u->formationPosition = 0;
+    u->leader = nullptr;
+    u->nextWingman = nullptr;
+    u->itemType = nullptr;
+    u->formationFlags = 0;
+    u->formationFlags2 = 0;
+    u->thinkDelay = 0;
+    u->steering = 0;
+}
+
+void AddToGroundList(GroundItem* unit) {
+    unit->mobileLink = g_MovementLists.groundList;
+    g_MovementLists.groundList = unit;
+}
+
+void SetFormationType(FormationItem* unit, uint8_t type) {
+    unit->formationFlags = static_cast<uint8_t>((unit->formationFlags & 0x80) | (type & 0x7F));
+}
+
+Waypoint* RoutePoint(uint16_t uid) {
+    Item* item = BattleField::ItemByUID(uid);
+    return item != nullptr && item->TypeCode() == item_type::kWaypoint ? static_cast<Waypoint*>(item) : nullptr;
+}
+
+}  // namespace
+
+void BattleField::ReadGroundGroup(BfCursor& at) {
+    NestingGuard guard(*this);
+    GroundGroupDef group;
+    int32_t n = ReadCount(at);
+    for (int32_t i = 0; i < n; ++i) {
+        switch (at.Byte()) {
+        case bfsym::kRoute: group.route = ReadRoute(at); break;
+        case sym::kPosition: ReadPosition(at, &group.position, kNoSelector); break;
+        case sym::kCount: group.count = Evaluate(at, kNoSelector); break;
+        case sym::kFormation: {
+            int32_t type = Evaluate(at, kNoSelector);
+            if (type < 0 || type >= kFormationTypes) BattlefieldFatal(bfline::kFormationRange);
+            group.formation = static_cast<uint8_t>(type);
+            break;
+        }
+        case sym::kUnitBlock: {
+            if (group.count <= 0) {
+                SkipValue(at);
+                break;
+            }
+            const uint8_t* block = at.at;
+            GroundItem* unit = MakeGroundLeader(at, group);
+            const uint8_t* after = at.at;
+            uint8_t selector = 0;
+            for (int32_t m = 1; m < group.count; ++m) {
+                selector = NextSelector(selector);
+                at.at = block;
+                unit = MakeGroundFollower(at, selector, unit, group);
+            }
+            at.at = after;
+            break;
+        }
+        default: BattlefieldFatal(bfline::kGroundGroupSymbol);
+        }
+    }
+}
+
+bool BattleField::ReadGroundUnit(BfCursor& at, uint8_t selector, GroundItem* unit) {
+    NestingGuard guard(*this);
+    uint16_t uid = kNoUid, band = kNoUid, leader = kNoUid;
+    int32_t side = 0, type = 0, shape = 0, movecode = 0;
+    bool hasLeader = false;
+    int32_t n = ReadCount(at);
+    for (int32_t i = 0; i < n; ++i) {
+        switch (at.Byte()) {
+        case sym::kAttitude: ReadAttitude(at, selector, &unit->heading, &unit->pitch, &unit->roll); break;
+        case sym::kLeader:
+            leader = ReadUid(at, selector);
+            hasLeader = true;
+            break;
+        case sym::kIgnored: Evaluate(at, selector); break;
+        case sym::kBand: band = ReadBand(at, selector); break;
+        case sym::kSide: side = Evaluate(at, selector); break;
+        case sym::kShape: shape = Evaluate(at, selector); break;
+        case sym::kItemType: type = Evaluate(at, selector); break;
+        case sym::kMovecode: movecode = Evaluate(at, selector); break;
+        case sym::kUid: uid = ReadUid(at, selector); break;
+        case bfsym::kTrigger:
+            if (selector == 0)
+                ReadTrigger(at, unit);
+            else
+                SkipValue(at);
+            break;
+        case sym::kSpeed: unit->speed = wrap::S16(Evaluate(at, selector)); break;
+        default: BattlefieldFatal(bfline::kGroundFormSymbol);
+        }
+    }
+    if (type < 0 || type > kLastItemType) BattlefieldFatal(bfline::kItemTypeRange);
+    if (movecode < 0 || movecode > kLastMovecode) BattlefieldFatal(bfline::kMovecodeRange);
+    if (band == kNoUid) band = (side & 3) == 1 ? kBandGroundSide1 : kBandGroundOther;
+    if (uid == kNoUid) uid = NextUID(band);
+    unit->SetUid(uid);
+    unit->SetSide(static_cast<uint8_t>(side));
+    unit->itemType = &ItemTypeOf(type);
+    if (shape == 0) shape = unit->itemType->shape;
+    WantShape(shape);
+    unit->shape = static_cast<int16_t>(shape);
+    unit->SetMovecode(static_cast<uint8_t>(movecode));
+    unit->thinkDelay = 0;
+    // A leader is needed at once: it must be loaded already.
+    unit->leader = nullptr;
+    if (hasLeader) {
+        Item* item = ItemByUID(leader);
+        if (item == nullptr || item->TypeCode() != item_type::kGroundItem) BattlefieldFatal(bfline::kLeaderNotLoaded);
+        unit->leader = static_cast<GroundItem*>(item);
+    }
+    unit->nextWingman = nullptr;
+    return hasLeader;
+}
+
+GroundItem* BattleField::MakeGroundLeader(BfCursor& at, const GroundGroupDef& group) {
+    Held<GroundItem> unit(new GroundItem);
+    ClearGroundUnit(unit.get());
+    bool hasLeader = ReadGroundUnit(at, 0, unit.get());
+    if (hasLeader) {
+        FormationItem* leader = unit->leader;
+        JoinGroundFormation(unit.get(), leader, group);
+        return unit.Release();
+    }
+    RegisterNew(unit.get());
+    if (firstUid == kNoUid) firstUid = unit->Uid();
+    unit->waypoint = RoutePoint(group.route);
+    unit->formationPosition = 0;
+    SetFormationType(unit.get(), group.formation);
+    PositionSpec spec = group.position;
+    SetItemPosition(unit.get(), &spec, true);
+    GroundItem* placed = unit.Release();
+    if (placed->pitch == kNotGiven) AimGroundUnit(placed);
+    AddToGroundList(placed);
+    return placed;
+}
+
+GroundItem* BattleField::MakeGroundFollower(BfCursor& at, uint8_t selector, GroundItem* previous,
+                                            const GroundGroupDef& group) {
+    Held<GroundItem> unit(new GroundItem);
+    ClearGroundUnit(unit.get());
+    ReadGroundUnit(at, selector, unit.get());
+    JoinGroundFormation(unit.get(), previous, group);
+    return unit.Release();
+}
+
+void BattleField::JoinGroundFormation(GroundItem* unit, FormationItem* other, const GroundGroupDef& group) {
+    if (other->leader != nullptr) other = other->leader;
+    FormationItem* last = other;
+    for (int steps = 0; last->nextWingman != nullptr; ++steps) {
+        if (steps == kMaxChain) BattlefieldFatal(bfline::kLeaderNotLoaded);
+        last = last->nextWingman;
+    }
+    last->nextWingman = unit;
+    unit->leader = last->leader != nullptr ? last->leader : last;
+    unit->formationPosition = static_cast<uint8_t>(last->formationPosition + kMemberStep);
+    // A definition block with a fixed UID: the others take the band's next.
+    if (ItemByUID(unit->Uid()) != nullptr) unit->SetUid(NextUID(UIDbandOf(unit->Uid())));
+    RegisterNew(unit);
+    unit->waypoint = RoutePoint(group.route);
+    SetFormationType(unit, group.formation);
+    if (unit->pitch == kNotGiven) AimGroundUnit(unit);
+    GroundSlot(unit);
+    AddToGroundList(unit);
+}
+
+void BattleField::GroundSlot(GroundItem* unit) {
+    SlotPoint slot = GroundFormationSlot(unit);
+    PositionSpec spec;
+    spec.x = slot.x;
+    spec.y = slot.y;
+    spec.z = slot.z;
+    spec.known = PositionSpec::kAllKnown;
+    SetItemPosition(unit, &spec, true);
+}
+
+void BattleField::AimGroundUnit(GroundItem* unit) {
+    if (unit->roll == kNotGiven) unit->roll = 0;
+    if (unit->formationPosition != 0 && unit->leader != nullptr) {
+        unit->pitch = unit->leader->pitch;
+        unit->heading = unit->leader->heading;
+        return;
+    }
+    Waypoint* first = unit->waypoint;
+    if (first == nullptr) return;
+    int32_t x, y, z;
+    WaypointPosition(first, &x, &y, &z);
+    RangeAngles r = Maths::RangeHeadingPitch(wrap::Sub32(x, unit->x), wrap::Sub32(y, unit->y), wrap::Sub32(z, unit->z));
+    unit->heading = r.heading;
+    unit->pitch = r.pitch;
+}
