@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "databuild/soundfmt.h"
 #include "support/files.h"
@@ -23,9 +25,11 @@ struct ProgramRun {
     std::string out;
 };
 
-ProgramRun RunIn(const fs::path& folder, const std::string& program, const std::string& script = "") {
+ProgramRun RunIn(const fs::path& folder, const std::string& program, const std::string& script = "",
+                 int powerOff = 0) {
     std::string command = "cd " + folder.string() + " && BRV_BACKEND=headless ";
     if (!script.empty()) command += "BRV_SCRIPT=" + script + " ";
+    if (powerOff > 0) command += "BRV_POWER_OFF=" + std::to_string(powerOff) + " ";
     command += BRV_BINARY_DIR "/" + program + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ProgramRun run{-1, ""};
@@ -60,6 +64,52 @@ TEST(InstallProgram, StartsWithADigIniTheCardRefuses) {
     EXPECT_NE(brv.out.find("ERROR! C:hardware\\miles.cpp: Sound hardware not found at these settings"),
               std::string::npos)
         << brv.out;
+    fs::remove_all(game);
+}
+
+// Keys at times (milliseconds): "t key" lines, each a press and a release
+// 20 ms later; a key after "shift+" is typed with Shift held.
+std::string KeyScript(const std::vector<std::pair<int, std::string>>& keys) {
+    std::string script;
+    for (const auto& [t, key] : keys) {
+        bool shift = key.rfind("shift+", 0) == 0;
+        std::string code = shift ? key.substr(6) : key;
+        if (shift) script += std::to_string(t - 10) + " key 2a press\n";
+        script += std::to_string(t) + " key " + code + " press\n";
+        script += std::to_string(t + 20) + " key " + code + " release\n";
+        if (shift) script += std::to_string(t + 30) + " key 2a release\n";
+    }
+    return script;
+}
+
+TEST(InstallProgram, ChoosesTheDigitalDriverByHandTestsItAndBrvStartsWithIt) {
+    fs::path game = fs::temp_directory_path() / ("brvmanual-" + std::to_string(::getpid()));
+    fs::remove_all(game);
+    fs::copy(fs::path(BRV_BINARY_DIR) / "demo" / "game", game, fs::copy_options::recursive);
+    fs::path dig = game / "SYSTEM" / "SOUNDCFG" / "DIG.INI";
+    fs::remove(dig);  // no digital driver chosen yet
+    const std::string tab = "0f", enter = "1c";
+    // The root opens on the music row: Tab three times reaches the digital
+    // value, which opens the list; Shift Tab reaches its first row (the
+    // 16-bit mixer, whose suggested settings are the card's), Enter; on the
+    // settings sheet Tab reaches manual settings; on the manual sheet Shift
+    // Tab reaches TEST, whose sound plays to its end; then Tab twice to OK.
+    // Back on the root Shift Tab reaches OK; Enter on the final sheet ends.
+    std::string keys = KeyScript({{2000, tab}, {2100, tab}, {2200, tab}, {2300, enter},
+                                  {2500, "shift+" + tab}, {2700, enter},
+                                  {2900, tab}, {3000, enter},
+                                  {3200, "shift+" + tab}, {3400, enter},
+                                  {5000, tab}, {5100, tab}, {5200, enter},
+                                  {5400, "shift+" + tab}, {5600, enter}, {6000, enter}});
+    fs::path script = game / "manual.txt";
+    testfiles::WriteBytes(script, keys);
+    ProgramRun install = RunIn(game, "install", script.string());
+    EXPECT_EQ(install.status, 0) << install.out;
+    ASSERT_TRUE(fs::exists(dig));
+    EXPECT_EQ(testfiles::ReadBytes(dig), soundfmt::DriverIni("Digital Mixer (16-bit)", "MIXER.DIG", 0x220, 5, 1, 5));
+    ProgramRun brv = RunIn(game, "brv", "", 3);
+    EXPECT_EQ(brv.status, 0) << brv.out;
+    EXPECT_EQ(brv.out.find("ERROR"), std::string::npos) << brv.out;
     fs::remove_all(game);
 }
 

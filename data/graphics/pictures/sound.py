@@ -20,7 +20,7 @@ def sheet(base, panel, ok, cancel):
 import os
 P = os.path.dirname(os.path.abspath(__file__)) + '/'
 png(P + 'sound.png', 640, 480, sheet((0, 0, 84), (0, 0, 168), True, True))
-png(P + 'soundmsg.png', 640, 480, sheet((84, 84, 84), (168, 168, 168), False, False))
+png(P + 'soundmsg.png', 640, 480, sheet((84, 84, 84), (168, 168, 168), True, True))
 png(P + 'drivers.png', 640, 480, sheet((0, 0, 84), (0, 84, 84), True, True))
 png(P + 'final.png', 640, 480, sheet((0, 0, 84), (0, 0, 168), True, False))
 png(P + 'confirm.png', 640, 480, sheet((84, 84, 84), (168, 168, 168), True, False))
