@@ -102,6 +102,7 @@ DriverListSheet::DriverListSheet(uint32_t kindOfList, int16_t selected, int16_t 
     list.SetRect(3360, 7960, 18320, 800)->SetRowStep(0, 800);
     list.SetDraw(DrawRow)->SetDrawHighlighted(DrawRowHigh)->SetFocus(ShowRowText)->SetPress(PickRow);
     list.Build(this, rows, entries, kVisibleRows, first, selected);
+    ShowFromTop(list);
     list.SetDraw(DrawPart)->SetDrawHighlighted(DrawPartHigh);
     for (ScrollPart* part : list.parts)
         if (part != nullptr) part->SetDraw(DrawPart)->SetDrawHighlighted(DrawPartHigh);

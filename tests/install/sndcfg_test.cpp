@@ -185,6 +185,19 @@ TEST_F(SoundSheetTest, ListsPreselect) {
 }
 
 
+TEST_F(SoundSheetTest, AListOfOneShowsItsRow) {
+    // The demo offers one music driver (NULLMUS.MDI has no catalogue section).
+    Open();
+    auto* root = static_cast<SoundConfigSheet*>(TopSheet);
+    Press(root, root->musicValue);
+    auto* list = dynamic_cast<DriverListSheet*>(Top());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->list.count, 1);
+    ASSERT_EQ(list->list.rows, 1);
+    EXPECT_EQ(list->list.rowArray[0]->index, 0);
+    EXPECT_EQ(list->list.first, 0);
+}
+
 TEST_F(SoundSheetTest, ANoSettingsChoiceConfirmsAndOkIsBackAtTheRoot) {
     Open();
     auto* root = static_cast<SoundConfigSheet*>(TopSheet);
