@@ -3,9 +3,13 @@
 
 #include "graphics/wrapper.h"
 #include "install/instkit.h"
+#include "install/manset.h"
+#include "install/testplay.h"
 #include "platform/soundkit.h"
 
 DriverIniState* g_CurrentChoice = &g_DriverModel.music;
+AilDigDriver* g_InstalledDigital = nullptr;
+AilMdiDriver* g_InstalledMusic = nullptr;
 
 namespace {
 
@@ -32,10 +36,6 @@ constexpr TextLook kChoiceLook{kDark, kLabelFont, 0x8040, true};
 constexpr TextLook kChoiceHigh{kDark, kHighFont, 0x8040, true};
 constexpr TextLook kNoteLook{kLight, kValueFont, 0x8000, true};
 constexpr TextLook kConfirmLook{kDark, kHighFont, 0x8050, true};
-
-// The installed driver of each kind, while a choice is being tried.
-AilDigDriver* g_digitalDriver = nullptr;
-AilMdiDriver* g_musicDriver = nullptr;
 
 DriverEntry* RowEntry(Sheet* sheet, UiElement* row) {
     auto* list = static_cast<DriverListSheet*>(sheet);
@@ -102,6 +102,7 @@ DriverListSheet::DriverListSheet(uint32_t kindOfList, int16_t selected, int16_t 
     list.SetRect(3360, 7960, 18320, 800)->SetRowStep(0, 800);
     list.SetDraw(DrawRow)->SetDrawHighlighted(DrawRowHigh)->SetFocus(ShowRowText)->SetPress(PickRow);
     list.Build(this, rows, entries, kVisibleRows, first, selected);
+    ShowFromTop(list);
     list.SetDraw(DrawPart)->SetDrawHighlighted(DrawPartHigh);
     for (ScrollPart* part : list.parts)
         if (part != nullptr) part->SetDraw(DrawPart)->SetDrawHighlighted(DrawPartHigh);
@@ -161,24 +162,34 @@ int16_t BuildChoiceList(DriverListSheet* sheet, uint32_t kind, int16_t* selected
 
 // --- Choosing ----------------------------------------------------------------------------
 
-bool TryDetected(uint32_t kind, DriverEntry* entry) {
-    AIL_set_preference(kAilSearchHardware, 1);
+bool IsDigital(const DriverEntry* entry) { return (entry->driver->kind & kDigitalKind) != 0; }
+
+bool InstallChoice(const DriverEntry* entry, const IoSettings* io) {
     const DriverRecord* d = entry->driver;
-    bool taken;
-    if (kind == kDigitalKind) {
-        g_digitalDriver = AIL_install_DIG_driver_image(d->image, d->imageSize, nullptr);
-        taken = g_digitalDriver != nullptr;
-    } else {
-        g_musicDriver = AIL_install_MDI_driver_image(d->image, d->imageSize, nullptr);
-        taken = g_musicDriver != nullptr;
+    if (IsDigital(entry)) {
+        g_InstalledDigital = AIL_install_DIG_driver_image(d->image, d->imageSize, io);
+        return g_InstalledDigital != nullptr;
     }
-    if (!taken) return false;
+    g_InstalledMusic = AIL_install_MDI_driver_image(d->image, d->imageSize, io);
+    return g_InstalledMusic != nullptr;
+}
+
+void UninstallChoice(const DriverEntry* entry) {
+    if (IsDigital(entry)) {
+        if (g_InstalledDigital != nullptr) AIL_uninstall_DIG_driver(g_InstalledDigital);
+        g_InstalledDigital = nullptr;
+    } else {
+        if (g_InstalledMusic != nullptr) AIL_uninstall_MDI_driver(g_InstalledMusic);
+        g_InstalledMusic = nullptr;
+    }
+}
+
+bool TryDetected(uint32_t, DriverEntry* entry) {
+    AIL_set_preference(kAilSearchHardware, 1);
+    if (!InstallChoice(entry, nullptr)) return false;
     if (const AilIoSettings* io = AIL_last_driver_io()) entry->chosen = *io;
     g_CurrentChoice->current = entry;
-    if (kind == kDigitalKind) AIL_uninstall_DIG_driver(g_digitalDriver);
-    else AIL_uninstall_MDI_driver(g_musicDriver);
-    g_digitalDriver = nullptr;
-    g_musicDriver = nullptr;
+    UninstallChoice(entry);
     return true;
 }
 
@@ -218,8 +229,9 @@ int32_t DriverSettingsSheet::UseDetected(Sheet* sheet, UiElement*) {
     return 0;
 }
 
-int32_t DriverSettingsSheet::OpenManual(Sheet*, UiElement*) {
-    // The manual settings sheet is still to come.
+int32_t DriverSettingsSheet::OpenManual(Sheet* sheet, UiElement*) {
+    auto* self = static_cast<DriverSettingsSheet*>(sheet);
+    sheet->ChildSheet(NewManualSettings(self->entry, self->done));
     return 0;
 }
 
@@ -238,8 +250,9 @@ DriverConfirmSheet::DriverConfirmSheet(DriverEntry* chosen) : entry(chosen) {
     AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480));
 }
 
-int32_t DriverConfirmSheet::Test(Sheet*, UiElement*) {
-    // Test play is still to come.
+int32_t DriverConfirmSheet::Test(Sheet* sheet, UiElement*) {
+    auto* self = static_cast<DriverConfirmSheet*>(sheet);
+    sheet->ChildSheet(StartTestPlay(self->entry, self->entry->chosen));
     return 0;
 }
 

@@ -49,6 +49,9 @@ public:
 
 // The current choice of the kind whose list opened last.
 extern DriverIniState* g_CurrentChoice;
+// The driver of each kind installed while a choice is tried (null: none).
+extern AilDigDriver* g_InstalledDigital;
+extern AilMdiDriver* g_InstalledMusic;
 
 Sheet* NewDriverList(uint32_t kind, int16_t selected, int16_t first);
 Sheet* NewDriverConfirm(DriverEntry* entry);
@@ -61,3 +64,8 @@ int16_t BuildChoiceList(DriverListSheet* sheet, uint32_t kind, int16_t* selected
 // out again; true (the entry the current choice, its chosen settings those
 // it installed with) when the kit took it.
 bool TryDetected(uint32_t kind, DriverEntry* entry);
+bool IsDigital(const DriverEntry* entry);
+// Installs the entry's driver with `io` (null: the kit searches) as the
+// installed driver of its kind; false when the kit refuses it.
+bool InstallChoice(const DriverEntry* entry, const IoSettings* io);
+void UninstallChoice(const DriverEntry* entry);

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "files/fileman.h"
+#include "install/instsht.h"
 #include "install/sndcfg.h"
 
 namespace {
@@ -33,8 +34,6 @@ Sheet* ChooseFirstSheet() {
     // The copier shrinks its buffer when a whole file does not fit, so from
     // here on a request nothing can be freed for gives null.
     g_FileManager.memoryFailureFatal = false;
-    // The install sheet (from the disc) is still to come: there no sheet
-    // follows yet and the program ends.
-    if (RunsFromDisc()) return NoNextSheet();
+    if (RunsFromDisc()) return NewInstallSheet();
     return NewSoundConfig();
 }

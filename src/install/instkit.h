@@ -52,6 +52,15 @@ inline VirtualPoint* SetPoint(VirtualPoint* point, int16_t a, int16_t b) {
 
 inline uint8_t CombineAddFlags(uint8_t a, uint8_t b) { return static_cast<uint8_t>(a | b); }
 
+// A list whose items all show starts at its first item. (The framework's
+// build keeps the selection off the last visible row, so a list of one item
+// would start at item 1 and show nothing.)
+inline void ShowFromTop(ScrollList& list) {
+    if (list.first == 0 || list.count > list.rows) return;
+    list.first = 0;
+    for (int k = 0; k < list.rows; ++k) list.rowArray[list.rows - 1 - k]->index = static_cast<int16_t>(k);
+}
+
 // The key-table number of a sheet without a key table of its own.
 inline uint16_t NoKeyTable() { return 0; }
 

@@ -483,6 +483,10 @@ bool DosServices::CurrentDir(int drive, std::string* directory) const {
     return true;
 }
 
+void DosServices::SetDriveCluster(int drive, uint16_t sectorsPerCluster) {
+    driveCluster_[drive] = sectorsPerCluster != 0 ? sectorsPerCluster : kSectorsPerCluster;
+}
+
 void DosServices::SetDriveSpace(int drive, uint64_t totalBytes, uint64_t freeBytes) {
     driveSpace_[drive] = {totalBytes, std::make_shared<uint64_t>(freeBytes)};
 }
@@ -548,8 +552,10 @@ bool DosServices::FreeSpace(int drive, DiskSpace* space) {
     }
     // The answer is in 16-bit cluster counts, as DOS gives them: a larger
     // drive reports as much as the counts can hold.
-    const uint64_t cluster = uint64_t{kBytesPerSector} * kSectorsPerCluster;
-    space->sectorsPerCluster = kSectorsPerCluster;
+    auto sectors = driveCluster_.find(drive);
+    const uint16_t perCluster = sectors != driveCluster_.end() ? sectors->second : kSectorsPerCluster;
+    const uint64_t cluster = uint64_t{kBytesPerSector} * perCluster;
+    space->sectorsPerCluster = perCluster;
     space->bytesPerSector = kBytesPerSector;
     space->totalClusters = static_cast<uint16_t>(std::min<uint64_t>(total / cluster, 0xFFFF));
     space->availableClusters = static_cast<uint16_t>(std::min<uint64_t>(free / cluster, 0xFFFF));

@@ -128,6 +128,8 @@ public:
     // Writes to the drive then count against the free bytes: a write past
     // them comes back short.
     void SetDriveSpace(int drive, uint64_t totalBytes, uint64_t freeBytes);
+    // Tests: the sectors a cluster of a drive holds (64 unless set).
+    void SetDriveCluster(int drive, uint16_t sectorsPerCluster);
     // Tests: a write-protected drive (C:\) or folder: nothing in it can be
     // written, created, deleted or renamed (access denied).
     bool SetWriteProtected(const char* path, bool on);
@@ -172,6 +174,7 @@ private:
         std::shared_ptr<uint64_t> free;   // shared with the drive's open write streams
     };
     std::map<int, SpaceSetting> driveSpace_;
+    std::map<int, uint16_t> driveCluster_;
     std::vector<Parsed> protected_;
     std::map<std::string, uint64_t> damaged_;   // host path -> first unreadable byte
     uint16_t error_ = 0;

@@ -93,6 +93,10 @@ void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
     // DOS and the CD-ROM extensions come up with the machine's drive table.
     dos_ = std::make_unique<DosServices>(*this);
     cdRom_ = std::make_unique<CdRomServices>(*this);
+    // The program starts where its folder lies: the drive and directory
+    // that hold it (a directory DOS cannot name leaves the drive's root).
+    if (dos_->SelectDrive(settings_.startDrive) && !settings_.startDirectory.empty())
+        dos_->ChangeDir(("\\" + settings_.startDirectory).c_str());
 }
 
 // --- Clock and interrupts ---------------------------------------------------

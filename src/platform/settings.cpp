@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 namespace platform {
 namespace {
@@ -20,6 +21,32 @@ bool ParseInt(const char* text, int64_t min, int64_t max, int64_t* out) {
 void Fail(std::string* error, const char* name, const char* value) {
     if (error != nullptr && error->empty())
         *error = std::string(name) + " has a value that cannot be used: \"" + value + "\"";
+}
+
+// The drive set by BRV_DRIVE_x whose folder holds `start` most closely, and
+// the way down to it (C: by default is the start folder itself: its root).
+void FindStartDrive(MachineSettings* s, const std::string& start, const bool* set) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path here = fs::weakly_canonical(start, ec);
+    if (ec || start.empty()) return;
+    size_t deepest = 0;
+    for (int drive = 2; drive < 26; ++drive) {
+        if (!set[drive] || s->drives[drive].empty()) continue;
+        fs::path folder = fs::weakly_canonical(s->drives[drive], ec);
+        if (ec) continue;
+        fs::path below = here.lexically_relative(folder);
+        if (below.empty() || *below.begin() == "..") continue;
+        size_t depth = static_cast<size_t>(std::distance(folder.begin(), folder.end()));
+        if (depth <= deepest) continue;
+        deepest = depth;
+        s->startDrive = drive;
+        s->startDirectory.clear();
+        for (const fs::path& part : below) {
+            if (part == ".") continue;
+            s->startDirectory += (s->startDirectory.empty() ? "" : "\\") + part.string();
+        }
+    }
 }
 
 }  // namespace
@@ -44,10 +71,15 @@ MachineSettings ReadMachineSettings(EnvLookup lookup, const std::string& startFo
     }
     s.drives[2] = startFolder;
     std::string name = "BRV_DRIVE_?";
+    bool set[26] = {};
     for (char letter = 'C'; letter <= 'Z'; ++letter) {
         name.back() = letter;
-        if (const char* v = lookup(name.c_str())) s.drives[letter - 'A'] = v;
+        if (const char* v = lookup(name.c_str())) {
+            s.drives[letter - 'A'] = v;
+            set[letter - 'A'] = true;
+        }
     }
+    FindStartDrive(&s, startFolder, set);
     if (const char* v = lookup("BRV_CD")) {
         char c = v[0];
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -26,12 +26,12 @@ TEST_F(CareerEquatesTest, RecipeShowsTheStartSetAndTheCampaignCounter) {
     for (int i = 0; i < kMissionTargets; ++i) r.SetU16(career::kStartSet + 2 * i, static_cast<uint16_t>(0x100 + i));
     r.SetI16(career::kCampaignCounter, 2);
     SetGlobal(kGlobalEventUid, 0x11);
-    EXPECT_EQ(Take(Texts().BuildText(0x2005)),
+    EXPECT_EQ(Take(Texts().BuildText(0x2705)),
               "Targets: 256, 257, 258, 259, 260 and the supply depot at Brancourt; mission  2nd");
     // The recipe reads the record as it is now.
     r.SetU16(career::kStartSet, 0x120);
     r.SetI16(career::kCampaignCounter, 13);
-    EXPECT_EQ(Take(Texts().BuildText(0x2005)),
+    EXPECT_EQ(Take(Texts().BuildText(0x2705)),
               "Targets: 288, 257, 258, 259, 260 and the supply depot at Brancourt; mission 13th");
 }
 

@@ -2,6 +2,7 @@
 // and an installed tree, the non-fatal allocation mode, and the install
 // program's own modules and world hooks.
 #include "install/firstsht.h"
+#include "install/instsht.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,9 @@ TEST_F(FirstSheetTest, AfterTheChoiceAnAllocationTooLargeGivesNull) {
     FatalExit report = ExpectFatal([&] { ::operator delete(::operator new(tooLarge)); });
     EXPECT_NE(report.message.find("Memory request failed for"), std::string::npos);
 
-    EXPECT_EQ(ChooseFirstSheet(), nullptr);  // no screen follows yet
+    Sheet* first = ChooseFirstSheet();
+    EXPECT_NE(dynamic_cast<InstallSheet*>(first), nullptr);  // from the disc: the install sheet
+    delete first;
     EXPECT_FALSE(g_FileManager.memoryFailureFatal);
     EXPECT_EQ(::operator new(tooLarge), nullptr);
     void* small = ::operator new(100);

@@ -9,7 +9,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "databuild/soundfmt.h"
 #include "support/files.h"
@@ -23,9 +26,11 @@ struct ProgramRun {
     std::string out;
 };
 
-ProgramRun RunIn(const fs::path& folder, const std::string& program, const std::string& script = "") {
+ProgramRun RunIn(const fs::path& folder, const std::string& program, const std::string& script = "",
+                 int powerOff = 0) {
     std::string command = "cd " + folder.string() + " && BRV_BACKEND=headless ";
     if (!script.empty()) command += "BRV_SCRIPT=" + script + " ";
+    if (powerOff > 0) command += "BRV_POWER_OFF=" + std::to_string(powerOff) + " ";
     command += BRV_BINARY_DIR "/" + program + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ProgramRun run{-1, ""};
@@ -61,6 +66,136 @@ TEST(InstallProgram, StartsWithADigIniTheCardRefuses) {
               std::string::npos)
         << brv.out;
     fs::remove_all(game);
+}
+
+// Keys at times (milliseconds): "t key" lines, each a press and a release
+// 20 ms later; a key after "shift+" is typed with Shift held.
+std::string KeyScript(const std::vector<std::pair<int, std::string>>& keys) {
+    std::string script;
+    for (const auto& [t, key] : keys) {
+        bool shift = key.rfind("shift+", 0) == 0;
+        std::string code = shift ? key.substr(6) : key;
+        if (shift) script += std::to_string(t - 10) + " key 2a press\n";
+        script += std::to_string(t) + " key " + code + " press\n";
+        script += std::to_string(t + 20) + " key " + code + " release\n";
+        if (shift) script += std::to_string(t + 30) + " key 2a release\n";
+    }
+    return script;
+}
+
+TEST(InstallProgram, ChoosesTheDigitalDriverByHandTestsItAndBrvStartsWithIt) {
+    fs::path game = fs::temp_directory_path() / ("brvmanual-" + std::to_string(::getpid()));
+    fs::remove_all(game);
+    fs::copy(fs::path(BRV_BINARY_DIR) / "demo" / "game", game, fs::copy_options::recursive);
+    fs::path dig = game / "SYSTEM" / "SOUNDCFG" / "DIG.INI";
+    fs::remove(dig);  // no digital driver chosen yet
+    const std::string tab = "0f", enter = "1c";
+    // The root opens on the music row: Tab three times reaches the digital
+    // value, which opens the list; Shift Tab reaches its first row (the
+    // 16-bit mixer, whose suggested settings are the card's), Enter; on the
+    // settings sheet Tab reaches manual settings; on the manual sheet Shift
+    // Tab reaches TEST, whose sound plays to its end; then Tab twice to OK.
+    // Back on the root Shift Tab reaches OK; Enter on the final sheet ends.
+    std::string keys = KeyScript({{2000, tab}, {2100, tab}, {2200, tab}, {2300, enter},
+                                  {2500, "shift+" + tab}, {2700, enter},
+                                  {2900, tab}, {3000, enter},
+                                  {3200, "shift+" + tab}, {3400, enter},
+                                  {5000, tab}, {5100, tab}, {5200, enter},
+                                  {5400, "shift+" + tab}, {5600, enter}, {6000, enter}});
+    fs::path script = game / "manual.txt";
+    testfiles::WriteBytes(script, keys);
+    ProgramRun install = RunIn(game, "install", script.string());
+    EXPECT_EQ(install.status, 0) << install.out;
+    ASSERT_TRUE(fs::exists(dig));
+    EXPECT_EQ(testfiles::ReadBytes(dig), soundfmt::DriverIni("Digital Mixer (16-bit)", "MIXER.DIG", 0x220, 5, 1, 5));
+    ProgramRun brv = RunIn(game, "brv", "", 3);
+    EXPECT_EQ(brv.status, 0) << brv.out;
+    EXPECT_EQ(brv.out.find("ERROR"), std::string::npos) << brv.out;
+    fs::remove_all(game);
+}
+
+// The programs started in `folder` with the demo disc in D: and `driveC`
+// as C:.
+ProgramRun RunWithDisc(const fs::path& folder, const fs::path& driveC, const std::string& program,
+                       const std::string& script, int powerOff = 0) {
+    std::string command = "cd " + folder.string() + " && BRV_BACKEND=headless BRV_DRIVE_C=" + driveC.string() +
+                          " BRV_DRIVE_D=" BRV_BINARY_DIR "/demo/cd BRV_CD=D ";
+    if (!script.empty()) command += "BRV_SCRIPT=" + script + " ";
+    if (powerOff > 0) command += "BRV_POWER_OFF=" + std::to_string(powerOff) + " ";
+    command += BRV_BINARY_DIR "/" + program + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ProgramRun run{-1, ""};
+    if (pipe == nullptr) return run;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe) != nullptr) run.out += buf;
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Every file below a folder, relative path -> bytes.
+std::map<std::string, std::string> Files(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = testfiles::ReadBytes(e.path());
+    return files;
+}
+
+TEST(InstallProgram, InstallsTheDemoDiscAndTheGameRunsFromTheResult) {
+    const fs::path disc = fs::path(BRV_BINARY_DIR) / "demo" / "cd" / "BRV";
+    const std::string tab = "0f", enter = "1c";
+    for (bool large : {true, false}) {
+        SCOPED_TRACE(large ? "option 3" : "option 2");
+        fs::path c = fs::temp_directory_path() / ("brvhd-" + std::to_string(::getpid()) + (large ? "-3" : "-2"));
+        fs::remove_all(c);
+        fs::create_directories(c);
+        // The install sheet opens on the destination: Shift Tab reaches the
+        // size label (Enter: the next size), twice more the install button.
+        // The copy is done well before 40 s; the sound configuration then
+        // has its cancel in focus (the pointer stayed there): Tab reaches
+        // OK, and Enter on the final sheet ends.
+        std::vector<std::pair<int, std::string>> keys;
+        if (large) keys = {{2000, "shift+" + tab}, {2200, enter}};
+        keys.insert(keys.end(), {{2400, "shift+" + tab}, {2450, "shift+" + tab}, {2600, enter},
+                                 {40000, tab}, {40300, enter}, {41000, enter}});
+        if (!large) keys.insert(keys.begin(), {2000, "shift+" + tab});
+        fs::path script = c.parent_path() / (c.filename().string() + ".txt");
+        testfiles::WriteBytes(script, KeyScript(keys));
+        ProgramRun install = RunWithDisc(disc, c, "install", script.string(), 300);
+        EXPECT_EQ(install.status, 0) << install.out;
+        fs::path game = c / "MERVO" / "BRV";
+        if (large) {
+            auto built = Files(fs::path(BRV_BINARY_DIR) / "demo" / "game");
+            auto installed = Files(game);
+            EXPECT_TRUE(installed == built) << installed.size() << " files installed, " << built.size() << " built";
+            fs::remove_all(c);
+            fs::remove(script);
+            continue;
+        }
+        // Option 2 leaves base directories 2 and 3 on the disc.
+        std::string roots = testfiles::ReadBytes(game / "ROOTS.DIR");
+        EXPECT_NE(roots.find("2\t\tD:\\BRV\\."), std::string::npos) << roots;
+        EXPECT_NE(roots.find("3\t\tD:\\BRV\\."), std::string::npos) << roots;
+        // The game opens its files from both drives.
+        ProgramRun brv = RunWithDisc(game, c, "brv /f", "", 3);
+        EXPECT_EQ(brv.status, 0) << brv.out;
+        EXPECT_EQ(brv.out.find("ERROR"), std::string::npos) << brv.out;
+        // Installed directories are the current directory (the game starts on
+        // C: in MERVO\BRV, where its folder lies).
+        EXPECT_NE(brv.out.find("\t.\\.\\SYSTEM\\"), std::string::npos);
+        EXPECT_NE(brv.out.find("D:\\BRV\\"), std::string::npos);
+        // The install program started there is the sound configuration: OK
+        // rewrites MDI.INI in its own form.
+        fs::path mdi = game / "SYSTEM" / "SOUNDCFG" / "MDI.INI";
+        std::string standard = testfiles::ReadBytes(mdi);
+        testfiles::WriteBytes(mdi, standard + "; a line of our own\r\n");
+        testfiles::WriteBytes(script, KeyScript({{2000, tab}, {2100, tab}, {2300, enter}, {3000, enter}}));
+        ProgramRun sound = RunWithDisc(game, c, "install", script.string(), 300);
+        EXPECT_EQ(sound.status, 0) << sound.out;
+        EXPECT_EQ(testfiles::ReadBytes(mdi), standard);
+        fs::remove_all(c);
+        fs::remove(script);
+    }
 }
 
 }  // namespace

@@ -90,9 +90,8 @@ TEST_F(RootsTest, TheDemoDiscInstallsAsTheBuilderInstallsIt) {
     };
     auto copied = Files(installed);
     auto built = Files(kDemo / "game");
-    // Directories below 15 are never copied: GRAPHICS (directory 6) is only
-    // the parent of the picture and font directories, its DIR.DIR unused.
-    built.erase("GRAPHICS/DIR.DIR");
+    // The builder's installed game is what an installation leaves (no
+    // DIR.DIR for GRAPHICS, which only directory 6 names).
     EXPECT_EQ(names(copied), names(built));
     EXPECT_TRUE(copied == built);
     EXPECT_EQ(Files(Drive('D')), disc);  // the disc is as it was

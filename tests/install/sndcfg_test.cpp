@@ -18,89 +18,12 @@
 #include "platform/dos.h"
 #include "platform/soundhw.h"
 #include "platform/soundkit.h"
-#include "support/files.h"
-#include "support/sheets.h"
+#include "install/sndfix.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using testfiles::ReadBytes;
-using testfiles::WriteBytes;
+using namespace testsound;
 
-class SoundSheetTest : public testsheets::SheetTest {
-protected:
-    SoundSheetTest() {
-        game_ = fs::temp_directory_path() / ("brvsound-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        fs::remove_all(game_);
-        fs::copy(fs::path(BRV_BINARY_DIR) / "demo" / "game", game_, fs::copy_options::recursive);
-    }
-    void SetUp() override {
-        SheetTest::SetUp();
-        // The sheets write DIG.INI and MDI.INI: drive C: becomes the copy,
-        // the file manager started again over it.
-        testfiles::ReleaseFileManager();
-        DoneFileManModule();
-        // The machine reads its drive table at each access; the screen's
-        // fixture gives no other way to name drive C:'s folder.
-        const_cast<platform::MachineSettings&>(platform::TheMachine().Settings()).drives[2] = game_.string();
-        InitFileManModule();
-        ASSERT_TRUE(g_FileManager.Init());
-        InitTextModule();
-        ResetInstallExitStatus();
-        AIL_startup();
-    }
-    void TearDown() override {
-        ClearTree();
-        AIL_shutdown();
-        DoneTextModule();
-        ReleaseDriverModel();
-        SheetTest::TearDown();
-        std::error_code ec;
-        fs::remove_all(game_, ec);
-    }
-
-    fs::path Config() const { return game_ / "SYSTEM" / "SOUNDCFG"; }
-    std::string Dig() const { return fs::exists(Config() / "DIG.INI") ? ReadBytes(Config() / "DIG.INI") : "<none>"; }
-    std::string Mdi() const { return fs::exists(Config() / "MDI.INI") ? ReadBytes(Config() / "MDI.INI") : "<none>"; }
-    void RemoveFiles(const std::string& extension) {
-        for (const auto& e : fs::directory_iterator(Config()))
-            if (e.path().extension() == extension) fs::remove(e.path());
-    }
-
-    void Open() {
-        PendingRootFactory = NewSoundConfig;
-        RunFrames(2);
-    }
-    // The sheet with the input.
-    static Sheet* Top() {
-        Sheet* s = TopSheet;
-        while (s != nullptr && s->firstChild != nullptr) s = s->firstChild;
-        return s;
-    }
-    // The element of a sheet at a position, null when there is none.
-    static UiElement* At(Sheet* sheet, int16_t x, int16_t y) {
-        for (UiElement* e = sheet->drawnList; e != nullptr; e = e->firstLink)
-            if (e->x == x && e->y == y) return e;
-        return nullptr;
-    }
-    void Press(Sheet* sheet, UiElement* e, int frames = 2) {
-        ASSERT_NE(e, nullptr);
-        e->Press(sheet, e);
-        RunFrames(frames);
-    }
-    void PressOk() { Press(Top(), At(Top(), 23840, 14920)); }
-    void PressCancel() { Press(Top(), At(Top(), 23760, 17360)); }
-    bool Printed(const std::string& text) const {
-        std::vector<std::string> s = printed.Strings();
-        return std::find(s.begin(), s.end(), text) != s.end();
-    }
-    bool PrintedRef(uint16_t ref) const {
-        return std::any_of(printed.texts.begin(), printed.texts.end(), [ref](const PrintedText& t) { return t.ref == ref; });
-    }
-
-    fs::path game_;
-    static inline int counter_ = 0;
-};
 
 TEST_F(SoundSheetTest, RowsByTheKindsOfDriverFiles) {
     struct Case {
@@ -261,11 +184,18 @@ TEST_F(SoundSheetTest, ListsPreselect) {
     EXPECT_EQ(selected, -1);
 }
 
-// Finds the list row of an entry and presses it.
-DriverEntry* EntryNamed(const char* name) {
-    for (DriverEntry* e = g_DriverModel.entries; e != nullptr; e = e->next)
-        if (std::strcmp(e->name, name) == 0) return e;
-    return nullptr;
+
+TEST_F(SoundSheetTest, AListOfOneShowsItsRow) {
+    // The demo offers one music driver (NULLMUS.MDI has no catalogue section).
+    Open();
+    auto* root = static_cast<SoundConfigSheet*>(TopSheet);
+    Press(root, root->musicValue);
+    auto* list = dynamic_cast<DriverListSheet*>(Top());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->list.count, 1);
+    ASSERT_EQ(list->list.rows, 1);
+    EXPECT_EQ(list->list.rowArray[0]->index, 0);
+    EXPECT_EQ(list->list.first, 0);
 }
 
 TEST_F(SoundSheetTest, ANoSettingsChoiceConfirmsAndOkIsBackAtTheRoot) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/heap.h"
 #include "support/fatal.h"
 
@@ -196,6 +198,57 @@ TEST(MachineSettingsTest, EnvironmentTable) {
         EXPECT_EQ(s.cdLetter, c.cd);
         EXPECT_EQ(s.drives[2], "/games/brv");
     }
+}
+
+// The program starts on the drive whose folder holds its start folder most
+// closely, in the directory below; otherwise on C: at its root.
+TEST(MachineSettingsTest, StartDriveAndDirectory) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char* start;
+        int drive;
+        const char* directory;
+    };
+    const Case cases[] = {
+        {{}, "/games/brv", 2, ""},
+        {{{"BRV_DRIVE_D", "/discs/cd"}}, "/discs/cd/BRV", 3, "BRV"},
+        {{{"BRV_DRIVE_D", "/discs/cd"}, {"BRV_DRIVE_E", "/discs/cd/BRV"}}, "/discs/cd/BRV/SOUND", 4, "SOUND"},
+        {{{"BRV_DRIVE_D", "/discs/cd"}}, "/discs/cd2", 2, ""},
+        {{{"BRV_DRIVE_C", "/hd"}}, "/hd/MERVO/BRV", 2, "MERVO\\BRV"},
+        {{{"BRV_DRIVE_C", "/hd"}}, "/elsewhere", 2, ""},
+    };
+    static const std::map<std::string, std::string>* current = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        current = &c.env;
+        std::string error;
+        platform::MachineSettings s = platform::ReadMachineSettings(
+            [](const char* n) -> const char* {
+                auto it = current->find(n);
+                return it == current->end() ? nullptr : it->second.c_str();
+            },
+            c.start, &error);
+        EXPECT_TRUE(error.empty()) << error;
+        EXPECT_EQ(s.startDrive, c.drive);
+        EXPECT_EQ(s.startDirectory, c.directory);
+    }
+    // The machine comes up there.
+    namespace fs = std::filesystem;
+    fs::path disc = fs::temp_directory_path() / ("brvstart-" + std::to_string(::getpid()));
+    fs::create_directories(disc / "BRV");
+    platform::MachineSettings s;
+    s.drives[2] = fs::temp_directory_path().string();
+    s.drives[3] = disc.string();
+    s.startDrive = 3;
+    s.startDirectory = "BRV";
+    platform::Machine& m = platform::TheMachine();
+    m.Reset(s, platform::ClockKind::Virtual);
+    std::string directory;
+    EXPECT_EQ(m.Dos().CurrentDrive(), 3);
+    EXPECT_TRUE(m.Dos().CurrentDir(3, &directory));
+    EXPECT_EQ(directory, "BRV");
+    m.Reset(platform::MachineSettings{}, platform::ClockKind::Virtual);
+    fs::remove_all(disc);
 }
 
 // The host's interrupt and termination signals are the machine's power

@@ -383,7 +383,7 @@ TEST_F(PrintTest, FatalLines) {
     ExpectLine(1279, [&] { Texts().PrintText(end, *screen, at, box, kLeft, 0xC109); });
     // Not plain texts: a template, a list, a sequence, a dynamic text, an equate.
     TextRef dynamic = Texts().StringText("x");
-    for (TextRef ref : {TextRef{0x2B00}, TextRef{0x1D04}, TextRef{0x2000}, dynamic, TextRef{0xD000}}) {
+    for (TextRef ref : {TextRef{0x2B00}, TextRef{0x1D04}, TextRef{0x2700}, dynamic, TextRef{0xD000}}) {
         SCOPED_TRACE(ref);
         ExpectLine(1303, [&] { Texts().PrintSnip0(ref, end, *screen, at, box, kLeft); });
         if (ref != dynamic) ExpectLine(1324, [&] { Texts().PrintSimple(ref, end, *screen, at, box, kLeft); });

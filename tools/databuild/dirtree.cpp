@@ -283,8 +283,12 @@ bool DirTree::WriteFile(const fs::path& out, uint16_t fileNumber, const std::str
 bool DirTree::WriteTree(const fs::path& out, std::string* error) const {
     std::map<fs::path, std::vector<std::string>> folders;
     if (!FolderNames(&folders, error)) return false;
+    // The installed game holds what an installation copies: the folders of
+    // the installed directories from 15 on (0-14 only name folders), so a
+    // folder that only those name gets no DIR.DIR there.
     std::map<fs::path, bool> installed;
-    for (const DirDef& d : directories) installed[Folder(d.number)] |= Installed(d.number);
+    for (const DirDef& d : directories)
+        installed[Folder(d.number)] |= Installed(d.number) && d.number >= kFirstCopiedDirectory;
     for (const auto& [folder, list] : folders) {
         std::string text;
         if (!DirDirText(list, &text, error)) return false;

@@ -26,6 +26,7 @@ bool DirDirText(const std::vector<std::string>& names, std::string* text, std::s
 
 inline constexpr int kRootsDefinition = 0;   // "defined in" ROOTS.DIR
 inline constexpr int kInstallSize = 3;       // base directories 0-2 are installed
+inline constexpr int kFirstCopiedDirectory = 15;  // an installation copies the files of these on
 inline constexpr char kInstallSource[] = "D:\\BRV";
 inline constexpr char kDiscFolder[] = "BRV";
 

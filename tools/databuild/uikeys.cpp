@@ -77,8 +77,10 @@ bool UiTables::KeyTableBytes(const std::string& text, std::string* bytes, std::s
 }
 
 bool UiTables::Read(const std::filesystem::path& data, std::string* error) {
-    std::string keys;
+    std::string keys, portKeys, noKeys;
     return ReadText(data / "ui" / "keys.txt", &keys, error) && KeyTableBytes(keys, &keyTable, &keyChars, error) &&
+           ReadText(data / "ui" / "portkeys.txt", &portKeys, error) &&
+           KeyTableBytes(portKeys, &noKeys, &portKeyChars, error) &&
            ReadText(data / "ui" / "preload.txt", &preload, error) &&
            ReadText(data / "ui" / "units.txt", &units, error);
 }
@@ -86,6 +88,7 @@ bool UiTables::Read(const std::filesystem::path& data, std::string* error) {
 bool UiTables::Write(const DirTree& tree, const std::filesystem::path& out, std::string* error) const {
     return tree.WriteFile(out, kDefaultKeyTableFile, keyTable, error) &&
            tree.WriteFile(out, kKeyCharTableFile, keyChars, error) &&
+           tree.WriteFile(out, kPortKeyCharTableFile, portKeyChars, error) &&
            tree.WriteFile(out, kPreloadListFile, preload, error) &&
            tree.WriteFile(out, kUnitDivisorFile, units, error);
 }

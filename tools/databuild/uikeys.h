@@ -1,5 +1,6 @@
 // The sheet framework's data: the default key table (file 0x7501), the
-// key-to-character table (file 0x7504), both from ui/keys.txt, and the
+// key-to-character table (file 0x7504), both from ui/keys.txt, the port
+// field's key-to-character table (file 0x7506) from ui/portkeys.txt, and the
 // flight preload list (file 0xC90B) from ui/preload.txt and the settings'
 // unit divisors (file 0x7131) from ui/units.txt.
 #pragma once
@@ -14,6 +15,7 @@ namespace databuild {
 
 inline constexpr uint16_t kDefaultKeyTableFile = 0x7501;
 inline constexpr uint16_t kKeyCharTableFile = 0x7504;
+inline constexpr uint16_t kPortKeyCharTableFile = 0x7506;  // hex digits only
 inline constexpr uint16_t kPreloadListFile = 0xC90B;
 inline constexpr uint16_t kUnitDivisorFile = 0x7131;   // the settings' two unit divisors
 inline constexpr int kKeyCharRows = 8;
@@ -29,6 +31,7 @@ struct UiTables {
 
     std::string keyTable;
     std::string keyChars;
+    std::string portKeyChars;
     std::string preload;
     std::string units;
 };

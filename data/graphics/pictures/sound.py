@@ -1,4 +1,4 @@
-# The sound configuration's pictures (640 x 480): python3 sound.py writes them here.
+# The install program's pictures (640 x 480): python3 sound.py writes them here.
 import zlib, struct
 def png(path, w, h, pix):
     raw = b''.join(b'\0' + bytes(sum((pix(x, y) for x in range(w)), ())) for y in range(h))
@@ -20,7 +20,9 @@ def sheet(base, panel, ok, cancel):
 import os
 P = os.path.dirname(os.path.abspath(__file__)) + '/'
 png(P + 'sound.png', 640, 480, sheet((0, 0, 84), (0, 0, 168), True, True))
-png(P + 'soundmsg.png', 640, 480, sheet((84, 84, 84), (168, 168, 168), False, False))
+png(P + 'soundmsg.png', 640, 480, sheet((84, 84, 84), (168, 168, 168), True, True))
 png(P + 'drivers.png', 640, 480, sheet((0, 0, 84), (0, 84, 84), True, True))
 png(P + 'final.png', 640, 480, sheet((0, 0, 84), (0, 0, 168), True, False))
 png(P + 'confirm.png', 640, 480, sheet((84, 84, 84), (168, 168, 168), True, False))
+png(P + 'copy.png', 640, 480, sheet((0, 84, 0), (0, 0, 168), False, True))
+png(P + 'dest.png', 640, 480, sheet((0, 0, 84), (0, 84, 84), True, True))
