@@ -266,7 +266,7 @@ void FrameRenderer::RenderFrame(Window* target, SectorGrid* newGrid, ViewSelecto
     }
     MovePointer();
 
-    if (view->viewMode == kViewModeCross) {
+    if (view->viewMode == ViewSelector::kSightMode) {
         window->SetColour(kCrossColour);
         window->DrawLine(0, -kCrossReach, 0, kCrossReach);
         window->DrawLine(-kCrossReach, 0, kCrossReach, 0);
@@ -339,7 +339,7 @@ void FrameRenderer::DrawSingleItem(ShapeItem* item) {
 // The eye-space position, the 90-degree pyramid and the depth limit, then a
 // node by the item's type code.
 void FrameRenderer::QueueShape(ShapeItem* item, int16_t shape, int32_t px, int32_t py, int32_t pz, int32_t radius,
-                               int32_t animOffset) {
+                               int32_t partSlice) {
     Vector3 v{wrap::Sub32(px, eyeX), wrap::Sub32(py, eyeY), wrap::Sub32(pz, eyeZ)};
     int32_t e = FixedMath::RotateScaled(eye, v);
     int32_t x = wrap::Sar32(v.x, 2), y = wrap::Sar32(v.y, 2), z = wrap::Sar32(v.z, 2);
@@ -367,8 +367,8 @@ void FrameRenderer::QueueShape(ShapeItem* item, int16_t shape, int32_t px, int32
     node->item = item;
     node->shift = static_cast<int16_t>(s);
     node->depthKey = wrap::Sub32(depth, radius);
-    node->animOffset = animOffset;
-    node->animData = Snapshot(item, animOffset, shape);
+    node->partSlice = partSlice;
+    node->animData = Snapshot(item, partSlice, shape);
     tree->Insert(node);
 }
 
@@ -465,7 +465,7 @@ void FrameRenderer::DrawOwnAircraft(ViewSelector* view, bool mask) {
     node->heading = aircraft->heading;
     node->pitch = aircraft->pitch;
     node->roll = aircraft->roll;
-    node->animOffset = 0;
+    node->partSlice = 0;
     node->animData = NewAnimBlock(std::max<uint32_t>(size, 1));
     if (node->animData != nullptr) {
         if (size > 0) std::memcpy(node->animData, aircraft->animData, size);

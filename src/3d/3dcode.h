@@ -92,7 +92,7 @@ public:
 private:
     // Culls one shape at a world position and queues its node.
     void QueueShape(ShapeItem* item, int16_t shape, int32_t px, int32_t py, int32_t pz, int32_t radius,
-                    int32_t animOffset);
+                    int32_t partSlice);
     void SettleOnce(ShapeItem* item);
     bool BuildPalette(uint8_t* out);
 };

@@ -23,6 +23,7 @@ struct DrawNode {
     int32_t depthKey = 0;         // whole-unit depth less the radius
     ShapeItem* item = nullptr;    // the item drawn
     uint8_t* animData = nullptr;  // snapshot of the item's shape state; freed once drawn
+    int32_t partSlice = 0;        // where a composite part's state starts in the item's block
     int32_t x = 0;                // eye space, 16.16 scaled by 2^shift
     int32_t y = 0;
     int32_t z = 0;
@@ -30,9 +31,6 @@ struct DrawNode {
     uint16_t heading = 0;         // kind 6 only
     uint16_t pitch = 0;
     uint16_t roll = 0;
-    // Where the drawn part's slice of the item's shape state begins: 0 for a
-    // single shape, the sum of the earlier parts' sizes for a composite's part.
-    int32_t animOffset = 0;
 };
 
 namespace drawnode {

@@ -3,10 +3,10 @@
 
 ViewSelector g_ViewSelector;
 
+// The view object has no shape state: copies of it free nothing.
 ViewSelector::ViewSelector() {
     SetTypeCode(item_type::kViewSelector);
-    x = y = z = 0;
-    heading = pitch = roll = 0;
+    animData = nullptr;
 }
 
 // The camera routines of the view modes place the camera here.

@@ -392,7 +392,7 @@ TEST_F(FrameTest, CompositeBranchesAndSlices) {
     int32_t firstSize = g_ShapeInterpreter.AnimDataSize(41);
     for (DrawNode* n : nodes) {
         EXPECT_EQ(n->item, item);
-        EXPECT_EQ(n->animOffset, n->shape == 41 ? 0 : firstSize);
+        EXPECT_EQ(n->partSlice, n->shape == 41 ? 0 : firstSize);
     }
     EXPECT_EQ(item->shape, 60);  // restored after the parts
 
@@ -402,7 +402,7 @@ TEST_F(FrameTest, CompositeBranchesAndSlices) {
     nodes = Nodes();
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0]->shape, 42);
-    EXPECT_EQ(nodes[0]->animOffset, firstSize);
+    EXPECT_EQ(nodes[0]->partSlice, firstSize);
     // The part's offset is not turned by the item: 300 to the right.
     EXPECT_GT(nodes[0]->x, 0);
 
