@@ -4,3 +4,10 @@
 #include "H/purge.h"
 
 bool LandscapeStreamer::PurgeBlocks(bool) { return false; }
+
+// The block window and the level-image requests come with the streamer's
+// background reading; until then there is nothing to hold busy, to serve
+// or to shut down.
+void LandscapeStreamer::SetBusy(bool) {}
+void LandscapeStreamer::ServeLevelRequests() {}
+void LandscapeStreamer::Shutdown() {}

@@ -62,6 +62,13 @@ public:
     // freed something.
     bool PurgeBlocks(bool oneLevel);
 
+    // --- The frame's calls ------------------------------------------------------------------
+    // The renderer's frame holds the streamer busy while it adds the
+    // landscape, and serves queued level-image requests between its steps.
+    void SetBusy(bool busy);
+    void ServeLevelRequests();
+    void Shutdown();
+
     // --- Positions -------------------------------------------------------------------------
     static uint32_t BlockOffsetAt(int32_t x, int32_t z);
     // The current area's record of the block holding (x, z) read from its

@@ -8,3 +8,6 @@ ViewSelector::ViewSelector() {
     SetTypeCode(item_type::kViewSelector);
     animData = nullptr;
 }
+
+// The camera routines of the view modes place the camera here.
+void ViewSelector::UpdateView() {}

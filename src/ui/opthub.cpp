@@ -8,6 +8,9 @@
 #include "text/textref.h"
 #include "ui/ctrlopts.h"
 #include "ui/devsetup.h"
+#include "ui/dispopts.h"
+#include "ui/flightop.h"
+#include "ui/gameopts.h"
 #include "ui/settings.h"
 #include "ui/soundopt.h"
 #include "ui/uitools.h"
@@ -88,15 +91,24 @@ Sheet* HubSoundOptions(VirtualPoint position, Window* screen, uint8_t*) {
 Sheet* HubDeviceSetup(VirtualPoint position, Window* screen, uint8_t*) {
     return NewDeviceSetupFrame(position, screen);
 }
+Sheet* HubFlightOptions(VirtualPoint position, Window* screen, uint8_t*) {
+    return NewFlightOptionsFrame(position, screen);
+}
+Sheet* HubGameOptions(VirtualPoint position, Window* screen, uint8_t*) {
+    return NewGameOptionsFrame(position, screen);
+}
+Sheet* HubDisplayOptions(VirtualPoint position, Window* screen, uint8_t*) {
+    return NewDisplayOptionsFrame(position, screen);
+}
 }  // namespace
 
 // A button whose frame is not built yet opens nothing.
 HubFrameEntry g_HubFrames[kHubFrames] = {
     {HubControlOptions, kOptionPlace},  // control options
-    {nullptr, kOptionPlace},            // flight options
-    {nullptr, kOptionPlace},            // game options
+    {HubFlightOptions, kOptionPlace},   // flight options
+    {HubGameOptions, kOptionPlace},     // game options
     {HubSoundOptions, kOptionPlace},    // sound options
-    {nullptr, kDisplayPlace},           // display options
+    {HubDisplayOptions, kDisplayPlace}, // display options
     {HubDeviceSetup, {0, 0}},           // device set-up
 };
 

@@ -147,3 +147,61 @@ TEST_F(BrvRun, TheJoystickIsCalibratedAndKeptInTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testfiles;
+
+// Keys half a second apart from the title on: each a press and a release.
+std::string KeyScript(const std::string& keys) {
+    std::string script = "500 key 1c press\n550 key 1c release\n";   // past the opening video
+    int at = 1500;
+    for (size_t i = 0; i + 1 < keys.size(); i += 3) {
+        const std::string code = keys.substr(i, 2);
+        script += std::to_string(at) + " key " + code + " press\n" + std::to_string(at + 50) + " key " + code +
+                  " release\n";
+        at += 500;
+    }
+    return script;
+}
+
+// Options; flight options: the first toggle (bit 2), then OK or cancel;
+// game options: the skill choice, then OK or cancel; back; quit.
+std::string OptionsScript(bool ok) {
+    const std::string flight = ok ? "48 48 1c 50 1c " : "48 48 1c 50 50 1c ";
+    const std::string game = ok ? "48 48 48 48 1c 50 50 50 1c " : "48 48 48 48 1c 50 50 50 50 1c ";
+    return KeyScript("50 1c 48 48 1c " + flight + "48 1c " + game + "50 50 50 1c 50 1c ");
+}
+
+class BrvOptionsRun : public BrvRun {};
+
+// The first run cancels both frames: its settings file holds the defaults.
+// The second takes the choices: the file differs in the flight options and
+// the computer pilots' skill only.
+TEST_F(BrvOptionsRun, FlightAndGameOptionsReachTheSettingsFile) {
+    ASSERT_EQ(Run(OptionsScript(false)), 0) << out << err;
+    EXPECT_NE(out.find("Compiled Jan 09 1997"), std::string::npos) << out << err;
+    fs::path settings;
+    for (const auto& e : fs::recursive_directory_iterator(folder / "game")) {
+        std::string name = e.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "settings.cfg") settings = e.path();
+    }
+    ASSERT_FALSE(settings.empty());
+    const std::string defaults = ReadBytes(settings);
+    ASSERT_EQ(defaults.size(), 1273u);
+    constexpr size_t kRecord = 27;
+    EXPECT_EQ(static_cast<uint8_t>(defaults[kRecord + 32]), 0xC4);   // flight options: bits 2, 6, 7
+    EXPECT_EQ(defaults[kRecord + 40], 1);                           // skill
+
+    ASSERT_EQ(Run(OptionsScript(true)), 0) << out << err;
+    std::string chosen = ReadBytes(settings);
+    ASSERT_EQ(chosen.size(), defaults.size());
+    EXPECT_EQ(static_cast<uint8_t>(chosen[kRecord + 32]), 0xC0);
+    EXPECT_EQ(chosen[kRecord + 40], 2);
+    chosen[kRecord + 32] = defaults[kRecord + 32];
+    chosen[kRecord + 40] = defaults[kRecord + 40];
+    EXPECT_EQ(chosen, defaults);
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// Golden images of the frame renderer on the demo data: the items frame of
+// the demo aircraft from four sides, a cockpit view with the demo's mask
+// hiding what lies behind the panel, and the time-of-day palettes at dawn
+// and dusk as swatches of their 256 colours.
+//
+// The expected checksums are tests/3d/golden/frames.txt; next to it lies a
+// PNG of each image for a person to look at. After a deliberate change of
+// the drawing or of the demo data, run the tests once with
+// BRV_UPDATE_GOLDEN=1 to rewrite both, and look at the PNGs before keeping
+// them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "3d/3dcode.h"
+#include "3d/3dcom.h"
+#include "3d/drawtree.h"
+#include "3d/imagemap.h"
+#include "3d/landscap.h"
+#include "3d/shapes.h"
+#include "3d/viewsel.h"
+#include "3d/world.h"
+#include "H/polyren.h"
+#include "bfields/career.h"
+#include "bfields/itemtype.h"
+#include "databuild/graphics.h"
+#include "databuild/tiles.h"
+#include "files/fileman.h"
+#include "general/frametim.h"
+#include "general/main.h"
+#include "graphics/spanfill.h"
+#include "platform/display.h"
+#include "support/fatal.h"
+#include "support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGoldenFolder = BRV_SOURCE_DIR "/tests/3d/golden";
+const std::string kSums = kGoldenFolder + "/frames.txt";
+
+bool Updating() {
+    const char* v = std::getenv("BRV_UPDATE_GOLDEN");
+    return v != nullptr && std::string(v) == "1";
+}
+
+std::map<std::string, std::string> ReadSums() {
+    std::map<std::string, std::string> sums;
+    std::ifstream in(kSums);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string name, sum;
+        if (words >> name >> sum) sums[name] = sum;
+    }
+    return sums;
+}
+
+void WriteSums(const std::map<std::string, std::string>& sums) {
+    std::ofstream out(kSums, std::ios::trunc);
+    out << "# Checksums of the frame golden images (tests/3d/frame_golden_test.cpp).\n";
+    for (const auto& [name, sum] : sums) out << name << " " << sum << "\n";
+}
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr uint8_t kSky = 67;
+constexpr int32_t kAt = (5 << 20) + 5000;  // where the demo aircraft stands
+constexpr int32_t kHeightAbove = 20000;
+
+// A camera 1500 units from the aircraft on one side, looking at it.
+struct Camera {
+    const char* name;
+    int32_t dx, dy, dz;
+    uint16_t heading, pitch;
+};
+
+const Camera kCameras[] = {
+    {"items_behind", 0, 200, -1500, 0x0000, 0x0000},
+    {"items_front", 0, 200, 1500, 0x8000, 0x0000},
+    {"items_side", -1500, 200, 0, 0xC000, 0x0000},
+    {"items_above", 0, 1500, 1, 0x0000, 0x4000},
+};
+
+class FrameGoldenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int counter = 0;
+        drive = fs::temp_directory_path() /
+                ("brvframe-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(drive);
+        fs::copy(BRV_BINARY_DIR "/demo/game", drive, fs::copy_options::recursive);
+        platform::MachineSettings settings;
+        settings.drives[2] = drive.string();
+        platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
+        platform::TheMachine().SetExitRoutine(ThrowingExit);
+        g_ErrorReporter.messagePrefix = nullptr;
+        InitFileManModule();
+        g_ScreenRecord = new ScreenRecord;
+        ASSERT_TRUE(g_FileManager.Init());
+        InitShapesModule();
+        InitImageMapModule();
+
+        std::ifstream in(BRV_SOURCE_DIR "/data/graphics/palette.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        ASSERT_TRUE(databuild::ParsePalette(text.str(), &palette, &error)) << error;
+        blend = databuild::BlendTile(palette);
+        SetBlendTable(blend.data() + 1);
+        SetFillMode(1);
+        SetSmokeWord(0);
+
+        pixels.assign(kWidth * kHeight, kSky);
+        w = std::make_unique<Window>();
+        ScreenRecord& s = *g_ScreenRecord;
+        w->SetSharedState({&s.currentFont, &s.mouseCharSet, &s.rampTable[0][0], &s.PaletteChanged, &s.Palette,
+                           s.workArea});
+        w->DrawBase = pixels.data() + (kHeight / 2) * kWidth + kWidth / 2;
+        w->BytesPerPixel = 1;
+        w->Pitch = kWidth;
+        w->Left = -kWidth / 2;
+        w->Right = kWidth / 2 - 1;
+        w->Top = -kHeight / 2;
+        w->Bottom = kHeight / 2 - 1;
+        w->Width = kWidth;
+        w->Height = kHeight;
+        w->scaleX = 40;
+        w->scaleY = 40;
+        g_PolygonRenderer.SetBackFaceCulling(true);
+        g_PolygonRenderer.SetExactClipping(false);
+        g_PolygonRenderer.UseOcclusionTable(false);
+        g_PolygonRenderer.FreeBuffer();
+        g_PolygonRenderer.farLimit = 0;
+
+        g_FrameRenderer.Start3D();
+        g_FrameRenderer.blendTable = blend.data() + 1;
+        g_LandscapeRenderer.hazeEnd = INT32_MAX;
+        g_LandscapeRenderer.cloudBase = LandscapeRenderer::kHighCloudBase;
+        g_Career.live = CareerRecord{};
+    }
+    void TearDown() override {
+        g_FrameRenderer.Stop3D();
+        grid.DeleteAllItems();
+        g_PolygonRenderer.FreeBuffer();
+        g_PolygonRenderer.window = nullptr;
+        g_ShapeManager.holds = 0;
+        DoneImageMapModule();
+        DoneShapesModule();
+        testfiles::ReleaseFileManager();
+        DoneFileManModule();
+        delete g_ScreenRecord;
+        g_ScreenRecord = nullptr;
+        SetBlendTable(nullptr);
+        SetFillMode(1);
+        g_Career.live = CareerRecord{};
+        platform::TheMachine().SetExitRoutine(nullptr);
+        std::error_code ec;
+        fs::remove_all(drive, ec);
+        g_ShapeInterpreter.ticks = 0;
+    }
+
+    Aircraft* AddAircraft(int32_t x, int32_t y, int32_t z, uint16_t heading, uint16_t roll = 0) {
+        auto* a = new Aircraft;
+        a->shape = 130;
+        a->x = x;
+        a->y = y;
+        a->z = z;
+        a->heading = heading;
+        a->pitch = 0;
+        a->roll = roll;
+        a->itemType = &ItemTypeOf(0);
+        grid.AddToSector(a);
+        return a;
+    }
+    ShapeItem* AddItem(int16_t shape, int32_t x, int32_t y, int32_t z) {
+        auto* item = new ShapeItem;
+        item->shape = shape;
+        item->x = x;
+        item->y = y;
+        item->z = z;
+        grid.AddToSector(item);
+        return item;
+    }
+
+    void CheckImage(const std::string& name, const platform::Image& image) {
+        char sum[16];
+        std::snprintf(sum, sizeof sum, "%08x", image.Checksum());
+        std::map<std::string, std::string> sums = ReadSums();
+        if (Updating()) {
+            sums[name] = sum;
+            WriteSums(sums);
+            EXPECT_TRUE(platform::WritePng(image, kGoldenFolder + "/" + name + ".png"));
+            return;
+        }
+        ASSERT_TRUE(sums.count(name)) << "no golden checksum for " << name << " (run with BRV_UPDATE_GOLDEN=1)";
+        EXPECT_EQ(sum, sums[name]) << "the image " << name << " differs from tests/3d/golden/" << name << ".png";
+    }
+    // The window in the demo's base palette.
+    void Check(const std::string& name) {
+        platform::Image image;
+        image.Resize(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                uint8_t c = pixels[static_cast<size_t>(y * kWidth + x)];
+                for (int k = 0; k < 3; ++k) image.At(x, y)[k] = palette[static_cast<size_t>(c * 3 + k)];
+            }
+        CheckImage(name, image);
+    }
+
+    fs::path drive;
+    databuild::Palette palette{};
+    std::vector<uint8_t> blend;
+    std::vector<uint8_t> pixels;
+    std::unique_ptr<Window> w;
+    SectorGrid grid;
+    ViewSelector view;
+};
+
+// The demo aircraft with a wingman behind it and a lorry below, seen from
+// four sides through the items frame.
+TEST_F(FrameGoldenTest, ItemsFrameFromFourSides) {
+    AddAircraft(kAt, kHeightAbove, kAt, 0x0000, 0x0600);
+    AddAircraft(kAt + 700, kHeightAbove + 150, kAt - 900, 0x0000);
+    AddItem(100, kAt - 300, kHeightAbove - 600, kAt + 400);
+    view.viewMode = ViewSelector::kChaseMode;
+    for (const Camera& c : kCameras) {
+        SCOPED_TRACE(c.name);
+        std::fill(pixels.begin(), pixels.end(), kSky);
+        view.x = kAt + c.dx;
+        view.y = kHeightAbove + c.dy;
+        view.z = kAt + c.dz;
+        view.heading = c.heading;
+        view.pitch = c.pitch;
+        view.roll = 0;
+        g_FrameRenderer.RenderItemsFrame(w.get(), &grid, &view);
+        Check(c.name);
+    }
+}
+
+// From the cockpit of the player's aircraft (view mode 0): the demo's mask
+// of the instrument panel is drawn first, its occlusion table hides what
+// lies wholly behind the panel, and the aircraft ahead are drawn over the
+// rest. The overlay and its instruments are drawn by the cockpit shapes'
+// own code.
+TEST_F(FrameGoldenTest, CockpitViewWithItsMask) {
+    Aircraft* own = AddAircraft(kAt, kHeightAbove, kAt, 0x0000);
+    AddAircraft(kAt + 200, kHeightAbove + 80, kAt + 2500, 0x1000, 0x0800);
+    AddAircraft(kAt - 150, kHeightAbove - 500, kAt + 2000, 0x0000);  // behind the panel
+    view.ownItem = own;
+    view.viewMode = ViewSelector::kCockpitMode0;
+    view.x = own->x;
+    view.y = own->y + 60;
+    view.z = own->z;
+    view.heading = view.pitch = view.roll = 0;
+    g_FrameRenderer.SetUpEye(w.get(), &grid, &view);
+    g_PolygonRenderer.UseOcclusionTable(false);
+    g_FrameRenderer.DrawOwnAircraft(&view, true);
+    g_PolygonRenderer.UseOcclusionTable(true);
+    g_FrameRenderer.DrawItems(&view, true);
+    g_FrameRenderer.Flush();
+    g_FrameRenderer.FreeEye();
+    g_PolygonRenderer.UseOcclusionTable(false);
+    Check("cockpit_mask");
+}
+
+// The demo's time-of-day palettes half way through dawn and dusk: 16 x 16
+// swatches of 20 pixels, colour 0 at the top left.
+TEST_F(FrameGoldenTest, DawnAndDuskPalettes) {
+    constexpr int32_t kRise = 21600, kSet = 72000;
+    ByteView v = g_Career.live.Bytes();
+    v.SetU32(career::kDaylightStart, kRise);
+    v.SetU32(career::kDaylightEnd, kSet);
+    struct Row {
+        const char* name;
+        int32_t seconds;
+    };
+    const Row rows[] = {{"palette_dawn", kRise - 900}, {"palette_dusk", kSet + 900}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_FrameRenderer.window = w.get();
+        g_FrameRenderer.eyeY = 10000;
+        g_FrameRenderer.ResetPalette(false);
+        g_FrameRenderer.TimeOfDayPalette(static_cast<uint32_t>(r.seconds) * 100);
+        ASSERT_NE(g_ScreenRecord->Palette, nullptr);
+        platform::Image image;
+        image.Resize(320, 320);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 320; ++x) {
+                int c = (y / 20) * 16 + x / 20;
+                for (int k = 0; k < 3; ++k) image.At(x, y)[k] = g_ScreenRecord->Palette[c * 3 + k];
+            }
+        CheckImage(r.name, image);
+    }
+}
+
+}  // namespace
