@@ -9,16 +9,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "3d/animtab.h"
 #include "3d/drawtree.h"
 #include "3d/imagemap.h"
 #include "3d/items.h"
 #include "3d/shapes.h"
+#include "3d/transite.h"
+#include "3d/viewsel.h"
 #include "H/polyren.h"
 #include "H/shapeops.h"
 #include "H/wrap.h"
+#include "bfields/career.h"
+#include "bfields/itemtype.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
+#include "general/maths.h"
+#include "hardware/miles.h"
 #include "graphics/spanfill.h"
 #include "graphics/wrapper.h"
 
@@ -159,7 +167,10 @@ ShapeInterpreter::ShapeInterpreter() {
     variables = new uint8_t[kVariableCount]();
 }
 
-ShapeInterpreter::~ShapeInterpreter() { delete[] variables; }
+ShapeInterpreter::~ShapeInterpreter() {
+    for (int32_t slot = 1; slot < kTrailSlots; ++slot) FreeTrail(slot);
+    delete[] variables;
+}
 
 // The clock runs on past the signed 32-bit limit by starting again just
 // above 0, never going negative.
@@ -169,17 +180,6 @@ void ShapeInterpreter::AdvanceClock() {
     ticks = static_cast<int32_t>(sum);
     ticks10 = ticks / 10;
     ticks100 = ticks / 100;
-}
-
-// No shape type carries state until the shape types are read from the
-// loaded shapes: every item gets an empty block.
-int32_t ShapeInterpreter::AnimDataSize(int16_t) { return 0; }
-
-int32_t ShapeInterpreter::NewAnimData(ShapeItem* item, int32_t) {
-    int32_t size = AnimDataSize(item->shape);
-    item->ReleaseAnimData();
-    item->animData = NewAnimBlock(static_cast<uint32_t>(size));
-    return size;
 }
 
 // --- Drawing a node --------------------------------------------------------------------------
@@ -197,20 +197,25 @@ void ShapeInterpreter::DrawShape(Window* target, DrawNode* drawNode, const Matri
     g_PolygonRenderer.SetBackFaceCulling(true);
 }
 
-// Variable 0 is the damage state of the drawn part: bits 3-4 of the first
-// state byte as a signed two-bit number. The shape types' own variables
-// come with their set-up routines.
+// Variables 0-21 start cleared (22-23 last from shape to shape); then the
+// shape type sets its own from the node's snapshot or the item's live block.
 ShapeHeader* ShapeInterpreter::SetUpVariables() {
     std::memset(variables, 0, kKeptVariables);
     ShapeHeader* shape = g_ShapeManager.GetShape(node->shape);
     if (shape->ShapeClass() == kShapeComposite) FatalLine(kWhere, kLineComposite);
     uint16_t type = shape->ShapeType();
-    const uint8_t* state = node->animData;
-    if (state == nullptr && node->item != nullptr) state = node->item->animData;
-    if (type != 2 && type != 3 && state != nullptr) {
-        int32_t damage = (state[0] >> 3) & 3;
+    ShapeItem* item = node->item;
+    int32_t size = AnimDataSize(node->shape);
+    StateView live = ItemState(item).Slice(static_cast<uint32_t>(std::max(node->partSlice, 0)),
+                                           static_cast<uint32_t>(size));
+    StateView snapshot{node->animData, AnimBlockSize(node->animData)};
+    // Without a snapshot the live block stands in for it.
+    if (snapshot.p == nullptr) snapshot = live;
+    if (type != 2 && type != 3 && snapshot.p != nullptr) {
+        int32_t damage = snapshot.Damage();
         variables[0] = static_cast<uint8_t>(damage >= 2 ? damage - 4 : damage);
     }
+    SetUpType(type, item, snapshot, live);
     FreeAnimBlock(node->animData);
     node->animData = nullptr;
     return shape;
@@ -556,3 +561,712 @@ void ShapeInterpreter::BadOpcode(const uint8_t*&) { FatalLine(kWhere, kLineNoHan
 
 // 4 + 3n bytes.
 void ShapeInterpreter::DoNVec(const uint8_t*& c) { c += 4 + 3 * Word(c + 2); }
+
+// --- Per-item shape state --------------------------------------------------------------------
+//
+// Every item with a shape owns a block of shape state whose size and start
+// values follow from its shape type; a composite's block is its parts'
+// blocks one after the other, in the order of the part records.
+
+namespace {
+
+constexpr int kLineTooManyLaunchers = 4448;
+constexpr int kLineOneLauncher = 4459;
+constexpr int kLineLaunchOpcode = 4616;
+constexpr int kLineFifthWeapon = 4660;
+constexpr int kLineLaunchOther = 4667;
+constexpr int kLinePosOpcode = 4719;
+constexpr int kLinePosOther = 4740;
+constexpr int kLineCountOpcode = 4234;
+constexpr int kLineCountOther = 4249;
+constexpr int kLineSlot = 5042;
+constexpr int kLineNotAircraft = 6244;
+
+constexpr int32_t kBombWeight = 80;
+constexpr uint16_t kTrailLife = 40;
+constexpr int kLauncherBytes = 8;
+constexpr uint8_t kVitalPart = 0x40;
+constexpr uint16_t kWord91Kept = 0xF000;
+constexpr uint8_t kStartRounds15 = 200;
+constexpr uint16_t kStartFallDelay = 10;
+constexpr uint16_t kBreakChance = 60000;
+constexpr int32_t kMaxChain = 4096;
+constexpr int16_t kMarkerShapeA = 120;
+constexpr int16_t kMarkerShapeB = 124;
+constexpr int16_t kRunnersShape = 121;
+
+uint16_t CodeLength(const ShapeHeader* shape) { return Word(shape->bytes - shapefile::kHeaderStart); }
+
+const AnimTypeEntry& TypeEntry(uint16_t type) {
+    return kAnimTypes[std::min<int>(type, kLastAnimType + 1)];
+}
+
+uint8_t HighKind(uint8_t kind) { return static_cast<uint8_t>(kind >> 4); }
+
+bool ValidOpcode(uint8_t op) { return op != 0 && op <= kLastShapeOpcode; }
+
+}  // namespace
+
+StateView ItemState(const ShapeItem* item) {
+    if (item == nullptr || item->animData == nullptr) return {};
+    return {item->animData, AnimBlockSize(item->animData)};
+}
+
+// A part is drawn as a single shape: a composite part (which might even
+// name its own composite) would never end.
+ShapeHeader* ShapeInterpreter::PartShape(int16_t number) {
+    ShapeHeader* shape = g_ShapeManager.GetShape(number);
+    if (shape->ShapeClass() == kShapeComposite) FatalLine(kWhere, kLineComposite);
+    return shape;
+}
+
+int32_t ShapeInterpreter::AnimDataSize(int16_t number) {
+    ShapeHold hold;
+    ShapeHeader* shape = g_ShapeManager.GetShape(number);
+    if (shape->ShapeClass() != kShapeComposite) return TypeEntry(shape->ShapeType()).size;
+    if (shape->ShapeType() > 1) return shape->ShapeType();
+    return CompositeSize(shape);
+}
+
+// The sum of the parts' sizes, kept in the header's type word when it fits
+// there; the launcher word then marks where the part list ends when a part
+// has launchers.
+int32_t ShapeInterpreter::CompositeSize(ShapeHeader* shape) {
+    if (CodeLength(shape) <= shapefile::kCodeStart) return 0;
+    const uint8_t* cursor = shape->At(shape->MainEntry());
+    GroupPart part{};
+    int32_t sum = 0;
+    bool launchers = false;
+    while (NextGroupPart(cursor, 0, part)) {
+        ShapeHeader* p = PartShape(part.shape);
+        sum += TypeEntry(p->ShapeType()).size;
+        if (p->LauncherList() != 0) launchers = true;
+    }
+    if (launchers) shape->SetLauncherList(static_cast<uint16_t>(cursor - 1 - shape->bytes));
+    if (sum <= UINT16_MAX) shape->SetShapeType(static_cast<uint16_t>(sum));
+    return sum;
+}
+
+int32_t ShapeInterpreter::NewAnimData(ShapeItem* item, int32_t count) {
+    ShapeHold hold;
+    int32_t size = AnimDataSize(item->shape);
+    item->ReleaseAnimData();
+    item->animData = NewAnimBlock(static_cast<uint32_t>(size));
+    InitAnimData(item, count);
+    return size;
+}
+
+void ShapeInterpreter::InitAnimData(ShapeItem* item, int32_t count) {
+    StateView state = ItemState(item);
+    if (state.p == nullptr) return;
+    ShapeHold hold;
+    ShapeHeader* shape = g_ShapeManager.GetShape(item->shape);
+    if (shape->ShapeClass() != kShapeComposite) {
+        int32_t load = InitPartState(item->shape, state.p, static_cast<int32_t>(state.n), count);
+        if (load != 0 && item->TypeCode() == item_type::kAircraft) static_cast<Aircraft*>(item)->load = wrap::S16(load);
+        return;
+    }
+    AnimDataSize(item->shape);
+    bool launchers = false;
+    uint32_t at = 0;
+    GroupPart part{};
+    const uint8_t* cursor = shape->At(shape->MainEntry());
+    while (CodeLength(shape) > shapefile::kCodeStart && NextGroupPart(cursor, 0, part)) {
+        uint32_t size = TypeEntry(PartShape(part.shape)->ShapeType()).size;
+        StateView slice = state.Slice(at, size);
+        if (slice.p != nullptr) InitPartState(part.shape, slice.p, static_cast<int32_t>(slice.n), count);
+        if (LauncherCount(part.shape) > 0) launchers = true;
+        at += size;
+    }
+    shape->SetFlagBit(launchers);
+}
+
+int32_t ShapeInterpreter::InitPartState(int16_t number, uint8_t* state, int32_t room, int32_t count) {
+    ShapeHold hold;
+    ShapeHeader* shape = PartShape(number);
+    uint16_t type = shape->ShapeType();
+    const AnimTypeEntry& entry = TypeEntry(type);
+    StateView v{state, static_cast<uint32_t>(std::clamp<int32_t>(room, 0, entry.size))};
+    int32_t load = 0;
+    v.Set8(0, entry.byte0);
+    switch (type) {
+        case 1:
+            InitLaunchers(shape, v, type, count, load);
+            v.Set16(anim::kPartFields, 0);
+            v.Set16(anim::kWord77, 0);
+            v.Set8(anim::kTrailSlot, 0);
+            v.Set16(anim::kWord91, v.U16(anim::kWord91) & kWord91Kept);
+            break;
+        case 5: v.Set16(anim::kWord108, 0); break;
+        case 4:
+        case 11:
+        case 12:
+        case 17: v.Set16(1, 0); break;
+        case 6:
+        case 16: v.Set8(1, 0); break;
+        case 7: v.Set16(1, number == kRunnersShape || g_Maths.Random() > kBreakChance ? 0 : 1); break;
+        case 8:
+            v.Set8(1, 0);
+            v.Set32(2, 0);
+            v.Set16(6, kStartFallDelay);
+            v.Set16(8, 0);
+            break;
+        case 10:
+        case 13:
+        case 14: InitLaunchers(shape, v, type, count, load); break;
+        case 15:
+            v.Set8(1, kStartRounds15);
+            v.Set8(2, 0);
+            break;
+        default: break;
+    }
+    return load;
+}
+
+// The launcher list is checked whole and the count held against the
+// type's slots before any slot is written.
+void ShapeInterpreter::InitLaunchers(ShapeHeader* shape, const StateView& v, uint16_t type, int32_t count,
+                                     int32_t& load) {
+    int32_t k = 0;
+    const uint8_t* list = shape->LauncherList() != 0 ? shape->At(shape->LauncherList()) : nullptr;
+    for (const uint8_t* c = list; c != nullptr; c += kLauncherBytes, ++k) {
+        uint8_t op = static_cast<uint8_t>(c[0] >> 1);
+        if (!ValidOpcode(op)) FatalLine(kWhere, kLineLaunchOpcode);
+        if (op == kReturn || op == kEnd) break;
+        if (op != kLauncher) FatalLine(kWhere, kLineLaunchOther);
+        if (k >= anim::kSlotCount && HighKind(c[1]) != launcher::kContact && HighKind(c[1]) != launcher::kAttachment)
+            FatalLine(kWhere, kLineFifthWeapon);
+    }
+    if (type == 10 && k != 1) FatalLine(kWhere, kLineOneLauncher);
+    if ((type == 13 && k > 2) || (type == 14 && k > 1)) FatalLine(kWhere, kLineTooManyLaunchers);
+    for (int32_t i = 0; i < std::min(k, anim::kSlotCount); ++i) {
+        const uint8_t* record = list + i * kLauncherBytes;
+        uint32_t slot = static_cast<uint32_t>(anim::kFirstSlot + anim::kSlotSize * i);
+        uint8_t kind = record[1];
+        v.Set8(slot + anim::kSlotKind, kind);
+        for (const LauncherRounds& r : kLauncherRounds) {
+            if (r.kind != kind) continue;
+            v.Set16(slot + anim::kSlotWordA, 0);
+            v.Set16(slot + anim::kSlotWordB, 0);
+            uint16_t rounds = r.rounds;
+            if (kind == launcher::kBombs) {
+                rounds = wrap::U16(count);
+                load = wrap::Mul32(count, kBombWeight);
+            }
+            v.Set16(slot + anim::kSlotRounds, rounds);
+        }
+        v.Set16(slot + anim::kSlotLast, 0);
+    }
+    v.Set8(0, static_cast<uint8_t>(v.U8(0) | std::min<int32_t>(k, anim::kLauncherCountMask)));
+}
+
+uint8_t* ShapeInterpreter::SnapshotAnimData(const ShapeItem* item, int32_t offset, int16_t shape) {
+    int32_t size = AnimDataSize(shape);
+    uint8_t* copy = NewAnimBlock(static_cast<uint32_t>(size));
+    if (copy == nullptr) return nullptr;
+    StateView from = ItemState(item).Slice(static_cast<uint32_t>(std::max(offset, 0)), static_cast<uint32_t>(size));
+    if (from.p != nullptr) std::memcpy(copy, from.p, from.n);
+    return copy;
+}
+
+// An aircraft whose shape is not of type 1 has a shorter block: only what
+// it holds is copied.
+void ShapeInterpreter::MakePlayerAnim(ShapeItem* item) {
+    if (item == nullptr) return;
+    uint8_t* block = NewAnimBlock(anim::kPlayerSize);
+    if (block == nullptr) return;
+    StateView old = ItemState(item);
+    block[0] = anim::kKindAircraft;
+    if (old.p != nullptr) std::memcpy(block, old.p, std::min<uint32_t>(old.n, anim::kAircraftSize));
+    StateView v{block, anim::kPlayerSize};
+    v.Set16(anim::kWord108, 0);
+    v.Set8(anim::kBlinkEnable, v.U8(anim::kBlinkEnable) & ~1u);
+    item->ReleaseAnimData();
+    item->animData = block;
+}
+
+void ShapeInterpreter::StopTrail(ShapeItem* item) {
+    StateView state = ItemState(item);
+    if (state.p == nullptr) return;
+    if (item->TypeCode() != item_type::kAircraft) FatalLine(kWhere, kLineNotAircraft);
+    FreeTrail(state.U8(anim::kTrailSlot));
+    state.Set8(anim::kTrailSlot, 0);
+}
+
+void ShapeInterpreter::FreeTrail(int32_t slot) {
+    if (slot < 1 || slot >= kTrailSlots) return;
+    TrailPoint* p = trails[slot];
+    trails[slot] = nullptr;
+    while (p != nullptr) {
+        TrailPoint* older = p->next;
+        delete p;
+        p = older;
+    }
+}
+
+// Every point ages by a drawing; the first older point to run out goes with
+// all behind it. An empty list simply starts with the new point.
+void ShapeInterpreter::GrowTrail(int32_t slot, int32_t x, int32_t y, int32_t z) {
+    TrailPoint*& head = trails[slot];
+    if (head != nullptr) {
+        --head->life;
+        for (TrailPoint* prev = head; prev->next != nullptr; prev = prev->next) {
+            TrailPoint* p = prev->next;
+            if (--p->life != 0) continue;
+            prev->next = nullptr;
+            while (p != nullptr) {
+                TrailPoint* older = p->next;
+                delete p;
+                p = older;
+            }
+            break;
+        }
+    }
+    auto* point = new (std::nothrow) TrailPoint{x, y, z, head, kTrailLife, 0};
+    if (point != nullptr) head = point;
+}
+
+// --- Composites, launchers and attachment points ---------------------------------------------
+
+// `drawbetween` records take their branch when lo <= depth < hi.
+bool ShapeInterpreter::NextGroupPart(const uint8_t*& cursor, int32_t depth, GroupPart& part) {
+    for (;;) {
+        uint8_t op = static_cast<uint8_t>(*cursor++ >> 1);
+        if (op == kDrawBetween) {
+            if (depth >= Long(cursor + 2) && depth < Long(cursor + 6)) cursor += SWord(cursor);
+            else cursor += kShapeOpcodes[kDrawBetween].length;
+            continue;
+        }
+        if (op != kGroup) return false;
+        part = GroupPart{SWord(cursor), Long(cursor + 2), SWord(cursor + 6), Long(cursor + 8), cursor[12]};
+        cursor += kShapeOpcodes[kGroup].length;
+        return true;
+    }
+}
+
+// The n-th record of the shape's launcher list (its kind byte), or null
+// when the list is missing or ends first; a malformed list is fatal with
+// the caller's lines.
+const uint8_t* ShapeInterpreter::LauncherRecord(ShapeHeader* shape, int32_t n, int lineOpcode, int lineOther) {
+    if (shape->LauncherList() == 0) return nullptr;
+    const uint8_t* c = shape->At(shape->LauncherList());
+    for (int32_t k = 0;; c += kLauncherBytes, ++k) {
+        uint8_t op = static_cast<uint8_t>(c[0] >> 1);
+        if (!ValidOpcode(op)) FatalLine(kWhere, lineOpcode);
+        if (op == kReturn || op == kEnd) return nullptr;
+        if (op != kLauncher) FatalLine(kWhere, lineOther);
+        if (k == n) return c + 1;
+    }
+}
+
+int32_t ShapeInterpreter::LauncherCount(int16_t number) {
+    ShapeHold hold;
+    ShapeHeader* shape = g_ShapeManager.GetShape(number);
+    if (shape->LauncherList() == 0) return 0;
+    int32_t k = 0;
+    for (const uint8_t* c = shape->At(shape->LauncherList());; c += kLauncherBytes, ++k) {
+        uint8_t op = static_cast<uint8_t>(c[0] >> 1);
+        if (!ValidOpcode(op)) FatalLine(kWhere, kLineCountOpcode);
+        if (op == kReturn || op == kEnd) return k;
+        if (op != kLauncher) FatalLine(kWhere, kLineCountOther);
+    }
+}
+
+// For a composite: the first launcher of its n-th part that has a list.
+const uint8_t* ShapeInterpreter::GetLauncherPos(int16_t number, int32_t n) {
+    ShapeHold hold;
+    ShapeHeader* shape = g_ShapeManager.GetShape(number);
+    if (shape->ShapeClass() != kShapeComposite) return LauncherRecord(shape, n, kLinePosOpcode, kLinePosOther);
+    if (shape->ShapeType() <= 1) AnimDataSize(number);
+    if (CodeLength(shape) <= shapefile::kCodeStart) return nullptr;
+    const uint8_t* cursor = shape->At(shape->MainEntry());
+    GroupPart part{};
+    for (int32_t k = 0; NextGroupPart(cursor, 0, part);) {
+        ShapeHeader* p = PartShape(part.shape);
+        if (p->LauncherList() == 0) continue;
+        if (k++ == n) return LauncherRecord(p, 0, kLinePosOpcode, kLinePosOther);
+    }
+    return nullptr;
+}
+
+// The item's position plus the launcher's offset (in the shape's units,
+// raised by its class shift) turned by the item's attitude, plus the part's
+// offset when given.
+void ShapeInterpreter::LauncherPosition(const ShapeItem* item, const uint8_t* record, int32_t shift, int32_t& x,
+                                        int32_t& y, int32_t& z, const Vector3* partOffset) {
+    x = item->x;
+    y = item->y;
+    z = item->z;
+    if (record != nullptr) {
+        uint8_t code = item->TypeCode();
+        uint16_t h = code >= item_type::kHeadingItem ? static_cast<const HeadingItem*>(item)->heading : 0;
+        uint16_t p = code >= item_type::kPitchItem ? static_cast<const PitchItem*>(item)->pitch : 0;
+        uint16_t r = code >= item_type::kAttitudeItem ? static_cast<const AttitudeItem*>(item)->roll : 0;
+        unsigned s = static_cast<unsigned>(shift);
+        Vector3 v{wrap::Shl32(SWord(record + 1), s), wrap::Shl32(SWord(record + 3), s), wrap::Shl32(SWord(record + 5), s)};
+        int32_t e = FixedMath::RotateScaled(FixedMath::ObjectMatrix(h, p, r), v);
+        x = wrap::Add32(x, ShiftBy(v.x, kFixedShift - e));
+        y = wrap::Add32(y, ShiftBy(v.y, kFixedShift - e));
+        z = wrap::Add32(z, ShiftBy(v.z, kFixedShift - e));
+    }
+    if (partOffset != nullptr) {
+        x = wrap::Add32(x, partOffset->x);
+        y = wrap::Add32(y, partOffset->y);
+        z = wrap::Add32(z, partOffset->z);
+    }
+}
+
+namespace {
+
+int32_t ClassShift(const ShapeHeader* shape) { return 2 * std::min<int32_t>(shape->ShapeClass(), 2); }
+
+// The shape whose launchers stand for the item: the player's aircraft in
+// the cockpit (or the sight) view uses its cockpit shape.
+int16_t LauncherShapeOf(const ShapeItem* item) {
+    if (item->TypeCode() != item_type::kAircraft || item != g_ViewSelector.GetOwnItem()) return item->shape;
+    const ItemType* type = static_cast<const Aircraft*>(item)->itemType;
+    if (type == nullptr) return item->shape;
+    if (g_ViewSelector.IsCockpitView())
+        return static_cast<int16_t>(type->cockpitShapes[g_ViewSelector.viewMode == ViewSelector::kCockpitMode1 ? 0 : 1]);
+    if (g_ViewSelector.viewMode == ViewSelector::kSightMode) return static_cast<int16_t>(type->cockpitShapes[0]);
+    return item->shape;
+}
+
+}  // namespace
+
+uint8_t* ShapeInterpreter::LauncherWorldPos(ShapeItem* item, int32_t filter, int32_t n, int32_t& x, int32_t& y,
+                                            int32_t& z) {
+    x = item->x;
+    y = item->y;
+    z = item->z;
+    ShapeHold hold;
+    ShapeHeader* shape = g_ShapeManager.GetShape(LauncherShapeOf(item));
+    StateView state = ItemState(item);
+    Vector3 offset{};
+    const Vector3* partOffset = nullptr;
+    if (shape->ShapeClass() == kShapeComposite) {
+        if (!shape->FlagBit() || CodeLength(shape) <= shapefile::kCodeStart) return nullptr;
+        const uint8_t* cursor = shape->At(shape->MainEntry());
+        GroupPart part{};
+        ShapeHeader* chosen = nullptr;
+        uint32_t at = 0;
+        for (int32_t k = 0; chosen == nullptr && NextGroupPart(cursor, 0, part);) {
+            ShapeHeader* p = PartShape(part.shape);
+            uint32_t size = TypeEntry(p->ShapeType()).size;
+            StateView slice = state.Slice(at, size);
+            at += size;
+            const uint8_t* first = LauncherRecord(p, 0, kLinePosOpcode, kLinePosOther);
+            if (first == nullptr || slice.p == nullptr || slice.Damage() != 0) continue;
+            if (HighKind(first[0]) == launcher::kContact) continue;
+            if (filter != launcher::kAnyKind && HighKind(first[0]) != filter) continue;
+            if (k++ != n) continue;
+            chosen = p;
+            state = slice;
+            offset = Vector3{part.x, part.y, part.z};
+        }
+        if (chosen == nullptr) return nullptr;
+        shape = chosen;
+        partOffset = &offset;
+        n = 0;
+    }
+    const uint8_t* record = nullptr;
+    uint8_t* result = nullptr;
+    if (n >= 0 && n < (state.U8(0) & anim::kLauncherCountMask) && state.Damage() == 0)
+        record = LauncherRecord(shape, n, kLinePosOpcode, kLinePosOther);
+    if (record != nullptr && HighKind(record[0]) != launcher::kContact && HighKind(record[0]) != launcher::kAttachment) {
+        if (n >= anim::kSlotCount) FatalLine(kWhere, kLineSlot);
+        uint32_t slot = static_cast<uint32_t>(anim::kFirstSlot + anim::kSlotSize * n);
+        if (state.Has(slot, anim::kSlotSize)) result = state.p + slot;
+        if (result != nullptr && filter != launcher::kAnyKind && HighKind(result[anim::kSlotKind]) != filter) {
+            return nullptr;  // the position stays the item's
+        }
+        if (result == nullptr) record = nullptr;
+    }
+    LauncherPosition(item, record, ClassShift(shape), x, y, z, partOffset);
+    return result;
+}
+
+void ShapeInterpreter::ContactPointPos(ShapeItem* item, int32_t n, int32_t& x, int32_t& y, int32_t& z) {
+    ShapeHold hold;
+    ShapeHeader* shape = g_ShapeManager.GetShape(item->shape);
+    const uint8_t* record = nullptr;
+    for (int32_t i = 0, k = 0; n >= 0 && (record = LauncherRecord(shape, i, kLinePosOpcode, kLinePosOther)); ++i)
+        if (HighKind(record[0]) == launcher::kContact && k++ == n) break;
+    LauncherPosition(item, record, ClassShift(shape), x, y, z, nullptr);
+}
+
+// Walks the item's composite parts at depth 0 with each part's slice of
+// the item's state; the visitor returns true to stop.
+template <typename Visit>
+bool ShapeInterpreter::WalkParts(ShapeItem* item, Visit visit) {
+    ShapeHold hold;
+    ShapeHeader* shape = g_ShapeManager.GetShape(item->shape);
+    if (shape->ShapeClass() != kShapeComposite || CodeLength(shape) <= shapefile::kCodeStart) return false;
+    StateView state = ItemState(item);
+    const uint8_t* cursor = shape->At(shape->MainEntry());
+    GroupPart part{};
+    uint32_t at = 0;
+    for (int32_t k = 0; NextGroupPart(cursor, 0, part); ++k) {
+        uint32_t size = TypeEntry(PartShape(part.shape)->ShapeType()).size;
+        if (visit(k, part, state.Slice(at, size))) return true;
+        at += size;
+    }
+    return false;
+}
+
+uint8_t* ShapeInterpreter::GetGroupPart(ShapeItem* item, int32_t n, int16_t& shape, int32_t& x, int32_t& y,
+                                        int32_t& z) {
+    shape = item->shape;
+    x = item->x;
+    y = item->y;
+    z = item->z;
+    ShapeHold hold;
+    if (g_ShapeManager.GetShape(item->shape)->ShapeClass() != kShapeComposite) return item->animData;
+    uint8_t* found = nullptr;
+    WalkParts(item, [&](int32_t k, const GroupPart& part, const StateView& slice) {
+        if (k != n) return false;
+        shape = part.shape;
+        x = wrap::Add32(x, part.x);
+        y = wrap::Add32(y, part.y);
+        z = wrap::Add32(z, part.z);
+        found = slice.p;
+        return true;
+    });
+    return found;
+}
+
+// A composite: the offset of its n-th vital part still standing. A ground
+// unit: the offset to the n-th unit still standing of the unit and the
+// units following it. Any other item stands at its own position.
+bool ShapeInterpreter::LivePartOffset(ShapeItem* item, int32_t n, int32_t& x, int32_t& y, int32_t& z) {
+    x = y = z = 0;
+    ShapeHold hold;
+    if (g_ShapeManager.GetShape(item->shape)->ShapeClass() == kShapeComposite) {
+        int32_t k = 0;
+        return WalkParts(item, [&](int32_t, const GroupPart& part, const StateView& slice) {
+            if ((part.flags & kVitalPart) == 0 || slice.Damage() == anim::kDestroyedState || k++ != n) return false;
+            x = part.x;
+            y = part.y;
+            z = part.z;
+            return true;
+        });
+    }
+    if (item->TypeCode() != item_type::kGroundItem) return item->RepairCount() == 0;
+    int32_t k = 0;
+    int32_t steps = 0;
+    for (const FormationItem* f = static_cast<const FormationItem*>(item); f != nullptr && steps < kMaxChain;
+         f = f->nextWingman, ++steps) {
+        if (f->RepairCount() != 0 || k++ != n) continue;
+        x = wrap::Sub32(f->x, item->x);
+        y = wrap::Sub32(f->y, item->y);
+        z = wrap::Sub32(f->z, item->z);
+        return true;
+    }
+    return false;
+}
+
+bool ShapeInterpreter::NearestMarkerPart(ShapeItem* item, int32_t px, int32_t py, int32_t pz, int32_t& x, int32_t& y,
+                                         int32_t& z, uint16_t& heading) {
+    bool found = false;
+    int32_t best = 0;
+    WalkParts(item, [&](int32_t, const GroupPart& part, const StateView&) {
+        if (part.shape != kMarkerShapeA && part.shape != kMarkerShapeB) return false;
+        int32_t wx = wrap::Add32(item->x, part.x), wy = wrap::Add32(item->y, part.y), wz = wrap::Add32(item->z, part.z);
+        RangeAngles r = Maths::RangeHeadingPitch(wrap::Sub32(wx, px), wrap::Sub32(wy, py), wrap::Sub32(wz, pz));
+        if (found && r.range >= best) return false;
+        found = true;
+        best = r.range;
+        x = wx;
+        y = wy;
+        z = wz;
+        heading = r.heading;
+        return false;
+    });
+    return found;
+}
+
+int32_t ShapeInterpreter::VitalPartsDestroyed(ShapeItem* item) {
+    int32_t vital = 0;
+    bool standing = false;
+    WalkParts(item, [&](int32_t, const GroupPart& part, const StateView& slice) {
+        if ((part.flags & kVitalPart) == 0) return false;
+        ++vital;
+        if (slice.Damage() != anim::kDestroyedState) standing = true;
+        return false;
+    });
+    return standing ? 0 : vital;
+}
+
+// --- The shape types' variables --------------------------------------------------------------
+
+namespace {
+
+constexpr int16_t kSpinnerShape = 128;
+constexpr int16_t kTurretFreeA = 120;
+constexpr int16_t kTurretFreeB = 124;
+constexpr int16_t kCycleShape = 125;
+constexpr int16_t kEmptyShape = 191;
+constexpr int16_t kDebrisShape = 112;
+constexpr int32_t kNearDepth = 30000;
+constexpr int32_t kDropExponent = 4;
+constexpr int32_t kDeflectionStep = 5461;  // a twelfth of a turn
+constexpr int32_t kDeflectionCentre = 6;
+constexpr int32_t kElevationStep = 2730;
+constexpr int32_t kTopStep = 5;
+constexpr int32_t kWindScale = 100;
+constexpr int32_t kWindDivisor = 1340;
+constexpr uint16_t kDebrisChance = 65000;
+constexpr uint16_t kBurstChance = 62000;
+constexpr int16_t kFallLimit = -300;
+constexpr int32_t kRestMargin = 500;
+constexpr int32_t kFallDestroyed = 450;
+constexpr int32_t kFallIntact = 150;
+constexpr int32_t kSoundVolume = 128;
+constexpr int32_t kQuietVolume = 96;
+constexpr int32_t kSoundLoops = 8;
+constexpr int32_t kBurstsSample = 29767;
+constexpr int32_t kTrackedSample = 29769;
+constexpr int32_t kLorrySample = 29771;
+constexpr int32_t kBurningSample = 29764;
+constexpr int32_t kSmokingSample = 29770;
+constexpr uint8_t kVar7 = 7, kVar8 = 8, kVar9 = 9, kVar10 = 10, kVar11 = 11, kVar12 = 12, kVar13 = 13,
+                  kVar14 = 14, kVar21 = 21, kVar22 = 22, kVar23 = 23;
+
+// A counter that steps 0, 1, ... last and back to 0.
+uint8_t Cycle(uint32_t value, uint32_t last) { return static_cast<uint8_t>(value >= last ? 0 : value + 1); }
+
+int32_t Deflection(const StateView& v, int at) { return v.I16(static_cast<uint32_t>(at)) / kDeflectionStep + kDeflectionCentre; }
+
+}  // namespace
+
+void ShapeInterpreter::TurnBy(uint16_t heading) {
+    turned = FixedMath::ObjectMatrix(heading, 0, 0);
+    FixedMath::MatrixMultiply(turned, *matrix);
+    matrix = &turned;
+}
+
+void ShapeInterpreter::SetUpType(uint16_t type, ShapeItem* item, const StateView& snapshot, const StateView& live) {
+    const bool paused = g_FrameTimer.pauseFlag != 0;
+    switch (type) {
+        case 4: variables[kVar8] = snapshot.U8(1); break;
+        case 1:
+        case 5: SetUpAircraft(type, item, live, paused); break;
+        case 7:
+            if (paused || item == nullptr) break;
+            if (node->shape == kRunnersShape) {
+                if (snapshot.U16(1) == 0) g_TransientManager.SpawnRunners(item, 0, 0, 255);
+            } else if (g_Maths.Random() > kDebrisChance && snapshot.U16(1) == 0 && node->depthKey < kNearDepth) {
+                g_TransientManager.SpawnDebris(item, kDebrisShape);
+            }
+            break;
+        case 8:
+            if (!paused && item != nullptr) SetUpFalling(item, live);
+            break;
+        case 9: {
+            TurnBy(g_Career.live.WindHeading());
+            int32_t strength = int32_t{g_Career.live.WindSpeed()} * kWindScale / kWindDivisor;
+            variables[kVar22] = static_cast<uint8_t>(std::clamp<int32_t>(strength, 0, kTopStep));
+            break;
+        }
+        case 10:
+            if (node->shape == kTurretFreeA || node->shape == kTurretFreeB) break;
+            TurnBy(snapshot.U16(1));
+            variables[kVar22] = static_cast<uint8_t>(std::min<int32_t>(snapshot.U16(3) / kElevationStep, kTopStep));
+            break;
+        case 11:
+            if (paused || item == nullptr) break;
+            if (g_Maths.Random() > kBurstChance) g_TransientManager.SpawnDelayedBursts(item);
+            g_SoundManager.PlayLoopedSample(kBurstsSample, item, kSoundVolume, kSoundLoops);
+            break;
+        case 12:
+            if (!paused) live.Set16(1, Cycle(live.U16(1), 3));
+            variables[kVar8] = static_cast<uint8_t>(live.U16(1));
+            break;
+        case 13:
+        case 14: SetUpVehicle(type, item, snapshot, paused); break;
+        case 15:
+            if (!paused && item != nullptr) SetUpBurning(item, live);
+            break;
+        case 16:
+            if (paused) break;
+            if (node->shape == kCycleShape) {
+                live.Set8(1, Cycle(live.U8(1), 3));
+                variables[kVar8] = live.U8(1);
+            } else {
+                variables[kVar23] = snapshot.Damage() == anim::kDestroyedState ? 3 : Cycle(variables[kVar23], 2);
+                variables[kVar8] = variables[kVar23];
+            }
+            break;
+        case 17: TurnBy(snapshot.U16(1)); break;
+        default: break;  // 0, 2, 3, 6 and above 17: variable 0 only
+    }
+}
+
+// Types 1 and 5 read the item's own block, so the counters they step last.
+void ShapeInterpreter::SetUpAircraft(uint16_t type, ShapeItem* item, const StateView& live, bool paused) {
+    if (node->shape == kSpinnerShape) {
+        if (!paused) live.Set8(anim::kAnimCounter, Cycle(live.U8(anim::kAnimCounter), 3));
+        variables[kVar8] = live.U8(anim::kAnimCounter);
+    } else {
+        for (int k = 0; k < 6; ++k) variables[1 + k] = live.U8(static_cast<uint32_t>(anim::kPartBytes + k));
+        variables[kVar7] = static_cast<uint8_t>(ticks10 % 5);
+        variables[kVar10] = live.U8(anim::kPartFields);
+        variables[kVar11] = live.U8(anim::kPartFields + 1);
+        variables[kVar12] = static_cast<uint8_t>(Deflection(live, anim::kElevatorLeft));
+        variables[kVar21] = static_cast<uint8_t>(12 - variables[kVar12]);
+        variables[kVar13] = static_cast<uint8_t>(Deflection(live, anim::kElevatorRight));
+        variables[kVar14] = static_cast<uint8_t>(Deflection(live, anim::kRudder));
+        int32_t slot = live.U8(anim::kTrailSlot);
+        if (!paused && item != nullptr && slot >= 1 && slot < kTrailSlots) GrowTrail(slot, item->x, item->y, item->z);
+    }
+    if (type != 5) return;
+    if ((live.U8(anim::kBlinkEnable) & 1) != 0) live.Set8(anim::kBlink, live.U8(anim::kBlink) == 0 ? 1 : 0);
+    else live.Set8(anim::kBlink, 1);
+    variables[kVar9] = live.U8(anim::kBlink);
+    if (g_ViewSelector.IsCockpitView()) g_PolygonRenderer.SetBackFaceCulling(false);
+}
+
+// A falling load: it swings while destroyed, drops a bomb near by, sinks
+// to its resting altitude and there bursts.
+void ShapeInterpreter::SetUpFalling(ShapeItem* item, const StateView& live) {
+    const bool destroyed = live.Damage() == anim::kDestroyedState;
+    if (destroyed && live.I16(6) > kFallLimit) {
+        live.Set8(8, Cycle(live.U8(8), 7));
+        variables[kVar8] = live.U8(8);
+        live.Set16(6, wrap::U16(live.I16(6) - 1));
+        live.Set8(1, live.U8(1) | 1);
+    }
+    if ((live.U8(1) & 1) == 0) {
+        if (node->depthKey < kNearDepth && node->shift < kDropExponent) g_TransientManager.SpawnDrop(item);
+    } else if (live.I16(6) > 0) {
+        live.Set16(6, wrap::U16(live.I16(6) - 1));
+    } else if (int64_t{item->y} > int64_t{live.I32(2)} + kRestMargin) {
+        item->y = wrap::Sub32(item->y, destroyed ? kFallDestroyed : kFallIntact);
+    } else if (destroyed) {
+        g_TransientManager.SpawnExplosion(item, item->shape);
+        item->shape = kEmptyShape;
+    }
+}
+
+void ShapeInterpreter::SetUpVehicle(uint16_t type, ShapeItem* item, const StateView& snapshot, bool paused) {
+    if (snapshot.Damage() != 0 || paused || item == nullptr) return;
+    if (g_ShapeManager.GetShape(item->shape)->ShapeClass() == kShapeComposite) return;
+    if (type == 13)
+        variables[kVar22] = static_cast<uint8_t>(std::min<int32_t>(snapshot.U16(3) / kElevationStep, kTopStep));
+    if (item->TypeCode() != item_type::kGroundItem) return;
+    g_SoundManager.PlayLoopedSample(type == 13 ? kTrackedSample : kLorrySample, item, kSoundVolume, kSoundLoops);
+    g_TransientManager.SpawnTrailPuff(item, node->depthKey > kNearDepth ? 1 : 0);
+}
+
+void ShapeInterpreter::SetUpBurning(ShapeItem* item, const StateView& live) {
+    if (live.Damage() == anim::kDestroyedState) {
+        live.Set8(2, Cycle(live.U8(2), 3));
+        variables[kVar8] = live.U8(2);
+        g_SoundManager.PlayLoopedSample(kBurningSample, item, kQuietVolume, kSoundLoops);
+        return;
+    }
+    int32_t x, y, z;
+    LauncherWorldPos(item, launcher::kAttachment, 0, x, y, z);
+    g_TransientManager.SpawnRisingPuff(item, x, y, z);
+    g_SoundManager.PlayLoopedSample(kSmokingSample, item, kSoundVolume, kSoundLoops);
+}

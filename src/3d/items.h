@@ -244,4 +244,5 @@ public:
     int16_t stickX;
     int16_t stickY;
     int16_t rudder;
+    int16_t load;      // extra weight carried (bombs): 80 a bomb
 };

@@ -6,7 +6,10 @@
 #include "general/comms.h"
 #include "input/analpub.h"
 #include "text/textref.h"
+#include "ui/ctrlopts.h"
+#include "ui/devsetup.h"
 #include "ui/settings.h"
+#include "ui/soundopt.h"
 #include "ui/uitools.h"
 
 namespace {
@@ -16,7 +19,7 @@ constexpr VirtualPoint kDisplayPlace = {18400, 2560};
 
 struct HubButton : UiElement {
     using UiElement::UiElement;
-    int option = -1;            // a HubFrame; -1 the back button
+    int option = -1;            // an OptionFrame; -1 the back button
     bool alwaysGreyed = false;  // the display button when the caller is not the flight
 };
 
@@ -38,14 +41,14 @@ int32_t Back(Sheet* sheet, UiElement*) {
     return 0;
 }
 
-void OpenFrame(OptionsHubFrame* hub, HubFrame frame) {
+void OpenFrame(OptionsHubFrame* hub, OptionFrame frame) {
     const HubFrameEntry& entry = g_HubFrames[frame];
     hub->ChildSheet(entry.factory(entry.position, hub->window, &hub->result));
 }
 
 int32_t OpenOption(Sheet* sheet, UiElement* e) {
     auto* hub = static_cast<OptionsHubFrame*>(sheet);
-    const auto frame = static_cast<HubFrame>(static_cast<HubButton*>(e)->option);
+    const auto frame = static_cast<OptionFrame>(static_cast<HubButton*>(e)->option);
     // Without its frame a button changes nothing: the display bits cleared
     // here would have no frame to restore them.
     if (g_HubFrames[frame].factory == nullptr) return 0;
@@ -74,17 +77,27 @@ constexpr ButtonPlace kButtons[] = {
     {21440, 3000, 920, 2320, kSoundOptions},
     {22680, 3480, 2760, 1200, kDisplayOptions},
 };
+
+// The hub's openings of the frames that take other arguments.
+Sheet* HubControlOptions(VirtualPoint position, Window* screen, uint8_t* result) {
+    return NewControlOptionsFrame(position, ctrlopts::kHubSize, screen, result);
+}
+Sheet* HubSoundOptions(VirtualPoint position, Window* screen, uint8_t*) {
+    return NewSoundOptionsFrame(position, screen);
+}
+Sheet* HubDeviceSetup(VirtualPoint position, Window* screen, uint8_t*) {
+    return NewDeviceSetupFrame(position, screen);
+}
 }  // namespace
 
-// The option frames come with the option sheets; until then no button but
-// back opens anything.
+// A button whose frame is not built yet opens nothing.
 HubFrameEntry g_HubFrames[kHubFrames] = {
-    {nullptr, kOptionPlace},   // control options
-    {nullptr, kOptionPlace},   // flight options
-    {nullptr, kOptionPlace},   // game options
-    {nullptr, kOptionPlace},   // sound options
-    {nullptr, kDisplayPlace},  // display options
-    {nullptr, {0, 0}},         // device set-up
+    {HubControlOptions, kOptionPlace},  // control options
+    {nullptr, kOptionPlace},            // flight options
+    {nullptr, kOptionPlace},            // game options
+    {HubSoundOptions, kOptionPlace},    // sound options
+    {nullptr, kDisplayPlace},           // display options
+    {HubDeviceSetup, {0, 0}},           // device set-up
 };
 
 Sheet* NewOptionsHubFrame(VirtualPoint position, Window* screen, uint8_t* state) {

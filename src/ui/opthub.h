@@ -25,7 +25,7 @@ inline constexpr uint16_t kDisplayClearsB = 0x0002;
 }  // namespace opthub
 
 // The frames the hub opens, by button.
-enum HubFrame : int {
+enum OptionFrame : int {
     kControlOptions,
     kFlightOptions,
     kGameOptions,

@@ -139,6 +139,8 @@ void ScrollList::Build(Sheet* sheet, int16_t n, void* listData, int16_t visibleR
     first = firstVisible;
     if (selected < first) first = static_cast<int16_t>(selected - 1);
     first = static_cast<int16_t>(std::max({0, static_cast<int>(first), selected - rows + 2}));
+    // A bare slider's position is its selection: its steps start from there.
+    if (bare) first = selected;
 
     delete[] rowArray;
     rowArray = rows > 0 ? new ListRow*[rows] : nullptr;

@@ -122,4 +122,11 @@ struct TextElement : UiElement {
 };
 int32_t DrawTextElement(Sheet* sheet, UiElement* element);
 
+// An option's element: the bit of an option bit set that it shows and
+// flips, or a list slot.
+struct OptionToggle : UiElement {
+    using UiElement::UiElement;
+    int32_t number = 0;
+};
+
 void InitUiToolsModule();

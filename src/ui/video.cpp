@@ -5,7 +5,9 @@
 #include "general/main.h"
 #include "general/maths.h"
 #include "ui/flags.h"
+#include "ui/shell.h"
 #include "ui/title.h"
+#include "ui/uigen.h"
 
 namespace {
 constexpr uint8_t kAlignStart = 1;
@@ -77,9 +79,9 @@ VideoSheet::~VideoSheet() {
     Window* w = window != nullptr ? window : static_cast<Window*>(g_ScreenRecord);
     if (w != nullptr) w->CloseVideo(video);
     video = nullptr;
-    // A video before a flight leaves the pointer hidden for the flight;
-    // no video leads into a flight yet.
-    if (g_ScreenRecord != nullptr) g_ScreenRecord->mouseCharacter = video::kPointerShown;
+    // A video before a flight leaves the pointer hidden for the flight.
+    const bool toFlight = next != nullptr && next == g_FlightSheet;
+    if (g_ScreenRecord != nullptr && !toFlight) g_ScreenRecord->mouseCharacter = video::kPointerShown;
 }
 
 // --- The video frame ------------------------------------------------------------------
@@ -118,6 +120,24 @@ VideoFrame::~VideoFrame() {
 // --- The screen flow ------------------------------------------------------------------
 
 Sheet* FirstScreen() { return PlayVideoThen(video::kOpeningVideo, NewFirstTitleSheet); }
+
+namespace {
+// One behaviour for the four campaigns. Until the flight sheet exists the
+// first mission's video leads to the shell, whose start waits for it.
+Sheet* ContinueCampaign() {
+    const MissionEntry* mission = g_Career.live.CurrentMission();
+    const uint16_t v = mission != nullptr ? mission->video : video::kNoMissionVideo;
+    if (v == video::kNoMissionVideo) return NewShellSheet();
+    if (g_Career.live.CampaignCounter() != 0) return PlayVideoThen(v, NewShellSheet);
+    PrepareMission();
+    return PlayVideoThen(v, g_FlightSheet != nullptr ? g_FlightSheet : NewShellSheet);
+}
+}  // namespace
+
+Sheet* ContinueCampaignMode0() { return ContinueCampaign(); }
+Sheet* ContinueCampaignMode1() { return ContinueCampaign(); }
+Sheet* ContinueCampaignMode2() { return ContinueCampaign(); }
+Sheet* ContinueCampaignMode3() { return ContinueCampaign(); }
 
 uint16_t EndVideoOfResult(int mode) {
     if (mode < 0 || mode >= kEndVideoModes) return 0;

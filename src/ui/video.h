@@ -14,6 +14,8 @@ struct SmkVideo;
 
 namespace video {
 inline constexpr uint16_t kOpeningVideo = 0xC801;
+// A mission with this video goes to the shell without one.
+inline constexpr uint16_t kNoMissionVideo = 0xC802;
 inline constexpr uint8_t kPointerHidden = 0;
 inline constexpr uint8_t kPointerShown = 1;
 }  // namespace video
@@ -48,6 +50,12 @@ Sheet* NewVideoFrame(Window* parent, VirtualPoint position, VirtualPoint size, u
 
 // The screen-flow factories.
 Sheet* FirstScreen();
+// Into the campaign's current mission: its video, then the shell; the
+// campaign's first mission is prepared and flown after its video.
+Sheet* ContinueCampaignMode0();
+Sheet* ContinueCampaignMode1();
+Sheet* ContinueCampaignMode2();
+Sheet* ContinueCampaignMode3();
 Sheet* EndVideoByResult();
 Sheet* EndVideoByMode();
 

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "3d/items.h"
 #include "3d/shapes.h"
 #include "H/polyren.h"
+#include "bfields/career.h"
 #include "databuild/graphics.h"
 #include "databuild/tiles.h"
 #include "files/fileman.h"
@@ -79,6 +81,13 @@ struct Case {
     uint16_t heading, pitch, roll;
     int32_t ticks = 0;
     uint8_t byte0 = 0;  // the snapshot's first state byte
+    // An aircraft drawn with its own block: the elevators' and the rudder's
+    // deflections and the part word (two bits a wing panel).
+    int16_t left = 0, right = 0, rudder = 0;
+    uint16_t parts = 0;
+    // A windsock: the wind's speed and heading from the career record.
+    int16_t wind = -1;
+    uint16_t windHeading = 0;
 };
 
 const Case kCases[] = {
@@ -96,6 +105,11 @@ const Case kCases[] = {
     {"tree", 40, 0, -400, 2600, 0x9000, 0, 0},
     {"farmhouse", 41, 0, -1500, 4500, 0x6000, 0, 0},
     {"hangar", 62, 0, -5000, 16000, 0x5000, 0, 0},
+    {"aircraft_controls", 130, 0, 0, 1000, 0x5000, 0xF000, 0, 0, 0, -30000, 30000, 20000, 0},
+    {"aircraft_wing_shot", 130, 0, 0, 1000, 0x8000, 0xC800, 0, 0, 0, 0, 0, 0, 0x0001},
+    {"aircraft_wing_gone", 130, 0, 0, 1000, 0x8000, 0xC800, 0, 7, 0, 0, 0, 0, 0x0003},
+    {"windsock_calm", 63, 0, -100, 1400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0x4000},
+    {"windsock_strong", 63, 0, -100, 1400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60, 0x4000},
 };
 
 class ShapeGoldenTest : public ::testing::Test {
@@ -163,6 +177,8 @@ protected:
         std::error_code ec;
         fs::remove_all(drive, ec);
         g_ShapeInterpreter.ticks = 0;
+        g_Career.live.SetI16(career::kWindSpeed, 0);
+        g_Career.live.SetU16(career::kWindHeading, 0);
     }
 
     // The node as the item pass makes it: the eye-relative position rotated
@@ -184,12 +200,32 @@ protected:
         node.roll = c.roll;
         node.animData = NewAnimBlock(1);
         node.animData[0] = c.byte0;
+        Aircraft plane;
+        if (c.left != 0 || c.right != 0 || c.rudder != 0 || c.parts != 0) {
+            plane.shape = c.shape;
+            plane.animData = NewAnimBlock(anim::kAircraftSize);
+            Put16(plane.animData + anim::kElevatorLeft, static_cast<uint16_t>(c.left));
+            Put16(plane.animData + anim::kElevatorRight, static_cast<uint16_t>(c.right));
+            Put16(plane.animData + anim::kRudder, static_cast<uint16_t>(c.rudder));
+            Put16(plane.animData + anim::kPartFields, c.parts);
+            node.item = &plane;
+        }
+        if (c.wind >= 0) {
+            g_Career.live.SetI16(career::kWindSpeed, c.wind);
+            g_Career.live.SetU16(career::kWindHeading, c.windHeading);
+            node.kind = 5;
+        }
         g_ShapeInterpreter.ticks = c.ticks;
         Matrix3 m = FixedMath::ObjectMatrix(c.heading, c.pitch, c.roll);
         FixedMath::MatrixMultiply(m, eye);
         int16_t mode = 1;
         w->SwapFillMode(&mode);
         g_ShapeInterpreter.DrawShape(w.get(), &node, m);
+    }
+
+    static void Put16(uint8_t* p, uint16_t v) {
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
     }
 
     void Check(const std::string& name) {
@@ -228,6 +264,63 @@ TEST_F(ShapeGoldenTest, DemoShapes) {
         Draw(c);
         Check(c.name);
     }
+}
+
+// The demo airfield drawn part by part, far to near, as the item pass
+// queues a composite: each part with a snapshot of its own slice. The
+// first hangar (a vital part) is destroyed and shows its ruin.
+TEST_F(ShapeGoldenTest, AirfieldWithAVitalPartDestroyed) {
+    ShapeItem field;
+    field.shape = 60;
+    field.x = -4000;
+    field.y = -7000;
+    field.z = 40000;
+    g_Career.live.SetI16(career::kWindSpeed, 40);
+    g_Career.live.SetU16(career::kWindHeading, 0x2000);
+    ASSERT_EQ(g_ShapeInterpreter.NewAnimData(&field, 0), 6);
+    field.animData[1] = 0x18;
+    const uint16_t pitch = 0x0900;
+    Matrix3 eye = FixedMath::EyeMatrix(0, pitch, 0);
+    struct Queued {
+        DrawNode node;
+        int64_t depth;
+        int32_t slice;
+    };
+    std::vector<Queued> queue;
+    ShapeHold hold;
+    ShapeHeader* shape = g_ShapeManager.GetShape(60);
+    const uint8_t* cursor = shape->At(shape->MainEntry());
+    GroupPart part{};
+    int32_t slice = 0;
+    while (g_ShapeInterpreter.NextGroupPart(cursor, 0, part)) {
+        Vector3 v{field.x + part.x, field.y + part.y, field.z + part.z};
+        int32_t e = FixedMath::RotateScaled(eye, v);
+        Queued q{};
+        q.node.kind = 5;
+        q.node.shape = part.shape;
+        q.node.item = &field;
+        q.node.x = v.x >> 2;
+        q.node.y = v.y >> 2;
+        q.node.z = v.z >> 2;
+        q.node.shift = static_cast<int16_t>(e + 2);
+        q.depth = (int64_t{v.z} << e) >> 16;
+        q.node.depthKey = static_cast<int32_t>(q.depth);
+        q.slice = slice;
+        queue.push_back(q);
+        slice += g_ShapeInterpreter.AnimDataSize(part.shape);
+    }
+    std::stable_sort(queue.begin(), queue.end(), [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
+    int16_t mode = 1;
+    w->SwapFillMode(&mode);
+    for (Queued& q : queue) {
+        q.node.partSlice = q.slice;
+        q.node.animData = g_ShapeInterpreter.SnapshotAnimData(&field, q.slice, q.node.shape);
+        g_ShapeInterpreter.DrawShape(w.get(), &q.node, eye);
+    }
+    EXPECT_EQ(g_ShapeInterpreter.VitalPartsDestroyed(&field), 0);
+    Check("airfield_hangar_destroyed");
+    field.animData[2] = 0x18;
+    EXPECT_EQ(g_ShapeInterpreter.VitalPartsDestroyed(&field), 2);
 }
 
 }  // namespace

@@ -153,14 +153,7 @@ TEST_F(SectorGridTest, DeleteAllItemsFreesEverythingButTheView) {
     EXPECT_EQ(view.TypeCode(), item_type::kViewSelector);  // still there
 }
 
-TEST_F(SectorGridTest, EnsureAnimDataFillsOnlyItemsWithout) {
-    ShapeItem* bare = Place(0, 0, 1);
-    ShapeItem* held = Place(3 << 20, 3 << 20, 2);
-    held->animData = NewAnimBlock(12);
-    uint8_t* kept = held->animData;
-    grid->EnsureAnimData();
-    EXPECT_NE(bare->animData, nullptr);
-    EXPECT_EQ(held->animData, kept);
-}
+// EnsureAnimData gives each item the state of its shape, so its test
+// lives with the shape state's (tests/3d/animdata_test.cpp).
 
 }  // namespace

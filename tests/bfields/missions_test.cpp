@@ -54,7 +54,9 @@ TEST_F(MissionsTest, DemoCampaignSteps) {
 TEST_F(MissionsTest, OtherModesPointAtTheDemoCampaign) {
     for (int mode = 1; mode < kCampaignModes; ++mode)
         for (int step = 0; step < CampaignSteps(mode); ++step)
-            EXPECT_EQ(&MissionFor(mode, step, 0), &MissionFor(0, step < kMode0Steps ? step : kMode0Steps - 1, 0))
+            EXPECT_EQ(&MissionFor(mode, step, 0),
+                      // The fourth campaign flies step 14's local-map mission.
+                      &MissionFor(0, step < kMode0Steps ? step : kMode0Steps - 1, mode == 3 && step == 14 ? 2 : 0))
                 << mode << " " << step;
     EXPECT_EQ(CampaignSteps(1), 22);
     EXPECT_EQ(CampaignSteps(2), 15);

@@ -90,4 +90,60 @@ TEST_F(BrvRun, TheNextRunReadsTheSettingsBack) {
     EXPECT_EQ(ReadBytes(settings), bytes);
 }
 
+// Options, control options, the joystick switched on, OK, a calibration
+// by the joystick's own button, back to the title and quit: the settings
+// file holds the joystick's device setting and its calibration, which the
+// next run reads back.
+TEST_F(BrvRun, TheJoystickIsCalibratedAndKeptInTheSettings) {
+    std::string script =
+        "500 key 1c press\n550 key 1c release\n"          // past the opening video
+        "1500 key 50 press\n1550 key 50 release\n"        // the options
+        "2000 key 1c press\n2050 key 1c release\n"
+        "3000 key 48 press\n3050 key 48 release\n"        // the control options
+        "3500 key 1c press\n3550 key 1c release\n"
+        "4500 key 48 press\n4550 key 48 release\n"        // OK, then the joystick
+        "5000 key 48 press\n5050 key 48 release\n"
+        "5500 key 1c press\n5550 key 1c release\n"
+        "6000 key 50 press\n6050 key 50 release\n"        // OK
+        "6500 key 1c press\n6550 key 1c release\n"
+        // The set-up: at rest, then the whole travel, then the third phase.
+        "7000 stick 0 0\n7000 stick 1 0\n"
+        "7500 stickbutton 1 press\n7700 stickbutton 1 release\n"
+        "8000 stick 0 32767\n8300 stick 0 -32768\n8600 stick 0 0\n"
+        "8900 stick 1 32767\n9200 stick 1 -32768\n9500 stick 1 0\n"
+        "10000 stickbutton 1 press\n10200 stickbutton 1 release\n"
+        "11000 stickbutton 1 press\n11200 stickbutton 1 release\n"
+        "12000 key 50 press\n12050 key 50 release\n"      // back
+        "12500 key 1c press\n12550 key 1c release\n"
+        "13500 key 50 press\n13550 key 50 release\n"      // quit
+        "14000 key 1c press\n14050 key 1c release\n";
+    ASSERT_EQ(Run(script), 0) << out << err;
+    EXPECT_NE(out.find("Compiled Jan 09 1997"), std::string::npos) << out << err;
+    fs::path settings;
+    for (const auto& e : fs::recursive_directory_iterator(folder / "game")) {
+        std::string name = e.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "settings.cfg") settings = e.path();
+    }
+    ASSERT_FALSE(settings.empty());
+    const std::string bytes = ReadBytes(settings);
+    ASSERT_EQ(bytes.size(), 1273u);
+    constexpr size_t kRecord = 27;
+    EXPECT_EQ(static_cast<uint8_t>(bytes[kRecord]), 3);  // device setting 0: bits 0 and 1
+    // The calibrated items 0 and 1 (31 bytes each after the eight slots):
+    // kind 0, a centre between both ends.
+    constexpr size_t kItems = kRecord + 62 + 8 * 24;
+    for (size_t item : {0u, 1u}) {
+        const size_t at = kItems + 31 * item;
+        EXPECT_EQ(bytes[at], 0) << item;
+        const int centre = static_cast<uint8_t>(bytes[at + 3]) | static_cast<uint8_t>(bytes[at + 4]) << 8;
+        const int low = static_cast<uint8_t>(bytes[at + 5]) | static_cast<uint8_t>(bytes[at + 6]) << 8;
+        const int high = static_cast<uint8_t>(bytes[at + 7]) | static_cast<uint8_t>(bytes[at + 8]) << 8;
+        EXPECT_LT(low, centre) << item;
+        EXPECT_GT(high, centre) << item;
+    }
+    ASSERT_EQ(Run(kQuitScript), 0) << out << err;
+    EXPECT_EQ(ReadBytes(settings), bytes);
+}
+
 }  // namespace

@@ -117,11 +117,11 @@ TEST_F(CampaignDefects, RefusedNamingTheLine) {
         {"itemtype.txt", R"(\ntype 22 like 21\n)", "\n", "itemtype.txt: type 22 missing"},
         // A text, video or picture the demo lacks.
         {"mode0.txt", R"(0xC803)", "0xC8FF", "mode0.txt line 16: video 0xC8FF"},
-        {"mode0.txt", R"(0x650E)", "0x6599", "mode0.txt line 16: picture 0x6599"},
+        {"mode0.txt", R"(0x6551)", "0x6599", "mode0.txt line 16: picture 0x6599"},
         {"mode0.txt", R"(12085 )", "12092 ", "mode0.txt line 16: title 12092"},
-        {"quick.txt", R"( 602 )", " 10816 ", "quick.txt line 6: description 10816"},
+        {"quick.txt", R"( 602 )", " 10880 ", "quick.txt line 6: description 10880"},
         {"itemtype.txt", R"(name +1250)", "name 1249", "itemtype.txt line 8: name 1249"},
-        {"formtab.txt", R"(record 0   1378)", "record 0   1400", "formtab.txt line 9: name 1400"},
+        {"formtab.txt", R"(record 0   1378)", "record 0   1402", "formtab.txt line 9: name 1402"},
         // Step dates that go backwards.
         {"mode0.txt", R"(\n(10 +0 +)1917-05-15)", "\n$011917-05-12", "mode0.txt line 44: its date goes back"},
         {"mode3.txt", R"(\n7 +7 +0)", "\n7      2    0", "behind the step before it in mode3"},

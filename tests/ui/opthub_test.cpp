@@ -103,6 +103,7 @@ TEST_F(HubTest, FromTheFlightTheDisplayOptionsOpenWithTheirBitsCleared) {
 }
 
 TEST_F(HubTest, AButtonWithoutItsFrameChangesNothing) {
+    for (auto& entry : g_HubFrames) entry.factory = nullptr;
     g_Settings.optionSetA = 0xFFFF;
     g_Settings.optionSetB = 0xFFFF;
     OptionsHubFrame* hub = Open(opthub::kFromFlight);

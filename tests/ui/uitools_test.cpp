@@ -91,6 +91,14 @@ TEST_F(UiToolsTest, BareSliderFollowsThePointer) {
     g_KeyboardHandler->Sink().eventX = -5;
     ScrollList::BarPress(root, l->parts[2]);
     EXPECT_EQ(l->selected, 0);
+    // Built at a position, the steps and pages go from there.
+    auto* at = static_cast<ScrollList*>(root->AddElement(forms::kAddOwned, new ScrollList(1000, 2000, 0, 600)));
+    at->stepX = 12800;
+    at->Build(root, 64, nullptr, 8, 0, 40);
+    ScrollList::Scroll(root, at->parts[4]);
+    EXPECT_EQ(at->selected, 41);
+    ScrollList::Scroll(root, at->parts[1]);
+    EXPECT_EQ(at->selected, 41 - at->pageStep);
     // One item: the thumb stays at the start, nothing divides by zero.
     auto* one = static_cast<ScrollList*>(root->AddElement(forms::kAddOwned, new ScrollList(1000, 3000, 0, 600)));
     one->stepX = 12800;

@@ -1,0 +1,67 @@
+// The hub frame and the status panel: the career's menu in the shell's
+// right-hand column, whose background picture carries the buttons' art,
+// and the companion beside it that describes the current mission. Each
+// button writes a ShellState into the shell's state byte and closes the
+// frame; in the first campaign two more step through the three variants
+// of the current campaign step.
+#pragma once
+#include <cstdint>
+
+#include "graphics/wrapper.h"
+#include "ui/forms.h"
+
+namespace hub {
+inline constexpr int16_t kWidth = 4920;
+inline constexpr int16_t kHeight = 10760;
+// The picture of a campaign step whose three variants are one mission.
+inline constexpr uint16_t kOneMissionPicture = 0x6551;
+inline constexpr int32_t kRedrawParent = 7;
+
+// Texts of the status panel.
+inline constexpr uint16_t kCalmText = 1325;
+inline constexpr uint16_t kWindText = 2073;
+inline constexpr uint16_t kSkyText = 1839;
+inline constexpr uint16_t kVisitedText = 1021;
+inline constexpr uint16_t kLocalMapNotice = 1235;
+inline constexpr uint16_t kSkyList = 7683;
+inline constexpr uint16_t kDirectionList = 8712;
+inline constexpr uint16_t kTitleLists[4] = {7430, 7170, 7169, 7168};
+inline constexpr int16_t kCalmBelow = 22;
+inline constexpr uint16_t kTitleFont = 26120;
+inline constexpr uint16_t kCentred = 0x8010;
+inline constexpr uint16_t kPlain = 0x8000;
+}  // namespace hub
+
+class HubFrame : public Sheet {
+public:
+    ~HubFrame() override;
+
+    static int32_t DrawButton(Sheet* sheet, UiElement* element);
+    static int32_t PreviousMission(Sheet* sheet, UiElement* element);
+    static int32_t NextMission(Sheet* sheet, UiElement* element);
+
+    int16_t picture = 0;
+    uint8_t eventIndex = 0;
+    uint8_t* state = nullptr;
+    Window own;
+};
+
+Sheet* NewHubFrame(VirtualPoint position, Window* parent, uint8_t* state);
+
+class StatusPanel : public Sheet {
+public:
+    StatusPanel();
+    ~StatusPanel() override = default;
+
+    void OnParentClosed(Sheet* closing);
+    static int32_t DrawTitle(Sheet* sheet, UiElement* element);
+    static int32_t DrawDate(Sheet* sheet, UiElement* element);
+    static int32_t DrawTime(Sheet* sheet, UiElement* element);
+    static int32_t DrawWind(Sheet* sheet, UiElement* element);
+    static int32_t DrawSky(Sheet* sheet, UiElement* element);
+    static int32_t DrawBriefing(Sheet* sheet, UiElement* element);
+
+    int16_t titleIndex = 0;
+};
+
+Sheet* NewStatusPanel();

@@ -1,0 +1,233 @@
+// The front end's shared operations over the live career record.
+#include "ui/uigen.h"
+
+#include <cstring>
+
+#include "H/settings.h"
+#include "H/wrap.h"
+#include "bfields/globals.h"
+#include "general/maths.h"
+#include "graphics/wrapper.h"
+#include "text/textref.h"
+#include "ui/flags.h"
+#include "ui/savegame.h"
+#include "ui/shell.h"
+
+SheetFactory g_FlightSheet = nullptr;
+
+namespace {
+using namespace uigen;
+
+constexpr int kNoIcon = 0;
+
+// Band start and icon; the bands not listed have none.
+struct BandIcon {
+    uint16_t band;
+    uint16_t icon;
+};
+constexpr BandIcon kBandIcons[] = {
+    {640, 14},  {1152, 8},  {1280, 17}, {1344, 19}, {1536, 26}, {2688, 10},
+    {2944, 3},  {3008, 12}, {3200, 6},  {3264, 5},  {3328, 11}, {3392, 23},
+    {3456, 25}, {3504, 16}, {3648, 18}, {3712, 9},  {3776, 13},
+};
+
+bool ReportModes(int mode) { return mode == 0 || mode == 3; }
+
+Window* WindowOf(Sheet* sheet) { return sheet != nullptr ? sheet->window : nullptr; }
+
+// The career's pilot-name text, when it is a permanent text this run
+// holds: the copy of a default record zeroes the reference, so the text
+// must go first or its slot stays taken for good.
+void FreePilotNameText(CareerRecord& career) {
+    const TextRef ref = career.PilotNameText();
+    if (ref == 0 || g_TextManager == nullptr) return;
+    const uint8_t block = static_cast<uint8_t>(ref >> 8);
+    if (block < kFirstPermanentPage || block > kLastPermanentPage) return;
+    const uint8_t* page = g_TextManager->blocks[block];
+    if (page == nullptr || page[0] != kPageType) return;
+    if (reinterpret_cast<const TextPage*>(page)->texts[ref & 0xFF] == nullptr) return;
+    g_TextManager->FreePermanent(ref);
+    career.SetU16(career::kPilotNameText, 0);
+}
+
+void EmptyCasualtyLists(CareerRecord& career) {
+    for (int i = 0; i < kListPilots; ++i) {
+        career.Wounded(i).SetDays(-1);
+        career.Dead(i).SetDays(0);
+    }
+}
+
+MissionStartSet NoStartSet() { return MissionStartSet{}; }
+}  // namespace
+
+// --- Start sets ------------------------------------------------------------------------
+
+MissionStartSet ChooseStartSet(const MissionEntry& mission, uint16_t random) {
+    const int32_t n = mission.starts.count;
+    if (n <= 0 || n > kMaxStartSets) return NoStartSet();
+    const auto k = static_cast<int>((static_cast<uint32_t>(n) * random) >> 16);
+    return mission.starts.sets[k];
+}
+
+MissionStartSet StartSetAt(const MissionEntry& mission, int16_t index) {
+    const int32_t n = mission.starts.count;
+    if (n <= 0 || n > kMaxStartSets) return NoStartSet();
+    return mission.starts.sets[static_cast<uint16_t>(index) % static_cast<uint32_t>(n)];
+}
+
+void SetCareerStartSet(CareerRecord& career, const MissionStartSet& set) {
+    for (int i = 0; i < kStartSetWords; ++i) career.SetU16(career::kStartSet + 2 * i, set.words[i]);
+}
+
+const MissionEntry& CampaignMission(int mode, int16_t counter, int16_t variant) {
+    return MissionFor(mode, counter, mode == 0 ? variant : 0);
+}
+
+uint16_t MissionBattlefield(const MissionEntry& mission, int mode, const CareerRecord& career) {
+    if (mode == 2 && mission.date == kAprilMissionDate) {
+        if (TestResultFlag(career, ResultFlag::AprilMissionLow)) return kAprilLowBattlefield;
+        if (TestResultFlag(career, ResultFlag::AprilMissionHigh)) return kAprilHighBattlefield;
+    }
+    return mission.battlefield;
+}
+
+// --- Careers and missions ----------------------------------------------------------------
+
+void NewCareer() {
+    CareerRecord& career = g_Career.live;
+    FreePilotNameText(career);
+    const uint8_t* record = DefaultCareerRecord(g_GameMode);
+    const auto size = static_cast<size_t>(record[0] | record[1] << 8 | record[2] << 16 |
+                                          static_cast<uint32_t>(record[3]) << 24);
+    CareerRecord::CopyFrom(career, record, size);
+    EmptyCasualtyLists(career);
+    const int mode = g_GameMode;
+    if (mode >= 0 && mode < kCampaignModes) {
+        const MissionEntry& mission = CampaignMission(mode, career.CampaignCounter(), career.MissionVariant());
+        if (mode == 1) career.SetProposedMission(&mission);
+        CareerRecord::SetMission(career, &mission);
+        SetCareerStartSet(career, ChooseStartSet(mission, g_Maths.Random()));
+    }
+    ResetDeadWorld(g_DeadWorld);
+    AgeDeadWorld(g_DeadWorld, wrap::Add32(career.MissionDate(), career.MissionTime()));
+}
+
+void PrepareMission() {
+    CareerRecord& career = g_Career.live;
+    // A saved sky code may be anything: the product wraps as the
+    // original's did.
+    const int32_t s = career.SkyCode();
+    SetGlobal(kGlobalCloudBase, wrap::Mul32(s >= 2 ? s - 1 : s + 1, kCloudStep));
+    const MissionEntry* mission = career.CurrentMission();
+    if (mission != nullptr) career.SetU16(career::kBattlefieldFile, MissionBattlefield(*mission, g_GameMode, career));
+    for (int i = 0; i < kMissionTargets; ++i) SetGlobal(kGlobalStartSetFirst + i, career.StartSetWord(i));
+    SetGlobal(kGlobalHomePoint, career.HomePoint());
+    SetGlobal(kGlobalSkillLow, kSkillLow);
+    SetGlobal(kGlobalSkillHigh, kSkillHigh);
+    CareerRecord::CopyFrom(g_Career.snapshot, career.Data(), kCareerBytes);
+    CopyRoster(career.Data() + career::kWorkingRoster, career.Data() + career::kRoster);
+    const bool ownSide = ReportModes(g_GameMode);
+    SetGlobal(kGlobalPlayerSide, ownSide ? 2 : 1);
+    SetGlobal(kGlobalEnemySide, ownSide ? 1 : 2);
+}
+
+void StartMission(Sheet* sheet) {
+    PrepareMission();
+    if (g_FlightSheet != nullptr) sheet->SwitchRoot(g_FlightSheet);
+}
+
+void ReturnToFrontEnd(Sheet* sheet) {
+    const int mode = g_GameMode;
+    if (mode >= 0 && mode < kCampaignModes) {
+        sheet->SwitchRoot(NewShellSheet);
+    } else if ((mode == kDemonstrationMode || mode == kQuickMissionMode) && g_FlightSheet != nullptr) {
+        sheet->SwitchRoot(g_FlightSheet);
+    }
+}
+
+void CopyRoster(uint8_t* destination, const uint8_t* source) {
+    std::memmove(destination, source, static_cast<size_t>(kRosterSlots * kPilotBytes));
+}
+
+// --- Fonts ---------------------------------------------------------------------------------
+
+int32_t SetModeFont(Sheet* sheet, UiElement*) {
+    Window* w = WindowOf(sheet);
+    if (w == nullptr) return 0;
+    if (ReportModes(g_GameMode)) {
+        w->SetColour(0);
+        w->SetFont(kReportFont, nullptr, nullptr, nullptr);
+    } else {
+        w->SetFont(kOtherModesFont, nullptr, nullptr, nullptr);
+        w->SetColourRange(kOtherModesColour, kColourRange);
+    }
+    return 0;
+}
+
+namespace {
+int32_t SetRangeFont(Sheet* sheet, uint16_t font) {
+    Window* w = WindowOf(sheet);
+    if (w == nullptr) return 0;
+    if (ReportModes(g_GameMode)) {
+        w->SetColourRange(0, kColourRange);
+        w->SetFont(font, nullptr, nullptr, nullptr);
+    } else {
+        w->SetFont(kOtherModesFont, nullptr, nullptr, nullptr);
+        w->SetColourRange(kOtherModesColour, kColourRange);
+    }
+    return 0;
+}
+}  // namespace
+
+int32_t SetModeDetailFont(Sheet* sheet, UiElement*) { return SetRangeFont(sheet, kDetailFont); }
+int32_t SetModeSummaryFont(Sheet* sheet, UiElement*) { return SetRangeFont(sheet, kSummaryFont); }
+
+// --- Date and time -------------------------------------------------------------------------
+
+int32_t DrawMissionDate(Sheet* sheet, UiElement* e) {
+    Window* w = WindowOf(sheet);
+    if (w == nullptr || g_TextManager == nullptr) return 0;
+    TextManager& t = *g_TextManager;
+    const CalendarDate d = Maths::DateOfSeconds(g_Career.live.MissionDate());
+    const TextRef day = t.NumberText(d.day, 2, kStyleOrdinal);
+    const TextRef month = t.ListText(kMonthList, d.month);
+    const TextRef year = t.NumberText(d.year + 1901, 4, kStyleBlank);
+    VirtualPoint end{0, 0};
+    t.Print(end, *w, {e->x, e->y}, {e->w, e->h}, kRightAligned, t.Snip3(kDateText, day, month, year));
+    return 0;
+}
+
+int32_t DrawMissionTime(Sheet* sheet, UiElement* e) {
+    Window* w = WindowOf(sheet);
+    const MissionEntry* mission = g_Career.live.CurrentMission();
+    if (w == nullptr || g_TextManager == nullptr || mission == nullptr) return 0;
+    TextManager& t = *g_TextManager;
+    const ClockTime c = Maths::HoursMinutes(mission->time);
+    const TextRef hours = t.NumberText(c.hours, 2, kStyleZeroFill);
+    const TextRef minutes = t.NumberText(c.minutes, 2, kStyleZeroFill);
+    VirtualPoint end{0, 0};
+    t.Print(end, *w, {e->x, e->y}, {e->w, e->h}, kRightAligned, t.Snip2(kTimeText, hours, minutes));
+    return 0;
+}
+
+// --- Event flags and icons -------------------------------------------------------------------
+
+bool NextEventFlag(uint8_t& index) {
+    const int found = NextEventFlag(g_Career.live, index);
+    if (found < 0) return false;
+    index = static_cast<uint8_t>(found);
+    return true;
+}
+
+bool PreviousEventFlag(uint8_t& index) {
+    const int found = PreviousEventFlag(g_Career.live, index);
+    if (found < 0) return false;
+    index = static_cast<uint8_t>(found);
+    return true;
+}
+
+uint16_t IconForBand(uint16_t bandStart) {
+    for (const BandIcon& b : kBandIcons)
+        if (b.band == bandStart) return b.icon;
+    return kNoIcon;
+}

@@ -1,0 +1,88 @@
+// What every front-end and planning screen shares: a new career in the
+// current game mode, the mission handed to the simulation before each
+// flight, the way back to the front end, the report fonts of each game
+// mode, the mission's date and time texts, paging over the event flags and
+// the map icon of a UID band.
+#pragma once
+#include <cstdint>
+
+#include "bfields/career.h"
+#include "ui/forms.h"
+
+namespace uigen {
+// Game globals the mission hands to the battlefield scripts.
+inline constexpr int kGlobalPlayerSide = 24;
+inline constexpr int kGlobalEnemySide = 25;
+inline constexpr int kGlobalCloudBase = 36;   // centimetres
+inline constexpr int kGlobalStartSetFirst = 46;   // 46-50: words 1-5 of the start set
+inline constexpr int kGlobalHomePoint = 52;
+inline constexpr int32_t kCloudStep = 152400;    // 5,000 feet
+inline constexpr int32_t kSkillLow = 0;
+inline constexpr int32_t kSkillHigh = 15;
+
+// Game mode 2's mission of 25 April: the campaign flow's choice, kept in
+// result flags 32 and 33, names its battlefield.
+inline constexpr int32_t kAprilMissionDate = 546307200;
+inline constexpr uint16_t kAprilLowBattlefield = 30744;
+inline constexpr uint16_t kAprilHighBattlefield = 30745;
+
+// Fonts and colours of the report texts.
+inline constexpr uint16_t kReportFont = 26114;
+inline constexpr uint16_t kDetailFont = 26116;
+inline constexpr uint16_t kSummaryFont = 26117;
+inline constexpr uint16_t kOtherModesFont = 26126;
+inline constexpr uint8_t kOtherModesColour = 32;
+inline constexpr int32_t kColourRange = 16;
+
+// The mission's date and time texts.
+inline constexpr uint16_t kDateText = 2312;
+inline constexpr uint16_t kMonthList = 9728;
+inline constexpr uint16_t kTimeText = 2072;
+inline constexpr uint16_t kRightAligned = 0x8020;
+}  // namespace uigen
+
+// The flight sheet's factory: the root a prepared mission flies in. It is
+// empty until the flight sheet exists; a start then stays where it is.
+extern SheetFactory g_FlightSheet;
+
+void NewCareer();
+void PrepareMission();
+// PrepareMission, then the flight sheet as the root.
+void StartMission(Sheet* sheet);
+// Back from a planning screen: the shell in the campaigns, the flight in
+// the demonstration and the quick missions, nothing elsewhere.
+void ReturnToFrontEnd(Sheet* sheet);
+
+int32_t SetModeFont(Sheet* sheet, UiElement* element);
+int32_t SetModeDetailFont(Sheet* sheet, UiElement* element);
+int32_t SetModeSummaryFont(Sheet* sheet, UiElement* element);
+int32_t DrawMissionDate(Sheet* sheet, UiElement* element);
+int32_t DrawMissionTime(Sheet* sheet, UiElement* element);
+
+// Paging over event flags 0-29: the next set flag above the index (the
+// previous below it) is stored in the byte; false, and the byte kept,
+// when there is none.
+bool NextEventFlag(uint8_t& index);
+bool PreviousEventFlag(uint8_t& index);
+
+// The mouse-character glyph of a UID band (by its first UID); 0 for the
+// bands without one.
+uint16_t IconForBand(uint16_t bandStart);
+
+// Copies the 24 pilot records of one roster over another.
+void CopyRoster(uint8_t* destination, const uint8_t* source);
+
+// Start set k of a mission's list, k = (count x random) >> 16: what a new
+// career, the campaign flow and the mission outcome take. A mission
+// without a start set gives all zeros.
+MissionStartSet ChooseStartSet(const MissionEntry& mission, uint16_t random);
+// Start set (index mod count), the index taken as unsigned; zeros without
+// a start set.
+MissionStartSet StartSetAt(const MissionEntry& mission, int16_t index);
+void SetCareerStartSet(CareerRecord& career, const MissionStartSet& set);
+// The battlefield file a mission flies in the given game mode.
+uint16_t MissionBattlefield(const MissionEntry& mission, int mode, const CareerRecord& career);
+// The mission of a campaign step in a mode: mode 0 by its variant.
+const MissionEntry& CampaignMission(int mode, int16_t counter, int16_t variant);
+
+inline constexpr char kUigenLocation[] = "C:ui\\uigen.cpp";
