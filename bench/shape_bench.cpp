@@ -80,7 +80,30 @@ void DrawAircraft(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// A translucent smoke puff (the most numerous transients) of about 24 x 24
+// pixels: the sun's screen-facing square with the smoke map, fill mode 1.
+void DrawPuff(benchmark::State& state) {
+    Scene scene;
+    ShapeInterpreter& si = g_ShapeInterpreter;
+    DrawNode node;
+    node.kind = 5;
+    node.z = 400 << 16;
+    node.depthKey = 400;
+    si.node = &node;
+    si.window = &scene.window;
+    si.coordShift = 0;
+    g_PolygonRenderer.Attach(&scene.window);
+    ShapePoint p{};
+    p.z = 400 << 16;
+    g_FixedMath.Project(p.x, p.y, p.z, p.screenX, p.screenY);
+    const ShapeInterpreter::TextureWindow puff{0, 16, 16, 32, 0};
+    for (auto _ : state) si.DrawSquare(p, 12, -3, puff, false);
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
+
+BENCHMARK(DrawPuff);
 
 // About 40 and about 300 pixels across (the wings span some 800 units).
 BENCHMARK(DrawAircraft)->Arg(10000)->Arg(1400);

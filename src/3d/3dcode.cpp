@@ -90,19 +90,6 @@ int32_t ShiftBy(int32_t v, int32_t n) {
     return wrap::Shl32(v, static_cast<unsigned>(std::min(-n, 31)));
 }
 
-// A copy of one shape's slice of the item's state, for the node to keep
-// until it is drawn. Its length is the shape's state size, and at least the
-// first byte that every shape type has; what the item's block does not hold
-// reads as 0.
-uint8_t* Snapshot(const ShapeItem* item, int32_t offset, int16_t shape) {
-    uint32_t size = static_cast<uint32_t>(std::max<int32_t>(1, g_ShapeInterpreter.AnimDataSize(shape)));
-    uint8_t* copy = NewAnimBlock(size);
-    uint32_t have = AnimBlockSize(item->animData);
-    if (copy != nullptr && offset >= 0 && static_cast<uint32_t>(offset) < have)
-        std::memcpy(copy, item->animData + offset, std::min(size, have - static_cast<uint32_t>(offset)));
-    return copy;
-}
-
 // Channel k of colour c of a stored palette: the map keeps (c0, c1, c2) and
 // the screen takes (c1, c2, c0).
 int Channel(const uint8_t* palette, int c, int k) { return palette[c * kChannels + (k + 1) % kChannels]; }
@@ -220,6 +207,8 @@ void FrameRenderer::SetUpEye(Window* target, SectorGrid* newGrid, ViewSelector* 
     eyeT = FixedMath::EyeMatrixTransposed(eyeHeading, eyePitch, eyeRoll);
     tree->Reset();
     tree->eye = &eye;
+    // Smoke trails are drawn from world positions through the same eye.
+    g_ShapeInterpreter.SetEye(Vector3{eyeX, eyeY, eyeZ}, eye);
     g_ShapeInterpreter.AdvanceClock();
 }
 
@@ -368,7 +357,7 @@ void FrameRenderer::QueueShape(ShapeItem* item, int16_t shape, int32_t px, int32
     node->shift = static_cast<int16_t>(s);
     node->depthKey = wrap::Sub32(depth, radius);
     node->partSlice = partSlice;
-    node->animData = Snapshot(item, partSlice, shape);
+    node->animData = g_ShapeInterpreter.SnapshotAnimData(item, partSlice, shape);
     tree->Insert(node);
 }
 

@@ -19,6 +19,7 @@
 #include "3d/transite.h"
 #include "3d/viewsel.h"
 #include "H/polyren.h"
+#include "H/settings.h"
 #include "H/shapeops.h"
 #include "H/wrap.h"
 #include "bfields/career.h"
@@ -106,9 +107,7 @@ int StopLine(int opcode) {
     }
 }
 
-// The handler of every opcode. Skips step past their operands; the
-// textured solids, trails and instruments (79, 90, 92, 99, 101, 102, 104)
-// do so too until they are drawn.
+// The handler of every opcode. Skips step past their operands.
 template <void (SI::*Op)(const uint8_t*&)>
 void H(SI& si, const uint8_t*& cursor) {
     (si.*Op)(cursor);
@@ -145,15 +144,15 @@ constexpr HandlerEntry kHandlerTable[] = {
     {68, H<&SI::Skip>},            {69, H<&SI::Skip>},            {70, H<&SI::Skip>},
     {71, H<&SI::DoNVec>},          {72, H<&SI::Stop>},            {73, H<&SI::DoNPoint2x>},
     {75, H<&SI::Skip>},            {76, H<&SI::Skip>},            {77, H<&SI::DoBitsOff>},
-    {78, H<&SI::SkipByte>},        {79, H<&SI::Skip>},            {80, H<&SI::Skip>},
+    {78, H<&SI::SkipByte>},        {79, H<&SI::DoISphere>},            {80, H<&SI::Skip>},
     {81, H<&SI::DoDrawIPolyS>},    {82, H<&SI::Stop>},            {83, H<&SI::Stop>},
     {84, H<&SI::Stop>},            {85, H<&SI::Skip>},            {86, H<&SI::DoNTPoints>},
     {87, H<&SI::Nothing>},         {88, H<&SI::SkipByte>},        {89, H<&SI::SkipByte>},
-    {90, H<&SI::Skip>},            {91, H<&SI::Skip>},            {92, H<&SI::Skip>},
+    {90, H<&SI::DoSmokeTrail>},            {91, H<&SI::Skip>},            {92, H<&SI::DoICylinder>},
     {93, H<&SI::DoDrawBetween>},   {94, H<&SI::Skip>},            {95, H<&SI::Skip>},
     {96, H<&SI::Nothing>},         {97, H<&SI::DoDrawRPoly>},     {98, H<&SI::DoDrawOPoly>},
-    {99, H<&SI::Skip>},            {100, H<&SI::Skip>},           {101, H<&SI::Skip>},
-    {102, H<&SI::Skip>},           {103, H<&SI::Skip>},           {104, H<&SI::Skip>},
+    {99, H<&SI::DoOSphere>},            {100, H<&SI::Skip>},           {101, H<&SI::DoDial>},
+    {102, H<&SI::DoCompass>},           {103, H<&SI::Skip>},           {104, H<&SI::DoInclinometer>},
     {105, H<&SI::Skip>},
 };
 
@@ -262,21 +261,26 @@ void ShapeInterpreter::RunSubroutine(const uint8_t*& cursor) {
 // Every point of a shape shares the node's position at one block exponent:
 // a point that needs a larger one raises the node's, and the points made
 // before keep the exponent they were made with.
-void ShapeInterpreter::MakePoint(int32_t index, int32_t x, int32_t y, int32_t z) {
-    Vector3 v{x, y, z};
-    int32_t e = FixedMath::RotateScaled(*matrix, v);
+int32_t ShapeInterpreter::ShareExponent(Vector3& v, int32_t e) {
     int32_t ne = node->shift;
     if (e < ne) {
         v.x = ShiftBy(v.x, ne - e);
         v.y = ShiftBy(v.y, ne - e);
         v.z = ShiftBy(v.z, ne - e);
-        e = ne;
-    } else if (e > ne) {
+        return ne;
+    }
+    if (e > ne) {
         node->x = ShiftBy(node->x, e - ne);
         node->y = ShiftBy(node->y, e - ne);
         node->z = ShiftBy(node->z, e - ne);
         node->shift = static_cast<int16_t>(e);
     }
+    return e;
+}
+
+void ShapeInterpreter::MakePoint(int32_t index, int32_t x, int32_t y, int32_t z) {
+    Vector3 v{x, y, z};
+    int32_t e = ShareExponent(v, FixedMath::RotateScaled(*matrix, v));
     ShapePoint& p = points[index];
     p.x = wrap::Add32(v.x, node->x);
     p.y = wrap::Add32(v.y, node->y);
@@ -1269,4 +1273,258 @@ void ShapeInterpreter::SetUpBurning(ShapeItem* item, const StateView& live) {
     LauncherWorldPos(item, launcher::kAttachment, 0, x, y, z);
     g_TransientManager.SpawnRisingPuff(item, x, y, z);
     g_SoundManager.PlayLoopedSample(kSmokingSample, item, kSoundVolume, kSoundLoops);
+}
+
+// --- Textured solids, smoke trails and cockpit instruments -----------------------------------
+
+namespace {
+
+constexpr int16_t kSunShape = 126;
+constexpr int32_t kMaxTranslucency = 2;
+constexpr int32_t kQuarterTurn = 0x4000;
+constexpr int32_t kHalfTurn = 0x8000;
+constexpr int32_t kTrailSkipped = 3;
+constexpr int32_t kTrailHalfWidth = 8;
+constexpr int32_t kTrailPuffHalf = 3;
+constexpr int32_t kTrailPoint = 1;
+constexpr int32_t kForwardLimit = 14564;
+constexpr uint16_t kCompassOption = 0x0004;
+constexpr int32_t kSwingStart = 39;
+constexpr int32_t kSwingFactor = 5;
+constexpr int32_t kSwingScale = 64;
+constexpr int32_t kCompassStep = 512;
+constexpr int32_t kInclineStep = 341;
+constexpr int32_t kInclineCells = 7;
+constexpr int32_t kFeetScale = 10, kFeetDivisor = 305;
+constexpr int32_t kMphScale = 100, kMphDivisor = 447;
+// The instruments' words in the player's block.
+constexpr uint32_t kDialWord = 96;
+constexpr uint32_t kSpeedWord = 98;
+constexpr uint32_t kSwingSource = 102;
+constexpr uint32_t kDialWord3 = 106;
+constexpr uint32_t kInclineWord = 110;
+
+int32_t Trig(int32_t k, int16_t f) { return wrap::Sar32(wrap::Add32(wrap::Mul32(k, f), 0x4000), 15); }
+
+}  // namespace
+
+// Translucent squares and beams fill by the settings' exponent, kept to the
+// three fill modes 1, 2 and 4.
+void ShapeInterpreter::TranslucentFill() {
+    int16_t mode = static_cast<int16_t>(1 << std::clamp<int32_t>(g_Settings.shadingLevel, 0, kMaxTranslucency));
+    window->SwapFillMode(&mode);
+}
+
+void ShapeInterpreter::SolidFill() {
+    int16_t mode = 1;
+    window->SwapFillMode(&mode);
+}
+
+// Corners in drawing order: u runs ulow to uhigh - 1 from the first corner
+// to the second, v vlow to vhigh - 1 from the second to the third.
+void ShapeInterpreter::AddWindow(const ShapePoint* corners, const TextureWindow& t) {
+    int32_t shift = wrap::Mul32(t.step, variables[kVar8]);
+    int16_t u0 = wrap::S16(t.ulow), u1 = wrap::S16(t.uhigh - 1);
+    int16_t v0 = wrap::S16(wrap::Add32(t.vlow, shift)), v1 = wrap::S16(wrap::Add32(t.vhigh - 1, shift));
+    g_PolygonRenderer.AddTexturedVertex(corners[0], u0, v0);
+    g_PolygonRenderer.AddTexturedVertex(corners[1], u1, v0);
+    g_PolygonRenderer.AddTexturedVertex(corners[2], u1, v1);
+    g_PolygonRenderer.AddTexturedVertex(corners[3], u0, v1);
+}
+
+void ShapeInterpreter::DrawSquare(const ShapePoint& p, int32_t half, int16_t map, const TextureWindow& t, bool outer) {
+    if (g_ImageMapCache.GetImageMap(wrap::Abs32(map), 0) == nullptr) return;
+    int32_t h = ShiftBy(wrap::Shl32(half, coordShift), p.exponent - kFixedShift);
+    const int32_t dx[4] = {h, wrap::Neg32(h), wrap::Neg32(h), h};
+    const int32_t dy[4] = {wrap::Neg32(h), wrap::Neg32(h), h, h};
+    ShapePoint corners[4];
+    for (int k = 0; k < 4; ++k) {
+        corners[k] = p;
+        corners[k].x = wrap::Add32(p.x, dx[k]);
+        corners[k].y = wrap::Add32(p.y, dy[k]);
+        g_FixedMath.Project(corners[k].x, corners[k].y, corners[k].z, corners[k].screenX, corners[k].screenY);
+    }
+    if (outer || node->shape != kSunShape) TranslucentFill();
+    if (outer) window->SetSmokeMode(0);
+    g_PolygonRenderer.BeginTextured(map);
+    AddWindow(corners, t);
+    g_PolygonRenderer.DrawPolygon();
+    if (outer) window->SetSmokeMode(0);
+    SolidFill();
+}
+
+void ShapeInterpreter::DrawBeam(const ShapePoint& a, const ShapePoint& b, int32_t half, int16_t map,
+                                const TextureWindow& t) {
+    bool culling = g_PolygonRenderer.SetBackFaceCulling(false);
+    if (g_ImageMapCache.GetImageMap(wrap::Abs32(map), 0) != nullptr && a.z >= 0 && b.z >= 0) {
+        uint16_t angle = wrap::U16(Maths::ArcTanFine(wrap::Sub32(b.screenX, a.screenX),
+                                                     wrap::Sub32(a.screenY, b.screenY)) - kQuarterTurn);
+        SinCosPair sc = Maths::SinCos(angle);
+        int32_t dx = ShiftBy(wrap::Shl32(wrap::Mul32(half, sc.sin) / 65536, coordShift), a.exponent - kFixedShift);
+        int32_t dy = ShiftBy(wrap::Shl32(wrap::Mul32(half, sc.cos) / 65536, coordShift), a.exponent - kFixedShift);
+        ShapePoint corners[4] = {a, a, b, b};
+        const int32_t sign[4] = {1, -1, -1, 1};
+        for (int k = 0; k < 4; ++k) {
+            corners[k].x = wrap::Add32(corners[k].x, sign[k] > 0 ? dx : wrap::Neg32(dx));
+            corners[k].y = wrap::Add32(corners[k].y, sign[k] > 0 ? dy : wrap::Neg32(dy));
+            g_FixedMath.Project(corners[k].x, corners[k].y, corners[k].z, corners[k].screenX, corners[k].screenY);
+        }
+        if (node->shape != kSunShape) TranslucentFill();
+        g_PolygonRenderer.BeginTextured(map);
+        AddWindow(corners, t);
+        g_PolygonRenderer.DrawPolygon();
+        SolidFill();
+    }
+    g_PolygonRenderer.SetBackFaceCulling(culling);
+}
+
+void ShapeInterpreter::DoISphere(const uint8_t*& c) {
+    DrawSquare(points[Word(c)], Long(c + 2), SWord(c + 6),
+               TextureWindow{SWord(c + 8), SWord(c + 10), SWord(c + 12), SWord(c + 14), SWord(c + 18)}, false);
+    c += kShapeOpcodes[kISphere].length;
+}
+
+void ShapeInterpreter::DoOSphere(const uint8_t*& c) {
+    DrawSquare(points[Word(c)], Long(c + 2), SWord(c + 6),
+               TextureWindow{SWord(c + 8), SWord(c + 10), SWord(c + 12), SWord(c + 14), SWord(c + 18)}, true);
+    c += kShapeOpcodes[kOSphere].length;
+}
+
+void ShapeInterpreter::DoICylinder(const uint8_t*& c) {
+    DrawBeam(points[c[0]], points[c[1]], Word(c + 2), SWord(c + 4),
+             TextureWindow{Word(c + 6), Word(c + 8), Word(c + 10), Word(c + 12), Word(c + 16)});
+    c += kShapeOpcodes[kICylinder].length;
+}
+
+// A world position relative to the eye, turned by the eye matrix, at the
+// node's block exponent.
+void ShapeInterpreter::MakeEyePoint(int32_t index, Vector3 v) {
+    int32_t e = ShareExponent(v, FixedMath::RotateScaled(eyeMatrix, v));
+    ShapePoint& p = points[index];
+    p.x = v.x;
+    p.y = v.y;
+    p.z = v.z;
+    p.exponent = static_cast<uint16_t>(e);
+    g_FixedMath.Project(p.x, p.y, p.z, p.screenX, p.screenY);
+}
+
+// The trail behind the drawn aircraft: beams from point P back through the
+// points of its trail (the three newest are hidden by the aircraft), with a
+// puff at each.
+void ShapeInterpreter::DoSmokeTrail(const uint8_t*& c) {
+    uint16_t start = Word(c);
+    int16_t map = SWord(c + 2);
+    int32_t w = Word(c + 4), h = Word(c + 6);
+    c += kShapeOpcodes[kSmokeTrail].length;
+    StateView state = ItemState(node->item).Slice(static_cast<uint32_t>(std::max(node->partSlice, 0)),
+                                                  anim::kAircraftSize);
+    int32_t slot = state.U8(anim::kTrailSlot);
+    if (slot < 1 || slot >= kTrailSlots) return;
+    int32_t k = 0;
+    for (const TrailPoint* q = trails[slot]; q != nullptr; q = q->next, ++k) {
+        if (k < kTrailSkipped) continue;
+        MakeEyePoint(kTrailPoint, Vector3{wrap::Sub32(q->x, eyePosition.x), wrap::Sub32(q->y, eyePosition.y),
+                                          wrap::Sub32(q->z, eyePosition.z)});
+        DrawBeam(points[start], points[kTrailPoint], kTrailHalfWidth, map, TextureWindow{0, 0, w, h, h});
+        DrawSquare(points[kTrailPoint], kTrailPuffHalf, map, TextureWindow{0, h, w, 2 * h, h}, false);
+        points[start] = points[kTrailPoint];
+    }
+}
+
+// The instruments read and write the player's block, which lasts from
+// frame to frame; an item with a shorter block has no instruments.
+StateView ShapeInterpreter::InstrumentState() const {
+    StateView state = ItemState(node->item);
+    if (state.n < anim::kPlayerSize) return {};
+    return state;
+}
+
+// Dials are seen only while the view looks roughly along the nose.
+bool ShapeInterpreter::LookingForwards() const {
+    const Aircraft* own = g_ViewSelector.GetOwnItem();
+    if (own == nullptr) return false;
+    int32_t sum = wrap::S16(own->heading + g_ViewSelector.heading);
+    return sum > -kForwardLimit && sum < kForwardLimit;
+}
+
+void ShapeInterpreter::DoDial(const uint8_t*& c) {
+    const uint8_t* op = c;
+    c += kShapeOpcodes[kDial].length;
+    StateView a = InstrumentState();
+    if (a.p == nullptr || !LookingForwards()) return;
+    int32_t value = 0;
+    switch (op[30]) {
+        case 0: value = a.I16(kDialWord); break;
+        case 1: value = static_cast<int32_t>(int64_t{node->item->y} * kFeetScale / kFeetDivisor); break;
+        case 2: value = a.I16(kSpeedWord) * kMphScale / kMphDivisor; break;
+        default: value = a.I16(kDialWord3); break;
+    }
+    value = std::min<int32_t>(value, SWord(op + 20));
+    uint16_t angle = wrap::U16(wrap::Add32(wrap::Mul32(value, SWord(op + 24)), SWord(op + 8)) - kHalfTurn);
+    SinCosPair sc = Maths::SinCos(angle);
+    int32_t cx = SWord(op), cy = -int32_t{SWord(op + 2)}, cz = SWord(op + 4);
+    int32_t length = SWord(op + 6), tail = SWord(op + 26);
+    int32_t reach = tail == length ? 0 : length + tail;
+    unsigned s = coordShift;
+    MakePoint(0, wrap::Shl32(cx - Trig(reach, sc.sin), s), wrap::Shl32(cy - Trig(reach, sc.cos), s), wrap::Shl32(cz, s));
+    MakePoint(1, wrap::Shl32(cx - Trig(length, sc.sin), s), wrap::Shl32(cy - Trig(length, sc.cos), s),
+              wrap::Shl32(cz, s));
+    const ShapePoint& p0 = points[0];
+    const ShapePoint& p1 = points[1];
+    if (ShiftBy(p0.z, kFixedShift - p0.exponent) <= 0 || ShiftBy(p1.z, kFixedShift - p1.exponent) <= 0) return;
+    window->DrawLinePrecise(p0.screenX, p0.screenY, p1.screenX, p1.screenY);
+}
+
+// The card turns a tenth of the way to the heading each drawing; with the
+// swing option a hard turn first overshoots by the swing word.
+void ShapeInterpreter::DoCompass(const uint8_t*& c) {
+    const uint8_t* op = c;
+    c += kShapeOpcodes[kCompass].length;
+    StateView a = InstrumentState();
+    if (a.p == nullptr) return;
+    uint16_t shown = a.U16(anim::kCompassHeading);
+    uint16_t target = node->heading;
+    int32_t e = wrap::S16(target - shown) * 9 / 10;
+    int32_t source = a.I16(kSwingSource);
+    int32_t swing = a.I16(anim::kWord108);
+    if (source > kSwingStart && swing == 0 && (g_Settings.optionSetB & kCompassOption) != 0)
+        swing = (source - kSwingStart) * (e > 0 ? kSwingFactor : -kSwingFactor);
+    else swing = 0;
+    uint16_t next;
+    if (swing == 0) {
+        next = wrap::U16(target - e);
+    } else {
+        next = wrap::U16(shown + swing * kSwingScale);
+        swing += swing > 0 ? -1 : 1;
+    }
+    int32_t w = SWord(op + 10), h = SWord(op + 12);
+    int32_t ua = wrap::S16(next) / kCompassStep + w / 2;
+    int32_t ub = ua + w / 4;
+    g_PolygonRenderer.BeginTextured(static_cast<int16_t>(wrap::Abs32(SWord(op + 8))));
+    const int32_t u[4] = {ua, ub, ub, ua};
+    const int32_t v[4] = {0, 0, h, h};
+    for (int k = 0; k < 4; ++k)
+        g_PolygonRenderer.AddTexturedVertex(points[Word(op + 2 * k)], wrap::S16(u[k]), wrap::S16(v[k]));
+    g_PolygonRenderer.DrawPolygon();
+    a.Set16(anim::kCompassHeading, next);
+    a.Set16(anim::kWord108, wrap::U16(swing));
+}
+
+// Cell a of a diagonal row of eight, mirrored for a tilt the other way.
+void ShapeInterpreter::DoInclinometer(const uint8_t*& c) {
+    const uint8_t* op = c;
+    c += kShapeOpcodes[kInclinometer].length;
+    StateView state = InstrumentState();
+    if (state.p == nullptr) return;
+    int32_t a = std::clamp<int32_t>(state.I16(kInclineWord) / kInclineStep, -kInclineCells, kInclineCells);
+    int32_t w = SWord(op + 10), h = SWord(op + 12);
+    int32_t b = a > 0 ? a : -a;
+    int32_t left = a > 0 ? b : b + 1, right = a > 0 ? b + 1 : b;
+    const int32_t u[4] = {left, right, right, left};
+    const int32_t v[4] = {b, b, b + 1, b + 1};
+    g_PolygonRenderer.BeginTextured(static_cast<int16_t>(wrap::Abs32(SWord(op + 8))));
+    for (int k = 0; k < 4; ++k)
+        g_PolygonRenderer.AddTexturedVertex(points[Word(op + 2 * k)], wrap::S16(wrap::Mul32(w, u[k])),
+                                            wrap::S16(wrap::Mul32(h, v[k])));
+    g_PolygonRenderer.DrawPolygon();
 }

@@ -213,6 +213,14 @@ public:
     int32_t ticks100 = 0;
     TrailPoint* trails[kTrailSlots] = {};
     Matrix3 turned{};  // the matrix of a shape turned by its own heading
+    // The frame's eye (the frame renderer's): smoke trails are drawn from
+    // world positions.
+    Vector3 eyePosition{};
+    Matrix3 eyeMatrix{};
+    void SetEye(const Vector3& position, const Matrix3& m) {
+        eyePosition = position;
+        eyeMatrix = m;
+    }
     ShapePoint points[kPointCount] = {};
 
     // Guards against shape code that would never end.
@@ -247,6 +255,8 @@ private:
 
     // The point transform: coordinates already moved by the coordinate shift.
     void MakePoint(int32_t index, int32_t x, int32_t y, int32_t z);
+    // Brings a rotated vector and the node to one block exponent.
+    int32_t ShareExponent(Vector3& v, int32_t e);
     void MakeShapePoint(int32_t index, int16_t x, int16_t y, int16_t z);
     uint8_t Haze(uint8_t c) const;
     const ShapePoint& Ref(const uint8_t* word) const;
@@ -287,6 +297,29 @@ public:
     void DoNSubs(const uint8_t*& c);
     void DoBitsOff(const uint8_t*& c);
     void DoDrawBetween(const uint8_t*& c);
+    void DoISphere(const uint8_t*& c);
+    void DoOSphere(const uint8_t*& c);
+    void DoICylinder(const uint8_t*& c);
+    void DoSmokeTrail(const uint8_t*& c);
+    void DoDial(const uint8_t*& c);
+    void DoCompass(const uint8_t*& c);
+    void DoInclinometer(const uint8_t*& c);
+
+    // A textured rectangle's texture window: u from ulow to uhigh - 1, v
+    // from vlow to vhigh - 1, moved down by step x variable 8.
+    struct TextureWindow {
+        int32_t ulow, vlow, uhigh, vhigh, step;
+    };
+    void DrawSquare(const ShapePoint& p, int32_t half, int16_t map, const TextureWindow& t, bool outer);
+    void DrawBeam(const ShapePoint& a, const ShapePoint& b, int32_t half, int16_t map, const TextureWindow& t);
+
+private:
+    void TranslucentFill();
+    void SolidFill();
+    void AddWindow(const ShapePoint* corners, const TextureWindow& t);
+    void MakeEyePoint(int32_t index, Vector3 v);
+    StateView InstrumentState() const;
+    bool LookingForwards() const;
 };
 
 extern ShapeInterpreter g_ShapeInterpreter;

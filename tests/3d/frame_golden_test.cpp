@@ -275,6 +275,36 @@ TEST_F(FrameGoldenTest, CockpitViewWithItsMask) {
     Check("cockpit_mask");
 }
 
+// A whole cockpit frame (view mode 0) on the demo data: the mask, the
+// aircraft ahead, then the overlay with its dials, compass card and
+// inclinometer over the panel, read from the player's block.
+TEST_F(FrameGoldenTest, CockpitFrameWithOverlay) {
+    Aircraft* own = AddAircraft(kAt, kHeightAbove, kAt, 0x0000);
+    g_ShapeInterpreter.MakePlayerAnim(own);
+    AddAircraft(kAt + 200, kHeightAbove + 80, kAt + 2500, 0x1000, 0x0800);
+    view.ownItem = own;
+    view.viewMode = ViewSelector::kCockpitMode0;
+    view.x = own->x;
+    view.y = own->y + 60;
+    view.z = own->z;
+    view.heading = view.pitch = view.roll = 0;
+    g_FrameRenderer.RenderFrame(w.get(), &grid, &view);
+    Check("cockpit_frame");
+}
+
+// The demo sun at noon, looking straight up from above the cloud base.
+TEST_F(FrameGoldenTest, SunAboveTheCloudBase) {
+    g_FrameTimer.totalTicks = 46800u * 100;
+    view.viewMode = ViewSelector::kChaseMode;
+    view.x = kAt;
+    view.y = 400000;
+    view.z = kAt;
+    view.heading = view.roll = 0;
+    view.pitch = 0xC000;
+    g_FrameRenderer.RenderFrame(w.get(), &grid, &view);
+    Check("sun");
+}
+
 // The demo's time-of-day palettes half way through dawn and dusk: 16 x 16
 // swatches of 20 pixels, colour 0 at the top left.
 TEST_F(FrameGoldenTest, DawnAndDuskPalettes) {

@@ -562,6 +562,8 @@ TEST_F(FrameTest, TheSunAboveTheClouds) {
         g_FrameRenderer.FreeEye();
         Clear();
         g_FrameRenderer.RenderFrame(w.get(), &grid, &view);
+        // The sun is far enough to take the haze's colours: any pixel counts.
+        EXPECT_EQ(Count(0) < kWidth * kHeight, r.drawn);
         EXPECT_EQ(g_FrameRenderer.sunItem, nullptr);
     }
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +28,9 @@
 #include "3d/imagemap.h"
 #include "3d/items.h"
 #include "3d/shapes.h"
+#include "3d/viewsel.h"
+#include "H/settings.h"
+#include "support/shapes.h"
 #include "H/polyren.h"
 #include "bfields/career.h"
 #include "databuild/graphics.h"
@@ -321,6 +325,167 @@ TEST_F(ShapeGoldenTest, AirfieldWithAVitalPartDestroyed) {
     Check("airfield_hangar_destroyed");
     field.animData[2] = 0x18;
     EXPECT_EQ(g_ShapeInterpreter.VitalPartsDestroyed(&field), 2);
+}
+
+// --- Shape effects ------------------------------------------------------------------------------
+
+class EffectsGoldenTest : public ShapeGoldenTest {
+protected:
+    void TearDown() override {
+        for (int slot = 0; slot < ShapeInterpreter::kTrailSlots; ++slot) g_ShapeInterpreter.FreeTrail(slot);
+        g_ViewSelector.ownItem = nullptr;
+        g_ViewSelector.viewMode = ViewSelector::kChaseMode;
+        g_ViewSelector.heading = 0;
+        g_Settings.shadingLevel = 0;
+        ShapeGoldenTest::TearDown();
+    }
+    // A shape node of `item` at eye-space (x, y, z), drawn with the eye
+    // matrix turned by the given attitude.
+    void DrawAt(ShapeItem* item, int16_t shape, int32_t x, int32_t y, int32_t z, uint16_t heading = 0,
+                uint16_t pitch = 0, uint16_t roll = 0, uint16_t nodeHeading = 0) {
+        Matrix3 eye = FixedMath::EyeMatrix(0, 0, 0);
+        Vector3 v{x, y, z};
+        int32_t e = FixedMath::RotateScaled(eye, v);
+        DrawNode n{};
+        n.kind = 6;
+        n.shape = shape;
+        n.item = item;
+        n.x = v.x >> 2;
+        n.y = v.y >> 2;
+        n.z = v.z >> 2;
+        n.shift = static_cast<int16_t>(e + 2);
+        n.depthKey = z;
+        n.heading = nodeHeading;
+        if (item != nullptr && item->animData != nullptr)
+            n.animData = g_ShapeInterpreter.SnapshotAnimData(item, 0, shape);
+        Matrix3 m = FixedMath::ObjectMatrix(heading, pitch, roll);
+        FixedMath::MatrixMultiply(m, eye);
+        int16_t mode = 1;
+        w->SwapFillMode(&mode);
+        g_ShapeInterpreter.DrawShape(w.get(), &n, m);
+    }
+    // Replaces the demo's box (shape 1) with a fixture shape.
+    void FixtureShape(const std::vector<uint8_t>& bytes) {
+        g_ShapeManager.holds = 0;
+        g_ShapeManager.FreeAll();
+        g_FileManager.FreeMemory(SIZE_MAX);
+        std::ofstream(drive / "SHAPES" / "BOX.SHP", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void Sky() { std::fill(pixels.begin(), pixels.end(), kSky); }
+};
+
+TEST_F(EffectsGoldenTest, TheCockpitInstrumentsAtThreeReadings) {
+    Aircraft plane;
+    plane.shape = 130;
+    plane.x = plane.z = 0;
+    plane.heading = plane.pitch = plane.roll = 0;
+    plane.animData = NewAnimBlock(anim::kPlayerSize);
+    g_ViewSelector.ownItem = &plane;
+    g_ViewSelector.viewMode = ViewSelector::kCockpitMode1;
+    struct Reading {
+        const char* name;
+        int16_t speed;     // word 98: 447 a hundred mph
+        int32_t altitude;  // centimetres
+        uint16_t heading;
+        int16_t tilt;      // word 110
+    };
+    const Reading readings[] = {
+        {"cockpit_parked", 0, 0, 0, 0},
+        {"cockpit_climbing", 300, 91500, 0x4000, 1200},
+        {"cockpit_diving", 650, 213500, 0xA000, -2000},
+    };
+    for (const Reading& r : readings) {
+        SCOPED_TRACE(r.name);
+        Sky();
+        std::memcpy(plane.animData + 98, &r.speed, 2);
+        std::memcpy(plane.animData + 100, &r.heading, 2);
+        std::memcpy(plane.animData + 110, &r.tilt, 2);
+        plane.y = r.altitude;
+        plane.heading = r.heading;
+        g_ViewSelector.heading = static_cast<uint16_t>(-r.heading);  // looking along the nose
+        DrawAt(&plane, 150, 0, 0, 0, 0, 0, 0, r.heading);
+        EXPECT_EQ(plane.animData[100] | plane.animData[101] << 8, r.heading);  // the card holds its heading
+        Check(r.name);
+    }
+}
+
+TEST_F(EffectsGoldenTest, TheSunAndABeam) {
+    Sky();
+    g_Settings.shadingLevel = 2;  // the sun stays solid all the same
+    DrawAt(nullptr, 126, 0, 100000, 600000);
+    Check("sun");
+    testshapes::Header h;
+    FixtureShape(testshapes::Shape(testshapes::Cat({testshapes::Op(1, testshapes::W({0, -200, -60, 0})),
+                                                    testshapes::Op(1, testshapes::W({1 << 4, 200, 60, 400})),
+                                                    testshapes::Op(92, testshapes::Cat({testshapes::Bytes{0, 1},
+                                                        testshapes::W({12, 3, 0, 0, 16, 16, 0, 0})})),
+                                                    testshapes::Op(6)}),
+                                   h));
+    Sky();
+    g_Settings.shadingLevel = 0;
+    DrawAt(nullptr, 1, 0, 0, 1500);
+    Check("beam");
+}
+
+// Puff frames 0-3 (a type-4 shape: variable 8 is its byte 1) drawn half
+// see-through over the wing fabric.
+TEST_F(EffectsGoldenTest, TranslucentPuffFramesOverATexture) {
+    testshapes::Header h;
+    h.type = 4;
+    auto puff = testshapes::Cat({testshapes::Op(1, testshapes::W({0, 0, 0, 0})),
+                                 testshapes::Op(79, testshapes::Cat({testshapes::W({0}), testshapes::Bytes{40, 0, 0, 0},
+                                                                    testshapes::W({-3, 0, 16, 16, 32, 0, 16})})),
+                                 testshapes::Op(6)});
+    FixtureShape(testshapes::Shape(puff, h));
+    Sky();
+    // The background: the demo's fabric over the whole view.
+    ShapeItem wall;
+    wall.shape = 1;
+    g_PolygonRenderer.Attach(w.get());
+    ShapePoint corner[4] = {};
+    const int32_t cx[4] = {-900, 900, 900, -900}, cy[4] = {700, 700, -700, -700};
+    for (int k = 0; k < 4; ++k) {
+        corner[k].x = cx[k] << 16;
+        corner[k].y = cy[k] << 16;
+        corner[k].z = 1000 << 16;
+        g_FixedMath.Project(corner[k].x, corner[k].y, corner[k].z, corner[k].screenX, corner[k].screenY);
+    }
+    g_PolygonRenderer.SetBackFaceCulling(false);
+    g_PolygonRenderer.BeginTextured(1);
+    for (int k = 0; k < 4; ++k)
+        g_PolygonRenderer.AddTexturedVertex(corner[k], static_cast<int16_t>(k == 1 || k == 2 ? 63 : 0),
+                                            static_cast<int16_t>(k >= 2 ? 63 : 0));
+    g_PolygonRenderer.DrawPolygon();
+    g_PolygonRenderer.SetBackFaceCulling(true);
+    g_Settings.shadingLevel = 1;
+    ShapeItem puffs[4];
+    for (int f = 0; f < 4; ++f) {
+        puffs[f].shape = 1;
+        g_ShapeInterpreter.NewAnimData(&puffs[f], 0);
+        puffs[f].animData[1] = static_cast<uint8_t>(f);
+        DrawAt(&puffs[f], 1, -300 + 200 * f, 0, 900);
+    }
+    Check("puff_frames");
+}
+
+// The demo aircraft crossing the view, its trail growing a point a drawing.
+TEST_F(EffectsGoldenTest, TheAircraftTrailsSmoke) {
+    Aircraft plane;
+    plane.shape = 130;
+    plane.heading = 0xC000;
+    plane.pitch = plane.roll = 0;
+    ASSERT_EQ(g_ShapeInterpreter.NewAnimData(&plane, 0), 95);
+    plane.animData[anim::kTrailSlot] = 1;
+    g_ShapeInterpreter.SetEye(Vector3{0, 0, 0}, FixedMath::EyeMatrix(0, 0, 0));
+    for (int d = 0; d < 20; ++d) {
+        Sky();
+        plane.x = 900 - 60 * d;
+        plane.y = -100 + 5 * d;
+        plane.z = 2500;
+        DrawAt(&plane, 130, plane.x, plane.y, plane.z, plane.heading);
+    }
+    Check("aircraft_smoke_trail");
 }
 
 }  // namespace
