@@ -41,37 +41,14 @@
 #include "platform/display.h"
 #include "support/fatal.h"
 #include "support/files.h"
+#include "support/golden.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kGoldenFolder = BRV_SOURCE_DIR "/tests/3d/golden";
-const std::string kSums = kGoldenFolder + "/shapes.txt";
 
-bool Updating() {
-    const char* v = std::getenv("BRV_UPDATE_GOLDEN");
-    return v != nullptr && std::string(v) == "1";
-}
-
-std::map<std::string, std::string> ReadSums() {
-    std::map<std::string, std::string> sums;
-    std::ifstream in(kSums);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        std::string name, sum;
-        if (words >> name >> sum) sums[name] = sum;
-    }
-    return sums;
-}
-
-void WriteSums(const std::map<std::string, std::string>& sums) {
-    std::ofstream out(kSums, std::ios::trunc);
-    out << "# Checksums of the shape golden images (tests/3d/shape_golden_test.cpp).\n";
-    for (const auto& [name, sum] : sums) out << name << " " << sum << "\n";
-}
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -240,17 +217,7 @@ protected:
                 uint8_t c = pixels[static_cast<size_t>(y * kWidth + x)];
                 for (int k = 0; k < 3; ++k) image.At(x, y)[k] = palette[static_cast<size_t>(c * 3 + k)];
             }
-        char sum[16];
-        std::snprintf(sum, sizeof sum, "%08x", image.Checksum());
-        std::map<std::string, std::string> sums = ReadSums();
-        if (Updating()) {
-            sums[name] = sum;
-            WriteSums(sums);
-            EXPECT_TRUE(platform::WritePng(image, kGoldenFolder + "/" + name + ".png"));
-            return;
-        }
-        ASSERT_TRUE(sums.count(name)) << "no golden checksum for " << name << " (run with BRV_UPDATE_GOLDEN=1)";
-        EXPECT_EQ(sum, sums[name]) << "the image " << name << " differs from tests/3d/golden/" << name << ".png";
+        testgolden::CheckImage(image, name, kGoldenFolder, "shapes.txt");
     }
 
     fs::path drive;

@@ -1,6 +1,7 @@
-// Test support for golden images: the checksum of the image shown compared
-// with tests/graphics/golden/golden.txt; with BRV_UPDATE_GOLDEN=1 the
-// checksum and a PNG for a person to look at are rewritten instead.
+// Test support for golden images: the checksum of an image (by default the
+// one shown) compared with a checksum file (by default
+// tests/graphics/golden/golden.txt); with BRV_UPDATE_GOLDEN=1 the checksum
+// and a PNG for a person to look at are rewritten instead.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -23,9 +24,10 @@ inline bool Updating() {
     return v != nullptr && std::string(v) == "1";
 }
 
-inline std::map<std::string, std::string> Read() {
+// The checksums of a folder's golden images, by name.
+inline std::map<std::string, std::string> Read(const std::string& sumsFile = kFolder + "/golden.txt") {
     std::map<std::string, std::string> sums;
-    std::ifstream in(kFolder + "/golden.txt");
+    std::ifstream in(sumsFile);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -36,21 +38,27 @@ inline std::map<std::string, std::string> Read() {
     return sums;
 }
 
-inline void Check(const std::string& name) {
-    const platform::Image& image = platform::TheVideoCard().ScanOut();
+// Compares an image with its golden checksum in folder/sums (or, updating,
+// rewrites the checksum and the PNG beside it).
+inline void CheckImage(const platform::Image& image, const std::string& name, const std::string& folder = kFolder,
+                       const std::string& sums = "golden.txt") {
     char text[16];
     std::snprintf(text, sizeof text, "%08x", image.Checksum());
-    std::map<std::string, std::string> sums = Read();
+    const std::string sumsFile = folder + "/" + sums;
+    std::map<std::string, std::string> known = Read(sumsFile);
     if (Updating()) {
-        sums[name] = text;
-        std::ofstream out(kFolder + "/golden.txt", std::ios::trunc);
-        out << "# Checksums of the golden images (tests/graphics/golden_test.cpp).\n";
-        for (const auto& [n, s] : sums) out << n << " " << s << "\n";
-        EXPECT_TRUE(platform::WritePng(image, kFolder + "/" + name + ".png"));
+        known[name] = text;
+        std::ofstream out(sumsFile, std::ios::trunc);
+        out << "# Checksums of the golden images beside this file (BRV_UPDATE_GOLDEN=1 rewrites them).\n";
+        for (const auto& [n, s] : known) out << n << " " << s << "\n";
+        EXPECT_TRUE(platform::WritePng(image, folder + "/" + name + ".png"));
         return;
     }
-    ASSERT_TRUE(sums.count(name)) << "no golden checksum for " << name << " (run with BRV_UPDATE_GOLDEN=1)";
-    EXPECT_EQ(text, sums[name]) << "the image " << name << " differs from tests/graphics/golden/" << name << ".png";
+    ASSERT_TRUE(known.count(name)) << "no golden checksum for " << name << " (run with BRV_UPDATE_GOLDEN=1)";
+    EXPECT_EQ(text, known[name]) << "the image " << name << " differs from " << folder << "/" << name << ".png";
 }
+
+// The image the video card shows now.
+inline void Check(const std::string& name) { CheckImage(platform::TheVideoCard().ScanOut(), name); }
 
 }  // namespace testgolden
