@@ -4,12 +4,16 @@
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "H/wrap.h"
+#include "bfields/persons.h"
 #include "general/doserror.h"
 
 namespace {
 
+// A reference still waiting for its item (the loader's marker) has no
+// position to give: the point has none either.
 Waypoint* ReferencePoint(Waypoint* wp) {
     Item* ref = wp->reference;
+    if (ref == kUnresolvedLink) FatalLine(kAutomoveLocation, kNoWaypointLine);
     return ref != nullptr && ref->TypeCode() == item_type::kWaypoint ? static_cast<Waypoint*>(ref) : nullptr;
 }
 

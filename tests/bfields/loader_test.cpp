@@ -333,4 +333,19 @@ TEST_F(LoaderTest, WaypointPositionFollowsRelativePoints) {
     Point(300)->reference = At(2500);
 }
 
+// A unit aimed at its route's first point while that point still waits for
+// the item it is relative to (given later in the file): the point has no
+// position yet, and the marker it holds is never followed.
+TEST_F(LoaderTest, AimingAtAPointStillWaitingForItsItemIsFatal) {
+    Bytes file = testbf::Compiled(
+        "route { point { uid 300 relative 2600 position { x 1 y 1 z 1 } } }\n"
+        "groundgroup { route ref 300 position { x 0 y 0 z 0 } unit { uid 600 type 21 } }\n"
+        "static { uid 2600 shape 40 position { x 100 y 0 z 200 } }\n");
+    FatalExit e = ExpectFatal([&] { Read(file); });
+    EXPECT_EQ(e.location, kAutomoveLocation);
+    EXPECT_EQ(e.line, kNoWaypointLine);
+    Clean();
+    grid_.DeleteAllItems();
+}
+
 }  // namespace
