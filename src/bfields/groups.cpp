@@ -181,8 +181,8 @@ GroundItem* BattleField::MakeGroundLeader(BfCursor& at, const GroundGroupDef& gr
     unit->waypoint = RoutePoint(group.route);
     unit->formationPosition = 0;
     SetFormationType(unit.get(), group.formation);
-    PositionSpec spec = group.position;
-    SetItemPosition(unit.get(), &spec, true);
+    PositionSpec where = group.position;
+    SetItemPosition(unit.get(), &where, true);
     GroundItem* placed = unit.Release();
     if (placed->pitch == kNotGiven) AimGroundUnit(placed);
     AddToGroundList(placed);
@@ -220,12 +220,12 @@ void BattleField::JoinGroundFormation(GroundItem* unit, FormationItem* other, co
 
 void BattleField::GroundSlot(GroundItem* unit) {
     SlotPoint slot = GroundFormationSlot(unit);
-    PositionSpec spec;
-    spec.x = slot.x;
-    spec.y = slot.y;
-    spec.z = slot.z;
-    spec.known = PositionSpec::kAllKnown;
-    SetItemPosition(unit, &spec, true);
+    PositionSpec where;
+    where.x = slot.x;
+    where.y = slot.y;
+    where.z = slot.z;
+    where.known = PositionSpec::kAllKnown;
+    SetItemPosition(unit, &where, true);
 }
 
 void BattleField::AimGroundUnit(GroundItem* unit) {

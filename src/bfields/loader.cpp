@@ -104,7 +104,7 @@ void BattleField::WantShape(int32_t shape) {
 
 // --- Positions ----------------------------------------------------------------------------------
 
-void BattleField::ReadPosition(BfCursor& at, PositionSpec* spec, uint8_t selector) {
+void BattleField::ReadPosition(BfCursor& at, PositionSpec* where, uint8_t selector) {
     NestingGuard guard(*this);
     int32_t n = ReadCount(at);
     for (int32_t i = 0; i < n; ++i) {
@@ -112,30 +112,30 @@ void BattleField::ReadPosition(BfCursor& at, PositionSpec* spec, uint8_t selecto
         case sym::kRef:
         case sym::kRef63: {
             uint16_t uid = ReadUid(at, selector);
-            spec->refUid = uid;
+            where->refUid = uid;
             Item* item = ItemByUID(uid);
-            spec->ref = item;
+            where->ref = item;
             if (item != nullptr) {
-                PositionOf(item, &spec->x, &spec->y, &spec->z);
-                spec->known = PositionSpec::kAllKnown;
+                PositionOf(item, &where->x, &where->y, &where->z);
+                where->known = PositionSpec::kAllKnown;
             } else {
-                spec->x = spec->y = spec->z = 0;
-                spec->known = 0;
+                where->x = where->y = where->z = 0;
+                where->known = 0;
             }
             break;
         }
         case sym::kAt:
-        case sym::kAt31: ReadPosition(at, spec, selector); break;
-        case sym::kRel: ReadRel(at, spec, selector); break;
-        case sym::kX: spec->x = Evaluate(at, selector); spec->known |= PositionSpec::kKnownX; break;
-        case sym::kY: spec->y = Evaluate(at, selector); spec->known |= PositionSpec::kKnownY; break;
-        case sym::kZ: spec->z = Evaluate(at, selector); spec->known |= PositionSpec::kKnownZ; break;
+        case sym::kAt31: ReadPosition(at, where, selector); break;
+        case sym::kRel: ReadRel(at, where, selector); break;
+        case sym::kX: where->x = Evaluate(at, selector); where->known |= PositionSpec::kKnownX; break;
+        case sym::kY: where->y = Evaluate(at, selector); where->known |= PositionSpec::kKnownY; break;
+        case sym::kZ: where->z = Evaluate(at, selector); where->known |= PositionSpec::kKnownZ; break;
         default: BattlefieldFatal(bfline::kPositionSymbol);
         }
     }
 }
 
-void BattleField::ReadRel(BfCursor& at, PositionSpec* spec, uint8_t selector) {
+void BattleField::ReadRel(BfCursor& at, PositionSpec* where, uint8_t selector) {
     NestingGuard guard(*this);
     uint16_t heading = 0, pitch = 0;
     bool headingGiven = false, pitchGiven = false;
@@ -151,17 +151,17 @@ void BattleField::ReadRel(BfCursor& at, PositionSpec* spec, uint8_t selector) {
             auto* a = static_cast<PitchItem*>(item);
             heading = static_cast<uint16_t>(heading + a->heading);
             pitch = static_cast<uint16_t>(pitch + a->pitch);
-            if (spec->known == 0 && spec->refUid == kNoUid) {
-                spec->refUid = uid;
-                spec->ref = item;
-                PositionOf(item, &spec->x, &spec->y, &spec->z);
-                spec->known = PositionSpec::kAllKnown;
+            if (where->known == 0 && where->refUid == kNoUid) {
+                where->refUid = uid;
+                where->ref = item;
+                PositionOf(item, &where->x, &where->y, &where->z);
+                where->known = PositionSpec::kAllKnown;
             }
             break;
         }
-        case sym::kX: spec->x = wrap::Add32(spec->x, Evaluate(at, selector)); break;
-        case sym::kY: spec->y = wrap::Add32(spec->y, Evaluate(at, selector)); break;
-        case sym::kZ: spec->z = wrap::Add32(spec->z, Evaluate(at, selector)); break;
+        case sym::kX: where->x = wrap::Add32(where->x, Evaluate(at, selector)); break;
+        case sym::kY: where->y = wrap::Add32(where->y, Evaluate(at, selector)); break;
+        case sym::kZ: where->z = wrap::Add32(where->z, Evaluate(at, selector)); break;
         case sym::kHeading:
             heading = static_cast<uint16_t>(heading + Evaluate(at, selector));
             headingGiven = true;
@@ -188,14 +188,14 @@ void BattleField::ReadRel(BfCursor& at, PositionSpec* spec, uint8_t selector) {
     int shift = Halve(&d);
     if (pitchGiven) {
         SinCosPair sc = Maths::SinCosCoarse(pitch);
-        spec->y = wrap::Add32(spec->y, Product(d, sc.sin, shift));
+        where->y = wrap::Add32(where->y, Product(d, sc.sin, shift));
         d = Product(d, sc.cos, shift);
         shift = Halve(&d);
     }
     if (headingGiven) {
         SinCosPair sc = Maths::SinCosCoarse(heading);
-        spec->x = wrap::Add32(spec->x, Product(d, sc.sin, shift));
-        spec->z = wrap::Add32(spec->z, Product(d, sc.cos, shift));
+        where->x = wrap::Add32(where->x, Product(d, sc.sin, shift));
+        where->z = wrap::Add32(where->z, Product(d, sc.cos, shift));
     }
 }
 
@@ -258,26 +258,26 @@ void BattleField::ReadAttitude(BfCursor& at, uint8_t selector, uint16_t* heading
     }
 }
 
-bool BattleField::SetItemPosition(Item* item, PositionSpec* spec, bool linkToGrid) {
-    item->x = spec->x;
-    item->y = spec->y;
-    item->z = spec->z;
-    uint16_t ref = spec->refUid & Item::kUidMask;
+bool BattleField::SetItemPosition(Item* item, PositionSpec* where, bool linkToGrid) {
+    item->x = where->x;
+    item->y = where->y;
+    item->z = where->z;
+    uint16_t ref = where->refUid & Item::kUidMask;
     if (item->TypeCode() == item_type::kWaypoint) {
-        if (!spec->Resolved() && ref != kNoUid) AddForwardRef(item, ref, false);
+        if (!where->Resolved() && ref != kNoUid) AddForwardRef(item, ref, false);
         return false;
     }
-    if (!spec->Resolved()) {
+    if (!where->Resolved()) {
         if (ref == kNoUid) BattlefieldFatal(bfline::kUnresolvedPosition);
         AddForwardRef(item, ref, linkToGrid);
         if (linkToGrid) awaitingGrid.insert(item);
         return false;
     }
     if (linkToGrid && grid != nullptr) grid->AddToSector(static_cast<ShapeItem*>(item));
-    if (spec->y >= 0) return false;
-    int32_t given = spec->y;
-    spec->y = wrap::Sub32(GroundAltitude::AltitudeAt(item->x, item->y, item->z), given);
-    item->y = spec->y;
+    if (where->y >= 0) return false;
+    int32_t given = where->y;
+    where->y = wrap::Sub32(GroundAltitude::AltitudeAt(item->x, item->y, item->z), given);
+    item->y = where->y;
     return given >= -600;
 }
 
@@ -297,7 +297,7 @@ void BattleField::ReadStaticItem(BfCursor& at) {
     Held<ShapeItem> item(new ShapeItem);
     item->x = item->y = item->z = 0;
     item->shape = 0;
-    PositionSpec spec, aim;
+    PositionSpec where, aim;
     uint16_t band = kBandStaticItems, uid = kNoUid, heading = 0;
     int32_t shape = 0;
     bool headingGiven = false, aimed = false;
@@ -309,7 +309,7 @@ void BattleField::ReadStaticItem(BfCursor& at) {
             ReadPosition(at, &aim, kNoSelector);
             aimed = true;
             break;
-        case sym::kAt: ReadPosition(at, &spec, kNoSelector); break;
+        case sym::kAt: ReadPosition(at, &where, kNoSelector); break;
         case sym::kBand: band = ReadBand(at, kNoSelector); break;
         case sym::kShape: shape = Evaluate(at, kNoSelector); break;
         case sym::kHeading:
@@ -323,10 +323,10 @@ void BattleField::ReadStaticItem(BfCursor& at) {
         }
     }
     if (aimed) {
-        bool same = !spec.Resolved() && !aim.Resolved() && spec.refUid == aim.refUid;
-        if (!(spec.Resolved() && aim.Resolved()) && !same) BattlefieldFatal(bfline::kUnresolvedAim);
-        RangeAngles r = Maths::RangeHeadingPitch(wrap::Sub32(aim.x, spec.x), wrap::Sub32(aim.y, spec.y),
-                                                 wrap::Sub32(aim.z, spec.z));
+        bool same = !where.Resolved() && !aim.Resolved() && where.refUid == aim.refUid;
+        if (!(where.Resolved() && aim.Resolved()) && !same) BattlefieldFatal(bfline::kUnresolvedAim);
+        RangeAngles r = Maths::RangeHeadingPitch(wrap::Sub32(aim.x, where.x), wrap::Sub32(aim.y, where.y),
+                                                 wrap::Sub32(aim.z, where.z));
         if (r.pitch != kStraightUp) {
             heading = r.heading;
             headingGiven = true;
@@ -344,7 +344,7 @@ void BattleField::ReadStaticItem(BfCursor& at) {
     }
     // From here the grid or the list of items awaiting their reference
     // owns the item.
-    SetItemPosition(item.get(), &spec, true);
+    SetItemPosition(item.get(), &where, true);
     ShapeItem* placed = item.Release();
     RegisterNew(placed);
     if (firstUid == kNoUid) firstUid = uid;
@@ -413,13 +413,13 @@ uint16_t BattleField::ReadRoutePoint(BfCursor& at, uint16_t previous) {
     point->action = 0;
     point->rangeValue = 0;
     point->reference = nullptr;
-    PositionSpec spec;
+    PositionSpec where;
     uint16_t uid = kNoUid, relative = kNoUid;
     int32_t n = ReadCount(at);
     for (int32_t i = 0; i < n; ++i) {
         switch (at.Byte()) {
         case sym::kRef: relative = ReadUid(at, kNoSelector); break;
-        case sym::kAt: ReadPosition(at, &spec, kNoSelector); break;
+        case sym::kAt: ReadPosition(at, &where, kNoSelector); break;
         case sym::kAction: point->action = static_cast<uint8_t>(Evaluate(at, kNoSelector)); break;
         case sym::kDistance: point->rangeValue = Evaluate(at, kNoSelector); break;
         case sym::kRef63: uid = ReadUid(at, kNoSelector); break;
@@ -435,7 +435,7 @@ uint16_t BattleField::ReadRoutePoint(BfCursor& at, uint16_t previous) {
     }
     if (uid == kNoUid) uid = NextUID(kBandRoutePoints);
     point->SetUid(uid);
-    SetItemPosition(point.get(), &spec, false);
+    SetItemPosition(point.get(), &where, false);
     if (relative != kNoUid) LinkByUID(&point->reference, relative);
     if (point->rangeValue < 0) {
         int32_t p = wrap::Neg32(point->rangeValue);

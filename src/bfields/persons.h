@@ -228,11 +228,11 @@ public:
     uint16_t ReadRoute(BfCursor& at);
     uint16_t ReadRoutePoint(BfCursor& at, uint16_t previous);
     void ReadAttitude(BfCursor& at, uint8_t selector, uint16_t* heading, uint16_t* pitch, uint16_t* roll);
-    void ReadPosition(BfCursor& at, PositionSpec* spec, uint8_t selector);
-    void ReadRel(BfCursor& at, PositionSpec* spec, uint8_t selector);
+    void ReadPosition(BfCursor& at, PositionSpec* where, uint8_t selector);
+    void ReadRel(BfCursor& at, PositionSpec* where, uint8_t selector);
     RangeAngles ReadIntercept(BfCursor& at, uint8_t selector);
     // Places an item; true when its height was given as 1-600 above the ground.
-    bool SetItemPosition(Item* item, PositionSpec* spec, bool linkToGrid);
+    bool SetItemPosition(Item* item, PositionSpec* where, bool linkToGrid);
     void ReadGroundGroup(BfCursor& at);
     bool ReadGroundUnit(BfCursor& at, uint8_t selector, GroundItem* unit);
     GroundItem* MakeGroundLeader(BfCursor& at, const GroundGroupDef& group);

@@ -113,12 +113,12 @@ TEST_F(LoaderTest, HeightsAboveGround) {
         SCOPED_TRACE(c.y);
         ShapeItem* item = new ShapeItem;
         item->shape = 40;
-        PositionSpec spec;
-        spec.y = c.y;
-        spec.known = PositionSpec::kAllKnown;
-        EXPECT_EQ(g_BattleField.SetItemPosition(item, &spec, true), c.near);
+        PositionSpec where;
+        where.y = c.y;
+        where.known = PositionSpec::kAllKnown;
+        EXPECT_EQ(g_BattleField.SetItemPosition(item, &where, true), c.near);
         EXPECT_EQ(item->y, c.placed);
-        EXPECT_EQ(spec.y, c.placed);
+        EXPECT_EQ(where.y, c.placed);
     }
 }
 
