@@ -226,7 +226,7 @@ void ShapeInterpreter::RunShapeProgram(ShapeHeader* shape) {
     depth = node->depthKey;
     coordShift = static_cast<uint16_t>(2 * std::min<int>(shape->ShapeClass(), 2));
     // A shape without code draws nothing, whatever its entries say.
-    if (Word(shape->bytes - shapefile::kHeaderStart) <= shapefile::kCodeStart) return;
+    if (Word(shape->FileStart()) <= shapefile::kCodeStart) return;
     uint16_t entry = variables[0] == kDestroyed ? shape->DestroyedEntry() : shape->MainEntry();
     callDepth = 0;
     steps = 0;
@@ -599,7 +599,7 @@ constexpr int16_t kMarkerShapeA = 120;
 constexpr int16_t kMarkerShapeB = 124;
 constexpr int16_t kRunnersShape = 121;
 
-uint16_t CodeLength(const ShapeHeader* shape) { return Word(shape->bytes - shapefile::kHeaderStart); }
+uint16_t CodeLength(const ShapeHeader* shape) { return Word(shape->FileStart()); }
 
 const AnimTypeEntry& TypeEntry(uint16_t type) {
     return kAnimTypes[std::min<int>(type, kLastAnimType + 1)];
@@ -646,7 +646,7 @@ int32_t ShapeInterpreter::CompositeSize(ShapeHeader* shape) {
         sum += TypeEntry(p->ShapeType()).size;
         if (p->LauncherList() != 0) launchers = true;
     }
-    if (launchers) shape->SetLauncherList(static_cast<uint16_t>(cursor - 1 - shape->bytes));
+    if (launchers) shape->SetLauncherList(static_cast<uint16_t>(cursor - 1 - shape->Bytes()));
     if (sum <= UINT16_MAX) shape->SetShapeType(static_cast<uint16_t>(sum));
     return sum;
 }

@@ -17,7 +17,7 @@ class FileBlock;
 // which starts at file offset 2. Offsets are from the header start.
 class ShapeHeader {
 public:
-    uint8_t ShapeClass() const { return bytes[1] >> 6; }
+    uint8_t ShapeClass() const { return Bytes()[1] >> 6; }
     uint16_t Radius() const { return Word(2); }
     uint16_t LauncherList() const { return Word(4); }
     uint16_t ShapeType() const { return Word(6); }
@@ -34,20 +34,24 @@ public:
     // whether a part has launchers).
     void SetLauncherList(uint16_t offset) { SetWord(4, offset); }
     void SetShapeType(uint16_t value) { SetWord(6, value); }
-    void SetFlagBit(bool on) { bytes[1] = static_cast<uint8_t>((bytes[1] & ~1u) | (on ? 1u : 0u)); }
-    bool FlagBit() const { return (bytes[1] & 1) != 0; }
+    void SetFlagBit(bool on) { Bytes()[1] = static_cast<uint8_t>((Bytes()[1] & ~1u) | (on ? 1u : 0u)); }
+    bool FlagBit() const { return (Bytes()[1] & 1) != 0; }
 
-    // The byte code and launcher list are reached from here.
-    uint8_t* At(uint16_t offset) { return bytes + offset; }
-    const uint8_t* At(uint16_t offset) const { return bytes + offset; }
-
-    uint8_t bytes[20];
+    // The header is the start of the shape's bytes in the loaded file; the
+    // byte code and launcher list are reached from it, and the file's length
+    // word lies just before it. Read through a plain pointer: the code runs
+    // far past the header's own 20 bytes.
+    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this); }
+    const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(this); }
+    uint8_t* At(uint16_t offset) { return Bytes() + offset; }
+    const uint8_t* At(uint16_t offset) const { return Bytes() + offset; }
+    const uint8_t* FileStart() const { return Bytes() - shapefile::kHeaderStart; }
 
 private:
-    uint16_t Word(int at) const { return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8)); }
+    uint16_t Word(int at) const { return static_cast<uint16_t>(Bytes()[at] | (Bytes()[at + 1] << 8)); }
     void SetWord(int at, uint16_t v) {
-        bytes[at] = static_cast<uint8_t>(v);
-        bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+        Bytes()[at] = static_cast<uint8_t>(v);
+        Bytes()[at + 1] = static_cast<uint8_t>(v >> 8);
     }
 };
 

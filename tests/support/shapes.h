@@ -128,7 +128,7 @@ protected:
         testfiles::WriteBytes(Drive('C') / "SYSTEM" / "MAPS" / ("M" + std::to_string(n) + ".MAP"), Str(bytes));
     }
     // The loaded shape's whole file.
-    const uint8_t* File(int n) { return g_ShapeManager.GetShape(n)->bytes - 2; }
+    const uint8_t* File(int n) { return g_ShapeManager.GetShape(n)->FileStart(); }
 };
 
 }  // namespace testshapes
