@@ -22,6 +22,7 @@
 #include "graphics/spanfill.h"
 #include "graphics/wrapper.h"
 #include "platform/machine.h"
+#include "scene.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr int32_t kEye = (5 << 20) + 1000;
 
 struct FrameScene {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(kWidth * kHeight, 40);
-    std::vector<uint8_t> blend = std::vector<uint8_t>(65536);
+    std::vector<uint8_t> blend = benchscene::AverageBlend();
     Window window;
     SectorGrid grid;
     ViewSelector view;
@@ -46,20 +47,9 @@ struct FrameScene {
         g_FileManager.Init();
         InitShapesModule();
         InitImageMapModule();
-        for (int a = 0; a < 256; ++a)
-            for (int b = 0; b < 256; ++b) blend[static_cast<size_t>(a * 256 + b)] = static_cast<uint8_t>((a + b) / 2);
         SetBlendTable(blend.data());
         SetFillMode(1);
-        window.DrawBase = pixels.data() + (kHeight / 2) * kWidth + kWidth / 2;
-        window.BytesPerPixel = 1;
-        window.Pitch = kWidth;
-        window.Width = kWidth;
-        window.Height = kHeight;
-        window.Left = -kWidth / 2;
-        window.Right = kWidth / 2 - 1;
-        window.Top = -kHeight / 2;
-        window.Bottom = kHeight / 2 - 1;
-        window.scaleX = window.scaleY = 40;
+        benchscene::CentreWindow(window, pixels.data(), kWidth, kHeight);
         g_FrameRenderer.Start3D();
         g_FrameRenderer.blendTable = blend.data();
         g_LandscapeRenderer.hazeEnd = INT32_MAX;

@@ -17,6 +17,7 @@
 #include "graphics/spanfill.h"
 #include "graphics/wrapper.h"
 #include "platform/machine.h"
+#include "scene.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr int16_t kAircraft = 130;
 
 struct Scene {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(kWidth * kHeight, 40);
-    std::vector<uint8_t> blend = std::vector<uint8_t>(65536);
+    std::vector<uint8_t> blend = benchscene::AverageBlend();
     Window window;
 
     Scene() {
@@ -38,20 +39,9 @@ struct Scene {
         g_FileManager.Init();
         InitShapesModule();
         InitImageMapModule();
-        for (int a = 0; a < 256; ++a)
-            for (int b = 0; b < 256; ++b) blend[static_cast<size_t>(a * 256 + b)] = static_cast<uint8_t>((a + b) / 2);
         SetBlendTable(blend.data());
         SetFillMode(1);
-        window.DrawBase = pixels.data() + (kHeight / 2) * kWidth + kWidth / 2;
-        window.BytesPerPixel = 1;
-        window.Pitch = kWidth;
-        window.Width = kWidth;
-        window.Height = kHeight;
-        window.Left = -kWidth / 2;
-        window.Right = kWidth / 2 - 1;
-        window.Top = -kHeight / 2;
-        window.Bottom = kHeight / 2 - 1;
-        window.scaleX = window.scaleY = 40;
+        benchscene::CentreWindow(window, pixels.data(), kWidth, kHeight);
         g_FixedMath.SetPerspective(window);
     }
     ~Scene() {

@@ -13,6 +13,7 @@
 #include "fuzz/harness.h"
 #include "graphics/spanfill.h"
 #include "graphics/wrapper.h"
+#include "bench/scene.h"
 
 namespace {
 
@@ -22,24 +23,13 @@ constexpr int16_t kShape = 1;
 
 struct Target {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(kWidth * kHeight);
-    std::vector<uint8_t> blend = std::vector<uint8_t>(65536);
+    std::vector<uint8_t> blend = benchscene::AverageBlend();
     Window window;
 
     Target() {
-        for (int a = 0; a < 256; ++a)
-            for (int b = 0; b < 256; ++b) blend[static_cast<size_t>(a * 256 + b)] = static_cast<uint8_t>((a + b) / 2);
         SetBlendTable(blend.data());
         SetFillMode(1);
-        window.DrawBase = pixels.data() + (kHeight / 2) * kWidth + kWidth / 2;
-        window.BytesPerPixel = 1;
-        window.Pitch = kWidth;
-        window.Width = kWidth;
-        window.Height = kHeight;
-        window.Left = -kWidth / 2;
-        window.Right = kWidth / 2 - 1;
-        window.Top = -kHeight / 2;
-        window.Bottom = kHeight / 2 - 1;
-        window.scaleX = window.scaleY = 40;
+        benchscene::CentreWindow(window, pixels.data(), kWidth, kHeight);
         g_FixedMath.SetPerspective(window);
     }
 };
