@@ -5,6 +5,7 @@
 #include "input/analpub.h"
 #include "ui/ctrlopts.h"
 #include "ui/devsetup.h"
+#include "ui/flplan.h"
 #include "ui/hub.h"
 #include "ui/opthub.h"
 #include "ui/settings.h"
@@ -96,7 +97,7 @@ ShellRow g_ShellRows[shell::kStates] = {
     /* 19 unused */         {},
     /* 20 campaign map */   {nullptr, {}, SB::Unchanged, nullptr, nullptr, nullptr},
     /* 21 mission set-up */ {nullptr, {}, SB::Unchanged, nullptr, nullptr, nullptr},
-    /* 22 flight plan */    {nullptr, {}, SB::Unchanged, nullptr, nullptr, nullptr},
+    /* 22 flight plan */    {nullptr, {}, SB::Unchanged, nullptr, NewFlightPlanSheet, nullptr},
 };
 SheetFactory g_LocalMapSheet = nullptr;
 
