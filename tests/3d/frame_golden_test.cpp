@@ -126,6 +126,7 @@ protected:
         g_LandscapeRenderer.hazeEnd = INT32_MAX;
         g_LandscapeRenderer.cloudBase = LandscapeRenderer::kHighCloudBase;
         g_Career.live = CareerRecord{};
+        view.cameraRoutine = [](ViewSelector&) {};  // the tests place the camera themselves
     }
     void TearDown() override {
         g_FrameRenderer.Stop3D();

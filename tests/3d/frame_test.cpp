@@ -98,6 +98,7 @@ protected:
         view.heading = view.pitch = view.roll = 0;
         view.viewMode = 2;
         view.ownItem = nullptr;
+        view.cameraRoutine = [](ViewSelector&) {};  // the tests place the camera themselves
     }
     void TearDown() override {
         g_FrameRenderer.Stop3D();
