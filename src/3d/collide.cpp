@@ -38,7 +38,7 @@ bool IsTransient(const Item* item) { return item->TypeCode() == item_type::kTran
 
 // The code length word before the header: an empty composite has no parts.
 uint16_t CodeLength(const ShapeHeader* shape) {
-    const uint8_t* length = shape->bytes - shapefile::kHeaderStart;
+    const uint8_t* length = shape->FileStart();
     return static_cast<uint16_t>(length[0] | length[1] << 8);
 }
 

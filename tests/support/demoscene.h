@@ -1,0 +1,185 @@
+// The 3D golden tests' scene: a private copy of the demo's installed game
+// on drive C:, its shapes and image maps, a 640 x 480 window in the demo's
+// base palette with the origin at its centre, and a sector grid with a
+// view. Derived fixtures add the demo aircraft and other items and compare
+// the window with a golden image of tests/3d/golden.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "3d/3dcode.h"
+#include "3d/3dcom.h"
+#include "3d/drawtree.h"
+#include "3d/imagemap.h"
+#include "3d/landscap.h"
+#include "3d/shapes.h"
+#include "3d/viewsel.h"
+#include "3d/world.h"
+#include "H/polyren.h"
+#include "bfields/career.h"
+#include "bfields/itemtype.h"
+#include "databuild/graphics.h"
+#include "databuild/tiles.h"
+#include "files/fileman.h"
+#include "general/frametim.h"
+#include "general/main.h"
+#include "graphics/spanfill.h"
+#include "platform/display.h"
+#include "support/fatal.h"
+#include "support/files.h"
+#include "support/golden.h"
+
+#include <utility>
+
+namespace testscene {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr uint8_t kSky = 67;
+constexpr int32_t kAt = (5 << 20) + 5000;  // where the demo aircraft stands
+constexpr int32_t kHeightAbove = 20000;
+
+class DemoSceneTest : public ::testing::Test {
+protected:
+    DemoSceneTest(std::string prefix, std::string sums) : prefix_(std::move(prefix)), sums_(std::move(sums)) {}
+
+    void SetUp() override {
+        static int counter = 0;
+        drive = fs::temp_directory_path() /
+                (prefix_ + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(drive);
+        fs::copy(BRV_BINARY_DIR "/demo/game", drive, fs::copy_options::recursive);
+        platform::MachineSettings settings;
+        settings.drives[2] = drive.string();
+        platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
+        platform::TheMachine().SetExitRoutine(ThrowingExit);
+        g_ErrorReporter.messagePrefix = nullptr;
+        InitFileManModule();
+        g_ScreenRecord = new ScreenRecord;
+        ASSERT_TRUE(g_FileManager.Init());
+        InitShapesModule();
+        InitImageMapModule();
+
+        std::ifstream in(BRV_SOURCE_DIR "/data/graphics/palette.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        ASSERT_TRUE(databuild::ParsePalette(text.str(), &palette, &error)) << error;
+        blend = databuild::BlendTile(palette);
+        SetBlendTable(blend.data() + 1);
+        SetFillMode(1);
+        SetSmokeWord(0);
+
+        pixels.assign(kWidth * kHeight, kSky);
+        w = std::make_unique<Window>();
+        ScreenRecord& s = *g_ScreenRecord;
+        w->SetSharedState({&s.currentFont, &s.mouseCharSet, &s.rampTable[0][0], &s.PaletteChanged, &s.Palette,
+                           s.workArea});
+        w->DrawBase = pixels.data() + (kHeight / 2) * kWidth + kWidth / 2;
+        w->BytesPerPixel = 1;
+        w->Pitch = kWidth;
+        w->Left = -kWidth / 2;
+        w->Right = kWidth / 2 - 1;
+        w->Top = -kHeight / 2;
+        w->Bottom = kHeight / 2 - 1;
+        w->Width = kWidth;
+        w->Height = kHeight;
+        w->scaleX = 40;
+        w->scaleY = 40;
+        g_PolygonRenderer.SetBackFaceCulling(true);
+        g_PolygonRenderer.SetExactClipping(false);
+        g_PolygonRenderer.UseOcclusionTable(false);
+        g_PolygonRenderer.FreeBuffer();
+        g_PolygonRenderer.farLimit = 0;
+
+        g_FrameRenderer.Start3D();
+        g_FrameRenderer.blendTable = blend.data() + 1;
+        g_LandscapeRenderer.hazeEnd = INT32_MAX;
+        g_LandscapeRenderer.cloudBase = LandscapeRenderer::kHighCloudBase;
+        g_Career.live = CareerRecord{};
+    }
+    void TearDown() override {
+        g_FrameRenderer.Stop3D();
+        grid.DeleteAllItems();
+        g_PolygonRenderer.FreeBuffer();
+        g_PolygonRenderer.window = nullptr;
+        g_ShapeManager.holds = 0;
+        DoneImageMapModule();
+        DoneShapesModule();
+        testfiles::ReleaseFileManager();
+        DoneFileManModule();
+        delete g_ScreenRecord;
+        g_ScreenRecord = nullptr;
+        SetBlendTable(nullptr);
+        SetFillMode(1);
+        g_Career.live = CareerRecord{};
+        platform::TheMachine().SetExitRoutine(nullptr);
+        std::error_code ec;
+        fs::remove_all(drive, ec);
+        g_ShapeInterpreter.ticks = 0;
+    }
+
+    Aircraft* AddAircraft(int32_t x, int32_t y, int32_t z, uint16_t heading, uint16_t roll = 0) {
+        auto* a = new Aircraft;
+        a->shape = 130;
+        a->x = x;
+        a->y = y;
+        a->z = z;
+        a->heading = heading;
+        a->pitch = 0;
+        a->roll = roll;
+        a->itemType = &ItemTypeOf(0);
+        grid.AddToSector(a);
+        return a;
+    }
+    ShapeItem* AddItem(int16_t shape, int32_t x, int32_t y, int32_t z) {
+        auto* item = new ShapeItem;
+        item->shape = shape;
+        item->x = x;
+        item->y = y;
+        item->z = z;
+        grid.AddToSector(item);
+        return item;
+    }
+
+    void CheckImage(const std::string& name, const platform::Image& image) {
+        testgolden::CheckImage(image, name, BRV_SOURCE_DIR "/tests/3d/golden", sums_);
+    }
+    // The window in the demo's base palette.
+    void Check(const std::string& name) {
+        platform::Image image;
+        image.Resize(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                uint8_t c = pixels[static_cast<size_t>(y * kWidth + x)];
+                for (int k = 0; k < 3; ++k) image.At(x, y)[k] = palette[static_cast<size_t>(c * 3 + k)];
+            }
+        CheckImage(name, image);
+    }
+
+    fs::path drive;
+    databuild::Palette palette{};
+    std::vector<uint8_t> blend;
+    std::vector<uint8_t> pixels;
+    std::unique_ptr<Window> w;
+    SectorGrid grid;
+    ViewSelector view;
+
+private:
+    std::string prefix_;
+    std::string sums_;
+};
+
+}  // namespace testscene
