@@ -4,6 +4,7 @@
 # ramp (the range the highlights recolour), greyed ones too.
 #   pages.png      the mission pages frame 654D (123 x 269)
 #   pagepan.png    the mission page panel and the mission title panel 6560 (412 x 344)
+#   panel0.png     the first campaign's companion panels 65E4 (339 x 311, career A's word 660)
 #   rosterfr.png   the roster frame 65E0 (123 x 269)
 #   hotspot.png    the hot-spot menu frame 65E1 (123 x 269)
 #   pilots.png     the pilot list frame 65E2 (560 x 300)
@@ -75,6 +76,7 @@ BACK = [(18120, 1240, 2600, 2720)]
 here = os.path.dirname(os.path.abspath(__file__)) + '/'
 png(here + 'pages.png', 123, 269, plates(PAGES, olive))
 png(here + 'pagepan.png', 412, 344, panel)
+png(here + 'panel0.png', 339, 311, paper(339, 311))
 png(here + 'rosterfr.png', 123, 269, plates(ROSTER, olive))
 png(here + 'hotspot.png', 123, 269, plates(HOTSPOT, olive))
 png(here + 'pilots.png', 560, 300, plates(PILOTS, paper(560, 300)))
