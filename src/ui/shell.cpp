@@ -6,8 +6,12 @@
 #include "ui/ctrlopts.h"
 #include "ui/devsetup.h"
 #include "ui/flplan.h"
+#include "ui/hotspot.h"
 #include "ui/hub.h"
+#include "ui/misspage.h"
 #include "ui/opthub.h"
+#include "ui/pager.h"
+#include "ui/roster.h"
 #include "ui/settings.h"
 #include "ui/uigen.h"
 #include "ui/uitools.h"
@@ -81,17 +85,17 @@ ShellRow g_ShellRows[shell::kStates] = {
     /* 0 back to hub */     {nullptr, {}, SB::Unchanged, nullptr, nullptr, BackToHub},
     /* 1 load game */       {nullptr, kFramePlace, SB::Shell, nullptr, nullptr, nullptr},
     /* 2 start mission */   {nullptr, {}, SB::Unchanged, nullptr, nullptr, Start},
-    /* 3 event pager */     {nullptr, kFramePlace, SB::News, nullptr, nullptr, nullptr},
-    /* 4 roster */          {nullptr, kFramePlace, SB::Roster, nullptr, nullptr, nullptr},
-    /* 5 hot-spot menu */   {nullptr, kFramePlace, SB::Unchanged, nullptr, nullptr, nullptr},
+    /* 3 event pager */     {NewEventPagerSheet, kFramePlace, SB::News, NewEventCaptionPanel, nullptr, nullptr},
+    /* 4 roster */          {NewRosterFrame, kFramePlace, SB::Roster, NewRosterPanel, nullptr, nullptr},
+    /* 5 hot-spot menu */   {NewHotSpotMenuSheet, kFramePlace, SB::Unchanged, NewHotSpotCaptionPanel, nullptr, nullptr},
     /* 6 hub */             {NewHubFrame, kFramePlace, SB::Shell, NewStatusPanel, nullptr, nullptr},
     /* 7 save game */       {nullptr, kFramePlace, SB::Shell, nullptr, nullptr, nullptr},
     /* 8 options */         {OptionsHub, kCorner, SB::Unchanged, nullptr, nullptr, Options},
     /* 9 control options */ {nullptr, {}, SB::Unchanged, nullptr, nullptr, ControlOptions},
     /* 10 campaign select */{nullptr, {}, SB::Shell, nullptr, nullptr, nullptr},
-    /* 11 mission choice */ {nullptr, kFramePlace, SB::Shell, NewStatusPanel, nullptr, nullptr},
+    /* 11 mission choice */ {NewMissionPagesSheet, kFramePlace, SB::Shell, NewStatusPanel, nullptr, nullptr},
     /* 12 skip flight */    {nullptr, {}, SB::Unchanged, nullptr, nullptr, nullptr},
-    /* 13 mission page */   {nullptr, kFramePlace, SB::Shell, nullptr, nullptr, nullptr},
+    /* 13 mission page */   {NewMissionPagesSheet, kFramePlace, SB::Shell, NewMissionPagePanel, nullptr, nullptr},
     /* 14-17 unused */      {}, {}, {}, {},
     /* 18 save and quit */  {nullptr, {}, SB::Shell, nullptr, NoNextSheet, SaveSettings},
     /* 19 unused */         {},

@@ -14,6 +14,7 @@
 #include "ui/shell.h"
 
 SheetFactory g_FlightSheet = nullptr;
+NewsItemDrawer g_DrawNewsItem = nullptr;
 
 namespace {
 using namespace uigen;

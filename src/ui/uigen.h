@@ -45,6 +45,13 @@ inline constexpr uint16_t kRightAligned = 0x8020;
 // empty until the flight sheet exists; a start then stays where it is.
 extern SheetFactory g_FlightSheet;
 
+// The news item generator: draws the news item of an event code in a box
+// of the sheet's window, in the font and colour the caller set. It comes
+// with the campaign flow; until then the pages show their headings only.
+using NewsItemDrawer = void (*)(Sheet* sheet, UiElement* element, int code, int32_t x, int32_t y, int32_t width,
+                                int32_t height);
+extern NewsItemDrawer g_DrawNewsItem;
+
 void NewCareer();
 void PrepareMission();
 // PrepareMission, then the flight sheet as the root.

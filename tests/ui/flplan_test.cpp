@@ -230,7 +230,10 @@ TEST_F(FlightPlanTest, FlightNamesInTheCampaignsOffsetsForFlightsOneAndTwo) {
         bool names;
     };
     const Case cases[] = {{0, true}, {1, true}, {2, true}, {3, true}, {5, false}, {6, false}};
-    const std::string names[3] = {"A Flight", "B Flight", "C Flight"};
+    // Modes 0 and 3 name the flights by letter (7691), modes 1 and 2 by
+    // number (7692).
+    const std::string letters[3] = {"A Flight", "B Flight", "C Flight"};
+    const std::string numbers[3] = {"First flight", "Second flight", "Third flight"};
     const std::string choices[3] = {"Avoid a fight", "Keep formation", "Attack at will"};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.mode);
@@ -245,7 +248,8 @@ TEST_F(FlightPlanTest, FlightNamesInTheCampaignsOffsetsForFlightsOneAndTwo) {
         ASSERT_NE(dynamic_cast<FlightPlanSheet*>(TopSheet), nullptr);
         for (int f = 0; f < 3; ++f) {
             const int16_t y = static_cast<int16_t>(16680 + 720 * f);
-            if (k.names) EXPECT_EQ(PrintedAt({400, y}), std::set<std::string>{names[f]});
+            const std::string& name = (k.mode == 1 || k.mode == 2) ? numbers[f] : letters[f];
+            if (k.names) EXPECT_EQ(PrintedAt({400, y}), std::set<std::string>{name});
             else EXPECT_TRUE(PrintedAt({400, y}).empty());
             EXPECT_EQ(PrintedAt({5360, y}), std::set<std::string>{choices[f]});
         }
