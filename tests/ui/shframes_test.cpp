@@ -11,6 +11,7 @@
 #include "support/golden.h"
 #include "support/shell.h"
 #include "ui/flags.h"
+#include "ui/flplan.h"
 #include "ui/hotspot.h"
 #include "ui/pager.h"
 #include "ui/roster.h"
@@ -280,6 +281,24 @@ TEST_F(ShellFramesTest, TheRosterInTheShell) {
     EXPECT_NE(dynamic_cast<RosterFrame*>(s->currentFrame), nullptr);
     EXPECT_NE(dynamic_cast<RosterPanel*>(s->companion), nullptr);
     testgolden::Check("roster0");
+}
+
+// The roster's flight plan hot spot leads, through the shell's state, to the
+// flight plan sheet.
+TEST_F(ShellFramesTest, TheRostersFlightPlanOpensTheSheet) {
+    Career(0, 1);
+    g_Career.live.SetU8(career::kSquadronKind, 3);
+    ShellSheet* s = ShellOn(ShellState::Roster);
+    Sheet* frame = s->currentFrame;
+    ASSERT_NE(dynamic_cast<RosterFrame*>(frame), nullptr);
+    UiElement* plan = nullptr;
+    for (UiElement* e : Elements(frame))
+        if (e->x == 2840 && e->y == 6440) plan = e;
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(Active(frame, plan));
+    plan->Press(frame, plan);
+    RunFrames(40);
+    EXPECT_NE(dynamic_cast<FlightPlanSheet*>(TopSheet), nullptr);
 }
 
 // --- The event pager -----------------------------------------------------------------------
