@@ -1,16 +1,22 @@
 // Loading battlefields: the demo's largest mission after its area file,
-// read from memory as the file cache holds them (a flight start should
-// spend well under 2 ms here), and a generated file of 2,000 statics whose
-// references come in the worst order for the forward-reference tree (under
-// 20 ms).
+// read from memory as the file cache holds them, its aircraft with their
+// shapes loaded (a flight start should spend well under 2 ms here), and a
+// generated file of 2,000 statics whose references come in the worst order
+// for the forward-reference tree (under 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "3d/shapes.h"
 #include "3d/world.h"
+#include "bfields/career.h"
 #include "bfields/persons.h"
+#include "files/fileman.h"
+#include "general/main.h"
+#include "graphics/wrapper.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -34,7 +40,24 @@ void Clean(SectorGrid& grid) {
     grid.DeleteAllItems();
 }
 
+// The demo's shapes, for the aircraft's state blocks, and the first default
+// career for the squadron.
+void StartShapes() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    platform::MachineSettings settings;
+    settings.drives[2] = BRV_BINARY_DIR "/demo/game";
+    platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
+    InitFileManModule();
+    g_ScreenRecord = new ScreenRecord;
+    g_FileManager.Init();
+    InitShapesModule();
+    CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
+}
+
 void BM_DemoMission(benchmark::State& state) {
+    StartShapes();
     std::vector<uint8_t> area = ReadAll(kFields / "AREA1.BF");
     std::vector<uint8_t> mission = ReadAll(kFields / "MISSIONS" / "MISSION4.BF");
     static SectorGrid grid;

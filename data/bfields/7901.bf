@@ -3,8 +3,8 @@
 # back, an enemy convoy of three vehicles on its own road, the enemy's
 # patrol route, a depot and a dump in the event-target band, and the
 # mission's triggers. The start sets of the mission tables name the route
-# points 0x100-0x10E. The squadron and the enemy aircraft come with the
-# loader's air groups.
+# points 0x100-0x10E. The player's squadron, the enemy's fighters and a
+# friendly flight fly in air groups.
 
 # The squadron's route: out over the front, the mission's work, home to land.
 route {
@@ -46,3 +46,22 @@ groundgroup { count 3 formation 0 route ref 0x105 position { ref 0x105 }
 static { band 2688 shape 42 position { ref 0x50 rel { x 400000 z 820000 } y 0 }
          trigger { setval 84 = 3 } }
 static { band 2688 shape 41 position { ref 0x50 rel { x 420000 z 800000 } y 0 } }
+
+# The player's squadron: neither a count nor aircraft per element, so its
+# flights and pilots come from the career record. Its leader stands 300
+# below ground level on the home aerodrome: on the ground, the others lined
+# up beside it.
+airgroup { route ref 0x100 formation 0 position { ref 0x50 rel { x 0 z -20000 } y -300 }
+  aircraft { side 1 reference 0x50 } }
+
+# The enemy patrol: two elements of two fighters of types 6 and 7, the
+# pilots' skill by their place, the height by chance. It is after the
+# friendly flight.
+airgroup { count 4 perelement 2 formation 0 route ref 0x10A
+  position { ref 0x10A y random(250000, 350000) }
+  aircraft { uid 1340 type select(6, 7) side 2 skill select(select(8, 5), select(7, 4)) target 1270 } }
+
+# A friendly flight of two covering the squadron's way out; it goes for the
+# enemy patrol's leader.
+airgroup { count 2 perelement 2 formation 1 route ref 0x101 position { ref 0x101 y 280000 }
+  aircraft { uid 1270 type 1 side 1 skill 8 target 1340 reference 0x103 } }

@@ -3,8 +3,8 @@
 # back, an enemy convoy of three vehicles on its own road, the enemy's
 # patrol route, a depot and a dump in the event-target band, and the
 # mission's triggers. The start sets of the mission tables name the route
-# points 0x110-0x11E. The squadron and the enemy aircraft come with the
-# loader's air groups.
+# points 0x110-0x11E. The player's squadron, the enemy's fighters and a
+# friendly flight fly in air groups.
 
 # The squadron's route: out over the front, the mission's work, home to land.
 route {
@@ -46,3 +46,20 @@ groundgroup { count 3 formation 0 route ref 0x115 position { ref 0x115 }
 static { band 2688 shape 42 position { ref 0x50 rel { x 100000 z 920000 } y 0 }
          trigger { setval 84 = 3 } }
 static { band 2688 shape 41 position { ref 0x50 rel { x 120000 z 900000 } y 0 } }
+
+# The player's squadron: neither a count nor aircraft per element, so its
+# flights and pilots come from the career record. Its leader stands 300
+# below ground level on the home aerodrome: on the ground, the others lined
+# up beside it.
+airgroup { route ref 0x110 formation 0 position { ref 0x50 rel { x 0 z -20000 } y -300 }
+  aircraft { side 1 reference 0x50 } }
+
+# The enemy patrol: three elements of two fighters of types 6 and 7, the
+# pilots' skill by their place, the height by chance.
+airgroup { count 6 perelement 2 formation 0 route ref 0x11A
+  position { ref 0x11A y random(250000, 350000) }
+  aircraft { type select(6, 7, 6) side 2 skill select(select(9, 5), select(7, 4), select(6, 3)) } }
+
+# A friendly flight in one element of three, on the squadron's way.
+airgroup { count 3 perelement 3 formation 1 route ref 0x111 position { ref 0x111 y 300000 }
+  aircraft { type 2 side 1 skill 7 } }

@@ -3,8 +3,8 @@
 # back, an enemy convoy of three vehicles on its own road, the enemy's
 # patrol route, a depot and a dump in the event-target band, and the
 # mission's triggers. The start sets of the mission tables name the route
-# points 0x120-0x12E. The squadron and the enemy aircraft come with the
-# loader's air groups.
+# points 0x120-0x12E. The player's squadron, the enemy's fighters and a
+# friendly flight fly in air groups.
 
 # The squadron's route: out over the front, the mission's work, home to land.
 route {
@@ -46,3 +46,19 @@ groundgroup { count 3 formation 0 route ref 0x125 position { ref 0x125 }
 static { band 2688 shape 42 position { ref 0x50 rel { x 600000 z 1020000 } y 0 }
          trigger { setval 84 = 3 } }
 static { band 2688 shape 41 position { ref 0x50 rel { x 620000 z 1000000 } y 0 } }
+
+# The player's squadron: neither a count nor aircraft per element, so its
+# flights and pilots come from the career record. It starts in the air
+# over its first route point.
+airgroup { route ref 0x120 formation 0 position { ref 0x120 y 200000 }
+  aircraft { side 1 reference 0x123 } }
+
+# An enemy pair already fighting (movecode 57: air combat, second
+# manoeuvre), the height by chance.
+airgroup { count 2 perelement 2 formation 0 route ref 0x12A
+  position { ref 0x12A y random(250000, 350000) }
+  aircraft { type 7 side 2 movecode 57 skill select(select(8, 6)) } }
+
+# A friendly flight in one element of two, on the squadron's way.
+airgroup { count 2 perelement 2 formation 1 route ref 0x121 position { ref 0x121 y 300000 }
+  aircraft { type 1 side 1 skill 6 crew 0x66666210 } }

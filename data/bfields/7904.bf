@@ -3,8 +3,8 @@
 # back, an enemy convoy of three vehicles on its own road, the enemy's
 # patrol route, a depot and a dump in the event-target band, and the
 # mission's triggers. The start sets of the mission tables name the route
-# points 0x130-0x13E. The squadron and the enemy aircraft come with the
-# loader's air groups.
+# points 0x130-0x13E. The player's squadron, the enemy's fighters and a
+# friendly flight fly in air groups.
 
 # The squadron's route: out over the front, the mission's work, home to land.
 route {
@@ -46,3 +46,22 @@ groundgroup { count 3 formation 0 route ref 0x135 position { ref 0x135 }
 static { band 2688 shape 42 position { ref 0x50 rel { x 0 z 1120000 } y 0 }
          trigger { setval 84 = 3 } }
 static { band 2688 shape 41 position { ref 0x50 rel { x 20000 z 1100000 } y 0 } }
+
+# The player's squadron: neither a count nor aircraft per element, so its
+# flights and pilots come from the career record. It starts in the air
+# over its first route point.
+airgroup { route ref 0x130 formation 0 position { ref 0x130 y 200000 }
+  aircraft { side 1 reference 0x133 } }
+
+# Two enemy groups: a pair of type 6 and four of type 7 in elements of two,
+# the pilots' skill by their place, the height by chance.
+airgroup { count 2 perelement 2 formation 0 route ref 0x13A
+  position { ref 0x13A y random(250000, 350000) }
+  aircraft { type 6 side 2 skill select(select(8, 6)) } }
+airgroup { count 4 perelement 2 formation 2 route ref 0x13C
+  position { ref 0x13C y random(280000, 380000) }
+  aircraft { type 7 side 2 skill select(select(7, 5), select(6, 4)) } }
+
+# A friendly flight in one element of two, on the squadron's way.
+airgroup { count 2 perelement 2 formation 1 route ref 0x131 position { ref 0x131 y 300000 }
+  aircraft { type 2 side 1 skill 7 } }

@@ -245,4 +245,31 @@ public:
     int16_t stickY;
     int16_t rudder;
     int16_t load;      // extra weight carried (bombs): 80 a bomb
+    // The sighting AI's and the loader's: the leader tactic stands in bits
+    // 4-6 of the skill byte, the report bit in bit 7.
+    uint8_t tactics;        // bits 0-1 the tactics bits
+    uint8_t wingmanTactic;  // bits 0-2
+    uint8_t groupSetting;   // 5 bits, the same in every aircraft of a group
+
+    // The flight model's.
+    Aircraft* nextFlight;       // next flight leader of the formation's chain
+    Aircraft* formationLeader;  // the group leader a flight keeps station on
+    int32_t fuel;               // 1/100000 of a weight unit
+    int16_t engineSpeed;
+    uint16_t flightPathPitch;
+    Item* groupReference;       // what a route point without its own reference is relative to
+    uint16_t bank;
+    uint16_t smoothedBank;
+    uint16_t track;
+    int32_t turnRate;
+    int32_t accumulators[3];    // pitch, yaw, roll
+    uint8_t flightFlags;        // bit 7 on the ground
+    int16_t steadyThrottle;
+    int16_t steadyCountdown;
+    int16_t indicatedAirspeed;
+    int16_t airspeed10;
+    int16_t rates[3];           // pitch, yaw, roll
+    int32_t airspeed100;
+
+    uint8_t LeaderTactic() const { return skill >> 4 & 7; }
 };

@@ -70,6 +70,7 @@ void BattleField::ReadTopLevel(BfCursor& at) {
         }
         case bfsym::kItemList: ReadItemList(at); break;
         case bfsym::kGroundGroup: ReadGroundGroup(at); break;
+        case bfsym::kAirGroup: ReadAirGroup(at); break;
         case bfsym::kRoute: ReadRoute(at); break;
         case bfsym::kStaticItem: ReadStaticItem(at); break;
         default:

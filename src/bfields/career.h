@@ -238,6 +238,9 @@ public:
     int16_t WindX() const { return View().I16(career::kWindX); }
     int16_t WindZ() const { return View().I16(career::kWindZ); }
     uint16_t WindHeading() const { return View().U16(career::kWindHeading); }
+    // The same word: the mission's heading, the take-off heading of aircraft
+    // that start on the ground.
+    uint16_t MissionHeading() const { return View().U16(career::kWindHeading); }
     uint8_t SquadronKind() const { return View().U8(career::kSquadronKind); }
     uint8_t Rank() const { return SquadronKind(); }
     int16_t SquadronMorale() const { return View().I16(career::kSquadronMorale); }

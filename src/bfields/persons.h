@@ -18,6 +18,8 @@
 
 class SectorGrid;
 struct Trigger;
+template <typename T>
+class Held;
 
 // --- The file format ------------------------------------------------------------------
 namespace bfsym {
@@ -189,6 +191,42 @@ struct GroundGroupDef {
     PositionSpec position;
 };
 
+// What an air group hands each of its aircraft.
+struct AirGroupDef {
+    int32_t count = 0;
+    int32_t perElement = 0;
+    uint8_t setting = 0;
+    uint8_t formation = 0;
+    uint16_t route = kNoUid;
+    PositionSpec position;
+};
+
+// Built per aircraft and handed to the pilot set-up.
+struct CrewRecord {
+    static constexpr int kCrewBytes = 6;
+    uint8_t crew[kCrewBytes] = {};
+    uint16_t parameter = 0;
+    uint16_t kept = 0;  // read from the file; nothing uses it
+};
+
+// The values of an aircraft's block that a parameter block may give too.
+struct AircraftDef {
+    int32_t skillInput = 6;
+    int32_t tactics = 1;
+    int32_t type = 0;
+    uint16_t reference = kNoUid;
+};
+
+// The pilot set-up kinds.
+namespace pilotkind {
+inline constexpr uint8_t kSquadron = 0;    // from the roster, with the pilots' skills
+inline constexpr uint8_t kRoster = 1;      // crew from the roster
+inline constexpr uint8_t kPlayerOnly = 2;  // crew from the roster; always the player's
+inline constexpr uint8_t kRandom = 3;      // random crew
+inline constexpr uint8_t kGiven = 4;       // the crew record's bytes
+inline constexpr uint8_t kLast = 4;
+}  // namespace pilotkind
+
 class BattleField {
 public:
     BattleField();
@@ -240,6 +278,29 @@ public:
     void JoinGroundFormation(GroundItem* unit, FormationItem* other, const GroundGroupDef& group);
     void AimGroundUnit(GroundItem* unit);
     void GroundSlot(GroundItem* unit);
+    void ReadAirGroup(BfCursor& at);
+    void BuildAirGroup(BfCursor& at, const AirGroupDef& group);
+    void BuildSquadron(BfCursor& at, const AirGroupDef& group);
+    void LogAirGroup(Aircraft* leader, int32_t count, bool squadron);
+    void EstimateFuel(Aircraft* aircraft);
+    void FinishMember(Held<Aircraft>& held, const AirGroupDef& group, const CrewRecord& crew, uint8_t position);
+    // Reads one aircraft's block; true when it names an element leader to
+    // follow (its UID in *elementLeader).
+    bool ReadAircraft(BfCursor& at, uint8_t selector, Aircraft* aircraft, CrewRecord* crew, uint16_t* elementLeader);
+    void ReadParamBlock(BfCursor& at, uint8_t selector, AircraftDef* def, CrewRecord* crew);
+    void ReadCrew(BfCursor& at, uint8_t selector, CrewRecord* crew);
+    Aircraft* MakeAirLeader(BfCursor& at, const AirGroupDef& group);
+    Aircraft* MakeWingman(BfCursor& at, uint8_t selector, Aircraft* previous, const AirGroupDef& group);
+    Aircraft* MakeElementLeader(BfCursor& at, uint8_t selector, Aircraft* previous, const AirGroupDef& group);
+    void JoinAirFormation(Aircraft* aircraft, Aircraft* other, const AirGroupDef& group, const CrewRecord& crew);
+    void AimAircraft(Aircraft* aircraft);
+    // A group leader on the ground takes the take-off attitude; another
+    // aircraft gets its slot in the air, or its place in the line-up.
+    PositionSpec AirSlot(Aircraft* aircraft);
+    void PilotSetUp(Aircraft* aircraft, const CrewRecord& crew);
+    void SetUpEngagement(Aircraft* leader);
+    void AssignTargets(Aircraft* leader, Aircraft* target);
+    void EventText(int32_t n);
     // Operands naming UIDs and bands, checked.
     uint16_t ReadUid(BfCursor& at, uint8_t selector);
     uint16_t ReadBand(BfCursor& at, uint8_t selector);
@@ -360,6 +421,9 @@ inline constexpr int kMovecodeRange = 4009;   // a movecode above 63
 inline constexpr int kFormationRange = 4010;  // a formation type outside 0-13
 inline constexpr int kUidTwice = 4011;        // a UID registered a second time
 inline constexpr int kLeaderNotLoaded = 4012; // a leader needed at once is not loaded
+inline constexpr int kGroundTypeAircraft = 4007;  // an aircraft of a ground type (no cruising speed)
+inline constexpr int kRosterSlot = 4013;      // a roster slot outside 0-23, or a flight beyond the fourth
+inline constexpr int kPilotKind = 4014;       // a pilot set-up kind 5-15
 // The loader's own lines.
 inline constexpr int kItemListElement = 544;
 inline constexpr int kGroundGroupSymbol = 607;
@@ -376,6 +440,15 @@ inline constexpr int kInterceptFirst = 1768;
 inline constexpr int kInterceptSecond = 1796;
 inline constexpr int kInterceptUnresolved = 1807;
 inline constexpr int kGroundFormSymbol = 1943;
+inline constexpr int kAirGroupSymbol = 777;
+inline constexpr int kParamSymbol = 2166;
+inline constexpr int kFollowerNotLoaded = 2284;
+inline constexpr int kAirFormSymbol = 2310;
+inline constexpr int kAnimRandom = 3555;      // animation data not of aircraft size, by pilot set-up kind
+inline constexpr int kAnimGiven = 3568;
+inline constexpr int kAnimSquadron = 3583;
+inline constexpr int kAnimRoster = 3627;
+inline constexpr int kAnimPlayerOnly = 3654;
 inline constexpr int kAttitudeReference = 2700;
 inline constexpr int kAttitudeSymbol = 2718;
 inline constexpr int kUnresolvedPosition = 2763;

@@ -6,6 +6,9 @@
 #include "H/wrap.h"
 #include "bfields/persons.h"
 #include "general/doserror.h"
+#include "general/maths.h"
+
+SteeringGlobals g_Steering;
 
 namespace {
 
@@ -68,4 +71,11 @@ void WaypointPosition(Waypoint* waypoint, int32_t* x, int32_t* y, int32_t* z) {
     *x = px;
     *y = py;
     *z = pz;
+}
+
+void RangeAndBearing(const Item* item, int32_t x, int32_t y, int32_t z) {
+    RangeAngles r = Maths::RangeHeadingPitch(wrap::Sub32(x, item->x), wrap::Sub32(y, item->y), wrap::Sub32(z, item->z));
+    g_Steering.range = r.range;
+    g_Steering.heading = r.heading;
+    g_Steering.pitch = r.pitch;
 }

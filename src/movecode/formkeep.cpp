@@ -6,6 +6,7 @@
 #include "H/wrap.h"
 #include "bfields/formtab.h"
 #include "general/maths.h"
+#include "movecode/automove.h"
 
 namespace {
 
@@ -59,3 +60,55 @@ SlotPoint GroundFormationSlot(const FormationItem* unit) {
     p.y = GroundAltitude::AltitudeAt(p.x, p.y, p.z);
     return p;
 }
+
+namespace {
+
+inline constexpr int32_t kAboveLeader = 2000;
+inline constexpr int32_t kBesideLeader = 1000;
+inline constexpr int kLineUpType = 12;
+inline constexpr int kRowShift = 5;
+inline constexpr uint8_t kColumnMask = 31;
+
+// A column record: the default rule relative to the formation leader.
+SlotPoint ColumnSlot(const AttitudeItem* r, int type, int column) {
+    FormationSlotRecord rec = FormationSlotOf(FormationTableKind::Column, type, column);
+    SinCosPair sc = Maths::SinCosCoarse(static_cast<uint16_t>(r->heading + rec.bearing));
+    return {wrap::Add32(r->x, Scale(rec.distance, sc.sin)), wrap::Add32(r->y, rec.height),
+            wrap::Add32(r->z, Scale(rec.distance, sc.cos)), r->heading};
+}
+
+// The item a slot is measured from; a member whose link is missing stands
+// by the other link, or by itself.
+const AttitudeItem* Either(const AttitudeItem* first, const AttitudeItem* second, const AttitudeItem* self) {
+    return first != nullptr ? first : second != nullptr ? second : self;
+}
+
+SlotPoint Slot(const Aircraft* a, int type, bool fixed) {
+    const AttitudeItem* formation = Either(a->formationLeader, a->leader, a);
+    SlotPoint p;
+    if (a->formationPosition == 0) {
+        p = {formation->x, formation->y, formation->z, formation->heading};
+        if (fixed) {
+            // To the right of the formation leader's heading.
+            SinCosPair sc = Maths::SinCosCoarse(formation->heading);
+            p.x = wrap::Add32(p.x, Scale(kBesideLeader, sc.cos));
+            p.z = wrap::Sub32(p.z, Scale(kBesideLeader, sc.sin));
+        } else {
+            p.y = wrap::Add32(p.y, kAboveLeader);
+        }
+    } else if ((a->formationPosition >> kRowShift) != 0) {
+        p = RowSlot(Either(a->leader, a->formationLeader, a), type, a->formationPosition >> kRowShift);
+    } else {
+        p = ColumnSlot(formation, type, a->formationPosition & kColumnMask);
+    }
+    g_Steering.targetX = p.x;
+    g_Steering.targetY = p.y;
+    g_Steering.targetZ = p.z;
+    return p;
+}
+
+}  // namespace
+
+SlotPoint FormationSlot(const Aircraft* aircraft) { return Slot(aircraft, FormationTypeOf(aircraft), false); }
+
+SlotPoint FormationSlotFixed(const Aircraft* aircraft) { return Slot(aircraft, kLineUpType, true); }

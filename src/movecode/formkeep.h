@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+class Aircraft;
 class AttitudeItem;
 class FormationItem;
 
@@ -24,3 +25,12 @@ SlotPoint GroundFormationSlot(const FormationItem* unit);
 
 // The formation type held in bits 0-6 of a formation flags byte (signed).
 int FormationTypeOf(const FormationItem* unit);
+
+// An aircraft's slot, also written to the steering values' target point:
+// a flight leader (position 0) 2000 above the formation leader; a row
+// (bits 5-7) by the row table relative to its leader; a column by the column
+// table relative to the formation leader.
+SlotPoint FormationSlot(const Aircraft* aircraft);
+// The same with formation type 12, a flight leader 1000 to the side of the
+// formation leader: where the loader lines aircraft up.
+SlotPoint FormationSlotFixed(const Aircraft* aircraft);

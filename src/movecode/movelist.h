@@ -1,9 +1,10 @@
 // The movement dispatcher's lists: every item that moves on its own during
 // a flight is on one of them, and the world tick walks them. Only the lists
 // and the current grid exist so far; the walks and the movers come with the
-// automatic movement.
+// automatic movement; an aircraft joins its list through AddToAircraftList.
 #pragma once
 
+class Aircraft;
 class MobileItem;
 class TransientItem;
 class SectorGrid;
@@ -19,3 +20,7 @@ struct MovementLists {
 };
 
 extern MovementLists g_MovementLists;
+
+// Puts the aircraft at the head of the aircraft list and into the sighting
+// AI's table of known aircraft.
+void AddToAircraftList(Aircraft* aircraft);

@@ -105,8 +105,15 @@ TEST(BfCompile, RefusesWhatTheFormatCannotHold) {
         EXPECT_FALSE(databuild::CompileBattlefield(c.source, &files, &bytes, &error)) << c.source;
         EXPECT_NE(error.find(c.why), std::string::npos) << c.source << " -> " << error;
     }
-    // The files of the data set that a trigger may name.
+    // The files of the data set that a trigger may name, and its shapes.
     EXPECT_FALSE(Compile("static { trigger { file 31283 } }", &files).empty());
+    std::string bytes, error;
+    EXPECT_FALSE(databuild::CompileBattlefield("static {\n shape 77 }", &files, &bytes, &error));
+    EXPECT_NE(error.find("line 2: no shape 77"), std::string::npos) << error;
+    EXPECT_FALSE(databuild::CompileBattlefield("airgroup { aircraft { shape 77 } }", &files, &bytes, &error));
+    files.insert(0x6F00 + 77);
+    EXPECT_FALSE(Compile("airgroup { aircraft { shape 77 } }", &files).empty());
+    EXPECT_FALSE(Compile("airgroup { aircraft { shape 0 } }", &files).empty());  // the type's own
 }
 
 }  // namespace

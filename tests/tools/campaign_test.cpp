@@ -110,6 +110,8 @@ TEST_F(CampaignDefects, RefusedNamingTheLine) {
         {"formtab.txt", R"(2800/0x5555/500/2)", "2800/0x5555/500/3", "formtab.txt line 9: a group out of range"},
         {"itemtype.txt", R"(engineKind +0)", "engineKind 3", "itemtype.txt line 15: engineKind out of range"},
         {"mode0.txt", R"(0x7901)", "0x7A01", "mode0.txt line 16: battlefield file 0x7A01"},
+        {"mode0.txt", R"(0x7901)", "0x79FF", "mode0.txt line 16: battlefield file 0x79FF is not in the demo"},
+        {"careerA.txt", R"(areaFile 28351)", "areaFile 28359", "battlefield 28359 is not in the demo"},
         // An empty slot.
         {"mode0.txt", R"(\n5 +1 [^\n]*)", "", "mode0.txt: step 5 choice 1 has no entry"},
         {"mode2.txt", R"(\n14 +14 +0)", "", "mode2.txt: index 14 has no entry"},

@@ -268,6 +268,19 @@ private:
         return bytes;
     }
 
+    // A shape number; a constant one must be a shape of the data set.
+    std::string ShapeNumber(int64_t lowest) {
+        int line = Line();
+        int64_t v = 0;
+        bool constant = false;
+        std::string bytes = Value(&v, &constant);
+        if (constant && (v < lowest || v > 1022))
+            throw Failure{"line " + std::to_string(line) + ": shape " + std::to_string(v) + " out of range"};
+        if (constant && v != 0 && files_ != nullptr && files_->count(kShapeDirectory << 8 | static_cast<int>(v)) == 0)
+            throw Failure{"line " + std::to_string(line) + ": no shape " + std::to_string(v) + " in the data set"};
+        return bytes;
+    }
+
     std::string File() {
         int line = Line();
         int64_t v = 0;
@@ -337,8 +350,8 @@ private:
         case Operand::kValue: return Value();
         case Operand::kUid: return Checked(0, 4095, "UID");
         case Operand::kBand: return Band();
-        case Operand::kShape: return Checked(1, 1022, "shape");
-        case Operand::kShapeOrZero: return Checked(0, 1022, "shape");
+        case Operand::kShape: return ShapeNumber(1);
+        case Operand::kShapeOrZero: return ShapeNumber(0);
         case Operand::kItemType: return Checked(0, 22, "item type");
         case Operand::kFile: return File();
         case Operand::kSetVal: return SetVal();

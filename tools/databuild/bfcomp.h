@@ -22,7 +22,8 @@
 // The compiler refuses, naming the source line: a name that does not fit
 // its construct, a literal outside 0-120, a UID outside 0-4095, a band that
 // is not a band start, a shape outside 1-1022, an item type outside 0-22,
-// and a file named by a trigger that the data set does not hold.
+// and a file named by a trigger or a shape number that the data set does not
+// hold.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -49,5 +50,6 @@ struct BattlefieldSet {
 inline constexpr int kAreaDirectory = 0x6E;
 inline constexpr int kMissionDirectory = 0x79;
 inline constexpr int kEventDirectory = 0x7A;
+inline constexpr int kShapeDirectory = 0x6F;
 
 }  // namespace databuild

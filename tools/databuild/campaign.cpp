@@ -20,6 +20,7 @@ constexpr int64_t kI32[2] = {-2147483648LL, 2147483647LL};
 constexpr int kVideoDirectory = 0xC8;
 constexpr int kPictureDirectory = 0x65;
 constexpr int kBattlefieldDirectory = 0x79;
+constexpr int kAreaDirectory = 0x6E;
 constexpr int kMode0Pointers = 63;
 constexpr int kMode0Steps = 21;
 constexpr int kChoices = 3;
@@ -146,6 +147,8 @@ bool CheckMission(const MissionSource& m, const DemoContents& demo, std::string*
                 return Fail(error, at, "start-set word out of range: " + std::to_string(set[i]));
     if (m.battlefield != 0 && !IsFile(m.battlefield, kBattlefieldDirectory))
         return Fail(error, at, "battlefield file " + Hex(m.battlefield) + " is not in directory 79h");
+    if (m.battlefield != 0 && !demo.files.count(static_cast<int>(m.battlefield)))
+        return Fail(error, at, "battlefield file " + Hex(m.battlefield) + " is not in the demo");
     if (!Inside(m.wanted, 1, 24)) return Fail(error, at, "aircraft wanted out of range (1-24)");
     if (!Inside(m.perFlight, 1, 6)) return Fail(error, at, "aircraft per flight out of range (1-6)");
     if (!Inside(m.formation, 0, kRowEntries - 1)) return Fail(error, at, "formation type out of range (0-13)");
@@ -450,7 +453,7 @@ struct CareerField {
     const char* name;
     int offset, width, count;
     int64_t low, high;
-    char reference;   // 0, or 't', 'p', 'v' as CareerSource::Reference
+    char reference;   // 0, or 't', 'p', 'v', 'b' as CareerSource::Reference
 };
 
 const CareerField kCareerFields[] = {
@@ -463,7 +466,7 @@ const CareerField kCareerFields[] = {
     {"squadronMorale", 51, 2, 1, 0, 255, 0},       {"transferCount", 53, 2, 1, 0, 8, 0},
     {"reserveCount", 55, 2, 1, 0, 12, 0},          {"playerSlot", 57, 2, 1, 0, kRosterSlots - 1, 0},
     {"homeSlot", 59, 2, 1, 0, kRosterSlots - 1, 0}, {"playerName", 61, 0, 1, 0, 0, 0},
-    {"areaFile", 121, 2, 1, 0, 65535, 0},          {"available", 123, 4, 1, 0, kRosterSlots, 0},
+    {"areaFile", 121, 2, 1, 0, 65535, 'b'},          {"available", 123, 4, 1, 0, kRosterSlots, 0},
     {"assigned", 127, 4, 1, 0, kRosterSlots, 0},   {"flights", 131, 2, 4, 0, 6, 0},
     {"formations", 139, 2, 4, 0, 13, 0},           {"squadronFormation", 147, 2, 1, 0, 19, 0},
     {"leaderTactics", 149, 1, 4, 0, 7, 0},         {"pilotsPerFlight", 153, 2, 1, 1, 6, 0},
@@ -625,10 +628,12 @@ bool CampaignTables::Check(const DemoContents& demo, std::string* error) const {
         for (const CareerSource::Reference& r : c.references) {
             const bool ok = r.kind == 't' ? demo.plainTexts.count(static_cast<int>(r.value)) > 0
                           : r.kind == 'p' ? IsFile(r.value, kPictureDirectory) && demo.files.count(static_cast<int>(r.value))
+                          : r.kind == 'b' ? IsFile(r.value, kAreaDirectory) && demo.files.count(static_cast<int>(r.value))
                                           : IsFile(r.value, kVideoDirectory) && demo.files.count(static_cast<int>(r.value));
             if (!ok)
-                return Fail(error, r.where, std::string(r.kind == 't' ? "text " : r.kind == 'p' ? "picture " : "video ") +
-                                                std::to_string(r.value) + " is not in the demo");
+                return Fail(error, r.where,
+                            std::string(r.kind == 't' ? "text " : r.kind == 'p' ? "picture " : r.kind == 'b' ? "battlefield " : "video ") +
+                                std::to_string(r.value) + " is not in the demo");
         }
     return true;
 }

@@ -49,7 +49,7 @@ struct CareerSource {
     std::vector<int> modes;
     struct Reference {
         std::string where;
-        char kind;          // 't' plain text, 'p' picture, 'v' video
+        char kind;          // 't' plain text, 'p' picture, 'v' video, 'b' area battlefield
         int64_t value;
     };
     std::vector<Reference> references;
