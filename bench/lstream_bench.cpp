@@ -1,6 +1,7 @@
 // Decoding the demo's landscape blocks, texture smoothing off and on: a
 // world tick is 30 ms and a frame decodes only a few blocks, so a block
-// should take well under half a millisecond.
+// should take well under half a millisecond. And the ground altitude
+// under a point while the landscape streams.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "3d/grndalt.h"
+#include "3d/landscap.h"
 #include "3d/lstream.h"
+#include "3d/viewsel.h"
 #include "H/settings.h"
 #include "files/fileblk.h"
 
@@ -70,5 +74,40 @@ void DecodeDemoBlocks(benchmark::State& state) {
     state.SetLabel(state.range(0) != 0 ? "smoothing" : "plain");
 }
 BENCHMARK(DecodeDemoBlocks)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Ground-altitude queries with the landscape streaming: every ground unit
+// asks each world tick, so a query must cost a few byte reads.
+void GroundAltitudeQueries(benchmark::State& state) {
+    LandscapeStreamer& ls = g_LandscapeStreamer;
+    g_LandscapeRenderer.CreateAltitudeCache();
+    for (int k = 1; k <= 65536; ++k) g_LandscapeRenderer.altitudeCache[k] = static_cast<uint8_t>((k * 37) >> 5);
+    const int32_t eyeX = 0x2800000, eyeZ = 0x1000000;
+    g_ViewSelector.x = eyeX;
+    g_ViewSelector.z = eyeZ;
+    auto* slot = new LandSlot;
+    ls.window[0] = slot;  // the centre is all the query looks at
+    ls.windowX = (eyeX & ~(kBlockUnits - 1)) - 10 * kBlockUnits;
+    ls.windowZ = (eyeZ & ~(kBlockUnits - 1)) + 10 * kBlockUnits;
+    GroundAltitude::groundStreaming = 1;
+    uint32_t seed = 1;
+    int64_t sum = 0;
+    for (auto _ : state) {
+        seed = seed * 1664525u + 1013904223u;
+        const int32_t x = eyeX + static_cast<int32_t>(seed >> 13) - 262144;
+        const int32_t z = eyeZ + static_cast<int32_t>(seed & 0x7FFFF) - 262144;
+        sum += GroundAltitude::AltitudeAt(x, 100, z);
+    }
+    benchmark::DoNotOptimize(sum);
+    GroundAltitude::groundStreaming = 0;
+    ls.window[0] = nullptr;
+    delete slot;
+    g_LandscapeRenderer.FreeAltitudeCache();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(GroundAltitudeQueries);
 
 }  // namespace

@@ -5,9 +5,7 @@
 
 bool LandscapeStreamer::PurgeBlocks(bool) { return false; }
 
-// The block window and the level-image requests come with the streamer's
-// background reading; until then there is nothing to hold busy, to serve
-// or to shut down.
+// The level-image requests come with the image cache; until then there is
+// nothing to hold busy or to serve.
 void LandscapeStreamer::SetBusy(bool) {}
 void LandscapeStreamer::ServeLevelRequests() {}
-void LandscapeStreamer::Shutdown() {}

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+struct CornerSet;
 struct DrawNode;
 struct Window;
 struct Matrix3;
@@ -45,8 +46,12 @@ public:
     // The cache byte of (x, row coordinate) times 128; the caller passes
     // 0x7FFFFFFF - z as the row coordinate.
     int32_t CacheAltitude(int32_t x, int32_t row);
+    // The corner set of the cell holding (x, z), creating the cache on
+    // first use.
+    void CornerAltitudes(int32_t x, int32_t z, CornerSet& corners);
     int32_t GroundHeight(int32_t x, int32_t y, int32_t z);
     int32_t GroundHeightUnder(const Item* item);
+    int32_t CloudTopUnder(int32_t x, int32_t y, int32_t z);
 
     LandWorkBuffer* work = nullptr;
     uint8_t* altitudeCache = nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "3d/landscap.h"
 #include "H/settings.h"
 #include "files/fileblk.h"
 #include "files/fileman.h"
@@ -212,9 +213,15 @@ uint32_t LandscapeStreamer::BlockOffsetAt(int32_t x, int32_t z) {
 }
 
 bool LandscapeStreamer::ReadLandscapeBlock(int32_t x, int32_t z, uint8_t* heights) {
-    const int64_t dx = (int64_t{x} - areaOriginX) >> kBlockShift;
-    const int64_t dz = (int64_t{z} - areaOriginZ) >> kBlockShift;
-    if (dx < 0 || dz < 0 || dx >= kAreaBlocks || dz >= kAreaBlocks) return false;
+    // While a flight is being set up no area has been chosen yet: the
+    // position's own area is made the current one.
+    const bool second = x > kSecondAreaMinX && x < kSecondAreaMaxX && z > kSecondAreaMinZ && z < kSecondAreaMaxZ;
+    const LandArea& area = kLandAreas[second ? 1 : 0];
+    const int64_t dx = (int64_t{x} - area.originX) >> kBlockShift;
+    const int64_t dz = (int64_t{z} - area.originZ) >> kBlockShift;
+    if (dx < 0 || dz < 0 || dx >= kAreaBlocks || dz >= kAreaBlocks) return false;  // no file holds it
+    if (area.originX != areaOriginX || area.originZ != areaOriginZ || g_FileManager.cdArea[0].fileNumber != area.files[0])
+        SelectLandscapeArea(x, z);
     const uint32_t index = static_cast<uint32_t>(LandRecordIndex(0, static_cast<int>(dx), static_cast<int>(dz)));
     uint8_t* record = g_FileManager.ReadCdBlock(areaFiles[0], kLandRecordBytes, index * kLandRecordBytes, false);
     if (record == nullptr) return false;
@@ -224,11 +231,29 @@ bool LandscapeStreamer::ReadLandscapeBlock(int32_t x, int32_t z, uint8_t* height
     DecodeHeights(cursor, grid);
     ::operator delete(record);
     if (grid != heights) std::memcpy(heights, grid, kHeightBytes);
+    CopyHeightsToCache(static_cast<int32_t>(x & ~(kBlockUnits - 1)), static_cast<int32_t>(z & ~(kBlockUnits - 1)),
+                       heights);
     return true;
+}
+
+void LandscapeStreamer::CopyHeightsToCache(int32_t blockX, int32_t blockZ, const uint8_t* heights) {
+    uint8_t* cache = g_LandscapeRenderer.altitudeCache;
+    if (cache == nullptr) return;
+    constexpr int kSideCells = 256;
+    constexpr int kBlockCells = 32;
+    const int row0 = static_cast<int>((static_cast<uint32_t>(INT32_MAX) - static_cast<uint32_t>(blockZ)) >> 12 & 255) &
+                     ~(kBlockCells - 1);
+    const int column0 = static_cast<int>(static_cast<uint32_t>(blockX) >> 12 & 255) & ~(kBlockCells - 1);
+    for (int r = 1; r <= kBlockCells; ++r)
+        std::memcpy(cache + 1 + (row0 + r - 1) * kSideCells + column0, heights + r * kHeightSide + 1, kBlockCells);
 }
 
 // --- The module ---------------------------------------------------------------------------------------------
 
 void InitLStreamModule() { g_LandscapeStreamer = LandscapeStreamer{}; }
 
-void DoneLStreamModule() { g_LandscapeStreamer.FreeCodeTables(); }
+void DoneLStreamModule() {
+    g_LandscapeStreamer.FreeCodeTables();
+    g_LandscapeStreamer.FreeWindow();
+    g_LandscapeStreamer.FreeRequests();
+}

@@ -1,14 +1,39 @@
-// The landscape streamer: reads block records of the landscape files and
-// decodes them into blocks (height grid and texel image), painting the
-// images from the landscape tiles. This part holds the decoding: the code
-// tables and tiles, the height and texel decoders, the feature pass, the
-// grid reference of a position and the synchronous height-only read.
+// The landscape streamer: holds the block records around the eye in a
+// window of 21 x 21 blocks, read in the background one record per world
+// tick, and decodes records into blocks (height grid and texel image),
+// painting the images from the landscape tiles. lstream.cpp holds the
+// decoding tables and the height-only read, ldecode.cpp the decoders,
+// lwindow.cpp the window and its reads.
 #pragma once
 #include <cstdint>
 
 #include "H/landfile.h"
 
 class FileBlock;
+class Item;
+
+// One slot of the window or of a side store: the record index (its file
+// offset / 4096) and the 4096-byte record. Besides, the slot knows which
+// block its record belongs to and which read it still waits for, so that a
+// record arriving late goes only where it is wanted.
+struct LandSlot {
+    uint32_t recordIndex = 0;
+    uint8_t record[kLandRecordBytes] = {};
+    uint8_t held = 0;             // 1: the record is the one of block (heldX, heldZ)
+    uint8_t waiting = 0;          // 1: the read of (waitFile, waitOffset) has not arrived
+    uint16_t waitFile = 0;
+    int32_t heldX = 0;
+    int32_t heldZ = 0;
+    uint32_t waitOffset = 0;
+};
+
+// A pending background read.
+struct ReadRequest {
+    ReadRequest* next = nullptr;
+    uint16_t file = 0;
+    int32_t offset = 0;
+    LandSlot* destination = nullptr;
+};
 
 // A position in a block record's bit streams. Bits are taken from the
 // least significant end of each byte first; bytes past the record read as
@@ -67,13 +92,41 @@ public:
     // landscape, and serves queued level-image requests between its steps.
     void SetBusy(bool busy);
     void ServeLevelRequests();
+
+    // --- The block window -------------------------------------------------------------------
+    static constexpr int kWindowSide = 21;
+    static constexpr int kWindowSlots = kWindowSide * kWindowSide;  // 441
+    static constexpr int kSideDepth = 5;
+    static constexpr int kSideSlots = kWindowSide * kSideDepth;     // 105
+    static constexpr int kRunRecords = kWindowSide + 2 * kSideDepth;  // 31
+    static constexpr int kIdleTicks = 300;
+    static constexpr int kIdleSkips = 100;
+
+    void Reset();
+    void InitWindow();
+    void Restart();
     void Shutdown();
+    void StreamLandscapeTick();
+    void SelectLandscapeArea(int32_t x, int32_t z);
+    // The record of the block holding (x, z) when it lies in the window
+    // and its read has arrived; null otherwise.
+    const uint8_t* WindowRecord(int32_t x, int32_t z) const;
+    bool InWindowCentre(int32_t x, int32_t z) const;
+    bool EdgePushBack(const Item* item, int32_t& dx, int32_t& dz) const;
+    void AddReadRequest(ReadRequest* request);
+    void ServeReadRequest();
+    // The landscape renderer's altitude cache takes a block's height grid
+    // (rows and columns 1-32) at the block's place.
+    static void CopyHeightsToCache(int32_t blockX, int32_t blockZ, const uint8_t* heights);
+    int PendingReads() const;
 
     // --- Positions -------------------------------------------------------------------------
     static uint32_t BlockOffsetAt(int32_t x, int32_t z);
-    // The current area's record of the block holding (x, z) read from its
-    // direction-0 file, its height grid decoded into `heights`; false when
-    // the block lies outside the area or the record cannot be read.
+    // The record of the block holding (x, z) read at once from the
+    // direction-0 file of the area that holds the position (made the
+    // current area when it is not), its height grid decoded into `heights`
+    // and copied into the altitude cache when there is one; false when the
+    // block lies outside that area.
     bool ReadLandscapeBlock(int32_t x, int32_t z, uint8_t* heights);
 
     // --- State ------------------------------------------------------------------------------
@@ -83,6 +136,17 @@ public:
                                        kLandAreas[0].files[2], kLandAreas[0].files[3]};
     uint8_t firstUse = 1;     // the code tables are built at the next reset
 
+    LandSlot* window[kWindowSlots] = {};  // row-major, row 0 north, column 0 west
+    LandSlot* sideA[kSideSlots] = {};     // 5 entries a line
+    LandSlot* sideB[kSideSlots] = {};
+    int32_t windowX = 0;                  // x of the western column's blocks
+    int32_t windowZ = 0;                  // z of the northern row's blocks
+    uint8_t direction = 0;
+    uint16_t currentFile = 0;
+    ReadRequest* pending = nullptr;
+    int32_t idleTicks = 0;                // idle counter A
+    int32_t idleSkips = 0;                // idle counter B
+
     FileBlock* tiles[kTiles] = {};
     uint64_t loadedTiles = 0;            // one bit per loaded tile number
     LandCode* codeTable = nullptr;       // 256 codes
@@ -90,7 +154,19 @@ public:
     uint8_t* placeholder = nullptr;      // a level image of the placeholder colour
     uint8_t* scratch = nullptr;          // 67277 bytes
 
+    // The window, side stores and pending reads freed (Shutdown's part).
+    void FreeWindow();
+    void FreeRequests();
+
 private:
+    void RotateRows(int count);           // rows move south by count
+    void RotateColumns(int count);        // columns move east by count
+    void RotateSideStores();
+    void MoveOneLine(int d);
+    void Recentre(int d);
+    void RequestLine(int d, int k, bool sync);
+    void RequestRun(int d, int line, LandSlot* const before[], LandSlot* const after[], bool sync);
+    void AssignSlot(LandSlot* slot, int d, int32_t blockX, int32_t blockZ, bool sync);
     void PaintPatch(LandCursor& cursor, const LandCode& code, int32_t start, uint8_t* image);
     void SmoothFeatures(uint8_t* texels);
     void WriteSmoothed(const uint8_t* texels, uint8_t* image);

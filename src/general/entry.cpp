@@ -5,6 +5,7 @@
 #include "3d/lstream.h"
 #include "3d/meshgen.h"
 #include "3d/shapes.h"
+#include "3d/wtsteps.h"
 #include "bfields/equates.h"
 #include "general/main.h"
 #include "general/modules.h"
@@ -22,6 +23,7 @@ const Module kGameModules[] = {
     {"meshgen", InitMeshGenModule, DoneMeshGenModule},
     {"savegame", SettingsModuleInit, nullptr},
     {"lstream", InitLStreamModule, DoneLStreamModule},
+    {"wtsteps", InitWorldStepsModule, DoneWorldStepsModule},
 };
 }  // namespace
 
