@@ -8,6 +8,7 @@
 #include "3d/3dcode.h"
 #include "3d/3dcom.h"
 #include "3d/landscap.h"
+#include "3d/lstream.h"
 #include "3d/shapes.h"
 #include "3d/viewkeys.h"
 #include "3d/viewpres.h"
@@ -466,10 +467,8 @@ void ViewSelector::PushBackFromEdge() {
 }
 
 // The streamer's correction that keeps a viewed item inside the map area.
-// The landscape streamer does not answer it yet: no push.
-bool ViewSelector::EdgePushBack(const Item*, int32_t& dx, int32_t& dz) {
-    dx = dz = 0;
-    return false;
+bool ViewSelector::EdgePushBack(const Item* item, int32_t& dx, int32_t& dz) {
+    return g_LandscapeStreamer.EdgePushBack(item, dx, dz);
 }
 
 // Moves the followed item; an item of the current grid that lands in

@@ -67,6 +67,7 @@ TEST(DemoFlight, TheWindowCentreHoldsItsOwnBlocksAllTheWay) {
     g_ViewSelector.z = 26200000;
     g_ViewSelector.y = 150000;
     g_ViewSelector.heading = 0x4000;
+    g_ViewSelector.cameraRoutine = [](ViewSelector&) {};  // the test flies the eye itself
     g_LandscapeStreamer.InitWindow();
     DiscRecords disc;
     struct Leg {
@@ -110,6 +111,7 @@ TEST(DemoFlight, TheWindowCentreHoldsItsOwnBlocksAllTheWay) {
     GroundAltitude::groundStreaming = 0;
     g_ViewSelector.x = g_ViewSelector.y = g_ViewSelector.z = 0;
     g_ViewSelector.heading = 0;
+    g_ViewSelector.cameraRoutine = nullptr;
     testfiles::ReleaseFileManager();
     DoneFileManModule();
     delete g_ScreenRecord;

@@ -14,6 +14,7 @@
 #include "general/keyboard.h"
 #include "movecode/movelist.h"
 #include "support/fatal.h"
+#include "support/viewarea.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ protected:
     void SetUp() override {
         MachineTest::SetUp();
         InitKeyboardModule();
+        CentreLandscapeAreaOn(kBase, kBase);
         g_Settings = SettingsRecord{};
         g_MovementLists.Clear();
         g_MovementLists.currentGrid = nullptr;
@@ -39,6 +41,7 @@ protected:
     void TearDown() override {
         for (Aircraft* a : planes) delete a;
         g_MovementLists.Clear();
+        g_LandscapeStreamer = LandscapeStreamer{};
         g_FrameRenderer.compassRequest = 0;
         g_FrameTimer.frameTicks = 0;
         g_Settings = SettingsRecord{};

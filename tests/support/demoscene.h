@@ -38,6 +38,7 @@
 #include "support/fatal.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/viewarea.h"
 
 #include <utility>
 
@@ -109,8 +110,10 @@ protected:
         g_LandscapeRenderer.hazeEnd = INT32_MAX;
         g_LandscapeRenderer.cloudBase = LandscapeRenderer::kHighCloudBase;
         g_Career.live = CareerRecord{};
+        CentreLandscapeAreaOn(kAt, kAt);
     }
     void TearDown() override {
+        g_LandscapeStreamer = LandscapeStreamer{};
         g_FrameRenderer.Stop3D();
         grid.DeleteAllItems();
         g_PolygonRenderer.FreeBuffer();

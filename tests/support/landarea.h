@@ -103,6 +103,7 @@ protected:
         g_FrameTimer.accelerateFlag = 0;
         g_FrameTimer.dueWord = 0;
         GroundAltitude::groundStreaming = 1;
+        g_ViewSelector.cameraRoutine = [](ViewSelector&) {};  // the tests place the eye themselves
         Eye(8, 8);
     }
     void TearDown() override {
@@ -111,6 +112,7 @@ protected:
         GroundAltitude::groundStreaming = 0;
         g_ViewSelector.x = g_ViewSelector.y = g_ViewSelector.z = 0;
         g_ViewSelector.heading = 0;
+        g_ViewSelector.cameraRoutine = nullptr;
         FileSystemTest::TearDown();
     }
 
