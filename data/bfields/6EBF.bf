@@ -3,8 +3,9 @@
 # base) with its home point (51h), a village of farmhouses and barns beside
 # it, trees, and two anti-aircraft guns guarding the field.
 
-# The airfield and the point the squadron flies home to.
-static { uid 0x50 shape 60 position { x 8388608 y 0 z 8388608 } }
+# The airfield (Bellecourt-Field of the landscape's map text, 233.5 km east
+# and 266.0 km north) and the point the squadron flies home to.
+static { uid 0x50 shape 60 position { x 23350000 y 0 z 26600000 } }
 route { point { uid 0x51 relative 0x50 position { x 0 y -30000 z -200000 } action 25 } }
 
 # The village, north-east of the field.

@@ -9,6 +9,7 @@
 #include "general/main.h"
 #include "general/modules.h"
 #include "platform/startup.h"
+#include "ui/fltmap.h"
 #include "ui/forms.h"
 #include "ui/settings.h"
 #include "ui/video.h"
@@ -22,6 +23,7 @@ const Module kGameModules[] = {
     {"meshgen", InitMeshGenModule, DoneMeshGenModule},
     {"savegame", SettingsModuleInit, nullptr},
     {"lstream", InitLStreamModule, DoneLStreamModule},
+    {"fltmap", InitFlightMapModule, nullptr},
 };
 }  // namespace
 
