@@ -10,6 +10,7 @@
 #include "general/main.h"
 #include "general/modules.h"
 #include "platform/startup.h"
+#include "ui/fltmap.h"
 #include "ui/forms.h"
 #include "ui/settings.h"
 #include "ui/video.h"
@@ -24,6 +25,7 @@ const Module kGameModules[] = {
     {"savegame", SettingsModuleInit, nullptr},
     {"lstream", InitLStreamModule, DoneLStreamModule},
     {"wtsteps", InitWorldStepsModule, DoneWorldStepsModule},
+    {"fltmap", InitFlightMapModule, nullptr},
 };
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "3d/grndalt.h"
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
@@ -178,7 +179,8 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
         int units = 0;
         for (MobileItem* m = g_MovementLists.groundList; m != nullptr; m = m->mobileLink) {
             ++units;
-            EXPECT_EQ(m->y, 0);
+            // The ground's altitude depends a little on the height asked from.
+            EXPECT_NEAR(m->y, GroundAltitude::AltitudeAt(m->x, m->y, m->z), 100);
         }
         EXPECT_EQ(units, 5);
         // The player's squadron of eighteen leads the aircraft; the player

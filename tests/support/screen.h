@@ -38,6 +38,7 @@ protected:
     void SetUp() override {
         platform::MachineSettings s;
         s.drives[2] = driveC;
+        if (driveD != nullptr) s.drives[3] = driveD;
         platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
         platform::TheMachine().SetExitRoutine(ThrowingExit);
         g_ErrorReporter.messagePrefix = nullptr;
@@ -73,6 +74,7 @@ protected:
     // Drive C:'s folder: the installed demo game, or a test's own copy of it
     // where the test writes files.
     const char* driveC = BRV_BINARY_DIR "/demo/game";
+    const char* driveD = nullptr;  // the CD drive, for tests that read the landscape
     ScreenRecord* screen = nullptr;
     platform::VideoCard& card = platform::TheVideoCard();
 };

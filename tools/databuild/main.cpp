@@ -17,6 +17,7 @@
 #include "databuild/graphics.h"
 #include "databuild/imagemap.h"
 #include "databuild/landscap.h"
+#include "databuild/mapart.h"
 #include "databuild/shapeasm.h"
 #include "databuild/sounds.h"
 #include "databuild/drivers.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     databuild::ImageMapSet maps;
     databuild::BattlefieldSet battlefields;
     databuild::Landscape landscape;
+    databuild::MapArt mapArt;
     std::string error;
     if (!tree.Read(argv[1], &error) || !texts.Read(argv[1], &tree, &error) ||
         !sounds.Read(argv[1], &tree, &error) || !graphics.Read(argv[1], &tree, &error) ||
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
         !shapes.Read(argv[1], tree, &error) || !maps.Read(argv[1], tree, graphics.palette, &error) ||
         !battlefields.Read(argv[1], &tree, &error) ||
         !landscape.Read(argv[1], graphics.palette, &error) ||
+        !mapArt.Make(landscape.map, &tree) ||
         !tree.WriteTree(out, &error) || !sounds.Write(tree, out, &error) || !texts.Write(tree, out, &error) ||
         !videos.Write(tree, out, &error) ||
         !graphics.Write(tree, out, &error) || !uiTables.Write(tree, out, &error) ||
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
         !shapes.Write(tree, out, &error) || !maps.Write(tree, out, &error) ||
         !battlefields.Write(tree, out, &error) ||
         !landscape.Write(tree, out, &error) ||
+        !mapArt.Write(tree, graphics.palette, out, &error) ||
         (argc == 4 && !databuild::WriteDrivers(tree, out, argv[3], &error))) {
         std::fprintf(stderr, "databuild: %s\n", error.c_str());
         return 1;

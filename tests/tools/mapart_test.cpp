@@ -1,0 +1,58 @@
+// The map pictures: each map's size, and the places of the map text drawn
+// where the game's own projection puts them, so that the route and the
+// aircraft marker lie on what the map names.
+#include "databuild/mapart.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/campmap.h"
+#include "ui/mapmodes.h"
+
+namespace {
+
+using namespace databuild;
+
+uint8_t At(const MapPicture& p, int x, int y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; }
+
+TEST(MapArtTest, PlacesLieWhereTheGameProjectsThem) {
+    FrontMap map;
+    MapPlace town;
+    town.kind = "town";
+    town.name = "Valmoraine";
+    town.at = {248.0, 273.0};  // on both the front map and the local map
+    town.radius = 300;
+    map.places.push_back(town);
+    struct Case {
+        MapMode mode;
+        int width, height;
+    } cases[] = {{kMapModeOther, 1311, 1007}, {kMapModeLocal, 640, 480}};
+    MapArt art;
+    DirTree tree;
+    ASSERT_TRUE(art.Make(map, &tree));
+    ASSERT_EQ(art.pictures.size(), 3u);
+    EXPECT_EQ(art.pictures[1].width, 1343);   // game mode 1's map
+    EXPECT_EQ(art.pictures[1].height, 1279);
+    const MapPicture* pictures[] = {&art.pictures[0], &art.pictures[2]};
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        const MapPicture& p = *pictures[i];
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(p.file, c.mode.picture);
+        ASSERT_EQ(p.width, c.width);
+        ASSERT_EQ(p.height, c.height);
+        int32_t mx = MapProjection::ToMap(24800000, c.mode.originX, c.mode.scale);
+        int32_t mz = MapProjection::ToMap(27300000, c.mode.originZ, c.mode.scale);
+        int x = mx / 40, y = (c.mode.height - mz) / 40;
+        uint8_t land = At(p, 0, p.height / 2);
+        EXPECT_NE(At(p, x, y), land);
+        // Well outside the town's radius the fields show again.
+        int away = static_cast<int>(300.0 * c.mode.scale / 11884 / 40) + 4;
+        EXPECT_EQ(At(p, x + away, y), land);
+        EXPECT_EQ(At(p, x, y - away), land);
+    }
+    // The local map's close-button plate.
+    EXPECT_NE(At(art.pictures[2], 24280 / 40 + 5, 17440 / 40 + 5), At(art.pictures[2], 300, 20));
+    EXPECT_EQ(tree.names[0x65AD], "MAPFRONT.LBM");
+}
+
+}  // namespace
