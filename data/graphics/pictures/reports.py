@@ -1,0 +1,79 @@
+# The combat report's and the report frames' pictures: python3 reports.py
+# writes them here.
+#   report.png     the combat report (640 x 480): a desk with the report
+#                  form on the right, lines for the name and the two kill
+#                  counts under the event log frame's column
+#   rpanel.png     the report panel (412 x 344): the event log's paper and
+#                  the mission outcome panel's
+#   evframe.png    the event log frame (123 x 269), the continue button's
+#                  plate at its rectangle
+#   outframe.png   the mission outcome frame (123 x 269), the continue and
+#                  end buttons' plates
+#   news.png       the career news and message panels (412 x 344)
+# Rectangles are in virtual units, 40 a pixel.
+import os, struct, zlib
+
+def png(path, w, h, pix):
+    raw = b''.join(b'\0' + bytes(sum((pix(x, y) for x in range(w)), ())) for y in range(h))
+    def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+    open(path, 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+                           chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+def inside(x, y, r):
+    return r[0] // 40 <= x < (r[0] + r[2]) // 40 and r[1] // 40 <= y < (r[1] + r[3]) // 40
+
+def edge(x, y, r):
+    return x == r[0] // 40 or y == r[1] // 40 or x == (r[0] + r[2]) // 40 - 1 or y == (r[1] + r[3]) // 40 - 1
+
+PARCH = [(236, 220, 180), (220, 202, 160), (190, 168, 124), (150, 124, 84), (110, 84, 50)]
+WOOD = (64, 40, 24)
+DARK = (56, 36, 20)
+OLIVE = (88, 110, 80)
+def flame(i): return tuple(round(a + (b - a) * i / 15) for a, b in zip((252, 236, 120), (160, 32, 0)))
+PLATE, PLATE_EDGE, PLATE_ART = flame(2), flame(8), flame(12)
+
+NAME = (17920, 16760, 7880, 880); FLIGHT = (18400, 17680, 6400, 560); TOTAL = (18400, 18240, 6400, 560)
+COMPANION = (560, 5440, 16480, 11360)
+
+def report(x, y):
+    if inside(x, y, COMPANION): return DARK
+    for r in (NAME, FLIGHT, TOTAL):
+        if inside(x, y, r): return PARCH[0] if not edge(x, y, r) else PARCH[3]
+    if 440 <= x < 636 and 410 <= y < 476: return PARCH[1]   # the report form under the fields
+    if (x + y * 3) % 97 == 0: return DARK
+    return WOOD
+
+def paper(x, y):
+    if x < 3 or y < 3 or x > 408 or y > 340: return PARCH[4]
+    if y > 60 and (y - 60) % 18 == 0 and 80 <= x < 400: return PARCH[2]   # ruled lines
+    if x == 142 and y > 60: return PARCH[3]                              # the time column's margin
+    return PARCH[0] if (x * 5 + y * 3) % 71 else PARCH[1]
+
+def news(x, y):
+    if x < 3 or y < 3 or x > 408 or y > 340: return DARK
+    return PARCH[1] if (x * 3 + y * 7) % 67 else PARCH[2]
+
+def art_tick(x, y, w, h):
+    if y - h // 2 == abs(x - w // 3) and x < w - 4: return PLATE_ART
+    return None
+
+def art_cross(x, y, w, h):
+    if (x == y or x == w - 1 - y) and 6 <= x < w - 6: return PLATE_ART
+    return None
+
+def frame(buttons):
+    def pix(x, y):
+        for r, art in buttons:
+            if inside(x, y, r):
+                if edge(x, y, r): return PLATE_EDGE
+                a = art(x - r[0] // 40, y - r[1] // 40, r[2] // 40, r[3] // 40)
+                return a if a else PLATE
+        return OLIVE if x > 2 else DARK
+    return pix
+
+here = os.path.dirname(os.path.abspath(__file__)) + '/'
+png(here + 'report.png', 640, 480, report)
+png(here + 'rpanel.png', 412, 344, paper)
+png(here + 'news.png', 412, 344, news)
+png(here + 'evframe.png', 123, 269, frame([((3160, 8920, 1400, 1480), art_tick)]))
+png(here + 'outframe.png', 123, 269, frame([((2760, 8920, 1800, 1480), art_tick), ((560, 400, 3720, 3640), art_cross)]))

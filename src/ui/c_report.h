@@ -1,0 +1,74 @@
+// The combat report: the root sheet after a flight. Its factory is where a
+// flight becomes part of the career: the kills are counted, the result
+// flags of the flight set, the squadron's morale averaged, the roster after
+// the flight taken over, the player returned to his home slot, a wounded
+// player's missed step applied, the dead and wounded replaced and a tune
+// chosen. The sheet then shows the player's name and kills beside the
+// event log frame, whose panel slides in at once.
+#pragma once
+#include <cstdint>
+
+#include "graphics/wrapper.h"
+#include "ui/forms.h"
+
+namespace report {
+inline constexpr VirtualPoint kFramePlace = {20680, 0};
+// The state byte: what the event log frame asked for.
+inline constexpr uint8_t kContinue = 5;
+inline constexpr uint8_t kOpenPanel = 6;
+inline constexpr uint8_t kHandled = 0;
+inline constexpr int32_t kRedrawParent = 7;
+
+inline constexpr uint16_t kTotalKillsText = 1823;
+inline constexpr uint16_t kFlightKillsText = 1824;
+inline constexpr uint16_t kKillsFont = 0x6607;
+inline constexpr uint16_t kNameStyle = 0x8054;
+inline constexpr uint16_t kKillsStyle = 0x8044;
+
+inline constexpr int32_t kTuneVolume = 127;
+inline constexpr int32_t kTuneFade = 500;
+inline constexpr int32_t kChanceTune = 0x7314;   // played one report in three when no rule holds
+inline constexpr int32_t kNoTune = 0;
+// A wounded player misses the next step when it comes within two days.
+inline constexpr int32_t kWoundWindow = 172800;
+}  // namespace report
+
+class CombatReportSheet : public Sheet {
+public:
+    CombatReportSheet();
+    ~CombatReportSheet() override;
+
+    void OnChildClosed(Sheet* closed);
+    static int32_t DrawPlayerName(Sheet* sheet, UiElement* element);
+    static int32_t DrawTotalKills(Sheet* sheet, UiElement* element);
+    static int32_t DrawFlightKills(Sheet* sheet, UiElement* element);
+    static int32_t UpdateCompanion(Sheet* sheet, UiElement* element);
+
+    int16_t flightKills = 0;
+    uint8_t state = report::kOpenPanel;
+    int32_t slide = 0;
+    uint8_t lastState = report::kOpenPanel;
+    Sheet* companion = nullptr;
+    Sheet* openFrame = nullptr;
+    SheetFactory pendingCompanion = nullptr;
+    Window* companionWindow = nullptr;
+
+private:
+    void OpenFrame(Sheet* frame);
+    bool ShowCompanion(Sheet* panel);
+};
+
+// Applies the flight just flown to the career (once) and builds the report.
+// The end of a flight and the result-reset sheet switch the root to it.
+Sheet* NewCombatReportSheet();
+
+// What continue leads to: the campaign flow, which the report runs when its
+// frame closes with continue. Until it is set, continue leaves the report
+// standing without its frame.
+extern void (*g_CampaignFlow)(CombatReportSheet* report);
+
+// The flight's changes to the career, steps of the factory (each once).
+void ApplyFlightResults(CombatReportSheet* report);
+// The tune of the report by the result flags, score and rank; when no rule
+// holds, `random` (a draw of the generator) decides the chance tune.
+int32_t ChooseReportTune(uint16_t random);

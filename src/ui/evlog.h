@@ -1,0 +1,63 @@
+// The event log frame and its panel: the small framed side window of the
+// combat report with its continue button, and the panel beside it that
+// lists what happened in the flight, one block of lines an event with the
+// time of day at its left, read from the battlefield's flight log.
+#pragma once
+#include <cstdint>
+
+#include "graphics/wrapper.h"
+#include "ui/forms.h"
+
+struct FlightLogEntry;
+
+namespace evlog {
+inline constexpr int16_t kFrameWidth = 4920;
+inline constexpr int16_t kFrameHeight = 10760;
+inline constexpr int32_t kRedrawParent = 7;
+inline constexpr uint8_t kContinue = 5;
+
+// A time stamp beyond every time of day: an entry at or above it is hidden.
+inline constexpr uint32_t kEndMarker = 860217856;
+// Repeated events less than two minutes apart are one block.
+inline constexpr int32_t kMergeWindow = 12000;
+inline constexpr uint32_t kOrderBits = 0x7F;
+
+inline constexpr uint16_t kHeadingText = 565;
+inline constexpr uint16_t kTimeText = 2072;
+inline constexpr uint16_t kLogFont = 0x6607;
+inline constexpr uint16_t kHeadingStyle = 0x8010;
+inline constexpr uint16_t kTimeStyle = 0x8000;
+inline constexpr uint16_t kLineStyle = 0x8700;
+inline constexpr VirtualPoint kTimeColumn = {3760, 1920};   // x, width
+inline constexpr VirtualPoint kTextColumn = {5680, 10080};
+inline constexpr int32_t kBoxHeight = 7360;
+inline constexpr int32_t kFirstLine = 3440;
+inline constexpr int32_t kLastLine = 18240;   // nothing is printed from here down
+}  // namespace evlog
+
+class EventLogFrame : public Sheet {
+public:
+    ~EventLogFrame() override;
+    static int32_t Continue(Sheet* sheet, UiElement* element);
+
+    uint8_t* state = nullptr;
+    Window own;
+};
+
+Sheet* NewEventLogFrame(VirtualPoint position, Window* parent, uint8_t* state);
+
+class EventLogPanel : public Sheet {
+public:
+    EventLogPanel();
+    ~EventLogPanel() override = default;
+
+    void OnParentClosed(Sheet* closing);
+    static int32_t DrawHeading(Sheet* sheet, UiElement* element);
+};
+
+Sheet* NewEventLogPanel();
+
+// Prints the flight log (which it merges and orders in place).
+int32_t DrawEventLog(Sheet* sheet, UiElement* element);
+// The log that DrawEventLog reads: the battlefield's flight log.
+FlightLogEntry* EventLogHead();

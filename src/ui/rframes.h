@@ -1,0 +1,95 @@
+// The report frames: three small screens of one form, a framed side window
+// with one or two buttons and a panel that slides in beside it with the
+// text. The career news frame and panel show one between-mission news
+// message, the mission outcome frame and panel how a mission or a career
+// ended, the message frame and panel one message of the campaign's end.
+// Each frame writes its button's value into its owner's state byte and
+// closes; the owner decides what follows.
+#pragma once
+#include <cstdint>
+
+#include "graphics/wrapper.h"
+#include "ui/forms.h"
+
+namespace rframes {
+inline constexpr int16_t kFrameWidth = 4920;
+inline constexpr int16_t kFrameHeight = 10760;
+inline constexpr int32_t kRedrawParent = 7;
+inline constexpr uint8_t kContinue = 5;
+inline constexpr uint8_t kEnd = 2;
+inline constexpr int16_t kNewsPicture = 0x651F;
+
+// News texts and how each shows the mission tallies' percentage P.
+inline constexpr uint16_t kFallenPilotNews = 1841;
+inline constexpr uint16_t kNarrowPercentNews = 1850;
+inline constexpr uint16_t kWidePercentNews[] = {1848, 1849, 1851, 1852};
+inline constexpr VirtualPoint kNewsAt = {1200, 3600};
+inline constexpr VirtualPoint kNewsBox = {12000, 10160};
+inline constexpr uint16_t kPlain = 0x8000;
+
+inline constexpr uint16_t kOutcomeHeading = 1429;
+inline constexpr uint16_t kOutcomeFooter = 1451;
+inline constexpr uint16_t kHeadingFont = 0x6608;
+inline constexpr uint16_t kHeadingStyle = 0x8010;
+inline constexpr VirtualPoint kOutcomeAt = {3760, 4640};
+inline constexpr VirtualPoint kOutcomeBox = {12000, 7360};
+inline constexpr VirtualPoint kFooterAt = {3760, 10400};
+inline constexpr VirtualPoint kFooterBox = {12000, 3360};
+}  // namespace rframes
+
+// The common form of the three frames: the owner's state byte and the
+// frame's own window.
+class ReportFrame : public Sheet {
+public:
+    ~ReportFrame() override;
+    uint8_t* state = nullptr;
+    Window own;
+};
+
+class CareerNewsFrame : public ReportFrame {
+public:
+    static int32_t Continue(Sheet* sheet, UiElement* element);
+};
+class MissionOutcomeFrame : public ReportFrame {
+public:
+    static int32_t Continue(Sheet* sheet, UiElement* element);
+    static int32_t End(Sheet* sheet, UiElement* element);
+};
+class MessageFrame : public ReportFrame {
+public:
+    static int32_t End(Sheet* sheet, UiElement* element);
+};
+
+Sheet* NewCareerNewsFrame(VirtualPoint position, Window* parent, uint8_t* state);
+Sheet* NewMissionOutcomeFrame(VirtualPoint position, Window* parent, uint8_t* state);
+Sheet* NewMessageFrame(VirtualPoint position, Window* parent, uint8_t* state);
+
+// The panels close with their owner.
+class ReportPanel : public Sheet {
+public:
+    ReportPanel();
+    void OnParentClosed(Sheet* closing);
+};
+class CareerNewsPanel : public ReportPanel {
+public:
+    static int32_t DrawNews(Sheet* sheet, UiElement* element);
+};
+class MissionOutcomePanel : public ReportPanel {
+public:
+    static int32_t DrawHeading(Sheet* sheet, UiElement* element);
+    static int32_t DrawOutcome(Sheet* sheet, UiElement* element);
+    static int32_t DrawFooter(Sheet* sheet, UiElement* element);
+};
+class MessagePanel : public ReportPanel {
+public:
+    static int32_t DrawMessage(Sheet* sheet, UiElement* element);
+};
+
+Sheet* NewCareerNewsPanel();
+Sheet* NewMissionOutcomePanel();
+Sheet* NewMessagePanel();
+
+// The percentage the news texts show from the two mission tallies: the
+// sum over the count, times 256 / 100; 100 before any sample. Taken in 64
+// bits and held to 32.
+int32_t NewsPercentage(int32_t count, int32_t sum);
