@@ -46,6 +46,10 @@ inline constexpr uint16_t kRightAligned = 0x8020;
 extern SheetFactory g_FlightSheet;
 
 void NewCareer();
+// Frees the career's pilot-name text when it is a permanent text this run
+// holds: the copy of a default record zeroes the reference, so the text
+// must go first or its slot stays taken for good.
+void FreeCareerPilotName(CareerRecord& career);
 void PrepareMission();
 // PrepareMission, then the flight sheet as the root.
 void StartMission(Sheet* sheet);

@@ -84,7 +84,7 @@ TEST_F(HubFrameTest, ButtonsOfEmptyRowsDoNothing) {
     int pressable = 0;
     for (UiElement* e = hub->focusList; e != nullptr; e = e->secondLink)
         pressable += e->Press != UiElement::DefaultHandler;
-    EXPECT_EQ(pressable, 2);  // previous and next
+    EXPECT_EQ(pressable, 3);  // previous, next and the save screen
     delete hub;
 }
 
