@@ -5,10 +5,13 @@
 #include "ui/filesel.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -503,6 +506,63 @@ TEST_F(FileSelTest, TheScreensLookAsTheyDid) {
     RunFrames(3);
     testgolden::CheckImage(platform::TheVideoCard().ScanOut(), "selector-titleload", testgolden::kFolder,
                            "selectors.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// The game itself, headless, on the private copy: past the opening video
+// to the title, its load frame, the saved game's row, load; in the shell
+// the hub's save, a typed name, save; back on the hub until the machine
+// powers off.
+TEST_F(FileSelTest, TheGameLoadsASavedCareerFromTheTitle) {
+    Career(0);
+    std::strcpy(g_Career.live.PlayerName(), "ROY BROWN");
+    PutSave("ROY.CBV", 0);
+    // Enter skips the video; two ups reach the load button, Enter opens the
+    // frame; down to the row, Enter chooses it; up to load, Enter. In the
+    // shell Enter presses the hub button under the resting pointer (save);
+    // Page Down to the panel, "brn" typed, Page Down to the frame, down to
+    // save, Enter.
+    const std::string script = (copy / "load.txt").string();
+    testfiles::WriteBytes(script,
+                          "1000 key 1c press\n1100 key 1c release\n"
+                          "3000 key e048 press\n3100 key e048 release\n"
+                          "3300 key e048 press\n3400 key e048 release\n"
+                          "3600 key 1c press\n3700 key 1c release\n"
+                          "5000 key e050 press\n5100 key e050 release\n"
+                          "5300 key 1c press\n5400 key 1c release\n"
+                          "5600 key e048 press\n5700 key e048 release\n"
+                          "5900 key 1c press\n6000 key 1c release\n"
+                          "8000 key 1c press\n8100 key 1c release\n"
+                          "10000 key 51 press\n10100 key 51 release\n"
+                          "10300 key 30 press\n10400 key 30 release\n"
+                          "10500 key 13 press\n10600 key 13 release\n"
+                          "10700 key 31 press\n10800 key 31 release\n"
+                          "11500 key 51 press\n11600 key 51 release\n"
+                          "11800 key e050 press\n11900 key e050 release\n"
+                          "12100 key 1c press\n12200 key 1c release\n");
+    const std::string out = (copy / "screen.png").string();
+    const std::string command = "cd " + copy.string() + " && BRV_BACKEND=headless BRV_POWER_OFF=15 BRV_SCRIPT=" +
+                                script + " BRV_SCREEN_OUT=" + out + " " BRV_BINARY_DIR "/brv 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe) != nullptr) text += buf;
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    EXPECT_EQ(SavesFolder(), (std::vector<std::string>{"BRN.CBV", "ROY.CBV"}));
+    const std::string file = testfiles::ReadBytes(saves / "BRN.CBV");
+    ASSERT_EQ(file.size(), static_cast<size_t>(kNewCareerSaveBytes));
+    EXPECT_EQ(file[0], 0);
+    EXPECT_EQ(file.substr(1, 27), "Mervo Savegame: Jan 09 1997");
+    EXPECT_EQ(file.substr(28 + 4 + career::kPlayerName - 16, 10), std::string("ROY BROWN\0", 10));
+    // The last image, byte for byte: the hub and the loaded career's status.
+    const std::string golden = testgolden::kFolder + "/selector-brvload.png";
+    if (testgolden::Updating()) fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(testfiles::ReadBytes(out), testfiles::ReadBytes(golden)) << "the image differs from " << golden;
 }
 
 }  // namespace
