@@ -307,7 +307,9 @@ bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record) {
     if (length < static_cast<size_t>(kSavedRecordAt)) return false;
     const int mode = file[0];
     if (mode >= kModes) return false;
-    if (std::memcmp(file + 1, SaveHeader(), kSaveHeaderBytes) != 0) FatalLine(kSaveGameLocation, kSaveHeaderLine);
+    // Another header is a game this build cannot read: the file selectors
+    // treat it as a failed open, and nothing changes.
+    if (std::memcmp(file + 1, SaveHeader(), kSaveHeaderBytes) != 0) return false;
     if (length < static_cast<size_t>(kSavedChunksAt)) return false;
     // Everything is checked on copies before the live state changes.
     auto loaded = std::make_unique<CareerRecord>(record);

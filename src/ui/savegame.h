@@ -23,7 +23,6 @@ inline constexpr int kLargestSaveBytes = kSavedChunksAt + kDeadWorldChunks * (1 
 inline constexpr uint16_t kPilotNamePage = 0xC100;
 
 inline constexpr char kSaveGameLocation[] = "C:ui\\savegame";
-inline constexpr int kSaveHeaderLine = 186;
 inline constexpr int kDeadWorldFullLine = 284;
 
 // What the dead-world data needs of the loaded world, by UID.
@@ -70,7 +69,7 @@ void WriteDeadWorld(std::vector<uint8_t>& out, const DeadWorldData& table);
 // The live mode and the dead-world table into a saved game, safely.
 bool SaveGameFile(const char* path, const CareerRecord& record);
 // A whole saved game in memory: false (nothing changed) unless every part
-// of it checks; a differing header is fatal. Else the mode, the record, the
+// of it checks, the header included. Else the mode, the record, the
 // dead-world table, the mission references and the pilot-name text.
 bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record);
 bool LoadGameFile(const char* path, CareerRecord& record);

@@ -5,6 +5,7 @@
 #include "input/analpub.h"
 #include "ui/ctrlopts.h"
 #include "ui/devsetup.h"
+#include "ui/filesel.h"
 #include "ui/flplan.h"
 #include "ui/hotspot.h"
 #include "ui/hub.h"
@@ -83,13 +84,13 @@ using SB = ShellBackground;
 // come.
 ShellRow g_ShellRows[shell::kStates] = {
     /* 0 back to hub */     {nullptr, {}, SB::Unchanged, nullptr, nullptr, BackToHub},
-    /* 1 load game */       {nullptr, kFramePlace, SB::Shell, nullptr, nullptr, nullptr},
+    /* 1 load game */       {NewLoadGameFrame, kFramePlace, SB::Shell, NewLoadGamePanel, nullptr, nullptr},
     /* 2 start mission */   {nullptr, {}, SB::Unchanged, nullptr, nullptr, Start},
     /* 3 event pager */     {NewEventPagerSheet, kFramePlace, SB::News, NewEventCaptionPanel, nullptr, nullptr},
     /* 4 roster */          {NewRosterFrame, kFramePlace, SB::Roster, NewRosterPanel, nullptr, nullptr},
     /* 5 hot-spot menu */   {NewHotSpotMenuSheet, kFramePlace, SB::Unchanged, NewHotSpotCaptionPanel, nullptr, nullptr},
     /* 6 hub */             {NewHubFrame, kFramePlace, SB::Shell, NewStatusPanel, nullptr, nullptr},
-    /* 7 save game */       {nullptr, kFramePlace, SB::Shell, nullptr, nullptr, nullptr},
+    /* 7 save game */       {NewSaveGameFrame, kFramePlace, SB::Shell, NewSaveGamePanel, nullptr, nullptr},
     /* 8 options */         {OptionsHub, kCorner, SB::Unchanged, nullptr, nullptr, Options},
     /* 9 control options */ {nullptr, {}, SB::Unchanged, nullptr, nullptr, ControlOptions},
     /* 10 campaign select */{nullptr, {}, SB::Shell, nullptr, nullptr, nullptr},

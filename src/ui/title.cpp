@@ -5,8 +5,11 @@
 #include "general/main.h"
 #include "hardware/miles.h"
 #include "text/textref.h"
+#include "ui/filesel.h"
 #include "ui/opthub.h"
+#include "ui/quickmis.h"
 #include "ui/settings.h"
+#include "ui/shell.h"
 #include "ui/uitools.h"
 
 namespace {
@@ -50,6 +53,18 @@ int32_t OpenOptions(Sheet* sheet, UiElement*) {
     return 0;
 }
 
+int32_t QuickMissions(Sheet* sheet, UiElement*) {
+    sheet->SwitchRoot(NewScenarioList);
+    return 0;
+}
+
+int32_t OpenLoadFrame(Sheet* sheet, UiElement*) {
+    auto* self = static_cast<TitleSheet*>(sheet);
+    self->OnChildClosed = static_cast<SheetRoutine>(&TitleSheet::OnLoadClosed);
+    self->ChildSheet(NewTitleLoadFrame(title::kLoadFramePlace, self->window, &self->result));
+    return 0;
+}
+
 // Leaves the game: no further root is made and the main loop ends. The
 // settings are written safely: a failed write keeps the old file whole,
 // and the game still ends as asked.
@@ -59,13 +74,13 @@ int32_t SaveAndQuit(Sheet* sheet, UiElement*) {
     return 0;
 }
 
-// The quick missions, the campaign select, the load frame and the text
-// page have no press until their sheets exist.
+// The campaign select and the text page have no press until their sheets
+// exist.
 const TitleButton kButtons[] = {
     {400, title::kOptionsText, OpenOptions},
-    {1840, title::kQuickMissionsText, nullptr},
+    {1840, title::kQuickMissionsText, QuickMissions},
     {3280, title::kCampaignsText, nullptr},
-    {4720, title::kLoadText, nullptr},
+    {4720, title::kLoadText, OpenLoadFrame},
     {6160, title::kTextPageText, nullptr},
     {7600, title::kQuitText, SaveAndQuit},
 };
@@ -94,6 +109,10 @@ Sheet* NewTitleSheet() {
     sheet->AddElement(forms::kAddDrawn, line);
     if (g_ScreenRecord != nullptr) g_ScreenRecord->SetRemapBase(title::kRemapBase);
     return sheet;
+}
+
+void TitleSheet::OnLoadClosed(Sheet*) {
+    SwitchRoot(result == title::kCareerLoaded ? NewShellSheet : NewTitleSheet);
 }
 
 Sheet* NewFirstTitleSheet() {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "graphics/wrapper.h"
 #include "ui/forms.h"
 
 namespace title {
@@ -19,6 +20,8 @@ inline constexpr uint8_t kRemapBase = 224;
 inline constexpr int kCommandPressCurrent = 32;
 // The result byte as the options hub reads it: opened from the title.
 inline constexpr uint8_t kFromTitle = 24;
+inline constexpr VirtualPoint kLoadFramePlace = {6280, 240};
+inline constexpr uint8_t kCareerLoaded = 7;
 
 inline constexpr int16_t kButtonX = 6800;
 inline constexpr int16_t kButtonWidth = 12000;
@@ -38,6 +41,9 @@ inline constexpr uint16_t kLineText = 637;
 class TitleSheet : public Sheet {
 public:
     ~TitleSheet() override = default;
+    // The title load frame has closed: a loaded career goes to the shell,
+    // anything else to a new title.
+    void OnLoadClosed(Sheet* closed);
     uint8_t result = 0;   // written by the options hub opener and the title load frame
 };
 

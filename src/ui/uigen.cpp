@@ -10,6 +10,7 @@
 #include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/flags.h"
+#include "ui/quickmis.h"
 #include "ui/savegame.h"
 #include "ui/shell.h"
 
@@ -36,10 +37,20 @@ bool ReportModes(int mode) { return mode == 0 || mode == 3; }
 
 Window* WindowOf(Sheet* sheet) { return sheet != nullptr ? sheet->window : nullptr; }
 
+void EmptyCasualtyLists(CareerRecord& career) {
+    for (int i = 0; i < kListPilots; ++i) {
+        career.Wounded(i).SetDays(-1);
+        career.Dead(i).SetDays(0);
+    }
+}
+
+MissionStartSet NoStartSet() { return MissionStartSet{}; }
+}  // namespace
+
 // The career's pilot-name text, when it is a permanent text this run
 // holds: the copy of a default record zeroes the reference, so the text
 // must go first or its slot stays taken for good.
-void FreePilotNameText(CareerRecord& career) {
+void FreeCareerPilotName(CareerRecord& career) {
     const TextRef ref = career.PilotNameText();
     if (ref == 0 || g_TextManager == nullptr) return;
     const uint8_t block = static_cast<uint8_t>(ref >> 8);
@@ -50,16 +61,6 @@ void FreePilotNameText(CareerRecord& career) {
     g_TextManager->FreePermanent(ref);
     career.SetU16(career::kPilotNameText, 0);
 }
-
-void EmptyCasualtyLists(CareerRecord& career) {
-    for (int i = 0; i < kListPilots; ++i) {
-        career.Wounded(i).SetDays(-1);
-        career.Dead(i).SetDays(0);
-    }
-}
-
-MissionStartSet NoStartSet() { return MissionStartSet{}; }
-}  // namespace
 
 // --- Start sets ------------------------------------------------------------------------
 
@@ -96,7 +97,7 @@ uint16_t MissionBattlefield(const MissionEntry& mission, int mode, const CareerR
 
 void NewCareer() {
     CareerRecord& career = g_Career.live;
-    FreePilotNameText(career);
+    FreeCareerPilotName(career);
     const uint8_t* record = DefaultCareerRecord(g_GameMode);
     const auto size = static_cast<size_t>(record[0] | record[1] << 8 | record[2] << 16 |
                                           static_cast<uint32_t>(record[3]) << 24);
@@ -127,6 +128,13 @@ void PrepareMission() {
     SetGlobal(kGlobalSkillHigh, kSkillHigh);
     CareerRecord::CopyFrom(g_Career.snapshot, career.Data(), kCareerBytes);
     CopyRoster(career.Data() + career::kWorkingRoster, career.Data() + career::kRoster);
+    // A quick mission flies the side of its scenario.
+    if (g_GameMode == kQuickMissionMode) {
+        const ScenarioSide& side = SideOfScenario(career.Data()[quickmis::kScenarioByte]);
+        SetGlobal(kGlobalPlayerSide, side.playerSide);
+        SetGlobal(kGlobalEnemySide, side.enemySide);
+        return;
+    }
     const bool ownSide = ReportModes(g_GameMode);
     SetGlobal(kGlobalPlayerSide, ownSide ? 2 : 1);
     SetGlobal(kGlobalEnemySide, ownSide ? 1 : 2);

@@ -53,6 +53,10 @@ using NewsItemDrawer = void (*)(Sheet* sheet, UiElement* element, int code, int3
 extern NewsItemDrawer g_DrawNewsItem;
 
 void NewCareer();
+// Frees the career's pilot-name text when it is a permanent text this run
+// holds: the copy of a default record zeroes the reference, so the text
+// must go first or its slot stays taken for good.
+void FreeCareerPilotName(CareerRecord& career);
 void PrepareMission();
 // PrepareMission, then the flight sheet as the root.
 void StartMission(Sheet* sheet);

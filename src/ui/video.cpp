@@ -4,7 +4,9 @@
 #include "bfields/career.h"
 #include "general/main.h"
 #include "general/maths.h"
+#include "text/textref.h"
 #include "ui/flags.h"
+#include "ui/savegame.h"
 #include "ui/shell.h"
 #include "ui/title.h"
 #include "ui/uigen.h"
@@ -162,6 +164,22 @@ Sheet* EndVideoByResult() {
     // once, so the game still ends through the title and saves its settings.
     if (v == 0) return NewTitleSheet();
     return PlayVideoThen(v, NewTitleSheet);
+}
+
+Sheet* StartCareerMission() {
+    CareerRecord& career = g_Career.live;
+    FreeCareerPilotName(career);
+    if (g_TextManager != nullptr) {
+        uint16_t page = kPilotNamePage;
+        const TextRef name = g_TextManager->MakePermanent(&page, g_TextManager->StringText(career.PlayerName()));
+        career.SetU16(career::kPilotNameText, name);
+        career.Roster(career.PlayerSlot()).SetName(name);
+    }
+    PrepareMission();
+    const MissionEntry* mission = career.CurrentMission();
+    const uint16_t v = mission != nullptr ? mission->video : video::kNoMissionVideo;
+    // Until the flight sheet exists the career waits in the shell.
+    return PlayVideoThen(v, g_FlightSheet != nullptr ? g_FlightSheet : NewShellSheet);
 }
 
 Sheet* EndVideoByMode() { return PlayVideoThen(EndVideoOfMode(g_GameMode), NewTitleSheet); }

@@ -57,6 +57,9 @@ Sheet* ContinueCampaignMode1();
 Sheet* ContinueCampaignMode2();
 Sheet* ContinueCampaignMode3();
 Sheet* EndVideoByResult();
+// The first mission of a new career: the pilot's name registered as a
+// text, the mission prepared, its video, then the flight.
+Sheet* StartCareerMission();
 Sheet* EndVideoByMode();
 
 // The end video of a game mode: chosen by the career's result flags

@@ -84,7 +84,7 @@ TEST_F(HubFrameTest, ButtonsOfEmptyRowsDoNothing) {
     int pressable = 0;
     for (UiElement* e = hub->focusList; e != nullptr; e = e->secondLink)
         pressable += e->Press != UiElement::DefaultHandler;
-    EXPECT_EQ(pressable, 4);  // previous and next, the hot-spot menu and the roster
+    EXPECT_EQ(pressable, 5);  // previous and next, the hot-spot menu, the roster and the save screen
     delete hub;
 }
 

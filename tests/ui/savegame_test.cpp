@@ -191,6 +191,8 @@ uint8_t* Chunk0(std::vector<uint8_t>& f) {
 
 const Hostile kHostile[] = {
     {"cut in the header", [](std::vector<uint8_t>& f) { f.resize(20); }},
+    {"header changed", [](std::vector<uint8_t>& f) { f[5] ^= 1; }},
+    {"header of another build", [](std::vector<uint8_t>& f) { f[27] = '8'; }},
     {"cut after the header", [](std::vector<uint8_t>& f) { f.resize(28); }},
     {"cut in the record", [](std::vector<uint8_t>& f) { f.resize(1500); }},
     {"cut before the chunks", [](std::vector<uint8_t>& f) { f.resize(2699); }},
@@ -257,14 +259,6 @@ TEST_F(SaveGameTest, HostileFilesChangeNothing) {
     }
     std::vector<uint8_t> file = valid;
     EXPECT_TRUE(ReadSavedGame(file.data(), file.size(), *record_));
-}
-
-TEST_F(SaveGameTest, DifferingHeaderIsFatal) {
-    std::vector<uint8_t> file = SaveGameBytes(*record_);
-    file[5] ^= 1;
-    const FatalExit e = ExpectFatal([&] { ReadSavedGame(file.data(), file.size(), *record_); });
-    EXPECT_EQ(e.location, kSaveGameLocation);
-    EXPECT_EQ(e.line, 186);
 }
 
 // --- The dead-world data ------------------------------------------------------------------

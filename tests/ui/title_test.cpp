@@ -107,7 +107,7 @@ TEST_F(TitleTest, NoButtonIsDrawnWhileTheHubIsOpenAndBackReturns) {
 TEST_F(TitleTest, ButtonsWithoutTheirSheetsTakeTheFocusAndDoNothing) {
     TitleSheet* t = Open();
     ASSERT_NE(t, nullptr);
-    for (int16_t y : {1840, 3280, 4720, 6160}) {
+    for (int16_t y : {3280, 6160}) {
         t->FocusElement(Button(t, y));
         Key(testfront::kEnter);
         RunFrames(2);

@@ -1,5 +1,6 @@
 // The sheet framework's data: the default key table (file 0x7501), the
-// key-to-character table (file 0x7504), both from ui/keys.txt, the port
+// key-to-character table (file 0x7504), both from ui/keys.txt, the save
+// panel's key table (file 0x7503, the default bindings) from ui/savekeys.txt, the port
 // field's key-to-character table (file 0x7506) from ui/portkeys.txt, and the
 // flight preload list (file 0xC90B) from ui/preload.txt and the settings'
 // unit divisors (file 0x7131) from ui/units.txt.
@@ -15,6 +16,7 @@ namespace databuild {
 
 inline constexpr uint16_t kDefaultKeyTableFile = 0x7501;
 inline constexpr uint16_t kKeyCharTableFile = 0x7504;
+inline constexpr uint16_t kSaveKeyTableFile = 0x7503;
 inline constexpr uint16_t kPortKeyCharTableFile = 0x7506;  // hex digits only
 inline constexpr uint16_t kPreloadListFile = 0xC90B;
 inline constexpr uint16_t kUnitDivisorFile = 0x7131;   // the settings' two unit divisors
@@ -30,6 +32,7 @@ struct UiTables {
     static bool KeyTableBytes(const std::string& text, std::string* bytes, std::string* chars, std::string* error);
 
     std::string keyTable;
+    std::string saveKeyTable;
     std::string keyChars;
     std::string portKeyChars;
     std::string preload;

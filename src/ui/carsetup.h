@@ -1,0 +1,108 @@
+// The career set-up sheet: after a new career has been started, two pages
+// of text introduce the campaign, the player types the pilot's name, and
+// then starts the first mission or goes back to the campaign select. Built
+// like the front-end shell: a side frame of image buttons writes the state
+// byte and closes; a companion panel slides in and out beside it. Every
+// picture and text comes from words of the live career record.
+#pragma once
+#include <cstdint>
+
+#include "bfields/career.h"
+#include "graphics/wrapper.h"
+#include "ui/controls.h"
+#include "ui/forms.h"
+
+namespace carsetup {
+inline constexpr VirtualPoint kFramePlace = {20640, 0};
+inline constexpr int16_t kFrameWidth = 4920;
+inline constexpr int16_t kFrameHeight = 10760;
+
+// The states of the set-up sheet.
+inline constexpr uint8_t kStart = 2;
+inline constexpr uint8_t kBack = 5;
+inline constexpr uint8_t kFirstShown = 6;
+inline constexpr uint8_t kOpeningText = 11;
+inline constexpr uint8_t kFurtherText = 14;
+inline constexpr uint8_t kPilotName = 15;
+
+inline constexpr uint16_t kTextFont = 26126;
+inline constexpr uint16_t kReportFont = 26114;
+inline constexpr uint16_t kHeadingFont = 26120;
+inline constexpr uint8_t kTextColour = 32;
+inline constexpr int32_t kColourRange = 16;
+inline constexpr int16_t kNameBytes = 20;
+inline constexpr int16_t kNameField = 18;   // typing stops at 16 characters
+// The thirteenth character of a name without a space among its first
+// thirteen becomes one.
+inline constexpr int kBreakAt = 13;
+inline constexpr int32_t kRedrawParent = 7;
+}  // namespace carsetup
+
+// The campaign select sheet, the root the back button leads to; the back
+// button has no press while there is none.
+extern SheetFactory g_CampaignSelectSheet;
+
+class CareerSetupSheet : public Sheet {
+public:
+    CareerSetupSheet();
+    ~CareerSetupSheet() override;
+
+    void OnChildClosed(Sheet* closed);
+    static int32_t UpdateCompanion(Sheet* sheet, UiElement* element);
+    static int32_t DrawPilotName(Sheet* sheet, UiElement* element);
+
+    uint8_t state = carsetup::kFirstShown;
+    int32_t slide = 0;
+    Sheet* companion = nullptr;
+    Sheet* sideFrame = nullptr;
+    SheetFactory pendingCompanion = nullptr;
+    Window* slideWindow = nullptr;
+
+private:
+    void OpenSideFrame();
+    bool ShowCompanion(Sheet* panel);
+};
+
+class CareerSetupFrame : public Sheet {
+public:
+    ~CareerSetupFrame() override;
+    uint8_t* state = nullptr;
+    Window own;
+};
+
+// The two text panels: the opening and the further set-up text.
+class CareerTextPanel : public Sheet {
+public:
+    CareerTextPanel();
+    void OnParentClosed(Sheet* closing);
+};
+
+class CareerExtraTextPanel : public Sheet {
+public:
+    CareerExtraTextPanel();
+    void OnParentClosed(Sheet* closing);
+};
+
+class PilotNamePanel : public Sheet {
+public:
+    PilotNamePanel();
+    // Stores the typed name in the career record.
+    ~PilotNamePanel() override;
+    void OnParentClosed(Sheet* closing);
+    static int32_t DrawHeading(Sheet* sheet, UiElement* element);
+    static int32_t DrawBody(Sheet* sheet, UiElement* element);
+    static int32_t DrawName(Sheet* sheet, UiElement* element);
+
+    EditField* field = nullptr;
+    char name[carsetup::kNameBytes] = {};
+};
+
+Sheet* NewCareerSetupSheet();
+Sheet* NewCareerSetupFrame(VirtualPoint position, Window* parent, uint8_t* state);
+Sheet* NewCareerTextPanel();
+Sheet* NewCareerExtraTextPanel();
+Sheet* NewPilotNamePanel();
+
+// The pilot's name as the career stores it: at most 19 characters, and the
+// thirteenth a space when none of the first thirteen is one.
+void StorePilotName(CareerRecord& career, const char* typed);
