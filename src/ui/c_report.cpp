@@ -244,17 +244,7 @@ void CombatReportSheet::OpenFrame(Sheet* frame) {
 }
 
 bool CombatReportSheet::ShowCompanion(Sheet* panel) {
-    if (companionWindow == nullptr) companionWindow = new Window;
-    panel->window = companionWindow;
-    // The framework queues one sheet at a time: when another waits, the
-    // panel is built again later.
-    const bool queued = firstChild != nullptr ? NextChildSheet(panel) : ChildSheet(panel);
-    if (!queued) {
-        delete panel;
-        return false;
-    }
-    companion = panel;
-    return true;
+    return QueueCompanion(this, panel, companionWindow, firstChild != nullptr, companion);
 }
 
 void CombatReportSheet::OnChildClosed(Sheet* closed) {

@@ -157,17 +157,7 @@ void CareerSetupSheet::OpenSideFrame() {
 
 bool CareerSetupSheet::ShowCompanion(Sheet* panel) {
     if (panel == nullptr) return true;
-    if (slideWindow == nullptr) slideWindow = new Window;
-    panel->window = slideWindow;
-    // The framework queues one sheet at a time: when another waits, the
-    // panel is built again later.
-    const bool queued = sideFrame != nullptr ? NextChildSheet(panel) : ChildSheet(panel);
-    if (!queued) {
-        delete panel;
-        return false;
-    }
-    companion = panel;
-    return true;
+    return QueueCompanion(this, panel, slideWindow, sideFrame != nullptr, companion);
 }
 
 void CareerSetupSheet::OnChildClosed(Sheet* closed) {

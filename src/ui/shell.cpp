@@ -217,17 +217,7 @@ void ShellSheet::OnChildClosed(Sheet* closed) {
 
 bool ShellSheet::ShowCompanion(Sheet* panel) {
     if (panel == nullptr) return true;
-    if (companionWindow == nullptr) companionWindow = new Window;
-    panel->window = companionWindow;
-    // Beside a frame that stands, else alone. The framework queues one
-    // sheet at a time: when another waits, the panel is built again later.
-    const bool queued = firstChild != nullptr ? NextChildSheet(panel) : ChildSheet(panel);
-    if (!queued) {
-        delete panel;
-        return false;
-    }
-    companion = panel;
-    return true;
+    return QueueCompanion(this, panel, companionWindow, firstChild != nullptr, companion);
 }
 
 int32_t ShellSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {

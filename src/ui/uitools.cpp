@@ -341,6 +341,18 @@ int32_t ScrollList::BarPress(Sheet* sheet, UiElement* e) {
 
 // --- Sliding panel -------------------------------------------------------------------
 
+bool QueueCompanion(Sheet* parent, Sheet* panel, Window*& window, bool afterFrame, Sheet*& companion) {
+    if (window == nullptr) window = new Window;
+    panel->window = window;
+    const bool queued = afterFrame ? parent->NextChildSheet(panel) : parent->ChildSheet(panel);
+    if (!queued) {
+        delete panel;
+        return false;
+    }
+    companion = panel;
+    return true;
+}
+
 void SlidePanel(Sheet* sheet, UiElement* area, Window* window, int32_t* counter, Sheet** panel,
                 uint8_t* openFlag, bool extra) {
     uint32_t ticks = g_FrameTimer.frameTicks;

@@ -91,6 +91,12 @@ private:
     ListRow* RowShowing(int16_t index) const;
 };
 
+// Shows a companion panel in `window` (made on first use): queued after
+// the standing frame when `afterFrame`, else alone. The framework queues
+// one sheet at a time: a panel it cannot take now is freed (it is built
+// again later) and the answer is false; else `companion` names it.
+bool QueueCompanion(Sheet* parent, Sheet* panel, Window*& window, bool afterFrame, Sheet*& companion);
+
 // Slides a companion panel in (counter 0 up to the area's height) or out
 // (negative counter); called once a frame.
 void SlidePanel(Sheet* sheet, UiElement* area, Window* window, int32_t* counter, Sheet** panel,
