@@ -46,6 +46,7 @@ void Start() {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
     platform::MachineSettings settings;
     settings.drives[2] = g_folder;
+    settings.drives[3] = BRV_DEMO_DIR "/cd";  // read as it stands: the landscape's heights
     platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
     platform::TheMachine().SetExitRoutine(StopInput);
     InitFileManModule();

@@ -1,5 +1,6 @@
 // The fuzz targets' common ground: a stand-in machine whose drive C: is a
-// private copy of the demo's installed game, with its file system started,
+// private copy of the demo's installed game and whose drive D: is the
+// demo's CD (never written), with its file system started,
 // so that a parser reads hostile bytes exactly where it reads its real
 // file. A fatal report (the program's clean end for a corrupt file) ends
 // one input quietly; anything else (a sanitizer report, a crash, a hang) is

@@ -273,12 +273,15 @@ bool BattleField::SetItemPosition(Item* item, PositionSpec* where, bool linkToGr
         if (linkToGrid) awaitingGrid.insert(item);
         return false;
     }
+    // The ground's height is read before the grid links the item: a read
+    // that stops the load leaves the item with its reader alone.
+    const int32_t given = where->y;
+    if (given < 0) {
+        where->y = wrap::Sub32(GroundAltitude::AltitudeAt(item->x, item->y, item->z), given);
+        item->y = where->y;
+    }
     if (linkToGrid && grid != nullptr) grid->AddToSector(static_cast<ShapeItem*>(item));
-    if (where->y >= 0) return false;
-    int32_t given = where->y;
-    where->y = wrap::Sub32(GroundAltitude::AltitudeAt(item->x, item->y, item->z), given);
-    item->y = where->y;
-    return given >= -600;
+    return given < 0 && given >= -600;
 }
 
 // --- Static items ------------------------------------------------------------------------------

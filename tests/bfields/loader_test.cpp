@@ -311,6 +311,15 @@ TEST_F(LoaderTest, HostileConstructsEndInTheirReports) {
     }
 }
 
+// A static on the ground in the demo area asks the landscape for its
+// height; with no CD in the drive that read stops the load, and the item,
+// freed with its reader, must not stay linked in the grid.
+TEST_F(LoaderTest, AHeightReadThatStopsTheLoadLeavesNothingInTheGrid) {
+    Bytes file = testbf::Compiled("static { shape 41 position { x 23350000 y -1 z 26600000 } }\n");
+    ExpectFatal([&] { Read(file); });
+    for (ShapeItem* head : grid_.heads) EXPECT_EQ(head, nullptr);
+}
+
 TEST_F(LoaderTest, WaypointPositionFollowsRelativePoints) {
     Load("static { uid 2500 shape 40 position { x 100 y 0 z 200 } }\n"
          "route { point { uid 300 relative 2500 position { x 10 y -50 z 20 } } }\n"
