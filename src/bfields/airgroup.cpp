@@ -93,24 +93,7 @@ inline constexpr int kMaxChain = 4096;
 uint8_t RandomCrewByte() { return static_cast<uint8_t>(uint32_t{g_Maths.Random()} * 8 >> 16); }
 
 void ClearAircraft(Aircraft* a, FlightLogEntry* head) {
-    a->x = a->y = a->z = 0;
-    a->shape = 0;
-    a->heading = kEast;
-    a->pitch = a->roll = kNotGiven;
-    a->vx = a->vy = a->vz = 0;
-    a->horizontalSpeed = 0;
-    a->speed = kAirSpeed;
-    a->mobileLink = nullptr;
-    a->waypoint = nullptr;
-    a->movecode = 0;
-    a->formationPosition = 0;
-    a->leader = nullptr;
-    a->nextWingman = nullptr;
-    a->itemType = nullptr;
-    a->formationFlags = 0;
-    a->formationFlags2 = 0;
-    a->thinkDelay = 0;
-    a->steering = 0;
+    ClearGroupMember(a, kAirSpeed);
     a->target = a->reference = a->attacker = nullptr;
     a->morale = kDefaultMorale;
     a->skill = 0;

@@ -40,26 +40,6 @@ inline constexpr int kMaxChain = 4096;
 
 uint8_t NextSelector(uint8_t selector) { return static_cast<uint8_t>((selector & 31) + 1); }
 
-void ClearGroundUnit(GroundItem* u) {
-    u->x = u->y = u->z = 0;
-    u->shape = 0;
-    u->heading = kEast;
-    u->pitch = u->roll = kNotGiven;
-    u->vx = u->vy = u->vz = 0;
-    u->horizontalSpeed = 0;
-    u->speed = kGroundSpeed;
-    u->mobileLink = nullptr;
-    u->waypoint = nullptr;
-    u->movecode = 0;
-    u->formationPosition = 0;
-    u->leader = nullptr;
-    u->nextWingman = nullptr;
-    u->itemType = nullptr;
-    u->formationFlags = 0;
-    u->formationFlags2 = 0;
-    u->thinkDelay = 0;
-    u->steering = 0;
-}
 
 void AddToGroundList(GroundItem* unit) {
     unit->mobileLink = g_MovementLists.groundList;
@@ -76,6 +56,27 @@ Waypoint* RoutePoint(uint16_t uid) {
 }
 
 }  // namespace
+
+void ClearGroupMember(FormationItem* m, int16_t speed) {
+    m->x = m->y = m->z = 0;
+    m->shape = 0;
+    m->heading = kEast;
+    m->pitch = m->roll = kNotGiven;
+    m->vx = m->vy = m->vz = 0;
+    m->horizontalSpeed = 0;
+    m->speed = speed;
+    m->mobileLink = nullptr;
+    m->waypoint = nullptr;
+    m->movecode = 0;
+    m->formationPosition = 0;
+    m->leader = nullptr;
+    m->nextWingman = nullptr;
+    m->itemType = nullptr;
+    m->formationFlags = 0;
+    m->formationFlags2 = 0;
+    m->thinkDelay = 0;
+    m->steering = 0;
+}
 
 void BattleField::ReadGroundGroup(BfCursor& at) {
     NestingGuard guard(*this);
@@ -169,7 +170,7 @@ bool BattleField::ReadGroundUnit(BfCursor& at, uint8_t selector, GroundItem* uni
 
 GroundItem* BattleField::MakeGroundLeader(BfCursor& at, const GroundGroupDef& group) {
     Held<GroundItem> unit(new GroundItem);
-    ClearGroundUnit(unit.get());
+    ClearGroupMember(unit.get(), kGroundSpeed);
     bool hasLeader = ReadGroundUnit(at, 0, unit.get());
     if (hasLeader) {
         FormationItem* leader = unit->leader;
@@ -192,7 +193,7 @@ GroundItem* BattleField::MakeGroundLeader(BfCursor& at, const GroundGroupDef& gr
 GroundItem* BattleField::MakeGroundFollower(BfCursor& at, uint8_t selector, GroundItem* previous,
                                             const GroundGroupDef& group) {
     Held<GroundItem> unit(new GroundItem);
-    ClearGroundUnit(unit.get());
+    ClearGroupMember(unit.get(), kGroundSpeed);
     ReadGroundUnit(at, selector, unit.get());
     JoinGroundFormation(unit.get(), previous, group);
     return unit.Release();

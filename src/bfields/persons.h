@@ -227,6 +227,10 @@ inline constexpr uint8_t kGiven = 4;       // the crew record's bytes
 inline constexpr uint8_t kLast = 4;
 }  // namespace pilotkind
 
+// The values a ground unit or an aircraft starts from before its block is
+// read; `speed` is its kind's default.
+void ClearGroupMember(FormationItem* m, int16_t speed);
+
 class BattleField {
 public:
     BattleField();
