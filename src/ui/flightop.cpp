@@ -8,7 +8,6 @@
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr uint16_t kTitleFont = 0x6608;
 constexpr uint16_t kTitleStyle = 0x8050;
 constexpr uint16_t kPlainFont = 0x6602;
@@ -96,27 +95,9 @@ int32_t FlightOptionsFrame::Ok(Sheet* sheet, UiElement*) {
 
 Sheet* NewFlightOptionsFrame(VirtualPoint position, Window* parent) {
     auto* frame = new FlightOptionsFrame;
-    {
-        Window area;
-        area.InitRect(*parent, {position.x, flightop::kSize.x, position.y, flightop::kSize.y}, 1);
-        frame->own.InitAligned(area, kAlignStart, kAlignStart, 1);
-    }
-    frame->window = &frame->own;
-    frame->backgroundPicture = flightop::kPicture;
-
-    frame->AddElement(forms::kAddDrawn, (new TextElement(0, 0, 20160, 1600))
-                                            ->SetText(flightop::kTitleText)
-                                            ->SetDraw(FlightOptionsFrame::DrawTitle));
-    frame->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
-                      (new UiElement(18200, 720, 1440, 1280))
-                          ->SetPress(FlightOptionsFrame::Cancel)
-                          ->SetDraw(FlightOptionsFrame::DrawButton)
-                          ->SetDrawHighlighted(FlightOptionsFrame::DrawButtonHighlighted));
-    frame->AddElement(forms::kAddDrawn | forms::kAddFocusable,
-                      (new UiElement(16480, 560, 1360, 1480))
-                          ->SetPress(FlightOptionsFrame::Ok)
-                          ->SetDraw(FlightOptionsFrame::DrawButton)
-                          ->SetDrawHighlighted(FlightOptionsFrame::DrawButtonHighlighted));
+    AddOptionsFrameHead(frame, frame->own, parent, position,
+                        {flightop::kSize, flightop::kPicture, flightop::kTitleText, FlightOptionsFrame::DrawTitle, FlightOptionsFrame::DrawButton,
+                         FlightOptionsFrame::DrawButtonHighlighted, FlightOptionsFrame::Cancel, FlightOptionsFrame::Ok});
     for (const Toggle& t : kToggles) {
         auto* e = new OptionToggle(t.x, t.y, t.w, t.h);
         e->number = t.bit;

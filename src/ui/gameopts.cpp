@@ -8,7 +8,6 @@
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr uint16_t kTitleFont = 0x6608;
 constexpr uint16_t kTitleStyle = 0x8050;
 constexpr uint16_t kPlainFont = 0x6602;
@@ -157,27 +156,9 @@ int32_t GameOptionsFrame::Ok(Sheet* sheet, UiElement*) {
 
 Sheet* NewGameOptionsFrame(VirtualPoint position, Window* parent) {
     auto* frame = new GameOptionsFrame;
-    {
-        Window area;
-        area.InitRect(*parent, {position.x, gameopts::kSize.x, position.y, gameopts::kSize.y}, 1);
-        frame->own.InitAligned(area, kAlignStart, kAlignStart, 1);
-    }
-    frame->window = &frame->own;
-    frame->backgroundPicture = gameopts::kPicture;
-
-    frame->AddElement(forms::kAddDrawn, (new TextElement(0, 0, 20160, 1600))
-                                            ->SetText(gameopts::kTitleText)
-                                            ->SetDraw(GameOptionsFrame::DrawTitle));
-    frame->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
-                      (new UiElement(18200, 720, 1440, 1280))
-                          ->SetPress(GameOptionsFrame::Cancel)
-                          ->SetDraw(GameOptionsFrame::DrawButton)
-                          ->SetDrawHighlighted(GameOptionsFrame::DrawButtonHighlighted));
-    frame->AddElement(forms::kAddDrawn | forms::kAddFocusable,
-                      (new UiElement(16480, 560, 1360, 1480))
-                          ->SetPress(GameOptionsFrame::Ok)
-                          ->SetDraw(GameOptionsFrame::DrawButton)
-                          ->SetDrawHighlighted(GameOptionsFrame::DrawButtonHighlighted));
+    AddOptionsFrameHead(frame, frame->own, parent, position,
+                        {gameopts::kSize, gameopts::kPicture, gameopts::kTitleText, GameOptionsFrame::DrawTitle, GameOptionsFrame::DrawButton,
+                         GameOptionsFrame::DrawButtonHighlighted, GameOptionsFrame::Cancel, GameOptionsFrame::Ok});
     AddToggles(frame, kFirstToggles, 2);
     frame->AddElement(forms::kAddDrawn | forms::kAddFocusable,
                       (new UiElement(10640, 9600, 8800, 2200))

@@ -341,6 +341,29 @@ int32_t ScrollList::BarPress(Sheet* sheet, UiElement* e) {
 
 // --- Sliding panel -------------------------------------------------------------------
 
+void AddOptionsFrameHead(Sheet* frame, Window& own, Window* parent, VirtualPoint position,
+                         const OptionsFrameHead& head) {
+    {
+        Window area;
+        area.InitRect(*parent, {position.x, head.size.x, position.y, head.size.y}, 1);
+        own.InitAligned(area, kAlignStart, kAlignStart, 1);
+    }
+    frame->window = &own;
+    frame->backgroundPicture = head.picture;
+    frame->AddElement(forms::kAddDrawn,
+                      (new TextElement(0, 0, 20160, 1600))->SetText(head.title)->SetDraw(head.drawTitle));
+    frame->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
+                      (new UiElement(18200, 720, 1440, 1280))
+                          ->SetPress(head.cancel)
+                          ->SetDraw(head.drawButton)
+                          ->SetDrawHighlighted(head.drawButtonHighlighted));
+    frame->AddElement(forms::kAddDrawn | forms::kAddFocusable,
+                      (new UiElement(16480, 560, 1360, 1480))
+                          ->SetPress(head.ok)
+                          ->SetDraw(head.drawButton)
+                          ->SetDrawHighlighted(head.drawButtonHighlighted));
+}
+
 bool QueueCompanion(Sheet* parent, Sheet* panel, Window*& window, bool afterFrame, Sheet*& companion) {
     if (window == nullptr) window = new Window;
     panel->window = window;

@@ -91,6 +91,18 @@ private:
     ListRow* RowShowing(int16_t index) const;
 };
 
+// The head both option frames share: the frame's own window at
+// `position` in the parent, its picture, the title along the top, then
+// cancel (holding the first focus) and OK.
+struct OptionsFrameHead {
+    VirtualPoint size;
+    int16_t picture;
+    uint16_t title;
+    ElementHandler drawTitle, drawButton, drawButtonHighlighted, cancel, ok;
+};
+void AddOptionsFrameHead(Sheet* frame, Window& own, Window* parent, VirtualPoint position,
+                         const OptionsFrameHead& head);
+
 // Shows a companion panel in `window` (made on first use): queued after
 // the standing frame when `afterFrame`, else alone. The framework queues
 // one sheet at a time: a panel it cannot take now is freed (it is built
