@@ -70,6 +70,7 @@ constexpr uint8_t kNormalColour = 15;
 constexpr uint8_t kSelectedColour = 14;
 
 FlightsSheet* Self(Sheet* sheet) { return static_cast<FlightsSheet*>(sheet); }
+int16_t S16(int v) { return static_cast<int16_t>(v); }
 FlightPlanBlock WorkingPlan() { return g_Career.live.WorkingFlightPlan(); }
 int NumberOf(UiElement* e) { return static_cast<PlanElement*>(e)->number; }
 int GroupSize() { return WorkingPlan().PilotsPerFlight(); }
@@ -167,12 +168,13 @@ void FlightsSheet::AddSlots(int groupSize) {
     int slot = 0;
     for (int g = 0; g < kGroups; ++g) {
         for (int k = 0; k < groupSize; ++k, ++slot) {
-            const int16_t y = static_cast<int16_t>(kBase[g].y + kRowPitch * k);
+            const int16_t y = S16(kBase[g].y + kRowPitch * k);
             if (slot == 0) {
                 AddElement(kDrawn, NewPlanElement(kFirstSlot, 0)->SetDraw(DrawSlot));
             } else {
-                UiElement* e = NewPlanElement({static_cast<int16_t>(kBase[g].x + kSlot.x), y, kSlot.w, kSlot.h}, slot);
-                AddElement(kFocusable, e->SetDraw(DrawSlot)->SetDrawHighlighted(DrawSlotHighlighted)->SetPress(PressSlot));
+                UiElement* e = NewPlanElement({S16(kBase[g].x + kSlot.x), y, kSlot.w, kSlot.h}, slot);
+                e->SetDraw(DrawSlot)->SetDrawHighlighted(DrawSlotHighlighted);
+                AddElement(kFocusable, e->SetPress(PressSlot));
             }
             if (g < kFlightGroups) {
                 UiElement* e = NewPlanElement({kBase[g].x, y, kPlace.w, kPlace.h}, slot);
@@ -188,19 +190,18 @@ void FlightsSheet::AddGroupControls() {
         columnModes[g] = 0;
         const int16_t hx = kHeader[g].x, hy = kHeader[g].y;
         if (g < kFlightGroups) {
-            UiElement* t = NewPlanElement({static_cast<int16_t>(hx - 6040), static_cast<int16_t>(hy + 80), 960, 2680}, g);
+            UiElement* t = NewPlanElement({S16(hx - 6040), S16(hy + 80), 960, 2680}, g);
             t->SetDraw(DrawFlightToggle)->SetDrawHighlighted(DrawFlightToggleHighlighted);
             AddElement(kFocusable, t->SetPress(ToggleFlight));
         }
         UiElement* previous = NewPlanElement({hx, hy, 720, 1400}, g);
         previous->SetDraw(DrawButton)->SetDrawHighlighted(DrawButtonHighlighted);
         AddElement(kFocusable, previous->SetPress(PreviousColumns));
-        UiElement* next = NewPlanElement({static_cast<int16_t>(hx + 960), hy, 720, 1400}, g);
+        UiElement* next = NewPlanElement({S16(hx + 960), hy, 720, 1400}, g);
         next->SetDraw(DrawButton)->SetDrawHighlighted(DrawButtonHighlighted);
         AddElement(kFocusable, next->SetPress(NextColumns));
-        AddElement(kDrawn, NewPlanElement({static_cast<int16_t>(hx - 5080), hy, 5080, 1600}, g)->SetDraw(DrawGroupTitle));
-        AddElement(kDrawn, NewPlanElement({static_cast<int16_t>(hx - 5000), static_cast<int16_t>(hy + 1600), 6760, 960}, g)
-                               ->SetDraw(DrawColumnCaption));
+        AddElement(kDrawn, NewPlanElement({S16(hx - 5080), hy, 5080, 1600}, g)->SetDraw(DrawGroupTitle));
+        AddElement(kDrawn, NewPlanElement({S16(hx - 5000), S16(hy + 1600), 6760, 960}, g)->SetDraw(DrawColumnCaption));
     }
 }
 
@@ -384,8 +385,12 @@ int32_t FlightsSheet::DrawColumnCaption(Sheet* sheet, UiElement* e) {
     w.SetColour(kNormalColour);
     TextManager& t = *g_TextManager;
     switch (Self(sheet)->columnModes[NumberOf(e)]) {
-    case 1: PrintAt(sheet, e->x + 80, e->y - 80, e->w - 80, 2 * e->h, flplan::kPlainStyle, t.Snip0(kStateCaption)); break;
-    case 2: PrintAt(sheet, e->x + kFiguresX, e->y, e->w - kFiguresX, e->h, kColumnStyle, t.Snip0(kFormationCaption)); break;
+    case 1:
+        PrintAt(sheet, e->x + 80, e->y - 80, e->w - 80, 2 * e->h, flplan::kPlainStyle, t.Snip0(kStateCaption));
+        break;
+    case 2:
+        PrintAt(sheet, e->x + kFiguresX, e->y, e->w - kFiguresX, e->h, kColumnStyle, t.Snip0(kFormationCaption));
+        break;
     case 3: PrintAt(sheet, e->x, e->y, e->w, e->h, kCentredStyle, t.Snip0(kChoiceCaption)); break;
     default: break;
     }

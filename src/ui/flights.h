@@ -41,8 +41,8 @@ inline constexpr uint16_t kLabelStyle = 0x8060;
 
 // Where the file's fatal reports point.
 inline constexpr char kLocation[] = "C:ui\\flights.cpp";
-inline constexpr int kGroupSizeLine = 146;
-inline constexpr int kFlightCountLine = 148;
+inline constexpr int kGroupSizeLine = 147;
+inline constexpr int kFlightCountLine = 149;
 }  // namespace flights
 
 class FlightsSheet : public Sheet {
