@@ -7,9 +7,10 @@
 #include "bfields/formtab.h"
 #include "text/textref.h"
 #include "ui/choicefr.h"
+#include "ui/flights.h"
 #include "ui/uigen.h"
 
-SheetFactory g_FlightsSheet = nullptr;
+SheetFactory g_FlightsSheet = NewFlightsSheet;
 
 namespace {
 using namespace flplan;

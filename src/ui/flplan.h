@@ -116,7 +116,7 @@ Sheet* NewFlightPlanSheet();
 Sheet* ReopenFlightPlanSheet();
 
 // The flights sheet's factory, the root the flights hot spot switches to.
-// Until that sheet exists the hot spot takes no press.
+// While it is null the hot spot takes no press.
 extern SheetFactory g_FlightsSheet;
 
 // (v + 0x4000) >> 15 with an arithmetic shift: a Q15 product rounded, an
