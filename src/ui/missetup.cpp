@@ -12,13 +12,14 @@
 #include "H/settings.h"
 #include "graphics/wrapper.h"
 #include "text/textref.h"
+#include "ui/preview.h"
 #include "ui/uigen.h"
 #include "ui/uitools.h"
 
 using namespace missetup;
 
 MissionSetupState g_MissionSetup;
-PreviewFactory g_PreviewSheet = nullptr;
+PreviewFactory g_PreviewSheet = NewPreviewSheet;
 SheetFactory g_MultiplayerSheet = nullptr;
 
 namespace {

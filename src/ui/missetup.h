@@ -140,9 +140,9 @@ int16_t NextPilotSlot(int16_t slot, int16_t group, int16_t size);
 int16_t PreviousPilotSlot(int16_t slot, int16_t group, int16_t size);
 uint8_t NextAircraftTypeOf(uint8_t type, int mode);
 
-// The embedded 3D view's factory: the screen record's window, position,
-// size and the first of the six values. Empty until the 3D view sheet is
-// built; the set-up sheet then opens without a model.
+// The embedded 3D view's factory: position, size and the first of the six
+// values (the 3D view sheet's; tests that need no model empty it, and the
+// set-up sheet then opens without one).
 using PreviewFactory = Sheet* (*)(VirtualPoint position, VirtualPoint size, const int32_t* values);
 extern PreviewFactory g_PreviewSheet;
 // The multiplayer sheet, where game mode 6 returns; empty until it exists.
