@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "3d/3dcode.h"
+#include "3d/3dcom.h"
 #include "3d/grndalt.h"
 #include "3d/imagemap.h"
 #include "3d/items.h"
@@ -14,6 +15,7 @@
 #include "general/frametim.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
+#include "support/golden.h"
 #include "support/shell.h"
 #include "ui/missetup.h"
 
@@ -27,6 +29,18 @@ protected:
         InitShapesModule();
         InitImageMapModule();
         g_PreviewSheet = NewPreviewSheet;
+        Fresh();
+    }
+    // The shape clock, the frame time and the eye as the program starts
+    // them: the camera glides from where the eye last was, and animated
+    // parts follow the shape clock.
+    static void Fresh() {
+        g_ShapeInterpreter.ticks = 0;
+        g_FrameTimer.frameTicks = 0;
+        ViewSelector& v = g_ViewSelector;
+        v.x = v.y = v.z = 0;
+        v.heading = v.pitch = v.roll = 0;
+        v.wantedHeading = v.wantedPitch = v.wantedRoll = 0;
     }
     void TearDown() override {
         ClearTree();
@@ -94,6 +108,41 @@ TEST_F(PreviewTest, TheModelTurnsAloneAndTheWorldGoesWithTheSheet) {
     EXPECT_EQ(g_FrameRenderer.grid, nullptr);
     EXPECT_EQ(g_ViewSelector.GetOwnItem(), nullptr);
     EXPECT_EQ(g_FlightModel.player, nullptr);
+}
+
+// Golden images, with the camera where the set-up starts it (closed in to
+// the nearest distance the camera stands inside the model): the set-up
+// itself, after two aircraft presses, with the question box open over
+// dimmed buttons, and in game mode 6.
+TEST_F(PreviewTest, TheSetUpLooksAsItDid) {
+    struct Case {
+        const char* golden;
+        int mode;
+        int aircraftPresses;
+        bool question;
+    };
+    const Case cases[] = {{"missetup_start", 0, 0, false},
+                          {"missetup_aircraft", 0, 2, false},
+                          {"missetup_question", 0, 0, true},
+                          {"missetup_mode6", 6, 0, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.golden);
+        ClearTree();
+        Fresh();
+        Career(k.mode);
+        g_Career.live.SetI16(career::kPlayerSlot, 0);
+        Start(NewMissionSetupSheet);
+        auto* s = dynamic_cast<MissionSetupSheet*>(TopSheet);
+        ASSERT_NE(s, nullptr);
+        g_FrameTimer.frameTicks = 0;  // the camera stays at its start
+        for (int n = 0; n < k.aircraftPresses; ++n) MissionSetupSheet::NextAircraftType(s, nullptr);
+        if (k.question) {
+            s->values[0] = (s->values[0] + 1) % 8;
+            MissionSetupSheet::NextPilot(s, nullptr);
+        }
+        RunFrames(3);
+        testgolden::Check(k.golden);
+    }
 }
 
 }  // namespace
