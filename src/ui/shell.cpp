@@ -10,6 +10,7 @@
 #include "ui/hotspot.h"
 #include "ui/hub.h"
 #include "ui/misspage.h"
+#include "ui/missetup.h"
 #include "ui/opthub.h"
 #include "ui/pager.h"
 #include "ui/roster.h"
@@ -101,7 +102,7 @@ ShellRow g_ShellRows[shell::kStates] = {
     /* 18 save and quit */  {nullptr, {}, SB::Shell, nullptr, NoNextSheet, SaveSettings},
     /* 19 unused */         {},
     /* 20 campaign map */   {nullptr, {}, SB::Unchanged, nullptr, nullptr, nullptr},
-    /* 21 mission set-up */ {nullptr, {}, SB::Unchanged, nullptr, nullptr, nullptr},
+    /* 21 mission set-up */ {nullptr, {}, SB::Unchanged, nullptr, NewMissionSetupSheet, nullptr},
     /* 22 flight plan */    {nullptr, {}, SB::Unchanged, nullptr, NewFlightPlanSheet, nullptr},
 };
 SheetFactory g_LocalMapSheet = nullptr;

@@ -77,10 +77,12 @@ bool UiTables::KeyTableBytes(const std::string& text, std::string* bytes, std::s
 }
 
 bool UiTables::Read(const std::filesystem::path& data, std::string* error) {
-    std::string keys, saveKeys, portKeys, noKeys, noChars;
+    std::string keys, saveKeys, setupKeys, portKeys, noKeys, noChars;
     return ReadText(data / "ui" / "keys.txt", &keys, error) && KeyTableBytes(keys, &keyTable, &keyChars, error) &&
            ReadText(data / "ui" / "savekeys.txt", &saveKeys, error) &&
            KeyTableBytes(saveKeys, &saveKeyTable, &noChars, error) &&
+           ReadText(data / "ui" / "setupkeys.txt", &setupKeys, error) &&
+           KeyTableBytes(setupKeys, &setupKeyTable, &noChars, error) &&
            ReadText(data / "ui" / "portkeys.txt", &portKeys, error) &&
            KeyTableBytes(portKeys, &noKeys, &portKeyChars, error) &&
            ReadText(data / "ui" / "preload.txt", &preload, error) &&
@@ -90,6 +92,7 @@ bool UiTables::Read(const std::filesystem::path& data, std::string* error) {
 bool UiTables::Write(const DirTree& tree, const std::filesystem::path& out, std::string* error) const {
     return tree.WriteFile(out, kDefaultKeyTableFile, keyTable, error) &&
            tree.WriteFile(out, kSaveKeyTableFile, saveKeyTable, error) &&
+           tree.WriteFile(out, kSetupKeyTableFile, setupKeyTable, error) &&
            tree.WriteFile(out, kKeyCharTableFile, keyChars, error) &&
            tree.WriteFile(out, kPortKeyCharTableFile, portKeyChars, error) &&
            tree.WriteFile(out, kPreloadListFile, preload, error) &&
