@@ -51,26 +51,6 @@ constexpr int32_t kDegrees = 360;
 FlightsSheet* Self(Sheet* sheet) { return static_cast<FlightsSheet*>(sheet); }
 FlightPlanBlock WorkingPlan() { return g_Career.live.WorkingFlightPlan(); }
 int NumberOf(UiElement* e) { return static_cast<PlanElement*>(e)->number; }
-int FormationOfFlight(int flight) { return FormationEntry(WorkingPlan().FormationType(flight)); }
-
-struct Extent {
-    int32_t min = 0, max = 0;
-    void Take(int32_t v) {
-        if (v > max) max = v;
-        if (v < min) min = v;
-    }
-    int32_t Size() const { return wrap::Sub32(max, min); }
-};
-
-int32_t Scale(int32_t v, int32_t span, int32_t size) {
-    return size == 0 ? 0 : wrap::Div32(wrap::Mul32(v, span), size);
-}
-
-void MoveTo(UiElement* e, int32_t x, int32_t y) {
-    e->x = wrap::S16(x);
-    e->y = wrap::S16(y);
-}
-
 int32_t StepFormation(Sheet* sheet, UiElement* e, int16_t (*step)(int16_t)) {
     const int flight = NumberOf(e);
     FlightPlanBlock plan = WorkingPlan();
@@ -111,36 +91,12 @@ void FlightsSheet::AddDiagrams() {
     }
 }
 
-// A formation without width (every place straight behind) or without depth
-// puts its icons on the area's middle line on that axis.
+// Each of the three flights' diagrams fills its own area.
 void FlightsSheet::LayoutDiagrams() {
     for (layoutCounter = 0; layoutCounter < kFlightGroups; ++layoutCounter) {
         const int f = layoutCounter;
-        const int record = FormationOfFlight(f);
-        int32_t x[kFormationGroups], z[kFormationGroups];
-        Extent across, ahead;
-        for (int p = 0; p < kFormationGroups; ++p) {
-            const FormationPosition pos = FormationPositionOf(FormationTableKind::Row, record, p);
-            const SinCosPair sc = Maths::SinCos(pos.bearing);
-            x[p] = RoundQ15(wrap::Mul32(pos.distance, sc.sin));
-            z[p] = RoundQ15(wrap::Mul32(pos.distance, sc.cos));
-            across.Take(x[p]);
-            ahead.Take(z[p]);
-        }
-        const int32_t w = across.Size();
-        const int32_t h = ahead.Size();
-        const int32_t top = kAreaPitch * f + kAreaTop;
-        const int32_t ox = w == 0 ? kAreaLeft[f] + kAreaWidth / 2
-                                  : Scale(wrap::Neg32(across.min), kAreaWidth, w) + kAreaLeft[f];
-        const int32_t oy = h == 0 ? top + kAreaHeight / 2 : top + Scale(ahead.max, kAreaHeight, h);
-        UiElement* leader = diagramIcons[kIconsPerFlight * f];
-        MoveTo(leader, ox, oy);
-        Redraw(kRedrawElement, leader);
-        for (int p = 0; p < kFormationGroups; ++p) {
-            UiElement* icon = diagramIcons[kIconsPerFlight * f + 1 + p];
-            MoveTo(icon, wrap::Add32(ox, Scale(x[p], kAreaWidth, w)), wrap::Sub32(oy, Scale(z[p], kAreaHeight, h)));
-            Redraw(kRedrawElement, icon);
-        }
+        PlaceFormation(this, FormationOfFlight(f), &diagramIcons[kIconsPerFlight * f],
+                       {kAreaLeft[f], kAreaPitch * f + kAreaTop}, {kAreaWidth, kAreaHeight});
     }
 }
 

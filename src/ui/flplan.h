@@ -119,6 +119,15 @@ Sheet* ReopenFlightPlanSheet();
 // While it is null the hot spot takes no press.
 extern SheetFactory g_FlightsSheet;
 
+// Places a flight's leader and its five places' elements (`elements[0]`
+// the leader) in an area of `size` at `at`: the formation's places (a
+// formation table entry) scaled to fill the area, the leader where its own
+// place falls. An axis without extent (every place straight behind, or
+// none behind) puts them on the area's middle line on that axis.
+void PlaceFormation(Sheet* sheet, int record, PlanElement* const elements[], VirtualPoint at, VirtualPoint size);
+// The working plan's formation table entry of a flight.
+int FormationOfFlight(int flight);
+
 // (v + 0x4000) >> 15 with an arithmetic shift: a Q15 product rounded, an
 // exact half upwards.
 int32_t RoundQ15(int32_t v);

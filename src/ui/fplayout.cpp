@@ -75,8 +75,9 @@ void MoveTo(UiElement* e, int32_t x, int32_t y) {
     e->y = wrap::S16(y);
 }
 
-int FormationOfFlight(int flight) { return FormationEntry(WorkingPlan().FormationType(flight)); }
 }  // namespace
+
+int FormationOfFlight(int flight) { return FormationEntry(WorkingPlan().FormationType(flight)); }
 
 int32_t RoundQ15(int32_t v) { return wrap::Sar32(wrap::Add32(v, 0x4000), 15); }
 
@@ -117,7 +118,12 @@ void FlightPlanSheet::LayOutPlan() {
 // centres an arrangement without extent.
 void FlightPlanSheet::LayOutFormation() {
     const int f = layoutFlight;
-    const int record = FormationOfFlight(f);
+    PlanElement* leader = markers[f * kMarkersPerFlight];
+    PlaceFormation(this, FormationOfFlight(f), &markers[f * kMarkersPerFlight], {leader->x, leader->y},
+                   {kFormationWidth, kFormationHeight});
+}
+
+void PlaceFormation(Sheet* sheet, int record, PlanElement* const elements[], VirtualPoint at, VirtualPoint size) {
     int32_t dx[kFormationGroups], dy[kFormationGroups];
     Extent across, ahead;
     for (int j = 0; j < kFormationGroups; ++j) {
@@ -130,16 +136,14 @@ void FlightPlanSheet::LayOutFormation() {
     }
     const int32_t w = across.Size();
     const int32_t h = ahead.Size();
-    UiElement* leader = markers[f * kMarkersPerFlight];
-    const int32_t lx = leader->x + (w == 0 ? kFormationWidth / 2 : Scale(wrap::Neg32(across.min), kFormationWidth, w));
-    const int32_t ly = leader->y + (h == 0 ? kFormationHeight / 2 : Scale(ahead.max, kFormationHeight, h));
-    MoveTo(leader, lx, ly);
-    Redraw(kRedrawElement, leader);
+    const int32_t lx = at.x + (w == 0 ? size.x / 2 : Scale(wrap::Neg32(across.min), size.x, w));
+    const int32_t ly = at.y + (h == 0 ? size.y / 2 : Scale(ahead.max, size.y, h));
+    MoveTo(elements[0], lx, ly);
+    sheet->Redraw(kRedrawElement, elements[0]);
     for (int j = 0; j < kFormationGroups; ++j) {
-        UiElement* wingman = markers[f * kMarkersPerFlight + 1 + j];
-        MoveTo(wingman, wrap::Add32(lx, Scale(dx[j], kFormationWidth, w)),
-               wrap::Sub32(ly, Scale(dy[j], kFormationHeight, h)));
-        Redraw(kRedrawElement, wingman);
+        UiElement* wingman = elements[1 + j];
+        MoveTo(wingman, wrap::Add32(lx, Scale(dx[j], size.x, w)), wrap::Sub32(ly, Scale(dy[j], size.y, h)));
+        sheet->Redraw(kRedrawElement, wingman);
     }
 }
 
