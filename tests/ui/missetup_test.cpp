@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "3d/viewsel.h"
 #include "general/comms.h"
@@ -16,6 +17,7 @@
 #include "general/maths.h"
 #include "support/fatal.h"
 #include "support/shell.h"
+#include "ui/savegame.h"
 #include "ui/uitools.h"
 
 namespace {
@@ -117,7 +119,7 @@ TEST_F(MissionSetupTest, ValueRowsActOnTheirByteInShapeVariableOrder) {
     MissionSetupSheet* s = Open(0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(ValuesOf(s), Stored(0));
-    EXPECT_EQ(s->backgroundPicture, 0x650D);
+    EXPECT_EQ(s->backgroundPicture, 0x65BA);
     // Row k is byte 14 + k: value 4, 0, 1, 2, 3, 5.
     const int place[] = {4, 0, 1, 2, 3, 5};
     for (int k = 0; k < 6; ++k) {
@@ -407,6 +409,47 @@ TEST_F(MissionSetupTest, DemonstrationCountsAndStartsThePreparedFlight) {
     EXPECT_NE(dynamic_cast<testsheets::LogSheet*>(TopSheet), nullptr);
     EXPECT_EQ(GetGlobal(uigen::kGlobalPlayerSide), 1);
     EXPECT_EQ(GetGlobal(uigen::kGlobalEnemySide), 2);
+}
+
+// The demonstration as the program runs it: a saved game of game mode 4
+// loaded, the set-up on the sheet loop, nobody touching anything.
+TEST_F(MissionSetupTest, ASavedDemonstrationRunsThroughTheSheetLoopToItsFlight) {
+    Career(4);
+    g_Career.live.SetI16(career::kPlayerSlot, 0);
+    const std::vector<uint8_t> saved = SaveGameBytes(g_Career.live);
+    Career(0);
+    ASSERT_TRUE(ReadSavedGame(saved.data(), saved.size(), g_Career.live));
+    ASSERT_EQ(g_GameMode, kDemonstrationMode);
+    g_FlightSheet = testshell::TestRoot;
+    g_Maths.RestoreRandomTable();
+    Start(NewMissionSetupSheet);
+    auto* s = dynamic_cast<MissionSetupSheet*>(TopSheet);
+    ASSERT_NE(s, nullptr);
+    int changes = 0, lastChange = 0;
+    Values before = ValuesOf(s);
+    int frames = 0;
+    for (; frames < 3100 && TopSheet == s; ++frames) {
+        RunFrames(1);
+        if (TopSheet != s) break;
+        const int32_t idle = s->idleFrames;
+        EXPECT_EQ((g_ViewSelector.cameraMoves & 0x10) != 0, idle >= missetup::kDemoTurnFrame) << idle;
+        const Values now = ValuesOf(s);
+        if (now != before) {
+            EXPECT_TRUE(idle > missetup::kDemoTurnFrame && idle % missetup::kDemoStepFrames == 0) << idle;
+            ++changes;
+            lastChange = idle;
+        }
+        before = now;
+    }
+    EXPECT_EQ(changes, (2944 - 256) / 64 + 1);
+    EXPECT_EQ(lastChange, 2944);
+    // The frame that built the sheet, the frames counted, and the frame of
+    // the switch: the flight comes on frame 3001.
+    EXPECT_EQ(1 + frames + 1, missetup::kDemoFlightFrame + 1);
+    auto* root = dynamic_cast<testsheets::LogSheet*>(TopSheet);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->name, "root");
+    EXPECT_EQ(GetGlobal(uigen::kGlobalPlayerSide), 1);
 }
 
 TEST_F(MissionSetupTest, ValuePressRestartsTheCountAndTheHiddenElementQuits) {

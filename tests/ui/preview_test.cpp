@@ -61,7 +61,7 @@ TEST_F(PreviewTest, TheModelTurnsAloneAndTheWorldGoesWithTheSheet) {
     ASSERT_NE(s, nullptr);
     auto* p = dynamic_cast<PreviewSheet*>(s->firstChild);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->backgroundPicture, 0x650D);
+    EXPECT_EQ(p->backgroundPicture, 0x65BA);
     EXPECT_EQ(g_FrameTimer.pauseFlag, 1);
     Aircraft* own = g_ViewSelector.GetOwnItem();
     ASSERT_NE(own, nullptr);
@@ -113,18 +113,21 @@ TEST_F(PreviewTest, TheModelTurnsAloneAndTheWorldGoesWithTheSheet) {
 // Golden images, with the camera where the set-up starts it (closed in to
 // the nearest distance the camera stands inside the model): the set-up
 // itself, after two aircraft presses, with the question box open over
-// dimmed buttons, and in game mode 6.
+// dimmed buttons, in game mode 6, and with the first three rows' colours
+// on the model.
 TEST_F(PreviewTest, TheSetUpLooksAsItDid) {
     struct Case {
         const char* golden;
         int mode;
         int aircraftPresses;
         bool question;
+        bool colours;
     };
-    const Case cases[] = {{"missetup_start", 0, 0, false},
-                          {"missetup_aircraft", 0, 2, false},
-                          {"missetup_question", 0, 0, true},
-                          {"missetup_mode6", 6, 0, false}};
+    const Case cases[] = {{"missetup_start", 0, 0, false, false},
+                          {"missetup_aircraft", 0, 2, false, false},
+                          {"missetup_question", 0, 0, true, false},
+                          {"missetup_mode6", 6, 0, false, false},
+                          {"missetup_colours", 0, 0, false, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.golden);
         ClearTree();
@@ -136,6 +139,11 @@ TEST_F(PreviewTest, TheSetUpLooksAsItDid) {
         ASSERT_NE(s, nullptr);
         g_FrameTimer.frameTicks = 0;  // the camera stays at its start
         for (int n = 0; n < k.aircraftPresses; ++n) MissionSetupSheet::NextAircraftType(s, nullptr);
+        if (k.colours) {  // the demo aircraft's fuselage, tail and propeller rows
+            s->values[4] = 2;
+            s->values[0] = 4;
+            s->values[1] = 2;
+        }
         if (k.question) {
             s->values[0] = (s->values[0] + 1) % 8;
             MissionSetupSheet::NextPilot(s, nullptr);
