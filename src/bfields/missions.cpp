@@ -9,31 +9,35 @@ namespace {
 
 bool Inside(int i, int count) { return i >= 0 && i < count; }
 
+const MissionTableSet kProgramTables = {
+    g_MissionEntries, 0, {g_Mode0Table, g_Mode1Table, g_Mode2Table, g_Mode3Table},
+    {kMode0Pointers, kMode1Pointers, kMode2Pointers, kMode3Pointers}};
+const MissionTableSet* g_Installed = nullptr;
+
+// The entry count of the program's own set is only known at run time.
+const MissionEntry* Entries() { return g_Installed ? g_Installed->entries : g_MissionEntries; }
+int EntryCount() { return g_Installed ? g_Installed->entryCount : g_MissionEntryCount; }
+const MissionTableSet& Tables() { return g_Installed ? *g_Installed : kProgramTables; }
+
 }  // namespace
 
+void InstallMissionTables(const MissionTableSet* set) { g_Installed = set; }
+
 int CampaignSteps(int mode) {
-    switch (mode) {
-    case 0: return kMode0Steps;
-    case 1: return kMode1Pointers;
-    case 2: return kMode2Pointers;
-    case 3: return kMode3Pointers;
-    default: Refuse(kMissionModeLine);
-    }
+    if (!Inside(mode, kCampaignModes)) Refuse(kMissionModeLine);
+    const int n = Tables().pointers[mode];
+    return mode == 0 ? n / kMode0Choices : n;
 }
 
 const MissionEntry& MissionFor(int mode, int step, int choice) {
     if (!Inside(step, CampaignSteps(mode))) Refuse(kMissionStepLine);
     if (mode == 0) {
         if (!Inside(choice, kMode0Choices)) Refuse(kMissionChoiceLine);
-        return *g_Mode0Table[kMode0Choices * step + choice];
+        return *Tables().campaigns[0][kMode0Choices * step + choice];
     }
     // The other campaigns offer one mission a step; their variant is not a
     // column of the table.
-    switch (mode) {
-    case 1: return *g_Mode1Table[step];
-    case 2: return *g_Mode2Table[step];
-    default: return *g_Mode3Table[step];
-    }
+    return *Tables().campaigns[mode][step];
 }
 
 const MissionEntry& QuickMission(int n) {
@@ -52,15 +56,16 @@ const MissionEntry* MissionPage(int branch, int page, int slot) {
     return g_MissionPageTable[branch][page][slot];
 }
 
-int MissionEntryCount() { return g_MissionEntryCount; }
+int MissionEntryCount() { return EntryCount(); }
 
 const MissionEntry& MissionEntryAt(int index) {
-    if (!Inside(index, g_MissionEntryCount)) Refuse(kMissionEntryLine);
-    return g_MissionEntries[index];
+    if (!Inside(index, EntryCount())) Refuse(kMissionEntryLine);
+    return Entries()[index];
 }
 
 int MissionEntryIndex(const MissionEntry* entry) {
-    for (int i = 0; i < g_MissionEntryCount; ++i)
-        if (entry == &g_MissionEntries[i]) return i;
+    const MissionEntry* all = Entries();
+    for (int i = 0; i < EntryCount(); ++i)
+        if (entry == &all[i]) return i;
     return -1;
 }

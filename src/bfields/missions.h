@@ -84,6 +84,18 @@ inline constexpr int kMultiplayerLine = 46;
 inline constexpr int kMissionPageLine = 52;
 inline constexpr int kMissionEntryLine = 58;
 
+// The campaign tables and the entries they name, as the accessors read
+// them: the program's own unless another set is installed in their place
+// (a test's tables, for rules tied to dates the demo's missions do not
+// carry). Installing null restores the program's own.
+struct MissionTableSet {
+    const MissionEntry* entries;
+    int entryCount;
+    const MissionEntry* const* campaigns[kCampaignModes];   // mode 0: three a step
+    int pointers[kCampaignModes];
+};
+void InstallMissionTables(const MissionTableSet* set);
+
 // The program's data, generated from data/campaign/.
 extern const MissionEntry g_MissionEntries[];
 extern const int g_MissionEntryCount;

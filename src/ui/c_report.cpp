@@ -8,13 +8,14 @@
 #include "general/maths.h"
 #include "hardware/miles.h"
 #include "text/textref.h"
+#include "ui/campflow.h"
 #include "ui/evlog.h"
 #include "ui/flags.h"
 #include "ui/squadron.h"
 #include "ui/uigen.h"
 #include "ui/uitools.h"
 
-void (*g_CampaignFlow)(CombatReportSheet* report) = nullptr;
+void (*g_CampaignFlow)(CombatReportSheet* report) = RunCampaignFlow;
 
 namespace {
 using namespace report;

@@ -62,9 +62,9 @@ private:
 // The end of a flight and the result-reset sheet switch the root to it.
 Sheet* NewCombatReportSheet();
 
-// What continue leads to: the campaign flow, which the report runs when its
-// frame closes with continue. Until it is set, continue leaves the report
-// standing without its frame.
+// What continue leads to: the campaign flow (RunCampaignFlow), which the
+// report runs when its frame closes with continue; tests put their own in
+// its place.
 extern void (*g_CampaignFlow)(CombatReportSheet* report);
 
 // The flight's changes to the career, steps of the factory (each once).

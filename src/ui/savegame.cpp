@@ -202,13 +202,12 @@ constexpr int kUidLimit = 4096;
 
 // The mission a mode's saved counter and variant name; null when outside
 // the table. Modes 4-6 take mode 0's rule.
+// Through the table accessors, after checking what they would refuse.
 const MissionEntry* SavedMission(int mode, int counter, int variant) {
-    if (mode == 1) return counter >= 0 && counter < kMode1Pointers ? g_Mode1Table[counter] : nullptr;
-    if (mode == 2) return counter >= 0 && counter < kMode2Pointers ? g_Mode2Table[counter] : nullptr;
-    if (mode == 3) return counter >= 0 && counter < kMode3Pointers ? g_Mode3Table[counter] : nullptr;
-    if (counter < 0 || variant < 0 || variant >= kMode0Choices || kMode0Choices * counter + variant >= kMode0Pointers)
-        return nullptr;
-    return g_Mode0Table[kMode0Choices * counter + variant];
+    const int m = mode >= 1 && mode <= 3 ? mode : 0;
+    if (counter < 0 || counter >= CampaignSteps(m)) return nullptr;
+    if (m == 0 && (variant < 0 || variant >= kMode0Choices)) return nullptr;
+    return &MissionFor(m, counter, m == 0 ? variant : 0);
 }
 
 bool PlanFits(FlightPlanBlock plan) {

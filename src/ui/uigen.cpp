@@ -10,12 +10,14 @@
 #include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/flags.h"
+#include "ui/flowtabs.h"
 #include "ui/quickmis.h"
 #include "ui/savegame.h"
 #include "ui/shell.h"
+#include "ui/squadron.h"
 
 SheetFactory g_FlightSheet = nullptr;
-NewsItemDrawer g_DrawNewsItem = nullptr;
+NewsItemDrawer g_DrawNewsItem = DrawNewsItem;
 
 namespace {
 using namespace uigen;
@@ -239,4 +241,71 @@ uint16_t IconForBand(uint16_t bandStart) {
     for (const BandIcon& b : kBandIcons)
         if (b.band == bandStart) return b.icon;
     return kNoIcon;
+}
+
+// --- News items --------------------------------------------------------------------------------
+
+namespace {
+TextRef Number(TextManager& t, int32_t n) { return t.NumberText(n, 1, kStyleBlank); }
+
+int16_t PlayerKills(CareerRecord& c) { return c.Roster(c.PlayerSlot()).KillCount(); }
+
+// Kind 11: how near the campaign's end finds the player.
+TextRef NearEndNews(TextManager& t, CareerRecord& c) {
+    const int16_t k = PlayerKills(c);
+    switch (g_GameMode) {
+    case 0: return k >= kNearEndKills[0] ? t.Snip0(kNearEndMet[0]) : t.Snip2(kNearEndShort[0], Number(t, kNearEndKills[0]), Number(t, k));
+    case 1: return k >= kNearEndKills[1] ? t.Snip0(kNearEndMet[1]) : t.Snip2(kNearEndShort[1], Number(t, k), Number(t, kNearEndKills[1]));
+    case 2:
+        if (c.Score() > kScoreBest) return t.Snip0(kScoreBestText);
+        return t.Snip0(c.Score() > kScoreGood ? kScoreGoodText : kScorePoorText);
+    default: return kNoText;
+    }
+}
+
+// Kind 12: the kills the offensive asks of the player by the day of May.
+TextRef OffensiveNews(TextManager& t, CareerRecord& c) {
+    const MissionEntry* m = c.CurrentMission();
+    if (m == nullptr) return kNoText;
+    const int32_t d = wrap::Div32(wrap::Sub32(m->date, kOffensiveStart), kSecondsPerDay);
+    const int32_t target = wrap::Add32(wrap::Div32(wrap::Mul32(wrap::Sub32(kOffensiveDays, d), kOffensiveSpan), kOffensiveDays),
+                                       kOffensiveFloor);
+    const int32_t k = PlayerKills(c);
+    TextRef text = kOffensiveShort;
+    if (k >= target) text = kOffensiveMet;
+    else if (k >= wrap::Div32(wrap::Mul32(3, target), 4)) text = kOffensiveNear;
+    return t.Snip1(text, Number(t, d));
+}
+
+TextRef NewsItemText(TextManager& t, uint8_t kind) {
+    CareerRecord& c = g_Career.live;
+    if (kind >= kNewsKinds) return kNoText;
+    const NewsKind& n = g_NewsKinds[kind];
+    switch (n.how) {
+    case NewsText::Plain: return t.Snip0(n.text);
+    case NewsText::Returned: return t.Snip1(n.text, t.Snip0(static_cast<TextRef>(c.LastReturnedId())));
+    case NewsText::Changed: return t.Snip1(n.text, t.Snip0(static_cast<TextRef>(c.ChangedPilotId())));
+    case NewsText::Fallen: return t.Snip1(n.text, t.Snip0(static_cast<TextRef>(c.FallenLeaderId())));
+    case NewsText::Notice: {
+        const MissionEntry* m = c.CurrentMission();
+        return m != nullptr && m->title != 0 ? t.Snip0(m->title) : kNoText;
+    }
+    case NewsText::RankList: return t.ListText(n.text, RankIndex(c.Rank()));
+    case NewsText::NearEnd: return NearEndNews(t, c);
+    case NewsText::Offensive: return OffensiveNews(t, c);
+    case NewsText::None: return kNoText;
+    }
+    return kNoText;
+}
+}  // namespace
+
+void DrawNewsItem(Sheet* sheet, UiElement*, int kind, int32_t x, int32_t y, int32_t width, int32_t height) {
+    Window* w = WindowOf(sheet);
+    if (w == nullptr || g_TextManager == nullptr) return;
+    TextManager& t = *g_TextManager;
+    // A kind without a text (one a saved game may hold) prints nothing.
+    const TextRef text = NewsItemText(t, static_cast<uint8_t>(kind));
+    if (text == kNoText) return;
+    VirtualPoint end{0, 0};
+    t.Print(end, *w, {x, y}, {width, height}, kNewsStyle, text);
 }

@@ -39,18 +39,42 @@ inline constexpr uint16_t kDateText = 2312;
 inline constexpr uint16_t kMonthList = 9728;
 inline constexpr uint16_t kTimeText = 2072;
 inline constexpr uint16_t kRightAligned = 0x8020;
+
+// The news items.
+inline constexpr uint16_t kNewsStyle = 0x8000;
+// Kind 11 by game mode: the kills that meet the campaign's end (modes 0
+// and 1) and the texts; mode 2 goes by the career score.
+inline constexpr int16_t kNearEndKills[2] = {53, 26};
+inline constexpr uint16_t kNearEndMet[2] = {1519, 1556};
+inline constexpr uint16_t kNearEndShort[2] = {2078, 2085};
+inline constexpr uint16_t kScoreBest = 30000;
+inline constexpr uint16_t kScoreGood = 27000;
+inline constexpr uint16_t kScoreBestText = 1500;
+inline constexpr uint16_t kScoreGoodText = 1502;
+inline constexpr uint16_t kScorePoorText = 1501;
+// Kind 12: the target falls from 52 kills on 1 May 1917 to 15 on 1 June.
+inline constexpr int32_t kOffensiveStart = 515289600;
+inline constexpr int32_t kSecondsPerDay = 86400;
+inline constexpr int32_t kOffensiveDays = 31;
+inline constexpr int32_t kOffensiveSpan = 37;
+inline constexpr int32_t kOffensiveFloor = 15;
+inline constexpr uint16_t kOffensiveMet = 1868;
+inline constexpr uint16_t kOffensiveNear = 1869;
+inline constexpr uint16_t kOffensiveShort = 1870;
 }  // namespace uigen
 
 // The flight sheet's factory: the root a prepared mission flies in. It is
 // empty until the flight sheet exists; a start then stays where it is.
 extern SheetFactory g_FlightSheet;
 
-// The news item generator: draws the news item of an event code in a box
-// of the sheet's window, in the font and colour the caller set. It comes
-// with the campaign flow; until then the pages show their headings only.
+// The news item generator the pager calls: DrawNewsItem.
 using NewsItemDrawer = void (*)(Sheet* sheet, UiElement* element, int code, int32_t x, int32_t y, int32_t width,
                                 int32_t height);
 extern NewsItemDrawer g_DrawNewsItem;
+
+// The news item of a kind (the event flag's index), printed in the box in
+// the font and colour the caller set; kinds without a text print nothing.
+void DrawNewsItem(Sheet* sheet, UiElement* element, int kind, int32_t x, int32_t y, int32_t width, int32_t height);
 
 void NewCareer();
 // Frees the career's pilot-name text when it is a permanent text this run

@@ -5,6 +5,7 @@
 #include "general/main.h"
 #include "general/maths.h"
 #include "text/textref.h"
+#include "ui/carevent.h"
 #include "ui/flags.h"
 #include "ui/savegame.h"
 #include "ui/shell.h"
@@ -140,6 +141,27 @@ Sheet* ContinueCampaignMode0() { return ContinueCampaign(); }
 Sheet* ContinueCampaignMode1() { return ContinueCampaign(); }
 Sheet* ContinueCampaignMode2() { return ContinueCampaign(); }
 Sheet* ContinueCampaignMode3() { return ContinueCampaign(); }
+
+// The news steps: a video and the shell, or the career event sheet.
+Sheet* CampaignNewsMode1() {
+    const CareerRecord& c = g_Career.live;
+    if (TestResultFlag(c, ResultFlag::SecondRankReached)) return PlayVideoThen(video::kSecondRankVideo, NewShellSheet);
+    if (TestResultFlag(c, ResultFlag::ThirdRankReached)) return PlayVideoThen(video::kThirdRankVideo, NewShellSheet);
+    return NewCareerEventSheet();
+}
+
+Sheet* CampaignNewsMode2() {
+    CareerRecord& c = g_Career.live;
+    if (TestResultFlag(c, ResultFlag::AprilMissionHigh)) return PlayVideoThen(video::kAprilHighVideo, NewShellSheet);
+    if (TestResultFlag(c, ResultFlag::AprilMissionLow)) return PlayVideoThen(video::kAprilLowVideo, NewShellSheet);
+    if (TestResultFlag(c, ResultFlag::MissionBest)) {
+        const bool first = c.FlightPlan().AircraftType() == 0;
+        return PlayVideoThen(first ? video::kBestFirstTypeVideo : video::kBestOtherTypeVideo, NewShellSheet);
+    }
+    return NewCareerEventSheet();
+}
+
+Sheet* CampaignNewsMode3() { return NewCareerEventSheet(); }
 
 uint16_t EndVideoOfResult(int mode) {
     if (mode < 0 || mode >= kEndVideoModes) return 0;

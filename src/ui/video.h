@@ -16,6 +16,13 @@ namespace video {
 inline constexpr uint16_t kOpeningVideo = 0xC801;
 // A mission with this video goes to the shell without one.
 inline constexpr uint16_t kNoMissionVideo = 0xC802;
+// The news videos.
+inline constexpr uint16_t kSecondRankVideo = 0xC824;
+inline constexpr uint16_t kThirdRankVideo = 0xC825;
+inline constexpr uint16_t kAprilHighVideo = 0xC80C;
+inline constexpr uint16_t kAprilLowVideo = 0xC80D;
+inline constexpr uint16_t kBestFirstTypeVideo = 0xC80E;
+inline constexpr uint16_t kBestOtherTypeVideo = 0xC80F;
 inline constexpr uint8_t kPointerHidden = 0;
 inline constexpr uint8_t kPointerShown = 1;
 }  // namespace video
@@ -56,6 +63,11 @@ Sheet* ContinueCampaignMode0();
 Sheet* ContinueCampaignMode1();
 Sheet* ContinueCampaignMode2();
 Sheet* ContinueCampaignMode3();
+// The news after a report: a video of the campaign's news, then the
+// shell, or else the career event sheet.
+Sheet* CampaignNewsMode1();
+Sheet* CampaignNewsMode2();
+Sheet* CampaignNewsMode3();
 Sheet* EndVideoByResult();
 // The first mission of a new career: the pilot's name registered as a
 // text, the mission prepared, its video, then the flight.

@@ -25,14 +25,16 @@ class ReportTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        savedFlow = g_CampaignFlow;
         g_CampaignFlow = nullptr;
         g_flowReport = nullptr;
     }
     void TearDown() override {
         ClearTree();
-        g_CampaignFlow = nullptr;
+        g_CampaignFlow = savedFlow;
         ShellTest::TearDown();
     }
+    void (*savedFlow)(CombatReportSheet*) = nullptr;
     static CareerRecord& c() { return g_Career.live; }
     // A career after a flight in which nothing happened: three flights of
     // four, the player at slot 2, the working roster as the squadron.

@@ -390,7 +390,7 @@ TEST_F(ShellFramesTest, CaptionLayoutAndNewsBoxByGameMode) {
         EXPECT_EQ(e[0]->x, k.headingX);
         printed.Clear();
         for (UiElement* x : e) x->Draw(&panel, x);
-        g_DrawNewsItem = nullptr;
+        g_DrawNewsItem = DrawNewsItem;
         ASSERT_EQ(printed.texts.size(), 1u);
         EXPECT_EQ(printed.texts[0].text, g_TextManager->GetString(k.heading));
         ASSERT_EQ(calls.size(), 1u);
@@ -408,6 +408,7 @@ TEST_F(ShellFramesTest, ThePagerInTheShell) {
     ClearEventFlags(g_Career.live);
     SetEventFlag(g_Career.live, 2);
     SetEventFlag(g_Career.live, 5);
+    g_Career.live.SetI16(career::kChangedPilotId, 0x300);   // the pilot who joined
     ShellOn(ShellState::EventPager);
     testgolden::Check("pager0");
 }

@@ -1,0 +1,166 @@
+// The career event sheet.
+#include "ui/carevent.h"
+
+#include "bfields/career.h"
+#include "general/main.h"
+#include "ui/flags.h"
+#include "ui/flowtabs.h"
+#include "ui/rframes.h"
+#include "ui/title.h"
+#include "ui/uitools.h"
+#include "ui/video.h"
+
+namespace {
+using namespace carevent;
+
+constexpr int kQuickList = 4;
+constexpr uint8_t kTwoSeatTypes[] = {2, 3};
+
+struct Rect {
+    int16_t x, y, w, h;
+};
+constexpr Rect kCompanionArea = {560, 5440, 16480, 11360};
+constexpr Rect kPlateArea = {21240, 400, 4080, 4000};
+
+CareerEventSheet* Self(Sheet* sheet) { return static_cast<CareerEventSheet*>(sheet); }
+
+const CareerEventEntry* FirstSet(const CareerRecord& c, const CareerEventEntry* list) {
+    for (const CareerEventEntry* e = list; e->flag != kEndOfList; ++e)
+        if (TestResultFlag(c, e->flag)) return e;
+    return nullptr;
+}
+
+int ListOf(int mode) {
+    if (mode >= 0 && mode < kCampaignModes) return mode;
+    return mode == kQuickMissionMode ? kQuickList : -1;
+}
+
+int16_t QuickPicture(CareerRecord& c) {
+    const uint8_t type = c.FlightPlan().AircraftType();
+    for (uint8_t t : kTwoSeatTypes)
+        if (type == t) return kQuickPictureTwoSeat;
+    return kQuickPictureOther;
+}
+
+// A companion closed at once; one still waiting to be attached is taken
+// back from the queue.
+void CloseNow(Sheet* panel) {
+    if (panel == PendingChild) {
+        PendingChild = PendingParent = nullptr;
+        delete panel;
+        return;
+    }
+    panel->Close(kRedrawParent);
+}
+
+constexpr SheetFactory kContinueRoots[kCampaignModes] = {ContinueCampaignMode0, ContinueCampaignMode1,
+                                                         ContinueCampaignMode2, ContinueCampaignMode3};
+}  // namespace
+
+bool ChooseCareerEvent(CareerRecord& c, int mode, CareerEventChoice& choice) {
+    const int list = ListOf(mode);
+    if (list < 0) return false;
+    const CareerEventEntry* found = FirstSet(c, g_CareerEventLists[list]);
+    // Game mode 2's second list overrides whatever the first chose.
+    if (mode == 2) {
+        if (const CareerEventEntry* second = FirstSet(c, g_Mode2SecondList)) found = second;
+    }
+    if (found == nullptr) return false;
+    choice = {list == kQuickList ? QuickPicture(c) : found->picture, found->text};
+    return true;
+}
+
+CareerEventSheet::CareerEventSheet() {
+    CareerRecord& c = g_Career.live;
+    CareerEventChoice choice{};
+    if (ChooseCareerEvent(c, g_GameMode, choice)) {
+        backgroundPicture = choice.picture;
+        c.SetU16(career::kNewsText, choice.text);
+    }
+    window = static_cast<Window*>(g_ScreenRecord);
+    Sheet::OnChildClosed = static_cast<SheetRoutine>(&CareerEventSheet::OnChildClosed);
+}
+
+Sheet* NewCareerEventSheet() {
+    auto* s = new CareerEventSheet;
+    s->openFrame = NewCareerNewsFrame(kFramePlace, s->window, &s->state);
+    s->ChildSheet(s->openFrame);
+    s->AddElement(forms::kAddDrawn | forms::kAddEveryPass,
+                  (new UiElement(kCompanionArea.x, kCompanionArea.y, kCompanionArea.w, kCompanionArea.h))
+                      ->SetDraw(CareerEventSheet::UpdateCompanion));
+    s->AddElement(forms::kAddDrawn, (new UiElement(kPlateArea.x, kPlateArea.y, kPlateArea.w, kPlateArea.h))
+                                        ->SetDraw(HighlightRamp16)
+                                        ->SetDrawHighlighted(HighlightRamp16));
+    return s;
+}
+
+CareerEventSheet::~CareerEventSheet() {
+    // The panel closes after the sheet: it must not draw into the window
+    // that goes with it.
+    if (companion != nullptr && Sheet::InTree(companion, TopSheet)) companion->window = nullptr;
+    delete companionWindow;
+    companionWindow = nullptr;
+}
+
+void CareerEventSheet::OpenFrame(Sheet* frame) {
+    openFrame = frame;
+    if (companion != nullptr && firstChild != nullptr) NextChildSheet(frame);
+    else ChildSheet(frame);
+}
+
+bool CareerEventSheet::ShowCompanion(Sheet* panel) {
+    return QueueCompanion(this, panel, companionWindow, firstChild != nullptr, companion);
+}
+
+void CareerEventSheet::OnChildClosed(Sheet* closed) {
+    if (closed == openFrame) {
+        const uint8_t value = state;
+        openFrame = nullptr;
+        if (value < kOpenPanel) lastState = value;
+        if (value == kContinue) {
+            const int mode = g_GameMode;
+            // A mode without a way back (only a saved game names one) ends
+            // at the title rather than on a dead screen.
+            SwitchRoot(mode >= 0 && mode < kCampaignModes ? kContinueRoots[mode] : NewTitleSheet);
+            return;
+        }
+        if (value == kOpenPanel) OpenFrame(NewCareerNewsFrame(kFramePlace, window, &state));
+    }
+    if (closed == companion) {
+        companion = nullptr;
+        if (pendingCompanion != nullptr) {
+            const SheetFactory factory = pendingCompanion;
+            pendingCompanion = nullptr;
+            if (!ShowCompanion(factory())) pendingCompanion = factory;
+        }
+    }
+}
+
+int32_t CareerEventSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
+    CareerEventSheet* s = Self(sheet);
+    const bool waiting = s->companion != nullptr && s->companion == PendingChild;
+    if (s->state == kOpenPanel && !waiting) {
+        if (s->companion == nullptr) {
+            s->slide = 0;
+            if (s->ShowCompanion(NewCareerNewsPanel())) s->state = kHandled;
+        } else {
+            s->pendingCompanion = NewCareerNewsPanel;
+            if (s->slide > 0) {
+                s->slide = -s->slide;
+            } else if (s->slide == 0) {
+                CloseNow(s->companion);
+                s->state = kHandled;
+            }
+        }
+    }
+    // A panel that could not be queued when the last one closed.
+    if (s->state != kOpenPanel && s->companion == nullptr && s->pendingCompanion != nullptr) {
+        const SheetFactory later = s->pendingCompanion;
+        s->pendingCompanion = nullptr;
+        s->slide = 0;
+        if (!s->ShowCompanion(later())) s->pendingCompanion = later;
+    }
+    if (s->companionWindow != nullptr)
+        SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, true);
+    return 0;
+}
