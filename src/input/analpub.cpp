@@ -307,6 +307,22 @@ bool AnalogueManager::Serves(int item) const {
     return false;
 }
 
+namespace {
+// The pointer stays inside the screen record's virtual rectangle (a sheet
+// may shorten it); the whole screen while there is none.
+void ClampToScreen(int32_t& x, int32_t& y) {
+    int32_t left = 0, top = 0, width = kVirtualWidth, height = kVirtualHeight;
+    if (g_ScreenRecord != nullptr && g_ScreenRecord->virtualWidth > 0 && g_ScreenRecord->virtualHeight > 0) {
+        left = g_ScreenRecord->virtualX;
+        top = g_ScreenRecord->virtualY;
+        width = g_ScreenRecord->virtualWidth;
+        height = g_ScreenRecord->virtualHeight;
+    }
+    x = std::clamp(x, left, left + width - 1);
+    y = std::clamp(y, top, top + height - 1);
+}
+}  // namespace
+
 void UpdateMousePointer(PointerState& state, int32_t character) {
     if (g_AnalogueManager == nullptr || g_KeyboardHandler == nullptr) return;
     state.tick = g_FrameTimer.Elapsed();
@@ -328,8 +344,7 @@ void UpdateMousePointer(PointerState& state, int32_t character) {
         x += motion[0];
         y += motion[1];
     }
-    x = std::clamp(x, 0, kVirtualWidth - 1);
-    y = std::clamp(y, 0, kVirtualHeight - 1);
+    ClampToScreen(x, y);
     Put16(position, x);
     Put16(position + 2, y);
     if (x == state.drawnX && y == state.drawnY && character == state.drawnCharacter) return;

@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "general/main.h"
+#include "ui/campsel.h"
 #include "text/textref.h"
 #include "ui/uigen.h"
 #include "ui/uitools.h"
 #include "ui/video.h"
 
-SheetFactory g_CampaignSelectSheet = nullptr;
+SheetFactory g_CampaignSelectSheet = NewCampaignSelectSheet;
 
 namespace {
 using namespace carsetup;

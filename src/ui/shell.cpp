@@ -3,6 +3,7 @@
 
 #include "general/main.h"
 #include "input/analpub.h"
+#include "ui/campsel.h"
 #include "ui/ctrlopts.h"
 #include "ui/devsetup.h"
 #include "ui/filesel.h"
@@ -94,7 +95,7 @@ ShellRow g_ShellRows[shell::kStates] = {
     /* 7 save game */       {NewSaveGameFrame, kFramePlace, SB::Shell, NewSaveGamePanel, nullptr, nullptr},
     /* 8 options */         {OptionsHub, kCorner, SB::Unchanged, nullptr, nullptr, Options},
     /* 9 control options */ {nullptr, {}, SB::Unchanged, nullptr, nullptr, ControlOptions},
-    /* 10 campaign select */{nullptr, {}, SB::Shell, nullptr, nullptr, nullptr},
+    /* 10 campaign select */{nullptr, {}, SB::Shell, nullptr, NewCampaignSelectSheet, nullptr},
     /* 11 mission choice */ {NewMissionPagesSheet, kFramePlace, SB::Shell, NewStatusPanel, nullptr, nullptr},
     /* 12 skip flight */    {nullptr, {}, SB::Unchanged, nullptr, nullptr, nullptr},
     /* 13 mission page */   {NewMissionPagesSheet, kFramePlace, SB::Shell, NewMissionPagePanel, nullptr, nullptr},

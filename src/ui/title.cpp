@@ -5,11 +5,13 @@
 #include "general/main.h"
 #include "hardware/miles.h"
 #include "text/textref.h"
+#include "ui/campsel.h"
 #include "ui/filesel.h"
 #include "ui/opthub.h"
 #include "ui/quickmis.h"
 #include "ui/settings.h"
 #include "ui/shell.h"
+#include "ui/textpage.h"
 #include "ui/uitools.h"
 
 namespace {
@@ -74,14 +76,22 @@ int32_t SaveAndQuit(Sheet* sheet, UiElement*) {
     return 0;
 }
 
-// The campaign select and the text page have no press until their sheets
-// exist.
+int32_t CampaignSelect(Sheet* sheet, UiElement*) {
+    sheet->SwitchRoot(NewCampaignSelectSheet);
+    return 0;
+}
+
+int32_t TextPage(Sheet* sheet, UiElement*) {
+    sheet->SwitchRoot(NewTextPageSheet);
+    return 0;
+}
+
 const TitleButton kButtons[] = {
     {400, title::kOptionsText, OpenOptions},
     {1840, title::kQuickMissionsText, QuickMissions},
-    {3280, title::kCampaignsText, nullptr},
+    {3280, title::kCampaignsText, CampaignSelect},
     {4720, title::kLoadText, OpenLoadFrame},
-    {6160, title::kTextPageText, nullptr},
+    {6160, title::kTextPageText, TextPage},
     {7600, title::kQuitText, SaveAndQuit},
 };
 }  // namespace

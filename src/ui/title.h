@@ -51,7 +51,7 @@ public:
 struct TitleButton {
     int16_t y;
     uint16_t text;
-    ElementHandler press;   // null: no press yet
+    ElementHandler press;
 };
 
 Sheet* NewTitleSheet();

@@ -180,6 +180,35 @@ TEST_F(AnalogueTest, PointerIsClampedAndDrawnOnlyWhenItMoves) {
     EXPECT_NE(screen->pointerPages[0].save, before);
 }
 
+// A sheet may shorten the screen record's virtual rectangle: the pointer
+// stays inside what is left, and reaches the whole screen once it is back.
+TEST_F(AnalogueTest, PointerStaysInTheScreenRecordsRectangle) {
+    Use(1, kMouse, Items({4, 5}));
+    ASSERT_TRUE(am().LoadDrivers());
+    PointerState state;
+    auto y = [&] {
+        int16_t p[2];
+        CopyPoint(p, kb().PointerPosition());
+        return p[1];
+    };
+    screen->virtualY += 8800;
+    screen->virtualHeight -= 8800;
+    g_FrameTimer.tickCount = 1;
+    mouse().Move(0, -600);
+    UpdateMousePointer(state, 0);
+    EXPECT_EQ(y(), 8800);
+    g_FrameTimer.tickCount = 2;
+    mouse().Move(0, 300);
+    UpdateMousePointer(state, 0);
+    EXPECT_EQ(y(), 19199);
+    screen->virtualY -= 8800;
+    screen->virtualHeight += 8800;
+    g_FrameTimer.tickCount = 3;
+    mouse().Move(0, -500);
+    UpdateMousePointer(state, 0);
+    EXPECT_EQ(y(), 0);
+}
+
 TEST_F(AnalogueTest, ThePresentationWaitMovesThePointer) {
     Use(1, kMouse, Items({4, 5}));
     ASSERT_TRUE(am().LoadDrivers());

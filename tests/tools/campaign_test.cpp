@@ -119,7 +119,7 @@ TEST_F(CampaignDefects, RefusedNamingTheLine) {
         {"itemtype.txt", R"(\ntype 22 like 21\n)", "\n", "itemtype.txt: type 22 missing"},
         // A text, video or picture the demo lacks.
         {"mode0.txt", R"(0xC803)", "0xC8FF", "mode0.txt line 16: video 0xC8FF"},
-        {"mode0.txt", R"(0x6551)", "0x6599", "mode0.txt line 16: picture 0x6599"},
+        {"mode0.txt", R"(0x6551)", "0x65FF", "mode0.txt line 16: picture 0x65FF"},
         {"mode0.txt", R"(12085 )", "12092 ", "mode0.txt line 16: title 12092"},
         {"quick.txt", R"( 602 )", " 10992 ", "quick.txt line 6: description 10992"},
         {"itemtype.txt", R"(name +1250)", "name 1249", "itemtype.txt line 8: name 1249"},

@@ -12,6 +12,7 @@
 #include "graphics/charset.h"
 #include "support/golden.h"
 #include "support/shell.h"
+#include "ui/campsel.h"
 #include "ui/video.h"
 
 namespace {
@@ -21,7 +22,7 @@ using testshell::ShellTest;
 class CareerSetupTest : public ShellTest {
 protected:
     void TearDown() override {
-        g_CampaignSelectSheet = nullptr;
+        g_CampaignSelectSheet = NewCampaignSelectSheet;
         ShellTest::TearDown();
     }
     CareerSetupSheet* Open(int mode) {
@@ -138,22 +139,22 @@ TEST_F(CareerSetupTest, StartStoresTheTypedNameFirst) {
     EXPECT_STREQ(g_Career.snapshot.PlayerName(), "ROY BROWN");
 }
 
-TEST_F(CareerSetupTest, BackWaitsForTheCampaignSelect) {
+// Back leads to the campaign select; without one the button has no press.
+TEST_F(CareerSetupTest, BackGoesToTheCampaignSelect) {
     CareerSetupSheet* s = Open(1);
     ASSERT_NE(s, nullptr);
-    // No campaign select yet: the back button has no press.
+    Press(s, carsetup::kBack, 2);
+    EXPECT_NE(dynamic_cast<CampaignSelectSheet*>(TopSheet), nullptr);
+    ClearTree();
+    g_CampaignSelectSheet = nullptr;
+    s = Open(1);
+    ASSERT_NE(s, nullptr);
     auto* frame = dynamic_cast<CareerSetupFrame*>(s->sideFrame);
     ASSERT_NE(frame, nullptr);
     int pressable = 0;
     for (UiElement* e = frame->focusList; e != nullptr; e = e->secondLink)
         pressable += e->Press != UiElement::DefaultHandler;
     EXPECT_EQ(pressable, 4);
-    ClearTree();
-    g_CampaignSelectSheet = testshell::TestRoot;
-    s = Open(1);
-    ASSERT_NE(s, nullptr);
-    Press(s, carsetup::kBack, 2);
-    EXPECT_NE(dynamic_cast<testsheets::LogSheet*>(TopSheet), nullptr);
 }
 
 TEST_F(CareerSetupTest, FontsByGameMode) {

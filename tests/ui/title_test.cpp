@@ -14,7 +14,9 @@
 #include "support/golden.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "ui/campsel.h"
 #include "ui/opthub.h"
+#include "ui/textpage.h"
 
 namespace {
 
@@ -104,16 +106,17 @@ TEST_F(TitleTest, NoButtonIsDrawnWhileTheHubIsOpenAndBackReturns) {
     EXPECT_TRUE(Printed(1141));
 }
 
-TEST_F(TitleTest, ButtonsWithoutTheirSheetsTakeTheFocusAndDoNothing) {
-    TitleSheet* t = Open();
-    ASSERT_NE(t, nullptr);
+TEST_F(TitleTest, TheCampaignAndTextPageButtonsOpenTheirSheets) {
     for (int16_t y : {3280, 6160}) {
+        SCOPED_TRACE(y);
+        ClearTree();
+        TitleSheet* t = Open();
+        ASSERT_NE(t, nullptr);
         t->FocusElement(Button(t, y));
         Key(testfront::kEnter);
         RunFrames(2);
-        EXPECT_EQ(TopSheet, t) << y;
-        EXPECT_EQ(t->firstChild, nullptr) << y;
-        EXPECT_EQ(t->current, Button(t, y));
+        if (y == 3280) EXPECT_NE(dynamic_cast<CampaignSelectSheet*>(TopSheet), nullptr);
+        else EXPECT_NE(dynamic_cast<TextPageSheet*>(TopSheet), nullptr);
     }
 }
 

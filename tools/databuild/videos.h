@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "databuild/dirtree.h"
+#include "databuild/graphics.h"
 #include "databuild/smkfile.h"
 
 namespace databuild {
 
 // The video a description line asks for: its size, frame count and rate,
-// picture kind ("rings" or "bars") and tone (0: silent).
+// picture kind ("rings", "bars" or a campaign's "preview0"-"preview3") and
+// tone (0: silent). Colours the picture does not set are the base
+// palette's; a preview keeps the base palette whole.
 smkfile::Video DemoVideo(int width, int height, int frames, int32_t frameRate, const std::string& picture,
-                         int tone);
+                         int tone, const Palette& base);
 
 class VideoSet {
 public:

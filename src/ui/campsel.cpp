@@ -1,0 +1,180 @@
+// The campaign select sheet and the campaign link sheet.
+#include "ui/campsel.h"
+
+#include "bfields/career.h"
+#include "general/main.h"
+#include "ui/carsetup.h"
+#include "ui/title.h"
+#include "ui/uigen.h"
+#include "ui/uitools.h"
+#include "ui/video.h"
+
+namespace {
+using namespace campsel;
+
+constexpr int kPreviewVideoByte = 4;
+constexpr int kPictureByte = 6;
+constexpr int32_t kRedrawPlain = 2;
+
+struct Rect {
+    int16_t x, y, w, h;
+};
+constexpr Rect kArt = {12800, 8640, 12800, 10560};
+constexpr Rect kLink = {18120, 1240, 2600, 2720};
+
+// The six elements in their focus order.
+struct Button {
+    Rect place;
+    uint8_t addFlags;
+    ElementHandler press;
+};
+constexpr uint8_t kStepping = forms::kAddDrawn | forms::kAddFocusable | forms::kAddEveryPass;
+constexpr uint8_t kFocusable = forms::kAddDrawn | forms::kAddFocusable;
+const Button kButtons[] = {
+    {{21800, 12680, 1400, 2320}, kStepping, CampaignSelectSheet::PreviousCampaign},
+    {{21560, 8760, 3800, 3800}, kFocusable | forms::kAddInitialFocus, CampaignSelectSheet::Select},
+    {{23800, 12680, 1400, 2320}, kStepping, CampaignSelectSheet::NextCampaign},
+    {{23920, 17440, 1440, 1280}, kFocusable, CampaignSelectSheet::Back},
+    {{23080, 15160, 1400, 1840}, kFocusable, CampaignSelectSheet::ReplayPreview},
+};
+
+uint16_t DefaultRecordWord(int campaign, int at) {
+    const uint8_t* record = DefaultCareerRecord(campaign);
+    return static_cast<uint16_t>(record[at] | record[at + 1] << 8);
+}
+
+CampaignSelectSheet* Self(Sheet* sheet) { return static_cast<CampaignSelectSheet*>(sheet); }
+
+// The pointer's rectangle: the strip at the top taken (+1) or given back (-1).
+void MovePointerTop(int sign) {
+    if (g_ScreenRecord == nullptr) return;
+    g_ScreenRecord->virtualY += sign * kPointerStrip;
+    g_ScreenRecord->virtualHeight -= sign * kPointerStrip;
+}
+
+int32_t DrawNothing(Sheet*, UiElement*) { return 0; }
+
+int32_t DrawOutline(Sheet* sheet, UiElement* e) {
+    FrameElement(sheet, e, kLinkOutline);
+    return 0;
+}
+
+int32_t OpenCampaignSelect(Sheet* sheet, UiElement*) {
+    sheet->SwitchRoot(NewCampaignSelectSheet);
+    return 0;
+}
+}  // namespace
+
+uint16_t CampaignPreviewVideo(int campaign) { return DefaultRecordWord(campaign, kPreviewVideoByte); }
+int16_t CampaignPictureOf(int campaign) { return static_cast<int16_t>(DefaultRecordWord(campaign, kPictureByte)); }
+
+// --- The campaign select sheet ----------------------------------------------------------
+
+CampaignSelectSheet::CampaignSelectSheet() {
+    backgroundPicture = kFirstPicture;
+    window = static_cast<Window*>(g_ScreenRecord);
+    campaign = 0;
+    art = AddElement(forms::kAddDrawn, (new UiElement(kArt.x, kArt.y, kArt.w, kArt.h))->SetDraw(DrawArt));
+    for (const Button& b : kButtons) {
+        auto* e = new UiElement(b.place.x, b.place.y, b.place.w, b.place.h);
+        e->SetDraw(RestoreBackground)->SetDrawHighlighted(HighlightRamp16)->SetPress(b.press);
+        AddElement(b.addFlags, e);
+    }
+    Sheet::OnChildClosed = static_cast<SheetRoutine>(&CampaignSelectSheet::OnChildClosed);
+    preview = NewVideoFrame(window, kPreviewPlace, kPreviewSize, CampaignPreviewVideo(0));
+    ChildSheet(preview);
+    MovePointerTop(1);
+}
+
+CampaignSelectSheet::~CampaignSelectSheet() { MovePointerTop(-1); }
+
+Sheet* NewCampaignSelectSheet() { return new CampaignSelectSheet; }
+
+// The running preview is closed first; its close is carried out later, so
+// it still counts as the first child and the new one queues behind it.
+void CampaignSelectSheet::StartPreview() {
+    Sheet* frame = NewVideoFrame(window, kPreviewPlace, kPreviewSize, CampaignPreviewVideo(campaign));
+    bool queued;
+    if (preview != nullptr) {
+        preview->Close(0);
+        queued = NextChildSheet(frame);
+    } else {
+        queued = ChildSheet(frame);
+    }
+    // The framework takes one new sheet a frame: a preview it cannot take
+    // now is not started.
+    if (!queued) {
+        delete frame;
+        frame = nullptr;
+    }
+    preview = frame;
+}
+
+void CampaignSelectSheet::ShowCampaign() {
+    StartPreview();
+    backgroundPicture = CampaignPictureOf(campaign);
+    Redraw(kRedrawPlain, art);
+}
+
+int32_t CampaignSelectSheet::PreviousCampaign(Sheet* sheet, UiElement*) {
+    CampaignSelectSheet* s = Self(sheet);
+    if (s->campaign <= 0) s->campaign = kCampaigns;
+    --s->campaign;
+    s->ShowCampaign();
+    return 0;
+}
+
+int32_t CampaignSelectSheet::NextCampaign(Sheet* sheet, UiElement*) {
+    CampaignSelectSheet* s = Self(sheet);
+    ++s->campaign;
+    if (s->campaign > kCampaigns - 1) s->campaign = 0;
+    s->ShowCampaign();
+    return 0;
+}
+
+int32_t CampaignSelectSheet::ReplayPreview(Sheet* sheet, UiElement*) {
+    Self(sheet)->StartPreview();
+    return 0;
+}
+
+// The art area shows the current picture at once, without a redraw of the
+// whole sheet.
+int32_t CampaignSelectSheet::DrawArt(Sheet* sheet, UiElement* e) {
+    if (sheet->window == nullptr || sheet->backgroundPicture == forms::kNoPicture) return 0;
+    Window part;
+    part.InitRect(*sheet->window, {e->x, e->w, e->y, e->h}, 1);
+    part.DrawPicture(static_cast<uint16_t>(sheet->backgroundPicture));
+    return 0;
+}
+
+int32_t CampaignSelectSheet::Select(Sheet* sheet, UiElement*) {
+    CampaignSelectSheet* s = Self(sheet);
+    s->ApplyElements();
+    g_GameMode = static_cast<uint8_t>(s->campaign);
+    NewCareer();
+    s->SwitchRoot(NewCareerSetupSheet);
+    return 0;
+}
+
+int32_t CampaignSelectSheet::Back(Sheet* sheet, UiElement*) {
+    sheet->SwitchRoot(NewTitleSheet);
+    return 0;
+}
+
+// Only the frame the sheet holds is forgotten: a replaced one closes late.
+void CampaignSelectSheet::OnChildClosed(Sheet* closed) {
+    if (closed == preview) preview = nullptr;
+}
+
+// --- The campaign link sheet ------------------------------------------------------------
+
+CampaignLinkSheet::CampaignLinkSheet() {
+    backgroundPicture = kLinkPicture;
+    AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
+               (new UiElement(kLink.x, kLink.y, kLink.w, kLink.h))
+                   ->SetDraw(DrawNothing)
+                   ->SetDrawHighlighted(DrawOutline)
+                   ->SetPress(OpenCampaignSelect));
+}
+
+Sheet* NewCampaignLinkSheet() { return new CampaignLinkSheet; }

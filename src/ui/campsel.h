@@ -1,0 +1,59 @@
+// The campaign select sheet: one of the four campaigns at a time, its
+// preview video in the upper half of the screen and its picture as the
+// background, with buttons to step between the campaigns, play the preview
+// again, go back to the title, or select the campaign shown and start a new
+// career in it. The campaign link sheet is a one-button way to it that no
+// screen opens.
+#pragma once
+#include <cstdint>
+
+#include "graphics/wrapper.h"
+#include "ui/forms.h"
+
+namespace campsel {
+inline constexpr int16_t kFirstPicture = 25870;
+inline constexpr int8_t kCampaigns = 4;
+inline constexpr VirtualPoint kPreviewPlace = {12120, 560};
+inline constexpr VirtualPoint kPreviewSize = {12800, 8000};
+// The strip above the buttons that the pointer cannot reach while the
+// sheet lives: the preview plays there.
+inline constexpr int32_t kPointerStrip = 8800;
+inline constexpr int16_t kLinkPicture = 26000;
+inline constexpr uint8_t kLinkOutline = 4;
+}  // namespace campsel
+
+class CampaignSelectSheet : public Sheet {
+public:
+    CampaignSelectSheet();
+    // Gives the pointer back the strip it took.
+    ~CampaignSelectSheet() override;
+
+    static int32_t DrawArt(Sheet* sheet, UiElement* element);
+    static int32_t PreviousCampaign(Sheet* sheet, UiElement* element);
+    static int32_t NextCampaign(Sheet* sheet, UiElement* element);
+    static int32_t ReplayPreview(Sheet* sheet, UiElement* element);
+    static int32_t Select(Sheet* sheet, UiElement* element);
+    static int32_t Back(Sheet* sheet, UiElement* element);
+    void OnChildClosed(Sheet* closed);
+
+    int8_t campaign = 0;
+    UiElement* art = nullptr;
+    Sheet* preview = nullptr;
+
+private:
+    void StartPreview();
+    void ShowCampaign();
+};
+
+class CampaignLinkSheet : public Sheet {
+public:
+    CampaignLinkSheet();
+};
+
+Sheet* NewCampaignSelectSheet();
+Sheet* NewCampaignLinkSheet();
+
+// The preview video and the picture of a campaign, from its default career
+// record.
+uint16_t CampaignPreviewVideo(int campaign);
+int16_t CampaignPictureOf(int campaign);
