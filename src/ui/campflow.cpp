@@ -7,9 +7,11 @@
 #include "general/main.h"
 #include "general/maths.h"
 #include "ui/c_report.h"
+#include "ui/campend.h"
 #include "ui/carevent.h"
 #include "ui/flags.h"
 #include "ui/flowtabs.h"
+#include "ui/outcome.h"
 #include "ui/savegame.h"
 #include "ui/squadron.h"
 #include "ui/summary.h"
@@ -17,8 +19,8 @@
 #include "ui/uigen.h"
 #include "ui/video.h"
 
-SheetFactory g_MissionOutcomeSheet = NewTitleSheet;
-SheetFactory g_CampaignEndSheet = NewTitleSheet;
+SheetFactory g_MissionOutcomeSheet = NewMissionOutcomeSheet;
+SheetFactory g_CampaignEndSheet = NewCampaignEndSheet;
 
 namespace {
 using namespace campflow;

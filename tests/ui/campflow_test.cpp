@@ -14,6 +14,8 @@
 #include "bfields/missions.h"
 #include "support/shell.h"
 #include "ui/c_report.h"
+#include "ui/campend.h"
+#include "ui/outcome.h"
 #include "ui/carevent.h"
 #include "ui/flags.h"
 #include "ui/rframes.h"
@@ -73,8 +75,8 @@ protected:
     void TearDown() override {
         ClearTree();
         InstallMissionTables(nullptr);
-        g_MissionOutcomeSheet = NewTitleSheet;
-        g_CampaignEndSheet = NewTitleSheet;
+        g_MissionOutcomeSheet = NewMissionOutcomeSheet;
+        g_CampaignEndSheet = NewCampaignEndSheet;
         ShellTest::TearDown();
     }
     static CareerRecord& c() { return g_Career.live; }
@@ -93,6 +95,18 @@ protected:
     static int16_t Kills() { return c().Roster(c().PlayerSlot()).KillCount(); }
     static void SetKills(int16_t k) { c().Roster(c().PlayerSlot()).SetKillCount(k); }
 };
+
+// A career that is over opens the mission outcome sheet, one at its end
+// step the campaign end sheet.
+TEST_F(FlowTest, TheOutcomeAndEndSheetsFollowTheFlow) {
+    g_MissionOutcomeSheet = NewMissionOutcomeSheet;
+    g_CampaignEndSheet = NewCampaignEndSheet;
+    Between(0, 5);
+    Flags({43});
+    EXPECT_EQ(CampaignFlow(), NewMissionOutcomeSheet);
+    Between(0, kEndStep[0]);
+    EXPECT_EQ(CampaignFlow(), NewCampaignEndSheet);
+}
 
 TEST_F(FlowTest, TheDestinationByModeCounterAndFlags) {
     struct Case {

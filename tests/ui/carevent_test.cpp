@@ -142,10 +142,11 @@ TEST_F(CareerEventTest, GoldenImages) {
         int flag;
         const char* golden;
     };
-    for (const Case& k : {Case{0, 12, "event0"}, Case{1, 11, "event1"}}) {
+    for (const Case& k : {Case{0, 12, "event0"}, Case{1, 11, "event1"}, Case{5, 31, "event5"}}) {
         SCOPED_TRACE(k.golden);
         ClearTree();
         Between(k.mode, 3, {k.flag});
+        if (k.mode == 5) c().FlightPlan().SetAircraftType(3);  // the end picture 25998
         Start(NewCareerEventSheet);
         RunFrames(60);
         testgolden::CheckImage(platform::TheVideoCard().ScanOut(), k.golden, kFolder);
