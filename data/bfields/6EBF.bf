@@ -29,3 +29,42 @@ groundgroup { position { ref 0x50 rel { x 40000 z -30000 } y -1 }
   unit { type 22 shape 127 side 1 attitude { heading 0 pitch 0 } } }
 groundgroup { position { ref 0x50 rel { x -40000 z 30000 } y -1 }
   unit { type 22 shape 127 side 1 attitude { heading 0x8000 pitch 0 } } }
+
+# The names of places: a label item (band 1536, the empty shape 191) per
+# named town and village of the landscape's map text, and the stream that
+# crosses the local map; the UID name list names them.
+itemlist {
+  static { uid 0x600 shape 191 position { x 23820000 y -1 z 27100000 } }
+  static { uid 0x601 shape 191 position { x 25300000 y -1 z 28450000 } }
+  static { uid 0x602 shape 191 position { x 23100000 y -1 z 26250000 } }
+  static { uid 0x603 shape 191 position { x 24650000 y -1 z 26300000 } }
+  static { uid 0x604 shape 191 position { x 26200000 y -1 z 27900000 } }
+  static { uid 0x605 shape 191 position { x 24150000 y -1 z 29100000 } }
+  static { uid 0x606 shape 191 position { x 25150000 y -1 z 27450000 } }
+}
+
+# What the maps mark, on the local map of game mode 3 (x 243.5-255.4 km,
+# z 269.4-278.4 km): the start point of the local route (2994) and its
+# companion that is never shown (2995) on the Allied side; a depot of the
+# event-target band (2760: the missions' own targets keep 2688 on), an
+# item of band 3776 and an enemy lorry by the road (700, in the enemy
+# ground units' band 640), which mission events of game mode 3 can name;
+# a battery (band 3264), a store (band 3648) and a friendly post (band
+# 1344) beside the front.
+itemlist {
+  static { uid 2994 shape 124 position { x 24500000 y -1 z 27150000 } }
+  static { uid 2995 shape 124 position { x 24600000 y -1 z 27200000 } }
+  static { uid 2760 shape 42 position { x 25000000 y -1 z 27550000 } }
+  static { uid 3776 shape 42 position { x 25200000 y -1 z 27650000 } }
+  static { band 3264 shape 42 position { x 25350000 y -1 z 27200000 } }
+  static { band 3648 shape 41 position { x 24700000 y -1 z 27750000 } }
+  static { band 1344 shape 41 position { x 24450000 y -1 z 27000000 } }
+}
+groundgroup { position { x 24850000 y -1 z 27600000 }
+  unit { uid 700 type 21 shape 100 side 2 attitude { heading 0x4000 pitch 0 } } }
+
+# Two barns of the village at the home field are stores (band 3008).
+itemlist {
+  static { band 3008 shape 42 position { ref 0x50 rel { x 200000 z 300000 } y -1 } }
+  static { band 3008 shape 42 position { ref 0x50 rel { x 215000 z 310000 } y -1 } }
+}

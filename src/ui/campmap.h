@@ -11,6 +11,9 @@
 #pragma once
 #include <cstdint>
 
+#include "3d/world.h"
+#include "graphics/wrapper.h"
+#include "ui/forms.h"
 #include "ui/mapmodes.h"
 
 class Item;
@@ -127,3 +130,89 @@ struct MapPoint {
 };
 // B moved along the segment from A onto the lines its flags name.
 MapPoint EdgePoint(MapPoint a, MapPoint b, uint16_t flags, const EdgeLines& lines);
+
+// --- The campaign map sheet ------------------------------------------------------------
+namespace campmap {
+inline constexpr int kMarkers = 20;
+inline constexpr int kPlaceLabels = 130;
+inline constexpr int kCategories = 12;            // 0 none, 1-11 a kind of item
+inline constexpr uint16_t kFirstPlace = 1536;     // the names of places
+inline constexpr uint16_t kPlaceEnd = 2496;
+}  // namespace campmap
+
+// The map information frames (marker, route point and map icon frames) come
+// from their own module, which sets these; until then a press opens nothing.
+using MapFrameFactory = Sheet* (*)(VirtualPoint position, Window* parent, int32_t value);
+extern MapFrameFactory g_NewMapMarkerFrame;    // value: the item's UID
+extern MapFrameFactory g_NewRoutePointFrame;   // value: the route index
+extern MapFrameFactory g_NewMapIconFrame;      // value: the local route point's index
+
+// An element that carries a number: a UID, a route or marker index, a glyph.
+struct MapElement : UiElement {
+    using UiElement::UiElement;
+    int32_t number = 0;
+};
+
+// The marker table: the UIDs the markers show, 0 for an empty entry.
+extern uint16_t g_MarkerTable[campmap::kMarkers];
+
+class CampaignMapSheet : public Sheet {
+public:
+    CampaignMapSheet();
+    ~CampaignMapSheet() override;
+
+    static int32_t DrawMap(Sheet* sheet, UiElement* element);
+    static int32_t DrawLegendUpper(Sheet* sheet, UiElement* element);
+    static int32_t DrawLegendLower(Sheet* sheet, UiElement* element);
+    static int32_t DrawPlaceLabel(Sheet* sheet, UiElement* element);
+    static int32_t DrawMarker(Sheet* sheet, UiElement* element);
+    static int32_t DrawMarkerHighlighted(Sheet* sheet, UiElement* element);
+    static int32_t OpenMarker(Sheet* sheet, UiElement* element);
+    static int32_t DrawRoute(Sheet* sheet, UiElement* element);
+    static int32_t DrawRoutePoint(Sheet* sheet, UiElement* element);
+    static int32_t DrawRoutePointHighlighted(Sheet* sheet, UiElement* element);
+    static int32_t PressRoutePoint(Sheet* sheet, UiElement* element);
+    static int32_t DrawButton(Sheet* sheet, UiElement* element);
+    static int32_t DrawButtonHighlighted(Sheet* sheet, UiElement* element);
+    static int32_t NextMarkerCategory(Sheet* sheet, UiElement* element);
+    static int32_t Leave(Sheet* sheet, UiElement* element);
+
+    void PlacePlaceLabels();
+    void SearchMarkers();
+    void PlaceRouteLabels();
+    MapView View() const { return {viewLeft, viewTop, mapWidth, mapHeight}; }
+    MapPoint ScreenOf(const RouteRecord& r) const { return {r.mapX - viewLeft, viewTop - r.mapZ}; }
+    // An item's screen position through the shared projection.
+    MapPoint ScreenOfItem(const Item* item) const;
+    void Fit();
+
+    SectorGrid grid;
+    int16_t markerCategory = 0;
+    int16_t markersFound = 0;
+    MapElement* routePoints[campmap::kRouteEntries] = {};
+    MapElement* placeLabels[campmap::kPlaceLabels] = {};
+    MapElement* markers[campmap::kMarkers] = {};
+    UiElement* routeElement = nullptr;
+    UiElement* mapElement = nullptr;
+    int16_t routeCount = 0;
+    int32_t viewLeft = 0, viewTop = 0;
+    int32_t fitWidth = 0, fitHeight = 0;
+    int32_t mapHeight = 0, mapWidth = 0;
+    int16_t fitPivot = 0;
+    int16_t fitStep = 0;
+};
+
+Sheet* NewCampaignMapSheet();
+
+// The pieces both map sheets share when they load a mission's world and let
+// it go again: before the load the career's aircraft type is published to
+// the loader and the landscape streamer starts afresh.
+void PrepareMapLoad();
+// How a map sheet loads its world: the mission's battlefields (tests hand in
+// small worlds of their own here).
+using MapWorldLoader = void (*)(SectorGrid* grid);
+extern MapWorldLoader g_LoadMapWorld;
+void LoadMissionWorld(SectorGrid* grid);
+void FreeMapWorld(SectorGrid* grid);
+// A frame's box (10000 x 8000) kept on the screen from an element's corner.
+VirtualPoint MapFrameCorner(const UiElement* element);

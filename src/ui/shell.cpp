@@ -3,6 +3,7 @@
 
 #include "general/main.h"
 #include "input/analpub.h"
+#include "ui/campmap.h"
 #include "ui/campsel.h"
 #include "ui/ctrlopts.h"
 #include "ui/devsetup.h"
@@ -10,6 +11,7 @@
 #include "ui/flplan.h"
 #include "ui/hotspot.h"
 #include "ui/hub.h"
+#include "ui/localmap.h"
 #include "ui/misspage.h"
 #include "ui/missetup.h"
 #include "ui/opthub.h"
@@ -102,11 +104,11 @@ ShellRow g_ShellRows[shell::kStates] = {
     /* 14-17 unused */      {}, {}, {}, {},
     /* 18 save and quit */  {nullptr, {}, SB::Shell, nullptr, NoNextSheet, SaveSettings},
     /* 19 unused */         {},
-    /* 20 campaign map */   {nullptr, {}, SB::Unchanged, nullptr, nullptr, nullptr},
+    /* 20 campaign map */   {nullptr, {}, SB::Unchanged, nullptr, NewCampaignMapSheet, nullptr},
     /* 21 mission set-up */ {nullptr, {}, SB::Unchanged, nullptr, NewMissionSetupSheet, nullptr},
     /* 22 flight plan */    {nullptr, {}, SB::Unchanged, nullptr, NewFlightPlanSheet, nullptr},
 };
-SheetFactory g_LocalMapSheet = nullptr;
+SheetFactory g_LocalMapSheet = NewLocalMapSheet;
 
 namespace {
 // The root a state switches to; game mode 3's map is the local map.

@@ -175,14 +175,14 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
         int steps = 0;
         while (p->next != nullptr && steps++ < 10) p = p->next;
         EXPECT_EQ(p->Uid(), kHomeUid);
-        // Two guns and a convoy of three, all on the ground.
+        // Two guns, a convoy of three and the area's lorry, all on the ground.
         int units = 0;
         for (MobileItem* m = g_MovementLists.groundList; m != nullptr; m = m->mobileLink) {
             ++units;
             // The ground's altitude depends a little on the height asked from.
             EXPECT_NEAR(m->y, GroundAltitude::AltitudeAt(m->x, m->y, m->z), 100);
         }
-        EXPECT_EQ(units, 5);
+        EXPECT_EQ(units, 6);
         // The player's squadron of eighteen leads the aircraft; the player
         // flies its leader.
         int aircraft = 0;

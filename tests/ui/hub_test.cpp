@@ -84,7 +84,8 @@ TEST_F(HubFrameTest, ButtonsOfEmptyRowsDoNothing) {
     int pressable = 0;
     for (UiElement* e = hub->focusList; e != nullptr; e = e->secondLink)
         pressable += e->Press != UiElement::DefaultHandler;
-    EXPECT_EQ(pressable, 5);  // previous and next, the hot-spot menu, the roster and the save screen
+    // previous and next, the hot-spot menu, the map, the roster and the save screen
+    EXPECT_EQ(pressable, 6);
     delete hub;
 }
 
