@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "3d/3dcode.h"
 #include "3d/animtab.h"
 #include "3d/drawtree.h"
 #include "3d/imagemap.h"
@@ -1158,9 +1159,9 @@ void ShapeInterpreter::SetUpType(uint16_t type, ShapeItem* item, const StateView
         case 7:
             if (paused || item == nullptr) break;
             if (node->shape == kRunnersShape) {
-                if (snapshot.U16(1) == 0) g_TransientManager.SpawnRunners(item, 0, 0, 255);
+                if (snapshot.U16(1) == 0) g_TransientManager.SpawnRunners(item, g_FrameRenderer.grid, 0, 0, 255);
             } else if (g_Maths.Random() > kDebrisChance && snapshot.U16(1) == 0 && node->depthKey < kNearDepth) {
-                g_TransientManager.SpawnDebris(item, kDebrisShape);
+                g_TransientManager.SpawnDebris(item, g_FrameRenderer.grid, kDebrisShape);
             }
             break;
         case 8:
@@ -1179,7 +1180,7 @@ void ShapeInterpreter::SetUpType(uint16_t type, ShapeItem* item, const StateView
             break;
         case 11:
             if (paused || item == nullptr) break;
-            if (g_Maths.Random() > kBurstChance) g_TransientManager.SpawnDelayedBursts(item);
+            if (g_Maths.Random() > kBurstChance) g_TransientManager.SpawnDelayedBursts(item, g_FrameRenderer.grid);
             g_SoundManager.PlayLoopedSample(kBurstsSample, item, kSoundVolume, kSoundLoops);
             break;
         case 12:
@@ -1241,13 +1242,13 @@ void ShapeInterpreter::SetUpFalling(ShapeItem* item, const StateView& live) {
         live.Set8(1, live.U8(1) | 1);
     }
     if ((live.U8(1) & 1) == 0) {
-        if (node->depthKey < kNearDepth && node->shift < kDropExponent) g_TransientManager.SpawnDrop(item);
+        if (node->depthKey < kNearDepth && node->shift < kDropExponent) g_TransientManager.SpawnDrop(item, g_FrameRenderer.grid);
     } else if (live.I16(6) > 0) {
         live.Set16(6, wrap::U16(live.I16(6) - 1));
     } else if (int64_t{item->y} > int64_t{live.I32(2)} + kRestMargin) {
         item->y = wrap::Sub32(item->y, destroyed ? kFallDestroyed : kFallIntact);
     } else if (destroyed) {
-        g_TransientManager.SpawnExplosion(item, item->shape);
+        g_TransientManager.SpawnExplosion(item, g_FrameRenderer.grid, item->shape);
         item->shape = kEmptyShape;
     }
 }
@@ -1259,7 +1260,7 @@ void ShapeInterpreter::SetUpVehicle(uint16_t type, ShapeItem* item, const StateV
         variables[kVar22] = static_cast<uint8_t>(std::min<int32_t>(snapshot.U16(3) / kElevationStep, kTopStep));
     if (item->TypeCode() != item_type::kGroundItem) return;
     g_SoundManager.PlayLoopedSample(type == 13 ? kTrackedSample : kLorrySample, item, kSoundVolume, kSoundLoops);
-    g_TransientManager.SpawnTrailPuff(item, node->depthKey > kNearDepth ? 1 : 0);
+    g_TransientManager.SpawnTrailPuff(item, g_FrameRenderer.grid, node->depthKey > kNearDepth ? 1 : 0);
 }
 
 void ShapeInterpreter::SetUpBurning(ShapeItem* item, const StateView& live) {
@@ -1271,7 +1272,7 @@ void ShapeInterpreter::SetUpBurning(ShapeItem* item, const StateView& live) {
     }
     int32_t x, y, z;
     LauncherWorldPos(item, launcher::kAttachment, 0, x, y, z);
-    g_TransientManager.SpawnRisingPuff(item, x, y, z);
+    g_TransientManager.SpawnRisingPuff(item, g_FrameRenderer.grid, x, y, z);
     g_SoundManager.PlayLoopedSample(kSmokingSample, item, kSoundVolume, kSoundLoops);
 }
 

@@ -1,48 +1,138 @@
 // The transient manager: the short-lived items of a flight (smoke, fire,
-// debris, bullets, bombs, wrecks). Only its reset and the live counts exist
-// so far; the creation, kill list and thinning of transients come with the
-// transient items themselves.
+// explosions, debris, falling wrecks, running soldiers, bullets, shells and
+// bombs). It creates them from a fixed pool of records, counts the live
+// ones, ends them through a kill list, frees the killed ones once a frame
+// (after the frame is drawn, so no draw node points at a freed item), thins
+// them out when more than 128 live, and carries out one deferred kill per
+// world tick. Its effect spawners make the transients of one visible effect.
+//
+// The movement dispatcher owns the transient list (its head) and calls,
+// for each transient, the mover of its movecode: MoveLifetime serves the
+// codes 22-24; after the walk it calls DeferredKill. The flight screens
+// call DeleteKilled once a frame after drawing.
 #pragma once
 #include <cstdint>
 
-class TransientItem;
+#include "3d/transtab.h"
+
+class Item;
 class ShapeItem;
+class MovingItem;
+class TransientItem;
+class SectorGrid;
 
 // The class-wide count of live transient items: raised by every transient
-// construction, cleared by TransientManager::Reset.
+// construction, lowered by every kill, cleared by TransientManager::Reset.
 extern int32_t g_TransientItemCount;
 
 class TransientManager {
 public:
-    // Empties the kill list and clears the live counts (the world's items
+    static constexpr int kPoolSlots = 2048;
+    static constexpr int32_t kThinningLimit = 128;
+    static constexpr int32_t kMaxShape = 300;
+    static constexpr int16_t kGunInterval = 6;
+
+    TransientManager() { Reset(); }
+
+    // Empties the kill list and clears both live counts (the world's items
     // are about to be deleted together).
     void Reset();
 
-    // The spawners that drawing calls (shape types 7, 8, 11, 13, 14, 15).
-    // Until the transient items exist each records its call and makes
-    // nothing.
-    void SpawnRunners(ShapeItem* item, int32_t n, int32_t a, int32_t b);
-    void SpawnDebris(ShapeItem* item, int16_t shape);
-    void SpawnDrop(ShapeItem* item);
-    void SpawnExplosion(ShapeItem* item, int16_t shape);
-    void SpawnDelayedBursts(ShapeItem* item);
-    void SpawnTrailPuff(ShapeItem* item, int32_t flag);
-    void SpawnRisingPuff(ShapeItem* item, int32_t x, int32_t y, int32_t z);
+    // --- Creation: each returns the new transient, or null when the pool
+    // is full (the caller skips it). None links it into the sector grid.
+    TransientItem* NewTransient(ShapeItem* source, int32_t shape, int32_t lifetime, uint8_t movecode);
+    // The source's attitude, velocity and speeds copied.
+    TransientItem* NewTransientFrom(ShapeItem* source, int16_t shape, int32_t lifetime, uint8_t movecode);
+    TransientItem* NewAttachedTransient(ShapeItem* source, Item* followed, int16_t shape, int32_t lifetime,
+                                        uint8_t movecode);
+    // A shell or bullet of the gun AI, linked into the current grid at once.
+    TransientItem* LaunchProjectile(ShapeItem* launcher, int16_t shape, int32_t lifetime, uint8_t movecode, int32_t x,
+                                    int32_t y, int32_t z, uint16_t heading, uint16_t pitch, int16_t vx, int16_t vy,
+                                    int16_t vz, int16_t horizontalSpeed, int16_t speed, uint8_t side);
 
-    struct SpawnCall {
-        const char* spawner;
-        const ShapeItem* item;
-        int32_t a, b, c;
-    };
-    static constexpr int kSpawnLog = 32;
-    SpawnCall spawnLog[kSpawnLog] = {};  // a ring of the latest calls
-    int32_t spawnCount = 0;
+    // --- The end of a transient -------------------------------------------
+    void Kill(TransientItem* item);
+    // Once a frame: thins out, then frees everything on the kill list.
+    void DeleteKilled();
+    // Kills the live transients of least lifetime until at most 128 live.
+    void Thin();
+    // Stores the one deferred kill (kind 0-2: destroy; 3: a forced hit).
+    void RequestDeferredKill(uint32_t uid, uint8_t kind);
+    // The last step of each transient tick.
+    void DeferredKill(SectorGrid* grid);
+    // The transient movers of movecodes 22, 23 and 24; false for any other.
+    bool MoveLifetime(TransientItem* item);
 
+    bool OnKillList(const TransientItem* item) const;
+    int32_t KillListCount() const;
+    // Pool slots in use.
+    int32_t SlotsInUse() const { return slotsInUse; }
+    // Takes back a record of the pool (the sector grid's deleter calls it);
+    // false for a record that is not the pool's.
+    static bool ReturnSlot(void* record);
+
+    // --- Effect spawners (the current grid links what they make) ---------------
+    void SpawnBurningFire(ShapeItem* item, SectorGrid* grid);
+    void GunSound(ShapeItem* aircraft);
+    // Returns the bombs released (0: none left).
+    int32_t BombRelease(ShapeItem* aircraft, SectorGrid* grid);
+    int32_t SalvoRelease(ShapeItem* aircraft, SectorGrid* grid);
+    void SpawnBullet(ShapeItem* source, SectorGrid* grid, int16_t shape, int32_t x, int32_t y, int32_t z);
+    void SpawnExplosionFlash(ShapeItem* item, SectorGrid* grid);
+    void SpawnBigExplosion(ShapeItem* item, SectorGrid* grid);
+    void SpawnWreckFire(ShapeItem* item, SectorGrid* grid);
+    // n soldiers (bit 7: 5-9 of them, for enemy units only) around (x, z),
+    // or around the item when both are 0.
+    void SpawnRunners(ShapeItem* item, SectorGrid* grid, int32_t x, int32_t z, int32_t n);
+    void SpawnDrop(ShapeItem* item, SectorGrid* grid);
+    void SpawnDelayedBursts(ShapeItem* item, SectorGrid* grid);
+    void SpawnMarkerA(ShapeItem* item, SectorGrid* grid);
+    void SpawnFlakBursts(ShapeItem* item, SectorGrid* grid);
+    void SpawnGunHitPuff(ShapeItem* item, SectorGrid* grid);
+    void SpawnSparks(ShapeItem* item, SectorGrid* grid);
+    void SpawnExplosionWithDebris(ShapeItem* item, SectorGrid* grid);
+    void SpawnDebrisShower(ShapeItem* item, SectorGrid* grid);
+    void SpawnDebrisSpray(ShapeItem* item, SectorGrid* grid);
+    // A piece of a destroyed part (shape, world position and the six state
+    // bytes from `partState`); `mask` clears the part's two damage bits.
+    void SpawnPartWreck(ShapeItem* item, SectorGrid* grid, int16_t shape, int32_t x, int32_t y, int32_t z,
+                        const uint8_t* partState, uint32_t mask);
+    void SpawnMarkerB(ShapeItem* item, SectorGrid* grid);
+    void SpawnBurningWreck(ShapeItem* item, SectorGrid* grid);
+    void SpawnCraterSmoke(ShapeItem* item, SectorGrid* grid, bool atLauncher);
+    // shape 0: pushed towards the eye and followed by the debris spray.
+    void SpawnExplosion(ShapeItem* item, SectorGrid* grid, int16_t shape);
+    void SpawnGroundFire(ShapeItem* item, SectorGrid* grid);
+    void SpawnGroundFlash(ShapeItem* item, SectorGrid* grid, int16_t shape = 0);
+    void SpawnSmokeRing(ShapeItem* item, SectorGrid* grid);
+    void SpawnDebris(ShapeItem* item, SectorGrid* grid, int16_t shape);
+    void SpawnSmokeColumn(ShapeItem* item, SectorGrid* grid, Item* launcher, int16_t parameter);
+    void SpawnTrailPuff(ShapeItem* item, SectorGrid* grid, int32_t flag);
+    void SpawnFirePuff(ShapeItem* item, SectorGrid* grid);
+    void SpawnRisingPuff(ShapeItem* item, SectorGrid* grid, int32_t x, int32_t y, int32_t z);
+    void SpawnFireSmoke(ShapeItem* item, SectorGrid* grid);
+    void SpawnLongSmoke(ShapeItem* item, SectorGrid* grid);
+    void SpawnSpareFlash(ShapeItem* item, SectorGrid* grid);
+    void SpawnSpareSmoke(ShapeItem* item, SectorGrid* grid);
+    void SpawnSparePlainFlash(ShapeItem* item, SectorGrid* grid);
+    // A destroyed part's sequence number 1-6 (0: none given yet).
+    void NumberPart(uint8_t& number);
+
+    // --- State, in the system's order -------------------------------------------
     TransientItem* killList = nullptr;
-    int32_t liveCount = 0;  // transients created and not yet killed
+    int32_t liveCount = 0;          // transients created and not yet killed
+    int16_t gunInterval = kGunInterval;
+    uint32_t burstCounter = 0;      // the player weapons'
+    uint32_t deferredUid = 0;       // 0: none
+    uint8_t deferredKind = 0;
+    uint8_t partCounter = 0;
+    uint8_t risingCalls = 0;
 
 private:
-    void Record(const char* spawner, const ShapeItem* item, int32_t a = 0, int32_t b = 0, int32_t c = 0);
+    TransientItem* NewRecord(Item* source, int16_t shape, int32_t lifetime, uint8_t movecode);
+    TransientItem* NewCopy(ShapeItem* source, int16_t shape, int32_t lifetime, uint8_t movecode);
+    TransientItem* killTail = nullptr;
+    static inline int32_t slotsInUse = 0;
 };
 
 extern TransientManager g_TransientManager;

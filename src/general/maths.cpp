@@ -495,6 +495,11 @@ int32_t Maths::RandomBelow(int32_t n) {
     return static_cast<int32_t>(wrap::Sar64(r * n, 16));
 }
 
+void Maths::RandomCursor(int& first, int& second) {
+    first = g_i;
+    second = g_j;
+}
+
 uint16_t Maths::RandomWord(int index) {
     return (index >= 0 && index < kRandomWords) ? g_table[index] : 0;
 }

@@ -103,6 +103,9 @@ public:
     int32_t RandomBelow(int32_t n);
     static uint16_t RandomWord(int index);
     static void SetRandomWord(int index, uint16_t value);
+    // The two table positions the next draw adds (tests that set up the
+    // next draws read them).
+    static void RandomCursor(int& first, int& second);
     // Puts the generator back to its state at program load, so that tests
     // can replay a run of draws; the program itself never calls it.
     void RestoreRandomTable();

@@ -19,6 +19,7 @@
 #include "bfields/itemtype.h"
 #include "general/frametim.h"
 #include "general/maths.h"
+#include "movecode/movelist.h"
 #include "support/fatal.h"
 #include "support/interp.h"
 
@@ -44,7 +45,8 @@ class AnimDataTest : public InterpTest {
 protected:
     void SetUp() override {
         InterpTest::SetUp();
-        g_TransientManager.spawnCount = 0;
+        g_TransientManager.Reset();
+        g_MovementLists.Clear();
         g_FrameTimer.pauseFlag = 0;
         g_ViewSelector.viewMode = ViewSelector::kChaseMode;
         g_ViewSelector.ownItem = nullptr;
@@ -52,6 +54,7 @@ protected:
         for (int slot = 0; slot < ShapeInterpreter::kTrailSlots; ++slot) g_ShapeInterpreter.FreeTrail(slot);
     }
     void TearDown() override {
+        FreeTransients();
         for (int slot = 0; slot < ShapeInterpreter::kTrailSlots; ++slot) g_ShapeInterpreter.FreeTrail(slot);
         g_FrameTimer.pauseFlag = 0;
         g_ViewSelector.viewMode = ViewSelector::kChaseMode;
@@ -111,11 +114,19 @@ protected:
         Draw();
     }
     uint8_t Var(int n) const { return g_ShapeInterpreter.variables[n]; }
-    int Spawned(const std::string& name) const {
-        int n = 0;
-        int32_t count = std::min(g_TransientManager.spawnCount, TransientManager::kSpawnLog);
-        for (int32_t i = 0; i < count; ++i) n += name == g_TransientManager.spawnLog[i].spawner;
-        return n;
+    // The transients of a shape that drawing has made so far, newest first.
+    static std::vector<TransientItem*> Spawned(int shape) {
+        std::vector<TransientItem*> found;
+        for (TransientItem* t = g_MovementLists.transientList; t != nullptr; t = t->transientLink)
+            if (t->shape == shape) found.push_back(t);
+        return found;
+    }
+    // No grid holds them here: killed and freed straight from the list.
+    static void FreeTransients() {
+        for (TransientItem* t = g_MovementLists.transientList; t != nullptr; t = t->transientLink)
+            g_TransientManager.Kill(t);
+        g_TransientManager.DeleteKilled();
+        g_TransientManager.Reset();
     }
     int TrailLength(int slot) const {
         int n = 0;
@@ -589,16 +600,22 @@ TEST_F(AnimDataTest, Type16CyclesAndShape125StepsItsLiveByte) {
 }
 
 TEST_F(AnimDataTest, FallingLoadSinksThenBurstsOnce) {
-    TypedShape(1, 8);
+    Shapes({{1, Typed(8)}, {25, Typed(4)}, {34, Typed(4)}, {37, Typed(4)}});
     HeadingItem load;
     load.shape = 1;
+    load.x = load.z = 0;
     load.y = 3000;
+    load.heading = 0;
     g_ShapeInterpreter.NewAnimData(&load, 0);
-    // Intact and not falling: a drop when near, none when far or large.
-    DrawItem(load, 100);
-    EXPECT_EQ(Spawned("SpawnDrop"), 1);
+    // Intact and not falling: no drop when far, a bomb 300 below when near;
+    // the load then falls.
     DrawItem(load, 40000);
-    EXPECT_EQ(Spawned("SpawnDrop"), 1);
+    EXPECT_TRUE(Spawned(34).empty());
+    DrawItem(load, 100);
+    ASSERT_EQ(Spawned(34).size(), 1u);
+    EXPECT_EQ(Spawned(34)[0]->y, 2700);
+    DrawItem(load, 100);
+    EXPECT_EQ(Spawned(34).size(), 1u);
     // Destroyed: it swings, falls after its delay, sinks to its resting
     // altitude + 500 and bursts there.
     load.animData[0] |= 0x18;
@@ -613,7 +630,7 @@ TEST_F(AnimDataTest, FallingLoadSinksThenBurstsOnce) {
         EXPECT_EQ(Var(8), load.animData[8]);
     }
     EXPECT_EQ(load.shape, 191);
-    EXPECT_EQ(Spawned("SpawnExplosion"), 1);
+    EXPECT_EQ(Spawned(25).size(), 1u);
     EXPECT_EQ(load.y, 3000 - 4 * 450);  // 1200: within 500 of the rest
     EXPECT_EQ(heights.front(), 3000);   // the delay of 10 runs first
     EXPECT_TRUE(load.animData[1] & 1);
@@ -625,35 +642,37 @@ TEST_F(AnimDataTest, FallingLoadSinksThenBurstsOnce) {
     std::memcpy(&delay, load.animData + 6, 2);
     DrawItem(load);
     EXPECT_EQ(load.y, y);
-    EXPECT_EQ(Spawned("SpawnExplosion"), 1);
+    EXPECT_EQ(Spawned(25).size(), 1u);
     int16_t after;
     std::memcpy(&after, load.animData + 6, 2);
     EXPECT_EQ(after, delay);
 }
 
 TEST_F(AnimDataTest, EffectsOfTheDrawnTypesAndNoneWhilePaused) {
+    constexpr int kRunner = 35, kTrailPuff = 115, kRisingPuff = 29;
     struct Case {
         const char* name;
         int type;
         int shape;
         uint8_t typeCode;
-        const char* spawner;
-        int spawns;  // at a depth of 100, the break word 0
+        int spawnShape;
+        bool spawns;  // at a depth of 100, the break word 0
     };
     const Case cases[] = {
-        {"runners", 7, 121, item_type::kHeadingItem, "SpawnRunners", 1},
-        {"vehicle 13", 13, 1, item_type::kGroundItem, "SpawnTrailPuff", 1},
-        {"vehicle 14", 14, 1, item_type::kGroundItem, "SpawnTrailPuff", 1},
-        {"vehicle not a ground unit", 14, 1, item_type::kAircraft, "SpawnTrailPuff", 0},
-        {"smoking", 15, 1, item_type::kHeadingItem, "SpawnRisingPuff", 1},
+        {"runners", 7, 121, item_type::kGroundItem, kRunner, true},
+        {"vehicle 13", 13, 1, item_type::kGroundItem, kTrailPuff, true},
+        {"vehicle 14", 14, 1, item_type::kGroundItem, kTrailPuff, true},
+        {"vehicle not a ground unit", 14, 1, item_type::kAircraft, kTrailPuff, false},
+        {"smoking", 15, 1, item_type::kHeadingItem, kRisingPuff, true},
     };
     for (bool paused : {false, true}) {
         for (const Case& c : cases) {
             g_FrameTimer.pauseFlag = paused ? 1 : 0;
-            g_TransientManager.spawnCount = 0;
+            FreeTransients();
+            g_TransientManager.risingCalls = 2;  // the next call makes its puff
             Bytes list = c.type == 13 || c.type == 14 ? Launcher(0x29) : Bytes{};
             if (c.type == 15) list = Launcher(0x40, 0, 10, 0);
-            TypedShape(c.shape, c.type, list);
+            Shapes({{c.shape, Typed(c.type, list)}, {c.spawnShape, Typed(4)}});
             Aircraft item;  // the largest record; its type code says what it is
             item.SetTypeCode(c.typeCode);
             item.shape = static_cast<int16_t>(c.shape);
@@ -661,42 +680,58 @@ TEST_F(AnimDataTest, EffectsOfTheDrawnTypesAndNoneWhilePaused) {
             item.y = 100;
             item.z = -7;
             item.heading = item.pitch = item.roll = 0;
+            item.horizontalSpeed = 100;
+            item.movecode = 1 << MobileItem::kSideShift;  // not the side of a player (none)
             g_ShapeInterpreter.NewAnimData(&item, 0);
             DrawItem(item);
-            EXPECT_EQ(Spawned(c.spawner), paused ? 0 : c.spawns) << c.name << " " << paused;
-            if (!paused && c.spawns > 0) EXPECT_EQ(g_TransientManager.spawnLog[0].item, &item);
-            if (!paused && c.type == 7) {
-                EXPECT_EQ(g_TransientManager.spawnLog[0].a, 0);
-                EXPECT_EQ(g_TransientManager.spawnLog[0].c, 255);
+            const std::vector<TransientItem*> made = Spawned(c.spawnShape);
+            if (paused || !c.spawns) {
+                EXPECT_TRUE(made.empty()) << c.name << " " << paused;
+                continue;
             }
-            if (!paused && c.type == 15) {
+            ASSERT_FALSE(made.empty()) << c.name;
+            EXPECT_EQ(made[0]->launcher, &item) << c.name;
+            if (c.type == 7) {
+                // Bit 7 of the count: five to nine soldiers, and the part is
+                // marked so that drawing starts no more.
+                EXPECT_GE(made.size(), 5u);
+                EXPECT_LE(made.size(), 9u);
+                EXPECT_EQ(U16(item.animData, 1), 1);
+            } else {
+                EXPECT_EQ(made.size(), 1u) << c.name;
+            }
+            if (c.type == 15) {
                 // A single type-15 shape keeps no launcher count, so its
                 // puff rises at the item itself.
-                EXPECT_EQ(g_TransientManager.spawnLog[0].a, 5000);
-                EXPECT_EQ(g_TransientManager.spawnLog[0].b, 100);
-                EXPECT_EQ(g_TransientManager.spawnLog[0].c, -7);
+                EXPECT_EQ(made[0]->x, 5000);
+                EXPECT_EQ(made[0]->y, 100);
+                EXPECT_EQ(made[0]->z, -7);
             }
             // Damaged vehicles stand still.
             if (c.type == 13 || c.type == 14) {
                 item.animData[0] |= 0x08;
-                int before = Spawned(c.spawner);
                 DrawItem(item);
-                EXPECT_EQ(Spawned(c.spawner), before);
+                EXPECT_EQ(Spawned(c.spawnShape).size(), 1u);
             }
         }
     }
 }
 
 TEST_F(AnimDataTest, TrailPuffsAreFarBeyond30000) {
-    TypedShape(1, 14, Launcher(0x29));
+    Shapes({{1, Typed(14, Launcher(0x29))}, {115, Typed(4)}});
     GroundItem lorry;
     lorry.shape = 1;
+    lorry.x = lorry.y = lorry.z = 0;
+    lorry.heading = 0;
+    lorry.horizontalSpeed = 100;
     g_ShapeInterpreter.NewAnimData(&lorry, 0);
     DrawItem(lorry, 30000);
     DrawItem(lorry, 30001);
-    ASSERT_EQ(g_TransientManager.spawnCount, 2);
-    EXPECT_EQ(g_TransientManager.spawnLog[0].a, 0);
-    EXPECT_EQ(g_TransientManager.spawnLog[1].a, 1);
+    const std::vector<TransientItem*> puffs = Spawned(115);
+    ASSERT_EQ(puffs.size(), 2u);
+    // A far puff gets 200 more speed on top of its random 0-199.
+    EXPECT_LT(puffs[1]->speed, 200);
+    EXPECT_GE(puffs[0]->speed, 200);
 }
 
 TEST_F(AnimDataTest, CountersOfTypes4And12And15) {
@@ -721,7 +756,7 @@ TEST_F(AnimDataTest, CountersOfTypes4And12And15) {
         EXPECT_EQ(c.animData[2], e);
         EXPECT_EQ(Var(8), e);
     }
-    EXPECT_EQ(Spawned("SpawnRisingPuff"), 0);
+    EXPECT_TRUE(Spawned(29).empty());
 }
 
 // A composite part reads and writes its own slice of the item's block.

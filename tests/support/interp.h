@@ -59,7 +59,7 @@ protected:
         FileSystemTest::SetUp();
         std::string files = testshapes::ShapeFiles();
         char line[32];
-        for (int n : {40, 41, 42, 50, 60, 121, 124, 125, 126, 128}) {
+        for (int n : {25, 29, 34, 35, 37, 40, 41, 42, 50, 60, 115, 121, 124, 125, 126, 128}) {
             std::snprintf(line, sizeof line, "%04X S%d.SHP\n", 0x6F00 + n, n);
             files += line;
         }
