@@ -190,6 +190,30 @@ TEST(PlayerNameRule, TheThirteenthCharacterBecomesASpaceOnlyWithoutOne) {
     }
 }
 
+TEST_F(ConnectionTest, TheNameFramesOkStoresTheNameAndConnects) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {{"ABCDEFGHIJKLMNOPQR", "ABCDEFGHIJKL NOPQR"}, {"Baron vonRichthofe", "Baron vonRichthofe"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScriptedComms comms;
+        ScopedComms scoped(&comms);
+        opener = kUntouched;
+        auto* name = OpenFrame<PlayerNameFrame>(NewPlayerNameFrame, connfrm::kNameFramePlace);
+        ASSERT_NE(name, nullptr);
+        std::strcpy(name->name, c.typed);   // the 20-byte name, as the object's own names may be
+        name->nameField->cursor = controls::kNotEditing;
+        PlayerNameFrame::Ok(name, nullptr);
+        RunFrames(2);
+        EXPECT_STREQ(g_PlayerTable.slots[0].name, c.stored);
+        EXPECT_EQ(comms.lastConnectName, c.stored);
+        EXPECT_EQ(opener, connfrm::kDone);
+        EXPECT_TRUE(ChainClosed());
+    }
+}
+
 TEST_F(ConnectionTest, TheListFrameShowsPollsAndPicks) {
     ScriptedComms comms;
     ScopedComms scoped(&comms);
