@@ -4,6 +4,13 @@
 
 CommsObject g_CommsObject;
 
+namespace {
+CommsObject* g_current = nullptr;
+}
+
+CommsObject& Comms() { return g_current != nullptr ? *g_current : g_CommsObject; }
+void SetComms(CommsObject* object) { g_current = object; }
+
 CommsObject::CommsObject() = default;
 CommsObject::~CommsObject() = default;
 
@@ -42,5 +49,5 @@ void CommsObject::ListChooseFirst() {}
 void CommsObject::ListChooseSecond() {}
 void CommsObject::CancelConnection() {}
 void CommsObject::CancelPlayerName() {}
-void CommsObject::PollConnectionNames(const char**, int32_t*, int32_t*) {}
+void CommsObject::PollConnectionNames(char**, int32_t*, int32_t*) {}
 int32_t CommsObject::Connect(const char*, const char*, PlayerTable*) { return 0; }

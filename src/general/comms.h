@@ -3,6 +3,10 @@
 // that other code reads stay zero for the whole run. The callers (the
 // multiplayer and connection screens, the battlefield loader, the
 // simulation) call it where a networked game would exchange data.
+//
+// The lobby's and the connection screens' operations are virtual and those
+// screens reach the object through Comms(): a working link, or a stand-in
+// that a test scripts, takes the place of the empty one there.
 #pragma once
 #include <cstdint>
 
@@ -13,7 +17,9 @@ struct PlayerTable;
 class CommsObject {
 public:
     CommsObject();
-    ~CommsObject();
+    virtual ~CommsObject();
+    CommsObject(const CommsObject&) = default;
+    CommsObject& operator=(const CommsObject&) = default;
 
     // Battlefield loading and the flight.
     void MissionLoadStart();
@@ -28,33 +34,33 @@ public:
     bool LocalControl();
 
     // The multiplayer sheet.
-    void SendSettings(SettingsRecord* settings, int32_t mission, int32_t gameType, int32_t zero);
-    int32_t PollLobby(PlayerTable* players, SettingsRecord* settings, uint32_t* changeMask,
-                      int32_t* mission, int32_t* gameType);
-    void ClearPending(int32_t flag);
-    bool StartRequested();
-    int32_t StartGame(PlayerTable* players, SettingsRecord* settings, void* roster,
-                      int32_t mission, int32_t gameType);
-    void LeaveSession(PlayerTable* players);
-    void SetInSetup(uint8_t flag);
-    void EnterSetup(PlayerTable* players);
-    void SetInOptions(uint8_t flag);
-    void SetPlayerName(PlayerTable* players, const char* name);
-    void SendChatText(PlayerTable* players, const char* text);
-    void SendFieldText(PlayerTable* players, const char* text);
-    void EndChatEntry(PlayerTable* players, const char* text);
+    virtual void SendSettings(SettingsRecord* settings, int32_t mission, int32_t gameType, int32_t zero);
+    virtual int32_t PollLobby(PlayerTable* players, SettingsRecord* settings, uint32_t* changeMask,
+                              int32_t* mission, int32_t* gameType);
+    virtual void ClearPending(int32_t flag);
+    virtual bool StartRequested();
+    virtual int32_t StartGame(PlayerTable* players, SettingsRecord* settings, void* roster,
+                              int32_t mission, int32_t gameType);
+    virtual void LeaveSession(PlayerTable* players);
+    virtual void SetInSetup(uint8_t flag);
+    virtual void EnterSetup(PlayerTable* players);
+    virtual void SetInOptions(uint8_t flag);
+    virtual void SetPlayerName(PlayerTable* players, const char* name);
+    virtual void SendChatText(PlayerTable* players, const char* text);
+    virtual void SendFieldText(PlayerTable* players, const char* text);
+    virtual void EndChatEntry(PlayerTable* players, const char* text);
 
     // The connection screens.
-    bool SelectFirstKind();
-    bool SelectSecondKind();
-    void ChooseFirst();
-    void ChooseSecond();
-    void ListChooseFirst();
-    void ListChooseSecond();
-    void CancelConnection();
-    void CancelPlayerName();
-    void PollConnectionNames(const char** names, int32_t* count, int32_t* changed);
-    int32_t Connect(const char* playerName, const char* chosenName, PlayerTable* players);
+    virtual bool SelectFirstKind();
+    virtual bool SelectSecondKind();
+    virtual void ChooseFirst();
+    virtual void ChooseSecond();
+    virtual void ListChooseFirst();
+    virtual void ListChooseSecond();
+    virtual void CancelConnection();
+    virtual void CancelPlayerName();
+    virtual void PollConnectionNames(char** names, int32_t* count, int32_t* changed);
+    virtual int32_t Connect(const char* playerName, const char* chosenName, PlayerTable* players);
 
     uint8_t alternateSettings = 0;  // nothing sets it: settings in "winset.cfg", image maps with colour 255 replaced
     uint32_t pending = 0;        // the multiplayer sheet clears it when set
@@ -67,3 +73,8 @@ public:
 };
 
 extern CommsObject g_CommsObject;
+
+// The object the lobby and the connection screens talk to: g_CommsObject
+// unless another has been put in its place (null puts it back).
+CommsObject& Comms();
+void SetComms(CommsObject* object);

@@ -12,6 +12,7 @@
 #include "H/settings.h"
 #include "graphics/wrapper.h"
 #include "text/textref.h"
+#include "ui/mplayer.h"
 #include "ui/preview.h"
 #include "ui/uigen.h"
 #include "ui/uitools.h"
@@ -20,7 +21,7 @@ using namespace missetup;
 
 MissionSetupState g_MissionSetup;
 PreviewFactory g_PreviewSheet = NewPreviewSheet;
-SheetFactory g_MultiplayerSheet = nullptr;
+SheetFactory g_MultiplayerSheet = NewMultiplayerSheet;
 
 namespace {
 
@@ -206,7 +207,7 @@ void MissionSetupSheet::AddLayout() {
         e->number = b.bit;
     }
     button(20240, 2440, 3080, 840, ResetCamera, DrawButtonHighlighted, forms::kAddFocusable);
-    if (g_CommsObject.networkGame != 0 && g_CommsObject.host == 0) {
+    if (Comms().networkGame != 0 && Comms().host == 0) {
         drawn(23560, 520, 1840, 1680, DrawDisabled);
     } else {
         button(23560, 520, 1840, 1680, NextAircraftType, DrawButtonHighlighted, forms::kAddFocusable);
@@ -439,9 +440,9 @@ int32_t MissionSetupSheet::Leave(Sheet* sheet, UiElement*) {
     MissionSetupSheet* s = Self(sheet);
     s->idleFrames = 0;
     if (g_GameMode == kMultiplayerMode) {
-        g_CommsObject.SetInSetup(0);
+        Comms().SetInSetup(0);
         KeepEdits(s);
-        g_CommsObject.SendSettings(&g_Settings, g_Career.live.CampaignCounter(), g_Settings.gameType, 0);
+        Comms().SendSettings(&g_Settings, g_Career.live.CampaignCounter(), g_Settings.gameType, 0);
         if (g_MultiplayerSheet != nullptr) sheet->SwitchRoot(g_MultiplayerSheet);
         return 0;
     }

@@ -145,7 +145,8 @@ uint8_t NextAircraftTypeOf(uint8_t type, int mode);
 // set-up sheet then opens without one).
 using PreviewFactory = Sheet* (*)(VirtualPoint position, VirtualPoint size, const int32_t* values);
 extern PreviewFactory g_PreviewSheet;
-// The multiplayer sheet, where game mode 6 returns; empty until it exists.
+// The multiplayer sheet, where game mode 6 returns (tests put their own
+// root in its place).
 extern SheetFactory g_MultiplayerSheet;
 
 Sheet* NewMissionSetupSheet();

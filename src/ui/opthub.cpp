@@ -38,8 +38,8 @@ int32_t DrawHubHighlighted(Sheet* sheet, UiElement* e) {
 }
 
 int32_t Back(Sheet* sheet, UiElement*) {
-    g_CommsObject.SetInOptions(0);
-    g_CommsObject.SendSettings(&g_Settings, g_Career.live.CampaignCounter(), g_Settings.gameType, 0);
+    Comms().SetInOptions(0);
+    Comms().SendSettings(&g_Settings, g_Career.live.CampaignCounter(), g_Settings.gameType, 0);
     sheet->Close(opthub::kRedrawParent);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "support/fatal.h"
 #include "support/shell.h"
 #include "ui/savegame.h"
+#include "ui/mplayer.h"
 #include "ui/uitools.h"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
     void TearDown() override {
         ClearTree();
         g_PreviewSheet = nullptr;
-        g_MultiplayerSheet = nullptr;
+        g_MultiplayerSheet = NewMultiplayerSheet;
         g_CommsObject.networkGame = 0;
         g_ViewSelector.ClearCameraMoves(0xFF);
         ShellTest::TearDown();
