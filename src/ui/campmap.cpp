@@ -19,6 +19,7 @@
 #include "general/maths.h"
 #include "movecode/flightmd.h"
 #include "text/textref.h"
+#include "ui/mapinfo.h"
 #include "ui/uigen.h"
 
 int32_t MapProjection::originX = 0;
@@ -263,9 +264,9 @@ MapPoint EdgePoint(MapPoint a, MapPoint b, uint16_t flags, const EdgeLines& l) {
 
 // --- The campaign map sheet ------------------------------------------------------------
 
-MapFrameFactory g_NewMapMarkerFrame = nullptr;
-MapFrameFactory g_NewRoutePointFrame = nullptr;
-MapFrameFactory g_NewMapIconFrame = nullptr;
+MapFrameFactory g_NewMapMarkerFrame = NewMapMarkerFrame;
+MapFrameFactory g_NewRoutePointFrame = NewRoutePointFrame;
+MapFrameFactory g_NewMapIconFrame = NewMapIconFrame;
 uint16_t g_MarkerTable[campmap::kMarkers] = {};
 MapWorldLoader g_LoadMapWorld = LoadMissionWorld;
 
@@ -339,8 +340,8 @@ void DrawLegend(Window& w, const UiElement* e, bool upper, uint16_t text) {
 }
 
 void OpenFrame(Sheet* sheet, MapFrameFactory factory, const UiElement* e, Window* parent, int32_t value) {
-    if (factory == nullptr) return;  // the frames' module is not there yet
-    Sheet* frame = factory(MapFrameCorner(e), parent, value);
+    if (factory == nullptr) return;
+    Sheet* frame = factory(MapFrameCorner(e), parent, static_cast<uint16_t>(value));
     if (frame != nullptr) sheet->ChildSheet(frame);
 }
 }  // namespace

@@ -140,9 +140,9 @@ inline constexpr uint16_t kFirstPlace = 1536;     // the names of places
 inline constexpr uint16_t kPlaceEnd = 2496;
 }  // namespace campmap
 
-// The map information frames (marker, route point and map icon frames) come
-// from their own module, which sets these; until then a press opens nothing.
-using MapFrameFactory = Sheet* (*)(VirtualPoint position, Window* parent, int32_t value);
+// The map information frames the presses open (marker, route point and
+// map icon frames); tests put their own in. An empty one opens nothing.
+using MapFrameFactory = Sheet* (*)(VirtualPoint position, Window* parent, uint16_t value);
 extern MapFrameFactory g_NewMapMarkerFrame;    // value: the item's UID
 extern MapFrameFactory g_NewRoutePointFrame;   // value: the route index
 extern MapFrameFactory g_NewMapIconFrame;      // value: the local route point's index

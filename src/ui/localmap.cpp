@@ -128,8 +128,8 @@ void DrawLegend(Window& w, const UiElement* e, bool upper, uint16_t text) {
 }
 
 void OpenFrame(Sheet* sheet, MapFrameFactory factory, const UiElement* e, int32_t value) {
-    if (factory == nullptr) return;  // the frames' module is not there yet
-    Sheet* frame = factory(MapFrameCorner(e), sheet->window, value);
+    if (factory == nullptr) return;
+    Sheet* frame = factory(MapFrameCorner(e), sheet->window, static_cast<uint16_t>(value));
     if (frame != nullptr) sheet->ChildSheet(frame);
 }
 }  // namespace

@@ -19,6 +19,7 @@
 #include "support/shell.h"
 #include "ui/campmap.h"
 #include "ui/localmap.h"
+#include "ui/mapinfo.h"
 #include "ui/shell.h"
 #include "ui/uigen.h"
 
@@ -36,7 +37,7 @@ struct FrameCall {
     int32_t value = 0;
 };
 FrameCall g_call;
-Sheet* RecordFrame(VirtualPoint at, Window*, int32_t value) {
+Sheet* RecordFrame(VirtualPoint at, Window*, uint16_t value) {
     ++g_call.calls;
     g_call.at = at;
     g_call.value = value;
@@ -57,7 +58,9 @@ protected:
     }
     void TearDown() override {
         ClearTree();
-        g_NewMapMarkerFrame = g_NewRoutePointFrame = g_NewMapIconFrame = nullptr;
+        g_NewMapMarkerFrame = NewMapMarkerFrame;
+        g_NewRoutePointFrame = NewRoutePointFrame;
+        g_NewMapIconFrame = NewMapIconFrame;
         g_EvaluateMissionEvents = savedEvaluation_;
         DoneShapesModule();
         ShellTest::TearDown();
@@ -350,6 +353,32 @@ TEST_F(MapSheetTest, CampaignMapRoutePointsAtTheEdgeRefitAndOpen) {
     EXPECT_EQ(m->fitPivot, off);
     MapPoint s = m->ScreenOf(g_RouteTable[off]);
     EXPECT_TRUE(s.x >= 0 && s.x <= 25600 && s.y >= 0 && s.y <= 19200);
+}
+
+// With the program's own frames: a marker press and a route point press
+// open their information boxes over the map, and a click closes them.
+TEST_F(MapSheetTest, CampaignMapPressesOpenTheInformationFrames) {
+    g_NewMapMarkerFrame = NewMapMarkerFrame;
+    g_NewRoutePointFrame = NewRoutePointFrame;
+    Career(0);
+    auto* m = Open<CampaignMapSheet>(NewCampaignMapSheet);
+    ASSERT_NE(m, nullptr);
+    CampaignMapSheet::NextMarkerCategory(m, nullptr);
+    ASSERT_NE(g_MarkerTable[0], 0);
+    CampaignMapSheet::OpenMarker(m, m->markers[0]);
+    RunFrames(2);
+    EXPECT_NE(dynamic_cast<MapMarkerFrame*>(m->firstChild), nullptr);
+    MapInfoFrame::Dismiss(m->firstChild, nullptr);
+    RunFrames(2);
+    EXPECT_EQ(m->firstChild, nullptr);
+    int onView = -1;
+    for (int i = 1; i < m->routeCount; ++i)
+        if (g_RouteTable[i].flags == 0) onView = i;
+    ASSERT_GT(onView, 0);
+    CampaignMapSheet::PressRoutePoint(m, m->routePoints[onView]);
+    RunFrames(2);
+    EXPECT_NE(dynamic_cast<RoutePointFrame*>(m->firstChild), nullptr);
+    CheckGolden("campmap_routebox");
 }
 
 TEST_F(MapSheetTest, CampaignMapOfModeOne) {
