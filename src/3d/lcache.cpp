@@ -275,16 +275,17 @@ uint8_t* LandscapeStreamer::GetLevelImage(int32_t xKey, int32_t zKey, int level)
         return e->buffer;
     }
     if (level + 1 < kLevels) {
+        // A quarter of the parent's image while the square's own is built.
         const int32_t parentMask = ~(SquareKeys(level + 1) - 1);
         if (CacheEntry* p = levels[level + 1].Find(xKey & parentMask, zKey & parentMask); p != nullptr) {
             p->buffer[0] = QuarterCode(xKey, zKey, level);
             RequestLevelImage(xKey, zKey, level);
             return p->buffer;
         }
-    }
-    if (level + 1 < kLevels) {
+        // Without a parent it is built at once.
         if (CacheEntry* e = BuildLevelImage(*this, xKey, zKey, level); e != nullptr) return e->buffer;
     }
+    // The coarsest level, or no record of the block yet: the placeholder.
     RequestLevelImage(xKey, zKey, level);
     if (placeholder != nullptr) placeholder[0] = kWholeImage;
     return placeholder;
