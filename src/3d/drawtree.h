@@ -11,6 +11,7 @@
 #include "3d/fixmath.h"
 
 class ShapeItem;
+struct CornerPoint;
 struct Window;
 
 // Kinds 0-4 are landscape nodes, 5 and 6 shapes without and with attitude,
@@ -31,6 +32,12 @@ struct DrawNode {
     uint16_t heading = 0;         // kind 6 only
     uint16_t pitch = 0;
     uint16_t roll = 0;
+    // Landscape nodes: the corner points (south-west, north-west,
+    // north-east, south-east), the level image and its quarter code.
+    CornerPoint* corners[4] = {};
+    const uint8_t* image = nullptr;
+    uint8_t quarter = 0;
+    uint8_t flags = 0;
 };
 
 namespace drawnode {

@@ -1,11 +1,15 @@
 // The landscape renderer: turns the ground, the cloud layer and the horizon
 // around the eye into nodes of the frame's draw tree and draws those nodes
-// when the tree is flushed. Only what the frame renderer reaches stands here
-// yet: the frame's distances and cloud base, the work buffer and altitude
-// cache that 3D drawing hands it, the ground altitude under a point, and the
-// per-frame routines, which add no landscape until the ground rings exist.
+// when the tree is flushed. The ground is laid out in nested square rings
+// of cells of five sizes (the levels of detail): small cells near the eye,
+// each further ring with cells twice as large, the finest level chosen by
+// the eye's height. Each cell is textured with the level image of its
+// square and fades into haze far away. It also answers the ground altitude
+// under a point from its altitude cache.
 #pragma once
 #include <cstdint>
+
+#include "H/polyren.h"
 
 struct CornerSet;
 struct DrawNode;
@@ -21,18 +25,71 @@ struct LandWorkBuffer {
     uint8_t* end;
 };
 
+// One level of detail: the side of its square around the eye and of its
+// cells, in world units.
+struct LandLevel {
+    int32_t extent;
+    int32_t cell;
+};
+
+// A corner of a ground triangle being drawn: its point and texture place.
+struct TexCorner {
+    CornerPoint point;
+    int16_t u;
+    int16_t v;
+};
+
 class LandscapeRenderer {
 public:
-    static constexpr int32_t kWorkBufferBytes = 67584;
+    // The work buffer holds the corner points of the worst frame: with the
+    // eye inside the cloud layer just above its base both the ground rings
+    // and the cloud rings start at level 1 (289 + 3 x 280 points each), and
+    // the horizon takes a few more.
+    static constexpr int32_t kWorkPoints = 2 * (289 + 3 * 280) + 46;  // 2304
+    static constexpr int32_t kWorkBufferBytes = kWorkPoints * static_cast<int32_t>(sizeof(CornerPoint));
     static constexpr int32_t kCacheBytes = 65538;  // size byte, 256 x 256 heights, a spare byte
     static constexpr uint8_t kCacheSize = 0x88;
     static constexpr int32_t kHighCloudBase = 333332;
+    static constexpr int32_t kLowCloudBase = 166666;
+    static constexpr int kLevels = 5;
+    static constexpr int kLastLevel = 4;
+    static constexpr int kDetailKey = 0x7E;
+    // Edge codes of a piece: its sides facing the coarser ring outside.
+    static constexpr uint8_t kNorth = 1, kEast = 2, kSouth = 4, kWest = 8, kAllSides = 15;
 
     // --- Frame ---------------------------------------------------------------------------
     void DrawLandscape(Window* target, const Matrix3* view, int32_t x, int32_t y, int32_t z, uint16_t heading);
     void SetupFrame();
     void EndFrame();
     void PrefetchLevels(Item* item, bool queueOnly);
+    int32_t HazeFactor(int32_t depth) const;
+    // The detail key's step: the highest clear bit of bits 6-0 of the
+    // settings' detail byte is set; with all set the fill word goes down.
+    static void StepDetail();
+
+    // --- The ground rings (public for the tests) ----------------------------------------------
+    void DrawGroundRings();
+    // The south-west corner of the level's square around (x, z).
+    static void SquareCorner(int level, int32_t x, int32_t z, int32_t& x0, int32_t& z0);
+    // The level whose cells have this size; fatal at `line` otherwise.
+    static int LevelOfCell(int32_t cell, int line);
+    // Emits the cells of a piece of cols x rows cells of size `cell` whose
+    // south-west corner is (x0, z0).
+    void EmitPiece(int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell, uint8_t edges);
+    // True when the quadrilateral of four view-space points at one shift
+    // may be seen through the 90-degree view pyramid.
+    static bool MayBeVisible(const CornerPoint* const p[4]);
+    // The view-space position of a world offset from the eye at a shift.
+    void ToView(int32_t dx, int32_t dy, int32_t dz, int32_t shift, CornerPoint& p) const;
+    // The smallest shift at which the offsets' view positions fit.
+    int32_t ViewShift(const int32_t (*offsets)[3], int n) const;
+    // Room for n corner points in the work buffer, or null.
+    CornerPoint* TakePoints(int32_t n);
+    void ProjectCorner(CornerPoint& p) const;
+    void DrawTexturedTriangle(const TexCorner& a, const TexCorner& b, const TexCorner& c, int depth);
+    void DrawCellTriangles(const TexCorner& sw, const TexCorner& nw, const TexCorner& ne, const TexCorner& se,
+                           int32_t nearest, bool hazed);
+    static int Subdivisions(int32_t eyeHeight, int32_t nearest);
 
     // --- The draw tree's landscape kinds ----------------------------------------------------
     void DrawCell(DrawNode* node);
@@ -52,6 +109,15 @@ public:
     int32_t GroundHeight(int32_t x, int32_t y, int32_t z);
     int32_t GroundHeightUnder(const Item* item);
     int32_t CloudTopUnder(int32_t x, int32_t y, int32_t z);
+
+    const LandLevel* levels = nullptr;
+    int32_t lastGroundLevel = kLastLevel;
+    int32_t firstGroundLevel = kLastLevel;
+    int32_t firstCloudLevel = 0;
+    int32_t lastCloudLevel = kLastLevel;
+    int32_t eyeHeight = 0;           // above the ground under the eye
+    int32_t lowestAltitude = INT32_MAX;  // of the points drawn this frame; the horizon reads it
+    const uint8_t* cellImage = nullptr;  // the texture of the cell being drawn
 
     LandWorkBuffer* work = nullptr;
     uint8_t* altitudeCache = nullptr;

@@ -253,6 +253,7 @@ void LandscapeStreamer::CopyHeightsToCache(int32_t blockX, int32_t blockZ, const
 void InitLStreamModule() { g_LandscapeStreamer = LandscapeStreamer{}; }
 
 void DoneLStreamModule() {
+    g_LandscapeStreamer.FreeImageCaches();
     g_LandscapeStreamer.FreeCodeTables();
     g_LandscapeStreamer.FreeWindow();
     g_LandscapeStreamer.FreeRequests();

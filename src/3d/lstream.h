@@ -59,6 +59,45 @@ struct LandCode {
     uint8_t variant = 0;
 };
 
+// An entry of an image cache: its place in the index (rows sorted by z,
+// each row a chain sorted by x) and in the most-recently-used list, its
+// keys (positions >> 9) and its buffer.
+struct CacheEntry {
+    CacheEntry* nextRow = nullptr;    // row heads only
+    CacheEntry* nextInRow = nullptr;
+    CacheEntry* prevUsed = nullptr;
+    CacheEntry* nextUsed = nullptr;
+    int32_t xKey = 0;
+    int32_t zKey = 0;
+    int16_t spare = 0;
+    uint8_t* buffer = nullptr;
+};
+
+// One cache: the index, the recently-used list (first = most recent), how
+// many entries it holds and how many it may hold.
+struct ImageCache {
+    int32_t count = 0;
+    int32_t limit = 0;
+    CacheEntry* index = nullptr;
+    CacheEntry* firstUsed = nullptr;
+    CacheEntry* lastUsed = nullptr;
+
+    CacheEntry* Find(int32_t xKey, int32_t zKey) const;
+    void Insert(CacheEntry* e);
+    void Remove(CacheEntry* e);
+    void ToFront(CacheEntry* e);     // most recently used
+    void Unlink(CacheEntry* e);      // out of the recently-used list
+    // Frees every entry and its buffer; the count becomes 0.
+    void FreeAll();
+};
+
+// A queued level-image request.
+struct LevelRequest {
+    LevelRequest* link = nullptr;
+    int32_t xKey = 0;
+    int32_t zKey = 0;
+};
+
 class LandscapeStreamer {
 public:
     static constexpr int kTiles = 64;
@@ -82,16 +121,45 @@ public:
     void DecodeTexels(LandCursor& cursor, uint8_t* image);
     void FinishTexels(LandCursor& cursor, uint8_t* image);
 
-    // --- The image caches -----------------------------------------------------------------
-    // Frees level images (one level at a time when asked); true when it
-    // freed something.
-    bool PurgeBlocks(bool oneLevel);
+    // --- The image caches (lcache.cpp) ---------------------------------------------------
+    static constexpr int kLevels = 5;
+    static constexpr int kDecodedLimit = 16;
+    static constexpr int kLevelLimit = 256;
+    static constexpr int kRequestPool = 256;
 
-    // --- The frame's calls ------------------------------------------------------------------
-    // The renderer's frame holds the streamer busy while it adds the
-    // landscape, and serves queued level-image requests between its steps.
-    void SetBusy(bool busy);
+    // The decoded block holding a position, decoded from the window's
+    // record on a miss; null when the window has no record of it.
+    uint8_t* GetDecodedBlock(int32_t x, int32_t z);
+    // The image of a level-L square (keys in units of 512), or a stand-in:
+    // the parent's image with the quarter code in its status byte, or the
+    // placeholder.
+    uint8_t* GetLevelImage(int32_t xKey, int32_t zKey, int level);
+    void RequestLevelImage(int32_t xKey, int32_t zKey, int level);
+    // Builds queued images: the finest level first, for about 3 ticks.
     void ServeLevelRequests();
+    void ServeAllLevelRequests();
+    // Frees level images (one level at a time when asked); true when it
+    // freed something. Refused while the streamer is busy.
+    bool PurgeBlocks(bool oneLevel);
+    // Held while a frame draws the landscape and while a cache entry is
+    // being allocated, so that the out-of-memory path frees no image in use.
+    void SetBusy(bool busy);
+    // Every image, decoded block and request given back (Reset, Shutdown).
+    void FreeImageCaches();
+
+    // A level image's own texels built from its decoded block: false when
+    // the window has no record of the block yet.
+    bool FillLevelImage(uint8_t* image, int32_t xKey, int32_t zKey, int level);
+    int RequestCount(int level) const;
+
+    ImageCache decoded{0, kDecodedLimit};
+    ImageCache levels[kLevels] = {{0, kLevelLimit}, {0, kLevelLimit}, {0, kLevelLimit}, {0, kLevelLimit},
+                                  {0, kLevelLimit}};
+    LevelRequest requestPool[kRequestPool] = {};
+    LevelRequest* freeRequests[kRequestPool] = {};  // from `requestsInUse` on: the free records
+    int32_t requestsInUse = 0;
+    LevelRequest* requestLists[kLevels] = {};
+    uint8_t busy = 0;
 
     // --- The block window -------------------------------------------------------------------
     static constexpr int kWindowSide = 21;
@@ -177,7 +245,14 @@ extern LandscapeStreamer g_LandscapeStreamer;
 void InitLStreamModule();
 void DoneLStreamModule();
 
-// The placeholder image: a status byte, the size byte of 32 x 32, texels.
+// A level image (and the placeholder): a status byte, the size byte of
+// 32 x 32, texels row by row from the square's southern edge northward.
+// Images of levels 0 and 1 carry a 33rd row.
 inline constexpr int kLevelImageSide = 32;
 inline constexpr uint8_t kLevelImageSize = 0x55;
 inline constexpr int kPlaceholderBytes = 2 + kLevelImageSide * kLevelImageSide;
+inline constexpr int kFineImageBytes = 2 + (kLevelImageSide + 1) * kLevelImageSide;  // 1058
+inline constexpr int kLevelImageBytes = kPlaceholderBytes;                           // 1026
+// Status codes of a returned image: 0 the whole image, 1-4 a quarter of the
+// parent's (south-west, south-east, north-west, north-east).
+inline constexpr uint8_t kWholeImage = 0;

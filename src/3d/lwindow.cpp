@@ -73,7 +73,8 @@ void LandscapeStreamer::Reset() {
         BuildCodeTables();
         firstUse = 0;
     }
-    // The decoded blocks and level images come with the image cache.
+    // A view set up again finds the caches full: they are given back.
+    FreeImageCaches();
 }
 
 void LandscapeStreamer::InitWindow() {
@@ -106,6 +107,7 @@ void LandscapeStreamer::Restart() {
 }
 
 void LandscapeStreamer::Shutdown() {
+    FreeImageCaches();
     FreeCodeTables();
     firstUse = 1;
     SetBlendTable(nullptr);

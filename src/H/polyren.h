@@ -32,8 +32,8 @@ struct PolyVertex {
 // A corner point of the landscape's work buffer: shared by the cells around
 // it and projected once per frame.
 struct CornerPoint {
-    int16_t xKey;       // position >> 9
-    int16_t zKey;
+    int32_t xKey;       // position >> 9
+    int32_t zKey;
     int32_t x;          // view space, scaled by 2^shift
     int32_t y;
     int32_t z;
@@ -119,6 +119,9 @@ public:
     bool backFaceCulling = true;
     bool farClip = false;
     bool exactClip = false;
+    // Set by the landscape for its hazed cells while the eye is high (at
+    // least 66666 units up); the fill itself does not depend on it.
+    bool highEye = false;
 
     // The occlusion table's last fill.
     int32_t occlusionKey[3] = {};

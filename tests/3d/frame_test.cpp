@@ -549,6 +549,8 @@ TEST_F(FrameTest, TheSunAboveTheClouds) {
                                       big));
     g_FrameTimer.totalTicks = 46800u * 100;  // noon: the sun at its highest
     view.pitch = 0xC000;                     // looking straight up
+    // A mission whose sky puts the cloud base at 333332.
+    g_Career.live.Bytes().SetU16(career::kSkyCode, 1);
     struct Row {
         int32_t eyeY;
         bool drawn;
@@ -567,6 +569,7 @@ TEST_F(FrameTest, TheSunAboveTheClouds) {
         EXPECT_EQ(Count(0) < kWidth * kHeight, r.drawn);
         EXPECT_EQ(g_FrameRenderer.sunItem, nullptr);
     }
+    g_Career.live = CareerRecord{};
 }
 
 // --- The time-of-day palette -------------------------------------------------------------------

@@ -54,7 +54,8 @@ constexpr int32_t kHeightAbove = 20000;
 
 class DemoSceneTest : public ::testing::Test {
 protected:
-    DemoSceneTest(std::string prefix, std::string sums) : prefix_(std::move(prefix)), sums_(std::move(sums)) {}
+    DemoSceneTest(std::string prefix, std::string sums, bool withDisc = false)
+        : prefix_(std::move(prefix)), sums_(std::move(sums)), withDisc_(withDisc) {}
 
     void SetUp() override {
         static int counter = 0;
@@ -64,6 +65,10 @@ protected:
         fs::copy(BRV_BINARY_DIR "/demo/game", drive, fs::copy_options::recursive);
         platform::MachineSettings settings;
         settings.drives[2] = drive.string();
+        if (withDisc_) {  // the demo's distribution disc in D:, for what the game reads from it
+            settings.drives[3] = BRV_BINARY_DIR "/demo/cd";
+            settings.cdLetter = 'D';
+        }
         platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
         platform::TheMachine().SetExitRoutine(ThrowingExit);
         g_ErrorReporter.messagePrefix = nullptr;
@@ -183,6 +188,7 @@ protected:
 private:
     std::string prefix_;
     std::string sums_;
+    bool withDisc_;
 };
 
 }  // namespace testscene

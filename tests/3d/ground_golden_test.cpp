@@ -1,0 +1,105 @@
+// Golden images of the ground over the demo stretch of the front (no
+// clouds yet): low over the home airfield, 500 m over the town and the
+// river, 2000 m up, a steep look down, and one view with texture smoothing
+// off and on. Each view sets the landscape streamer up on the demo disc as
+// a flight does (reset, then the window with its images around the eye)
+// and renders a whole frame.
+//
+// The expected checksums are tests/3d/golden/ground.txt; next to it lies a
+// PNG of each image. After a deliberate change of the drawing or of the
+// demo landscape, run the tests once with BRV_UPDATE_GOLDEN=1 to rewrite
+// both, and look at the PNGs before keeping them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "3d/grndalt.h"
+#include "3d/lstream.h"
+#include "H/settings.h"
+#include "support/demoscene.h"
+
+namespace {
+
+using namespace testscene;
+
+class GroundGoldenTest : public DemoSceneTest {
+protected:
+    GroundGoldenTest() : DemoSceneTest("brvground-", "ground.txt", true) {}
+    void SetUp() override {
+        DemoSceneTest::SetUp();
+        // A mission sky with the high cloud base: 2000 m is below it.
+        g_Career.live.Bytes().SetU16(career::kSkyCode, 1);
+        g_ViewSelector.cameraRoutine = [](ViewSelector&) {};
+        view.cameraRoutine = [](ViewSelector&) {};
+        view.viewMode = ViewSelector::kChaseMode;
+        g_Settings.detailSetC = 0;
+        g_Settings.shadingLevel = 0;
+    }
+    void TearDown() override {
+        g_LandscapeStreamer.Shutdown();
+        GroundAltitude::groundStreaming = 0;
+        g_ViewSelector.x = g_ViewSelector.y = g_ViewSelector.z = 0;
+        g_ViewSelector.heading = g_ViewSelector.pitch = 0;
+        g_ViewSelector.cameraRoutine = nullptr;
+        g_Settings.detailSetC = 0;
+        DemoSceneTest::TearDown();
+    }
+    // The window in the palette the frame chose (the world's time of day).
+    void CheckInFramePalette(const std::string& name) {
+        const uint8_t* p = g_ScreenRecord->Palette;
+        ASSERT_NE(p, nullptr);
+        platform::Image image;
+        image.Resize(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t c = pixels[static_cast<size_t>(y * kWidth + x)];
+                for (int k = 0; k < 3; ++k) image.At(x, y)[k] = p[c * 3 + k];
+            }
+        CheckImage(name, image);
+    }
+};
+
+TEST_F(GroundGoldenTest, TheDemoGroundFromSixViews) {
+    struct Case {
+        const char* name;
+        int32_t x, z;      // centimetres east and north
+        int32_t above;     // over the ground under the eye
+        uint16_t heading, pitch;
+        uint8_t detail;
+    };
+    const Case cases[] = {
+        {"ground_airfield", 23240000, 26580000, 2500, 0x3C00, 0x0200, 0x00},
+        {"ground_town_500m", 23800000, 26830000, 50000, 0x0000, 0x0C00, 0x00},
+        {"ground_2000m", 23900000, 26900000, 200000, 0x2000, 0x1000, 0x00},
+        {"ground_look_down", 23350000, 26600000, 40000, 0x4000, 0x3800, 0x00},
+        {"ground_smoothing_off", 23780000, 27060000, 4000, 0x1400, 0x0A00, 0x00},
+        {"ground_smoothing_on", 23780000, 27060000, 4000, 0x1400, 0x0A00, 0x02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_Settings.detailSetC = c.detail;
+        // As a flight is set up: the streamer reset, the ground streaming,
+        // the window and its images around the eye.
+        GroundAltitude::groundStreaming = 0;
+        g_LandscapeStreamer.Reset();
+        GroundAltitude::groundStreaming = 1;
+        g_ViewSelector.x = c.x;
+        g_ViewSelector.z = c.z;
+        g_ViewSelector.y = 100000;
+        g_ViewSelector.heading = c.heading;
+        g_LandscapeStreamer.InitWindow();
+        const int32_t ground = g_LandscapeRenderer.GroundHeight(c.x, 100, c.z);
+        g_ViewSelector.y = ground + c.above;
+        view.x = c.x;
+        view.y = ground + c.above;
+        view.z = c.z;
+        view.heading = c.heading;
+        view.pitch = c.pitch;
+        view.roll = 0;
+        std::fill(pixels.begin(), pixels.end(), kSky);
+        g_FrameRenderer.RenderFrame(w.get(), &grid, &view);
+        CheckInFramePalette(c.name);
+    }
+}
+
+}  // namespace
