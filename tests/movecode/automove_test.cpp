@@ -225,3 +225,51 @@ TEST_F(RouteTest, PlayerRouteCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+// Action 5 loops back to the attack's start while the first launcher holds
+// 20 rounds, until the next point's time has passed; action 10 with a
+// target starts the gun attack of a formation without a formation leader.
+TEST_F(RouteTest, AttackLoopAndStart) {
+    auto arm = [](Aircraft* a, int rounds) {
+        StateView v{a->animData, AnimBlockSize(a->animData)};
+        v.Set8(0, 1);
+        v.Set16(1 + 9, static_cast<uint16_t>(rounds));
+    };
+    struct Case {
+        int rounds;
+        int32_t time;
+        int want;
+    } cases[] = {{20, 0, 0}, {19, 0, 3}, {20, 50, 3}, {20, 500, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rounds * 1000 + c.time);
+        std::vector<Waypoint*> r = Route({4, 0, 5, 0});
+        r[3]->time = c.time;
+        g_FrameTimer.totalTicks = 100;
+        Flight(r[2]);
+        for (Aircraft* a : {lead, wing, next}) {
+            arm(a, c.rounds);
+            a->reference = r[0];
+        }
+        ArriveAtWaypoint(lead);
+        EXPECT_EQ(lead->waypoint, r[static_cast<size_t>(c.want)]);
+        EXPECT_EQ(wing->waypoint, r[static_cast<size_t>(c.want)]);
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+    std::vector<Waypoint*> r = Route({10, 0});
+    Flight(r[0]);
+    ShapeItem* target = new ShapeItem;
+    target->shape = 41;
+    r[0]->reference = target;
+    ArriveAtWaypoint(lead);
+    EXPECT_EQ(lead->Movecode(), 16);
+    EXPECT_EQ(wing->Movecode(), 16);
+    EXPECT_EQ(lead->waypoint, r[0]);
+    target->SetDestroyed(true);
+    r[0]->reference = nullptr;
+    delete target;
+}
+
+}  // namespace
