@@ -153,7 +153,7 @@ void FlightModel::Tick() {
         v.Set16(kEngineGauge, static_cast<uint16_t>(a->engineSpeed));
         v.Set16(kAirspeedGauge, static_cast<uint16_t>(a->indicatedAirspeed));
         v.Set32(kLoadGauge, static_cast<uint32_t>(a->loadFactor));
-        v.Set32(kFuelGauge, static_cast<uint32_t>(a->fuel) >> 20);
+        v.Set16(kFuelGauge, static_cast<uint16_t>(static_cast<uint32_t>(a->fuel) >> 20));
         v.Set16(kSlipGauge, a->sideslip);
     }
     // The stall warning.
