@@ -28,12 +28,14 @@ route {
   point { uid 0x139 position { ref 0x50 rel { x 500000 z 1800000 } y 0 } action 17 }
 }
 
-# The enemy's patrol line.
+# The enemy's patrol line: at its second point only the first of a formation
+# to arrive goes on (the others wait for their own arrival); from its fourth
+# point the patrol jumps straight to the last.
 route {
   point { uid 0x13A position { ref 0x50 rel { x -800000 z 2100000 } y 300000 } }
-  point { uid 0x13B position { ref 0x50 rel { x 200000 z 2100000 } y 300000 } }
+  point { uid 0x13B position { ref 0x50 rel { x 200000 z 2100000 } y 300000 } action 16 }
   point { uid 0x13C position { ref 0x50 rel { x 200000 z 2600000 } y 300000 } }
-  point { uid 0x13D position { ref 0x50 rel { x -800000 z 2600000 } y 300000 } }
+  point { uid 0x13D position { ref 0x50 rel { x -800000 z 2600000 } y 300000 } action 21 }
   point { uid 0x13E position { ref 0x50 rel { x 0 z 3100000 } y 300000 } action 3 }
 }
 

@@ -270,6 +270,18 @@ public:
     int16_t airspeed10;
     int16_t rates[3];           // pitch, yaw, roll
     int32_t airspeed100;
+    int16_t balanceArm = 0;         // pitching-moment arm, by the fuel load
+    int16_t weight = 0;             // empty weight + fuel / 100000 (+ load)
+    uint16_t angleOfAttack = 0;
+    uint16_t wingAngles[2]{};     // left and right wing halves
+    uint16_t sideslip = 0;
+    int32_t loadFactor = 0;         // tenths of g
+    int16_t previousVelocity[3]{};
+    int16_t sinkRate = 0;
+    int16_t aileron = 0;            // control inputs, +-32767
+    int16_t elevator = 0;
+    int16_t rudderInput = 0;
+    int16_t rawElevator = 0;        // before shaping (the cockpit stick)
 
     uint8_t LeaderTactic() const { return skill >> 4 & 7; }
 };

@@ -4,12 +4,20 @@
 
 #include "3d/lstream.h"
 #include "general/frametim.h"
+#include "movecode/flightmd.h"
+#include "movecode/movelist.h"
 
 namespace {
 
 class GameTickSteps : public WorldTickSteps {
 public:
     void StreamLandscapeTick() override { g_LandscapeStreamer.StreamLandscapeTick(); }
+    void MoveMobileItems() override { ::MoveMobileItems(g_MovementLists.currentGrid); }
+    void MoveTransientItems() override { ::MoveTransientItems(g_MovementLists.currentGrid); }
+    void FlightModelTick() override {
+        g_FlightModel.grid = g_MovementLists.currentGrid;
+        g_FlightModel.Tick();
+    }
 };
 
 GameTickSteps g_GameTickSteps;

@@ -40,12 +40,6 @@ inline constexpr int kMaxChain = 4096;
 
 uint8_t NextSelector(uint8_t selector) { return static_cast<uint8_t>((selector & 31) + 1); }
 
-
-void AddToGroundList(GroundItem* unit) {
-    unit->mobileLink = g_MovementLists.groundList;
-    g_MovementLists.groundList = unit;
-}
-
 void SetFormationType(FormationItem* unit, uint8_t type) {
     unit->formationFlags = static_cast<uint8_t>((unit->formationFlags & 0x80) | (type & 0x7F));
 }

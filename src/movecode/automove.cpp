@@ -1,12 +1,24 @@
 // The world position of a route point.
 #include "movecode/automove.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "H/wrap.h"
 #include "bfields/persons.h"
 #include "general/doserror.h"
 #include "general/maths.h"
+#include "3d/3dcom.h"
+#include "bfields/itemtype.h"
+#include "general/frametim.h"
+#include "hardware/miles.h"
+#include "movecode/flightmd.h"
+#include "movecode/formkeep.h"
+#include "movecode/movekit.h"
+#include "movecode/movelist.h"
+#include "text/textref.h"
 
 SteeringGlobals g_Steering;
 
@@ -78,4 +90,493 @@ void RangeAndBearing(const Item* item, int32_t x, int32_t y, int32_t z) {
     g_Steering.range = r.range;
     g_Steering.heading = r.heading;
     g_Steering.pitch = r.pitch;
+}
+
+// --- Route following ------------------------------------------------------------------
+
+namespace {
+
+inline constexpr int32_t kAboveHome = 80000;
+inline constexpr int32_t kHomeRange = 160000;
+inline constexpr int32_t kHoldReserve = 360000;
+inline constexpr int32_t kAttackReserve = 180000;
+inline constexpr uint16_t kNotAnnounced = 0x2000;  // UID word bit 13 of a route point
+inline constexpr uint16_t kActionNames = 0x2900;
+inline constexpr uint16_t kNoName = 579;
+inline constexpr uint8_t kPlayerFlight = 9;
+inline constexpr uint8_t kStopped = 1;
+inline constexpr uint8_t kRoute = 0;
+inline constexpr uint8_t kTransit = 3;
+inline constexpr uint8_t kKeeping = 6;
+inline constexpr uint8_t kBombing = 14;
+inline constexpr uint8_t kGunAttack = 16;
+inline constexpr uint8_t kEscort = 53;
+inline constexpr uint8_t kLanding = 54;
+inline constexpr uint8_t kAirCombat = 55;
+inline constexpr int kMaxWalk = 4096;  // members of a formation; more is a cycle
+inline constexpr int kMinAmmunition = 20;
+inline constexpr int kAmmoA = 9;   // the launcher slot's two ammunition counts
+inline constexpr int kAmmoB = 11;
+inline constexpr int32_t kTurnPerTick = 163;
+inline constexpr int32_t kTransitLead = 100000;
+inline constexpr int32_t kMaxDelay = 3000;
+
+bool OfPlayerFlight(const FormationItem* item) {
+    const Aircraft* a = item->TypeCode() == item_type::kAircraft ? static_cast<const Aircraft*>(item) : nullptr;
+    return a != nullptr && a->logEntry != nullptr && a->logEntry->level == kPlayerFlight;
+}
+
+int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+
+// Speed, heading and pitch towards the steering values; true when all
+// three are on target.
+bool SteerAt(FormationItem* item) {
+    bool speed = RouteSpeed(item);
+    bool heading = SteerHeading(item);
+    bool pitch = SteerPitch(item);
+    return speed && heading && pitch;
+}
+
+}  // namespace
+
+Item* HomeItem(const FormationItem* item) {
+    if (item->TypeCode() != item_type::kAircraft) return nullptr;
+    return static_cast<const Aircraft*>(item)->reference;
+}
+
+bool WaypointTarget(FormationItem* item) {
+    Waypoint* wp = item->waypoint;
+    int32_t x, y, z;
+    if (wp != nullptr) {
+        x = wp->x, y = wp->y, z = wp->z;
+        g_Steering.rangeValue = wp->rangeValue;
+        const Item* ref = wp->reference;
+        Aircraft* a = AsAircraftItem(item);
+        if (ref == nullptr && a != nullptr && a->groupReference != nullptr) {
+            ref = a->groupReference;
+            if (ref->TypeCode() == item_type::kWaypoint && static_cast<const Waypoint*>(ref)->reference != nullptr)
+                ref = static_cast<const Waypoint*>(ref)->reference;
+        }
+        if (ref != nullptr && ref != kUnresolvedLink) {
+            x = wrap::Add32(x, ref->x);
+            y = wrap::Add32(y, ref->y);
+            z = wrap::Add32(z, ref->z);
+        }
+    } else {
+        Item* home = HomeItem(item);
+        if (home == nullptr) return false;
+        x = home->x, y = wrap::Add32(home->y, kAboveHome), z = home->z;
+        g_Steering.rangeValue = kHomeRange;
+    }
+    if (y <= 0) y = wrap::Sub32(GroundAltitude::AltitudeAt(x, y, z), y);
+    g_Steering.targetX = x;
+    g_Steering.targetY = y;
+    g_Steering.targetZ = z;
+    RangeAndBearing(item, x, y, z);
+    return true;
+}
+
+void AdvanceWaypoint(MobileItem* item) {
+    if (item->waypoint != nullptr && item->waypoint->next != nullptr) item->waypoint = item->waypoint->next;
+}
+
+bool LowFuel(const Aircraft* a, int32_t reserve) {
+    const Item* home = a->reference;
+    if (home == nullptr) return false;
+    RangeAngles r = Maths::RangeHeadingPitch(wrap::Sub32(home->x, a->x), wrap::Sub32(home->y, a->y),
+                                             wrap::Sub32(home->z, a->z));
+    int32_t cruise = std::max<int32_t>(a->itemType->cruiseSpeed, 1);
+    int64_t need = (int64_t{reserve} + int64_t{r.range} * 10 / cruise) * a->itemType->fuelFlow;
+    return a->fuel < need;
+}
+
+uint16_t WaypointName(const Waypoint* wp) {
+    uint16_t text = 0;
+    if (g_TextManager != nullptr) {
+        if (wp->action != 0)
+            text = g_TextManager->ListRef(kActionNames, wp->action);
+        else if (wp->reference != nullptr && wp->reference != kUnresolvedLink)
+            text = g_TextManager->UidRef(wp->reference->Uid());
+    }
+    return text != 0 ? text : kNoName;
+}
+
+namespace {
+
+// Aims the item along the route: the pitch kept within the type's climb
+// angle and, far out, a climb taken at that angle. The range measured.
+int32_t AimAtRoute(FormationItem* item) {
+    int32_t range = g_Steering.range;
+    int32_t angle = item->itemType->climbAngle;
+    int32_t pitch = static_cast<int16_t>(g_Steering.pitch);
+    if (pitch > angle) {
+        g_Steering.pitch = wrap::U16(angle);
+        range += Abs(wrap::Sub32(item->y, g_Steering.targetY));
+    } else if (range > kNauticalMile && pitch > 0 && pitch < angle) {
+        g_Steering.pitch = wrap::U16(angle);
+    }
+    return range;
+}
+
+// No route point and no home item: fly on level as it heads.
+void FlyLevel(FormationItem* item) {
+    g_Steering.heading = item->heading;
+    g_Steering.pitch = 0;
+    g_Steering.range = 0;
+    g_Steering.rangeValue = 0;
+    SteerAt(item);
+    VelocityFromPath(item);
+}
+
+void RouteStep(FormationItem* item) {
+    if (item->waypoint == nullptr && item->TypeCode() != item_type::kAircraft) return;  // a ground item stays
+    bool waiting = item->thinkDelay > 2;
+    ThinkDelayTick(item);
+    if (!waiting) {
+        if (!WaypointTarget(item)) {
+            FlyLevel(item);
+        } else {
+            int32_t range = AimAtRoute(item);
+            bool on = SteerAt(item);
+            VelocityFromPath(item);
+            if (on && range > kNauticalMile && range > g_Steering.rangeValue) {
+                range -= g_Steering.rangeValue;
+                SetThinkDelay(item, range >= kFiveMiles ? 2000 : range < kTwoMiles ? 500 : 3000);
+            } else if (Arrived(item)) {
+                ArriveAtWaypoint(item);
+            }
+        }
+    }
+    MoveItem(item);
+    AfterMove(item);
+}
+
+}  // namespace
+
+void FollowRoute(MobileItem* m) {
+    auto* item = static_cast<FormationItem*>(m);
+    Aircraft* a = AsAircraftItem(m);
+    if (a != nullptr) {
+        auto same = [a](const FormationItem* o) {
+            return o != nullptr && static_cast<const MobileItem*>(o)->Movecode() == a->Movecode() &&
+                   o->waypoint == a->waypoint;
+        };
+        bool joins = same(a->formationLeader) || same(a->leader) || a->Movecode() == kKeeping;
+        // Formation keeping without anyone to keep station on follows the route.
+        if (joins && (a->leader != nullptr || a->formationLeader != nullptr)) {
+            FormationKeeping(a);
+            return;
+        }
+    }
+    RouteStep(item);
+}
+
+void LevelTransit(MobileItem* m) {
+    auto* item = static_cast<FormationItem*>(m);
+    bool due = ThinkDelayTick(item) == 0;
+    if ((item->roll != 0 || due) && WaypointTarget(item)) {
+        item->roll = 0;
+        bool speed = RouteSpeed(item);
+        int16_t e = static_cast<int16_t>(g_Steering.heading - item->heading);
+        bool heading = Abs(e) <= kTurnPerTick;
+        item->heading = heading ? g_Steering.heading : wrap::Add16(item->heading, e > 0 ? kTurnPerTick : -kTurnPerTick);
+        bool pitch = SteerPitch(item);
+        VelocityFromPath(item);
+        if (item->speed < 1) item->speed = 1;
+        int32_t d = std::min((g_Steering.range - kTransitLead) / item->speed / 10, kMaxDelay);
+        if (speed && heading && pitch && d > 0) SetThinkDelay(item, d);
+    }
+    MoveItem(item);
+    AfterMove(item);
+}
+
+void ArriveAtWaypoint(FormationItem* item) {
+    g_BattleField.RunTriggers(g_MovementLists.currentGrid, item->waypoint, item);
+    Waypoint* wp = item->waypoint;
+    ApplyWaypointAction(item, item->Movecode(), wp, wp != nullptr ? wp->action : wpaction::kLand);
+    Waypoint* now = item->waypoint;
+    if (OfPlayerFlight(item) && now != nullptr && now->reference != nullptr && now->reference != kUnresolvedLink) {
+        uint8_t act = now->action;
+        if (act == 8 || (act >= 10 && act <= 13)) {
+            g_BattleField.PostMessage(7, 562, now->reference);
+            g_SoundManager.PlayTune(0x731B, 127, 500);
+        }
+    }
+}
+
+namespace {
+
+bool Launches(const FormationItem* item) {
+    StateView v{item->animData, AnimBlockSize(item->animData)};
+    if ((v.U8(0) & anim::kLauncherCountMask) == 0) return false;
+    return v.U16(anim::kFirstSlot + kAmmoA) + v.U16(anim::kFirstSlot + kAmmoB) >= kMinAmmunition;
+}
+
+// Forward along the route to the first point of action 5 and past it.
+void SkipToAttackEnd(FormationItem* item) {
+    int steps = 0;
+    for (Waypoint* wp = item->waypoint; wp != nullptr && steps++ < kMaxWalk; wp = wp->next) {
+        if (wp->action == wpaction::kAttackEnd) {
+            item->waypoint = wp->next != nullptr ? wp->next : wp;
+            return;
+        }
+    }
+}
+
+uint8_t RepeatAttack(FormationItem* item) {
+    Waypoint* next = item->waypoint->next;
+    if (next != nullptr && next->time != 0 && static_cast<int32_t>(g_FrameTimer.totalTicks) >= next->time) {
+        AdvanceWaypoint(item);
+        return 0;
+    }
+    Aircraft* a = AsAircraftItem(item);
+    if (a != nullptr && (LowFuel(a, kAttackReserve) || BadlyDamaged(a))) {
+        AdvanceWaypoint(item);
+        return 0;
+    }
+    if (Launches(item)) {
+        int steps = 0;
+        for (Waypoint* wp = item->waypoint->previous; wp != nullptr && steps++ < kMaxWalk; wp = wp->previous) {
+            if (wp->action == 4 || wp->action == wpaction::kAttackEnd) {
+                item->waypoint = wp;
+                return wpaction::kAttackEnd;
+            }
+        }
+        AdvanceWaypoint(item);
+        return wpaction::kAttackEnd;
+    }
+    AdvanceWaypoint(item);
+    return 0;
+}
+
+uint8_t CheckAttackRun(FormationItem* item) {
+    Aircraft* a = AsAircraftItem(item);
+    bool skip = !Launches(item) || (a != nullptr && (LowFuel(a, kAttackReserve) || BadlyDamaged(a)));
+    if (skip) {
+        SkipToAttackEnd(item);
+        return wpaction::kSkipAttack;
+    }
+    AdvanceWaypoint(item);
+    return wpaction::kRunStart;
+}
+
+void WaitForReference(FormationItem* item) {
+    Item* ref = item->waypoint->reference;
+    if (ref == nullptr || ref == kUnresolvedLink || ref->Destroyed()) {
+        AdvanceWaypoint(item);
+        return;
+    }
+    uint8_t code = item->Movecode();
+    if (code == kTransit || code == 5)
+        SetThinkDelay(item, 2000);
+    else if (item->waypoint->previous != nullptr)
+        item->waypoint = item->waypoint->previous;
+}
+
+void Disengage(Aircraft* a, uint8_t attack) {
+    if (a->Movecode() == attack) {
+        a->SetMovecode(kRoute);
+        a->target = nullptr;
+    }
+}
+
+void StartAttack(Aircraft* item, uint8_t attack) {
+    Item* target = item->waypoint->reference;
+    if (target == nullptr || target == kUnresolvedLink) {
+        AdvanceWaypoint(item);
+        return;
+    }
+    Aircraft* l = AsAircraftItem(item->leader);
+    if (l == nullptr) l = item;
+    Aircraft* f = l->formationPosition != 0 && l->formationLeader != nullptr ? l->formationLeader : l;
+    Aircraft* fl = f->formationLeader;
+    bool damaged = target->Destroyed() || target->RepairCount() != 0;
+    if (fl != nullptr && fl->waypoint != item->waypoint) {
+        if (item == g_FlightModel.player && item->Movecode() != attack) {
+            int t = damaged ? 0 : 1;
+            g_SoundManager.PlayTune(0x7319 + t, 127, 500);
+            g_BattleField.PostMessage(7, t != 0 ? 560 : 563, target);
+        }
+        AdvanceWaypoint(item);
+        Disengage(item, attack);
+        return;
+    }
+    if (fl != nullptr) {
+        if (item == g_FlightModel.player) g_BattleField.PostMessage(7, 526, target);
+        if (item->formationPosition == 0) SetThinkDelay(item, item->vy < 0 ? 1000 : 18000);
+        return;
+    }
+    if (damaged) {
+        AdvanceWaypoint(item);
+        Disengage(item, attack);
+        return;
+    }
+    item->SetMovecode(attack);
+    if (OfPlayerFlight(l)) {
+        g_FrameTimer.SetAccelerate(0);
+        g_FlightModel.SetMode(FlightModel::kManual);
+    }
+}
+
+void Jump(FormationItem* item);
+
+// One member: the action of the table; the action passed on to the
+// members after it.
+uint8_t ApplyOne(FormationItem* item, uint8_t action) {
+    Aircraft* a = AsAircraftItem(item);
+    if (item->waypoint == nullptr && action != wpaction::kLand) return action;
+    switch (action) {
+    case 0: case 1: case 2: case 4: case 18: case 19: AdvanceWaypoint(item); break;
+    case wpaction::kEndOfRoute:
+        if (a == nullptr) {
+            AdvanceWaypoint(item);
+            break;
+        }
+        item->waypoint = nullptr;
+        if (OfPlayerFlight(a)) {
+            g_FrameTimer.SetAccelerate(0);
+            g_FlightModel.SetMode(FlightModel::kManual);
+        }
+        if (a->formationPosition == 0) a->formationLeader = nullptr;
+        break;
+    case wpaction::kAttackEnd: return RepeatAttack(item);
+    case wpaction::kHold: case wpaction::kHold2:
+        if (a != nullptr && (LowFuel(a, kHoldReserve) || BadlyDamaged(a))) AdvanceWaypoint(item);
+        break;
+    case 8: case 9: case 11:
+        if (a != nullptr) StartAttack(a, kBombing);
+        else AdvanceWaypoint(item);
+        break;
+    case 10: case 12: case 13:
+        if (a != nullptr) StartAttack(a, kGunAttack);
+        else AdvanceWaypoint(item);
+        break;
+    case wpaction::kRunStart: return CheckAttackRun(item);
+    case wpaction::kWait: WaitForReference(item); break;
+    case wpaction::kFirstOnly: AdvanceWaypoint(item); return wpaction::kNothing;
+    case 17: case 20: item->SetMovecode(kStopped); break;
+    case wpaction::kJump: Jump(item); break;
+    case wpaction::kSkipAttack: SkipToAttackEnd(item); break;
+    case wpaction::kLand:
+        if (a != nullptr) item->SetMovecode(kLanding);
+        else AdvanceWaypoint(item);
+        break;
+    default: break;
+    }
+    return action;
+}
+
+// Action 21: on to the next point, placed there, and arrived there at once;
+// a chain of jumps stops at a point already passed in this arrival.
+void Jump(FormationItem* item) {
+    std::vector<Waypoint*> passed;
+    for (;;) {
+        Waypoint* from = item->waypoint;
+        passed.push_back(from);
+        AdvanceWaypoint(item);
+        Waypoint* wp = item->waypoint;
+        if (wp == from) break;  // the route ends here
+        int32_t x, y, z;
+        WaypointPosition(wp, &x, &y, &z);
+        item->x = x, item->y = y, item->z = z;
+        item->SetMoved(true);
+        if (wp->desiredSpeed != 0) item->speed = wp->desiredSpeed;
+        if (wp->action != wpaction::kJump) {
+            ArriveAtWaypoint(item);
+            break;
+        }
+        g_BattleField.RunTriggers(g_MovementLists.currentGrid, wp, item);
+        if (std::find(passed.begin(), passed.end(), wp) != passed.end()) break;
+    }
+    if (item->waypoint != nullptr && WaypointTarget(item)) {
+        item->heading = g_Steering.heading;
+        item->pitch = g_Steering.pitch;
+        item->roll = 0;
+        if (Aircraft* a = AsAircraftItem(item)) a->flightPathPitch = g_Steering.pitch;
+    }
+}
+
+// The next member of a formation walk after m, or null.
+FormationItem* NextMember(FormationItem* m) {
+    if (m->nextWingman != nullptr) return m->nextWingman;
+    if (m->TypeCode() != item_type::kAircraft) return nullptr;
+    // The chain ended: the next flight of its leader.
+    auto* a = static_cast<Aircraft*>(m);
+    Aircraft* chainLeader = AsAircraftItem(a->leader);
+    if (chainLeader == nullptr) chainLeader = a;
+    return chainLeader->nextFlight;
+}
+
+}  // namespace
+
+void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoint, uint8_t action) {
+    int visited = 0;
+    for (FormationItem* m = item; m != nullptr && visited++ < kMaxWalk; m = NextMember(m)) {
+        if (m->Movecode() != movecode || m->waypoint != waypoint) continue;
+        if (waypoint != nullptr && (waypoint->uidWord & kNotAnnounced) == 0 && m == g_FlightModel.player) {
+            int32_t x, y, z;
+            WaypointPosition(waypoint, &x, &y, &z);
+            g_BattleField.PostMessageAt(2, WaypointName(waypoint), x, y, z);
+        }
+        action = ApplyOne(m, action);
+    }
+}
+
+// --- The player's route check --------------------------------------------------------
+
+namespace {
+
+inline constexpr int32_t kHintMargin = 50000;
+inline constexpr int32_t kHintAngle = 5461;
+inline constexpr int32_t kTargetRadius = 50000;
+inline constexpr int32_t kCombatRadius = 10000;
+inline constexpr int32_t kFastTransit = 300;
+
+// The point the check measures against and its radius; false when the
+// check ends here.
+bool CheckPoint(Aircraft* a, int32_t* radius) {
+    uint8_t code = a->Movecode();
+    bool wingman = a->formationPosition != 0;
+    if (code == kEscort) {
+        if (a->target == nullptr) {
+            if (!wingman) {
+                a->SetMovecode(kRoute);
+                return false;
+            }
+            FormationSlot(a);
+            *radius = 0;
+        } else {
+            // Beyond the radius the escort's interception point would lead;
+            // the target itself stands in until the escort mover exists.
+            g_Steering.targetX = a->target->x, g_Steering.targetY = a->target->y, g_Steering.targetZ = a->target->z;
+            *radius = kTargetRadius;
+        }
+    } else if (code == kAirCombat) {
+        if (a->target == nullptr) return false;
+        g_Steering.targetX = a->target->x, g_Steering.targetY = a->target->y, g_Steering.targetZ = a->target->z;
+        *radius = kCombatRadius;
+    } else if (a->waypoint != nullptr && (a->leader != nullptr || a->formationLeader != nullptr)) {
+        FormationSlot(a);
+        *radius = 0;
+    } else {
+        if (!WaypointTarget(a)) return false;
+        *radius = wrap::Add32(g_Steering.rangeValue, kHintMargin);
+        if (code == kTransit && a->speed > kFastTransit) a->SetMovecode(kRoute);
+    }
+    return true;
+}
+
+}  // namespace
+
+void PlayerRouteCheck(Aircraft* a) {
+    int32_t radius = 0;
+    if (!CheckPoint(a, &radius)) return;
+    RangeAndBearing(a, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);
+    if (g_Steering.range < radius) {
+        if (a->Movecode() < kEscort) ArriveAtWaypoint(a);
+        return;
+    }
+    int16_t off = static_cast<int16_t>(a->heading - g_Steering.heading);
+    if (g_Steering.range > wrap::Add32(radius, kHintMargin) && Abs(off) > kHintAngle)
+        g_BattleField.PostMessageAt(1, 0, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);
 }

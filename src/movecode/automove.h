@@ -1,11 +1,15 @@
-// Automatic movement: what the battlefield loader asks of it so far, the
-// world position of a route point and the steering kit's measure of range
-// and bearing. The route movers come with the rest of the automatic
-// movement.
+// Automatic movement: route following. An item steers towards its current
+// route point, arrives when it comes within the point's range, and then the
+// point's triggers run and its action applies to the item and every member
+// of its formation. Also the player's own route check while the player
+// flies.
 #pragma once
 #include <cstdint>
 
+class Aircraft;
+class FormationItem;
 class Item;
+class MobileItem;
 class Waypoint;
 
 inline constexpr char kAutomoveLocation[] = "C:movecode\\automove";
@@ -33,3 +37,33 @@ extern SteeringGlobals g_Steering;
 // Range, heading and pitch from the item to the point into the steering
 // values.
 void RangeAndBearing(const Item* item, int32_t x, int32_t y, int32_t z);
+
+// Action codes of a route point.
+namespace wpaction {
+inline constexpr uint8_t kEndOfRoute = 3;
+inline constexpr uint8_t kAttackEnd = 5;
+inline constexpr uint8_t kHold = 6;
+inline constexpr uint8_t kHold2 = 7;
+inline constexpr uint8_t kRunStart = 14;
+inline constexpr uint8_t kWait = 15;
+inline constexpr uint8_t kFirstOnly = 16;
+inline constexpr uint8_t kJump = 21;
+inline constexpr uint8_t kSkipAttack = 23;
+inline constexpr uint8_t kNothing = 24;
+inline constexpr uint8_t kLand = 25;
+}  // namespace wpaction
+
+// The movers of movecodes 0 and 6, and of movecode 3.
+void FollowRoute(MobileItem* item);
+void LevelTransit(MobileItem* item);
+// The target point of the item's route into the steering values; false
+// when the item has none (no route point and no home item).
+bool WaypointTarget(FormationItem* item);
+void ArriveAtWaypoint(FormationItem* item);
+void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoint, uint8_t action);
+uint16_t WaypointName(const Waypoint* waypoint);
+void AdvanceWaypoint(MobileItem* item);
+bool LowFuel(const Aircraft* aircraft, int32_t reserve);
+void PlayerRouteCheck(Aircraft* aircraft);
+// The item a route ends at: an aircraft's reference item; none for others.
+Item* HomeItem(const FormationItem* item);

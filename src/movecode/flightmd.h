@@ -1,34 +1,70 @@
 // The flight model: the one object that owns the player's aircraft and
-// decides who flies it (the player, the computer, or nobody after a crash).
-// Only what the battlefield loader asks of it stands here yet: making an
-// aircraft the player's, handing it over and setting up its flight state.
-// The tick, the physics step and the ground contact come with the rest of
-// the flight model.
+// decides who flies it (the player, the computer, or nobody after a crash),
+// and the routines that burn fuel, turn the engine and move the control
+// surfaces of every aircraft. Its tick reads the player's controls, shapes
+// and damages them, runs the physics steps and feeds the cockpit.
 #pragma once
 #include <cstdint>
 
 class Aircraft;
+class SectorGrid;
+
+inline constexpr int kControlTableEntries = 10;
+inline constexpr int kDensityEntries = 24;
+inline constexpr int kIndicatorEntries = 24;
+
+// Surface deflection per 5 degrees, air density per km (thousandths of
+// kg/m3) and the airspeed indicator's factor per km (65535 = 1).
+extern const int16_t g_ControlDeflectionTable[kControlTableEntries];
+extern const int16_t g_DensityTable[kDensityEntries];
+extern const uint16_t g_AirspeedIndicatorTable[kIndicatorEntries];
 
 class FlightModel {
 public:
     static constexpr uint8_t kComputer = 0;
     static constexpr uint8_t kManual = 1;
     static constexpr uint8_t kLocked = 2;
+    static constexpr uint8_t kToggle = 3;
     static constexpr int16_t kDefaultResponse = 2;
+
+    FlightModel();
 
     // Makes the aircraft the player's, flown by the player (manual) or the
     // computer; nothing happens when that already holds.
     void SetPlayer(Aircraft* aircraft, bool manual);
+    // 2 locks; 3 toggles between the player and the computer; 0 and 1 set.
+    void SetMode(int m);
     // The flight state afresh and the air-combat state cleared.
     void HandOver(Aircraft* aircraft);
     // The flight model's fields of the aircraft from its attitude and speed.
     void InitFlightState(Aircraft* aircraft);
+    // The world-tick hook.
+    void Tick();
+    void PhysicsSteps(Aircraft* aircraft);
+    // One full-model step of a computer aircraft.
+    void StepAircraft(Aircraft* aircraft);
+    // Forgets the player (the world it lived in is gone).
+    void ClearPlayer();
 
-    Aircraft* player = nullptr;
+    static void ApplyControlDamage(Aircraft* aircraft);
+    static void FuelAndWeight(Aircraft* aircraft);
+    static void EngineSpeed(Aircraft* aircraft);
+    static void IndicatedAirspeed(Aircraft* aircraft);
+    static void AnimateSurfaces(Aircraft* aircraft);
+    static void AnimateControls(Aircraft* aircraft);
+
+    SectorGrid* grid = nullptr;
     uint8_t mode = kComputer;
+    Aircraft* player = nullptr;
+    int32_t restingHeight = 0;
     int32_t trimMoment = 0;
     int32_t lastLandingCheck = 0;
+    int16_t keyboardControl = 0;
+    int16_t stepRemainder = 0;
     int16_t controlResponse = kDefaultResponse;
+    int16_t keyHolds[6] = {};
+    const int16_t* deflectionTable = nullptr;
+    const int16_t* densityTable = nullptr;
 };
 
 extern FlightModel g_FlightModel;

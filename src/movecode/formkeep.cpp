@@ -8,6 +8,13 @@
 #include "general/maths.h"
 #include "movecode/automove.h"
 
+#include <algorithm>
+
+#include "bfields/itemtype.h"
+#include "bfields/persons.h"
+#include "hardware/miles.h"
+#include "movecode/movekit.h"
+
 namespace {
 
 // d x sine, Q15, rounded.
@@ -112,3 +119,198 @@ SlotPoint Slot(const Aircraft* a, int type, bool fixed) {
 SlotPoint FormationSlot(const Aircraft* aircraft) { return Slot(aircraft, FormationTypeOf(aircraft), false); }
 
 SlotPoint FormationSlotFixed(const Aircraft* aircraft) { return Slot(aircraft, kLineUpType, true); }
+
+// --- Keeping station -------------------------------------------------------------------
+
+namespace {
+
+inline constexpr uint8_t kInPosition = 0x80;
+inline constexpr uint8_t kSlowDown = 0x01;
+inline constexpr int32_t kHardManoeuvre = 3641;
+inline constexpr int32_t kWingStall = 2549;
+inline constexpr int32_t kFarFromSlot = 50000;
+inline constexpr int32_t kSteerRange = 5000;
+inline constexpr int32_t kFlatRange = 1000;
+inline constexpr int32_t kSteepBank = 10923;
+inline constexpr int32_t kModestBank = 5461;
+inline constexpr int32_t kLockHeading = 1820;
+inline constexpr int32_t kLeastSpare = 50;
+inline constexpr int kMaxWalk = 4096;
+
+int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+
+Aircraft* AircraftOf(FormationItem* item) {
+    return item != nullptr && item->TypeCode() == item_type::kAircraft ? static_cast<Aircraft*>(item) : nullptr;
+}
+
+// What the aircraft keeps station on: its leader, or its formation leader.
+Aircraft* ReferenceOf(Aircraft* a) {
+    Aircraft* r = AircraftOf(a->leader);
+    return r != nullptr ? r : a->formationLeader;
+}
+
+bool HardManoeuvre(const Aircraft* r) {
+    return Abs(static_cast<int16_t>(r->roll)) > kHardManoeuvre || Abs(static_cast<int16_t>(r->pitch)) > kHardManoeuvre ||
+           static_cast<int16_t>(r->wingAngles[0]) > kWingStall || static_cast<int16_t>(r->wingAngles[1]) > kWingStall;
+}
+
+void RequestSlowDown(FormationItem* item) {
+    if (item != nullptr) item->formationFlags2 = static_cast<uint8_t>(item->formationFlags2 | kSlowDown);
+}
+
+}  // namespace
+
+bool FormationSpeed(Aircraft* a) {
+    const Aircraft* f = a->formationLeader != nullptr ? a->formationLeader : ReferenceOf(a);
+    int32_t theirs = f != nullptr ? f->speed : a->speed;
+    int32_t climb = a->itemType->climbSpeed;
+    int32_t s = AttainableSpeed(a, static_cast<int16_t>(a->flightPathPitch)) - climb + climb - theirs;
+    s = std::max(s, kLeastSpare);
+    int32_t byRange = g_Steering.range / 40;
+    if (byRange <= 2) byRange = 3;
+    s = std::min(s, byRange);
+    // Measured at the flight path like the spare speed above: at the pitch
+    // itself a slow climbing wingman's angle of attack would hold it below
+    // its reference for good.
+    return SpeedControl(a, theirs + s);
+}
+
+void SlotSnap(Aircraft* a, const Aircraft* r) {
+    int32_t pitchToSlot = static_cast<int16_t>(g_Steering.pitch);
+    a->heading = r->heading;
+    a->pitch = r->pitch;
+    a->roll = r->roll;
+    SinCosPair p = Maths::SinCos(wrap::U16(pitchToSlot));
+    a->vy = wrap::S16(Scale(a->speed, p.sin));
+    a->horizontalSpeed = wrap::S16(Scale(a->speed, p.cos));
+    int32_t near = std::max<int32_t>(a->speed - r->speed, kLeastSpare);
+    if (g_Steering.range < Scale(near, p.cos)) {
+        a->vx = wrap::S16(wrap::Sub32(g_Steering.targetX, a->x) * 10 / 3);
+        a->vz = wrap::S16(wrap::Sub32(g_Steering.targetZ, a->z) * 10 / 3);
+    } else {
+        SinCosPair h = Maths::SinCos(g_Steering.heading);
+        a->vx = wrap::S16(Scale(a->horizontalSpeed, h.sin));
+        a->vz = wrap::S16(Scale(a->horizontalSpeed, h.cos));
+    }
+}
+
+void LockedFormation(Aircraft* a) {
+    Aircraft* r = ReferenceOf(a);
+    a->pitch = r->pitch;
+    a->heading = r->heading;
+    a->roll = r->roll;
+    a->flightPathPitch = r->flightPathPitch;
+    a->angleOfAttack = r->angleOfAttack;
+    a->vx = r->vx, a->vy = r->vy, a->vz = r->vz;
+    a->horizontalSpeed = r->horizontalSpeed;
+    a->speed = r->speed;
+    a->aileron = r->aileron, a->elevator = r->elevator, a->rudderInput = r->rudderInput;
+    if (a->roll == 0) {
+        MoveItem(a);
+    } else {
+        SlotPoint p = FormationSlot(a);
+        a->x = p.x, a->y = p.y, a->z = p.z;
+    }
+    AfterMove(a);
+    a->SetMoved(true);
+}
+
+void FormationKeeping(Aircraft* a) {
+    Aircraft* r = ReferenceOf(a);
+    if (r == nullptr) return;
+    if (!Accelerating() && HardManoeuvre(r)) a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
+    if ((a->formationFlags & kInPosition) != 0) {
+        LockedFormation(a);
+        return;
+    }
+    bool waiting = a->thinkDelay > 2;
+    ThinkDelayTick(a);
+    if (!waiting) {
+        RequestSlowDown(a->leader);
+        RequestSlowDown(a->formationLeader);
+        SlotPoint slot = FormationSlot(a);
+        RangeAndBearing(a, slot.x, slot.y, slot.z);
+        // No steeper than the type can climb: above it the speed the type
+        // can reach falls to nothing and the aircraft never gets there.
+        int32_t angle = a->itemType->climbAngle;
+        if (static_cast<int16_t>(g_Steering.pitch) > angle) g_Steering.pitch = wrap::U16(angle);
+        int32_t range = g_Steering.range;
+        bool speedOn = FormationSpeed(a);
+        bool pitchOn = SteerPitch(a);
+        bool on = range > kFarFromSlot && speedOn && pitchOn;
+        int32_t theirRoll = Abs(static_cast<int16_t>(r->roll));
+        if (range > kSteerRange || theirRoll > kSteepBank) {
+            on = SteerHeading(a) && on;
+            VelocityFromPath(a);
+        } else if (range > kFlatRange || theirRoll > kModestBank) {
+            TurnFlat(a);
+            a->roll = r->roll;
+            VelocityFromPath(a);
+        } else {
+            SlotSnap(a, r);
+        }
+        if (on) SetThinkDelay(a, range < kTwoMiles ? 500 : range < kFiveMiles ? 3000 : 2000);
+    }
+    MoveItem(a);
+    AfterMove(a);
+    // The arrival radius: a negative one, while slower than the reference,
+    // keeps the aircraft from ever counting as in position.
+    int32_t radius = a->speed - r->speed;
+    if (radius >= 0 && radius < kLeastSpare) radius = kLeastSpare;
+    g_Steering.rangeValue = radius;
+    if (!waiting) {
+        RangeAndBearing(a, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);
+        if (Arrived(a) && Abs(static_cast<int16_t>(r->heading - a->heading)) < kLockHeading)
+            a->formationFlags = static_cast<uint8_t>(a->formationFlags | kInPosition);
+    }
+}
+
+// --- The player's commands ----------------------------------------------------------------
+
+namespace {
+
+Aircraft* CommandedFormation(Aircraft* a) {
+    return a->formationPosition != 0 && a->formationLeader != nullptr ? a->formationLeader : a;
+}
+
+// Every member of a formation: its flights through the next-flight links
+// and each flight's wingmen.
+template <typename Visit>
+void EachMember(Aircraft* first, Visit visit) {
+    int visited = 0;
+    for (Aircraft* f = first; f != nullptr && visited < kMaxWalk; f = f->nextFlight) {
+        for (FormationItem* m = f; m != nullptr && visited++ < kMaxWalk; m = m->nextWingman) visit(m);
+    }
+}
+
+}  // namespace
+
+void OrderHome(Aircraft* a) {
+    g_BattleField.PostMessage(8, 550, a);
+    Aircraft* f = CommandedFormation(a);
+    Waypoint* home = f->waypoint;
+    int steps = 0;
+    for (Waypoint* wp = home; wp != nullptr && steps++ < kMaxWalk; wp = wp->next) {
+        home = wp;
+        if (wp->action == wpaction::kEndOfRoute) break;
+    }
+    if (home != nullptr && home->action == wpaction::kAttackEnd && home->next != nullptr) home = home->next;
+    auto give = [home](FormationItem* m) { m->waypoint = home; };
+    EachMember(f, give);
+    if (f->formationLeader != nullptr) EachMember(f->formationLeader, give);
+}
+
+void OrderBreakOff(Aircraft* a) {
+    Aircraft* f = CommandedFormation(a);
+    if (f->Movecode() == 53) {
+        // The disengage of the whole formation comes with the sighting AI.
+    } else if (f->Movecode() == 55) {
+        g_SoundManager.PlayTune(0x7307, 127, 500);
+        f->manoeuvre = 2;
+        if (f->target != nullptr && f->target->TypeCode() == item_type::kAircraft) {
+            auto* t = static_cast<Aircraft*>(f->target);
+            if (t->attacker == f) t->attacker = nullptr;
+        }
+        f->target = nullptr;
+    }
+}

@@ -1,6 +1,6 @@
-// Formation keeping: where a formation slot lies. Only the slot geometry
-// the battlefield loader places units by exists so far; steering into the
-// slots comes with the rest of formation keeping.
+// Formation keeping: where a formation slot lies, how an aircraft steers
+// into its slot, when it counts as in position (and then copies its
+// reference's motion), and the player's two formation commands.
 #pragma once
 #include <cstdint>
 
@@ -34,3 +34,13 @@ SlotPoint FormationSlot(const Aircraft* aircraft);
 // The same with formation type 12, a flight leader 1000 to the side of the
 // formation leader: where the loader lines aircraft up.
 SlotPoint FormationSlotFixed(const Aircraft* aircraft);
+
+// The mover of wingmen on a route and of movecode 6.
+void FormationKeeping(Aircraft* aircraft);
+// In position: the reference's motion copied.
+void LockedFormation(Aircraft* aircraft);
+bool FormationSpeed(Aircraft* aircraft);
+void SlotSnap(Aircraft* aircraft, const Aircraft* reference);
+// The player's keys: the whole formation home, and out of the fight.
+void OrderHome(Aircraft* aircraft);
+void OrderBreakOff(Aircraft* aircraft);

@@ -1,10 +1,12 @@
-// The movement dispatcher's lists: every item that moves on its own during
-// a flight is on one of them, and the world tick walks them. Only the lists
-// and the current grid exist so far; the walks and the movers come with the
-// automatic movement; an aircraft joins its list through AddToAircraftList.
+// The movement dispatcher: every item that moves on its own during a flight
+// is on one of three lists (aircraft, ground units, transients), and once a
+// world tick the dispatcher walks them, calls each item's mover by its
+// movecode and keeps each moved item in the sector its position gives.
 #pragma once
+#include <cstdint>
 
 class Aircraft;
+class GroundItem;
 class MobileItem;
 class TransientItem;
 class SectorGrid;
@@ -15,7 +17,8 @@ struct MovementLists {
     TransientItem* transientList = nullptr; // the live transient items
     SectorGrid* currentGrid = nullptr;      // the grid of the flight in progress
 
-    // Empties the three lists; the items belong to the sector grid.
+    // Empties the three lists (the items belong to the sector grid) and
+    // forgets the flight model's player, which lived in the same world.
     void Clear();
 };
 
@@ -24,3 +27,24 @@ extern MovementLists g_MovementLists;
 // Puts the aircraft at the head of the aircraft list and into the sighting
 // AI's table of known aircraft.
 void AddToAircraftList(Aircraft* aircraft);
+void AddToGroundList(GroundItem* item);
+void AddToTransientList(TransientItem* item);
+
+// The world-tick hooks.
+void MoveMobileItems(SectorGrid* grid);
+void MoveTransientItems(SectorGrid* grid);
+void MoveMobileList(MobileItem* head, SectorGrid* grid);
+void MoveTransientList(TransientItem* head, SectorGrid* grid);
+
+void MoveByMovecode(MobileItem* item, SectorGrid* grid);
+void MoveTransientByMovecode(TransientItem* item, SectorGrid* grid);
+
+// A mover of the mobile lists; whether it needs an aircraft.
+using Mover = void (*)(MobileItem* item, SectorGrid* grid);
+struct MoverEntry {
+    Mover mover;
+    bool aircraftOnly;
+};
+inline constexpr int kMovecodes = 64;
+extern MoverEntry g_Movers[kMovecodes];
+extern Mover g_TransientMovers[kMovecodes];

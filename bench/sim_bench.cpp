@@ -1,0 +1,100 @@
+// World ticks on the simulation harness: the demo mission with its
+// squadron on its route, and a busy world of 100 aircraft in flights of
+// four on looping routes and 64 ground units on their roads. The budget is
+// 50 microseconds a tick (a release build, one core): at 60 times speed a
+// 30 ms frame runs 60 ticks.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "3d/shapes.h"
+#include "bfields/career.h"
+#include "files/fileman.h"
+#include "general/main.h"
+#include "graphics/wrapper.h"
+#include "platform/machine.h"
+#include "support/simworld.h"
+
+namespace {
+
+// The demo's installed game on C: and its disc on D:, started once for
+// every benchmark of the process.
+void StartDemo() {
+    if (g_ScreenRecord != nullptr) return;
+    platform::MachineSettings settings;
+    settings.drives[2] = BRV_BINARY_DIR "/demo/game";
+    settings.drives[3] = BRV_BINARY_DIR "/demo/cd";
+    settings.cdLetter = 'D';
+    platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
+    InitFileManModule();
+    g_ScreenRecord = new ScreenRecord;
+    g_FileManager.Init();
+    InitShapesModule();
+}
+
+void BM_DemoWorldTick(benchmark::State& state) {
+    StartDemo();
+    CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
+    testsim::SimWorld world;
+    world.LoadMission(0x7903);
+    testsim::SimWorld::Autopilot();
+    world.Run(500);  // past the start
+    world.checkSectors = false;
+    for (auto _ : state) world.Step();
+}
+BENCHMARK(BM_DemoWorldTick)->Unit(benchmark::kMicrosecond);
+
+// A looping route of four points around a square of side 800000 at (x, z).
+std::vector<std::unique_ptr<Waypoint>> Square(int32_t x, int32_t y, int32_t z) {
+    std::vector<std::unique_ptr<Waypoint>> r;
+    const int32_t corners[4][2] = {{0, 0}, {800000, 0}, {800000, 800000}, {0, 800000}};
+    Waypoint* previous = nullptr;
+    for (const auto& c : corners) {
+        r.emplace_back(testsim::NewPoint(x + c[0], y, z + c[1], 0, previous));
+        previous = r.back().get();
+    }
+    previous->next = r.front().get();
+    r.front()->previous = previous;
+    return r;
+}
+
+void BM_BusyWorldTick(benchmark::State& state) {
+    StartDemo();
+    CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
+    testsim::SimWorld world;
+    world.Begin();
+    std::vector<std::unique_ptr<Waypoint>> points;
+    constexpr int32_t kBase = 23000000;
+    for (int f = 0; f < 25; ++f) {
+        int32_t x = kBase + (f % 5) * 1000000, z = kBase + (f / 5) * 1000000;
+        auto route = Square(x, 200000 + f * 2000, z);
+        Aircraft* lead = testsim::NewAircraft(world.grid, x, 200000, z - 200000, 0, 490);
+        lead->waypoint = route.front().get();
+        FormationItem* last = lead;
+        for (int w = 1; w < 4; ++w) {
+            Aircraft* a = testsim::NewAircraft(world.grid, x + 3000 * w, 200000, z - 200000 - 3000 * w, 0, 490);
+            a->leader = lead;
+            a->formationPosition = static_cast<uint8_t>(w << 5);
+            a->formationFlags = 1;
+            a->waypoint = lead->waypoint;
+            last->nextWingman = a;
+            last = a;
+        }
+        for (auto& p : route) points.push_back(std::move(p));
+    }
+    for (int g = 0; g < 64; ++g) {
+        int32_t x = kBase + (g % 8) * 600000, z = kBase + (g / 8) * 600000;
+        auto road = Square(x, 0, z);
+        GroundItem* unit = testsim::NewGroundUnit(world.grid, x, z - 100000, 40);
+        unit->waypoint = road.front().get();
+        for (auto& p : road) points.push_back(std::move(p));
+    }
+    world.Loaded();
+    world.Run(500);
+    world.checkSectors = false;
+    for (auto _ : state) world.Step();
+}
+BENCHMARK(BM_BusyWorldTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,275 @@
+// Route following: where the route leads, the waypoint actions on an item
+// and its formation, and the hostile routes (reference cycles, ground units
+// given aircraft actions).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "3d/world.h"
+#include "H/settings.h"
+#include "bfields/persons.h"
+#include "general/frametim.h"
+#include "movecode/automove.h"
+#include "movecode/flightmd.h"
+#include "movecode/formkeep.h"
+#include "movecode/movekit.h"
+#include "movecode/movelist.h"
+#include "support/fatal.h"
+#include "support/simfix.h"
+#include "support/simworld.h"
+
+namespace {
+
+using testsim::NewAircraft;
+using testsim::NewGroundUnit;
+using testsim::NewPoint;
+
+class RouteTest : public testsim::SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        g_BattleField.Reset();
+        g_MovementLists.currentGrid = &grid;
+        settings_ = g_Settings;
+        g_Settings.optionSetA = 0;
+        g_FrameTimer.accelerateFlag = 0;
+        g_FrameTimer.totalTicks = 0;
+    }
+    void TearDown() override {
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+        for (Waypoint* w : points) delete w;
+        g_MovementLists.currentGrid = nullptr;
+        g_Settings = settings_;
+        SimTest::TearDown();
+    }
+    // A route of points 100000 apart along z at height 200000, with the
+    // given actions.
+    std::vector<Waypoint*> Route(std::vector<uint8_t> actions) {
+        std::vector<Waypoint*> r;
+        for (size_t i = 0; i < actions.size(); ++i) {
+            Waypoint* w = NewPoint(0, 200000, 100000 * static_cast<int32_t>(i + 1), actions[i], r.empty() ? nullptr : r.back());
+            w->SetUid(static_cast<uint16_t>(0x100 + i));
+            r.push_back(w);
+            points.push_back(w);
+        }
+        return r;
+    }
+    // A flight of a leader and one wingman on the route's first point, and
+    // a second flight of one behind it through the next-flight link.
+    void Flight(Waypoint* first) {
+        lead = NewAircraft(grid, 0, 200000, 0, 0, 490);
+        wing = NewAircraft(grid, 2000, 200500, -2000, 0, 490);
+        next = NewAircraft(grid, 0, 230000, -140000, 0, 490);
+        wing->leader = lead;
+        wing->formationPosition = 32;
+        lead->nextWingman = wing;
+        lead->nextFlight = next;
+        next->formationLeader = lead;
+        next->formationPosition = 1;
+        for (Aircraft* a : {lead, wing, next}) a->waypoint = first;
+    }
+
+    SectorGrid grid;
+    std::vector<Waypoint*> points;
+    Aircraft* lead = nullptr;
+    Aircraft* wing = nullptr;
+    Aircraft* next = nullptr;
+    SettingsRecord settings_{};
+};
+
+// Each action on arrival, on the leader and the members after it.
+TEST_F(RouteTest, ActionsOnTheFormation) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> route;
+        int lead, wing, next;      // route point index after arrival, -1 none
+        int leadCode, wingCode;    // movecodes after arrival
+    } cases[] = {
+        {"advance", {0, 0, 0}, 1, 1, 1, 0, 0},
+        {"end of route", {3, 0}, -1, -1, -1, 0, 0},
+        {"hold, fuel enough", {6, 0}, 0, 0, 0, 0, 0},
+        {"first only", {16, 0, 0}, 1, 0, 0, 0, 0},
+        {"stop", {17, 0}, 0, 0, 0, 1, 1},
+        {"skip the attack", {23, 0, 5, 0}, 3, 3, 3, 0, 0},
+        {"attack run without launchers", {14, 0, 5, 0}, 3, 3, 3, 0, 0},
+        {"attack without a target", {8, 0}, 1, 1, 1, 0, 0},
+        {"land", {25, 0}, 0, 0, 0, 54, 54},
+        {"nothing", {22, 0}, 0, 0, 0, 0, 0},
+        {"wait without reference", {15, 0}, 1, 1, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Waypoint*> r = Route(c.route);
+        Flight(r[0]);
+        lead->reference = r.back();  // the home item
+        ArriveAtWaypoint(lead);
+        auto at = [&](const Aircraft* a) {
+            for (size_t i = 0; i < r.size(); ++i)
+                if (a->waypoint == r[i]) return static_cast<int>(i);
+            return -1;
+        };
+        EXPECT_EQ(at(lead), c.lead);
+        EXPECT_EQ(at(wing), c.wing);
+        EXPECT_EQ(at(next), c.next);
+        EXPECT_EQ(lead->Movecode(), c.leadCode);
+        EXPECT_EQ(wing->Movecode(), c.wingCode);
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+}
+
+// Hold: fuel short ends it; the end of the route drops the formation leader
+// and leads 80000 above home with radius 160000.
+TEST_F(RouteTest, HoldAndRouteEnd) {
+    std::vector<Waypoint*> r = Route({6, 3});
+    Flight(r[0]);
+    for (Aircraft* a : {lead, wing, next}) a->reference = r[1];
+    lead->fuel = 0;
+    wing->fuel = 0;
+    next->fuel = 0;
+    ArriveAtWaypoint(lead);
+    EXPECT_EQ(lead->waypoint, r[1]);
+    EXPECT_EQ(wing->waypoint, r[1]);
+
+    ArriveAtWaypoint(next);
+    EXPECT_EQ(next->waypoint, nullptr);
+    EXPECT_EQ(next->formationLeader, lead);  // a member of a flight: position 1
+    ArriveAtWaypoint(lead);
+    EXPECT_EQ(lead->waypoint, nullptr);
+    EXPECT_EQ(lead->formationLeader, nullptr);
+    ASSERT_TRUE(WaypointTarget(lead));
+    EXPECT_EQ(g_Steering.targetY, r[1]->y + 80000);
+    EXPECT_EQ(g_Steering.rangeValue, 160000);
+    // Without a home item an aircraft flies on level.
+    lead->reference = nullptr;
+    EXPECT_FALSE(WaypointTarget(lead));
+    int32_t y = lead->y;
+    lead->pitch = 0;
+    FollowRoute(lead);
+    EXPECT_NEAR(lead->y, y, 200);
+}
+
+// A jump places the item at the next point, arrives there at once and
+// faces the point after; a chain of jumps back to a passed point stops.
+TEST_F(RouteTest, Jumps) {
+    std::vector<Waypoint*> r = Route({21, 0, 0});
+    Flight(r[0]);
+    r[1]->desiredSpeed = 300;
+    ArriveAtWaypoint(lead);
+    EXPECT_EQ(lead->z, r[1]->z);
+    EXPECT_EQ(lead->speed, 300);
+    EXPECT_EQ(lead->waypoint, r[2]);
+    EXPECT_EQ(lead->heading, 0);
+    EXPECT_EQ(lead->roll, 0);
+
+    std::vector<Waypoint*> loop = Route({21, 21});
+    loop[1]->next = loop[0];  // a cycle of jumps
+    lead->waypoint = loop[0];
+    lead->SetMovecode(0);
+    ArriveAtWaypoint(lead);
+    EXPECT_NE(lead->waypoint, nullptr);
+}
+
+// Hostile routes: a cycle of references ends in the fatal report; ground
+// units stay without a route and take aircraft actions as advances.
+TEST_F(RouteTest, HostileRoutes) {
+    std::vector<Waypoint*> r = Route({0, 0});
+    r[0]->reference = r[1];
+    r[1]->reference = r[0];
+    FatalExit e = ExpectFatal([&] {
+        int32_t x, y, z;
+        WaypointPosition(r[0], &x, &y, &z);
+    });
+    EXPECT_EQ(e.location, "C:movecode\\automove");
+    EXPECT_EQ(e.line, 2586);
+    FatalExit none = ExpectFatal([&] {
+        int32_t x, y, z;
+        WaypointPosition(nullptr, &x, &y, &z);
+    });
+    EXPECT_EQ(none.line, 2586);
+
+    GroundItem* g = NewGroundUnit(grid, 5000, 5000, 40);
+    FollowRoute(g);
+    EXPECT_EQ(g->x, 5000);
+    EXPECT_EQ(g->z, 5000);
+    std::vector<Waypoint*> road = Route({3, 10, 25, 0});
+    for (Waypoint* w : road) w->y = 0;
+    g->waypoint = road[0];
+    for (int i = 1; i < 4; ++i) {
+        ArriveAtWaypoint(g);
+        EXPECT_EQ(g->waypoint, road[static_cast<size_t>(i)]);
+        EXPECT_EQ(g->Movecode(), 0);
+    }
+}
+
+// The route check of the player's own aircraft: arrival within radius +
+// range value; a steering hint when far and off the bearing.
+TEST_F(RouteTest, PlayerRouteCheck) {
+    std::vector<Waypoint*> r = Route({0, 0});
+    lead = NewAircraft(grid, 0, 200000, 60000, 0, 490);
+    lead->waypoint = r[0];
+    PlayerRouteCheck(lead);
+    EXPECT_EQ(lead->waypoint, r[1]);
+    lead->heading = 0x8000;  // facing away
+    g_BattleField.RemoveMessages(0);
+    PlayerRouteCheck(lead);
+    bool hint = false;
+    for (const MessageSlot& m : g_BattleField.messages) hint = hint || m.messageClass == 1;
+    EXPECT_TRUE(hint);
+    // Movecode 53 without a target: a flight leader goes back to its route.
+    lead->SetMovecode(53);
+    PlayerRouteCheck(lead);
+    EXPECT_EQ(lead->Movecode(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Action 5 loops back to the attack's start while the first launcher holds
+// 20 rounds, until the next point's time has passed; action 10 with a
+// target starts the gun attack of a formation without a formation leader.
+TEST_F(RouteTest, AttackLoopAndStart) {
+    auto arm = [](Aircraft* a, int rounds) {
+        StateView v{a->animData, AnimBlockSize(a->animData)};
+        v.Set8(0, 1);
+        v.Set16(1 + 9, static_cast<uint16_t>(rounds));
+    };
+    struct Case {
+        int rounds;
+        int32_t time;
+        int want;
+    } cases[] = {{20, 0, 0}, {19, 0, 3}, {20, 50, 3}, {20, 500, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rounds * 1000 + c.time);
+        std::vector<Waypoint*> r = Route({4, 0, 5, 0});
+        r[3]->time = c.time;
+        g_FrameTimer.totalTicks = 100;
+        Flight(r[2]);
+        for (Aircraft* a : {lead, wing, next}) {
+            arm(a, c.rounds);
+            a->reference = r[0];
+        }
+        ArriveAtWaypoint(lead);
+        EXPECT_EQ(lead->waypoint, r[static_cast<size_t>(c.want)]);
+        EXPECT_EQ(wing->waypoint, r[static_cast<size_t>(c.want)]);
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+    std::vector<Waypoint*> r = Route({10, 0});
+    Flight(r[0]);
+    ShapeItem* target = new ShapeItem;
+    target->shape = 41;
+    r[0]->reference = target;
+    ArriveAtWaypoint(lead);
+    EXPECT_EQ(lead->Movecode(), 16);
+    EXPECT_EQ(wing->Movecode(), 16);
+    EXPECT_EQ(lead->waypoint, r[0]);
+    target->SetDestroyed(true);
+    r[0]->reference = nullptr;
+    delete target;
+}
+
+}  // namespace

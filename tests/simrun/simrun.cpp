@@ -1,0 +1,120 @@
+// simrun: runs a demo battlefield headless for a number of world ticks and
+// prints a track table of its aircraft and ground units and the flight log;
+// optionally draws the tracks from above into a PNG.
+//
+//   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png]
+//
+// The mission is a battlefield file number (default 0x7903), read after the
+// demo's area file as a mission would be; the player's aircraft is flown by
+// the computer. Runs on the demo data set of the build directory.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "3d/shapes.h"
+#include "bfields/career.h"
+#include "files/fileman.h"
+#include "general/main.h"
+#include "graphics/wrapper.h"
+#include "platform/display.h"
+#include "platform/machine.h"
+#include "support/simworld.h"
+
+namespace {
+
+struct Options {
+    uint16_t mission = 0x7903;
+    int32_t ticks = 6000;
+    int32_t every = 500;
+    std::string png;
+};
+
+bool Parse(int argc, char** argv, Options* o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc) return false;
+        std::string v = argv[++i];
+        if (a == "-m") o->mission = static_cast<uint16_t>(std::strtoul(v.c_str(), nullptr, 0));
+        else if (a == "-n") o->ticks = std::atoi(v.c_str());
+        else if (a == "-e") o->every = std::max(1, std::atoi(v.c_str()));
+        else if (a == "-p") o->png = v;
+        else return false;
+    }
+    return o->ticks >= 0;
+}
+
+// The tracks from above: each item a colour by side, the route points grey.
+void DrawTracks(const std::vector<testsim::TraceRow>& rows, const std::string& path) {
+    constexpr int kSize = 512;
+    if (rows.empty()) return;
+    int32_t x0 = rows[0].x, x1 = x0, z0 = rows[0].z, z1 = z0;
+    for (const auto& r : rows) x0 = std::min(x0, r.x), x1 = std::max(x1, r.x), z0 = std::min(z0, r.z), z1 = std::max(z1, r.z);
+    int64_t span = std::max<int64_t>({int64_t{x1} - x0, int64_t{z1} - z0, 1});
+    platform::Image image;
+    image.Resize(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) image.At(x, y)[0] = 20, image.At(x, y)[1] = 40, image.At(x, y)[2] = 20;
+    for (const auto& r : rows) {
+        int px = static_cast<int>((int64_t{r.x} - x0) * (kSize - 1) / span);
+        int py = kSize - 1 - static_cast<int>((int64_t{r.z} - z0) * (kSize - 1) / span);
+        uint8_t* p = image.At(px, py);
+        p[0] = static_cast<uint8_t>(r.uid * 73 % 200 + 55);
+        p[1] = static_cast<uint8_t>(r.uid * 151 % 200 + 55);
+        p[2] = static_cast<uint8_t>(r.uid * 37 % 200 + 55);
+    }
+    platform::WritePng(image, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!Parse(argc, argv, &o)) {
+        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png]\n");
+        return 2;
+    }
+    const std::filesystem::path demo = std::filesystem::path(BRV_BINARY_DIR) / "demo";
+    platform::MachineSettings s;
+    s.drives[2] = (demo / "game").string();
+    s.drives[3] = (demo / "cd").string();
+    s.cdLetter = 'D';
+    platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
+    InitFileManModule();
+    g_ScreenRecord = new ScreenRecord;
+    if (!g_FileManager.Init()) return 1;
+    InitShapesModule();
+    g_GameMode = 0;
+    CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
+
+    int status = 0;
+    {
+        testsim::SimWorld world;
+        world.LoadMission(o.mission);
+        testsim::SimWorld::Autopilot();
+        std::vector<testsim::TraceRow> rows;
+        std::printf("  tick  uid          x         y          z  head pitch  roll  spd mc  wpt\n");
+        for (int32_t t = 0; t <= o.ticks; ++t) {
+            if (t % o.every == 0 || !o.png.empty()) {
+                for (MobileItem* m : testsim::SimWorld::Mobiles()) {
+                    testsim::TraceRow r = testsim::SimWorld::RowOf(world.ticks, m);
+                    if (t % o.every == 0) std::fputs(testsim::SimWorld::Format(r).c_str(), stdout);
+                    if (!o.png.empty() && t % 10 == 0) rows.push_back(r);
+                }
+            }
+            if (t < o.ticks) world.Step();
+        }
+        std::printf("\nflight log:\n%s", testsim::SimWorld::FlightLog().c_str());
+        std::printf("end reason %d, checksum %u\n", testsim::SimWorld::EndReason(), testsim::SimWorld::Checksum());
+        if (!world.firstSectorFault.empty()) {
+            std::printf("sector fault: %s\n", world.firstSectorFault.c_str());
+            status = 1;
+        }
+        if (!o.png.empty()) DrawTracks(rows, o.png);
+    }
+    DoneShapesModule();
+    return status;
+}
