@@ -157,8 +157,7 @@ TransientItem* TransientManager::NewRecord(Item* source, int16_t shape, int32_t 
         SectorGrid::DeleteItem(t);
         return nullptr;
     }
-    t->transientLink = g_MovementLists.transientList;
-    g_MovementLists.transientList = t;
+    AddToTransientList(t);
     return t;
 }
 

@@ -7,6 +7,7 @@
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "3d/transite.h"
+#include "H/acparts.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "bfields/career.h"
@@ -17,6 +18,7 @@
 #include "hardware/miles.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
+#include "movecode/movelist.h"
 
 namespace {
 
@@ -80,13 +82,12 @@ WindState CurrentWind() {
 bool Accelerating() { return g_FrameTimer.accelerateFlag != 0; }
 
 int PartState(const Aircraft* a, int bit) {
-    StateView v{a->animData, AnimBlockSize(a->animData)};
-    return static_cast<int>(static_cast<uint32_t>(v.I32(anim::kPartFields)) >> bit & 3);
+    return acpart::GetPart(a->animData, static_cast<uint32_t>(AnimBlockSize(a->animData)), bit);
 }
 
 bool BadlyDamaged(const Aircraft* a) {
     for (int k = 0; k < kDamageParts; ++k)
-        if (PartState(a, 2 * k) >= 2) return true;
+        if (acpart::HeavilyDamaged(static_cast<uint8_t>(PartState(a, acpart::PartOfIndex(k))))) return true;
     return false;
 }
 
@@ -353,7 +354,7 @@ void Crash(MobileItem* item, int32_t h, uint16_t pitch, uint16_t roll) {
         g_SoundManager.StopEngineSound();
         SetGlobal(kGlobalFlightEndReason, kEndCrashed);
     }
-    g_TransientManager.SpawnExplosion(item, 0);
+    g_TransientManager.SpawnExplosion(item, g_MovementLists.currentGrid, 0);
     g_SoundManager.PlaySample(kCrashSample + g_Maths.Random() % kCrashSamples, item, kCrashVolume);
     item->shape = kWreckShape;
     item->y = h;

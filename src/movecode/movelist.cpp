@@ -2,6 +2,7 @@
 #include "movecode/movelist.h"
 
 #include "3d/items.h"
+#include "3d/transite.h"
 #include "3d/world.h"
 #include "ai/msgai.h"
 #include "movecode/flightmd.h"
@@ -101,6 +102,5 @@ void MoveMobileItems(SectorGrid* grid) {
 void MoveTransientItems(SectorGrid* grid) {
     if (grid == nullptr) return;
     MoveTransientList(g_MovementLists.transientList, grid);
-    // The deferred kill of the transient manager follows here once the
-    // transient items have their own lifecycle.
+    g_TransientManager.DeferredKill(grid);
 }

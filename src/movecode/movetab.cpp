@@ -2,6 +2,8 @@
 // it is. The movers of take-off and landing, ground vehicles, damaged
 // aircraft, attacks, escorts and air combat join this table with their own
 // modules; the transient movers join the transient table likewise.
+#include "3d/items.h"
+#include "3d/transite.h"
 #include "movecode/automove.h"
 #include "movecode/movelist.h"
 
@@ -9,6 +11,8 @@ namespace {
 
 void Route(MobileItem* item, SectorGrid*) { FollowRoute(item); }
 void Transit(MobileItem* item, SectorGrid*) { LevelTransit(item); }
+// Only transients are walked through the transient table.
+void Lifetime(MobileItem* item, SectorGrid*) { g_TransientManager.MoveLifetime(static_cast<TransientItem*>(item)); }
 
 }  // namespace
 
@@ -39,4 +43,10 @@ MoverEntry g_Movers[kMovecodes] = {
     {}, {}, {}, {}, {}, {}, {}, {},                                              // 56-63
 };
 
-Mover g_TransientMovers[kMovecodes] = {};
+// Movecodes 22-24: a lifetime counted down (following the launcher, or
+// cut short when the list is crowded, or ended at once).
+Mover g_TransientMovers[kMovecodes] = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0-10
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 11-21
+    Lifetime, Lifetime, Lifetime,                                                                      // 22-24
+};

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "3d/items.h"
+#include "3d/transite.h"
 #include "bfields/career.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
@@ -258,6 +259,7 @@ int32_t FlightMapSheet::RunAcceleration(Sheet* sheet, UiElement*) {
         AddDueTicks(kTicksPerWorldTick);
         if (screenhooks::UpdateMousePointer != nullptr) screenhooks::UpdateMousePointer();
         RunWorldTick();
+        g_TransientManager.DeleteKilled();
     } while (!IsFlagClear(m) && g_FrameTimer.NextFrame() && g_BattleField.pendingFile == 0);
     return 0;
 }

@@ -255,7 +255,9 @@ int32_t RoutePointFrame::DrawInfo(Sheet* sheet, UiElement* e) {
     p.At(kLabelX, 2800, kAltitudeLabel);
     p.Altitude(kValueX, 2800, RoundedRouteAltitude(r.altitude));
     p.At(kLabelX, 3440, kRouteFooter);
+    // A kind past the lists (an action code no list names) prints nothing.
     const int kind = r.waypointKind;
+    if (kind >= kFirstHighKind + kHighKindEntries) return 0;
     const TextRef kindText =
         kind >= kFirstHighKind ? t.ListText(kHighKindNames, kind - kFirstHighKind) : t.ListText(kKindNames, kind);
     p.At(kLabelX, 4080, kindText, kTitleStyle);

@@ -21,6 +21,7 @@
 #include "3d/3dcom.h"
 #include "3d/grndalt.h"
 #include "3d/items.h"
+#include "3d/transite.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/settings.h"
@@ -237,6 +238,7 @@ public:
         g_FrameTimer.totalTicks += kTicksPerStep;
         if (script) script(ticks);
         RunWorldTick();
+        g_TransientManager.DeleteKilled();  // as the frame does after drawing
         g_BattleField.RunTriggers(&grid, nullptr, g_FlightModel.player);
         ++ticks;
         if (checkSectors) CheckSectors();

@@ -194,6 +194,7 @@ TEST_F(MapInfoTest, IconAndRoutePointBoxes) {
     MapProjection::scale = campmap::kScaleMetres;
     g_RouteTable[4] = RouteRecord{0x100, 0, 100000, 0, 16, 0, 0, 0};
     g_RouteTable[5] = RouteRecord{0x600, 0, -5, 0, 1, 0, 0, 0};
+    g_RouteTable[6] = RouteRecord{0x100, 0, 100000, 0, 25, 0, 0, 0};  // an action no list names
     struct Case {
         uint16_t index;
         std::string title, altitude, kind;
@@ -202,6 +203,7 @@ TEST_F(MapInfoTest, IconAndRoutePointBoxes) {
     const Case cases[] = {
         {4, Snip(1821, 4), Snip(1832, 3300), List(8449, 1), {Snip(1830, 3)}},
         {5, "Valmoraine", Snip(1832, 0), List(10496, 1), {Snip(1830, 3)}},
+        {6, Snip(1821, 6), Snip(1832, 3300), "", {Snip(1830, 3)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -213,7 +215,7 @@ TEST_F(MapInfoTest, IconAndRoutePointBoxes) {
         EXPECT_EQ(At(4640, 2160), Lines{"5"});
         EXPECT_EQ(At(4000, 2800), Lines{c.altitude});
         EXPECT_EQ(At(640, 3440), Lines{Text(1072)});
-        EXPECT_EQ(At(640, 4080), Lines{c.kind});
+        EXPECT_EQ(At(640, 4080), c.kind.empty() ? Lines{} : Lines{c.kind});
         f->Close(7);
         RunFrames(1);
     }
