@@ -11,11 +11,11 @@ route { point { uid 0x51 relative 0x50 position { x 0 y -30000 z -200000 } actio
 
 # The village, north-east of the field.
 itemlist {
-  static { shape 41 position { ref 0x50 rel { x 150000 z 240000 } y -1 } }
-  static { shape 41 position { ref 0x50 rel { x 162000 z 251000 } y -1 } }
-  static { shape 41 position { ref 0x50 rel { x 141000 z 262000 } y -1 } }
-  static { shape 42 position { ref 0x50 rel { x 171000 z 238000 } y -1 } }
-  static { shape 42 position { ref 0x50 rel { x 133000 z 247000 } y -1 } }
+  static { shape 64 position { ref 0x50 rel { x 150000 z 240000 } y -1 } }
+  static { shape 64 position { ref 0x50 rel { x 162000 z 251000 } y -1 } }
+  static { shape 64 position { ref 0x50 rel { x 141000 z 262000 } y -1 } }
+  static { shape 65 position { ref 0x50 rel { x 171000 z 238000 } y -1 } }
+  static { shape 65 position { ref 0x50 rel { x 133000 z 247000 } y -1 } }
   static { shape 40 position { ref 0x50 rel { x 120000 z 230000 } y -1 } }
   static { shape 40 position { ref 0x50 rel { x 126000 z 275000 } y -1 } }
   static { shape 40 position { ref 0x50 rel { x 185000 z 268000 } y -1 } }
@@ -54,17 +54,17 @@ itemlist {
 itemlist {
   static { uid 2994 shape 124 position { x 24500000 y -1 z 27150000 } }
   static { uid 2995 shape 124 position { x 24600000 y -1 z 27200000 } }
-  static { uid 2760 shape 42 position { x 25000000 y -1 z 27550000 } }
-  static { uid 3776 shape 42 position { x 25200000 y -1 z 27650000 } }
-  static { band 3264 shape 42 position { x 25350000 y -1 z 27200000 } }
-  static { band 3648 shape 41 position { x 24700000 y -1 z 27750000 } }
-  static { band 1344 shape 41 position { x 24450000 y -1 z 27000000 } }
+  static { uid 2760 shape 65 position { x 25000000 y -1 z 27550000 } }
+  static { uid 3776 shape 65 position { x 25200000 y -1 z 27650000 } }
+  static { band 3264 shape 65 position { x 25350000 y -1 z 27200000 } }
+  static { band 3648 shape 64 position { x 24700000 y -1 z 27750000 } }
+  static { band 1344 shape 64 position { x 24450000 y -1 z 27000000 } }
 }
 groundgroup { position { x 24850000 y -1 z 27600000 }
   unit { uid 700 type 21 shape 100 side 2 attitude { heading 0x4000 pitch 0 } } }
 
 # Two barns of the village at the home field are stores (band 3008).
 itemlist {
-  static { band 3008 shape 42 position { ref 0x50 rel { x 200000 z 300000 } y -1 } }
-  static { band 3008 shape 42 position { ref 0x50 rel { x 215000 z 310000 } y -1 } }
+  static { band 3008 shape 65 position { ref 0x50 rel { x 200000 z 300000 } y -1 } }
+  static { band 3008 shape 65 position { ref 0x50 rel { x 215000 z 310000 } y -1 } }
 }

@@ -43,9 +43,9 @@ groundgroup { count 3 formation 0 route ref 0x105 position { ref 0x105 }
 
 # A depot and an ammunition dump: the event targets. Coming near the depot
 # is the mission's proximity trigger.
-static { band 2688 shape 42 position { ref 0x50 rel { x 400000 z 820000 } y -1 }
+static { band 2688 shape 65 position { ref 0x50 rel { x 400000 z 820000 } y -1 }
          trigger { setval 84 = 3 } }
-static { band 2688 shape 41 position { ref 0x50 rel { x 420000 z 800000 } y -1 } }
+static { band 2688 shape 64 position { ref 0x50 rel { x 420000 z 800000 } y -1 } }
 
 # The player's squadron: neither a count nor aircraft per element, so its
 # flights and pilots come from the career record. Its leader stands 300

@@ -43,9 +43,9 @@ groundgroup { count 3 formation 0 route ref 0x125 position { ref 0x125 }
 
 # A depot and an ammunition dump: the event targets. Coming near the depot
 # is the mission's proximity trigger.
-static { band 2688 shape 42 position { ref 0x50 rel { x 600000 z 1020000 } y -1 }
+static { band 2688 shape 65 position { ref 0x50 rel { x 600000 z 1020000 } y -1 }
          trigger { setval 84 = 3 } }
-static { band 2688 shape 41 position { ref 0x50 rel { x 620000 z 1000000 } y -1 } }
+static { band 2688 shape 64 position { ref 0x50 rel { x 620000 z 1000000 } y -1 } }
 
 # The player's squadron: neither a count nor aircraft per element, so its
 # flights and pilots come from the career record. It starts in the air
