@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "3d/3dcode.h"
+#include "3d/grndalt.h"
 #include "3d/imagemap.h"
 #include "3d/items.h"
 #include "3d/lstream.h"
@@ -353,6 +354,7 @@ VirtualPoint MapFrameCorner(const UiElement* e) {
 
 void PrepareMapLoad() {
     SetGlobal(kGlobalAircraftType, g_Career.live.FlightPlan().AircraftType());
+    GroundAltitude::groundStreaming = 0;  // the load reads the ground's blocks at once
     g_LandscapeStreamer.Reset();
 }
 

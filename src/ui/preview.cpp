@@ -46,6 +46,7 @@ PreviewSheet::PreviewSheet(VirtualPoint position, VirtualPoint size, const int32
     frame->SetDraw(DrawFrame)->SetDrawHighlighted(DrawFrame);
     AddElement(forms::kAddDrawn | forms::kAddEveryPass, frame);
     values = appearance;
+    GroundAltitude::groundStreaming = 0;  // the load reads the ground's blocks at once
     g_LandscapeStreamer.Reset();
     g_BattleField.LoadBattlefield(&grid, battlefieldFile);
     GroundAltitude::SetSectorGrid(&grid);
@@ -54,6 +55,7 @@ PreviewSheet::PreviewSheet(VirtualPoint position, VirtualPoint size, const int32
     g_ViewSelector.OrbitTrackedItem();
     g_ShapeManager.LoadWantedShapes();
     g_ImageMapCache.LoadWanted();
+    GroundAltitude::groundStreaming = 1;
     g_FrameRenderer.Start3D();
     g_FrameTimer.SetPause(1);
     Aircraft* own = g_ViewSelector.GetOwnItem();

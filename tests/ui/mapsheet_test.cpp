@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "3d/grndalt.h"
 #include "3d/items.h"
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
@@ -249,8 +250,10 @@ TEST_F(FixtureMapTest, LocalMapWithoutStartPointDrawsTheSideBetweenThePointsOnly
 
 TEST_F(MapSheetTest, CampaignMapMarkersLabelsAndLeaving) {
     Career(0);
+    GroundAltitude::groundStreaming = 1;  // as the mission set-up's preview leaves it
     auto* m = Open<CampaignMapSheet>(NewCampaignMapSheet);
     ASSERT_NE(m, nullptr);
+    EXPECT_EQ(GroundAltitude::groundStreaming, 0);  // the load read the ground at once
     EXPECT_EQ(MapProjection::scale, 5803);
     EXPECT_EQ(m->mapWidth, 52440);
     EXPECT_EQ(m->markerCategory, 0);

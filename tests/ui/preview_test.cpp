@@ -63,6 +63,7 @@ TEST_F(PreviewTest, TheModelTurnsAloneAndTheWorldGoesWithTheSheet) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->backgroundPicture, 0x65BA);
     EXPECT_EQ(g_FrameTimer.pauseFlag, 1);
+    EXPECT_EQ(GroundAltitude::groundStreaming, 1);  // the world is loaded: the window holds
     Aircraft* own = g_ViewSelector.GetOwnItem();
     ASSERT_NE(own, nullptr);
     const int32_t x = own->x, y = own->y, z = own->z;
