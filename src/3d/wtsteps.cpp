@@ -3,6 +3,7 @@
 #include "3d/wtsteps.h"
 
 #include "3d/lstream.h"
+#include "ai/msgai.h"
 #include "general/frametim.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
@@ -12,6 +13,7 @@ namespace {
 class GameTickSteps : public WorldTickSteps {
 public:
     void StreamLandscapeTick() override { g_LandscapeStreamer.StreamLandscapeTick(); }
+    void ScanSightings() override { KnownAircraftTable::ScanSightings(); }
     void MoveMobileItems() override { ::MoveMobileItems(g_MovementLists.currentGrid); }
     void MoveTransientItems() override { ::MoveTransientItems(g_MovementLists.currentGrid); }
     void FlightModelTick() override {

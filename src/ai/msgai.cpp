@@ -1,11 +1,24 @@
 // The sighting AI's table of the mission's aircraft.
 #include "ai/msgai.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "3d/items.h"
+#include "3d/landscap.h"
+#include "H/acparts.h"
+#include "H/settings.h"
+#include "bfields/itemtype.h"
+#include "bfields/persons.h"
 #include "general/doserror.h"
+#include "general/frametim.h"
 #include "general/maths.h"
+#include "hardware/miles.h"
+#include "movecode/automove.h"
+#include "movecode/flightmd.h"
+#include "movecode/movekit.h"
+#include "movecode/movelist.h"
 
 Aircraft* KnownAircraftTable::slots[kSlots] = {};
 int32_t KnownAircraftTable::scanIndex = 0;
@@ -85,4 +98,535 @@ Aircraft* KnownAircraftTable::LeaderChoice(const Aircraft* aircraft, Aircraft* t
     Aircraft* group = element->formationLeader != nullptr ? element->formationLeader : element;
     std::vector<Aircraft*> leaders = Chain(group, [](Aircraft* a) { return a->nextFlight; });
     return FirstFree(leaders, element, tactic != 3);
+}
+
+// --- Helpers -------------------------------------------------------------------------------
+
+namespace {
+
+bool IsAircraft(const Item* item) { return item != nullptr && item->TypeCode() == item_type::kAircraft; }
+Aircraft* AircraftOf(Item* item) { return IsAircraft(item) ? static_cast<Aircraft*>(item) : nullptr; }
+
+bool Following(const Aircraft* a) { return (a->formationFlags & sight::kFollowing) != 0; }
+void StopFollowing(Aircraft* a) { a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~sight::kFollowing); }
+bool InCombat(const Aircraft* a) { return a->Movecode() == sight::kAirCombat && a->target != nullptr; }
+bool IsWingman(const Aircraft* a) { return a->leader != nullptr; }
+bool IsGroupLeader(const Aircraft* a) { return a->leader == nullptr && a->formationLeader == nullptr; }
+bool IsPlayer(const Item* a) { return a != nullptr && a == PlayerAircraft(); }
+bool InSquadron(const Aircraft* a) {
+    return a != nullptr && a->logEntry != nullptr && a->logEntry->level == FlightLogEntry::kPlayerSquadron;
+}
+uint8_t EngineKind(const Aircraft* a) { return a->itemType != nullptr ? a->itemType->engineKind : 0; }
+Aircraft* LeaderOf(const Aircraft* a) { return AircraftOf(a->leader); }
+Aircraft* NextWingman(const Aircraft* a) { return AircraftOf(a->nextWingman); }
+// The leader an aircraft answers to: its element's leader, else its group's.
+Aircraft* Superior(const Aircraft* a) {
+    Aircraft* l = LeaderOf(a);
+    return l != nullptr ? l : a->formationLeader;
+}
+// The aircraft the attacker link of `t` names, when `t` is an aircraft.
+Aircraft* AttackerOf(Item* t) {
+    Aircraft* a = AircraftOf(t);
+    return a != nullptr ? AircraftOf(a->attacker) : nullptr;
+}
+
+// 16-bit angle difference taken as signed, made positive.
+int32_t AngleApart(uint16_t a, uint16_t b) { return std::abs(int32_t{static_cast<int16_t>(a - b)}); }
+
+// Scales a chance by a 16-bit factor; 64-bit, as factors pass 65536.
+int32_t Scale(int32_t p, int64_t factor) { return static_cast<int32_t>(int64_t{p} * factor >> 16); }
+
+// Radio tunes play for a group leader or the player's aircraft.
+void Tune(const Aircraft* n, int32_t tune) {
+    if (IsGroupLeader(n) || IsPlayer(n)) g_SoundManager.PlayTune(tune, 127, 500);
+}
+
+void HandToPlayer() {
+    g_FrameTimer.SetAccelerate(0);
+    g_FlightModel.SetMode(FlightModel::kManual);
+}
+
+int32_t CloudLayer() { return g_LandscapeRenderer.cloudBase; }
+
+int32_t RangeTo(const Item* from, const Item* to) {
+    RangeAndBearing(from, to->x, to->y, to->z);
+    return g_Steering.range;
+}
+
+// Every aircraft of the formation `a` flies in: each element of the group,
+// leader then wingmen.
+std::vector<Aircraft*> Formation(Aircraft* a) {
+    Aircraft* element = LeaderOf(a) != nullptr ? LeaderOf(a) : a;
+    Aircraft* group = element->formationLeader != nullptr ? element->formationLeader : element;
+    std::vector<Aircraft*> all;
+    for (Aircraft* e = group; e != nullptr; e = e->nextFlight)
+        for (Aircraft* w = e; w != nullptr; w = NextWingman(w)) {
+            if (all.size() == kMaxChain) return all;
+            all.push_back(w);
+        }
+    return all;
+}
+
+// The aircraft itself and the wingmen that keep station behind it.
+int32_t WithFollowers(const Aircraft* a) {
+    int32_t n = 1;
+    for (Aircraft* w = NextWingman(a); w != nullptr && Following(w) && n < int32_t{kMaxChain}; w = NextWingman(w)) ++n;
+    return n;
+}
+
+int32_t CountFormation(const Aircraft* x, int32_t wingmanSize) {
+    if (IsWingman(x) && !Following(x)) return wingmanSize;
+    const Aircraft* a = LeaderOf(x) != nullptr ? LeaderOf(x) : x;
+    if (a->formationLeader != nullptr && !Following(a)) return WithFollowers(a);
+    const Aircraft* start = a->formationLeader != nullptr ? a->formationLeader : a;
+    int32_t n = WithFollowers(start);
+    std::size_t steps = 0;
+    for (const Aircraft* e = start->nextFlight; e != nullptr && ++steps < kMaxChain; e = e->nextFlight)
+        if (Following(e)) n += WithFollowers(e);
+    return n;
+}
+
+// The attacker link a new attack sets, unless the target's attacker already
+// targets it or the attacker is the player.
+void ClaimTarget(Aircraft* n, Item* t) {
+    Aircraft* target = AircraftOf(t);
+    if (target == nullptr || IsPlayer(n)) return;
+    Aircraft* old = AircraftOf(target->attacker);
+    if (old != nullptr && old->target == target) return;
+    target->attacker = n;
+}
+
+void NoAttack(Aircraft* n, Aircraft* e) { g_BattleField.PostToFlight(n, 7, 516, e); }
+
+void EnemyTune(Aircraft* n, Aircraft* e) {
+    if (!InSquadron(n)) return;
+    Tune(n, e->target != nullptr ? 29463 : EngineKind(e) <= 1 ? 29451 : 29454);
+}
+
+}  // namespace
+
+void KnownAircraftTable::RemoveKnownAircraft(Aircraft* aircraft) {
+    for (Aircraft*& slot : slots)
+        if (slot == aircraft) slot = nullptr;
+}
+
+// --- Who sees whom ------------------------------------------------------------------------
+
+bool KnownAircraftTable::CanSee(Aircraft* n, Aircraft* a) {
+    bool seen = false;
+    if (a->Destroyed() || (IsWingman(a) && Following(a))) {
+        seen = false;
+    } else if (n->Side() != a->Side() && IsWingman(a) && InCombat(a)) {
+        seen = true;
+    } else if (n->Side() == a->Side() && InCombat(n)) {
+        seen = true;
+    } else {
+        Aircraft* hunter = AircraftOf(a->attacker);
+        bool busy = hunter != nullptr && hunter->target == a &&
+                    (hunter->Movecode() == sight::kFormationAttack || hunter->Movecode() == sight::kAirCombat);
+        bool near = std::abs(int64_t{a->x} - n->x) < sight::kSightRange &&
+                    std::abs(int64_t{a->z} - n->z) < sight::kSightRange;
+        bool sameLayer = (n->y > CloudLayer()) == (a->y > CloudLayer());
+        seen = !busy && near && sameLayer && RangeTo(n, a) < sight::kSightRange;
+    }
+    if (!seen && n->target == a) n->target = nullptr;
+    return seen;
+}
+
+int32_t KnownAircraftTable::RangeChance(int32_t range) {
+    int64_t r = range;
+    int64_t p = r < 100000   ? 65536 - r * 3277 / 100000
+                : r < 300000 ? 62250 - (r - 100000) * 59000 / 200000
+                             : 3277 - (r - 300000) * 3277 / 200000;
+    return p > 0 ? static_cast<int32_t>(p) : 0;
+}
+
+int32_t KnownAircraftTable::SpotChance(const sight::SpotGeometry& g) {
+    int32_t q = RangeChance(g.range);
+    if (q == 0) return 0;
+    if (g.aboveCloud) {
+        int32_t h = AngleApart(g.pitch, g.sunPitch) + AngleApart(g.heading, g.sunHeading);
+        if (h < 3641) q = Scale(q, int64_t{h} * 59000 / 3641 + 6553);
+    }
+    q = Scale(q, 65536 - int64_t{AngleApart(g.heading, g.ownHeading)} * 49100 / 32768);
+    q = Scale(q, 65536 - int64_t{AngleApart(g.pitch, static_cast<uint16_t>(g.ownPitch + 1820))} * 32768 / 20389);
+    int32_t w = std::abs(AngleApart(g.heading, g.otherHeading) - 0x4000);
+    int32_t v = std::abs(AngleApart(g.pitch, g.otherPitch) - 0x4000);
+    q = Scale(q, 65536 - w - v);
+    int32_t n = g.formation;
+    q = Scale(q, n < 9 ? 49100 + 1300 * int64_t{n} : 59000 + 655 * int64_t{n - 8});
+    return std::max(q, 0);
+}
+
+bool KnownAircraftTable::WinsDraw(int32_t p, int skill) {
+    return int64_t{p} * (skill + 2) / 17 >= g_Maths.Random();
+}
+
+bool KnownAircraftTable::CanSpot(Aircraft* n, Aircraft* a) {
+    if (!CanSee(n, a)) return false;
+    if (n->target == a) return true;
+    RangeAndBearing(n, a->x, a->y, a->z);
+    sight::SpotGeometry g{g_Steering.range, g_Steering.heading, g_Steering.pitch, n->heading, n->pitch,
+                          a->heading, a->pitch, n->y > CloudLayer(), g_FrameTimer.sunHeading,
+                          g_FrameTimer.sunPitch, FormationSize(a)};
+    return WinsDraw(SpotChance(g), n->Skill());
+}
+
+int32_t KnownAircraftTable::FormationSize(const Aircraft* x) { return CountFormation(x, enemiesSeen); }
+int32_t KnownAircraftTable::OwnFormationSize(const Aircraft* x) { return CountFormation(x, 1); }
+
+void KnownAircraftTable::ScanSightings() {
+    Aircraft* n = slots[scanIndex];
+    scanIndex = scanIndex == kSlots - 1 ? 0 : scanIndex + 1;
+    enemiesSeen = 0;
+    if (n == nullptr || n->Destroyed() || (IsWingman(n) && Following(n)) || BadlyDamaged(n) ||
+        EngineKind(n) == 0 || InCombat(n))
+        return;
+    Aircraft* leader = LeaderOf(n);
+    if (leader != nullptr && InCombat(leader)) {
+        Aircraft* t = AircraftOf(leader->target);
+        if (t != nullptr)
+            for (Aircraft* m : Formation(t))
+                if (m->attacker == nullptr && !m->Destroyed() && RangeTo(n, m) <= sight::kNearRange) {
+                    Engage(n, m);
+                    return;
+                }
+    }
+    int start = static_cast<int>(uint32_t{g_Maths.Random()} * kSlots >> 16);
+    for (int k = 0; k < kSlots; ++k) {
+        Aircraft* a = slots[(start - k + kSlots) % kSlots];
+        if (a == nullptr || a == n || !CanSpot(n, a)) continue;
+        if (a->Side() != n->Side() && n->target != a) {
+            ++enemiesSeen;
+            if ((g_Settings.optionSetB & 8) != 0) HandToPlayer();
+        }
+        int32_t r = RangeTo(n, a);
+        bool done = false;
+        if (r > sight::kNearRange) done = DistantSighted(n, a);
+        else if (a->Side() == n->Side()) done = FriendSighted(n, a);
+        else if (a->Side() == 0 || a->Side() == 3) done = false;
+        else if (n->Movecode() == sight::kFormationAttack) AttackSighted(n, a);
+        else done = EnemySighted(n, a);
+        if (done) return;
+    }
+}
+
+// --- What a pilot does about it -----------------------------------------------------------
+
+bool KnownAircraftTable::EnemySighted(Aircraft* n, Aircraft* e) {
+    EnemyTune(n, e);
+    g_BattleField.RunTriggers(g_MovementLists.currentGrid, e, n);
+    int32_t r = RangeTo(n, e);
+    if (r > sight::kEngageRange && (n->skill & sight::kReportBit) != 0 && IsWingman(n)) {
+        Aircraft* boss = Superior(n);
+        if (boss != nullptr && boss->target == nullptr && boss->Movecode() != sight::kAirCombat) {
+            n->SetMovecode(sight::kReport);
+            n->target = e;
+            return true;
+        }
+        g_BattleField.PostToPlayer(n, 7, 516, e);
+    }
+    if (r > sight::kClimbRange) {
+        if (n->Movecode() != sight::kAirCombat) n->target = e;
+        const int32_t* ceilings = n->itemType->ceilings;
+        switch (n->tactics & 3) {
+        case 0:
+        case 1: {
+            int32_t ceiling = ceilings[(n->tactics & 3) == 1 ? 0 : 1];
+            if (e->y > ceiling || OwnFormationSize(n) < FormationSize(e)) {
+                NoAttack(n, e);
+                return false;
+            }
+            break;
+        }
+        case 2:
+            if (e->y > ceilings[0]) {
+                NoAttack(n, e);
+                return false;
+            }
+            break;
+        default: NoAttack(n, e); return false;
+        }
+    }
+    if (r < sight::kEngageRange) {
+        bool announce = n->Movecode() < sight::kFormationAttack;
+        Engage(n, e);
+        if (announce) {
+            g_BattleField.PostToFlight(n, 4, 554, e);
+            g_SoundManager.PlayTune(29456, 127, 500);
+        }
+        for (Aircraft* m : Formation(n)) StopFollowing(m);
+        return true;
+    }
+    if (IsWingman(n)) {
+        AttackOrder(n, e);
+        return true;
+    }
+    if (IsWingman(e) && Following(e)) e = LeaderOf(e);
+    else if (Following(e) && e->formationLeader != nullptr) e = e->formationLeader;
+    AttackOrder(n, e);
+    Aircraft* current = e;
+    std::size_t steps = 0;
+    for (Aircraft* w = NextWingman(n); w != nullptr && ++steps < kMaxChain; w = NextWingman(w))
+        current = WingmanAttack(w, current);
+    if (IsGroupLeader(n))
+        for (Aircraft* el = n->nextFlight; el != nullptr && ++steps < 2 * kMaxChain; el = el->nextFlight)
+            current = ElementLeaderAttack(el, current);
+    return true;
+}
+
+bool KnownAircraftTable::FriendSighted(Aircraft* n, Aircraft* f) {
+    if (f->target != nullptr && AttackerOf(f->target) == nullptr) {
+        if (!InSquadron(f)) g_BattleField.PostToFlight(n, 7, 515, n);
+        if (n->target == nullptr && n->Movecode() < sight::kFormationAttack) n->target = f->target;
+        return false;
+    }
+    if (RangeTo(n, f) > 250000 && InSquadron(n) && !InSquadron(f)) {
+        g_BattleField.LogEvent(f->logEntry, 0, 3);
+        g_BattleField.PostMessage(7, 517, f);
+        Tune(n, 29468);
+    }
+    return false;
+}
+
+bool KnownAircraftTable::AttackSighted(Aircraft* n, Aircraft* e) {
+    if (IsWingman(n) || e->attacker != nullptr) return false;
+    int32_t r = RangeTo(n, e);
+    if (r > 99999) return false;
+    if (r >= sight::kEngageRange && n->target != nullptr && RangeTo(n, n->target) < 100000) return false;
+    return EnemySighted(n, e);
+}
+
+bool KnownAircraftTable::DistantSighted(Aircraft* n, Aircraft* a) {
+    bool enemy = a->Side() != n->Side();
+    if (enemy && n->target == nullptr) n->target = a;
+    if (InSquadron(n) && !InSquadron(a)) {
+        g_BattleField.PostMessage(7, 514, a);
+        g_BattleField.LogEvent(a->logEntry, 0, 3);
+        Tune(n, 29452);
+    } else if (!InSquadron(n) && !InSquadron(a)) {
+        g_BattleField.LogEvent(a->logEntry, 0, 2);
+    }
+    return false;
+}
+
+void KnownAircraftTable::Engage(Aircraft* n, Aircraft* t) {
+    Aircraft* previous = AircraftOf(n->target);
+    if (previous != nullptr && previous->attacker == n) previous->attacker = nullptr;
+    if (IsPlayer(n)) {
+        if (n->target != t) {
+            g_BattleField.PostMessage(6, 955, t);
+        } else {
+            if (t->logEntry != nullptr && t->logEntry->firstText != 0) g_SoundManager.PlayTune(29470, 127, 500);
+            uint8_t kind = t->waypoint != nullptr ? t->waypoint->action : 0;
+            uint16_t text = kind == 6 ? 519 : kind == 7 ? 520 : kind == 10 ? 522 : kind == 13 ? 523 : 0;
+            if (text != 0) g_BattleField.PostMessage(5, text, t);
+        }
+    }
+    StopFollowing(n);
+    n->thinkDelay = 0;
+    n->target = t;
+    n->SetMovecode(sight::kAirCombat);
+    n->manoeuvre = static_cast<uint8_t>(n->manoeuvre & 3);
+    ClaimTarget(n, t);
+    HandToPlayer();
+    if (InSquadron(n) && !InSquadron(t)) g_BattleField.LogEvent(t->logEntry, 0, 5);
+    else if (t->Side() != n->Side() && !InSquadron(n)) g_BattleField.LogEvent(t->logEntry, 0, 4);
+}
+
+void KnownAircraftTable::AttackOrder(Aircraft* n, Aircraft* t) {
+    n->target = t;
+    StopFollowing(n);
+    n->thinkDelay = 0;
+    n->SetMovecode(sight::kFormationAttack);
+    n->manoeuvre = static_cast<uint8_t>(n->manoeuvre & 3);
+    ClaimTarget(n, t);
+    g_BattleField.PostToPlayer(n, 3, 566, t);
+}
+
+Aircraft* KnownAircraftTable::WingmanAttack(Aircraft* w, Aircraft* current) {
+    StopFollowing(w);
+    if (BadlyDamaged(w) || EngineKind(w) == 0 || w->Movecode() > 52) return current;
+    Aircraft* choice = WingmanChoice(w, current);
+    if (choice == nullptr) return current;
+    AttackOrder(w, choice);
+    return choice;
+}
+
+Aircraft* KnownAircraftTable::ElementLeaderAttack(Aircraft* e, Aircraft* current) {
+    if (e->Movecode() < sight::kFormationAttack && e->LeaderTactic() != 0) {
+        StopFollowing(e);
+        Aircraft* choice = LeaderChoice(e, current);
+        if (choice != nullptr && !BadlyDamaged(e) && EngineKind(e) != 0) {
+            AttackOrder(e, choice);
+            current = choice;
+        }
+    }
+    std::size_t steps = 0;
+    for (Aircraft* w = NextWingman(e); w != nullptr && ++steps < kMaxChain; w = NextWingman(w))
+        current = WingmanAttack(w, current);
+    return current;
+}
+
+void KnownAircraftTable::ReactToHit(Item* hit, Item* by) {
+    Aircraft* a = AircraftOf(hit);
+    Aircraft* b = AircraftOf(by);
+    if (a == nullptr || b == nullptr || a->Destroyed()) return;
+    Aircraft* hunter = AircraftOf(a->attacker);
+    bool fighting = a->Movecode() == sight::kAirCombat && hunter != nullptr && hunter->target == a;
+    if ((fighting || a->Side() == b->Side()) && g_Maths.Random() > 4095) return;
+    if (IsPlayer(a)) {
+        g_BattleField.PostMessage(4, 561, b);
+        HandToPlayer();
+    }
+    Engage(a, b);
+}
+
+bool KnownAircraftTable::MayLeaveFlight() {
+    Aircraft* p = AircraftOf(PlayerAircraft());
+    if (p == nullptr) return true;
+    if (p->waypoint == nullptr) {
+        g_BattleField.PostMessage(6, 1037, p->reference);
+        return false;
+    }
+    for (int bit = acpart::kFirstPart; bit <= acpart::kLastPart; bit += acpart::kPartStep)
+        if (PartState(p, bit) != 0) return false;
+    for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
+        Aircraft* a = AircraftOf(m);
+        if (a == nullptr || a == p || !InCombat(a)) continue;
+        if (std::abs(int64_t{a->x} - p->x) >= 400000 || std::abs(int64_t{a->z} - p->z) >= 400000 ||
+            RangeTo(p, a) >= 400000)
+            continue;
+        g_BattleField.PostMessage(6, 0, a->Side() == p->Side() ? a->target : a);
+        return false;
+    }
+    return true;
+}
+
+// --- Losses -------------------------------------------------------------------------------
+
+void KnownAircraftTable::RemoveFromFormations(Aircraft* x) {
+    if (IsPlayer(x)) HandToPlayer();
+    Aircraft* s = NextWingman(x) != nullptr ? NextWingman(x) : x->nextFlight;
+    if (s != nullptr) {
+        if (IsGroupLeader(x) && !IsPlayer(x)) {
+            int32_t px = x->x, py = x->y, pz = x->z;
+            g_BattleField.PostMessageAt(8, IsPlayer(s) ? 552 : 551, px, py, pz);
+        }
+        s->formationPosition = x->formationPosition;
+        if (s == NextWingman(x)) {
+            // The wingman steps up: it leads the element where X did.
+            s->leader = x->leader;
+            s->nextFlight = x->nextFlight;
+            s->formationLeader = x->formationLeader;
+        }
+    }
+    for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
+        Aircraft* a = AircraftOf(m);
+        if (a == nullptr || a == x) continue;
+        if (a->leader == x) a->leader = a == s ? nullptr : s;
+        if (a->formationLeader == x) a->formationLeader = a == s ? nullptr : s;
+        if (a->nextWingman == x) a->nextWingman = s == x->nextWingman ? s : nullptr;
+        if (a->nextFlight == x) a->nextFlight = s;
+        if (a->target == x) a->target = nullptr;
+        if (a->attacker == x) a->attacker = nullptr;
+    }
+    if (s != nullptr && s->leader == s) s->leader = nullptr;
+    x->leader = x->nextWingman = nullptr;
+    x->nextFlight = x->formationLeader = nullptr;
+    x->target = x->attacker = nullptr;
+}
+
+void KnownAircraftTable::DropLostAircraft(FormationItem* item) {
+    item->SetMovecode(1);
+    FormationItem* next = item->nextWingman;
+    auto unlink = [&](MobileItem* list) {
+        for (MobileItem* m = list; m != nullptr; m = m->mobileLink) {
+            if (m->TypeCode() < item_type::kGroundItem) continue;
+            auto* f = static_cast<FormationItem*>(m);
+            if (f->nextWingman == item) f->nextWingman = next;
+        }
+    };
+    unlink(g_MovementLists.aircraftList);
+    unlink(g_MovementLists.groundList);
+    std::size_t steps = 0;
+    for (FormationItem* f = next; f != nullptr && ++steps < kMaxChain; f = f->nextWingman)
+        if (f->shape >= 63 && f->shape <= 66) f->SetMovecode(1);
+    item->nextWingman = nullptr;
+}
+
+// --- The way home -------------------------------------------------------------------------
+
+namespace {
+
+bool Damaged(Item* h) {
+    if (h->Destroyed()) return true;
+    Aircraft* a = AircraftOf(h);
+    if (a == nullptr) return false;
+    for (int bit = acpart::kFirstPart; bit <= acpart::kLastPart; bit += acpart::kPartStep)
+        if (PartState(a, bit) != 0) return true;
+    return false;
+}
+
+constexpr int32_t kHomeHeight = 400000;
+constexpr int32_t kHomeRange = 250000;
+constexpr uint8_t kHomeAction = 13;
+constexpr uint16_t kNotAnnounced = 0x2000;
+
+}  // namespace
+
+void KnownAircraftTable::ReturnHome(Item* home) {
+    if (home == nullptr) return;
+    if (home->TypeCode() >= item_type::kGroundItem) {
+        auto* f = static_cast<FormationItem*>(home);
+        if (f->leader != nullptr) home = f->leader;
+    }
+    Aircraft* p = AircraftOf(PlayerAircraft());
+    if (p == nullptr || p->leader != nullptr || p->nextWingman == nullptr || p->Movecode() == sight::kReturning)
+        return;
+    Waypoint* old = p->waypoint;
+    if (old == nullptr) return;
+    if (old->reference == home) {
+        // A damaged home hands over to its next wingman; without one it stays.
+        if (Damaged(home) && home->TypeCode() >= item_type::kGroundItem) {
+            FormationItem* next = static_cast<FormationItem*>(home)->nextWingman;
+            if (next != nullptr) old->reference = next;
+        }
+        return;
+    }
+    auto* fresh = new Waypoint;
+    Waypoint* point = fresh;  // the record that becomes the way home
+    if (old->previous != nullptr) {
+        fresh->previous = old->previous;
+        fresh->next = old;
+        old->previous->next = fresh;
+        old->previous = fresh;
+        for (Aircraft* a = p; a != nullptr; a = NextWingman(a))
+            if (a->waypoint == old) a->waypoint = fresh;
+        fresh->uidWord = kNoUid;
+    } else {
+        // The first point of a route keeps its place (and its UID): its
+        // content moves on into the new record, and it becomes the way home.
+        fresh->uidWord = old->uidWord;
+        fresh->x = old->x, fresh->y = old->y, fresh->z = old->z;
+        fresh->desiredSpeed = old->desiredSpeed;
+        fresh->time = old->time;
+        fresh->action = old->action;
+        fresh->rangeValue = old->rangeValue;
+        fresh->reference = old->reference;
+        fresh->next = old->next;
+        fresh->previous = old;
+        if (old->next != nullptr) old->next->previous = fresh;
+        old->next = fresh;
+        point = old;
+    }
+    point->uidWord = static_cast<uint16_t>((point->uidWord & 0x0FFF) | kNotAnnounced);
+    point->x = point->z = 0;
+    point->y = kHomeHeight;
+    point->rangeValue = kHomeRange;
+    point->desiredSpeed = 0;
+    point->time = 0;
+    point->action = kHomeAction;
+    point->reference = home;
+    p->SetMovecode(sight::kReturning);
 }

@@ -1,15 +1,43 @@
-// The sighting AI's table of the mission's aircraft. Only the table, its
-// filling and the target choices the battlefield loader's engagements ask
-// for exist so far; the sighting scan and the engagement decisions come
-// with the sighting AI.
+// The sighting AI: the table of the mission's aircraft, who sees whom (one
+// spotter a world tick), what a computer pilot does about what it sees
+// (report, attack, order its formation to attack, or stay on course), how
+// it reacts to being hit, and how formations close up when an aircraft is
+// lost.
 #pragma once
 #include <cstdint>
 
 class Aircraft;
+class FormationItem;
+class Item;
 
 inline constexpr char kMsgaiLocation[] = "C:ai\\msgai.cpp";
 inline constexpr int kKnownTwiceLine = 104;
 inline constexpr int kKnownFullLine = 114;
+
+namespace sight {
+inline constexpr uint8_t kReport = 6;            // movecode: fly to the reported target
+inline constexpr uint8_t kReturning = 16;
+inline constexpr uint8_t kFormationAttack = 53;
+inline constexpr uint8_t kAirCombat = 55;
+inline constexpr uint8_t kFollowing = 0x80;      // formation flags: keeps station behind a leader
+inline constexpr uint8_t kReportBit = 0x80;      // skill byte
+inline constexpr int32_t kNearRange = 300000;    // friends and enemies closer than this are reacted to
+inline constexpr int32_t kSightRange = 500000;
+inline constexpr int32_t kEngageRange = 50000;
+inline constexpr int32_t kClimbRange = 185196;   // beyond it the type's ceilings and the odds decide
+
+// What a spotter sees of another aircraft: the line of sight, both
+// attitudes, the sun and the size of the other's formation.
+struct SpotGeometry {
+    int32_t range;
+    uint16_t heading, pitch;              // of the line of sight
+    uint16_t ownHeading, ownPitch;        // the spotter's
+    uint16_t otherHeading, otherPitch;    // the other aircraft's
+    bool aboveCloud;                      // the spotter flies above the cloud layer
+    uint16_t sunHeading, sunPitch;
+    int32_t formation;                    // aircraft in the other's formation
+};
+}  // namespace sight
 
 class KnownAircraftTable {
 public:
@@ -20,11 +48,51 @@ public:
     // Puts the aircraft in a free slot, searching down from a random start
     // and then down from the last slot.
     static void AddKnownAircraft(Aircraft* aircraft);
+    static void RemoveKnownAircraft(Aircraft* aircraft);
+
+    // The world-tick step: one aircraft of the table looks at all others.
+    static void ScanSightings();
+    static bool CanSee(Aircraft* n, Aircraft* a);
+    static bool CanSpot(Aircraft* n, Aircraft* a);
+    // The chance a look finds an aircraft at that range, before the sun,
+    // the angles and the formation's size are counted.
+    static int32_t RangeChance(int32_t range);
+    // The chance (a 16-bit fraction) that a look finds the other aircraft.
+    static int32_t SpotChance(const sight::SpotGeometry& g);
+    // The draw a chance must win: p x (skill + 2) / 17 at least a random word.
+    static bool WinsDraw(int32_t p, int skill);
+    static int32_t FormationSize(const Aircraft* x);
+    static int32_t OwnFormationSize(const Aircraft* x);
+
+    // The reactions; true ends the scan.
+    static bool EnemySighted(Aircraft* n, Aircraft* e);
+    static bool FriendSighted(Aircraft* n, Aircraft* f);
+    static bool AttackSighted(Aircraft* n, Aircraft* e);
+    static bool DistantSighted(Aircraft* n, Aircraft* a);
+    static void Engage(Aircraft* n, Aircraft* t);
+    static void AttackOrder(Aircraft* n, Aircraft* t);
+
     // The target an aircraft takes from `target`'s formation, by its
     // wingman tactic (a wingman) or its leader tactic (an element leader);
     // null for none.
     static Aircraft* WingmanChoice(const Aircraft* aircraft, Aircraft* target);
     static Aircraft* LeaderChoice(const Aircraft* aircraft, Aircraft* target);
+    // A wingman's (an element's) share of an attack order; the target the
+    // next one chooses from.
+    static Aircraft* WingmanAttack(Aircraft* w, Aircraft* current);
+    static Aircraft* ElementLeaderAttack(Aircraft* e, Aircraft* current);
+
+    static void ReactToHit(Item* a, Item* b);
+    // Asked before the player ends a flight.
+    static bool MayLeaveFlight();
+    // An aircraft leaves the mission: its successor takes its place.
+    static void RemoveFromFormations(Aircraft* x);
+    // A destroyed item leaves its chain and stops.
+    static void DropLostAircraft(FormationItem* item);
+
+    // Gives the player's formation a point 400000 above its home item, ahead
+    // of its current one.
+    static void ReturnHome(Item* home);
 
     static Aircraft* slots[kSlots];
     static int32_t scanIndex;   // 0-99, cyclic

@@ -1,0 +1,521 @@
+// The sighting AI on aircraft built by hand over flat ground: the spotting
+// chance, the scan, the decisions a sighting leads to, reactions to hits
+// and formations closing up after a loss.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "3d/landscap.h"
+#include "3d/world.h"
+#include "H/acparts.h"
+#include "H/settings.h"
+#include "ai/msgai.h"
+#include "bfields/itemtype.h"
+#include "bfields/persons.h"
+#include "general/frametim.h"
+#include "general/maths.h"
+#include "movecode/automove.h"
+#include "movecode/flightmd.h"
+#include "movecode/movelist.h"
+#include "support/fatal.h"
+#include "support/random.h"
+#include "support/simfix.h"
+#include "support/simworld.h"
+
+namespace {
+
+using testsim::NewAircraft;
+
+class SightTest : public testsim::SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        g_BattleField.Reset();
+        settings_ = g_Settings;
+        g_Settings.optionSetA = 0;
+        g_Settings.optionSetB = 0;
+        g_FrameTimer.accelerateFlag = 0;
+        g_MovementLists.currentGrid = &grid;
+        type_ = ItemTypeOf(0);
+        type_.engineKind = 1;
+        type_.ceilings[0] = 200000;
+        type_.ceilings[1] = 400000;
+        squadron_.level = FlightLogEntry::kPlayerSquadron;
+        enemyLog_.level = 1;
+    }
+    void TearDown() override {
+        SetPlayerAircraft(nullptr);
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = nullptr;
+        g_Settings = settings_;
+        SimTest::TearDown();
+    }
+    Aircraft* Plane(int32_t x, int32_t y, int32_t z, uint8_t side, int skill = 6) {
+        Aircraft* a = NewAircraft(grid, x, y, z, 0, 300);
+        a->itemType = &type_;
+        a->SetSide(side);
+        a->skill = static_cast<uint8_t>(skill);
+        return a;
+    }
+    // A wingman keeping station behind `leader`, at the end of its chain.
+    Aircraft* Wingman(Aircraft* leader, int32_t dx, uint8_t tactic = 4) {
+        Aircraft* w = Plane(leader->x + dx, leader->y, leader->z, leader->Side());
+        w->leader = leader;
+        w->formationFlags = sight::kFollowing;
+        w->wingmanTactic = tactic;
+        Aircraft* last = leader;
+        while (last->nextWingman != nullptr) last = static_cast<Aircraft*>(last->nextWingman);
+        last->nextWingman = w;
+        return w;
+    }
+    static bool Posted(uint8_t cls, uint16_t text) {
+        for (const MessageSlot& m : g_BattleField.messages)
+            if (m.messageClass == cls && m.text == text) return true;
+        return false;
+    }
+    static int PostedCount() {
+        int n = 0;
+        for (const MessageSlot& m : g_BattleField.messages) n += m.messageClass != 0;
+        return n;
+    }
+
+    SectorGrid grid;
+    SettingsRecord settings_{};
+    ItemType type_;
+    FlightLogEntry squadron_{};
+    FlightLogEntry enemyLog_{};
+};
+
+TEST_F(SightTest, ChanceByRangeSunAnglesAndFormation) {
+    struct Range {
+        int32_t r, p;
+    };
+    for (Range c : std::vector<Range>{{0, 65536}, {50000, 63898}, {100000, 62250}, {200000, 32750},
+                                      {300000, 3277}, {400000, 1639}, {500000, 0}, {900000, 0}})
+        EXPECT_EQ(KnownAircraftTable::RangeChance(c.r), c.p) << c.r;
+
+    // Neutral angles: the line of sight 10 degrees off the nose the best way,
+    // the other aircraft crossing it at right angles.
+    const uint16_t best = static_cast<uint16_t>(-1820);
+    struct Case {
+        const char* name;
+        sight::SpotGeometry g;
+        int32_t p;
+    };
+    const uint16_t lowNose = static_cast<uint16_t>(0x1000 - 1820);
+    const std::vector<Case> cases = {
+        {"formation of 8", {50000, 0, 0, 0, best, 0x4000, 0x4000, false, 0, 0, 8}, 58012},
+        {"formation of 1", {50000, 0, 0, 0, best, 0x4000, 0x4000, false, 0, 0, 1}, 49140},
+        {"formation of 9", {50000, 0, 0, 0, best, 0x4000, 0x4000, false, 0, 0, 9}, 58163},
+        // The factor passes 65536 from 20 aircraft on: no 32-bit wrap.
+        {"formation of 24 close by", {0, 0, 0, 0, best, 0x4000, 0x4000, false, 0, 0, 24}, 69480},
+        {"into the sun", {50000, 0x2000, 0x1000, 0x2000, lowNose, 0x6000, 0x5000, true, 0x2000, 0x1000, 8}, 5800},
+        {"sun seen from below the cloud", {50000, 0x2000, 0x1000, 0x2000, lowNose, 0x6000, 0x5000, false, 0x2000,
+                                           0x1000, 8}, 58012},
+        {"sun 15 degrees off", {50000, 0x2000, 0x1000, 0x2000, lowNose, 0x6000, 0x5000, true, 0x2000 + 2730, 0x1000,
+                                8}, 44959},
+        {"behind the spotter", {50000, 0, 0, 0x8000, best, 0x4000, 0x4000, false, 0, 0, 8}, 14549},
+        {"level with the nose", {50000, 0, 0, 0, 0, 0x4000, 0x4000, false, 0, 0, 8}, 55424},
+        {"head on", {50000, 0, 0, 0, best, 0x8000, 0, false, 0, 0, 8}, 29006},
+        {"400000 away", {400000, 0, 0, 0, best, 0x4000, 0x4000, false, 0, 0, 8}, 1488},
+        {"500000 away", {500000, 0, 0, 0, best, 0x4000, 0x4000, false, 0, 0, 8}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KnownAircraftTable::SpotChance(c.g), c.p) << c.name;
+    // Straight into the sun leaves about a tenth.
+    EXPECT_NEAR(5800.0 / 58012.0, 0.1, 0.005);
+
+    // The draw: p x (skill + 2) / 17 against a random word.
+    struct Draw {
+        int32_t p;
+        int skill;
+        uint16_t draw;
+        bool wins;
+    };
+    for (Draw d : std::vector<Draw>{{17000, 0, 2000, true}, {17000, 0, 2001, false}, {17000, 15, 17000, true},
+                                    {17000, 15, 17001, false}, {69480, 15, 65535, true}, {0, 15, 0, true},
+                                    {0, 15, 1, false}}) {
+        testrandom::SetNextDraws({d.draw});
+        EXPECT_EQ(KnownAircraftTable::WinsDraw(d.p, d.skill), d.wins) << d.p << " " << d.skill << " " << d.draw;
+    }
+}
+
+TEST_F(SightTest, SeeingNeedsRangeTheSameCloudSideAndAFreeTarget) {
+    const int32_t cloud = g_LandscapeRenderer.cloudBase;
+    g_LandscapeRenderer.cloudBase = 150000;
+    Aircraft* n = Plane(0, 100000, 0, 1);
+    Aircraft* a = Plane(200000, 100000, 0, 2);
+    EXPECT_TRUE(KnownAircraftTable::CanSee(n, a));
+    a->x = 520000;
+    n->target = a;
+    EXPECT_FALSE(KnownAircraftTable::CanSee(n, a));
+    EXPECT_EQ(n->target, nullptr);  // a target out of sight is forgotten
+    a->x = 200000;
+    a->y = 160000;  // across the cloud layer
+    EXPECT_FALSE(KnownAircraftTable::CanSee(n, a));
+    g_LandscapeRenderer.cloudBase = cloud;
+    a->y = 100000;
+    a->SetDestroyed(true);
+    EXPECT_FALSE(KnownAircraftTable::CanSee(n, a));
+    a->SetDestroyed(false);
+    // Someone else already fights it.
+    Aircraft* hunter = Plane(210000, 100000, 0, 1);
+    hunter->SetMovecode(sight::kAirCombat);
+    hunter->target = a;
+    a->attacker = hunter;
+    EXPECT_FALSE(KnownAircraftTable::CanSee(n, a));
+    // A target is spotted at once; another costs a draw.
+    a->attacker = nullptr;
+    n->target = a;
+    EXPECT_TRUE(KnownAircraftTable::CanSpot(n, a));
+}
+
+TEST_F(SightTest, LowSkillSightsLater) {
+    // Two spotters that differ only in skill, behind the same target at
+    // 150000, each from the same generator state.
+    int64_t sum0 = 0, sum15 = 0;
+    for (uint16_t heading = 0; heading < 0xF000; heading = static_cast<uint16_t>(heading + 0x1800)) {
+        int looks[2] = {0, 0};
+        for (int s = 0; s < 2; ++s) {
+            g_Maths.RestoreRandomTable();
+            Aircraft* n = Plane(0, 100000, 0, 1, s == 0 ? 0 : 15);
+            Aircraft* t = Plane(150000, 100000, 0, 2);
+            RangeAndBearing(n, t->x, t->y, t->z);
+            n->heading = g_Steering.heading;
+            n->pitch = static_cast<uint16_t>(g_Steering.pitch - 1820);
+            t->heading = static_cast<uint16_t>(g_Steering.heading + heading);
+            while (looks[s] < 5000 && !KnownAircraftTable::CanSpot(n, t)) ++looks[s];
+        }
+        EXPECT_LE(looks[1], looks[0]) << heading;
+        sum0 += looks[0];
+        sum15 += looks[1];
+    }
+    EXPECT_LT(sum15, sum0);
+}
+
+TEST_F(SightTest, TableFillsAndScansOneAircraftATick) {
+    KnownAircraftTable::ClearKnownAircraft();
+    std::vector<Aircraft*> all;
+    for (int i = 0; i < KnownAircraftTable::kSlots; ++i) {
+        all.push_back(Plane(i * 1000, 100000, 0, 1));
+        KnownAircraftTable::AddKnownAircraft(all.back());
+    }
+    FatalExit twice = ExpectFatal([&] { KnownAircraftTable::AddKnownAircraft(all[5]); });
+    EXPECT_EQ(twice.line, 104);
+    EXPECT_EQ(twice.location, kMsgaiLocation);
+    Aircraft* extra = Plane(0, 100000, 50000, 1);
+    FatalExit full = ExpectFatal([&] { KnownAircraftTable::AddKnownAircraft(extra); });
+    EXPECT_EQ(full.line, 114);
+    KnownAircraftTable::scanIndex = 0;
+    for (int t = 0; t < KnownAircraftTable::kSlots; ++t) {
+        EXPECT_EQ(KnownAircraftTable::scanIndex, t);
+        KnownAircraftTable::ScanSightings();
+    }
+    EXPECT_EQ(KnownAircraftTable::scanIndex, 0);  // a full cycle: 100 world ticks
+    KnownAircraftTable::RemoveKnownAircraft(all[3]);
+    KnownAircraftTable::AddKnownAircraft(extra);  // the freed slot takes it
+    KnownAircraftTable::ClearKnownAircraft();
+}
+
+TEST_F(SightTest, DecisionsOnSightingAnEnemy) {
+    struct Case {
+        const char* name;
+        int32_t range;
+        uint8_t tactics;
+        int32_t enemyHeight;
+        int enemyWingmen;
+        bool spotterIsWingman;
+        bool reportBit;
+        bool leaderBusy;
+        bool result;
+        uint8_t movecode;      // the spotter's afterwards
+        uint16_t text;         // a message posted (0: none)
+        bool wingmenAttack;    // the spotter's own wingmen were ordered in
+    };
+    const std::vector<Case> cases = {
+        {"close: engage", 40000, 1, 100000, 0, false, false, false, true, 55, 554, false},
+        {"report to a free leader", 100000, 1, 100000, 0, true, true, false, true, 6, 0, false},
+        {"leader busy: no report, attack", 100000, 1, 100000, 0, true, true, true, true, 53, 0, false},
+        {"mid range wingman attacks", 100000, 1, 100000, 0, true, false, false, true, 53, 0, false},
+        {"mid range leader orders in", 100000, 3, 100000, 0, false, false, false, true, 53, 0, true},
+        {"far, tactics 3", 250000, 3, 100000, 0, false, false, false, false, 0, 516, false},
+        {"far, tactics 1, under first ceiling", 250000, 1, 150000, 0, false, false, false, true, 53, 0, true},
+        {"far, tactics 1, over first ceiling", 250000, 1, 250000, 0, false, false, false, false, 0, 516, false},
+        {"far, tactics 0, under second ceiling", 250000, 0, 350000, 0, false, false, false, true, 53, 0, true},
+        {"far, tactics 0, over second ceiling", 250000, 0, 450000, 0, false, false, false, false, 0, 516, false},
+        {"far, tactics 1, outnumbered", 250000, 1, 150000, 4, false, false, false, false, 0, 516, false},
+        {"far, tactics 2, outnumbered all the same", 250000, 2, 150000, 4, false, false, false, true, 53, 0, true},
+        {"far, tactics 2, over first ceiling", 250000, 2, 250000, 0, false, false, false, false, 0, 516, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.RemoveMessages(0);
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        lead->logEntry = &squadron_;
+        Aircraft* own1 = Wingman(lead, -2000);
+        Aircraft* own2 = Wingman(lead, -4000);
+        own1->logEntry = own2->logEntry = &squadron_;
+        if (c.leaderBusy) lead->target = own2;  // anything
+        Aircraft* n = c.spotterIsWingman ? own1 : lead;
+        n->tactics = c.tactics;
+        if (c.reportBit) n->skill = static_cast<uint8_t>(n->skill | sight::kReportBit);
+        Aircraft* e = Plane(n->x + c.range, c.enemyHeight, 0, 2);
+        e->logEntry = &enemyLog_;
+        for (int i = 0; i < c.enemyWingmen; ++i) Wingman(e, 2000 * (i + 1));
+        bool result = KnownAircraftTable::EnemySighted(n, e);
+        EXPECT_EQ(result, c.result);
+        if (c.movecode != 0) {
+            EXPECT_EQ(n->Movecode(), c.movecode);
+            EXPECT_EQ(n->target, e);
+        } else {
+            EXPECT_LT(n->Movecode(), sight::kFormationAttack);
+        }
+        if (c.movecode == 53 || c.movecode == 55) EXPECT_EQ(e->attacker, n);
+        if (c.text != 0) EXPECT_TRUE(Posted(c.text == 554 ? 4 : 7, c.text));
+        else EXPECT_EQ(PostedCount(), 0);
+        if (c.wingmenAttack) {
+            EXPECT_EQ(own1->Movecode(), sight::kFormationAttack);
+            EXPECT_EQ(own2->Movecode(), sight::kFormationAttack);
+            EXPECT_EQ(own1->target, e);  // wingman tactic 4: the leader's choice itself
+            EXPECT_EQ(own1->formationFlags & sight::kFollowing, 0);
+        }
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+    }
+}
+
+TEST_F(SightTest, FriendAttackAndDistantSightings) {
+    // A friend with a free target hands it on.
+    Aircraft* n = Plane(0, 100000, 0, 1);
+    n->logEntry = &squadron_;
+    Aircraft* f = Plane(100000, 100000, 0, 1);
+    Aircraft* t = Plane(150000, 100000, 0, 2);
+    f->target = t;
+    EXPECT_FALSE(KnownAircraftTable::FriendSighted(n, f));
+    EXPECT_EQ(n->target, t);
+    EXPECT_TRUE(Posted(7, 515));
+    // A friend far off, not of the squadron, is logged and announced.
+    g_BattleField.RemoveMessages(0);
+    FlightLogEntry friendLog{};
+    friendLog.level = 1;
+    f->target = nullptr;
+    f->logEntry = &friendLog;
+    f->x = 280000;
+    KnownAircraftTable::FriendSighted(n, f);
+    EXPECT_TRUE(Posted(7, 517));
+    EXPECT_EQ(friendLog.level, 3);
+
+    // Formation attack: only a leader, only a free enemy, only close by.
+    n->target = nullptr;
+    n->SetMovecode(sight::kFormationAttack);
+    t->x = 120000;
+    EXPECT_FALSE(KnownAircraftTable::AttackSighted(n, t));
+    EXPECT_EQ(n->target, nullptr);
+    t->x = 40000;
+    t->attacker = f;
+    KnownAircraftTable::AttackSighted(n, t);
+    EXPECT_EQ(n->target, nullptr);
+    t->attacker = nullptr;
+    KnownAircraftTable::AttackSighted(n, t);
+    EXPECT_EQ(n->target, t);
+    EXPECT_EQ(n->Movecode(), sight::kAirCombat);
+
+    // Distant: an enemy becomes the target of a spotter without one.
+    g_BattleField.RemoveMessages(0);
+    Aircraft* m = Plane(0, 100000, 100000, 1);
+    m->logEntry = &squadron_;
+    Aircraft* d = Plane(400000, 100000, 100000, 2);
+    d->logEntry = &enemyLog_;
+    EXPECT_FALSE(KnownAircraftTable::DistantSighted(m, d));
+    EXPECT_EQ(m->target, d);
+    EXPECT_TRUE(Posted(7, 514));
+    EXPECT_EQ(enemyLog_.level, 3);
+}
+
+TEST_F(SightTest, ReactingToHitsAndLeavingTheFlight) {
+    Aircraft* a = Plane(0, 100000, 0, 1);
+    Aircraft* b = Plane(10000, 100000, 0, 1);
+    struct Case {
+        uint16_t draw;
+        bool reacts;
+    };
+    for (Case c : std::vector<Case>{{4095, true}, {4096, false}, {0, true}, {65535, false}}) {
+        a->SetMovecode(0);
+        a->target = nullptr;
+        testrandom::SetNextDraws({c.draw});
+        KnownAircraftTable::ReactToHit(a, b);  // a friend's hit
+        EXPECT_EQ(a->target == b, c.reacts) << c.draw;
+    }
+    Aircraft* e = Plane(10000, 100000, 5000, 2);
+    a->SetMovecode(0);
+    a->target = nullptr;
+    KnownAircraftTable::ReactToHit(a, e);  // an enemy's: always
+    EXPECT_EQ(a->target, e);
+    EXPECT_EQ(a->Movecode(), sight::kAirCombat);
+
+    // Leaving the flight.
+    EXPECT_TRUE(KnownAircraftTable::MayLeaveFlight());  // no player
+    Aircraft* p = Plane(0, 100000, 900000, 1);
+    SetPlayerAircraft(p);
+    g_BattleField.RemoveMessages(0);
+    EXPECT_FALSE(KnownAircraftTable::MayLeaveFlight());
+    EXPECT_TRUE(Posted(6, 1037));
+    Waypoint* w = testsim::NewPoint(0, 100000, 0, 0);
+    p->waypoint = w;
+    EXPECT_TRUE(KnownAircraftTable::MayLeaveFlight());
+    e->z = 1200000;  // a fight within 400000 of the player
+    g_BattleField.RemoveMessages(0);
+    e->SetMovecode(sight::kAirCombat);
+    e->target = p;
+    EXPECT_FALSE(KnownAircraftTable::MayLeaveFlight());
+    EXPECT_TRUE(Posted(6, 0));
+    e->z = 5000;
+    acpart::SetPart(p->animData, static_cast<uint32_t>(AnimBlockSize(p->animData)), acpart::kEngine, 1);
+    EXPECT_FALSE(KnownAircraftTable::MayLeaveFlight());
+    p->waypoint = nullptr;
+    delete w;
+}
+
+TEST_F(SightTest, FormationsCloseUpAfterALoss) {
+    // Group leader L with wingmen W1, W2; element leader E with wingman W3.
+    Aircraft* l = Plane(0, 100000, 0, 1);
+    Aircraft* w1 = Wingman(l, -2000);
+    Aircraft* w2 = Wingman(l, -4000);
+    Aircraft* e = Plane(0, 100000, -5000, 1);
+    e->formationLeader = l;
+    l->nextFlight = e;
+    Aircraft* w3 = Wingman(e, -2000);
+    w3->formationLeader = l;
+    l->formationPosition = 0;
+    w1->formationPosition = 1;
+    Aircraft* enemy = Plane(50000, 100000, 0, 2);
+    enemy->target = l;
+    l->attacker = enemy;
+    enemy->attacker = l;
+    KnownAircraftTable::RemoveFromFormations(l);
+    EXPECT_EQ(w1->leader, nullptr);
+    EXPECT_EQ(w1->formationLeader, nullptr);
+    EXPECT_EQ(w1->formationPosition, 0);
+    EXPECT_EQ(w1->nextWingman, w2);
+    EXPECT_EQ(w1->nextFlight, e);
+    EXPECT_EQ(w2->leader, w1);
+    EXPECT_EQ(e->formationLeader, w1);
+    EXPECT_EQ(w3->formationLeader, w1);
+    EXPECT_EQ(enemy->target, nullptr);
+    EXPECT_EQ(enemy->attacker, nullptr);
+    EXPECT_TRUE(Posted(8, 551));
+
+    // The player taking over gets 552.
+    g_BattleField.RemoveMessages(0);
+    SetPlayerAircraft(w2);
+    KnownAircraftTable::RemoveFromFormations(w1);
+    EXPECT_TRUE(Posted(8, 552));
+    EXPECT_EQ(w2->leader, nullptr);
+    EXPECT_EQ(w2->nextFlight, e);
+    EXPECT_EQ(e->formationLeader, w2);
+    SetPlayerAircraft(nullptr);
+
+    // A wingman in the middle of a chain: its neighbours join up.
+    Aircraft* a = Plane(0, 0, 200000, 2);
+    Aircraft* b = Wingman(a, 1000);
+    Aircraft* c = Wingman(a, 2000);
+    b->shape = 130;
+    c->shape = 64;
+    KnownAircraftTable::DropLostAircraft(b);
+    EXPECT_EQ(a->nextWingman, c);
+    EXPECT_EQ(b->Movecode(), 1);
+    EXPECT_EQ(c->Movecode(), 1);  // shapes 63-66 follow it down
+}
+
+TEST_F(SightTest, ReturningHomeInsertsAPointAboveTheHomeItem) {
+    auto chain = [](Waypoint* first) {
+        std::vector<Waypoint*> all;
+        for (Waypoint* w = first; w != nullptr; w = w->next) all.push_back(w);
+        return all;
+    };
+    auto drop = [&](Waypoint* first) {
+        for (Waypoint* w : chain(first)) delete w;
+    };
+    Aircraft* home = Plane(0, 0, -300000, 1);
+    {
+        // Between the current point and the one before it.
+        Aircraft* p = Plane(0, 100000, 0, 1);
+        Aircraft* w1 = Wingman(p, -2000);
+        SetPlayerAircraft(p);
+        Waypoint* a = testsim::NewPoint(0, 100000, 100000, 0);
+        Waypoint* b = testsim::NewPoint(0, 100000, 200000, 0, a);
+        b->SetUid(77);
+        p->waypoint = w1->waypoint = b;
+        KnownAircraftTable::ReturnHome(home);
+        Waypoint* h = a->next;
+        ASSERT_NE(h, b);
+        EXPECT_EQ(h->previous, a);
+        EXPECT_EQ(h->next, b);
+        EXPECT_EQ(b->previous, h);
+        EXPECT_EQ(p->waypoint, h);
+        EXPECT_EQ(w1->waypoint, h);
+        EXPECT_EQ(p->Movecode(), sight::kReturning);
+        EXPECT_EQ(h->reference, home);
+        EXPECT_EQ(h->y, 400000);
+        EXPECT_EQ(h->x, 0);
+        EXPECT_EQ(h->rangeValue, 250000);
+        EXPECT_EQ(h->action, 13);
+        EXPECT_NE(h->uidWord & 0x2000, 0);
+        // Already returning: nothing more.
+        KnownAircraftTable::ReturnHome(home);
+        EXPECT_EQ(chain(a).size(), 3u);
+        drop(a);
+    }
+    {
+        // The first point of a route: its content moves into the new record.
+        Aircraft* p = Plane(0, 100000, 50000, 1);
+        Wingman(p, -2000);
+        SetPlayerAircraft(p);
+        Waypoint* c = testsim::NewPoint(5, 100000, 300000, 7);
+        c->SetUid(78);
+        p->waypoint = c;
+        KnownAircraftTable::ReturnHome(home);
+        ASSERT_NE(c->next, nullptr);
+        EXPECT_EQ(p->waypoint, c);
+        EXPECT_EQ(c->reference, home);
+        EXPECT_EQ(c->action, 13);
+        EXPECT_EQ(c->Uid(), 78);
+        EXPECT_EQ(c->next->action, 7);
+        EXPECT_EQ(c->next->x, 5);
+        EXPECT_EQ(c->next->previous, c);
+
+        // Relative to the home already: a damaged home hands on to its
+        // next wingman, and without one it stays.
+        p->SetMovecode(0);
+        Aircraft* next = Plane(0, 0, -310000, 1);
+        home->nextWingman = next;
+        KnownAircraftTable::ReturnHome(home);
+        EXPECT_EQ(c->reference, home);  // not damaged
+        home->SetDestroyed(true);
+        KnownAircraftTable::ReturnHome(home);
+        EXPECT_EQ(c->reference, next);
+        c->reference = home;
+        home->nextWingman = nullptr;
+        KnownAircraftTable::ReturnHome(home);
+        EXPECT_EQ(c->reference, home);
+        EXPECT_EQ(chain(c).size(), 2u);
+        drop(c);
+    }
+    {
+        // A player without wingmen gets no way home.
+        Aircraft* p = Plane(0, 100000, 90000, 1);
+        SetPlayerAircraft(p);
+        Waypoint* d = testsim::NewPoint(0, 100000, 300000, 0);
+        p->waypoint = d;
+        KnownAircraftTable::ReturnHome(home);
+        EXPECT_EQ(d->next, nullptr);
+        EXPECT_NE(p->Movecode(), sight::kReturning);
+        drop(d);
+    }
+    SetPlayerAircraft(nullptr);
+}
+
+}  // namespace
