@@ -9,6 +9,7 @@
 #include "3d/lstream.h"
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
+#include "ai/gunai.h"
 #include "ai/msgai.h"
 #include "bfields/career.h"
 #include "bfields/persons.h"
@@ -52,6 +53,7 @@ PreviewSheet::PreviewSheet(VirtualPoint position, VirtualPoint size, const int32
     GroundAltitude::SetSectorGrid(&grid);
     g_MovementLists.currentGrid = &grid;
     g_FrameRenderer.grid = &grid;
+    g_GunList = nullptr;  // no gun is aimed at the model
     g_ViewSelector.OrbitTrackedItem();
     g_ShapeManager.LoadWantedShapes();
     g_ImageMapCache.LoadWanted();

@@ -12,6 +12,7 @@
 #include "3d/items.h"
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
+#include "ai/gunai.h"
 #include "general/frametim.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
@@ -55,6 +56,8 @@ TEST_F(PreviewTest, TheModelTurnsAloneAndTheWorldGoesWithTheSheet) {
     FillRows();
     Career(0);
     g_Career.live.SetI16(career::kPlayerSlot, 0);
+    SectorGrid flightGrid;
+    GunList flightGuns(&flightGrid);  // a flight's guns, as the set-up may find them
     Start(NewMissionSetupSheet);
     RunFrames(2);
     auto* s = dynamic_cast<MissionSetupSheet*>(TopSheet);
@@ -64,6 +67,7 @@ TEST_F(PreviewTest, TheModelTurnsAloneAndTheWorldGoesWithTheSheet) {
     EXPECT_EQ(p->backgroundPicture, 0x65BA);
     EXPECT_EQ(g_FrameTimer.pauseFlag, 1);
     EXPECT_EQ(GroundAltitude::groundStreaming, 1);  // the world is loaded: the window holds
+    EXPECT_EQ(g_GunList, nullptr);                  // no gun aims at the model
     Aircraft* own = g_ViewSelector.GetOwnItem();
     ASSERT_NE(own, nullptr);
     const int32_t x = own->x, y = own->y, z = own->z;
