@@ -308,4 +308,79 @@ TEST_F(PhysicsTest, ResponseAndThrottleKeys) {
     EXPECT_EQ(a->throttle, 40);
 }
 
+// Touching the ground: realistic landings x speed either side of 357 x
+// player or computer -> parts, movecode, mode; with the option off even a
+// fast touch-down is one.
+TEST_F(PhysicsTest, ContactTable) {
+    struct Case {
+        bool player, realistic;
+        int16_t speed;
+        uint8_t movecode;
+        uint8_t mode;
+        uint8_t part10, part12;
+    };
+    const Case cases[] = {
+        {true, false, 400, 0, FlightModel::kManual, 0, 0},
+        {true, true, 300, 0, FlightModel::kManual, 0, 0},
+        {true, true, 400, 12, FlightModel::kLocked, 3, 3},
+        // A computer aircraft touches down at 447: with realistic landings
+        // always a hard one; the player's mode stays.
+        {false, true, 300, 12, FlightModel::kManual, 3, 3},
+        {false, false, 400, 12, FlightModel::kManual, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.player << c.realistic << " " << c.speed);
+        g_Settings.optionSetA = c.realistic ? 0x80 : 0;
+        Aircraft* p = Player(200000, 490);
+        Aircraft* a = c.player ? p : NewAircraft(grid, 500000, 0, 0, 0, c.speed);
+        g_FlightModel.mode = FlightModel::kManual;
+        a->x = 500000, a->z = 0;
+        a->y = 20;
+        a->speed = c.speed;
+        a->vy = a->previousVelocity[1] = -200;
+        a->thinkDelay = 0;
+        g_FlightModel.restingHeight = 2;
+        physics::ContactAndDamage(a);
+        EXPECT_NE(a->flightFlags & 0x80, 0);
+        EXPECT_EQ(a->Movecode(), c.movecode);
+        EXPECT_EQ(g_FlightModel.mode, c.mode);
+        EXPECT_EQ(Part(a, 10), c.part10);
+        EXPECT_EQ(Part(a, 12), c.part12);
+        if (c.player && c.movecode == 0) EXPECT_EQ(a->thinkDelay, 500);
+        if (!c.player) EXPECT_EQ(a->speed, 447);
+        g_FlightModel.ClearPlayer();
+    }
+}
+
+// A stop within 40000 of home ends the flight with 11, farther with 10;
+// never in the first 3000 ticks nor within 3000 ticks of the last check.
+TEST_F(PhysicsTest, StopsOnTheGround) {
+    struct Case {
+        int32_t homeX;
+        uint32_t clock;
+        int32_t lastCheck;
+        int32_t reason;
+    };
+    const Case cases[] = {
+        {30000, 5000, 0, 11}, {60000, 5000, 0, 10}, {30000, 2000, 0, 0}, {30000, 5000, 3000, 0}, {30000, 7000, 3000, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.homeX << " " << c.clock << " " << c.lastCheck);
+        SetGlobal(kGlobalFlightEndReason, 0);
+        Aircraft* a = Player(0, 0);
+        Aircraft* home = NewAircraft(grid, c.homeX, 0, 0, 0, 0);
+        a->reference = home;
+        a->flightFlags = 0x80;
+        a->thinkDelay = 50;
+        a->y = 0;
+        g_FlightModel.restingHeight = 2;
+        g_FlightModel.lastLandingCheck = c.lastCheck;
+        g_FrameTimer.totalTicks = c.clock;
+        physics::ContactAndDamage(a);
+        EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), c.reason);
+        g_FlightModel.ClearPlayer();
+    }
+    g_FrameTimer.totalTicks = 0;
+}
+
 }  // namespace
