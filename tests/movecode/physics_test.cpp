@@ -383,4 +383,34 @@ TEST_F(PhysicsTest, StopsOnTheGround) {
     g_FrameTimer.totalTicks = 0;
 }
 
+// With realistic landings a dive into the ground is a crash: wreck shape,
+// stopped, flight model locked, end reason 6; without them the same dive
+// is a touch-down.
+TEST_F(PhysicsTest, DiveIntoTheGround) {
+    for (bool realistic : {true, false}) {
+        SCOPED_TRACE(realistic);
+        SetGlobal(kGlobalFlightEndReason, 0);
+        g_Settings.optionSetA = realistic ? 0x80 : 0;
+        Aircraft* a = Player(10, 400);
+        a->x = 700000;
+        a->pitch = static_cast<uint16_t>(0x10000 - 0x2000);
+        a->vy = a->previousVelocity[1] = -300;
+        g_FlightModel.restingHeight = 2;
+        a->y = -900;  // the nose reaches well below the item's point
+        physics::ContactAndDamage(a);
+        if (realistic) {
+            EXPECT_TRUE(a->Destroyed());
+            EXPECT_EQ(a->shape, 129);
+            EXPECT_EQ(a->Movecode(), 1);
+            EXPECT_EQ(g_FlightModel.mode, FlightModel::kLocked);
+            EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 6);
+        } else {
+            EXPECT_FALSE(a->Destroyed());
+            EXPECT_EQ(g_FlightModel.mode, FlightModel::kManual);
+            EXPECT_EQ(a->thinkDelay, 500);
+        }
+        g_FlightModel.ClearPlayer();
+    }
+}
+
 }  // namespace
