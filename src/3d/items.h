@@ -282,6 +282,10 @@ public:
     int16_t elevator = 0;
     int16_t rudderInput = 0;
     int16_t rawElevator = 0;        // before shaping (the cockpit stick)
+    // The tail forces of the last step that had a tail: an aircraft whose
+    // tail is gone keeps its own.
+    int32_t keptTail[4]{};          // tail lift, tailplane drag, fin force, fin drag
+    int16_t keptFinAngle = 0;
 
     uint8_t LeaderTactic() const { return skill >> 4 & 7; }
 };

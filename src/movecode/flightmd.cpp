@@ -17,6 +17,7 @@
 #include "hardware/miles.h"
 #include "movecode/automove.h"
 #include "movecode/movekit.h"
+#include "movecode/playctl.h"
 
 FlightModel g_FlightModel;
 
@@ -131,8 +132,7 @@ void FlightModel::Tick() {
     Aircraft* a = player;
     if (a == nullptr) return;
     if (mode == kManual) {
-        // The player's controls and the physics step come with the flying
-        // of the player's aircraft; the inputs stand as they were left.
+        PlayerControls(*this);
         a->rawElevator = a->elevator;
         ApplyControlDamage(a);
         a->aileron = Cube(a->aileron);
@@ -183,8 +183,7 @@ void FlightModel::Tick() {
 void FlightModel::PhysicsSteps(Aircraft* a) {
     restingHeight = wrap::Add32(GroundAltitude::RestingHeight(a, a->pitch, a->roll), 2);
     stepRemainder = static_cast<int16_t>(stepRemainder + kTicksPerWorldTick);
-    // The physics step itself comes with the flying of the aircraft: until
-    // then the steps are counted and nothing moves.
+    for (int n = stepRemainder / kTicksPerWorldTick; n > 0; --n) physics::PhysicsStep(a);
     stepRemainder = static_cast<int16_t>(stepRemainder % kTicksPerWorldTick);
 }
 

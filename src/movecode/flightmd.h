@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "movecode/physstep.h"
+
 class Aircraft;
 class SectorGrid;
 
@@ -65,6 +67,7 @@ public:
     int16_t keyHolds[6] = {};
     const int16_t* deflectionTable = nullptr;
     const int16_t* densityTable = nullptr;
+    FlightWork work;  // the physics step's per-step results
 };
 
 extern FlightModel g_FlightModel;

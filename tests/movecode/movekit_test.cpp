@@ -9,6 +9,7 @@
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
+#include "general/keyboard.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
 #include "movecode/movekit.h"
@@ -236,18 +237,24 @@ TEST_F(FlightModelTest, ControlDamageAndShaping) {
         EXPECT_EQ(a->aileron, c.wantAileron);
         EXPECT_LE(a->throttle, c.throttleMost);
     }
-    // The mode-1 tick shapes by the cube without overflow.
+    // The mode-1 tick shapes the controls the keys give by the cube without
+    // overflow (the rudder key at its third tick gives full deflection).
     SetPart(a, 16, 0), SetPart(a, 18, 0);
     a->speed = 400;
     g_FlightModel.SetPlayer(a, true);
-    a->aileron = 32767;
-    a->elevator = -32767;
-    a->rudderInput = 16384;
-    g_FlightModel.Tick();
-    EXPECT_GE(a->aileron, 32764);
-    EXPECT_LE(a->elevator, -32764);
-    EXPECT_EQ(a->rudderInput, 4096);
-    EXPECT_EQ(a->rawElevator, -32767);
+    bool own = g_KeyboardHandler == nullptr;
+    if (own) InitKeyboardModule();
+    for (int tick = 0; tick < 3; ++tick) {
+        g_KeyboardHandler->SetKeyCode(32, true, true);  // rudder right
+        g_KeyboardHandler->SetKeyCode(16, true, true);  // elevator down
+        g_FlightModel.Tick();
+    }
+    g_KeyboardHandler->SetKeyCode(32, false, false);
+    g_KeyboardHandler->SetKeyCode(16, false, false);
+    EXPECT_GE(a->rudderInput, 32764);
+    EXPECT_EQ(a->rawElevator, -23400);
+    EXPECT_EQ(a->elevator, static_cast<int16_t>((-23400LL * 23400 * 23400) >> 30));
+    if (own) DoneKeyboardModule();
 }
 
 // Fuel, weight and the balance arm; an aircraft out of fuel glides with

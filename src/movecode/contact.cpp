@@ -1,0 +1,276 @@
+// The last stage of a flight-model step: the aircraft moves by its
+// velocity, and a touch of the ground is a roll on the wheels, a scrape, a
+// hard landing, a crash, or a stop that ends the flight.
+#include <algorithm>
+#include <cstdlib>
+
+#include "3d/3dcom.h"
+#include "3d/grndalt.h"
+#include "3d/items.h"
+#include "3d/transite.h"
+#include "3d/viewsel.h"
+#include "H/acparts.h"
+#include "H/settings.h"
+#include "H/wrap.h"
+#include "bfields/globals.h"
+#include "bfields/career.h"
+#include "bfields/itemtype.h"
+#include "bfields/persons.h"
+#include "general/frametim.h"
+#include "general/maths.h"
+#include "hardware/miles.h"
+#include "movecode/automove.h"
+#include "movecode/flightmd.h"
+#include "movecode/movekit.h"
+#include "movecode/movelist.h"
+#include "movecode/physstep.h"
+#include "ui/flags.h"
+
+namespace physics {
+
+namespace {
+
+inline constexpr uint8_t kOnGround = 0x80;
+inline constexpr uint16_t kRealisticLanding = 0x80;  // option set A bit 7
+inline constexpr int32_t kHardLanding = 357;
+inline constexpr int32_t kRolling = 50;
+inline constexpr int32_t kTouchDown = 500;
+inline constexpr int32_t kCheckTicks = 3000;
+inline constexpr int32_t kHomeRange = 40000;
+inline constexpr int32_t kComputerTouchDown = 447;
+inline constexpr int32_t kRollSample = 0x7448;
+inline constexpr int32_t kTipLimit = 3641;
+inline constexpr int32_t kCrashSample = 0x7426;
+inline constexpr int32_t kCrashSamples = 4;
+inline constexpr int32_t kCrashVolume = 127;
+inline constexpr int16_t kWreckShape = 129;
+inline constexpr uint8_t kStopped = 1;
+inline constexpr uint8_t kRunOut = 12;
+inline constexpr uint8_t kTipOver = 13;
+inline constexpr int32_t kEndCrashed = 6;
+inline constexpr int32_t kEndAway = 10;
+inline constexpr int32_t kEndHome = 11;
+inline constexpr uint32_t kAllPartsDestroyed = 0x3FFFFF;
+inline constexpr uint8_t kLogKind = 3;
+inline constexpr uint8_t kLogScrape = 10;
+inline constexpr uint8_t kLogCrash = 11;
+inline constexpr uint8_t kLogHardLanding = 13;
+inline constexpr uint8_t kLogAway = 14;
+inline constexpr uint8_t kLogHome = 15;
+inline constexpr uint16_t kWindOption = 0x10;  // option set A bit 4
+// The two sides' airfields by UID, and the result bits of where the
+// player came down.
+inline constexpr int kFirstSideA = 2944, kLastSideA = 3007, kFirstSideB = 3008, kLastSideB = 3199;
+inline constexpr int32_t kNearField = 100000, kFarField = 1000000;
+inline constexpr int kOwnSideBit = 49, kOtherSideBit = 50;
+
+uint32_t Size(const Aircraft* a) { return AnimBlockSize(a->animData); }
+void SetPart(Aircraft* a, int bit, uint8_t state) { acpart::SetPart(a->animData, Size(a), bit, state); }
+bool IsPlayer(const Aircraft* a) { return a == g_FlightModel.player; }
+
+int16_t Towards0(int16_t v) {
+    if (v > 0) return static_cast<int16_t>(v - 3);
+    if (v < 0) return static_cast<int16_t>(v + 3);
+    return 0;
+}
+
+// Rolling on the wheels: pitch and path follow the ground, the roll moves
+// towards the ground's roll.
+void GroundAttitude(Aircraft* a, uint16_t groundRoll, uint16_t groundPitch) {
+    int32_t gp = static_cast<int16_t>(groundPitch);
+    int32_t most = gp + a->itemType->maxGroundPitch;
+    if (static_cast<int16_t>(a->flightPathPitch) < 0) a->flightPathPitch = groundPitch;
+    if (static_cast<int16_t>(a->pitch) < 0) a->pitch = groundPitch;
+    if (static_cast<int16_t>(a->pitch) > most) a->pitch = wrap::U16(most);
+    if (static_cast<int16_t>(a->roll - groundRoll) > 0) a->roll = wrap::Sub16(a->roll, 3);
+    if (static_cast<int16_t>(a->roll - groundRoll) < 0) a->roll = wrap::Add16(a->roll, 3);
+}
+
+void LogLanding(uint8_t level);
+
+void Crash(Aircraft* a, uint16_t groundPitch, uint16_t groundRoll) {
+    if (!a->Destroyed()) {
+        a->SetDestroyed(true);
+        StateView v{a->animData, Size(a)};
+        v.Set32(anim::kPartFields, kAllPartsDestroyed);
+        g_ShapeInterpreter.StopTrail(a);
+    }
+    if (IsPlayer(a)) {
+        g_ViewSelector.StartDeathView(0);
+        g_FlightModel.SetMode(FlightModel::kLocked);
+        g_SoundManager.StopEngineSound();
+        SetGlobal(kGlobalFlightEndReason, kEndCrashed);
+        LogLanding(kLogCrash);
+        LandingResult(a);
+    }
+    g_SoundManager.PlaySample(kCrashSample + g_Maths.Random() % kCrashSamples, a, kCrashVolume);
+    g_TransientManager.SpawnExplosion(a, g_MovementLists.currentGrid, 0);
+    a->shape = kWreckShape;
+    a->pitch = groundPitch;
+    a->roll = groundRoll;
+    a->y = GroundAltitude::AltitudeAt(a->x, a->y, a->z);
+    a->SetMovecode(kStopped);
+}
+
+void LogLanding(uint8_t level) {
+    auto* entry = new FlightLogEntry{};
+    entry->kind = kLogKind;
+    entry->next = g_BattleField.flightLog;
+    g_BattleField.flightLog = entry;
+    g_BattleField.LogEvent(entry, 0, level);
+}
+
+int32_t NearestOf(const Aircraft* a, int first, int last) {
+    int32_t best = INT32_MAX;
+    for (int uid = first; uid <= last && uid < kUidCount; ++uid) {
+        const Item* item = BattleField::uidTable[uid];
+        if (item == nullptr) continue;
+        int64_t d = std::abs(int64_t{item->x} - a->x) + std::abs(int64_t{item->z} - a->z);
+        best = static_cast<int32_t>(std::min<int64_t>(best, d));
+    }
+    return best;
+}
+
+// The player's aircraft rests away from home: over its own side's ground
+// or the other's.
+void StopCheck(Aircraft* a);
+
+}  // namespace
+
+void LandingResult(Aircraft* a) {
+    int32_t d1 = NearestOf(a, kFirstSideA, kLastSideA), d2 = NearestOf(a, kFirstSideB, kLastSideB);
+    bool sideOne = a->Side() == 1;
+    int32_t own = sideOne ? d1 : d2, other = sideOne ? d2 : d1;
+    if (own <= kNearField) return;
+    SetResultFlag(g_Career.live, own < other || other > kFarField ? kOwnSideBit : kOtherSideBit);
+}
+
+void GroundDrift(Aircraft* a) {
+    WindState w = CurrentWind();
+    int32_t vx = a->vx, vz = a->vz;
+    if (w.on) vx += w.x, vz += w.z;
+    uint16_t heading = Maths::RangeHeadingPitch(vx, a->vy, vz).heading;
+    if (a->thinkDelay != 0 && (g_Settings.optionSetA & kWindOption) != 0)
+        a->sideslip = wrap::U16(static_cast<int16_t>(heading - a->heading) / 4);
+}
+
+namespace {
+
+// The player has stopped on the ground: at home or away.
+void StopCheck(Aircraft* a) {
+    FlightModel& fm = g_FlightModel;
+    int32_t now = static_cast<int32_t>(g_FrameTimer.totalTicks);
+    if (a->speed != 0 || now <= kCheckTicks || now - fm.lastLandingCheck <= kCheckTicks) return;
+    fm.lastLandingCheck = now;
+    Item* home = a->reference;
+    bool atHome = false;
+    if (home != nullptr) {
+        RangeAndBearing(a, home->x, home->y, home->z);
+        atHome = g_Steering.range < kHomeRange;
+    }
+    SetGlobal(kGlobalFlightEndReason, atHome ? kEndHome : kEndAway);
+    LogLanding(atHome ? kLogHome : kLogAway);
+    LandingResult(a);
+}
+
+}  // namespace
+
+void ContactAndDamage(Aircraft* a) {
+    FlightModel& fm = g_FlightModel;
+    int32_t d[3];
+    int16_t now[3] = {a->vx, a->vy, a->vz};
+    for (int k = 0; k < 3; ++k) d[k] = (a->previousVelocity[k] + now[k]) / 2 * 3 / 10;
+    if (d[1] == 0 && a->vy > 0 && a->y <= fm.restingHeight) d[1] = 1;
+    MoveWithWind(a, d[0], d[1], d[2], fm.restingHeight);
+    uint16_t gp = a->pitch, gr = a->roll;
+    int code;
+    if ((a->flightFlags & kOnGround) != 0) {
+        GroundAltitude::SettleOnGround(a, gp, gr);
+        code = d[1] < 1 ? 1 : 0;
+        if (code == 0) a->flightFlags = static_cast<uint8_t>(a->flightFlags & ~kOnGround);
+    } else {
+        code = GroundAltitude::GroundContact(a, gp, gr);
+    }
+    if (code == 0) {
+        if (IsPlayer(a)) g_SoundManager.LeaveGround();
+        a->thinkDelay = static_cast<int16_t>(std::max(a->thinkDelay - 3, 0));
+        return;
+    }
+    a->flightFlags |= kOnGround;
+    if ((g_Settings.optionSetA & kRealisticLanding) == 0) code = 1;
+    if (IsPlayer(a) && a->thinkDelay != 0) {
+        StopCheck(a);
+        g_SoundManager.GroundRoll(kRollSample, a, a->speed);
+        a->thinkDelay = kRolling;
+        a->track = a->heading;
+        a->bank = a->smoothedBank = gr;
+        a->accumulators[2] = 0;
+        if (a->speed > 100) {
+            GroundAttitude(a, gr, gp);
+            return;
+        }
+        for (int16_t& r : a->rates) r = Towards0(r);
+        int32_t most = static_cast<int16_t>(gp) + a->itemType->maxGroundPitch;
+        a->pitch = wrap::U16(std::min<int32_t>(static_cast<int16_t>(a->pitch) + 24, most));
+        a->flightPathPitch = gp;
+        return;
+    }
+    bool realistic = (g_Settings.optionSetA & kRealisticLanding) != 0;
+    switch (code) {
+    case 1:
+        if (IsPlayer(a))
+            g_SoundManager.GroundRoll(kRollSample, a, a->speed);
+        else
+            a->speed = kComputerTouchDown;
+        if (a->speed > kHardLanding && realistic) {
+            SetPart(a, 12, acpart::kDestroyed);
+            SetPart(a, 10, acpart::kDestroyed);
+            a->SetMovecode(kRunOut);
+            if (IsPlayer(a)) {
+                fm.SetMode(FlightModel::kLocked);
+                a->SetDestroyed(false);
+                g_ViewSelector.StartDeathView(2);
+                LogLanding(kLogHardLanding);
+                LandingResult(a);
+            }
+        } else if (IsPlayer(a)) {
+            a->SetDestroyed(false);
+            a->thinkDelay = kTouchDown;
+            GroundDrift(a);
+            int32_t s = -static_cast<int16_t>(a->sideslip);
+            a->rates[1] = wrap::S16(a->rates[1] + s * s / 512 * s / 512);
+            GroundAttitude(a, gr, gp);
+        } else {
+            SetPart(a, 10, acpart::kDestroyed);
+            a->SetMovecode(kRunOut);
+        }
+        break;
+    case 2:
+    case 3: {
+        int32_t m = IsPlayer(a) ? std::abs(static_cast<int16_t>(a->roll - gr)) : 0x4000;
+        int part = code == 2 ? 0 : 4;
+        if (m < kTipLimit) {
+            SetPart(a, part, 2);
+            int32_t turn = code == 2 ? -m / 32 : m / 32;
+            a->rates[1] = wrap::S16(a->rates[1] + turn);
+            GroundAttitude(a, gr, gp);
+            if (IsPlayer(a)) LogLanding(kLogScrape);
+        } else {
+            SetPart(a, part, acpart::kDestroyed);
+            a->SetMovecode(kTipOver);
+            if (IsPlayer(a)) {
+                fm.SetMode(FlightModel::kLocked);
+                g_ViewSelector.StartDeathView(1);
+                LogLanding(kLogCrash);
+                LandingResult(a);
+            }
+        }
+        break;
+    }
+    default:
+        Crash(a, gp, gr);
+        break;
+    }
+}
+
+}  // namespace physics

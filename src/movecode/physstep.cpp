@@ -1,0 +1,598 @@
+// The flight model's physics step. Products are chained left to right in
+// 64 bits (ordinary speeds pass 32 bits in the trim and tail terms) and
+// stored at their field's width; angles wrap in 16 bits.
+#include "movecode/physstep.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "3d/3dcom.h"
+#include "3d/fixmath.h"
+#include "3d/items.h"
+#include "H/acparts.h"
+#include "H/settings.h"
+#include "H/wrap.h"
+#include "bfields/itemtype.h"
+#include "general/comms.h"
+#include "general/maths.h"
+#include "hardware/miles.h"
+#include "movecode/flightmd.h"
+#include "movecode/movekit.h"
+
+namespace physics {
+
+namespace {
+
+inline constexpr uint16_t kTorque = 0x01;       // option set A bit 0
+inline constexpr uint16_t kEasyFlight = 0x02;   // bit 1
+inline constexpr uint16_t kFullAileron = 0x04;  // bit 2
+inline constexpr uint16_t kGyroscopic = 0x08;   // bit 3
+inline constexpr uint16_t kNoStallCap = 0x40;   // bit 6
+inline constexpr uint16_t kLimitedAmmo = 0x01;  // option set B bit 0
+inline constexpr uint16_t kLoadCounts = 0x20;   // option set B bit 5
+inline constexpr uint8_t kOnGround = 0x80;
+inline constexpr uint8_t kHoldBits = 0x7F;
+inline constexpr int32_t kRadian = 10430;       // angle units a radian
+inline constexpr int32_t kLiftScale = 24649;    // / 4096: angle into lift-curve units
+inline constexpr int32_t kRateLimit = 6284;
+inline constexpr int32_t kYawLimit = 4000;
+inline constexpr int32_t kRateStep = 312;       // / 1000: a rate into angle units a step
+inline constexpr int32_t kCurveStep = 909;
+inline constexpr int32_t kKm = 100000;
+inline constexpr int32_t kHighest = 2200000;
+inline constexpr int32_t kSeaLevelDensity = 1225;
+inline constexpr int32_t kQuarter = 0x4000;
+inline constexpr int32_t kTenDegrees = 1820;
+inline constexpr int32_t kThirtyDegrees = 5461;
+inline constexpr int32_t kTwentyDegrees = 3641;
+inline constexpr int32_t kSixtyDegrees = 10923;
+inline constexpr int32_t kLowestTailSpeed = 179;
+inline constexpr int32_t kWingBreakLoad = 40;
+inline constexpr int32_t kCreakLoad = 50;
+inline constexpr int32_t kBlackoutLoad = 80;
+inline constexpr uint16_t kCreakSample = 0x743B;
+inline constexpr uint16_t kBlackoutSample = 0x7455;
+inline constexpr int32_t kLoadVolume = 127;
+inline constexpr int32_t kItemEventDamage = 3;
+inline constexpr int kCombatClimb = 6;  // the manoeuvre whose throttle the skill raises
+
+FlightWork& W() { return g_FlightModel.work; }
+
+int64_t Q(int64_t a, int64_t s) { return (a * s + 0x4000) >> 15; }
+int16_t Sin(int32_t angle) { return Maths::SinCos(static_cast<uint16_t>(angle)).sin; }
+int16_t Cos(int32_t angle) { return Maths::SinCos(static_cast<uint16_t>(angle)).cos; }
+int32_t S(int32_t angle) { return static_cast<int16_t>(angle); }
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int16_t Limit(int64_t v, int32_t most) { return static_cast<int16_t>(std::clamp<int64_t>(v, -most, most)); }
+
+bool Destroyed(const Aircraft* a, int index) {
+    return acpart::GetPart(a->animData, AnimBlockSize(a->animData), acpart::PartOfIndex(index)) == acpart::kDestroyed;
+}
+uint8_t PartAt(const Aircraft* a, int bit) { return acpart::GetPart(a->animData, AnimBlockSize(a->animData), bit); }
+void DestroyPart(Aircraft* a, int bit) { acpart::SetPart(a->animData, AnimBlockSize(a->animData), bit, acpart::kDestroyed); }
+
+bool IsPlayer(const Aircraft* a) { return a == g_FlightModel.player; }
+bool OptionA(uint16_t bit) { return (g_Settings.optionSetA & bit) != 0; }
+bool LoadCounts() { return (g_Settings.optionSetB & kLoadCounts) != 0 && (g_Settings.optionSetB & kLimitedAmmo) != 0; }
+
+// The stall angle of the player's type; the aircraft's own when there is
+// no player.
+int32_t PlayerStall(const Aircraft* a) {
+    const Aircraft* p = g_FlightModel.player;
+    return (p != nullptr ? p : a)->itemType->stallAngle;
+}
+
+bool OnGround(const Aircraft* a) { return a->y <= g_FlightModel.restingHeight; }
+
+// Induced angles beyond about 3 degrees grow at a quarter, at most 10 degrees.
+int32_t Compress(int32_t angle) {
+    int32_t m = std::abs(angle);
+    if (m <= 546) return angle;
+    m = std::min(m / 4 + 409, kTenDegrees);
+    return angle < 0 ? -m : m;
+}
+
+int32_t SurfaceH(const ItemType& t) { return 2000 / std::max<int32_t>(t.liftSlopeFactor, 1) + 100; }
+
+// The stall shaping of a surface's lift coefficient c at angle a with the
+// control's coefficient d; `top` is the coefficient the stall falls to.
+int32_t StallShape(int32_t c, int32_t a, int32_t d, int32_t h, int32_t k, int32_t z, int32_t top) {
+    if (a >= 0) {
+        int32_t m = a > kQuarter ? 0x8000 - a : a;
+        if (m > kThirtyDegrees) {
+            c = std::min<int32_t>(c, top - (m - kThirtyDegrees) * top / kSixtyDegrees);
+        } else if (m > kTenDegrees) {
+            int32_t u = (10952 / h + d) * k / 100 - z;
+            u -= (m - kTenDegrees) * (u - top) / kTwentyDegrees;
+            c = std::min(c, u);
+        }
+    } else {
+        if (a < -kQuarter) a = -0x8000 - a;
+        if (a < -kThirtyDegrees) {
+            c = (a + kThirtyDegrees) * top / kSixtyDegrees - top;
+        } else if (a < -kTenDegrees) {
+            c = (d - 10952 / h) * k / 100 - z;
+            c += (a + kTenDegrees) * (c + top) / kTwentyDegrees;
+        }
+    }
+    return std::clamp(c, -140, 140);
+}
+
+// The angle that the wing curves read: capped at the stall angle unless
+// the aircraft itself is beyond it, then at most a quarter turn.
+int32_t CurveAngle(const Aircraft* a, int32_t angle) {
+    if (!OptionA(kNoStallCap)) {
+        int32_t cap = PlayerStall(a);
+        if (a->angleOfAttack > cap) cap = a->angleOfAttack;
+        angle = std::min(angle, cap);
+    }
+    return std::clamp(angle, -kQuarter, kQuarter);
+}
+
+int64_t SlipSpeed(const Aircraft* a, int32_t speed) { return Q(speed, Cos(a->sideslip)); }
+
+}  // namespace
+
+int32_t Interpolate(const int16_t* table, int entries, int32_t x, int32_t d) {
+    int32_t i = std::clamp(x / d, 0, entries - 2);
+    return table[i] + (x - i * d) * (table[i + 1] - table[i]) / d;
+}
+
+int32_t Fold(int32_t angle) {
+    int32_t a = S(angle);
+    return a > kQuarter || a < -kQuarter ? S(-a - 0x8000) : a;
+}
+
+int32_t DeflectionCoefficient(int16_t control, Surface surface) {
+    int32_t per = control < 0 || surface == Surface::kRudder ? 45 : 17;
+    int32_t degrees = std::abs(int32_t{control}) * per / 32767;
+    int32_t c = Interpolate(g_FlightModel.deflectionTable, kControlTableEntries, degrees, 5);
+    if (control < 0) c = -c;
+    return surface == Surface::kElevator ? c - 8 : c;
+}
+
+int32_t LiftCoefficient(const Aircraft* a, int16_t elevator, int32_t angle) {
+    const ItemType& t = *a->itemType;
+    int32_t d = DeflectionCoefficient(elevator, Surface::kElevator);
+    int32_t k = (t.tailAspectRatio - 20) * 100 / std::max(t.tailAspectRatio + 20, 1);
+    int32_t h = SurfaceH(t);
+    int32_t z = (int32_t{t.wingIncidence} - t.zeroLiftAngle) * kLiftScale / 4096 / h;
+    int32_t c = (d + angle * kLiftScale / 4096 / h) * k / 100 - z;
+    return StallShape(c, angle, d, h, k, z, 80);
+}
+
+int32_t WingLift(const Aircraft* a, int32_t angle, int32_t speed) {
+    angle = CurveAngle(a, angle);
+    int32_t c = Interpolate(a->itemType->wingLiftCurve, kLiftCurvePoints, std::abs(angle), kCurveStep);
+    if (angle < 0) c = -c;
+    int64_t v = SlipSpeed(a, speed);
+    return Clamp32(v * v / 100 * (c / 10) / 100 * W().density / 1000 * a->itemType->wingFactor / 4000);
+}
+
+int32_t SurfaceDrag(const Aircraft* a, int32_t angle, int32_t speed) {
+    angle = CurveAngle(a, angle);
+    int32_t c = Interpolate(a->itemType->surfaceDragCurve, kDragCurvePoints, std::abs(angle), kCurveStep);
+    int64_t v = SlipSpeed(a, speed);
+    return Clamp32(v * v / 100 * W().density / 1000 * c / 1000 * a->itemType->wingFactor / 4000);
+}
+
+void RotateByIncrements(uint16_t heading, uint16_t pitch, uint16_t roll, uint16_t& dPitch, uint16_t& dHeading,
+                        uint16_t& dRoll) {
+    Attitude turn{dHeading, dPitch, dRoll};
+    FixedMath::CombineAttitudes(turn, Attitude{heading, pitch, roll});
+    dHeading = turn.heading;
+    dPitch = turn.pitch;
+    dRoll = turn.roll;
+}
+
+void AirData(Aircraft* a) {
+    int32_t h = std::clamp(a->y, 0, kHighest);
+    W().density = static_cast<int16_t>(Interpolate(g_FlightModel.densityTable, kDensityEntries, h, kKm));
+    int64_t v = a->speed;
+    W().dynamicPressure = Clamp32(v * v / 100 * W().density / 2000);
+}
+
+void Thrust(Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    int32_t v = a->speed;
+    int32_t i = std::clamp(v / 100, 0, kThrustCurvePoints - 2);
+    int32_t curve = t.thrustCurve[i] + (v - i * 100) * (t.thrustCurve[i + 1] - t.thrustCurve[i]) / 100;
+    int32_t throttle = a->throttle;
+    if (IsPlayer(a) && OptionA(kEasyFlight)) throttle *= 2;
+    if (!IsPlayer(a) && a->manoeuvre == kCombatClimb && throttle > 10) throttle += 3 * a->Skill();
+    W().thrust = Clamp32(int64_t{throttle} * curve / 100 * (W().density * 1176 / kSeaLevelDensity - 176) / 1000);
+}
+
+void Wings(Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    FlightWork& w = W();
+    int32_t aoa = S(a->angleOfAttack);
+    w.yawTip = Clamp32(int64_t{a->accumulators[1]} * t.span / 41720);
+    w.rollTip = Clamp32(int64_t{a->accumulators[2]} * t.span / 41720);
+    w.tipForward = Clamp32((int64_t{w.yawTip} * Cos(aoa) - int64_t{w.rollTip} * Sin(aoa)) >> 15);
+    w.tipNormal = Clamp32((int64_t{w.yawTip} * Sin(aoa) + int64_t{w.rollTip} * Cos(aoa)) >> 15);
+    int32_t u = a->speed * 10, f = w.tipForward;
+    auto induced = [&](int32_t speed) {
+        int64_t n = int64_t{w.tipNormal} * kRadian;
+        return Compress(Clamp32(speed > 0 ? n / speed : n));
+    };
+    int32_t dihedral = Clamp32(int64_t{S(a->sideslip)} * t.dihedralFactor / kRadian);
+    w.aileronAngle = t.aileronTravel * a->aileron / 32767;
+    if (!OptionA(kFullAileron)) w.aileronAngle /= 2;
+    int32_t half = std::max(t.span / 2, 1), inner = half - t.aileronSpan;
+    bool behind = aoa > kQuarter || aoa < -kQuarter;
+    auto limited = [&](int32_t v) {
+        int32_t room = std::max(kQuarter - std::abs(aoa), 0);
+        return std::clamp(v, -room, room);
+    };
+    int32_t wl = limited(induced(u - f) + dihedral);
+    int32_t left = behind ? aoa - wl : aoa + wl;
+    int64_t ll = int64_t{WingLift(a, left, u - f)} * inner / half +
+                 int64_t{WingLift(a, left - w.aileronAngle, u - f)} * t.aileronSpan / half;
+    a->wingAngles[0] = wrap::U16(left - w.aileronAngle);
+    int32_t wr = limited(induced(u + f) + dihedral);
+    int32_t right = behind ? aoa + wr : aoa - wr;
+    int64_t rl = int64_t{WingLift(a, right, u + f)} * inner / half +
+                 int64_t{WingLift(a, right + w.aileronAngle, u + f)} * t.aileronSpan / half;
+    a->wingAngles[1] = wrap::U16(right + w.aileronAngle);
+    w.largestWingAngle = std::max({left, left - w.aileronAngle, right, right + w.aileronAngle});
+    int32_t slip = S(a->sideslip);
+    int32_t share = std::min(std::abs(Fold(slip)), kThirtyDegrees);
+    if (slip < 0) ll -= ll * share / kThirtyDegrees;
+    if (slip > 0) rl -= rl * share / kThirtyDegrees;
+    for (int k : {0, 1})
+        if (Destroyed(a, k)) rl /= 4;
+    for (int k : {2, 3})
+        if (Destroyed(a, k)) ll /= 4;
+    if (Destroyed(a, 0) && Destroyed(a, 1)) rl = 0;
+    if (Destroyed(a, 2) && Destroyed(a, 3)) ll = 0;
+    w.lift[0] = Clamp32(std::max<int64_t>(ll, 0));
+    w.lift[1] = Clamp32(std::max<int64_t>(rl, 0));
+    w.totalLift = Clamp32(int64_t{w.lift[0]} + w.lift[1]);
+}
+
+namespace {
+// The tail's angle of attack: the pitch rate counts full nose-down, half nose-up.
+int32_t TailAngle(const Aircraft* a) {
+    int32_t extra = a->rates[0] < 0 ? W().tailAngle : W().tailAngle / 2;
+    return Fold(a->angleOfAttack) + extra;
+}
+}  // namespace
+
+void TailLift(Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    FlightWork& w = W();
+    int32_t u = a->speed * 10;
+    int64_t arm = int64_t{t.tailArm} * a->accumulators[0] / kRadian * kRadian;
+    w.tailAngle = Clamp32(u >= 1 ? arm / u : arm);
+    int32_t c = LiftCoefficient(a, a->elevator, TailAngle(a));
+    int64_t v = a->speed;
+    if (v < kLowestTailSpeed && !OnGround(a)) v = kLowestTailSpeed;
+    w.tailLift = Clamp32(v * v / 100 * w.density / 2000 * t.tailArea / 10000 * t.tailLiftFactor / 100 * c / 100);
+}
+
+void TailplaneDrag(Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    int64_t d = SurfaceDrag(a, TailAngle(a), a->speed * 10);
+    W().tailplaneDrag = Clamp32(d * t.tailArea / 1000 / std::max<int32_t>(t.wingFactor, 1) * t.tailplaneDragFactor / 100);
+}
+
+void FinForce(Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    FlightWork& w = W();
+    int32_t r = DeflectionCoefficient(a->rudderInput, Surface::kRudder);
+    int32_t u = a->speed * 10;
+    int64_t arm = int64_t{a->accumulators[1]} * t.tailArm / kRadian * kRadian;
+    w.finRateAngle = Compress(Clamp32(u > 0 ? arm / u : arm));
+    w.finAngle = wrap::S16(Fold(a->sideslip) - w.finRateAngle);
+    int32_t h = SurfaceH(t);
+    int32_t c = w.finAngle * kLiftScale / 4096 / h + r;
+    c = StallShape(c, w.finAngle, r, h, 100, 0, r / 4 + 40);
+    int64_t force = int64_t{t.finArea} * w.dynamicPressure / 10000 * c / 100 * t.finForceFactor / 100;
+    force -= std::abs(force) * a->accumulators[1] / kQuarter;
+    w.finForce = Clamp32(force);
+}
+
+void FinDrag(Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    int64_t d = SurfaceDrag(a, S(a->sideslip) - W().finRateAngle, a->speed * 10);
+    W().finDrag = Clamp32(d * t.finArea / 1000 / std::max<int32_t>(t.wingFactor, 1) * t.finDragFactor / 100);
+}
+
+void FinSideForce(Aircraft* a) {
+    int64_t angle = std::clamp<int32_t>(W().finAngle, -3277, 3277);
+    W().finSideForce = Clamp32(-angle * a->itemType->wingFactor / 10 * W().dynamicPressure / 26075);
+}
+
+void Drag(Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    FlightWork& w = W();
+    int64_t u = a->speed * 10;
+    int64_t form = u * u / 100 * t.formDragFactor / 2000000;
+    if (LoadCounts()) {
+        int64_t max = std::max<int64_t>(t.maxSpeed, 1);
+        form += u * u / 100 * a->load / (max * max) / 2;
+    }
+    int32_t stall = std::max(PlayerStall(a), 1);
+    int32_t aoa = S(a->angleOfAttack);
+    int32_t slant = std::min(std::abs(aoa), stall) * kQuarter / stall;
+    form += form * (32768 - Cos(slant)) / 4000;
+    w.formDrag = Clamp32(form);
+    int32_t f = w.tipForward;
+    int32_t speeds[2] = {static_cast<int32_t>(std::min<int64_t>(u - f, 2 * u)),
+                         static_cast<int32_t>(std::min<int64_t>(u + f, 2 * u))};
+    int32_t half = std::max(t.span / 2, 1), inner = half - t.aileronSpan;
+    int32_t aileron = w.aileronAngle * t.aileronDragFactor / 100;
+    int64_t drag[2];
+    for (int side : {0, 1}) {
+        int32_t s = speeds[side];
+        drag[side] = int64_t{SurfaceDrag(a, aoa, s)} * inner / half;
+        if (!OptionA(kFullAileron))
+            drag[side] += int64_t{SurfaceDrag(a, side == 0 ? aoa - aileron : aoa + aileron, s)} * t.aileronSpan / half;
+    }
+    int32_t slip = S(a->sideslip);
+    int32_t share = std::min(std::abs(Fold(slip)), kThirtyDegrees);
+    if (slip < 0) drag[0] -= drag[0] * share / kThirtyDegrees;
+    if (slip > 0) drag[1] -= drag[1] * share / kThirtyDegrees;
+    if (Destroyed(a, 2) || Destroyed(a, 3)) drag[0] /= 2;
+    if (Destroyed(a, 0) || Destroyed(a, 1)) drag[1] /= 2;
+    w.wingDrag[0] = Clamp32(drag[0]);
+    w.wingDrag[1] = Clamp32(drag[1]);
+    int64_t total = std::abs(int64_t{w.finSideForce}) / 4 + form;
+    total += speeds[0] < 0 ? -drag[0] : drag[0];
+    total += speeds[1] < 0 ? -drag[1] : drag[1];
+    if (OnGround(a)) {
+        int64_t per = S(a->pitch) >= t.maxGroundPitch ? 40 : 30;
+        int64_t friction = (int64_t{a->weight} - w.totalLift) * per / 100;
+        if (friction > 0) total += friction;
+    }
+    if (w.thrust < total && a->speed <= 0) total = w.thrust;
+    w.totalDrag = Clamp32(total);
+}
+
+namespace {
+// The pitching moment of the wing and tail at the angle a (folded).
+int64_t ZeroLiftMoment(const Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    return int64_t{t.wingFactor} * t.chord / 10 * W().dynamicPressure / 100 * t.pitchingMoment / 10000;
+}
+int64_t WingMoment(int32_t fold, int32_t arm) {
+    return ((int64_t{W().totalDrag} * Sin(fold) + int64_t{W().totalLift} * Cos(fold)) >> 15) * arm / 1000;
+}
+int64_t TailMoment(const Aircraft* a, int32_t fold) {
+    return ((int64_t{W().tailLift} * Cos(fold) + int64_t{W().tailplaneDrag} * Sin(fold)) >> 15) *
+           a->itemType->tailArm / 100;
+}
+int32_t Arm(const Aircraft* a) {
+    return g_FlightModel.keyboardControl != 0 ? a->itemType->balanceArmHalf : a->balanceArm;
+}
+}  // namespace
+
+void AutoTrim(Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    FlightModel& fm = g_FlightModel;
+    int32_t edge = int32_t{t.stallAngle} - 364;
+    bool airborne = !OnGround(a);
+    if (airborne && std::abs(a->elevator) <= 1 && S(a->wingAngles[0]) < edge && S(a->wingAngles[1]) < edge &&
+        std::abs(S(a->roll)) < kTenDegrees && a->aileron == 0 && a->steadyCountdown == 0 &&
+        a->throttle == a->steadyThrottle) {
+        int32_t fold = Fold(a->angleOfAttack);
+        int64_t cancel = TailMoment(a, fold) - WingMoment(fold, Arm(a)) - ZeroLiftMoment(a) -
+                         int64_t{a->rates[0]} * 10 * t.pitchInertia / 30;
+        int64_t authority = std::abs(int64_t{LiftCoefficient(a, 32767, TailAngle(a))} * W().dynamicPressure *
+                                     t.tailArea / 10000 * t.tailLiftFactor / 100 / 100 * t.tailArm / 100);
+        cancel = std::clamp<int64_t>(cancel, -32767, 32767);
+        fm.trimMoment = static_cast<int32_t>(std::clamp(cancel, -authority, authority));
+    }
+    if (airborne) {
+        if (a->throttle == a->steadyThrottle) {
+            a->steadyCountdown = static_cast<int16_t>(std::max(a->steadyCountdown - 3, 0));
+        } else {
+            a->steadyCountdown = 200;
+            a->steadyThrottle = a->throttle;
+        }
+    }
+    if (S(a->wingAngles[0]) >= edge) fm.trimMoment = 0;
+}
+
+void AngularRates(Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    FlightWork& w = W();
+    FlightModel& fm = g_FlightModel;
+    bool gyro = IsPlayer(a) && OptionA(kGyroscopic);
+    int32_t full = std::max<int32_t>(t.engineSpeedFull, 1);
+    int32_t aoa = S(a->angleOfAttack);
+    int32_t fold = Fold(aoa);
+    // Pitch.
+    int64_t m = ZeroLiftMoment(a) + WingMoment(fold, Arm(a)) + fm.trimMoment - TailMoment(a, fold);
+    if (aoa > PlayerStall(a)) m += Q(-std::abs(int64_t{a->rates[1]}), Sin(a->pitch)) / 4;
+    int64_t pitch = a->rates[0];
+    if ((a->flightFlags & kHoldBits) != 0) {
+        if (std::abs(a->aileron) > 1000 || std::abs(a->elevator) > 1000 || std::abs(a->rudderInput) > 1000)
+            a->flightFlags = static_cast<uint8_t>(a->flightFlags & ~kHoldBits);
+    } else {
+        pitch += m * 1000 / std::max<int32_t>(t.pitchInertia, 1) * 3 / 100;
+    }
+    if (gyro) pitch -= int64_t{a->rates[1]} * t.gyroFactor / 1000 * a->engineSpeed / full;
+    // Yaw.
+    int32_t slip = Fold(a->sideslip);
+    m = ((int64_t{w.lift[0]} * Sin(aoa) + int64_t{w.wingDrag[0]} * Cos(aoa) - int64_t{w.wingDrag[1]} * Cos(aoa) -
+          int64_t{w.lift[1]} * Sin(aoa)) >> 15) * t.span / 400 +
+        ((int64_t{w.finForce} * Cos(slip) + int64_t{w.finDrag} * Sin(slip)) >> 15) * t.tailArm / 100;
+    int64_t yaw = a->rates[1] + m * 1000 / std::max<int32_t>(t.yawInertia, 1) * 3 / 100;
+    if (gyro) yaw += int64_t{a->rates[0]} * t.gyroFactor / 1000 * a->engineSpeed / full;
+    if (OnGround(a) && a->speed < 51) yaw /= 2;
+    // Roll.
+    m = ((int64_t{w.lift[1]} * Cos(aoa) + int64_t{w.wingDrag[0]} * Sin(aoa) - int64_t{w.wingDrag[1]} * Sin(aoa) -
+          int64_t{w.lift[0]} * Cos(aoa)) >> 15) * t.span / 400;
+    if (IsPlayer(a) && OptionA(kTorque)) {
+        int64_t v = a->speed, c = std::max((int64_t{t.cruiseSpeed} + t.maxSpeed) / 2, int64_t{1});
+        m += v * v / c * t.torqueFactor / c * w.density / kSeaLevelDensity - int64_t{w.thrust} * v * 95 / 100 / full;
+    }
+    int64_t roll = a->rates[2];
+    if (a->y - fm.restingHeight <= 20)
+        roll = 0;
+    else
+        roll += m * 1000 / std::max<int32_t>(t.rollInertia, 1) * 3 / 100;
+    a->rates[0] = Limit(pitch, kRateLimit);
+    a->rates[1] = Limit(Limit(yaw, kRateLimit), kYawLimit);
+    a->rates[2] = Limit(roll, kRateLimit);
+}
+
+void RotateAttitude(Aircraft* a) {
+    int32_t inc[3];
+    for (int k = 0; k < 3; ++k) {
+        inc[k] = a->rates[k] * kRateStep / 1000;
+        a->accumulators[k] = (inc[k] * 100 / 3 + a->accumulators[k]) / 2;
+    }
+    uint16_t dp = wrap::U16(inc[0]), dh = wrap::U16(inc[1]), dr = wrap::U16(inc[2]);
+    uint16_t old = a->heading;
+    RotateByIncrements(a->heading, a->pitch, a->bank, dp, dh, dr);
+    a->turnRate = (S(dh - old) * 100 / 3 + a->turnRate) / 2;
+    a->heading = dh;
+    a->bank = dr;
+    if (dp == 0x4000) dp = 0x4001;
+    if (dp == 0xC000) dp = 0xBFFF;
+    int32_t p = S(dp);
+    if (p > kQuarter || p < -kQuarter) {
+        dp = wrap::U16(Fold(p));
+        a->heading = wrap::U16(a->heading + 0x8000);
+        a->bank = wrap::U16(a->bank + 0x8000);
+    }
+    a->pitch = dp;
+}
+
+void FlightPath(Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    FlightWork& w = W();
+    int32_t d = std::clamp<int32_t>(S(a->bank - a->smoothedBank), -50, 50);
+    a->smoothedBank = wrap::U16(a->smoothedBank + d);
+    int32_t weight = std::max<int32_t>(a->weight, 1);
+    w.mass = std::max(weight / 10, 1);
+    a->previousVelocity[0] = a->vx;
+    a->previousVelocity[1] = a->vy;
+    a->previousVelocity[2] = a->vz;
+    int64_t v = std::max<int32_t>(a->speed, 40);
+    // Load factor, and what it does to a damaged wing and to the pilot.
+    int32_t before = a->loadFactor;
+    a->loadFactor = Clamp32((int64_t{w.totalLift} - Q(weight, Cos(a->smoothedBank))) * 10 / weight + 10);
+    auto crossing = [&](int32_t level) { return before <= level && a->loadFactor > level; };
+    if (IsPlayer(a)) {
+        if (crossing(kWingBreakLoad) && (PartAt(a, 0) > 2 || PartAt(a, 2) > 2)) {
+            for (int bit : {6, 2, 4, 0}) DestroyPart(a, bit);
+            g_CommsObject.SendItemEvent(a, 0, kItemEventDamage, 0);
+        }
+        if (crossing(kCreakLoad)) g_SoundManager.PlaySampleOnce(kCreakSample, a, kLoadVolume, kCreakSample, kCreakSample);
+        if (crossing(kBlackoutLoad)) {
+            uint16_t s = static_cast<uint16_t>(kBlackoutSample + g_Maths.Random() % 2);
+            g_SoundManager.PlaySampleOnce(s, a, kLoadVolume, kBlackoutSample, kBlackoutSample + 1);
+        }
+    }
+    // Along the path.
+    int32_t aoa = S(a->angleOfAttack);
+    int64_t drag = w.totalDrag;
+    if (OptionA(kEasyFlight) && a->throttle < 20) drag *= 2;
+    int64_t force = Q(w.thrust, Cos(aoa)) - Q(weight, Sin(a->flightPathPitch)) - drag;
+    if (force > 0 && a->speed > t.maxSpeed) {
+        if (a->speed > t.diveLimitSpeed) {
+            force = 0;
+        } else {
+            int64_t span = std::max<int32_t>(t.diveLimitSpeed - t.maxSpeed, 1);
+            force = force * (100 - (int64_t{a->speed} * 100 - int64_t{t.maxSpeed} * 100) / span) / 100;
+        }
+        if (a->speed > t.neverExceedSpeed && !OptionA(kEasyFlight) && PartAt(a, 6) != acpart::kDestroyed) {
+            DestroyPart(a, 6);
+            DestroyPart(a, 2);
+            g_CommsObject.SendItemEvent(a, 0, kItemEventDamage, 0);
+        }
+    }
+    a->airspeed100 = Clamp32(std::max<int64_t>(a->airspeed100 + force * 30 / w.mass, 0));
+    // Direction of flight.
+    int64_t per = v * w.mass / 10;
+    per = std::max<int64_t>(per, 1);
+    int64_t up = Q(w.thrust, Sin(aoa)) + w.totalLift - Q(Q(weight, Cos(a->flightPathPitch)), Cos(a->smoothedBank));
+    int64_t dPitch = up * kRateStep / per;
+    if ((a->flightFlags & kOnGround) != 0 && dPitch < 0) dPitch = 0;
+    int64_t side = Q(Q(weight, Cos(a->flightPathPitch)), Sin(a->smoothedBank)) + w.finSideForce;
+    int64_t dTrack = side * kRateStep / per;
+    uint16_t dp = wrap::U16(static_cast<int32_t>(std::clamp<int64_t>(dPitch, -32768, 32767)));
+    uint16_t dh = wrap::U16(static_cast<int32_t>(std::clamp<int64_t>(dTrack, -32768, 32767)));
+    uint16_t db = wrap::U16(a->rates[2] * kRateStep / 1000);
+    RotateByIncrements(a->track, a->flightPathPitch, a->smoothedBank, dp, dh, db);
+    a->track = dh;
+    a->flightPathPitch = dp;
+    a->smoothedBank = db;
+}
+
+void BodyVelocity(Aircraft* a) {
+    if (OnGround(a) && a->speed < 4) {
+        a->vx = a->vy = a->vz = 0;
+        a->horizontalSpeed = 0;
+        a->sinkRate = 0;
+        return;
+    }
+    int64_t s = a->speed;
+    a->vy = wrap::S16(static_cast<int32_t>(Q(s, Sin(a->flightPathPitch))));
+    a->sinkRate = wrap::S16(-a->vy);
+    a->horizontalSpeed = wrap::S16(static_cast<int32_t>(Q(s, Cos(a->flightPathPitch))));
+    a->vx = wrap::S16(static_cast<int32_t>(Q(a->horizontalSpeed, Sin(a->track))));
+    a->vz = wrap::S16(static_cast<int32_t>(Q(a->horizontalSpeed, Cos(a->track))));
+    int64_t sh = Sin(a->heading), ch = Cos(a->heading), sp = Sin(a->pitch), cp = Cos(a->pitch);
+    int64_t sb = Sin(a->bank), cb = Cos(a->bank);
+    int64_t vx = a->vx, vy = a->vy, vz = a->vz;
+    auto dot = [&](int64_t x, int64_t y, int64_t z) { return (vx * x + vy * y + vz * z) >> 15; };
+    int64_t forward = dot(Q(sh, cp), sp, Q(ch, cp));
+    int64_t side = dot(Q(Q(sh, sb), sp) + Q(ch, cb), -Q(sb, cp), Q(Q(ch, sb), sp) - Q(sh, cb));
+    int64_t down = dot(Q(Q(sh, sp), cb) - Q(ch, sb), -Q(cp, cb), Q(Q(ch, sp), cb) + Q(sh, sb));
+    a->angleOfAttack = wrap::U16(Maths::ArcTan(static_cast<int32_t>(down), static_cast<int32_t>(forward)) +
+                                 a->itemType->wingIncidence);
+    int64_t across = Q(side, Cos(a->angleOfAttack));
+    a->sideslip = across == 0 && forward == 0
+                      ? 0
+                      : Maths::ArcTan(static_cast<int32_t>(across), static_cast<int32_t>(forward));
+}
+
+void ItemState(Aircraft* a) {
+    a->roll = a->bank;
+    a->vy = wrap::S16(-a->sinkRate);
+    a->airspeed10 = wrap::S16(a->airspeed100 / 10);
+    a->speed = wrap::S16(a->airspeed10 / 10);
+}
+
+void PhysicsStep(Aircraft* a) {
+    AirData(a);
+    Thrust(a);
+    Wings(a);
+    if (!Destroyed(a, 4)) {
+        TailLift(a);
+        TailplaneDrag(a);
+        FinForce(a);
+        FinDrag(a);
+        a->keptTail[0] = W().tailLift;
+        a->keptTail[1] = W().tailplaneDrag;
+        a->keptTail[2] = W().finForce;
+        a->keptTail[3] = W().finDrag;
+        a->keptFinAngle = W().finAngle;
+    } else {
+        // The tail's forces froze when it failed, with this aircraft.
+        W().tailLift = a->keptTail[0];
+        W().tailplaneDrag = a->keptTail[1];
+        W().finForce = a->keptTail[2];
+        W().finDrag = a->keptTail[3];
+        W().finAngle = a->keptFinAngle;
+    }
+    FinSideForce(a);
+    Drag(a);
+    if (g_FlightModel.keyboardControl != 0)
+        AutoTrim(a);
+    else
+        g_FlightModel.trimMoment = 0;
+    AngularRates(a);
+    RotateAttitude(a);
+    FlightPath(a);
+    BodyVelocity(a);
+    ItemState(a);
+    ContactAndDamage(a);
+}
+
+}  // namespace physics
