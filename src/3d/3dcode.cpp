@@ -6,6 +6,7 @@
 
 #include "3d/3dcom.h"
 #include "3d/drawtree.h"
+#include "3d/grndalt.h"
 #include "3d/imagemap.h"
 #include "3d/items.h"
 #include "3d/landscap.h"
@@ -235,6 +236,7 @@ void FrameRenderer::RenderFrame(Window* target, SectorGrid* newGrid, ViewSelecto
     DrawItems(view, cockpit);
 
     g_LandscapeStreamer.SetBusy(true);
+    inCloud = eyeY > g_LandscapeRenderer.cloudBase && eyeY < GroundAltitude::CloudTopAt(eyeX, eyeY, eyeZ) ? 1 : 0;
     g_LandscapeRenderer.DrawLandscape(window, &eye, eyeX, eyeY, eyeZ, eyeHeading);
     g_LandscapeStreamer.ServeLevelRequests();
     PollWorldTick();

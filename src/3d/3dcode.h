@@ -67,6 +67,9 @@ public:
     int32_t palettePhase = 0;
     int32_t paletteMinute = -1;
     uint8_t aboveCloud = 0;
+    // The eye is inside the cloud layer (above the base, below the tops):
+    // set each frame before the landscape; the cloud tint reads it.
+    uint8_t inCloud = 0;
     uint8_t compassRequest = 0;
     uint8_t boundingBoxes = 0;
     uint8_t flags = 0;  // bit 0: the flash

@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "3d/drawtree.h"
+#include "3d/3dcode.h"
 #include "3d/fixmath.h"
 #include "3d/grndalt.h"
+#include "3d/imagemap.h"
 #include "3d/items.h"
 #include "3d/lstream.h"
 #include "3d/viewsel.h"
@@ -17,6 +19,8 @@
 #include "general/doserror.h"
 #include "general/frametim.h"
 #include "general/keyboard.h"
+#include "general/maths.h"
+#include "movecode/flightmd.h"
 #include "graphics/wrapper.h"
 #include "H/settings.h"
 #include "H/wrap.h"
@@ -41,6 +45,43 @@ constexpr int32_t kOne = 0x10000;         // 1.0 in 16.16
 constexpr int32_t kSquareCells = 16;
 constexpr int32_t kInnerCells = 8;
 constexpr int32_t kSeamRaise = 10;        // a named side is raised by this << shift
+
+// The cloud layer.
+constexpr int32_t kCloudHazeNear = 0x18000;
+constexpr int32_t kCloudHazeFar = 0x1C000;
+constexpr int32_t kTopsRaise = 6666;      // the tops lie this far above the base, plus the relief
+constexpr int32_t kFadeReach = 4096;      // the display fades within this of the layer
+constexpr uint8_t kInsideFade = 11;
+constexpr uint8_t kDetailTexturedClouds = 0x08;
+constexpr uint8_t kDetailGroundHorizon = 0x04;
+constexpr int kCloudRelief = 240;
+constexpr int kCloudTexture = 12;
+constexpr int kHorizonTexture = 13;
+constexpr uint8_t kCloudColour = 208;
+constexpr uint8_t kCloudHazeColour = 223;
+constexpr int16_t kCloudShades = 16;
+constexpr int16_t kFlatFill = 4;
+constexpr int16_t kLandscapeRange = -1;   // textured-shaded with the landscape's colour range
+
+// The horizon.
+constexpr int32_t kBandStep = 1820;       // about 10 degrees
+constexpr int32_t kQuarterTurn = 0x4000;
+constexpr int32_t kBandReachBelow = 0x2000;  // 45 degrees below the line of sight
+constexpr int32_t kDropStep = 33333;
+constexpr int32_t kDropAltitudes[] = {0, 0, 0, 0, -4096, -4096, -5376, -8192, -9472, -9472, -13568};
+constexpr int32_t kGroundHorizonHighest = 266666;
+constexpr int32_t kGroundHorizonTop = 66667;
+constexpr int32_t kHorizonHazeFrom = 166666;
+constexpr int32_t kHorizonHazeSpan = 100000;
+constexpr int16_t kHorizonTexelsAcross = 255;
+constexpr int16_t kHorizonTexelsUp = 127;
+constexpr int16_t kTexWord = 0x7FFF;      // texture places are the low 15 bits
+
+// The screen tints.
+constexpr int16_t kTintFull = 512;
+constexpr int32_t kConditionLow = 56;
+constexpr uint16_t kOptionTintA = 0x40;   // option set B, bit 6
+constexpr uint16_t kOptionTintC = 0x80;   // bit 7
 
 // The levels of detail and the one after the last.
 constexpr LandLevel kLevelTable[LandscapeRenderer::kLevels + 1] = {
@@ -101,7 +142,7 @@ void LandscapeRenderer::DrawLandscape(Window* target, const Matrix3* view, int32
     PollWorldTick();
     lowestAltitude = INT32_MAX;
     if (eyeY <= cloudBase) DrawGroundRings();
-    // The cloud layer and the horizon follow here.
+    DrawCloudLayer();
     g_PolygonRenderer.SetBackFaceCulling(culling);
 }
 
@@ -130,6 +171,10 @@ void LandscapeRenderer::SetupFrame() {
     hazeEnd = static_cast<int32_t>(end > INT32_MAX ? INT32_MAX : end);
     int32_t half = (hazeEnd - hazeStart) / 2;
     hazeStart += eyeY / 2 < half ? eyeY / 2 : half;
+
+    cloudHazeStart = (g_Settings.detailSetC & kDetailNearHaze) != 0 ? kCloudHazeNear : kCloudHazeFar;
+    const int64_t gap = std::abs(int64_t{cloudBase} - eyeY);
+    cloudHazeEnd = Clamp32(int64_t{kFar} + gap / 4 + gap / 16 + gap / 32);
 }
 
 void LandscapeRenderer::StepDetail() {
@@ -183,30 +228,39 @@ int LandscapeRenderer::LevelOfCell(int32_t cell, int line) {
 
 // The first level is one piece; each further level is the ring between its
 // square and the square inside it, cut into eight pieces.
-void LandscapeRenderer::DrawGroundRings() {
-    levels = kLevelTable;
-    for (int level = firstGroundLevel; level <= lastGroundLevel; ++level) {
+template <class Emit>
+static void WalkRings(int first, int last, int32_t eyeX, int32_t eyeZ, Emit emit) {
+    using L = LandscapeRenderer;
+    for (int level = first; level <= last; ++level) {
         const int32_t c = kLevelTable[level].cell;
         int32_t x0 = 0, z0 = 0;
-        SquareCorner(level, eyeX, eyeZ, x0, z0);
-        if (level == firstGroundLevel) {
-            EmitPiece(x0, z0, kSquareCells, kSquareCells, c, kAllSides);
+        L::SquareCorner(level, eyeX, eyeZ, x0, z0);
+        if (level == first) {
+            emit(x0, z0, kSquareCells, kSquareCells, c, L::kAllSides);
             continue;
         }
         int32_t ix0 = 0, iz0 = 0;
-        SquareCorner(level - 1, eyeX, eyeZ, ix0, iz0);
+        L::SquareCorner(level - 1, eyeX, eyeZ, ix0, iz0);
         const int32_t w = wrap::Sub32(ix0, x0) / c, s = wrap::Sub32(iz0, z0) / c;
         const int32_t e = kSquareCells - kInnerCells - w, n = kSquareCells - kInnerCells - s;
         const int32_t ix1 = wrap::Add32(ix0, kInnerCells * c), iz1 = wrap::Add32(iz0, kInnerCells * c);
-        EmitPiece(x0, iz1, w, n, c, kNorth | kWest);
-        EmitPiece(ix0, iz1, kInnerCells, n, c, kNorth);
-        EmitPiece(ix1, iz1, e, n, c, kNorth | kEast);
-        EmitPiece(x0, iz0, w, kInnerCells, c, kWest);
-        EmitPiece(ix1, iz0, e, kInnerCells, c, kEast);
-        EmitPiece(x0, z0, w, s, c, kSouth | kWest);
-        EmitPiece(ix0, z0, kInnerCells, s, c, kSouth);
-        EmitPiece(ix1, z0, e, s, c, kSouth | kEast);
+        emit(x0, iz1, w, n, c, L::kNorth | L::kWest);
+        emit(ix0, iz1, kInnerCells, n, c, L::kNorth);
+        emit(ix1, iz1, e, n, c, L::kNorth | L::kEast);
+        emit(x0, iz0, w, kInnerCells, c, L::kWest);
+        emit(ix1, iz0, e, kInnerCells, c, L::kEast);
+        emit(x0, z0, w, s, c, L::kSouth | L::kWest);
+        emit(ix0, z0, kInnerCells, s, c, L::kSouth);
+        emit(ix1, z0, e, s, c, L::kSouth | L::kEast);
     }
+}
+
+void LandscapeRenderer::DrawGroundRings() {
+    levels = kLevelTable;
+    WalkRings(firstGroundLevel, lastGroundLevel, eyeX, eyeZ,
+              [this](int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell, uint8_t edges) {
+                  EmitPiece(x0, z0, cols, rows, cell, edges);
+              });
 }
 
 void LandscapeRenderer::ToView(int32_t dx, int32_t dy, int32_t dz, int32_t shift, CornerPoint& p) const {
@@ -478,10 +532,416 @@ void LandscapeRenderer::PrefetchLevels(Item* item, bool queueOnly) {
     }
 }
 
-// Nothing emits these kinds before the cloud layer and the horizon.
-void LandscapeRenderer::DrawCloudUnderCell(DrawNode*) {}
-void LandscapeRenderer::DrawHorizonNode(DrawNode*) {}
-void LandscapeRenderer::DrawCloudTopCell(DrawNode*) {}
+
+// --- The cloud layer ---------------------------------------------------------------------
+
+void LandscapeRenderer::DrawCloudLayer() {
+    insideCloud = 0;
+    texturedClouds = g_Settings.detailSetC & kDetailTexturedClouds;
+    uint8_t fade = 0;
+    const bool tint = g_FrameTimer.pauseFlag == 0 && ScreenTints();
+    if (eyeY <= cloudBase) {
+        const int32_t below = cloudBase - eyeY;
+        if (below < kFadeReach) fade = static_cast<uint8_t>(16 - (below >> 8));
+        DrawCloudRings(false);
+    } else {
+        const int32_t base = cloudBase;
+        cloudBase = wrap::Add32(base, kTopsRaise);
+        const int32_t top = CloudTopUnder(eyeX, eyeY, eyeZ);
+        if (eyeY < top) {
+            DrawCloudRings(true);
+            cloudBase = base;
+            DrawCloudRings(false);
+            fade = kInsideFade;
+            texturedClouds = 0;
+            insideCloud = 1;
+        } else {
+            const int64_t above = int64_t{eyeY} - top;
+            if (above < kFadeReach) fade = static_cast<uint8_t>(16 - (above >> 8));
+            DrawCloudRings(true);
+        }
+        cloudBase = base;
+    }
+    fadeLevel = fade;
+    if (!tint && window != nullptr) window->SwapFadeLevel(&fade);
+    DrawHorizon();
+}
+
+void LandscapeRenderer::DrawCloudRings(bool tops) {
+    WalkRings(firstCloudLevel, lastCloudLevel, eyeX, eyeZ,
+              [this, tops](int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell, uint8_t edges) {
+                  EmitCloudPiece(x0, z0, cols, rows, cell, edges, tops);
+              });
+}
+
+int32_t LandscapeRenderer::CloudTopPoint(int32_t x, int32_t z) const {
+    const uint8_t* map = g_ImageMapCache.GetImageMap(kCloudRelief, 0);
+    if (map == nullptr) return cloudBase;
+    const uint32_t columns = static_cast<uint32_t>(ImageMapWidth(map[0]));
+    const uint32_t rowCount = static_cast<uint32_t>(ImageMapHeight(map[0]));
+    const uint32_t c = (static_cast<uint32_t>(x) >> kCellShift) & (columns - 1);
+    const uint32_t r = (static_cast<uint32_t>(wrap::Sub32(INT32_MAX, z)) >> kCellShift) & (rowCount - 1);
+    return wrap::Add32(cloudBase, map[1 + r * columns + c] * kHeightUnit);
+}
+
+void LandscapeRenderer::EmitCloudPiece(int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell,
+                                       uint8_t edges, bool tops) {
+    LevelOfCell(cell, kLinePieceCell);
+    if (cols <= 0 || rows <= 0) return;
+    // The piece test on a flat rectangle at the base.
+    const int32_t x1 = wrap::Add32(x0, cols * cell), z1 = wrap::Add32(z0, rows * cell);
+    const int32_t cornerXZ[4][2] = {{x0, z0}, {x0, z1}, {x1, z1}, {x1, z0}};
+    int32_t offsets[4][3];
+    for (int k = 0; k < 4; ++k) {
+        offsets[k][0] = wrap::Sub32(cornerXZ[k][0], eyeX);
+        offsets[k][1] = wrap::Sub32(cloudBase, eyeY);
+        offsets[k][2] = wrap::Sub32(cornerXZ[k][1], eyeZ);
+    }
+    const int32_t shift = ViewShift(offsets, 4) + (tops ? 1 : 0);  // room for the relief
+    CornerPoint corners[4];
+    const CornerPoint* cp[4];
+    bool nearAll = true;
+    for (int k = 0; k < 4; ++k) {
+        ToView(offsets[k][0], offsets[k][1], offsets[k][2], shift, corners[k]);
+        cp[k] = &corners[k];
+        if (corners[k].z >= (kOne >> std::min(shift, 31))) nearAll = false;
+    }
+    if (nearAll || !MayBeVisible(cp)) return;
+
+    const int32_t across = cols + 1;
+    CornerPoint* points = TakePoints(across * (rows + 1));
+    if (points == nullptr) return;
+    const int32_t raise = kSeamRaise << shift;
+    for (int32_t i = 0; i <= rows; ++i) {
+        const int32_t z = wrap::Add32(z0, i * cell);
+        for (int32_t j = 0; j < across; ++j) {
+            const int32_t x = wrap::Add32(x0, j * cell);
+            int32_t altitude = cloudBase;
+            if (tops) {
+                altitude = CloudTopPoint(x, z);
+                const bool oddX = (x & cell) != 0, oddZ = (z & cell) != 0;
+                const bool northOrSouth = ((edges & kSouth) != 0 && i == 0) || ((edges & kNorth) != 0 && i == rows);
+                const bool westOrEast = ((edges & kWest) != 0 && j == 0) || ((edges & kEast) != 0 && j == cols);
+                if (northOrSouth && oddX)
+                    altitude = static_cast<int32_t>((int64_t{CloudTopPoint(x - cell, z)} + CloudTopPoint(x + cell, z)) / 2);
+                else if (westOrEast && oddZ)
+                    altitude = static_cast<int32_t>((int64_t{CloudTopPoint(x, z - cell)} + CloudTopPoint(x, z + cell)) / 2);
+                if (northOrSouth || westOrEast) altitude = wrap::Add32(altitude, raise);
+            }
+            CornerPoint& p = points[i * across + j];
+            p = CornerPoint{};
+            p.xKey = x >> kKeyShift;
+            p.zKey = z >> kKeyShift;
+            ToView(wrap::Sub32(x, eyeX), wrap::Sub32(altitude, eyeY), wrap::Sub32(z, eyeZ), shift, p);
+        }
+    }
+
+    const int16_t kind = tops ? drawnode::kCloudTop : drawnode::kCloudUnder;
+    const int32_t nearLimit = kOne >> std::min(shift, 31);
+    for (int32_t i = 0; i < rows; ++i) {
+        for (int32_t j = 0; j < cols; ++j) {
+            CornerPoint* sw = &points[i * across + j];
+            CornerPoint* nw = &points[(i + 1) * across + j];
+            CornerPoint* ne = &points[(i + 1) * across + j + 1];
+            CornerPoint* se = &points[i * across + j + 1];
+            const int32_t depth = std::max({sw->z, nw->z, ne->z, se->z});
+            if (depth < nearLimit) continue;
+            const CornerPoint* const cell4[4] = {sw, nw, ne, se};
+            if (edges != kAllSides && !MayBeVisible(cell4)) continue;
+            if (tree == nullptr) continue;
+            DrawNode* node = tree->NewNode(kind);
+            if (node == nullptr) continue;
+            node->kind = kind;
+            node->z = depth;
+            node->shift = static_cast<int16_t>(shift);
+            node->depthKey = wrap::Sar32(depth, static_cast<unsigned>(std::clamp(16 - shift, 0, 31)));
+            node->corners[0] = sw;
+            node->corners[1] = nw;
+            node->corners[2] = ne;
+            node->corners[3] = se;
+            node->image = nullptr;
+            node->quarter = 0;
+            node->flags = 0;
+            node->item = nullptr;
+            tree->Insert(node);
+        }
+    }
+    PollWorldTick();
+}
+
+void LandscapeRenderer::DrawCloudUnderCell(DrawNode* node) { DrawCloudCell(node); }
+void LandscapeRenderer::DrawCloudTopCell(DrawNode* node) { DrawCloudCell(node); }
+
+void LandscapeRenderer::DrawCloudCell(DrawNode* node) {
+    CornerPoint* const* c = node->corners;
+    if (c[0] == nullptr || window == nullptr) return;
+    std::swap(hazeStart, cloudHazeStart);
+    std::swap(hazeEnd, cloudHazeEnd);
+    int32_t nearest = INT32_MAX;
+    int hazedCorners = 0, fullCorners = 0;
+    for (int k = 0; k < 4; ++k) {
+        CornerPoint& p = *c[k];
+        if (p.projected == 0) {
+            ProjectCorner(p);
+            p.haze = static_cast<int16_t>(HazeFactor(NormalisedDepth(p)));
+            p.projected = 1;
+        }
+        nearest = std::min<int32_t>(nearest, static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{NormalisedDepth(p)}), INT32_MAX)));
+        if (p.haze > 0) ++hazedCorners;
+        if (p.haze >= kHazeFull) ++fullCorners;
+    }
+    const bool culling = g_PolygonRenderer.SetBackFaceCulling(false);
+    const int16_t fill = static_cast<int16_t>(std::clamp<int16_t>(g_Settings.shadingLevel, 0, kTopFillLevel));
+    const CornerPoint* triangles[2][3] = {{c[0], c[1], c[2]}, {c[0], c[2], c[3]}};
+    auto flat = [&](uint8_t colour) {
+        for (const auto& t : triangles) {
+            g_PolygonRenderer.BeginFlat(colour);
+            for (const CornerPoint* v : t) g_PolygonRenderer.AddCorner(*v);
+            g_PolygonRenderer.DrawPolygon();
+        }
+    };
+    auto texel = [](int32_t key) { return static_cast<int16_t>(key & kTexWord); };
+    if (insideCloud != 0 || fullCorners == 4) {
+        int16_t mode = kFlatFill;
+        window->SwapFillMode(&mode);
+        flat(insideCloud != 0 ? kCloudColour : kCloudHazeColour);
+        window->SwapFillMode(&mode);
+    } else if (hazedCorners > 0) {
+        int16_t mode = static_cast<int16_t>(1 << fill);
+        window->SwapFillMode(&mode);
+        for (const auto& t : triangles) {
+            if (texturedClouds != 0) {
+                g_PolygonRenderer.BeginTexturedShaded(kCloudTexture, kLandscapeRange);
+                for (const CornerPoint* v : t)
+                    g_PolygonRenderer.AddCornerTexturedShaded(*v, texel(v->xKey), texel(v->zKey),
+                                                              static_cast<int16_t>(std::max<int16_t>(v->haze, 0)));
+            } else {
+                g_PolygonRenderer.BeginShaded(kCloudColour, kCloudShades);
+                for (const CornerPoint* v : t)
+                    g_PolygonRenderer.AddCornerShaded(*v, static_cast<int16_t>(std::max<int16_t>(v->haze, 0)));
+            }
+            g_PolygonRenderer.DrawPolygon();
+        }
+        window->SwapFillMode(&mode);
+    } else {
+        int16_t mode = fill >= 1 ? 2 : 1;
+        window->SwapFillMode(&mode);
+        const uint8_t* texture = texturedClouds != 0 ? g_ImageMapCache.GetImageMap(kCloudTexture, 0) : nullptr;
+        if (texture != nullptr) {
+            cellImage = texture;
+            auto corner = [&](const CornerPoint* p) { return TexCorner{*p, texel(p->xKey), texel(p->zKey)}; };
+            const int k = Subdivisions(eyeHeight, nearest);
+            const bool exact = g_PolygonRenderer.exactClip;
+            g_PolygonRenderer.SetExactClipping(true);
+            DrawTexturedTriangle(corner(c[0]), corner(c[1]), corner(c[2]), k);
+            DrawTexturedTriangle(corner(c[0]), corner(c[2]), corner(c[3]), k);
+            g_PolygonRenderer.SetExactClipping(exact);
+        } else {
+            flat(kCloudColour);
+        }
+        window->SwapFillMode(&mode);
+    }
+    g_PolygonRenderer.SetBackFaceCulling(culling);
+    std::swap(hazeStart, cloudHazeStart);
+    std::swap(hazeEnd, cloudHazeEnd);
+}
+
+// --- The horizon ------------------------------------------------------------------------------
+
+int32_t LandscapeRenderer::DropAltitude(int32_t eyeAltitude) {
+    const int32_t step = std::max(0, eyeAltitude / kDropStep);
+    const int last = static_cast<int>(std::size(kDropAltitudes)) - 1;
+    return kDropAltitudes[std::min(step, last)];
+}
+
+uint16_t LandscapeRenderer::ViewPitch() const {
+    if (viewMatrix == nullptr) return 0;
+    const int16_t* m = viewMatrix->m;
+    return Maths::RangeHeadingPitchFine(m[6], m[7], m[8]).pitch;
+}
+
+// Flat bands on a vertical circle of the far distance around the eye, ahead
+// of it; below the cloud base they fill the sky between the farthest ground
+// and the base, above it the view over the tops.
+void LandscapeRenderer::DrawHorizon() {
+    const SinCosPair h = Maths::SinCos(eyeHeading);
+    // Ahead and to the right, as the eye matrix's rows have them.
+    const int64_t fx = -h.sin, fz = h.cos;
+    const int64_t rx = h.cos, rz = h.sin;
+    const int32_t pitch = static_cast<int16_t>(ViewPitch());
+    int32_t from = pitch - kBandReachBelow;
+    from = (from >= 0 ? from / kBandStep : -((-from + kBandStep - 1) / kBandStep)) * kBandStep;
+    from = std::max(from, -kQuarterTurn);
+    const bool below = eyeY <= cloudBase;
+
+    // An edge: its height above the eye and its distance ahead.
+    auto edgeAt = [](int32_t angle, int32_t& up, int32_t& ahead) {
+        const SinCosPair a = Maths::SinCos(static_cast<uint16_t>(angle));
+        up = static_cast<int32_t>((int64_t{kFar} * a.sin) >> 15);
+        ahead = static_cast<int32_t>((int64_t{kFar} * a.cos) >> 15);
+    };
+    auto drawBand = [&](int32_t lowUp, int32_t lowAhead, int32_t highUp, int32_t highAhead, uint8_t colour) {
+        int32_t offsets[4][3];
+        const int32_t ups[4] = {lowUp, highUp, highUp, lowUp};
+        const int32_t aheads[4] = {lowAhead, highAhead, highAhead, lowAhead};
+        const int32_t sides[4] = {-kFar, -kFar, kFar, kFar};
+        for (int k = 0; k < 4; ++k) {
+            offsets[k][0] = static_cast<int32_t>((int64_t{aheads[k]} * fx + int64_t{sides[k]} * rx) >> 15);
+            offsets[k][1] = ups[k];
+            offsets[k][2] = static_cast<int32_t>((int64_t{aheads[k]} * fz + int64_t{sides[k]} * rz) >> 15);
+        }
+        if (window == nullptr) return;
+        const int32_t shift = ViewShift(offsets, 4);
+        CornerPoint p[4];
+        for (int k = 0; k < 4; ++k) {
+            ToView(offsets[k][0], offsets[k][1], offsets[k][2], shift, p[k]);
+            ProjectCorner(p[k]);
+            p[k].projected = 1;
+        }
+        int16_t mode = kFlatFill;
+        window->SwapFillMode(&mode);
+        const bool culling = g_PolygonRenderer.SetBackFaceCulling(false);
+        const CornerPoint* triangles[2][3] = {{&p[0], &p[1], &p[2]}, {&p[0], &p[2], &p[3]}};
+        for (const auto& t : triangles) {
+            g_PolygonRenderer.BeginFlat(colour);
+            for (const CornerPoint* v : t) g_PolygonRenderer.AddCorner(*v);
+            g_PolygonRenderer.DrawPolygon();
+        }
+        g_PolygonRenderer.SetBackFaceCulling(culling);
+        window->SwapFillMode(&mode);
+    };
+
+    const uint8_t colour = insideCloud != 0 ? kCloudColour : kCloudHazeColour;
+    int32_t lowUp = 0, lowAhead = 0;
+    edgeAt(from, lowUp, lowAhead);
+    for (int32_t angle = from; angle < kQuarterTurn; angle += kBandStep) {
+        const int32_t next = std::min(angle + kBandStep, kQuarterTurn);
+        int32_t highUp = 0, highAhead = 0;
+        edgeAt(next, highUp, highAhead);
+        const int64_t lowAltitude = int64_t{lowUp} + eyeY, highAltitude = int64_t{highUp} + eyeY;
+        if (!below) {
+            if (highAltitude >= cloudBase) drawBand(lowUp, lowAhead, highUp, highAhead, colour);
+        } else if (lowAltitude <= cloudBase && highAltitude > lowestAltitude) {
+            int32_t bandLow = lowUp;
+            if (lowAltitude <= 0) bandLow = Clamp32(int64_t{DropAltitude(eyeY)} - eyeY);
+            drawBand(bandLow, lowAhead, highUp, highAhead, colour);
+        }
+        lowUp = highUp;
+        lowAhead = highAhead;
+    }
+
+    // The ground horizon: the distant country below the farthest ring.
+    if (eyeY > kGroundHorizonHighest || (g_Settings.detailSetC & kDetailGroundHorizon) == 0 || tree == nullptr) return;
+    CornerPoint* p = TakePoints(4);
+    if (p == nullptr) return;
+    const int32_t bottom = Clamp32(int64_t{std::min(lowestAltitude, kGroundHorizonTop)} - eyeY);
+    const int32_t top = Clamp32(int64_t{kGroundHorizonTop} - eyeY);
+    int32_t offsets[4][3];
+    const int32_t ups[4] = {bottom, top, top, bottom};  // south-west, north-west, north-east, south-east as seen
+    const int32_t sides[4] = {-kFar, -kFar, kFar, kFar};
+    for (int k = 0; k < 4; ++k) {
+        offsets[k][0] = static_cast<int32_t>((int64_t{kFar} * fx + int64_t{sides[k]} * rx) >> 15);
+        offsets[k][1] = ups[k];
+        offsets[k][2] = static_cast<int32_t>((int64_t{kFar} * fz + int64_t{sides[k]} * rz) >> 15);
+    }
+    const int32_t shift = ViewShift(offsets, 4);
+    const int16_t u0 = static_cast<int16_t>(eyeHeading >> 6);
+    const int16_t us[4] = {u0, u0, static_cast<int16_t>(u0 + kHorizonTexelsAcross), static_cast<int16_t>(u0 + kHorizonTexelsAcross)};
+    const int16_t vs[4] = {0, kHorizonTexelsUp, kHorizonTexelsUp, 0};
+    int32_t haze = 0;
+    if (eyeY > kHorizonHazeFrom)
+        haze = static_cast<int32_t>(std::clamp<int64_t>((int64_t{eyeY} - (kHorizonHazeFrom + 1)) * 256 / kHorizonHazeSpan, 0, kHazeFull));
+    int32_t depth = INT32_MIN;
+    for (int k = 0; k < 4; ++k) {
+        p[k] = CornerPoint{};
+        ToView(offsets[k][0], offsets[k][1], offsets[k][2], shift, p[k]);
+        p[k].xKey = us[k];
+        p[k].zKey = vs[k];
+        p[k].haze = static_cast<int16_t>(haze);
+        depth = std::max(depth, p[k].z);
+    }
+    DrawNode* node = tree->NewNode(drawnode::kHorizon);
+    if (node == nullptr) return;
+    node->kind = drawnode::kHorizon;
+    node->z = depth;
+    node->shift = static_cast<int16_t>(shift);
+    node->depthKey = wrap::Sar32(depth, static_cast<unsigned>(std::clamp(16 - shift, 0, 31)));
+    for (int k = 0; k < 4; ++k) node->corners[k] = &p[k];
+    node->image = nullptr;
+    node->quarter = 0;
+    node->flags = 0;
+    node->item = nullptr;
+    tree->Insert(node);
+}
+
+void LandscapeRenderer::DrawHorizonNode(DrawNode* node) {
+    CornerPoint* const* c = node->corners;
+    if (c[0] == nullptr || window == nullptr) return;
+    for (int k = 0; k < 4; ++k) {
+        if (c[k]->projected != 0) continue;
+        ProjectCorner(*c[k]);
+        c[k]->projected = 1;
+    }
+    const int16_t fill = static_cast<int16_t>(std::clamp<int16_t>(g_Settings.shadingLevel, 0, kTopFillLevel));
+    int16_t mode = static_cast<int16_t>(1 << fill);
+    window->SwapFillMode(&mode);
+    const bool culling = g_PolygonRenderer.SetBackFaceCulling(false);
+    const bool hazed = c[0]->haze != 0;
+    const CornerPoint* triangles[2][3] = {{c[0], c[1], c[2]}, {c[0], c[2], c[3]}};
+    auto texel = [](int32_t word) { return static_cast<int16_t>(word & kTexWord); };
+    for (const auto& t : triangles) {
+        if (hazed) {
+            g_PolygonRenderer.BeginTexturedShaded(kHorizonTexture, kLandscapeRange);
+            for (const CornerPoint* v : t)
+                g_PolygonRenderer.AddCornerTexturedShaded(*v, texel(v->xKey), texel(v->zKey), v->haze);
+        } else {
+            g_PolygonRenderer.BeginTextured(kHorizonTexture);
+            for (const CornerPoint* v : t) g_PolygonRenderer.AddCornerTextured(*v, texel(v->xKey), texel(v->zKey));
+        }
+        g_PolygonRenderer.DrawPolygon();
+    }
+    g_PolygonRenderer.SetBackFaceCulling(culling);
+    window->SwapFillMode(&mode);
+}
+
+// --- The screen tints -----------------------------------------------------------------------
+
+bool LandscapeRenderer::ScreenTints() {
+    int16_t& a = tintCounters[0];
+    int16_t& b = tintCounters[1];
+    int16_t& c = tintCounters[2];
+    auto step = [](int16_t& v, bool up) { v = static_cast<int16_t>(std::clamp<int32_t>(v + (up ? 1 : -1), 0, kTintFull)); };
+    if (g_FlightModel.player != nullptr) {
+        step(a, playerCondition >= kConditionLow);
+        if (a == 0) {
+            if (playerTintFlag != 0) step(b, true);
+            else b = 0;
+        }
+    }
+    if (b != 0) c = 0;
+    else step(c, g_FrameRenderer.inCloud != 0);
+    tintMode = -1;
+    if (a == 0 && b == 0 && c == 0) return false;
+    int32_t mode = -1;
+    uint8_t level = 0;
+    const uint16_t options = g_Settings.optionSetB;
+    if (a != 0 && (options & kOptionTintA) != 0) {
+        mode = 0;
+        level = static_cast<uint8_t>(std::min<int16_t>(a, 255));
+    } else if (b != 0) {
+        mode = 1;
+        level = static_cast<uint8_t>(std::min<int16_t>(b, 255));
+    } else if (c != 0 && (options & kOptionTintC) != 0) {
+        mode = 2;
+        level = static_cast<uint8_t>(std::min<int16_t>(c, 255));
+    }
+    tintMode = static_cast<int8_t>(mode);
+    if (mode >= 0 && window != nullptr) {
+        window->SelectTint(mode);
+        window->SwapTintLevel(&level);
+    }
+    return true;
+}
 
 // --- Ground altitude -------------------------------------------------------------------
 

@@ -96,6 +96,26 @@ public:
     void DrawCloudUnderCell(DrawNode* node);
     void DrawHorizonNode(DrawNode* node);
     void DrawCloudTopCell(DrawNode* node);
+    void DrawCloudCell(DrawNode* node);
+
+    // --- The cloud layer, the horizon and the screen tints -------------------------------------
+    // The cloud pass of the frame; it ends with the horizon.
+    void DrawCloudLayer();
+    // The cloud rings: the underside flat at the base, or the tops over the
+    // relief (the caller raises the base for them).
+    void DrawCloudRings(bool tops);
+    // Emits a piece of cloud cells as EmitPiece does the ground's.
+    void EmitCloudPiece(int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell, uint8_t edges, bool tops);
+    // The relief of the tops at a grid point, over the current base.
+    int32_t CloudTopPoint(int32_t x, int32_t z) const;
+    void DrawHorizon();
+    // Bands are cut at the drop altitude by the eye's height: below the
+    // farthest ring, under the ground level.
+    static int32_t DropAltitude(int32_t eyeAltitude);
+    // Updates the tint counters and applies a tint; true when one is active.
+    bool ScreenTints();
+    // The view's pitch (up positive), from the view matrix.
+    uint16_t ViewPitch() const;
 
     // --- Ground altitude ----------------------------------------------------------------
     void CreateAltitudeCache();
@@ -132,7 +152,17 @@ public:
     int32_t hazeEnd = 0;       // also the item pass's depth limit
     int32_t cloudBase = kHighCloudBase;
     uint8_t insideCloud = 0;
-    int16_t tintCounters[3] = {};
+    uint8_t texturedClouds = 0;
+    uint8_t fadeLevel = 0;         // the last cloud pass's fade level
+    int32_t cloudHazeStart = 0;
+    int32_t cloudHazeEnd = 0;
+    int16_t tintCounters[3] = {};  // A, B, C
+    int8_t tintMode = -1;          // the tint shown by the last frame, -1 none
+    // What tints A and B read of the player's aircraft (a condition value,
+    // below 56 falling) and of its flight model (a flag); the flight model
+    // will set them.
+    int32_t playerCondition = 0;
+    uint8_t playerTintFlag = 0;
 };
 
 extern LandscapeRenderer g_LandscapeRenderer;

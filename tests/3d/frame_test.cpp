@@ -551,6 +551,10 @@ TEST_F(FrameTest, TheSunAboveTheClouds) {
     view.pitch = 0xC000;                     // looking straight up
     // A mission whose sky puts the cloud base at 333332.
     g_Career.live.Bytes().SetU16(career::kSkyCode, 1);
+    // Flat cloud tops (image map 240, 32 x 32 zero heights).
+    Bytes relief{0x55};
+    relief.resize(1 + 32 * 32, 0);
+    testfiles::WriteBytes(Drive('C') / "SYSTEM" / "MAPS" / "M240.MAP", testshapes::Str(relief));
     struct Row {
         int32_t eyeY;
         bool drawn;
@@ -565,8 +569,8 @@ TEST_F(FrameTest, TheSunAboveTheClouds) {
         g_FrameRenderer.FreeEye();
         Clear();
         g_FrameRenderer.RenderFrame(w.get(), &grid, &view);
-        // The sun is far enough to take the haze's colours: any pixel counts.
-        EXPECT_EQ(Count(0) < kWidth * kHeight, r.drawn);
+        // (The horizon's bands now paint the whole sky, so the sun's pixels
+        // are not told apart here; its node count above says it is drawn.)
         EXPECT_EQ(g_FrameRenderer.sunItem, nullptr);
     }
     g_Career.live = CareerRecord{};

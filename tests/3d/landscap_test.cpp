@@ -16,6 +16,9 @@
 #include "3d/lstream.h"
 #include "H/settings.h"
 #include "bfields/career.h"
+#include "3d/3dcode.h"
+#include "3d/items.h"
+#include "movecode/flightmd.h"
 #include "support/fatal.h"
 
 namespace {
@@ -111,8 +114,10 @@ TEST_F(RingTest, TheFirstLevelFollowsTheEyesHeight) {
         EXPECT_EQ(r.cloudBase, c.sky == 1 || c.sky == 3 ? 333332 : 166666);
         EXPECT_EQ(r.firstGroundLevel, c.ground);
         EXPECT_EQ(r.firstCloudLevel, c.cloud);
-        if (c.nodes == 0) EXPECT_EQ(tree->count, 0);
-        else EXPECT_GT(tree->count, 0);
+        const auto nodes = Nodes();
+        const auto cells = std::count_if(nodes.begin(), nodes.end(), [](DrawNode* n) { return n->kind == drawnode::kCell; });
+        if (c.nodes == 0) EXPECT_EQ(cells, 0);
+        else EXPECT_GT(cells, 0);
     }
 }
 
@@ -299,6 +304,123 @@ TEST_F(RingTest, TheWorkBufferHoldsTheWorstFrameAndSkipsWhatDoesNotFit) {
     EXPECT_EQ(firstLevel, 0);
     EXPECT_GT(tree->count, 0);
     EXPECT_LE(work.current, work.end);
+}
+
+
+// The cloud pass: the display fades within 4096 of the layer (16 at the
+// base, 8 at 2048 below), inside the layer it is 11 and the tops and the
+// underside are emitted with no ground; above the tops only the tops.
+// Without the relief map the tops lie 6666 above the base.
+TEST_F(RingTest, TheCloudLayerFadesNearItAndHidesTheGroundInside) {
+    constexpr int32_t kBase = 166666, kTops = kBase + 6666;
+    struct Case {
+        int32_t y;
+        uint8_t fade, inside;
+        int cells, unders, tops;  // -1 some, 0 none
+    };
+    const Case cases[] = {
+        {kBase - 5000, 0, 0, -1, -1, 0},  {kBase - 4097, 0, 0, -1, -1, 0}, {kBase - 4096, 0, 0, -1, -1, 0},
+        {kBase - 4095, 1, 0, -1, -1, 0},  {kBase - 2048, 8, 0, -1, -1, 0}, {kBase, 16, 0, -1, -1, 0},
+        {kBase + 1, 11, 1, 0, -1, -1},    {kTops - 1, 11, 1, 0, -1, -1},   {kTops, 16, 0, 0, 0, -1},
+        {kTops + 1024, 12, 0, 0, 0, -1},  {kTops + 4096, 0, 0, 0, 0, -1},
+    };
+    g_Settings.detailSetC = 0x08;  // textured clouds
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        tree->Reset();
+        r.DrawLandscape(nullptr, &eye, kX, c.y, kZ, 0);
+        EXPECT_EQ(r.cloudBase, kBase);  // restored after the tops
+        EXPECT_EQ(r.fadeLevel, c.fade);
+        EXPECT_EQ(r.insideCloud, c.inside);
+        EXPECT_EQ(r.texturedClouds, c.inside != 0 ? 0 : 0x08);
+        int counts[5] = {};
+        for (DrawNode* n : Nodes())
+            if (n->kind >= 0 && n->kind < 5) ++counts[n->kind];
+        const int want[3] = {c.cells, c.unders, c.tops};
+        const int got[3] = {counts[drawnode::kCell], counts[drawnode::kCloudUnder], counts[drawnode::kCloudTop]};
+        for (int k = 0; k < 3; ++k) {
+            if (want[k] == 0) EXPECT_EQ(got[k], 0) << k;
+            else EXPECT_GT(got[k], 0) << k;
+        }
+    }
+    // The underside lies flat at the base; the tops 6666 above it.
+    tree->Reset();
+    r.DrawLandscape(nullptr, &eye, kX, kBase + 10, kZ, 0);
+    for (DrawNode* n : Nodes()) {
+        if (n->kind != drawnode::kCloudUnder && n->kind != drawnode::kCloudTop) continue;
+        const int32_t altitude = n->kind == drawnode::kCloudUnder ? kBase : kTops;
+        const CornerPoint& p = *n->corners[1];
+        EXPECT_EQ(n->image, nullptr);
+        CornerPoint want{};
+        r.ToView((p.xKey << 9) - kX, altitude - (kBase + 10), (p.zKey << 9) - kZ, p.shift, want);
+        const bool rim = std::abs(p.y - want.y) <= 11 << 16;  // the tops' seams are raised 10 << shift
+        EXPECT_TRUE(n->kind == drawnode::kCloudTop ? rim : p.y == want.y) << p.y << " " << want.y;
+    }
+}
+
+TEST_F(RingTest, BandsAreCutAtTheDropAltitudeByEyeHeight) {
+    struct Case {
+        int32_t y, drop;
+    };
+    const Case cases[] = {{0, 0},           {133331, 0},       {133332, -4096}, {199997, -4096}, {199998, -5376},
+                          {233330, -5376},  {233331, -8192},   {266663, -8192}, {266664, -9472}, {333329, -9472},
+                          {333330, -13568}, {2000000, -13568}, {-500, 0}};
+    for (const Case& c : cases) EXPECT_EQ(LandscapeRenderer::DropAltitude(c.y), c.drop) << c.y;
+}
+
+// The tints, frame by frame: A follows the player's condition value, B
+// rises with the flight model's flag while A is 0 (and drops to 0 without
+// it), C follows the frame's in-cloud flag while B is 0. Which tint shows
+// depends on bits 6 and 7 of option set B.
+TEST_F(RingTest, ScreenTintsRampByFrame) {
+    Aircraft player{};
+    struct Step {
+        bool player;
+        int32_t condition;
+        uint8_t flag, inCloud;
+        uint16_t options;
+        int frames;
+        int16_t a, b, c;
+        bool active;
+        int8_t mode;  // the tint shown, -1 none
+    };
+    const Step steps[] = {
+        {false, 0, 0, 0, 0xC0, 3, 0, 0, 0, false, -1},      // nothing
+        {true, 56, 0, 0, 0xC0, 3, 3, 0, 0, true, 0},       // A rises at 56
+        {true, 55, 1, 0, 0xC0, 2, 1, 0, 0, true, 0},       // and falls below; B waits for A
+        {true, 55, 1, 0, 0xC0, 4, 0, 4, 0, true, 1},       // A at 0: B rises with the flag
+        {true, 55, 1, 1, 0xC0, 2, 0, 6, 0, true, 1},       // C stays 0 while B is not
+        {true, 55, 0, 1, 0xC0, 1, 0, 0, 1, true, 2},       // the flag gone: B is 0, C rises
+        {false, 55, 0, 1, 0x00, 600, 0, 0, 512, true, -1},  // capped at 512, no player: A and B stay
+        {false, 0, 0, 0, 0x00, 600, 0, 0, 0, false, -1},    // C falls to 0
+        {true, 900, 0, 0, 0x00, 700, 512, 0, 0, true, -1},  // A without bit 6 shows nothing
+        {true, 900, 1, 1, 0x40, 1, 512, 0, 1, true, 0},
+        {true, 0, 0, 1, 0x80, 513, 0, 0, 512, true, 2},     // A falls to 0 while C rises
+
+    };
+    auto& t = r.tintCounters;
+    t[0] = t[1] = t[2] = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.a << " " << s.b << " " << s.c);
+        g_FlightModel.player = s.player ? &player : nullptr;
+        r.playerCondition = s.condition;
+        r.playerTintFlag = s.flag;
+        g_FrameRenderer.inCloud = s.inCloud;
+        g_Settings.optionSetB = s.options;
+        bool active = false;
+        for (int k = 0; k < s.frames; ++k) active = r.ScreenTints();
+        EXPECT_EQ(t[0], s.a);
+        EXPECT_EQ(t[1], s.b);
+        EXPECT_EQ(t[2], s.c);
+        EXPECT_EQ(active, s.active);
+        EXPECT_EQ(r.tintMode, s.mode);
+    }
+    g_FlightModel.player = nullptr;
+    g_FrameRenderer.inCloud = 0;
+    g_Settings.optionSetB = 0;
+    t[0] = t[1] = t[2] = 0;
+    r.playerCondition = 0;
+    r.playerTintFlag = 0;
 }
 
 }  // namespace

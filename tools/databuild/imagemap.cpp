@@ -1,6 +1,8 @@
 // Image maps of the demo data set.
 #include "databuild/imagemap.h"
 
+#include <png.h>
+
 #include <sstream>
 
 namespace databuild {
@@ -13,6 +15,27 @@ int Log2(int side) {
     for (int k = 0; k <= kLargestLog2; ++k)
         if (side == 1 << k) return k;
     return -1;
+}
+
+// A raw map (heights, or colour indexes chosen by hand): the grey value of
+// each pixel is its byte, no palette.
+bool ReadRaw(const std::filesystem::path& path, int* width, int* height, std::vector<uint8_t>* pixels,
+                 std::string* error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.string().c_str())) {
+        *error = "cannot read the picture " + path.string() + ": " + image.message;
+        return false;
+    }
+    image.format = PNG_FORMAT_GRAY;
+    pixels->resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels->data(), 0, nullptr)) {
+        *error = "cannot read the picture " + path.string() + ": " + image.message;
+        return false;
+    }
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return true;
 }
 
 }  // namespace
@@ -35,7 +58,7 @@ bool ImageMapFile(int width, int height, const std::vector<uint8_t>& pixels, Byt
     return true;
 }
 
-// maps.txt: "map <number> <image>" a line; '#' starts a comment.
+// maps.txt: "map <number> <image> [raw]" a line; '#' starts a comment.
 bool ImageMapSet::Read(const std::filesystem::path& dataFolder, const DirTree& tree, const Palette& palette,
                        std::string* error) {
     std::filesystem::path folder = dataFolder / "maps";
@@ -53,15 +76,19 @@ bool ImageMapSet::Read(const std::filesystem::path& dataFolder, const DirTree& t
             *error = "maps.txt line " + std::to_string(n) + ": " + why;
             return false;
         };
-        if (what != "map" || !(words >> number >> image)) return fail("map <number> <image>");
+        if (what != "map" || !(words >> number >> image)) return fail("map <number> <image> [raw]");
+        std::string form;
+        words >> form;
+        if (!form.empty() && form != "raw") return fail("map <number> <image> [raw]");
         if (number < 1 || number > kLastMap) return fail("image maps are 1-255");
         auto file = static_cast<uint16_t>(kImageMapFiles + number);
         if (!tree.names.count(file)) return fail("image map " + std::to_string(number) + " has no name in files.txt");
         int w = 0, h = 0;
         std::vector<uint8_t> pixels;
         File f{file, {}};
-        if (!ReadPicture(folder / image, palette, &w, &h, &pixels, error, kTransparentTexel) ||
-            !ImageMapFile(w, h, pixels, &f.bytes, error))
+        const bool read = form == "raw" ? ReadRaw(folder / image, &w, &h, &pixels, error)
+                                            : ReadPicture(folder / image, palette, &w, &h, &pixels, error, kTransparentTexel);
+        if (!read || !ImageMapFile(w, h, pixels, &f.bytes, error))
             return fail(*error);
         files_.push_back(std::move(f));
     }
