@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "3d/transite.h"
 
@@ -102,5 +104,25 @@ TransientItem::TransientItem() {
 FormationItem::FormationItem() {}
 
 GroundItem::GroundItem() { SetTypeCode(item_type::kGroundItem); }
+
+namespace {
+std::unordered_map<const Item*, std::unique_ptr<TerrainProfileData>>& Profiles() {
+    static std::unordered_map<const Item*, std::unique_ptr<TerrainProfileData>> profiles;
+    return profiles;
+}
+}  // namespace
+
+TerrainProfileData* TerrainProfileOf(const Item* vehicle) {
+    auto it = Profiles().find(vehicle);
+    return it != Profiles().end() ? it->second.get() : nullptr;
+}
+
+TerrainProfileData* NewTerrainProfile(const Item* vehicle) {
+    auto& slot = Profiles()[vehicle];
+    slot = std::make_unique<TerrainProfileData>();
+    return slot.get();
+}
+
+void FreeTerrainProfile(const Item* vehicle) { Profiles().erase(vehicle); }
 AirItem::AirItem() { SetTypeCode(item_type::kAirItem); }
 Aircraft::Aircraft() { SetTypeCode(item_type::kAircraft); }

@@ -217,10 +217,32 @@ public:
     int32_t steering;
 };
 
+// A ground vehicle's terrain profile: the vertical speeds that keep it on
+// the ground across each 4096-unit cell of its track to the edge of the
+// landscape block it is in. Built for one velocity and block; x velocity
+// 0x8000 marks it invalid.
+struct TerrainProfileData {
+    static constexpr int kSamples = 65;
+    int16_t vx;
+    int16_t vz;
+    int32_t x;
+    int32_t z;
+    int32_t index;
+    int32_t count;
+    int8_t samples[kSamples];
+};
+
 class GroundItem : public FormationItem {
 public:
     GroundItem();
 };
+
+// The terrain profiles by vehicle (a pointer does not fit the 32-bit
+// steering value, and a record raised in place to a ground item has no room
+// for one): made on first use, freed when the vehicle is deleted.
+TerrainProfileData* TerrainProfileOf(const Item* vehicle);  // null = none yet
+TerrainProfileData* NewTerrainProfile(const Item* vehicle);
+void FreeTerrainProfile(const Item* vehicle);
 
 class AirItem : public FormationItem {
 public:

@@ -71,6 +71,7 @@ void SectorGrid::DeleteItem(Item* item) {
     // since (temporary records are built as a base and raised in place).
     if (code == item_type::kWaypoint) static_cast<Waypoint*>(item)->next = nullptr;
     else if (code >= item_type::kShapeItem) static_cast<ShapeItem*>(item)->ReleaseAnimData();
+    if (code == item_type::kGroundItem) FreeTerrainProfile(item);
     // A transient's record goes back to the transient manager's pool.
     if (TransientManager::ReturnSlot(item)) return;
     ::operator delete(static_cast<void*>(item));

@@ -4,13 +4,18 @@
 // modules; the transient movers join the transient table likewise.
 #include "3d/items.h"
 #include "3d/transite.h"
+#include "movecode/airfield.h"
 #include "movecode/automove.h"
+#include "movecode/convoy.h"
 #include "movecode/movelist.h"
 
 namespace {
 
 void Route(MobileItem* item, SectorGrid*) { FollowRoute(item); }
 void Transit(MobileItem* item, SectorGrid*) { LevelTransit(item); }
+void Column(MobileItem* item, SectorGrid*) { GroundConvoy(item); }
+void Airborne(MobileItem* item, SectorGrid*) { TakeOff(item); }
+void Land(MobileItem* item, SectorGrid*) { LandingMove(item); }
 // Only transients are walked through the transient table.
 void Lifetime(MobileItem* item, SectorGrid*) { g_TransientManager.MoveLifetime(static_cast<TransientItem*>(item)); }
 
@@ -22,8 +27,8 @@ MoverEntry g_Movers[kMovecodes] = {
     {nullptr, false},  // 1 stopped for good
     {nullptr, false},  // 2
     {Transit, false},  // 3 level transit
-    {nullptr, true},   // 4 take-off
-    {nullptr, false},  // 5 ground vehicle on its route
+    {Airborne, true},  // 4 take-off
+    {Column, false},    // 5 ground vehicle on its route
     {Route, false},    // 6 formation keeping
     {nullptr, false},  // 7 falling wreck
     {nullptr, true},   // 8 the player's climb-out
@@ -38,7 +43,7 @@ MoverEntry g_Movers[kMovecodes] = {
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 17-35
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},          // 36-52
     {nullptr, true},   // 53 escort and interception
-    {nullptr, true},   // 54 landing
+    {Land, true},      // 54 landing
     {nullptr, true},   // 55 air combat
     {}, {}, {}, {}, {}, {}, {}, {},                                              // 56-63
 };

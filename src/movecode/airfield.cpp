@@ -1,0 +1,154 @@
+// Take-off, climb-out and landing at the home airfield.
+#include "movecode/airfield.h"
+
+#include "3d/grndalt.h"
+#include "3d/items.h"
+#include "H/wrap.h"
+#include "bfields/career.h"
+#include "bfields/itemtype.h"
+#include "movecode/automove.h"
+#include "movecode/movekit.h"
+
+namespace {
+
+inline constexpr uint8_t kRoute = 0;
+inline constexpr uint8_t kStopped = 1;
+inline constexpr int32_t kRotateSpeed = 200;    // the nose comes up above this
+inline constexpr int16_t kRotatePitch = 1092;
+inline constexpr int32_t kClimbSpeed = 224;
+inline constexpr int32_t kWingmanSpeed = 201;
+inline constexpr int32_t kCircuitRange = 160000;
+inline constexpr int32_t kLineUpRange = 80000;
+inline constexpr int32_t kCircuitRadius = 60000;
+inline constexpr int32_t kRollOutRange = 20001;
+inline constexpr int32_t kStopRange = 15000;
+inline constexpr int32_t kCircuitHeight = 10000;
+inline constexpr int32_t kLowCircuit = 5000;
+inline constexpr int32_t kLineUpAngle = 5461;
+inline constexpr int16_t kSteepestDescent = -3641;
+
+int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+
+// Rolling on the ground: full speed, the nose up once fast enough.
+void GroundRoll(Aircraft* a, int32_t ground, int32_t& speed, int32_t& pitch) {
+    a->y = ground;
+    speed = a->itemType->maxSpeed;
+    pitch = a->speed > kRotateSpeed ? kRotatePitch : 0;
+}
+
+// The route takes over from the climb-out.
+void ToRoute(Aircraft* a) {
+    a->SetMovecode(kRoute);
+    SetThinkDelay(a, 0);
+}
+
+void Fly(Aircraft* a, int32_t speed, int32_t pitch) {
+    g_Steering.pitch = wrap::U16(pitch);
+    SteerPitch(a);
+    SpeedControl(a, speed);
+    VelocityFromPath(a);
+    MoveItem(a);
+    AfterMove(a);
+}
+
+uint16_t WindHeading() { return g_Career.live.WindHeading(); }
+
+
+void LeaderTakeOff(Aircraft* a) {
+    const int32_t ground = GroundAltitude::AltitudeAt(a->x, a->y, a->z);
+    int32_t speed, pitch;
+    const int32_t climb = a->itemType->climbAngle;
+    if (a->y <= ground) {
+        GroundRoll(a, ground, speed, pitch);
+    } else {
+        pitch = a->speed > kClimbSpeed - 1 ? climb : climb - (kClimbSpeed - a->speed) * climb / kClimbSpeed;
+        speed = kClimbSpeed;
+        if (wrap::Sub32(a->y, ground) > kClimbOutHeight && WaypointTarget(a) && SteerHeading(a)) ToRoute(a);
+    }
+    Fly(a, speed, pitch);
+}
+
+}  // namespace
+
+void TakeOff(MobileItem* item) {
+    auto* a = static_cast<Aircraft*>(item);
+    if (a->formationPosition != 0) WingmanTakeOff(a);
+    else LeaderTakeOff(a);
+}
+
+void WingmanTakeOff(Aircraft* a) {
+    const Item* lead = a->leader != nullptr ? static_cast<const Item*>(a->leader) : a->formationLeader;
+    // Nobody to follow: it takes off as a leader.
+    if (lead == nullptr) {
+        LeaderTakeOff(a);
+        return;
+    }
+    const int32_t ground = GroundAltitude::AltitudeAt(a->x, a->y, a->z);
+    int32_t speed = kWingmanSpeed, pitch = 0;
+    if (a->y <= ground) {
+        GroundRoll(a, ground, speed, pitch);
+    } else if (a->speed > kRotateSpeed) {
+        RangeAndBearing(a, lead->x, lead->y, lead->z);
+        pitch = a->itemType->climbAngle;
+        if (wrap::Sub32(a->y, ground) >= kClimbOutHeight) ToRoute(a);
+    }
+    Fly(a, speed, pitch);
+}
+
+ParkingPoint ParkingPointOf(const Aircraft* a) {
+    const Item* home = a->reference;
+    const int32_t row = a->formationPosition >> 5 & 7, column = a->formationPosition & 0x1F;
+    return {wrap::Add32(home->x, row * kParkingSpacing), wrap::Sub32(home->y, 100),
+            wrap::Add32(home->z, column * kParkingSpacing)};
+}
+
+void LandingMove(MobileItem* item) {
+    auto* a = static_cast<Aircraft*>(item);
+    const Item* home = a->reference;
+    if (home == nullptr) {
+        FollowRoute(a);
+        return;
+    }
+    const ParkingPoint p = ParkingPointOf(a);
+    RangeAndBearing(a, p.x, p.y, p.z);
+    const int32_t e = g_Steering.range;
+    if (e > kCircuitRange) {
+        FollowRoute(a);
+        return;
+    }
+    const int32_t row = a->formationPosition >> 5 & 7, column = a->formationPosition & 0x1F;
+    const int32_t above = wrap::Sub32(a->y, home->y);
+    int32_t pitch = static_cast<int16_t>(g_Steering.pitch);
+    if (e < kRollOutRange) {
+        // Down: roll out straight ahead; stop once the point is passed.
+        pitch = 0;
+        if (Abs(static_cast<int16_t>(g_Steering.heading - a->heading)) > 0x3FFF) {
+            SpeedTowards(a, 0);
+            if (e > kStopRange) a->SetMovecode(kStopped);
+        } else {
+            SpeedTowards(a, a->itemType->landingSpeed);
+            g_Steering.heading = a->heading;
+            TurnFlat(a);
+        }
+    } else {
+        bool offWind = Abs(static_cast<int16_t>(g_Steering.heading - WindHeading())) > kLineUpAngle && e > kLowCircuit;
+        if (e > kLineUpRange || above > kCircuitHeight || offWind) {
+            // The circuit: round the point at about 60000, outwards when
+            // closer and inwards when farther.
+            int32_t turn = 0x4000 + (kCircuitRadius - e) / 8 + row * 100 + column * 15;
+            g_Steering.heading = wrap::Add16(g_Steering.heading, turn);
+            if (above <= kCircuitHeight) pitch = above >= kLowCircuit ? 0 : -pitch;
+            else if (pitch < kSteepestDescent) pitch = kSteepestDescent;
+            SpeedTowards(a, a->itemType->cruiseSpeed);
+        } else {
+            SpeedTowards(a, a->itemType->landingSpeed);
+            pitch *= 2;
+        }
+        SteerHeading(a);
+    }
+    g_Steering.pitch = wrap::U16(pitch);
+    SteerPitch(a);
+    VelocityFromPath(a);
+    MoveItem(a);
+    AfterMove(a);
+}
