@@ -70,9 +70,6 @@ TEST_F(ConvoyTest, ColumnRidesTheHillsAndStopsAtTheEnd) {
     g_ProfileGround = Hills;
     std::vector<GroundItem*> c = Column(Hills(0, 0, 0));
     GroundItem* lead = c[0];
-    // The game's world tick clock dithers the rounding of each step; the
-    // harness steps the world directly, so it is advanced here.
-    world->script = [](int32_t) { g_FrameTimer.worldTickClock += 3; };
     int32_t worst = 0, ticks = 0;
     bool copied = true;
     ASSERT_TRUE(world->RunUntil(20000, [&] {

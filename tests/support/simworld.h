@@ -236,6 +236,7 @@ public:
 
     void Step() {
         g_FrameTimer.totalTicks += kTicksPerStep;
+        g_FrameTimer.worldTickClock += kTicksPerStep;  // as a due world tick moves it
         if (script) script(ticks);
         RunWorldTick();
         g_TransientManager.DeleteKilled();  // as the frame does after drawing
