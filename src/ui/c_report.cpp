@@ -171,16 +171,6 @@ void PrintKills(Sheet* sheet, UiElement* e, uint16_t text, int32_t kills) {
     t.Print(end, w, {e->x, e->y}, {e->w, e->h}, kKillsStyle, t.Snip1(text, t.NumberText(kills, 1, kStyleBlank)));
 }
 
-// A companion closed at once; one still waiting to be attached is taken
-// back from the queue.
-void CloseNow(Sheet* panel) {
-    if (panel == PendingChild) {
-        PendingChild = PendingParent = nullptr;
-        delete panel;
-        return;
-    }
-    panel->Close(kRedrawParent);
-}
 }  // namespace
 
 int32_t ChooseReportTune(uint16_t random) {
@@ -259,40 +249,12 @@ void CombatReportSheet::OnChildClosed(Sheet* closed) {
         }
         if (value == kOpenPanel) OpenFrame(NewEventLogFrame(kFramePlace, window, &state));
     }
-    if (closed == companion) {
-        companion = nullptr;
-        if (pendingCompanion != nullptr) {
-            const SheetFactory factory = pendingCompanion;
-            pendingCompanion = nullptr;
-            if (!ShowCompanion(factory())) pendingCompanion = factory;
-        }
-    }
+    if (closed == companion) CompanionClosed(this);
 }
 
 int32_t CombatReportSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     CombatReportSheet* s = Self(sheet);
-    const bool waiting = s->companion != nullptr && s->companion == PendingChild;
-    if (s->state == kOpenPanel && !waiting) {
-        if (s->companion == nullptr) {
-            s->slide = 0;
-            if (s->ShowCompanion(NewEventLogPanel())) s->state = kHandled;
-        } else {
-            s->pendingCompanion = NewEventLogPanel;
-            if (s->slide > 0) {
-                s->slide = -s->slide;
-            } else if (s->slide == 0) {
-                CloseNow(s->companion);
-                s->state = kHandled;
-            }
-        }
-    }
-    // A panel that could not be queued when the last one closed.
-    if (s->state != kOpenPanel && s->companion == nullptr && s->pendingCompanion != nullptr) {
-        const SheetFactory later = s->pendingCompanion;
-        s->pendingCompanion = nullptr;
-        s->slide = 0;
-        if (!s->ShowCompanion(later())) s->pendingCompanion = later;
-    }
+    if (StepCompanion(s, s->state == kOpenPanel ? NewEventLogPanel : nullptr)) s->state = kHandled;
     if (s->companionWindow != nullptr)
         SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, true);
     return 0;

@@ -53,9 +53,10 @@ public:
     SheetFactory pendingCompanion = nullptr;
     Window* companionWindow = nullptr;
 
+    // Shows a companion panel (the companion step calls it).
+    bool ShowCompanion(Sheet* panel);
 private:
     void OpenFrame(Sheet* frame);
-    bool ShowCompanion(Sheet* panel);
 };
 
 // Applies the flight just flown to the career (once) and builds the report.

@@ -42,17 +42,6 @@ int16_t QuickPicture(CareerRecord& c) {
     return kQuickPictureOther;
 }
 
-// A companion closed at once; one still waiting to be attached is taken
-// back from the queue.
-void CloseNow(Sheet* panel) {
-    if (panel == PendingChild) {
-        PendingChild = PendingParent = nullptr;
-        delete panel;
-        return;
-    }
-    panel->Close(kRedrawParent);
-}
-
 constexpr SheetFactory kContinueRoots[kCampaignModes] = {ContinueCampaignMode0, ContinueCampaignMode1,
                                                          ContinueCampaignMode2, ContinueCampaignMode3};
 }  // namespace
@@ -126,40 +115,12 @@ void CareerEventSheet::OnChildClosed(Sheet* closed) {
         }
         if (value == kOpenPanel) OpenFrame(NewCareerNewsFrame(kFramePlace, window, &state));
     }
-    if (closed == companion) {
-        companion = nullptr;
-        if (pendingCompanion != nullptr) {
-            const SheetFactory factory = pendingCompanion;
-            pendingCompanion = nullptr;
-            if (!ShowCompanion(factory())) pendingCompanion = factory;
-        }
-    }
+    if (closed == companion) CompanionClosed(this);
 }
 
 int32_t CareerEventSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     CareerEventSheet* s = Self(sheet);
-    const bool waiting = s->companion != nullptr && s->companion == PendingChild;
-    if (s->state == kOpenPanel && !waiting) {
-        if (s->companion == nullptr) {
-            s->slide = 0;
-            if (s->ShowCompanion(NewCareerNewsPanel())) s->state = kHandled;
-        } else {
-            s->pendingCompanion = NewCareerNewsPanel;
-            if (s->slide > 0) {
-                s->slide = -s->slide;
-            } else if (s->slide == 0) {
-                CloseNow(s->companion);
-                s->state = kHandled;
-            }
-        }
-    }
-    // A panel that could not be queued when the last one closed.
-    if (s->state != kOpenPanel && s->companion == nullptr && s->pendingCompanion != nullptr) {
-        const SheetFactory later = s->pendingCompanion;
-        s->pendingCompanion = nullptr;
-        s->slide = 0;
-        if (!s->ShowCompanion(later())) s->pendingCompanion = later;
-    }
+    if (StepCompanion(s, s->state == kOpenPanel ? NewCareerNewsPanel : nullptr)) s->state = kHandled;
     if (s->companionWindow != nullptr)
         SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, true);
     return 0;

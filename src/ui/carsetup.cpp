@@ -63,17 +63,6 @@ int32_t WriteState(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
-// A companion closed at once; one still waiting to be attached is taken
-// back from the queue.
-void CloseNow(Sheet* panel) {
-    if (panel == PendingChild) {
-        PendingChild = PendingParent = nullptr;
-        delete panel;
-        return;
-    }
-    panel->Close(kRedrawParent);
-}
-
 SheetFactory CompanionOf(uint8_t state) {
     switch (state) {
     case kFirstShown:
@@ -195,28 +184,7 @@ void CareerSetupSheet::OnChildClosed(Sheet* closed) {
 int32_t CareerSetupSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     CareerSetupSheet* s = Self(sheet);
     const SheetFactory factory = CompanionOf(s->state);
-    const bool waiting = s->companion != nullptr && s->companion == PendingChild;
-    if (factory != nullptr && !waiting) {
-        if (s->companion == nullptr) {
-            s->slide = 0;
-            if (s->ShowCompanion(factory())) s->state = kNothing;
-        } else {
-            s->pendingCompanion = factory;
-            if (s->slide > 0) {
-                s->slide = -s->slide;
-            } else if (s->slide == 0) {
-                CloseNow(s->companion);
-                s->state = kNothing;
-            }
-        }
-    }
-    // A companion that could not be queued when the last one closed.
-    if (factory == nullptr && s->companion == nullptr && s->pendingCompanion != nullptr) {
-        const SheetFactory later = s->pendingCompanion;
-        s->pendingCompanion = nullptr;
-        s->slide = 0;
-        if (!s->ShowCompanion(later())) s->pendingCompanion = later;
-    }
+    if (StepCompanion(s, factory)) s->state = kNothing;
     if (s->slideWindow != nullptr) SlidePanel(s, area, s->slideWindow, &s->slide, &s->companion, &s->state, true);
     return 0;
 }

@@ -58,9 +58,10 @@ public:
     SheetFactory pendingCompanion = nullptr;
     Window* slideWindow = nullptr;
 
+    // Shows a companion panel (the companion step calls it).
+    bool ShowCompanion(Sheet* panel);
 private:
     void OpenSideFrame();
-    bool ShowCompanion(Sheet* panel);
 };
 
 class CareerSetupFrame : public Sheet {

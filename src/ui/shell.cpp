@@ -31,17 +31,6 @@ constexpr int16_t kOtherArea[4] = {3400, 5440, 16480, 11360};
 
 ShellSheet* Self(Sheet* sheet) { return static_cast<ShellSheet*>(sheet); }
 
-// A companion closed at once; one still waiting to be attached is taken
-// back from the queue.
-void CloseNow(Sheet* panel) {
-    if (panel == PendingChild) {
-        PendingChild = PendingParent = nullptr;
-        delete panel;
-        return;
-    }
-    panel->Close(shell::kRedrawParent);
-}
-
 // Row 0: back from a frame opened at the corner (the options hub, the
 // control options, the device set-up).
 void BackToHub(ShellSheet* s) {
@@ -171,7 +160,7 @@ void ShellSheet::DropCompanion() {
     if (companion == nullptr) return;
     Sheet* shown = companion;
     companion = nullptr;
-    CloseNow(shown);
+    CloseCompanionNow(shown);
 }
 
 void ShellSheet::SetBackground(ShellBackground background) {
@@ -209,14 +198,7 @@ void ShellSheet::OnChildClosed(Sheet* closed) {
         currentFrame = nullptr;
         if (ActOnState()) return;  // the shell is gone
     }
-    if (closed == companion) {
-        companion = nullptr;
-        if (pendingCompanion != nullptr) {
-            SheetFactory factory = pendingCompanion;
-            pendingCompanion = nullptr;
-            if (!ShowCompanion(factory())) pendingCompanion = factory;
-        }
-    }
+    if (closed == companion) CompanionClosed(this);
 }
 
 bool ShellSheet::ShowCompanion(Sheet* panel) {
@@ -227,29 +209,7 @@ bool ShellSheet::ShowCompanion(Sheet* panel) {
 int32_t ShellSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     ShellSheet* s = Self(sheet);
     const SheetFactory factory = s->state < shell::kStates ? g_ShellRows[s->state].companion : nullptr;
-    // A companion still waiting to be attached is dealt with next frame.
-    const bool waiting = s->companion != nullptr && s->companion == PendingChild;
-    if (factory != nullptr && !waiting) {
-        if (s->companion == nullptr) {
-            s->slide = 0;
-            if (s->ShowCompanion(factory())) s->state = static_cast<uint8_t>(ShellState::BackToHub);
-        } else {
-            s->pendingCompanion = factory;
-            if (s->slide > 0) {
-                s->slide = -s->slide;
-            } else if (s->slide == 0) {
-                CloseNow(s->companion);
-                s->state = static_cast<uint8_t>(ShellState::BackToHub);
-            }
-        }
-    }
-    // A companion that could not be queued when the last one closed.
-    if (factory == nullptr && s->companion == nullptr && s->pendingCompanion != nullptr) {
-        const SheetFactory later = s->pendingCompanion;
-        s->pendingCompanion = nullptr;
-        s->slide = 0;
-        if (!s->ShowCompanion(later())) s->pendingCompanion = later;
-    }
+    if (StepCompanion(s, factory)) s->state = static_cast<uint8_t>(ShellState::BackToHub);
     if (s->companionWindow != nullptr)
         SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, g_GameMode != 0);
     return 0;

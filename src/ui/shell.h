@@ -88,11 +88,12 @@ public:
     SheetFactory pendingCompanion = nullptr;
     Window* companionWindow = nullptr;
 
+    // Shows a companion panel (the companion step calls it).
+    bool ShowCompanion(Sheet* panel);
 private:
     // True when the state switched the root.
     bool ActOnState();
     void SetBackground(ShellBackground background);
-    bool ShowCompanion(Sheet* panel);
 };
 
 Sheet* NewShellSheet();

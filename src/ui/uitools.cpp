@@ -474,3 +474,13 @@ Sheet* CreateQuestionBox(VirtualPoint position, Window* parent, uint8_t* answer,
 }
 
 void InitUiToolsModule() { g_slideSteps[0] = g_slideSteps[1] = 0; }
+
+void CloseCompanionNow(Sheet* panel) {
+    constexpr int32_t kRedrawParent = 7;
+    if (panel == PendingChild) {
+        PendingChild = PendingParent = nullptr;
+        delete panel;
+        return;
+    }
+    panel->Close(kRedrawParent);
+}

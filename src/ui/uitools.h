@@ -114,6 +114,55 @@ bool QueueCompanion(Sheet* parent, Sheet* panel, Window*& window, bool afterFram
 void SlidePanel(Sheet* sheet, UiElement* area, Window* window, int32_t* counter, Sheet** panel,
                 uint8_t* openFlag, bool extra);
 
+// Closes a companion panel at once; one still waiting in the framework's
+// queue is taken out of it and freed.
+void CloseCompanionNow(Sheet* panel);
+
+// The companion step of a sheet with a sliding panel beside its frames
+// (fields slide, companion and pendingCompanion, and ShowCompanion), once
+// a frame before SlidePanel. `wanted` is the panel the sheet's state asks
+// for, or null: shown at once when no panel stands, else the standing one
+// slides out and is closed, and the wanted one follows when it has gone.
+// A panel the framework could not take when the last one closed is shown
+// now. True when the wish is settled, so the sheet clears its state.
+template <class S>
+bool StepCompanion(S* s, SheetFactory wanted) {
+    // A companion still waiting to be attached is dealt with next frame.
+    const bool waiting = s->companion != nullptr && s->companion == PendingChild;
+    bool settled = false;
+    if (wanted != nullptr && !waiting) {
+        if (s->companion == nullptr) {
+            s->slide = 0;
+            settled = s->ShowCompanion(wanted());
+        } else {
+            s->pendingCompanion = wanted;
+            if (s->slide > 0) {
+                s->slide = -s->slide;
+            } else if (s->slide == 0) {
+                CloseCompanionNow(s->companion);
+                settled = true;
+            }
+        }
+    }
+    if (wanted == nullptr && s->companion == nullptr && s->pendingCompanion != nullptr) {
+        const SheetFactory later = s->pendingCompanion;
+        s->pendingCompanion = nullptr;
+        s->slide = 0;
+        if (!s->ShowCompanion(later())) s->pendingCompanion = later;
+    }
+    return settled;
+}
+
+// The companion closed: a panel waiting for its place is shown.
+template <class S>
+void CompanionClosed(S* s) {
+    s->companion = nullptr;
+    if (s->pendingCompanion == nullptr) return;
+    const SheetFactory factory = s->pendingCompanion;
+    s->pendingCompanion = nullptr;
+    if (!s->ShowCompanion(factory())) s->pendingCompanion = factory;
+}
+
 // The yes/no question box.
 class QuestionBox : public Sheet {
 public:
