@@ -7,6 +7,7 @@
 #include "ui/campsel.h"
 #include "ui/ctrlopts.h"
 #include "ui/devsetup.h"
+#include "ui/endflt.h"
 #include "ui/filesel.h"
 #include "ui/flplan.h"
 #include "ui/hotspot.h"
@@ -88,7 +89,7 @@ ShellRow g_ShellRows[shell::kStates] = {
     /* 9 control options */ {nullptr, {}, SB::Unchanged, nullptr, nullptr, ControlOptions},
     /* 10 campaign select */{nullptr, {}, SB::Shell, nullptr, NewCampaignSelectSheet, nullptr},
     /* 11 mission choice */ {NewMissionPagesSheet, kFramePlace, SB::Shell, NewStatusPanel, nullptr, nullptr},
-    /* 12 skip flight */    {nullptr, {}, SB::Unchanged, nullptr, nullptr, nullptr},
+    /* 12 skip flight */    {nullptr, {}, SB::Unchanged, nullptr, NewResultResetSheet, nullptr},
     /* 13 mission page */   {NewMissionPagesSheet, kFramePlace, SB::Shell, NewMissionPagePanel, nullptr, nullptr},
     /* 14-17 unused */      {}, {}, {}, {},
     /* 18 save and quit */  {nullptr, {}, SB::Shell, nullptr, NoNextSheet, SaveSettings},

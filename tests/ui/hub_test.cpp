@@ -84,8 +84,9 @@ TEST_F(HubFrameTest, ButtonsOfEmptyRowsDoNothing) {
     int pressable = 0;
     for (UiElement* e = hub->focusList; e != nullptr; e = e->secondLink)
         pressable += e->Press != UiElement::DefaultHandler;
-    // previous and next, the hot-spot menu, the map, the roster and the save screen
-    EXPECT_EQ(pressable, 6);
+    // previous and next, the hot-spot menu, the skip-flight corner, the map,
+    // the roster and the save screen
+    EXPECT_EQ(pressable, 7);
     delete hub;
 }
 

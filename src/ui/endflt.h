@@ -1,0 +1,100 @@
+// The end of a flight: grades the flight just flown in the career's result
+// flags by game mode, mission type and the way it ended, and builds the
+// screen that follows it (the combat report, the career event sheet, the
+// title or the multiplayer sheet). Also the result-reset sheet, the shell's
+// way to the combat report without a flight.
+#pragma once
+#include <cstdint>
+
+#include "ui/forms.h"
+
+class CareerRecord;
+
+namespace endflt {
+// End reasons the grading knows.
+inline constexpr int32_t kNoEndReason = 0;          // the player ended the flight
+inline constexpr int32_t kEndReasonTwo = 2;
+inline constexpr int32_t kEndReasonThree = 3;
+inline constexpr int32_t kEndReasonFour = 4;
+inline constexpr int32_t kPlayerDestroyed = 6;
+inline constexpr int32_t kEndReasonTen = 10;
+inline constexpr int32_t kEndReasonEleven = 11;
+inline constexpr int32_t kEndReasonFourteen = 14;
+inline constexpr int32_t kEndReasonFifteen = 15;
+inline constexpr int32_t kSecondCodeFourteen = 14;
+
+// Mission types (the mission entry's description word) that are graded.
+inline constexpr uint16_t kQuickRatioType = 604;
+inline constexpr uint16_t kQuickGradeType = 602;
+inline constexpr uint16_t kEndCodeType = 1297;
+inline constexpr uint16_t kSpecialType = 12051;
+inline constexpr uint16_t kCleanEndType = 1513;
+inline constexpr uint16_t kRatioType = 1512;
+inline constexpr uint16_t kGradeType = 1509;
+
+// The aircraft a lost-aircraft rule takes from the squadron.
+inline constexpr int32_t kAircraftLost = 2;
+
+// The grading ratio's band limits (the quotient times 256).
+inline constexpr int64_t kBand2From = 8000;
+inline constexpr int64_t kBand3From = 15000;
+inline constexpr int64_t kBand4From = 30000;
+
+// The result-reset sheet.
+inline constexpr int16_t kResetPicture = 0x6521;
+inline constexpr int16_t kResetSpotX = 18120;
+inline constexpr int16_t kResetSpotY = 1240;
+inline constexpr int16_t kResetSpotW = 2600;
+inline constexpr int16_t kResetSpotH = 2720;
+inline constexpr uint8_t kResetOutlineColour = 4;
+inline constexpr int32_t kResetBonus = 4000;
+inline constexpr int32_t kScoreLimit = 65536;   // the bonus is added only below it
+}  // namespace endflt
+
+// The screen that follows a flight, by case; an index of g_NextRoots.
+enum class NextRoot : uint8_t { Title, CombatReport, CareerEvent, Multiplayer };
+inline constexpr int kNextRoots = 4;
+
+// The factory of each case. An empty entry builds nothing: the flight is
+// graded and the run ends after the frame.
+extern SheetFactory g_NextRoots[kNextRoots];
+
+// What the flight left behind, as the grading reads it.
+struct FlightEnd {
+    int mode;                // the game mode byte
+    uint16_t missionType;    // 0 when no mission is current
+    int32_t reason;          // `EndReason`
+    int32_t secondCode;      // the second end code
+};
+
+// The flight's end as the globals and the career record hold it now.
+FlightEnd CurrentFlightEnd();
+
+// Sets the grading flags of a flight in the career and says which screen
+// follows.
+NextRoot GradeFlight(CareerRecord& career, const FlightEnd& end);
+
+// The band flag of the grading ratio (the second tally over the first,
+// times 256); a first tally of 0 takes band 2.
+int GradingBand(int32_t count, int32_t sum);
+
+// The root factory the flight sheet switches to when a flight ends: grades
+// the flight and builds the next root (null when its entry is empty).
+Sheet* EndOfFlight();
+
+// The result-reset sheet: one hot spot over a full-screen picture; its
+// press leads to the combat report as after a clean flight.
+class ResultResetSheet : public Sheet {
+public:
+    // Builds the sheet without copying the roster.
+    ResultResetSheet();
+    ~ResultResetSheet() override;
+
+    static int32_t DrawSpot(Sheet* sheet, UiElement* element);
+    static int32_t DrawSpotHighlighted(Sheet* sheet, UiElement* element);
+    static int32_t Continue(Sheet* sheet, UiElement* element);
+};
+
+// The root of the shell's skip-flight state: the squadron roster copied
+// into the working roster, then the sheet.
+Sheet* NewResultResetSheet();
