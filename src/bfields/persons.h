@@ -245,6 +245,14 @@ public:
     void LoadFile(SectorGrid* grid, uint16_t file);
     uint16_t NextBattlefieldFile(uint16_t* marker);
     uint16_t MissionEventMachine(uint16_t* marker);
+
+    // Mission events: the career's event slots between missions.
+    void EventRouteTarget(Item* point);
+    bool AddMissionEvent(uint16_t kind, uint16_t count);
+    void ScheduleMissionEvents();
+    bool ScheduleDamageEvent();
+    void ScheduleDamageEvents();
+    void EvaluateMissionEvents();
     // Reads a whole battlefield file held in memory.
     void ReadFile(const uint8_t* data, uint32_t size);
     void ReadTopLevel(BfCursor& at);
@@ -380,6 +388,10 @@ private:
 };
 
 extern BattleField g_BattleField;
+
+// The loaded world's items as the dead-world data reads and writes them.
+class DeadWorldItems;
+DeadWorldItems& BattlefieldItems();
 
 // Guards one level of nesting of the reader.
 class NestingGuard {

@@ -13,7 +13,7 @@
 #include "ui/uigen.h"
 #include "ui/uitools.h"
 
-MissionEventEvaluation g_EvaluateMissionEvents = EvaluateMapEvents;
+MissionEventEvaluation g_EvaluateMissionEvents = [] { g_BattleField.EvaluateMissionEvents(); };
 
 namespace {
 using namespace localmap;
@@ -154,33 +154,6 @@ MapPoint LocalScreenOf(int32_t x, int32_t z) {
 void LocalWorldOf(int32_t px, int32_t py, int32_t* x, int32_t* z) {
     *x = (px * kSpanX / kScreenWidth + kOriginX) * 100;
     *z = (kTopZ - py * kSpanZ / kScreenHeight) * 100;
-}
-
-// Each active event's UID moves on to its unit's current route point, the
-// count to the unit's intact aircraft; a damage event's damaged target joins
-// the destroyed-target list. An event whose UID names nothing that moves on
-// a route keeps its slot as it is.
-void EvaluateMapEvents() {
-    CareerRecord& c = g_Career.live;
-    for (int k = 0; k < kEvents; ++k) {
-        MissionEvent e = c.Event(k);
-        if (e.Parameter() == 0) continue;
-        uint16_t point = kNoUid, relative = kNoUid;
-        int32_t intact = 0;
-        if (BattleField::ItemByUID(e.Uid()) == nullptr) continue;
-        uint16_t status = BattleField::FlightStatus(e.Uid(), &point, &relative, &intact);
-        if (point == kNoUid) continue;
-        constexpr uint16_t kDamageEvent = 31288;
-        if (e.Kind() == kDamageEvent && (status & kDamageBits) != 0 && c.BattlefieldFile() != 0 && relative != kNoUid &&
-            !Destroyed(relative)) {
-            for (int d = 0; d < kDestroyedTargets; ++d)
-                if (c.DestroyedTarget(d) == 0) {
-                    c.SetDestroyedTarget(d, relative);
-                    break;
-                }
-        }
-        e.Set(point, e.Kind(), static_cast<uint16_t>(intact));
-    }
 }
 
 // --- Construction ----------------------------------------------------------------------

@@ -56,12 +56,10 @@ int32_t LocalIconOf(uint16_t uid, bool highlighted);
 MapPoint LocalScreenOf(int32_t x, int32_t z);
 void LocalWorldOf(int32_t px, int32_t py, int32_t* x, int32_t* z);
 
-// The mission events' evaluation that the local map's destructor runs. It
-// stands here until the mission events' own module provides
-// BattleField::EvaluateMissionEvents; that module then sets this to it.
+// The mission events' evaluation that the local map's destructor runs:
+// BattleField::EvaluateMissionEvents, unless a test puts another in its place.
 using MissionEventEvaluation = void (*)();
 extern MissionEventEvaluation g_EvaluateMissionEvents;
-void EvaluateMapEvents();
 
 class LocalMapSheet : public Sheet {
 public:

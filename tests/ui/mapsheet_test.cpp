@@ -610,7 +610,7 @@ TEST_F(LocalMapTest, IconRulesLeaveAndDestructor) {
 
 TEST_F(LocalMapTest, TheEvaluationKeepsEventsOnItemsThatDoNotMove) {
     Mode3Career();
-    g_EvaluateMissionEvents = EvaluateMapEvents;
+    g_EvaluateMissionEvents = savedEvaluation_;
     g_Career.live.Event(2).Set(0x7FF, 31288, 3);  // names no item
     auto* m = Open<LocalMapSheet>(NewLocalMapSheet);
     ASSERT_NE(m, nullptr);

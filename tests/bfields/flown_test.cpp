@@ -1,0 +1,162 @@
+// Missions flown to their end on the simulation harness and evaluated as
+// the flight sheet's destructor does: the flight test's crash, and a
+// campaign mission of game mode 3 through every state of the mission
+// events, whose career record is compared with its golden copy.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "bfields/evaluate.h"
+#include "general/keyboard.h"
+#include "platform/kbdctrl.h"
+#include "platform/machine.h"
+#include "support/simfix.h"
+#include "ui/flags.h"
+#include "ui/flightkm.h"
+
+namespace {
+
+using testsim::SimTest;
+
+constexpr uint16_t kFlightTest = 0x7906;
+constexpr uint16_t kGreyUp = 0xE048;     // the stick forward: the nose goes down
+constexpr int32_t kTicksPerSecond = 100 / testsim::kTicksPerStep;
+constexpr int32_t kAfterEnd = 500;       // the flight sheet's ticks after the end reason
+constexpr int32_t kMostTicks = 6000;
+constexpr platform::Nanos kMs = 1000000;
+
+class FlownTest : public SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        if (HasFatalFailure()) return;
+        InitKeyboardModule();
+        g_KeyboardHandler->SetKeyMap(kFlightKeyMap, kFlightKeyMapLimit);
+        SetGlobal(kGlobalFlightEndReason, 0);
+    }
+    void TearDown() override {
+        DoneKeyboardModule();
+        SimTest::TearDown();
+    }
+    // A key as the player's keyboard sends it, with time for its bytes.
+    static void Key(uint16_t scan, bool press) {
+        platform::TheKeyboardController().Key(scan, press);
+        platform::TheMachine().Advance(10 * kMs);
+    }
+    static bool Flag(ResultFlag f) { return TestResultFlag(g_Career.live, f); }
+
+    // The flight test: the squadron of two, the stick held forward from
+    // 10 s until the crash ends the flight, 500 ticks more, the
+    // evaluation. Returns the per-tick checksums.
+    std::vector<uint32_t> FlyIntoTheGround(int32_t* result) {
+        FlightPlanBlock plan = g_Career.live.FlightPlan();
+        plan.SetFlightCount(0, 2);
+        for (int f = 1; f < kFlights; ++f) plan.SetFlightCount(f, 0);
+        g_Settings.optionSetA = 0x80;  // realistic landings: a dive into the ground is a crash
+        world->LoadMission(kFlightTest);
+        std::vector<uint32_t> sums;
+        world->script = [](int32_t tick) {
+            if (tick == 10 * kTicksPerSecond) Key(kGreyUp, true);
+        };
+        auto ended = [] { return testsim::SimWorld::EndReason() != 0; };
+        bool crashed = false;
+        for (int32_t t = 0; t < kMostTicks && !crashed; ++t) {
+            world->Step();
+            sums.push_back(testsim::SimWorld::Checksum());
+            crashed = ended();
+        }
+        EXPECT_TRUE(crashed) << "no end reason in " << kMostTicks << " ticks";
+        for (int32_t t = 0; t < kAfterEnd; ++t) {
+            world->Step();
+            sums.push_back(testsim::SimWorld::Checksum());
+        }
+        Key(kGreyUp, false);
+        *result = EvaluateMission();
+        return sums;
+    }
+};
+
+TEST_F(FlownTest, TheFlightTestEndsInACrashAndIsEvaluated) {
+    const int16_t playerSlot = g_Career.live.PlayerSlot();
+    const int wingmanSlot = playerSlot == 0 ? 1 : 0;
+    const uint16_t scoreBefore = g_Career.live.Score();
+    int32_t result = -1;
+    const CareerRecord start = g_Career.live;
+    const std::vector<uint32_t> first = FlyIntoTheGround(&result);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(testsim::SimWorld::EndReason(), 6);
+    // The player's aircraft is lost; its pilot is not dead.
+    EXPECT_TRUE(Flag(ResultFlag::PlayerKilled));
+    EXPECT_NE(g_Career.live.WorkingRoster(playerSlot).Days(), -1);
+    EXPECT_TRUE(Flag(ResultFlag::CareerOver));
+    EXPECT_EQ(result, 0);  // flag 43 was clear before
+    // The untouched wingman's pilot takes its aircraft's morale: nobody of
+    // the squadron brought anything down.
+    Aircraft* wingman = nullptr;
+    for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
+        auto* a = static_cast<Aircraft*>(m);
+        if (a != PlayerAircraft() && InPlayerSquadron(a)) wingman = a;
+    }
+    ASSERT_NE(wingman, nullptr);
+    EXPECT_EQ(PilotSlot(wingman), wingmanSlot);
+    EXPECT_EQ(g_Career.live.WorkingRoster(wingmanSlot).Morale(), wingman->morale);
+    EXPECT_EQ(g_Career.live.WorkingRoster(wingmanSlot).Days(), 0);
+    EXPECT_EQ(g_Career.live.Score(), scoreBefore);
+    EXPECT_TRUE(world->firstSectorFault.empty()) << world->firstSectorFault;
+
+    // A second run from the same start gives the same world tick by tick.
+    g_Career.live = start;
+    g_Maths.RestoreRandomTable();
+    SetGlobal(kGlobalFlightEndReason, 0);
+    int32_t again = -1;
+    const std::vector<uint32_t> second = FlyIntoTheGround(&again);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(again, result);
+}
+
+// Game mode 3 from the second mission on: the campaign mission loaded
+// through every state of the mission events (the world file, two events,
+// a marked destroyed target, the attacks of the counter), flown a minute
+// by the computer and evaluated; the career record is compared with its
+// golden copy.
+TEST_F(FlownTest, ModeThreeMissionEndToEnd) {
+    g_GameMode = 3;
+    CareerRecord::CopyFrom(g_Career.live, DefaultCareerRecord(3), kCareerBytes);
+    CareerRecord::SetMission(g_Career.live, &MissionFor(3, 1, 0));
+    CareerRecord& c = g_Career.live;
+    c.SetU16(career::kCampaignCounter, 1);
+    c.SetI32(career::kEventCounter, 2);
+    c.Event(0).Set(447, 31287, 2);
+    c.Event(1).Set(449, 31288, 1);
+    c.SetDestroyedTarget(0, 2801);
+    world->LoadMission(c.BattlefieldFile(), c.AreaFile());
+    // The events' units, the marker and the attacks were built.
+    EXPECT_NE(c.Event(0).Uid(), 447);
+    EXPECT_NE(c.Event(1).Uid(), 449);
+    EXPECT_NE(c.MarkerItem(0), 0);
+    EXPECT_EQ(testsim::SimWorld::ByUid(2801)->state & 0x7F, 0x29);
+    world->Autopilot();
+    world->Run(60 * kTicksPerSecond);
+    EvaluateMission();
+    EXPECT_TRUE(world->firstSectorFault.empty()) << world->firstSectorFault;
+
+    const std::string path = BRV_SOURCE_DIR "/tests/bfields/golden/mode3career.bin";
+    const std::string bytes(reinterpret_cast<const char*>(c.Data()), kCareerBytes);
+    if (Updating()) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "no golden record " << path << " (run with BRV_UPDATE_GOLDEN=1)";
+    std::stringstream golden;
+    golden << in.rdbuf();
+    ASSERT_EQ(golden.str().size(), bytes.size());
+    int first = -1;
+    for (int i = 0; i < kCareerBytes && first < 0; ++i)
+        if (bytes[static_cast<size_t>(i)] != golden.str()[static_cast<size_t>(i)]) first = i;
+    EXPECT_EQ(first, -1) << "the career record differs from its golden copy from byte " << first;
+}
+
+}  // namespace
