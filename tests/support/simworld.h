@@ -10,6 +10,13 @@
 // UID, the flight log, the messages, the end reason, a per-item trace and a
 // checksum of the world for golden traces.
 //
+// With the landscape on, the world is the one a flight draws: the
+// streamer is reset before the load, and Start3D finishes the flight
+// sheet's set-up (the items' shape states, the ground streaming, the frame
+// renderer and the streamer's window around the view); the world ticks
+// then stream the ground too. The scene table of scenetab.h adds the demo
+// region's scenery. simframe.h draws the frames.
+//
 // No GoogleTest here: the simrun command and the benchmarks use it too.
 #pragma once
 #include <cstdint>
@@ -33,6 +40,9 @@
 #include "general/maths.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
+#include "3d/3dcode.h"
+#include "3d/lstream.h"
+#include "support/scenetab.h"
 
 namespace testsim {
 
@@ -50,10 +60,14 @@ struct TraceRow {
     int32_t waypoint;  // UID of the current route point, -1 for none
 };
 
-// The world tick's simulation steps, without the landscape streamer (the
-// harness flies over flat ground).
+// The world tick's simulation steps; the landscape streamer's only while
+// the 3D runs (otherwise the harness flies over flat ground).
 class SimSteps : public WorldTickSteps {
 public:
+    bool streaming = false;
+    void StreamLandscapeTick() override {
+        if (streaming) g_LandscapeStreamer.StreamLandscapeTick();
+    }
     void MoveMobileItems() override { ::MoveMobileItems(g_MovementLists.currentGrid); }
     void MoveTransientItems() override { ::MoveTransientItems(g_MovementLists.currentGrid); }
     void FlightModelTick() override {
@@ -63,8 +77,10 @@ public:
 };
 
 // A computer aircraft of item type 0 built by hand, every field cleared, on
-// the grid and the aircraft list: fixtures of the movers' own tests.
-inline Aircraft* NewAircraft(SectorGrid& grid, int32_t x, int32_t y, int32_t z, uint16_t heading, int16_t speed) {
+// the grid and (unless it is scenery that never moves) the aircraft list:
+// fixtures of the movers' own tests.
+inline Aircraft* NewAircraft(SectorGrid& grid, int32_t x, int32_t y, int32_t z, uint16_t heading, int16_t speed,
+                             bool mobile = true) {
     auto* a = new Aircraft;
     ClearGroupMember(a, speed);
     a->x = x, a->y = y, a->z = z;
@@ -98,6 +114,7 @@ inline Aircraft* NewAircraft(SectorGrid& grid, int32_t x, int32_t y, int32_t z, 
     a->airspeed100 = 0;
     a->animData = NewAnimBlock(anim::kAircraftSize);
     grid.AddToSector(a);
+    if (!mobile) return a;
     a->mobileLink = g_MovementLists.aircraftList;
     g_MovementLists.aircraftList = a;
     return a;
@@ -165,6 +182,7 @@ public:
         g_FrameTimer.totalTicks = static_cast<uint32_t>(g_Career.live.MissionTime()) * 100u;
         g_FrameTimer.worldTickClock = 0;
         GroundAltitude::groundStreaming = 0;
+        if (landscape) g_LandscapeStreamer.Reset();
         g_Maths.RestoreRandomTable();
         ticks = 0;
     }
@@ -198,6 +216,48 @@ public:
         g_BattleField.firstUid = kNoUid;
         g_BattleField.ReadFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
         Loaded();
+    }
+
+    // The scene table's items, standing still (none is on a mobile list).
+    void AddScene() {
+        for (const testscene::SceneRow& r : testscene::kDemoScene) {
+            if (r.kind == testscene::SceneKind::kParked || r.kind == testscene::SceneKind::kFlying) {
+                NewAircraft(grid, r.x, r.y, r.z, r.heading, 0, false)->shape = r.shape;
+                continue;
+            }
+            auto* item = new HeadingItem;
+            item->shape = r.shape;
+            item->x = r.x, item->y = r.y, item->z = r.z;
+            item->heading = r.heading;
+            grid.AddToSector(item);
+        }
+    }
+
+    // --- The 3D ---------------------------------------------------------------------
+    // On before Begin: the world is drawn (simframe.h) over streamed ground.
+    bool landscape = false;
+    // The rest of the flight sheet's set-up once the world is complete.
+    void Start3D() {
+        grid.EnsureAnimData();
+        GroundAltitude::groundStreaming = 1;
+        g_FrameRenderer.Start3D();
+        g_LandscapeStreamer.InitWindow();
+        steps_.streaming = true;
+        started3D_ = true;
+    }
+    // A re-initialisation of the view (after the eye has jumped).
+    static void RestartView() {
+        g_LandscapeStreamer.Reset();
+        g_LandscapeStreamer.InitWindow();
+    }
+    // As the flight sheet's destructor stops it (the streamer shut down too).
+    void Stop3D() {
+        if (!started3D_) return;
+        steps_.streaming = false;
+        started3D_ = false;
+        for (int32_t slot = 1; slot < ShapeInterpreter::kTrailSlots; ++slot) g_ShapeInterpreter.FreeTrail(slot);
+        g_FrameRenderer.Stop3D();
+        g_LandscapeStreamer.Shutdown();
     }
 
     // --- Settings -------------------------------------------------------------------
@@ -372,6 +432,7 @@ private:
         if (!fault.empty()) firstSectorFault = "tick " + std::to_string(ticks) + ": " + fault;
     }
     void Clean() {
+        Stop3D();
         g_BattleField.FreeTriggers();
         g_BattleField.FreeRoutes();
         g_BattleField.FreeFlightLog();
@@ -389,6 +450,7 @@ private:
     }
 
     SimSteps steps_;
+    bool started3D_ = false;
     WorldTickSteps* previousSteps_ = nullptr;
     SettingsRecord savedSettings_{};
     uint8_t savedAccelerate_ = 0;
