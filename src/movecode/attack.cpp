@@ -220,6 +220,7 @@ void BombingRun(MobileItem* item) {
             if (drop < kReleaseBelow && g_TransientManager.BombRelease(a, Grid()) == 0) {
                 AdvanceWaypoint(a);
                 a->SetMovecode(kRoute);
+                a->phase = static_cast<uint8_t>(a->phase & ~kTurningBack);
             }
         }
         SteerPitch(a);
