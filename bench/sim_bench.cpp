@@ -1,6 +1,8 @@
 // World ticks on the simulation harness: the demo mission with its
 // squadron on its route, and a busy world of 100 aircraft in flights of
-// four on looping routes and 64 ground units on their roads. The budget is
+// four on looping routes, 64 ground units on their roads, 64 vehicles in
+// columns of four driving their roads and two flights of four attacking
+// column leaders, one bombing and one in diving passes. The budget is
 // 50 microseconds a tick (a release build, one core): at 60 times speed a
 // 30 ms frame runs 60 ticks.
 #include <benchmark/benchmark.h>
@@ -89,6 +91,42 @@ void BM_BusyWorldTick(benchmark::State& state) {
         GroundItem* unit = testsim::NewGroundUnit(world.grid, x, z - 100000, 40);
         unit->waypoint = road.front().get();
         for (auto& p : road) points.push_back(std::move(p));
+    }
+    std::vector<GroundItem*> columns;
+    for (int c = 0; c < 16; ++c) {
+        int32_t x = kBase + 300000 + (c % 4) * 1200000, z = kBase + 300000 + (c / 4) * 1200000;
+        auto road = Square(x, 0, z);
+        FormationItem* last = nullptr;
+        for (int v = 0; v < 4; ++v) {
+            GroundItem* unit = testsim::NewGroundUnit(world.grid, x - 3000 * v, z - 100000, 40);
+            unit->SetMovecode(5);
+            unit->waypoint = road.front().get();
+            if (last != nullptr) {
+                unit->leader = columns.back();
+                unit->formationPosition = static_cast<uint8_t>(v);
+                last->nextWingman = unit;
+            } else {
+                columns.push_back(unit);
+            }
+            last = unit;
+        }
+        for (auto& p : road) points.push_back(std::move(p));
+    }
+    // Two flights attacking column leaders: their route point is on the
+    // target, with a way out beyond.
+    for (int f = 0; f < 2; ++f) {
+        GroundItem* target = columns[static_cast<size_t>(5 + f * 5)];
+        points.emplace_back(testsim::NewPoint(0, 0, 0, f == 0 ? 8 : 10));
+        Waypoint* run = points.back().get();
+        run->reference = target;
+        points.emplace_back(testsim::NewPoint(target->x, 200000, target->z + 900000, 0, run));
+        for (int w = 0; w < 4; ++w) {
+            Aircraft* a = testsim::NewAircraft(world.grid, target->x + 3000 * w, 60000, target->z - 300000, 0, 300);
+            g_ShapeInterpreter.NewAnimData(a, 4);
+            a->formationPosition = static_cast<uint8_t>(w << 5);
+            a->waypoint = run;
+            a->SetMovecode(f == 0 ? 14 : 16);
+        }
     }
     world.Loaded();
     world.Run(500);

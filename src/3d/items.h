@@ -308,6 +308,9 @@ public:
     // tail is gone keeps its own.
     int32_t keptTail[4]{};          // tail lift, tailplane drag, fin force, fin drag
     int16_t keptFinAngle = 0;
+    // The pace of a computer pilot's guns: minus 3 a tick, a burst when it
+    // has run down.
+    int16_t gunDelay = 0;
 
     uint8_t LeaderTactic() const { return skill >> 4 & 7; }
 };

@@ -427,8 +427,9 @@ void TransientManager::GunSound(ShapeItem* aircraft) {
 
 namespace {
 
-// One bomb a launcher of kind 16; a salvo empties each launcher at once.
-int32_t ReleaseBombs(TransientManager& m, ShapeItem* aircraft, SectorGrid* grid, bool salvo) {
+// One bomb a launcher of kind 16; a salvo empties each launcher at once;
+// `single` stops after the first launcher that released one.
+int32_t ReleaseBombs(TransientManager& m, ShapeItem* aircraft, SectorGrid* grid, bool salvo, bool single = false) {
     const SpawnRow& row = Row(salvo ? Spawn::kSalvoBomb : Spawn::kBomb);
     const bool player = aircraft == PlayerAircraft();
     const bool limited = !player || (g_Settings.optionSetB & kLimitedAmmunition) != 0;
@@ -458,6 +459,7 @@ int32_t ReleaseBombs(TransientManager& m, ShapeItem* aircraft, SectorGrid* grid,
             auto* a = static_cast<Aircraft*>(aircraft);
             a->load = wrap::S16(std::max<int32_t>(0, a->load - bombs * kBombWeight));
         }
+        if (single) break;
     }
     if (released > 0) g_SoundManager.PlayTune(kReleaseTune, kReleaseVolume, kReleaseFade);
     return released;
@@ -471,6 +473,10 @@ int32_t TransientManager::BombRelease(ShapeItem* aircraft, SectorGrid* grid) {
 
 int32_t TransientManager::SalvoRelease(ShapeItem* aircraft, SectorGrid* grid) {
     return ReleaseBombs(*this, aircraft, grid, true);
+}
+
+int32_t TransientManager::SingleRelease(ShapeItem* aircraft, SectorGrid* grid) {
+    return ReleaseBombs(*this, aircraft, grid, false, true);
 }
 
 void TransientManager::SpawnBullet(ShapeItem* source, SectorGrid* grid, int16_t shape, int32_t x, int32_t y,

@@ -77,6 +77,8 @@ public:
     // Returns the bombs released (0: none left).
     int32_t BombRelease(ShapeItem* aircraft, SectorGrid* grid);
     int32_t SalvoRelease(ShapeItem* aircraft, SectorGrid* grid);
+    // One bomb or rocket from the first launcher that still holds one.
+    int32_t SingleRelease(ShapeItem* aircraft, SectorGrid* grid);
     void SpawnBullet(ShapeItem* source, SectorGrid* grid, int16_t shape, int32_t x, int32_t y, int32_t z);
     void SpawnExplosionFlash(ShapeItem* item, SectorGrid* grid);
     void SpawnBigExplosion(ShapeItem* item, SectorGrid* grid);

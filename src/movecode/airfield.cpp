@@ -6,6 +6,9 @@
 #include "H/wrap.h"
 #include "bfields/career.h"
 #include "bfields/itemtype.h"
+#include "general/comms.h"
+#include "general/keyboard.h"
+#include "movecode/flightmd.h"
 #include "movecode/automove.h"
 #include "movecode/movekit.h"
 
@@ -151,4 +154,41 @@ void LandingMove(MobileItem* item) {
     VelocityFromPath(a);
     MoveItem(a);
     AfterMove(a);
+}
+
+namespace {
+
+inline constexpr int32_t kClimbOutSpeed = 447;
+inline constexpr int32_t kClimbStep = 150;   // a tick
+inline constexpr uint16_t kCircleStep = 728;
+inline constexpr int32_t kItemEventFlight = 3;
+
+// The highest of the other players' aircraft plus 60960, at most 304800.
+// The player table lists the aircraft of a networked game; this build has
+// no link, so it holds none and the climb-out goes to 304800.
+int32_t ClimbOutTarget() { return kClimbOutAltitude; }
+
+bool ClimbOutKey() { return g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(kClimbOutKey); }
+
+}  // namespace
+
+void PlayerClimbOut(MobileItem* item) {
+    auto* a = static_cast<Aircraft*>(item);
+    // Other aircraft with this movecode belong to other players: their
+    // movement arrives over the link.
+    if (a != g_FlightModel.player) return;
+    g_FlightModel.mode = FlightModel::kLocked;
+    a->pitch = a->roll = 0;
+    a->speed = kClimbOutSpeed;
+    g_FlightModel.HandOver(a);
+    a->y = wrap::Add32(a->y, kClimbStep);
+    a->heading = wrap::Add16(a->heading, kCircleStep);
+    VelocityFromAttitude(a);
+    MoveItem(a);
+    AfterMove(a);
+    if (ClimbOutKey() || a->y >= ClimbOutTarget()) {
+        a->SetMovecode(kRoute);
+        g_FlightModel.mode = FlightModel::kManual;
+        g_CommsObject.SendItemEvent(a, 0, kItemEventFlight, 0);
+    }
 }

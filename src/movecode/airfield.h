@@ -1,5 +1,5 @@
 // The movers around an airfield: taking off and climbing out to the route
-// (movecode 4) and landing at home, flying the circuit, lining up, touching
+// (movecode 4), the player's automatic climb-out (movecode 8) and landing at home, flying the circuit, lining up, touching
 // down and rolling to the parking point (movecode 54).
 #pragma once
 #include <cstdint>
@@ -12,6 +12,9 @@ inline constexpr int32_t kParkingSpacing = 3200;
 
 void TakeOff(MobileItem* item);
 void WingmanTakeOff(Aircraft* aircraft);
+inline constexpr int32_t kClimbOutAltitude = 304800;  // the player's automatic climb-out ends here
+inline constexpr int kClimbOutKey = 292;              // Q: the player takes over at once
+void PlayerClimbOut(MobileItem* item);
 void LandingMove(MobileItem* item);
 
 // Where an aircraft parks at its home item: rows and columns of its

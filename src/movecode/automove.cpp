@@ -16,6 +16,7 @@
 #include "hardware/miles.h"
 #include "movecode/flightmd.h"
 #include "movecode/formkeep.h"
+#include "movecode/escort.h"
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
 #include "text/textref.h"
@@ -546,9 +547,8 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
             FormationSlot(a);
             *radius = 0;
         } else {
-            // Beyond the radius the escort's interception point would lead;
-            // the target itself stands in until the escort mover exists.
-            g_Steering.targetX = a->target->x, g_Steering.targetY = a->target->y, g_Steering.targetZ = a->target->z;
+            const InterceptTarget p = InterceptPoint(a);
+            g_Steering.targetX = p.x, g_Steering.targetY = p.y, g_Steering.targetZ = p.z;
             *radius = kTargetRadius;
         }
     } else if (code == kAirCombat) {

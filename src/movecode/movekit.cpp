@@ -176,6 +176,12 @@ int32_t BankStep(FormationItem* item, int16_t error) {
     return change;
 }
 
+void BankTowards(FormationItem* item, int16_t bank) {
+    int32_t step = int32_t{TypeOf(item).rollRateFactor} * 3 / 100;
+    int32_t roll = static_cast<int16_t>(item->roll);
+    item->roll = wrap::U16(roll + std::clamp(bank - roll, -step, step));
+}
+
 int32_t TurnRate(FormationItem* item) {
     int32_t roll = static_cast<int16_t>(item->roll);
     if (roll > 0x4000) roll = 0x8000 - roll;

@@ -5,8 +5,11 @@
 #include "3d/items.h"
 #include "3d/transite.h"
 #include "movecode/airfield.h"
+#include "movecode/attack.h"
 #include "movecode/automove.h"
 #include "movecode/convoy.h"
+#include "movecode/damaged.h"
+#include "movecode/escort.h"
 #include "movecode/movelist.h"
 
 namespace {
@@ -16,6 +19,13 @@ void Transit(MobileItem* item, SectorGrid*) { LevelTransit(item); }
 void Column(MobileItem* item, SectorGrid*) { GroundConvoy(item); }
 void Airborne(MobileItem* item, SectorGrid*) { TakeOff(item); }
 void Land(MobileItem* item, SectorGrid*) { LandingMove(item); }
+void ClimbOut(MobileItem* item, SectorGrid*) { PlayerClimbOut(item); }
+void Descent(MobileItem* item, SectorGrid*) { DamagedDescent(item); }
+void Rollout(MobileItem* item, SectorGrid*) { RunOut(item); }
+void Tip(MobileItem* item, SectorGrid*) { TipOver(item); }
+void Bombing(MobileItem* item, SectorGrid*) { BombingRun(item); }
+void Strafing(MobileItem* item, SectorGrid*) { GroundAttack(item); }
+void Escort(MobileItem* item, SectorGrid*) { EscortMove(item); }
 // Only transients are walked through the transient table.
 void Lifetime(MobileItem* item, SectorGrid*) { g_TransientManager.MoveLifetime(static_cast<TransientItem*>(item)); }
 
@@ -31,18 +41,18 @@ MoverEntry g_Movers[kMovecodes] = {
     {Column, false},    // 5 ground vehicle on its route
     {Route, false},    // 6 formation keeping
     {nullptr, false},  // 7 falling wreck
-    {nullptr, true},   // 8 the player's climb-out
-    {nullptr, true},   // 9 going down out of control
+    {ClimbOut, true},  // 8 the player's climb-out
+    {Descent, true},   // 9 going down out of control
     {nullptr, false},  // 10
     {nullptr, true},   // 11 full flight model
-    {nullptr, true},   // 12 running out on the ground
-    {nullptr, true},   // 13 tipping over
-    {nullptr, true},   // 14 bombing run
+    {Rollout, true},   // 12 running out on the ground
+    {Tip, true},       // 13 tipping over
+    {Bombing, true},   // 14 bombing run
     {nullptr, false},  // 15
-    {nullptr, true},   // 16 ground attack
+    {Strafing, true},  // 16 ground attack
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 17-35
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},          // 36-52
-    {nullptr, true},   // 53 escort and interception
+    {Escort, true},    // 53 escort and interception
     {Land, true},      // 54 landing
     {nullptr, true},   // 55 air combat
     {}, {}, {}, {}, {}, {}, {}, {},                                              // 56-63

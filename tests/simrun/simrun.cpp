@@ -1,6 +1,7 @@
 // simrun: runs a demo battlefield headless for a number of world ticks and
-// prints a track table of its aircraft and ground units and the flight log;
-// optionally draws the tracks from above into a PNG.
+// prints a track table of its aircraft and ground units, each change of an
+// item's movecode as it happens (take-off, attacks, landing, parking) and
+// the flight log; optionally draws the tracks from above into a PNG.
 //
 //   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png]
 //
@@ -69,6 +70,33 @@ void DrawTracks(const std::vector<testsim::TraceRow>& rows, const std::string& p
     platform::WritePng(image, path);
 }
 
+// What an item does under a movecode, for the lines that mark a change.
+const char* Doing(uint8_t movecode) {
+    static const std::map<uint8_t, const char*> kNames = {
+        {0, "route"},          {1, "stopped"},        {3, "transit"},       {4, "take-off"},
+        {5, "column"},         {6, "formation"},      {7, "falling wreck"}, {8, "climb-out"},
+        {9, "going down"},     {11, "flight model"},  {12, "running out"},  {13, "tipping over"},
+        {14, "bombing run"},   {16, "ground attack"}, {53, "intercepting"}, {54, "landing"},
+        {55, "air combat"},
+    };
+    auto it = kNames.find(movecode);
+    return it != kNames.end() ? it->second : "other";
+}
+
+// One line for every item whose movecode changed since the last look; a
+// landing aircraft that stops has parked.
+void ReportChanges(int32_t tick, std::map<const MobileItem*, uint8_t>& seen) {
+    for (MobileItem* m : testsim::SimWorld::Mobiles()) {
+        const uint8_t now = m->Movecode();
+        auto it = seen.find(m);
+        if (it != seen.end() && it->second != now) {
+            const bool parked = it->second == 54 && now == 1;
+            std::printf("%6d %4d %s -> %s%s\n", tick, m->Uid(), Doing(it->second), Doing(now), parked ? " (parked)" : "");
+        }
+        seen[m] = now;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +124,8 @@ int main(int argc, char** argv) {
         world.LoadMission(o.mission);
         testsim::SimWorld::Autopilot();
         std::vector<testsim::TraceRow> rows;
+        std::map<const MobileItem*, uint8_t> seen;
+        ReportChanges(0, seen);
         std::printf("  tick  uid          x         y          z  head pitch  roll  spd mc  wpt\n");
         for (int32_t t = 0; t <= o.ticks; ++t) {
             if (t % o.every == 0 || !o.png.empty()) {
@@ -105,7 +135,13 @@ int main(int argc, char** argv) {
                     if (!o.png.empty() && t % 10 == 0) rows.push_back(r);
                 }
             }
-            if (t < o.ticks) world.Step();
+            if (t < o.ticks) {
+                // An attack's start or an engagement hands the aircraft to
+                // the player; here the computer keeps it.
+                testsim::SimWorld::Autopilot();
+                world.Step();
+                ReportChanges(world.ticks, seen);
+            }
         }
         std::printf("\nflight log:\n%s", testsim::SimWorld::FlightLog().c_str());
         std::printf("end reason %d, checksum %u\n", testsim::SimWorld::EndReason(), testsim::SimWorld::Checksum());

@@ -1,0 +1,256 @@
+// Bombing runs and ground attacks.
+#include "movecode/attack.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "3d/3dcom.h"
+#include "3d/items.h"
+#include "3d/transite.h"
+#include "H/wrap.h"
+#include "bfields/itemtype.h"
+#include "general/maths.h"
+#include "movecode/automove.h"
+#include "movecode/movekit.h"
+#include "movecode/movelist.h"
+
+namespace {
+
+inline constexpr uint8_t kRoute = 0;
+inline constexpr int32_t kHalfTurn = 0x4000;
+inline constexpr int32_t kTurnAwayWait = 3000;
+inline constexpr int32_t kFarWait = 500;
+inline constexpr int64_t kReleaseMargin = 20000;
+inline constexpr int64_t kReleaseBelow = 40000;
+inline constexpr uint8_t kTurningBack = 0x01;  // phase bit: the straight leg past the target is flown
+
+// The diving pass.
+inline constexpr int32_t kFireRange = 35000;
+inline constexpr int32_t kDiveRange = 60000;
+inline constexpr int32_t kPullUpRange = 9999;
+inline constexpr int32_t kAimRange = 25000;
+inline constexpr int16_t kPullUpPitch = 3641;
+inline constexpr int32_t kRowTurn = 909;
+inline constexpr int32_t kRowPitch = 91;
+inline constexpr int32_t kBombHeight = 35000;
+inline constexpr int32_t kGunHeight = 45000;
+inline constexpr int32_t kSteepestDive = 10923;
+inline constexpr int32_t kPathAim = 364;
+inline constexpr int32_t kPassWait = 100;
+inline constexpr int32_t kBreakAway = 99999;
+inline constexpr int16_t kClimbAway = 2731;
+inline constexpr int32_t kClimbWait = 500;
+inline constexpr uint16_t kGiveUpDraw = 4;
+inline constexpr uint8_t kBombKind = 16;
+inline constexpr int16_t kGunDelayStep = 3;
+
+int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+
+SectorGrid* Grid() { return g_MovementLists.currentGrid; }
+
+void Coast(Aircraft* a) {
+    MoveItem(a);
+    AfterMove(a);
+}
+
+// The target of the current route point; null (and back to the route)
+// when there is none.
+ShapeItem* TargetOf(Aircraft* a) {
+    Item* t = a->waypoint != nullptr ? a->waypoint->reference : nullptr;
+    if (t == nullptr || t->TypeCode() < item_type::kShapeItem || t->TypeCode() == item_type::kViewSelector) {
+        a->SetMovecode(kRoute);
+        FollowRoute(a);
+        return nullptr;
+    }
+    return static_cast<ShapeItem*>(t);
+}
+
+// Part n of the target (or part 0 when n is gone): where to aim.
+void AimPoint(ShapeItem* t, int32_t n, int32_t& x, int32_t& y, int32_t& z) {
+    int32_t dx, dy, dz;
+    if (!g_ShapeInterpreter.LivePartOffset(t, n, dx, dy, dz) && n != 0)
+        g_ShapeInterpreter.LivePartOffset(t, 0, dx, dy, dz);
+    x = wrap::Add32(t->x, dx);
+    y = wrap::Add32(t->y, dy);
+    z = wrap::Add32(t->z, dz);
+}
+
+// The launcher slots 0-3 of the aircraft, with their rounds.
+template <typename Visit>
+void EachLauncher(Aircraft* a, Visit visit) {
+    for (int32_t n = 0; n < anim::kSlotCount; ++n) {
+        int32_t x, y, z;
+        uint8_t* slot = g_ShapeInterpreter.LauncherWorldPos(a, launcher::kAnyKind, n, x, y, z);
+        if (slot == nullptr) continue;
+        StateView rounds{slot + anim::kSlotRounds, 2};
+        if (visit(slot[anim::kSlotKind], rounds, x, y, z)) return;
+    }
+}
+
+bool CarriesBombs(Aircraft* a) {
+    bool any = false;
+    EachLauncher(a, [&](uint8_t kind, StateView rounds, int32_t, int32_t, int32_t) {
+        any = kind == kBombKind && rounds.U16(0) != 0;
+        return any;
+    });
+    return any;
+}
+
+// Every gun with rounds fires one shot when the gun delay has run down.
+void FireGuns(Aircraft* a) {
+    if (a->gunDelay > kGunDelayStep) {
+        a->gunDelay = static_cast<int16_t>(a->gunDelay - kGunDelayStep);
+        return;
+    }
+    a->gunDelay = attack::kGunPace;
+    EachLauncher(a, [&](uint8_t kind, StateView rounds, int32_t x, int32_t y, int32_t z) {
+        const uint16_t count = rounds.U16(0);
+        if (kind == kBombKind || count == 0) return false;
+        g_TransientManager.SpawnBullet(a, Grid(), attack::kBulletShape, x, y, z);
+        rounds.Set16(0, static_cast<uint16_t>(count - 1));
+        return false;
+    });
+}
+
+uint8_t Phase(const Aircraft* a) { return a->phase & attack::kPhaseMask; }
+void SetPhase(Aircraft* a, uint8_t p) {
+    a->phase = static_cast<uint8_t>((a->phase & ~attack::kPhaseMask) | p);
+}
+
+bool Damaged(const Item* t) { return t->Destroyed() || t->RepairCount() != 0; }
+
+// A target far behind: a damaged one hands the attack to the next vehicle
+// of its column; an intact one may be given up.
+void BehindAndFar(Aircraft* a, ShapeItem* t) {
+    if (Damaged(t)) {
+        FormationItem* next = t->TypeCode() == item_type::kGroundItem ? static_cast<FormationItem*>(t)->nextWingman
+                                                                       : nullptr;
+        if (next != nullptr) {
+            a->waypoint->reference = next;
+        } else {
+            a->target = nullptr;
+            a->SetMovecode(kRoute);
+        }
+    } else if (a->roll == 0 && g_Maths.Random() % kGiveUpDraw == 0) {
+        a->target = nullptr;
+        a->SetMovecode(kRoute);
+    }
+}
+
+// The pass at a target ahead: fire when the aim error turns, dive from the
+// attack height, pull up close in.
+void PassAhead(Aircraft* a, int32_t ty) {
+    const int32_t r = g_Steering.range;
+    const uint8_t phase = Phase(a);
+    int32_t wanted = static_cast<int16_t>(g_Steering.pitch);
+    const int32_t g = phase == attack::kBombs
+                          ? (wanted - static_cast<int16_t>(a->flightPathPitch) + kPathAim) / 256
+                          : (wanted - static_cast<int16_t>(a->pitch)) / 256;
+    if (r < kFireRange && g < 0) {
+        if (phase == attack::kBombs) {
+            g_TransientManager.SingleRelease(a, Grid());
+            SetPhase(a, attack::kDropped);
+        } else if (phase == attack::kGuns) {
+            FireGuns(a);
+        }
+    }
+    const int32_t row = a->formationPosition >> 5 & 7;
+    if (r < kDiveRange) {
+        wanted = r > kPullUpRange ? wanted - (r - kAimRange) / 32 : kPullUpPitch;
+    } else {
+        g_Steering.heading = wrap::Add16(g_Steering.heading, row * kRowTurn);
+        const int32_t height = Phase(a) == attack::kBombs ? kBombHeight : kGunHeight;
+        const int32_t l = std::clamp<int32_t>(-(wrap::Sub32(wrap::Sub32(a->y, ty), height)), -kSteepestDive,
+                                              kSteepestDive);
+        wanted = row * kRowPitch + l;
+    }
+    g_Steering.pitch = wrap::U16(wanted);
+    const bool speedOn = SpeedTowards(a, a->itemType->cruiseSpeed);
+    const bool headingOn = SteerHeading(a);
+    const bool pitchOn = SteerPitch(a);
+    if (speedOn && headingOn && pitchOn && r > kNauticalMile) SetThinkDelay(a, kPassWait);
+}
+
+// Past the target: climb away straight on and re-arm.
+void ClimbAway(Aircraft* a) {
+    g_Steering.heading = a->heading;
+    g_Steering.pitch = wrap::U16(kClimbAway);
+    if (Phase(a) == attack::kDropped) SetPhase(a, attack::kUnarmed);
+    const bool speedOn = SpeedTowards(a, a->itemType->maxSpeed);
+    const bool headingOn = SteerHeading(a);
+    const bool pitchOn = SteerPitch(a);
+    if (speedOn && headingOn && pitchOn) SetThinkDelay(a, kClimbWait);
+}
+
+}  // namespace
+
+void BombingRun(MobileItem* item) {
+    auto* a = static_cast<Aircraft*>(item);
+    if (ThinkDelayTick(a) > 0) {
+        Coast(a);
+        return;
+    }
+    ShapeItem* t = TargetOf(a);
+    if (t == nullptr) return;
+    const int32_t height = a->waypoint->y;
+    int32_t x, y, z;
+    AimPoint(t, 0, x, y, z);
+    RangeAndBearing(a, x, wrap::Add32(y, height), z);
+    const int32_t r = g_Steering.range;
+    const bool ahead = Abs(static_cast<int16_t>(g_Steering.heading - a->heading)) < kHalfTurn;
+    if (!ahead) {
+        // Behind: straight on for a while, then round for another run.
+        if ((a->phase & kTurningBack) == 0) {
+            a->phase = static_cast<uint8_t>(a->phase | kTurningBack);
+            SetThinkDelay(a, kTurnAwayWait);
+        } else {
+            SpeedTowards(a, a->itemType->cruiseSpeed);
+            SteerHeading(a);
+            g_Steering.pitch = 0;
+            SteerPitch(a);
+        }
+    } else if (r < kTwoMiles) {
+        a->phase = static_cast<uint8_t>(a->phase & ~kTurningBack);
+        g_Steering.pitch = wrap::U16(static_cast<int16_t>(g_Steering.pitch) * 2);
+        SpeedTowards(a, a->itemType->cruiseSpeed);
+        if (SteerHeading(a)) {
+            // Time to the target against the bomb's fall.
+            const int64_t m = int64_t{r} * 10 / std::max<int32_t>(a->speed, 1);
+            const int64_t drop = (int64_t{a->y} + height - t->y) * 10 - m * m / 2 + m * a->vy + kReleaseMargin;
+            if (drop < kReleaseBelow && g_TransientManager.BombRelease(a, Grid()) == 0) {
+                AdvanceWaypoint(a);
+                a->SetMovecode(kRoute);
+                a->phase = static_cast<uint8_t>(a->phase & ~kTurningBack);
+            }
+        }
+        SteerPitch(a);
+    } else {
+        a->phase = static_cast<uint8_t>(a->phase & ~kTurningBack);
+        SetThinkDelay(a, kFarWait);
+    }
+    VelocityFromPath(a);
+    Coast(a);
+}
+
+void GroundAttack(MobileItem* item) {
+    auto* a = static_cast<Aircraft*>(item);
+    if (Phase(a) == attack::kUnarmed) SetPhase(a, CarriesBombs(a) ? attack::kBombs : attack::kGuns);
+    if (ThinkDelayTick(a) > 0) {
+        Coast(a);
+        return;
+    }
+    ShapeItem* t = TargetOf(a);
+    if (t == nullptr) return;
+    int32_t x, y, z;
+    AimPoint(t, a->formationPosition >> 5 & 7, x, y, z);
+    RangeAndBearing(a, x, y, z);
+    if (Abs(static_cast<int16_t>(g_Steering.heading - a->heading)) <= kHalfTurn) {
+        PassAhead(a, y);
+    } else if (g_Steering.range > kBreakAway) {
+        BehindAndFar(a, t);
+    } else {
+        ClimbAway(a);
+    }
+    VelocityFromPath(a);
+    Coast(a);
+}

@@ -1,0 +1,14 @@
+// The movers of aircraft going down or already down: out of control after
+// damage (movecode 9), running out on the ground (movecode 12) and tipping
+// over (movecode 13).
+#pragma once
+#include <cstdint>
+
+class MobileItem;
+
+inline constexpr int16_t kBurningShape = 128;  // an aircraft on fire
+inline constexpr int16_t kBurntShape = 39;     // its burnt-out wreck
+
+void DamagedDescent(MobileItem* item);
+void RunOut(MobileItem* item);
+void TipOver(MobileItem* item);

@@ -1,0 +1,205 @@
+// Escorts and interceptors closing on their target.
+#include "movecode/escort.h"
+
+#include <cstdlib>
+
+#include "3d/items.h"
+#include "H/settings.h"
+#include "H/wrap.h"
+#include "ai/msgai.h"
+#include "bfields/itemtype.h"
+#include "general/maths.h"
+#include "hardware/miles.h"
+#include "movecode/airfield.h"
+#include "movecode/automove.h"
+#include "movecode/flightmd.h"
+#include "movecode/formkeep.h"
+#include "movecode/movekit.h"
+
+namespace {
+
+inline constexpr uint8_t kRoute = 0;
+inline constexpr uint8_t kEscort = 53;
+inline constexpr int32_t kWingmanEngage = 50000;
+inline constexpr int32_t kLeaderStationSpeed = 178;  // slower leaders are still taking off
+inline constexpr int32_t kCloseRange = 30000;
+inline constexpr int32_t kFarRange = 99999;
+inline constexpr int32_t kAttackRange = 10000;
+inline constexpr int32_t kAttackAngle = 8193;
+inline constexpr int32_t kExtraSpeed = 100;
+inline constexpr int32_t kLongWait = 3000;
+inline constexpr int32_t kShortWait = 500;
+inline constexpr int32_t kTuneRange = 50000;
+inline constexpr uint16_t kApproachTune = 0x7303;
+inline constexpr uint16_t kBelowTune = 0x7302;
+inline constexpr uint16_t kAboveTune = 0x7304;
+inline constexpr int32_t kTuneVolume = 127;
+inline constexpr int32_t kTuneFade = 500;
+
+// Interception offsets by style.
+inline constexpr int32_t kOffsetDistance = 50000;
+inline constexpr int32_t kHighOffset = 100000;
+inline constexpr int32_t kLowOffset = 50000;
+inline constexpr int32_t kCloseExtra = 80000;
+inline constexpr int32_t kCloseTest = 100000;
+inline constexpr uint16_t kSideOneBearing = 0x2000;
+inline constexpr uint16_t kOtherSideBearing = 0xA000;
+
+int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+
+Aircraft* AircraftOf(Item* item) {
+    return item != nullptr && item->TypeCode() == item_type::kAircraft ? static_cast<Aircraft*>(item) : nullptr;
+}
+
+uint16_t HeadingOf(const Item* item) {
+    return item->TypeCode() >= item_type::kHeadingItem && item->TypeCode() != item_type::kViewSelector
+               ? static_cast<const HeadingItem*>(item)->heading
+               : 0;
+}
+
+int Style(const Aircraft* a) { return a->manoeuvre & 3; }
+
+// The aircraft and every wingman of its chain that escorts with it go for
+// the target.
+void FormationEngage(Aircraft* a, Aircraft* t) {
+    int guard = 0;
+    for (Aircraft* m = a; m != nullptr && guard < 256; m = AircraftOf(m->nextWingman), ++guard)
+        if (m == a || m->Movecode() == kEscort) KnownAircraftTable::Engage(m, t);
+}
+
+// Back to the route: the target is dropped.
+void Disengage(Aircraft* a) {
+    if (Aircraft* t = AircraftOf(a->target); t != nullptr && t->attacker == a) t->attacker = nullptr;
+    a->target = nullptr;
+    a->SetMovecode(kRoute);
+}
+
+Aircraft* FlightLeaderOf(Aircraft* a) { return a->leader != nullptr ? AircraftOf(a->leader) : a; }
+
+bool InPlayersFlight(Aircraft* a) {
+    Aircraft* p = g_FlightModel.player;
+    return p != nullptr && FlightLeaderOf(p) == FlightLeaderOf(a);
+}
+
+// A wingman of an escorting leader keeps station, engaging what comes
+// close; while its leader is still slow it takes off.
+void EscortWingman(Aircraft* a, Aircraft* leader) {
+    if (Aircraft* t = AircraftOf(a->target)) {
+        RangeAndBearing(a, t->x, t->y, t->z);
+        if (g_Steering.range < kWingmanEngage) {
+            KnownAircraftTable::Engage(a, t);
+            return;
+        }
+    }
+    if (leader->speed > kLeaderStationSpeed) FormationKeeping(a);
+    else TakeOff(a);
+}
+
+void Coast(Aircraft* a) {
+    MoveItem(a);
+    AfterMove(a);
+}
+
+bool Engages(Aircraft* a, Aircraft* t, int32_t r) {
+    const bool aboveCeiling = a->y > a->itemType->escortCeiling;
+    if (r < kCloseRange) return true;
+    if (r > kFarRange) return aboveCeiling;
+    return t->target == a || aboveCeiling;
+}
+
+void ApproachTune(Aircraft* a, Aircraft* t) {
+    if (!InPlayersFlight(a)) return;
+    uint16_t tune = kApproachTune;
+    if (t->attacker == a) tune = a->y < t->y ? kBelowTune : kAboveTune;
+    g_SoundManager.PlayTune(tune, kTuneVolume, kTuneFade);
+}
+
+}  // namespace
+
+InterceptTarget InterceptPoint(const Aircraft* a) {
+    const Item* t = a->target;
+    InterceptTarget p{t->x, t->y, t->z};
+    if ((g_Settings.optionSetB & kOffsetApproach) == 0) return p;
+    RangeAndBearing(a, t->x, t->y, t->z);
+    const uint16_t bearing = g_Steering.heading;
+    uint16_t angle;
+    int32_t d = kOffsetDistance, h;
+    switch (Style(a)) {
+    case 0: {
+        const uint16_t behind = static_cast<uint16_t>(HeadingOf(t) - 0x8000);
+        const int32_t between = static_cast<int16_t>(bearing - behind);
+        angle = static_cast<uint16_t>(behind + between / 2);
+        d = 6 * Abs(between) + kOffsetDistance;
+        if (g_Steering.range / 4 + wrap::Sub32(a->y, t->y) < kCloseTest) d += kCloseExtra;
+        h = kHighOffset;
+        break;
+    }
+    case 1:
+        angle = static_cast<uint16_t>(0x8000 - bearing);
+        h = kLowOffset;
+        break;
+    case 2:
+        angle = a->Side() == 1 ? kSideOneBearing : kOtherSideBearing;
+        h = kHighOffset;
+        break;
+    default:
+        return p;  // no offset for this style: straight at the target
+    }
+    const SinCosPair sc = Maths::SinCos(angle);
+    p.x = wrap::Add32(p.x, static_cast<int32_t>(int64_t{d} * sc.sin / 32768));
+    p.z = wrap::Add32(p.z, static_cast<int32_t>(int64_t{d} * sc.cos / 32768));
+    p.y = wrap::Add32(p.y, h);
+    return p;
+}
+
+void EscortMove(MobileItem* item) {
+    auto* a = static_cast<Aircraft*>(item);
+    Aircraft* leader = AircraftOf(a->leader);
+    if (leader != nullptr && leader->Movecode() == kEscort) {
+        EscortWingman(a, leader);
+        return;
+    }
+    Aircraft* t = AircraftOf(a->target);
+    if (t == nullptr) {
+        Disengage(a);
+        FollowRoute(a);
+        return;
+    }
+    if (ThinkDelayTick(a) > 0) {
+        Coast(a);
+        return;
+    }
+    RangeAndBearing(a, t->x, t->y, t->z);
+    const int32_t r = g_Steering.range;
+    if (Engages(a, t, r)) {
+        FormationEngage(a, t);
+        Coast(a);
+        return;
+    }
+    const bool allowed =
+        Style(a) != 0 || Abs(static_cast<int16_t>(HeadingOf(t) - g_Steering.heading)) < kAttackAngle;
+    const InterceptTarget p = InterceptPoint(a);
+    RangeAndBearing(a, p.x, p.y, p.z);
+    const int32_t climb = a->itemType->climbAngle;
+    if (static_cast<int16_t>(g_Steering.pitch) > climb) g_Steering.pitch = wrap::U16(climb);
+    if (Style(a) != 0 && a->y > p.y) g_Steering.range = wrap::Add32(g_Steering.range, wrap::Sub32(a->y, p.y));
+    if (g_Steering.range < kAttackRange && allowed) {
+        FormationEngage(a, t);
+        Coast(a);
+        return;
+    }
+    const bool speedOn = SpeedControl(a, a->itemType->maxSpeed + kExtraSpeed);
+    const bool headingOn = SteerHeading(a);
+    const bool pitchOn = SteerPitch(a);
+    VelocityFromPath(a);
+    if (speedOn && headingOn && pitchOn) {
+        if (r > kNauticalMile) {
+            SetThinkDelay(a, kLongWait);
+            ApproachTune(a, t);
+        } else if (r > kTuneRange && r <= kTwoMiles) {
+            SetThinkDelay(a, kShortWait);
+            ApproachTune(a, t);
+        }
+    }
+    Coast(a);
+}

@@ -1,0 +1,184 @@
+// Attack runs on ground targets: the bomber's wait with its target behind,
+// the release test dropping its bombs and moving on, the diving pass that
+// drops one bomb and re-arms only after climbing away, the guns at the gun
+// delay's pace, a damaged column target handing over to the next vehicle,
+// and the runs without a target going back to the route.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "3d/3dcom.h"
+#include "3d/items.h"
+#include "movecode/attack.h"
+#include "support/simfix.h"
+
+namespace {
+
+using testsim::NewAircraft;
+using testsim::NewGroundUnit;
+using testsim::NewPoint;
+
+constexpr int kBombSlot = 2;  // the demo aircraft's bomb rack
+
+class AttackTest : public testsim::SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        world->Begin();
+    }
+    void TearDown() override {
+        world.reset();
+        for (Waypoint* w : points) delete w;
+        SimTest::TearDown();
+    }
+    // A ground target standing at (0, y, 0) (above the flat ground, so a
+    // diving pass has room) and a route point on it followed by another.
+    GroundItem* Target(int32_t y) {
+        GroundItem* g = NewGroundUnit(world->grid, 0, 0, 0);
+        g->y = y;
+        g->SetMovecode(1);
+        target = NewPoint(0, 0, 0, 8);
+        target->reference = g;
+        after = NewPoint(0, 200000, 900000, 0, target);
+        points = {target, after};
+        return g;
+    }
+    // An attacker with its launchers loaded: guns and `bombs` bombs.
+    Aircraft* Attacker(int32_t y, int32_t z, uint16_t heading, int bombs, uint8_t movecode) {
+        Aircraft* a = NewAircraft(world->grid, 0, y, z, heading, 300);
+        g_ShapeInterpreter.NewAnimData(a, bombs);
+        a->waypoint = target;
+        a->SetMovecode(movecode);
+        return a;
+    }
+    static int Rounds(Aircraft* a, int slot) {
+        return ItemState(a).U16(anim::kFirstSlot + anim::kSlotSize * slot + anim::kSlotRounds);
+    }
+    static int Phase(const Aircraft* a) { return a->phase & attack::kPhaseMask; }
+
+    Waypoint* target = nullptr;
+    Waypoint* after = nullptr;
+    std::vector<Waypoint*> points;
+};
+
+// Within range and facing it, the bomber drops a bomb a tick until the
+// release finds none left, then takes its next point and the route.
+TEST_F(AttackTest, BombingReleasesAndMovesOn) {
+    Target(0);
+    Aircraft* a = Attacker(30000, -200000, 0, 2, 14);
+    world->Loaded();
+    std::vector<int> drops;
+    ASSERT_TRUE(world->RunUntil(3000, [&] {
+        if (drops.empty() || Rounds(a, kBombSlot) != drops.back()) drops.push_back(Rounds(a, kBombSlot));
+        return a->Movecode() == 0;
+    }));
+    EXPECT_EQ(drops, (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(a->waypoint, after);
+    EXPECT_FALSE(a->Destroyed());
+    EXPECT_EQ(world->SectorFault(), "");
+}
+
+// A target in the other half-circle: straight on for 3000 ticks, then the
+// turn.
+TEST_F(AttackTest, BombingTargetBehindFliesOn) {
+    Target(0);
+    Aircraft* a = Attacker(30000, 100000, 0, 2, 14);
+    world->Loaded();
+    world->Run(1);
+    EXPECT_GT(a->thinkDelay, 2990);
+    bool straight = true;
+    for (int t = 0; t < 990; ++t) {
+        world->Step();
+        straight = straight && a->heading == 0 && a->roll == 0;
+    }
+    EXPECT_TRUE(straight);
+    EXPECT_GT(a->z, 100000 + 80000);
+    EXPECT_TRUE(world->RunUntil(200, [&] { return a->heading != 0; }));
+    EXPECT_EQ(Rounds(a, kBombSlot), 2);
+}
+
+// A diving pass with bombs: one bomb goes (phase 3), none more until the
+// climb away has returned the phase to 0 and the check re-armed it.
+TEST_F(AttackTest, GroundAttackOneBombAPass) {
+    Target(30000);
+    Aircraft* a = Attacker(75000, -150000, 0, 2, 16);
+    world->Loaded();
+    world->Run(1);
+    EXPECT_EQ(Phase(a), attack::kBombs);
+    ASSERT_TRUE(world->RunUntil(3000, [&] { return Rounds(a, kBombSlot) < 2 || a->Destroyed(); }));
+    EXPECT_EQ(Phase(a), attack::kDropped);
+    EXPECT_EQ(Rounds(a, kBombSlot), 1);
+    bool rearmed = false, extra = false;
+    ASSERT_TRUE(world->RunUntil(3000, [&] {
+        extra = extra || (!rearmed && Rounds(a, kBombSlot) != 1);
+        if (Phase(a) == attack::kUnarmed) rearmed = true;
+        return rearmed || a->Movecode() != 16;
+    }));
+    EXPECT_TRUE(rearmed);
+    EXPECT_FALSE(extra);
+    world->Run(1);
+    EXPECT_EQ(Phase(a), attack::kBombs);
+    EXPECT_FALSE(a->Destroyed());
+    EXPECT_GT(a->y, 30000);
+    EXPECT_EQ(world->SectorFault(), "");
+}
+
+// Without bombs the pass is a gun run: every gun with rounds fires one shot
+// a burst, a burst every fourth tick (gun delay 10, minus 3 a tick).
+TEST_F(AttackTest, GroundAttackGunsAtTheirPace) {
+    Target(30000);
+    Aircraft* a = Attacker(75000, -150000, 0, 0, 16);
+    world->Loaded();
+    world->Run(1);
+    EXPECT_EQ(Phase(a), attack::kGuns);
+    const int full = Rounds(a, 0);
+    ASSERT_GT(full, 0);
+    std::vector<int> bursts;
+    bool even = true;
+    for (int t = 0; t < 3000 && a->Movecode() == 16; ++t) {
+        const int before = Rounds(a, 0);
+        world->Step();
+        if (Rounds(a, 0) != before) {
+            bursts.push_back(t);
+            even = even && Rounds(a, 0) == before - 1 && Rounds(a, 1) == Rounds(a, 0);
+        }
+    }
+    ASSERT_GE(bursts.size(), 2u);
+    EXPECT_TRUE(even);
+    for (size_t i = 1; i < bursts.size(); ++i) EXPECT_GE(bursts[i] - bursts[i - 1], 4);
+    EXPECT_EQ(bursts[1] - bursts[0], 4);
+    EXPECT_EQ(Rounds(a, kBombSlot), 0);
+}
+
+// Far behind a damaged column vehicle the attack passes to the next one;
+// with none left, or without a target at all, back to the route.
+TEST_F(AttackTest, DamagedTargetAndNoTarget) {
+    GroundItem* lead = Target(0);
+    GroundItem* next = NewGroundUnit(world->grid, 3000, 0, 0);
+    next->SetMovecode(1);
+    lead->nextWingman = next;
+    lead->SetDestroyed(true);
+    Aircraft* a = Attacker(45000, 150000, 0, 0, 16);
+    world->Loaded();
+    world->Run(1);
+    EXPECT_EQ(target->reference, next);
+    EXPECT_EQ(a->Movecode(), 16);
+
+    next->SetDestroyed(true);
+    a->thinkDelay = 0;
+    a->x = 0, a->z = 160000, a->heading = 0;
+    world->Run(1);
+    EXPECT_EQ(a->Movecode(), 0);
+
+    for (uint8_t code : {14, 16}) {
+        Aircraft* lost = Attacker(45000, 0, 0, 0, code);
+        lost->waypoint = nullptr;
+        Aircraft* blind = Attacker(45000, 0, 0, 0, code);
+        blind->waypoint = after;  // no reference item
+        world->Run(1);
+        EXPECT_EQ(lost->Movecode(), 0);
+        EXPECT_EQ(blind->Movecode(), 0);
+    }
+}
+
+}  // namespace
