@@ -1,5 +1,6 @@
 // simrun: runs a demo battlefield headless for a number of world ticks and
-// prints a track table of its aircraft and ground units and the flight log;
+// prints a track table of its aircraft and ground units, the messages as
+// they arrived and the flight log;
 // optionally draws the tracks from above into a PNG.
 //
 //   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png]
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
             }
             if (t < o.ticks) world.Step();
         }
+        std::printf("\nmessages (sightings, reports, flak warnings):\n%s", world.messageLog.c_str());
         std::printf("\nflight log:\n%s", testsim::SimWorld::FlightLog().c_str());
         std::printf("end reason %d, checksum %u\n", testsim::SimWorld::EndReason(), testsim::SimWorld::Checksum());
         if (!world.firstSectorFault.empty()) {
