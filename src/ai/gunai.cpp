@@ -1,4 +1,5 @@
-// The gun AI's rings of items.
+// The gun AI: the rings of guns and trigger items, and the service that
+// turns a gun, leads its target and fires.
 #include "ai/gunai.h"
 
 #include <cstdint>
