@@ -26,9 +26,9 @@ itemlist {
 
 # Two anti-aircraft guns at the field's edge.
 groundgroup { position { ref 0x50 rel { x 40000 z -30000 } y -1 }
-  unit { type 22 shape 127 side 1 attitude { heading 0 pitch 0 } } }
+  unit { type 22 shape 66 side 1 attitude { heading 0 pitch 0 } } }
 groundgroup { position { ref 0x50 rel { x -40000 z 30000 } y -1 }
-  unit { type 22 shape 127 side 1 attitude { heading 0x8000 pitch 0 } } }
+  unit { type 22 shape 66 side 1 attitude { heading 0x8000 pitch 0 } } }
 
 # The names of places: a label item (band 1536, the empty shape 191) per
 # named town and village of the landscape's map text, and the stream that

@@ -47,6 +47,16 @@ static { band 2688 shape 65 position { ref 0x50 rel { x 600000 z 1020000 } y -1 
          trigger { setval 84 = 3 } }
 static { band 2688 shape 64 position { ref 0x50 rel { x 620000 z 1000000 } y -1 } }
 
+# The front's guns: a flak gun and a machine-gun post of the squadron's
+# side under the enemy's patrol line, and an enemy field gun close enough
+# to fire at them. The player hears of the enemy's flak; the depot's
+# proximity trigger watches for aircraft of the squadron's side.
+setval 25 = 2
+setval 26 = 2
+static { shape 66 position { ref 0x50 rel { x 300000 z 1800000 } y -1 } }
+static { shape 67 position { ref 0x50 rel { x 320000 z 1790000 } y -1 } }
+static { shape 68 position { ref 0x50 rel { x 330000 z 1825000 } y -1 } }
+
 # The player's squadron: neither a count nor aircraft per element, so its
 # flights and pilots come from the career record. It starts in the air
 # over its first route point.

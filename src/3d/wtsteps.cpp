@@ -3,6 +3,7 @@
 #include "3d/wtsteps.h"
 
 #include "3d/lstream.h"
+#include "ai/gunai.h"
 #include "ai/msgai.h"
 #include "general/frametim.h"
 #include "movecode/flightmd.h"
@@ -16,6 +17,9 @@ public:
     void ScanSightings() override { KnownAircraftTable::ScanSightings(); }
     void MoveMobileItems() override { ::MoveMobileItems(g_MovementLists.currentGrid); }
     void MoveTransientItems() override { ::MoveTransientItems(g_MovementLists.currentGrid); }
+    void GunTick() override {
+        if (g_GunList != nullptr) g_GunList->GunTick();
+    }
     void FlightModelTick() override {
         g_FlightModel.grid = g_MovementLists.currentGrid;
         g_FlightModel.Tick();

@@ -70,6 +70,14 @@ public:
     ItemRing awake;
     ItemRing sleeping;
     GunList* self;
+
+private:
+    struct Launcher;
+    bool ServiceGun(ShapeItem* gun);
+    bool Engage(Launcher& l);
+    bool Aim(Launcher& l, ShapeItem* target);
+    void Fire(Launcher& l, uint16_t heading, uint16_t pitch, int32_t time);
+    bool Look(Launcher& l);
 };
 
 // The game's one list; null when there is none.

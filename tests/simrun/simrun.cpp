@@ -1,7 +1,8 @@
 // simrun: runs a demo battlefield headless for a number of world ticks and
 // prints a track table of its aircraft and ground units, each change of an
-// item's movecode as it happens (take-off, attacks, landing, parking) and
-// the flight log; optionally draws the tracks from above into a PNG.
+// item's movecode as it happens (take-off, attacks, landing, parking), the
+// messages as they arrived and the flight log; optionally draws the tracks
+// from above into a PNG.
 //
 //   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png]
 //
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
                 ReportChanges(world.ticks, seen);
             }
         }
+        std::printf("\nmessages (sightings, reports, flak warnings):\n%s", world.messageLog.c_str());
         std::printf("\nflight log:\n%s", testsim::SimWorld::FlightLog().c_str());
         std::printf("end reason %d, checksum %u\n", testsim::SimWorld::EndReason(), testsim::SimWorld::Checksum());
         if (!world.firstSectorFault.empty()) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/settings.h"
+#include "ai/gunai.h"
+#include "ai/msgai.h"
 #include "bfields/career.h"
 #include "bfields/globals.h"
 #include "bfields/itemtype.h"
@@ -67,6 +70,10 @@ public:
     bool streaming = false;
     void StreamLandscapeTick() override {
         if (streaming) g_LandscapeStreamer.StreamLandscapeTick();
+    }
+    void ScanSightings() override { KnownAircraftTable::ScanSightings(); }
+    void GunTick() override {
+        if (g_GunList != nullptr) g_GunList->GunTick();
     }
     void MoveMobileItems() override { ::MoveMobileItems(g_MovementLists.currentGrid); }
     void MoveTransientItems() override { ::MoveTransientItems(g_MovementLists.currentGrid); }
@@ -302,6 +309,7 @@ public:
         g_TransientManager.DeleteKilled();  // as the frame does after drawing
         g_BattleField.RunTriggers(&grid, nullptr, g_FlightModel.player);
         ++ticks;
+        LogMessage();
         if (checkSectors) CheckSectors();
         if (traceEvery > 0 && ticks % traceEvery == 0)
             for (uint16_t uid : traced) Record(uid);
@@ -336,6 +344,9 @@ public:
         }
         return out;
     }
+    // The messages as they arrived (sightings, reports, flak warnings): one
+    // line a message, with its tick.
+    std::string messageLog;
     // The message slots, one line a message in use.
     static std::string Messages() {
         std::string out;
@@ -408,6 +419,7 @@ public:
     }
 
     SectorGrid grid;
+    std::unique_ptr<GunList> guns;
     int32_t ticks = 0;
     std::vector<TraceRow> trace;
     std::string firstSectorFault;  // the first fault seen after a step
@@ -415,6 +427,10 @@ public:
     // The world is complete (a load, or items a caller built after Begin):
     // the flight runs from here.
     void Loaded() {
+        // The flight's guns and proximity triggers, as the flight screens
+        // gather them once the battlefield stands.
+        guns.reset();
+        guns = std::make_unique<GunList>(&grid);
         // From here on the ground is what the streamer holds around the eye:
         // with no streamer running, flat ground at 0 (the load itself read
         // the landscape's blocks at once).
@@ -423,6 +439,17 @@ public:
         EyeOnPlayer();
     }
 private:
+    // Every post puts its message into slot 0.
+    void LogMessage() {
+        const MessageSlot& m = g_BattleField.messages[0];
+        if (m.messageClass == 0 || (m.messageClass == lastClass_ && m.text == lastText_ && m.subject == lastSubject_))
+            return;
+        lastClass_ = m.messageClass, lastText_ = m.text, lastSubject_ = m.subject;
+        char line[96];
+        std::snprintf(line, sizeof line, "tick %d class %d text %d%s\n", ticks, m.messageClass, m.text,
+                      m.messageClass == 7 && (m.text == 512 || m.text == 513) ? " flak" : "");
+        messageLog += line;
+    }
     void Record(uint16_t uid) {
         if (Item* item = ByUid(uid)) trace.push_back(RowOf(ticks, item));
     }
@@ -433,6 +460,9 @@ private:
     }
     void Clean() {
         Stop3D();
+        guns.reset();
+        messageLog.clear();
+        lastClass_ = 0, lastText_ = 0, lastSubject_ = nullptr;
         g_BattleField.FreeTriggers();
         g_BattleField.FreeRoutes();
         g_BattleField.FreeFlightLog();
@@ -456,6 +486,9 @@ private:
     uint8_t savedAccelerate_ = 0;
     int32_t savedGlobals_[kGlobalCount] = {};
     Item eye_;
+    uint8_t lastClass_ = 0;
+    uint16_t lastText_ = 0;
+    const Item* lastSubject_ = nullptr;
 };
 
 }  // namespace testsim
