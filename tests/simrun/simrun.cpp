@@ -2,11 +2,14 @@
 // prints a track table of its aircraft and ground units and the flight log;
 // optionally draws the tracks from above into a PNG.
 //
-//   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png]
+//   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script]
 //
 // The mission is a battlefield file number (default 0x7903), read after the
 // demo's area file as a mission would be; the player's aircraft is flown by
-// the computer. Runs on the demo data set of the build directory.
+// the computer. With a script (the machine's BRV_SCRIPT form: key lines at
+// virtual milliseconds, one world tick every 30) the player flies it on the
+// flight keys instead, and every tick prints the player's attitude, speeds
+// and position. Runs on the demo data set of the build directory.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,11 +21,14 @@
 #include "3d/shapes.h"
 #include "bfields/career.h"
 #include "files/fileman.h"
+#include "general/keyboard.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
 #include "platform/display.h"
 #include "platform/machine.h"
+#include "platform/script.h"
 #include "support/simworld.h"
+#include "ui/flightkm.h"
 
 namespace {
 
@@ -31,6 +37,7 @@ struct Options {
     int32_t ticks = 6000;
     int32_t every = 500;
     std::string png;
+    std::string script;
 };
 
 bool Parse(int argc, char** argv, Options* o) {
@@ -42,6 +49,7 @@ bool Parse(int argc, char** argv, Options* o) {
         else if (a == "-n") o->ticks = std::atoi(v.c_str());
         else if (a == "-e") o->every = std::max(1, std::atoi(v.c_str()));
         else if (a == "-p") o->png = v;
+        else if (a == "-s") o->script = v;
         else return false;
     }
     return o->ticks >= 0;
@@ -69,12 +77,22 @@ void DrawTracks(const std::vector<testsim::TraceRow>& rows, const std::string& p
     platform::WritePng(image, path);
 }
 
+constexpr platform::Nanos kWorldTick = 30000000;  // 30 ms
+
+// The player's aircraft: position, attitude (angles in 16-bit units), air
+// and vertical speed, angle of attack and throttle.
+void PrintPlayer(int32_t tick, const Aircraft* a) {
+    std::printf("player: %5d %10d %9d %10d %5u %5d %5d %4d %4d %4d %3d\n", tick, a->x, a->y, a->z, a->heading,
+                static_cast<int16_t>(a->pitch), static_cast<int16_t>(a->bank), a->speed, a->vy,
+                static_cast<int16_t>(a->angleOfAttack), a->throttle);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png]\n");
+        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script]\n");
         return 2;
     }
     const std::filesystem::path demo = std::filesystem::path(BRV_BINARY_DIR) / "demo";
@@ -91,10 +109,25 @@ int main(int argc, char** argv) {
     CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
 
     int status = 0;
+    if (!o.script.empty()) {
+        InitKeyboardModule();
+        g_KeyboardHandler->SetKeyMap(kFlightKeyMap, kFlightKeyMapLimit);
+        std::string error;
+        if (!platform::LoadScript(o.script, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+    }
     {
         testsim::SimWorld world;
         world.LoadMission(o.mission);
-        testsim::SimWorld::Autopilot();
+        if (o.script.empty()) {
+            testsim::SimWorld::Autopilot();
+        } else {
+            // The script's events reach the keyboard as the world ticks go by.
+            world.script = [](int32_t) { platform::TheMachine().Advance(kWorldTick); };
+            std::printf("player:  tick          x         y          z  head pitch  bank  spd   vy  aoa thr\n");
+        }
         std::vector<testsim::TraceRow> rows;
         std::printf("  tick  uid          x         y          z  head pitch  roll  spd mc  wpt\n");
         for (int32_t t = 0; t <= o.ticks; ++t) {
@@ -105,6 +138,7 @@ int main(int argc, char** argv) {
                     if (!o.png.empty() && t % 10 == 0) rows.push_back(r);
                 }
             }
+            if (!o.script.empty() && g_FlightModel.player != nullptr) PrintPlayer(world.ticks, g_FlightModel.player);
             if (t < o.ticks) world.Step();
         }
         std::printf("\nflight log:\n%s", testsim::SimWorld::FlightLog().c_str());
@@ -115,6 +149,7 @@ int main(int argc, char** argv) {
         }
         if (!o.png.empty()) DrawTracks(rows, o.png);
     }
+    if (!o.script.empty()) DoneKeyboardModule();
     DoneShapesModule();
     return status;
 }
