@@ -684,4 +684,36 @@ TEST_F(PhysicsTest, TouchDownAndHardLanding) {
     g_FrameTimer.totalTicks = 0;
 }
 
+// The load factor crossing 40 upward with part 0 or part 2 already failed
+// breaks all four wing panels (bit positions 6, 2, 4 and 0); not when the
+// wing is only damaged or the load was already above 40.
+TEST_F(PhysicsTest, OverloadBreaksADamagedWing) {
+    struct Case {
+        int bit;
+        uint8_t state;
+        int32_t before;
+        bool breaks;
+    };
+    const Case cases[] = {
+        {0, acpart::kDestroyed, 10, true}, {2, acpart::kDestroyed, 10, true},
+        {0, 2, 10, false},                 {2, acpart::kDestroyed, 45, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bit << " " << int{c.state} << " " << c.before);
+        Aircraft* a = Level(0, 490, 150000, 100);
+        SetPart(a, c.bit, c.state);
+        physics::AirData(a);
+        physics::Thrust(a);
+        g_FlightModel.work.totalDrag = 0;
+        g_FlightModel.work.totalLift = a->weight * 5;  // about 5 g
+        a->loadFactor = c.before;
+        physics::FlightPath(a);
+        EXPECT_GT(a->loadFactor, 40);
+        for (int bit : {6, 2, 4, 0})
+            if (c.breaks) EXPECT_EQ(Part(a, bit), acpart::kDestroyed) << bit;
+        if (!c.breaks) EXPECT_EQ(Part(a, 6), acpart::kIntact);
+        g_FlightModel.ClearPlayer();
+    }
+}
+
 }  // namespace
