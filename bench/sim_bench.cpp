@@ -2,9 +2,12 @@
 // squadron on its route, and a busy world of 100 aircraft in flights of
 // four on looping routes, 64 ground units on their roads, 64 vehicles in
 // columns of four driving their roads and two flights of four attacking
-// column leaders, one bombing and one in diving passes. The budget is
+// column leaders, one bombing and one in diving passes, once more with four
+// aircraft under the full flight model. The budget is
 // 50 microseconds a tick (a release build, one core): at 60 times speed a
 // 30 ms frame runs 60 ticks.
+// One full-model step of one aircraft has 2 microseconds, the budget of a
+// combat step.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,6 +18,7 @@
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
+#include "movecode/flightmd.h"
 #include "platform/machine.h"
 #include "support/simworld.h"
 
@@ -61,7 +65,39 @@ std::vector<std::unique_ptr<Waypoint>> Square(int32_t x, int32_t y, int32_t z) {
     return r;
 }
 
-void BM_BusyWorldTick(benchmark::State& state) {
+// One aircraft stepped by the full flight model, level at cruise at 1.5 km;
+// every 1000 steps it is put back where it started, so it never lands.
+void BM_FullModelStep(benchmark::State& state) {
+    StartDemo();
+    CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
+    testsim::SimWorld world;
+    world.Begin();
+    Aircraft* a = testsim::NewAircraft(world.grid, 23000000, 150000, 23000000, 0, 490);
+    a->throttle = 85;
+    a->pitch = 340;
+    a->angleOfAttack = 704;
+    g_FlightModel.InitFlightState(a);
+    world.Loaded();
+    const int32_t x = a->x, y = a->y, z = a->z, fuel = a->fuel;
+    int n = 0;
+    for (auto _ : state) {
+        g_FlightModel.StepAircraft(a);
+        if (++n == 1000) {
+            n = 0;
+            a->x = x, a->y = y, a->z = z;
+            a->pitch = 340, a->heading = a->roll = a->bank = a->smoothedBank = 0;
+            a->flightPathPitch = a->track = 0;
+            a->airspeed100 = 49000, a->speed = 490, a->fuel = fuel;
+            for (int16_t& r : a->rates) r = 0;
+            a->flightFlags = 0;
+        }
+    }
+}
+BENCHMARK(BM_FullModelStep)->Unit(benchmark::kMicrosecond);
+
+// The busy world, `fullModel` of its aircraft under the full flight model
+// (movecode 11, stepped before each world tick as their mover would).
+void BusyWorldTick(benchmark::State& state, int fullModel) {
     StartDemo();
     CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
     testsim::SimWorld world;
@@ -128,11 +164,27 @@ void BM_BusyWorldTick(benchmark::State& state) {
             a->SetMovecode(f == 0 ? 14 : 16);
         }
     }
+    std::vector<Aircraft*> full;
+    for (int k = 0; k < fullModel; ++k) {
+        Aircraft* a = testsim::NewAircraft(world.grid, kBase + k * 500000, 150000, kBase - 400000, 0, 490);
+        a->SetMovecode(11);
+        a->throttle = 85;
+        a->pitch = 340;
+        a->angleOfAttack = 704;
+        g_FlightModel.InitFlightState(a);
+        full.push_back(a);
+    }
+    world.script = [&full](int32_t) {
+        for (Aircraft* a : full) g_FlightModel.StepAircraft(a);
+    };
     world.Loaded();
     world.Run(500);
     world.checkSectors = false;
     for (auto _ : state) world.Step();
 }
+void BM_BusyWorldTick(benchmark::State& state) { BusyWorldTick(state, 0); }
 BENCHMARK(BM_BusyWorldTick)->Unit(benchmark::kMicrosecond);
+void BM_BusyWorldTickFullModel(benchmark::State& state) { BusyWorldTick(state, 4); }
+BENCHMARK(BM_BusyWorldTickFullModel)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

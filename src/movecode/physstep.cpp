@@ -178,6 +178,12 @@ int32_t SurfaceDrag(const Aircraft* a, int32_t angle, int32_t speed) {
 
 void RotateByIncrements(uint16_t heading, uint16_t pitch, uint16_t roll, uint16_t& dPitch, uint16_t& dHeading,
                         uint16_t& dRoll) {
+    // No turn leaves the attitude as it stands: through the matrices each
+    // step would round it a little towards level.
+    if (dPitch == 0 && dHeading == 0 && dRoll == 0) {
+        dHeading = heading, dPitch = pitch, dRoll = roll;
+        return;
+    }
     Attitude turn{dHeading, dPitch, dRoll};
     FixedMath::CombineAttitudes(turn, Attitude{heading, pitch, roll});
     dHeading = turn.heading;
@@ -376,9 +382,14 @@ void AutoTrim(Aircraft* a) {
     if (airborne && std::abs(a->elevator) <= 1 && S(a->wingAngles[0]) < edge && S(a->wingAngles[1]) < edge &&
         std::abs(S(a->roll)) < kTenDegrees && a->aileron == 0 && a->steadyCountdown == 0 &&
         a->throttle == a->steadyThrottle) {
+        // The moment that leaves the pitch at rest after this step: the
+        // rate's own term is rate x inertia / 30, what one step of the pitch
+        // increment takes away. Ten times that would turn the rate over
+        // nine times as fast each step, and the trim would swing from one
+        // end of its authority to the other.
         int32_t fold = Fold(a->angleOfAttack);
         int64_t cancel = TailMoment(a, fold) - WingMoment(fold, Arm(a)) - ZeroLiftMoment(a) -
-                         int64_t{a->rates[0]} * 10 * t.pitchInertia / 30;
+                         int64_t{a->rates[0]} * t.pitchInertia / 30;
         int64_t authority = std::abs(int64_t{LiftCoefficient(a, 32767, TailAngle(a))} * W().dynamicPressure *
                                      t.tailArea / 10000 * t.tailLiftFactor / 100 / 100 * t.tailArm / 100);
         cancel = std::clamp<int64_t>(cancel, -32767, 32767);
@@ -544,12 +555,14 @@ void BodyVelocity(Aircraft* a) {
     int64_t forward = dot(Q(sh, cp), sp, Q(ch, cp));
     int64_t side = dot(Q(Q(sh, sb), sp) + Q(ch, cb), -Q(sb, cp), Q(Q(ch, sb), sp) - Q(sh, cb));
     int64_t down = dot(Q(Q(sh, sp), cb) - Q(ch, sb), -Q(cp, cb), Q(Q(ch, sp), cb) + Q(sh, sb));
-    a->angleOfAttack = wrap::U16(Maths::ArcTan(static_cast<int32_t>(down), static_cast<int32_t>(forward)) +
+    // The fine arctangent: the table's own steps (41, about a quarter of a
+    // degree) would move the wing lift at cruise by a twentieth at a time.
+    a->angleOfAttack = wrap::U16(Maths::ArcTanFine(static_cast<int32_t>(down), static_cast<int32_t>(forward)) +
                                  a->itemType->wingIncidence);
     int64_t across = Q(side, Cos(a->angleOfAttack));
     a->sideslip = across == 0 && forward == 0
                       ? 0
-                      : Maths::ArcTan(static_cast<int32_t>(across), static_cast<int32_t>(forward));
+                      : Maths::ArcTanFine(static_cast<int32_t>(across), static_cast<int32_t>(forward));
 }
 
 void ItemState(Aircraft* a) {

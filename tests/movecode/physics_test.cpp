@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <set>
 #include <vector>
 
 #include "3d/3dcom.h"
+#include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/acparts.h"
 #include "H/settings.h"
@@ -74,6 +76,23 @@ protected:
         g_FlightModel.Tick();
         for (int k : keys) Release(k);
     }
+    // A world tick of the flight model with a stick served: the stick's
+    // aileron and elevator (keyboard control off, so no auto-trim), shaped
+    // and stepped as the player's tick does.
+    void StickTick(int16_t aileron, int16_t elevator) {
+        Aircraft* a = g_FlightModel.player;
+        g_FlightModel.keyboardControl = 0;
+        a->aileron = aileron;
+        a->elevator = a->rawElevator = elevator;
+        a->rudderInput = 0;
+        g_FlightModel.ApplyControlDamage(a);
+        auto cube = [](int16_t v) { return static_cast<int16_t>(int64_t{v} * v * v / (int64_t{1} << 30)); };
+        a->aileron = cube(a->aileron);
+        a->elevator = cube(a->elevator);
+        g_FlightModel.FuelAndWeight(a);
+        g_FlightModel.PhysicsSteps(a);
+        g_FlightModel.AnimateControls(a);
+    }
     static void Press(int key) {
         g_KeyboardHandler->SetKeyCode(key, true, true);
     }
@@ -84,6 +103,55 @@ protected:
         acpart::SetPart(a->animData, AnimBlockSize(a->animData), bit, state);
     }
     static uint8_t Part(Aircraft* a, int bit) { return acpart::GetPart(a->animData, AnimBlockSize(a->animData), bit); }
+
+    // Level flight at a speed and height: the angle of attack at which the
+    // wings first carry the weight (-1 when not even at the stall angle),
+    // and the full-throttle thrust and the drag there.
+    struct Balance {
+        int32_t aoa = -1;
+        int32_t thrust = 0, drag = 0;
+    };
+    static Balance LevelAt(Aircraft* a, int16_t speed, int32_t y) {
+        g_FlightModel.restingHeight = 0;
+        a->y = y;
+        a->speed = speed;
+        a->airspeed100 = speed * 100;
+        a->sideslip = 0;
+        a->aileron = a->elevator = a->rudderInput = 0;
+        a->throttle = 100;
+        for (int32_t& sum : a->accumulators) sum = 0;
+        for (int16_t& rate : a->rates) rate = 0;
+        Balance b;
+        for (int32_t aoa = 0; aoa <= a->itemType->stallAngle; aoa += 4) {
+            a->angleOfAttack = static_cast<uint16_t>(aoa);
+            physics::AirData(a);
+            physics::Thrust(a);
+            physics::Wings(a);
+            physics::FinForce(a);
+            physics::FinSideForce(a);
+            physics::Drag(a);
+            if (g_FlightModel.work.totalLift >= a->weight) {
+                b.aoa = aoa;
+                b.thrust = g_FlightModel.work.thrust;
+                b.drag = g_FlightModel.work.totalDrag;
+                break;
+            }
+        }
+        return b;
+    }
+    // The player's aircraft of a type in level flight at a speed and height,
+    // its attitude the one that carries it there.
+    Aircraft* Level(int type, int16_t speed, int32_t y, uint8_t throttle) {
+        Aircraft* a = Player(y, speed, type);
+        Balance b = LevelAt(a, speed, y);
+        EXPECT_GE(b.aoa, 0) << "type " << type << " at " << speed;
+        a->y = y;
+        a->pitch = static_cast<uint16_t>(b.aoa - a->itemType->wingIncidence);
+        a->flightPathPitch = 0;
+        a->angleOfAttack = static_cast<uint16_t>(b.aoa);
+        a->throttle = a->steadyThrottle = throttle;
+        return a;
+    }
 
     SectorGrid grid;
     SettingsRecord settings_{};
@@ -409,6 +477,241 @@ TEST_F(PhysicsTest, DiveIntoTheGround) {
             EXPECT_EQ(g_FlightModel.mode, FlightModel::kManual);
             EXPECT_EQ(a->thinkDelay, 500);
         }
+        g_FlightModel.ClearPlayer();
+    }
+}
+
+// Type 0 at 1.5 km: level cruise at 490 needs less than full throttle,
+// full throttle holds level near the maximum speed 545, and the slowest
+// speed the wings carry the weight at lies between the landing speed 165
+// and the hard-landing limit 357.
+TEST_F(PhysicsTest, TypeZeroPerformance) {
+    constexpr int32_t kHeight = 150000;
+    Aircraft* a = Player(kHeight, 490);
+    Balance cruise = LevelAt(a, 490, kHeight);
+    ASSERT_GE(cruise.aoa, 0);
+    EXPECT_GT(cruise.thrust, cruise.drag);
+    EXPECT_LT(cruise.drag * 100 / cruise.thrust, 95);  // the throttle that holds it
+    int32_t fastest = 0, slowest = 0;
+    for (int16_t v = 150; v <= 700; v += 5) {
+        Balance b = LevelAt(a, v, kHeight);
+        if (b.aoa < 0) continue;
+        if (slowest == 0) slowest = v;
+        if (b.thrust >= b.drag) fastest = v;
+    }
+    EXPECT_NEAR(fastest, 545, 15);
+    EXPECT_GT(slowest, 165);
+    EXPECT_LT(slowest, 357);
+}
+
+// Under auto-trim at the throttle that balances the drag, type 0 holds its
+// height and speed for a minute; the trim settles instead of swinging
+// between its ends from tick to tick.
+TEST_F(PhysicsTest, HoldsLevelCruise) {
+    constexpr int32_t kHeight = 150000;
+    Aircraft* probe = Player(kHeight, 490);
+    Balance b = LevelAt(probe, 490, kHeight);
+    g_FlightModel.ClearPlayer();
+    uint8_t throttle = static_cast<uint8_t>((b.drag * 100 + b.thrust - 1) / b.thrust);
+    Aircraft* a = Level(0, 490, kHeight, throttle);
+    int32_t lastTrim = 0, swing = 0;
+    for (int i = 0; i < 2000; ++i) {
+        Tick();
+        if (i >= 1000) swing = std::max(swing, std::abs(g_FlightModel.trimMoment - lastTrim));
+        lastTrim = g_FlightModel.trimMoment;
+    }
+    EXPECT_NEAR(a->y, kHeight, 10000);
+    EXPECT_NEAR(a->speed, 490, 20);
+    EXPECT_LT(std::abs(static_cast<int16_t>(a->flightPathPitch)), 182);
+    EXPECT_LT(swing, 200);
+    EXPECT_LT(std::abs(a->rates[0]), 50);
+}
+
+// Every aircraft type, from level flight at its cruising speed at full
+// throttle under auto-trim, neither stalls nor passes its never-exceed
+// speed in a minute.
+TEST_F(PhysicsTest, EveryTypeFlies) {
+    for (int type = 0; type <= 20; ++type) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        const ItemType& t = ItemTypeOf(type);
+        Aircraft* a = Level(type, static_cast<int16_t>(t.cruiseSpeed), 150000, 100);
+        int32_t fastest = 0, steepest = 0, lowest = a->y;
+        for (int i = 0; i < 2000; ++i) {
+            Tick();
+            fastest = std::max<int32_t>(fastest, a->speed);
+            steepest = std::max<int32_t>(
+                {steepest, static_cast<int16_t>(a->wingAngles[0]), static_cast<int16_t>(a->wingAngles[1])});
+            lowest = std::min(lowest, a->y);
+        }
+        EXPECT_LT(fastest, t.neverExceedSpeed);
+        EXPECT_LT(steepest, t.stallAngle);
+        EXPECT_GT(lowest, 100000);
+        EXPECT_FALSE(a->Destroyed());
+        g_FlightModel.ClearPlayer();
+    }
+}
+
+// A slow pull-up on the grey Down arrow at the sharpest response setting:
+// as the climb bleeds the speed the wing angles rise, and while one lies
+// between 2549 and 2731 the view shows the stall alert 3; below that band
+// it shows none.
+TEST_F(PhysicsTest, StallWarningOnASlowPullUp) {
+    Aircraft* a = Level(0, 400, 150000, 20);
+    g_ControlRamps = kResponseRows[3];
+    bool warned = false;
+    for (int i = 0; i < 400 && !warned; ++i) {
+        g_ViewSelector.state = 0;
+        Tick({flightkey::kElevatorDown});
+        int32_t high = std::max(static_cast<int16_t>(a->wingAngles[0]), static_cast<int16_t>(a->wingAngles[1]));
+        int alert = (g_ViewSelector.state >> 4) & 7;
+        if (high > 2549 && high < 2731)
+            warned = alert == 3;
+        else if (high <= 2549)
+            EXPECT_EQ(alert, 0) << i;
+    }
+    EXPECT_TRUE(warned);
+}
+
+// A held bank turns the track to the bank's side by the increment of the
+// formula: (weight x cos(path pitch) x sin(bank) + fin side force) x 312 /
+// (airspeed x mass / 10).
+TEST_F(PhysicsTest, HeldBankTurns) {
+    for (int16_t bank : {5461, -5461}) {
+        SCOPED_TRACE(bank);
+        Aircraft* a = Level(0, 490, 150000, 100);
+        a->bank = a->smoothedBank = a->roll = static_cast<uint16_t>(bank);
+        physics::AirData(a);
+        physics::Thrust(a);
+        physics::Wings(a);
+        physics::FinForce(a);
+        physics::FinSideForce(a);
+        physics::Drag(a);
+        uint16_t before = a->track;
+        physics::FlightPath(a);
+        int64_t weight = a->weight, mass = weight / 10;
+        int64_t side = ((weight * 32767 + 0x4000) >> 15) * (bank > 0 ? 16384 : -16384);
+        side = ((side + 0x4000) >> 15) + g_FlightModel.work.finSideForce;
+        int32_t expected = static_cast<int32_t>(side * 312 / (490 * mass / 10));
+        EXPECT_NEAR(static_cast<int16_t>(a->track - before), expected, 2);
+        // Held for five seconds the turn goes on to the same side.
+        for (int i = 0; i < 170; ++i) {
+            a->bank = a->smoothedBank = static_cast<uint16_t>(bank);
+            a->rates[2] = 0;
+            Tick();
+        }
+        int16_t turned = static_cast<int16_t>(a->track - before);
+        EXPECT_GT(bank > 0 ? turned : -turned, 2000);
+        g_FlightModel.ClearPlayer();
+    }
+}
+
+// Flights on the stick. From the maximum speed the stick pulled well back
+// takes the aircraft through a loop: the attitude passes the vertical
+// twice (each time heading and bank turn by half a turn) and it comes out
+// flying. (Fully back, the tail holds the wing far beyond its stall and
+// the aircraft falls off the top instead.) The stick fully to the right
+// then rolls it through half a turn of bank and back to level.
+TEST_F(PhysicsTest, LoopAndRoll) {
+    Aircraft* a = Level(0, 545, 150000, 100);
+    uint16_t start = a->heading, heading = start;
+    int flips = 0;
+    for (int i = 0; i < 1000 && !(flips == 2 && static_cast<int16_t>(a->pitch) >= 0); ++i) {
+        StickTick(0, -28000);
+        if (std::abs(static_cast<int16_t>(a->heading - heading)) > 0x6000) ++flips, heading = a->heading;
+    }
+    EXPECT_EQ(flips, 2);
+    EXPECT_NEAR(static_cast<int16_t>(a->heading - start), 0, 1820);
+    for (int i = 0; i < 100; ++i) Tick();
+    EXPECT_GT(a->y, 100000);
+    EXPECT_GT(a->speed, 200);
+    EXPECT_LT(std::abs(static_cast<int16_t>(a->bank)), 0x1000);
+    bool inverted = false;
+    int i = 0;
+    for (; i < 500; ++i) {
+        StickTick(32767, 0);
+        int32_t bank = std::abs(static_cast<int16_t>(a->bank));
+        if (bank > 0x7000) inverted = true;
+        if (inverted && bank < 0x800) break;
+    }
+    EXPECT_TRUE(inverted);
+    EXPECT_LT(i, 500);
+    EXPECT_GT(a->y, 100000);
+    EXPECT_FALSE(a->Destroyed());
+}
+
+// Coming down on the wheels near home: a gentle touch-down rolls out and
+// ends the flight with 11; the same at 400 with realistic landings is a
+// hard landing that locks the flight model.
+TEST_F(PhysicsTest, TouchDownAndHardLanding) {
+    struct Case {
+        int16_t speed;
+        bool realistic;
+        int32_t reason;
+        uint8_t mode;
+        bool hard;
+    };
+    const Case cases[] = {
+        {200, false, 11, FlightModel::kManual, false},
+        {200, true, 11, FlightModel::kManual, false},
+        {400, true, 0, FlightModel::kLocked, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << " " << c.realistic);
+        SetGlobal(kGlobalFlightEndReason, 0);
+        g_Settings.optionSetA = c.realistic ? 0x80 : 0;
+        g_FrameTimer.totalTicks = 5000;
+        Aircraft* a = Player(400, c.speed);
+        a->throttle = a->steadyThrottle = 0;
+        // Slow with the tail down, or fast and flat on a shallow descent.
+        a->pitch = c.speed < 300 ? 910 : 0;
+        a->flightPathPitch = static_cast<uint16_t>(c.speed < 300 ? -182 : -600);
+        Aircraft* home = NewAircraft(grid, 20000, 0, 0, 0, 0);
+        a->reference = home;
+        bool ended = false;
+        for (int i = 0; i < 3000 && !ended; ++i) {
+            Tick();
+            ended = GetGlobal(kGlobalFlightEndReason) != 0 || g_FlightModel.mode != FlightModel::kManual;
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), c.reason);
+        EXPECT_EQ(g_FlightModel.mode, c.mode);
+        EXPECT_EQ(Part(a, 12), c.hard ? acpart::kDestroyed : acpart::kIntact);
+        EXPECT_EQ(Part(a, 10), c.hard ? acpart::kDestroyed : acpart::kIntact);
+        EXPECT_NE(a->flightFlags & 0x80, 0);
+        if (c.reason == 11) EXPECT_EQ(a->speed, 0);
+        g_FlightModel.ClearPlayer();
+    }
+    g_FrameTimer.totalTicks = 0;
+}
+
+// The load factor crossing 40 upward with part 0 or part 2 already failed
+// breaks all four wing panels (bit positions 6, 2, 4 and 0); not when the
+// wing is only damaged or the load was already above 40.
+TEST_F(PhysicsTest, OverloadBreaksADamagedWing) {
+    struct Case {
+        int bit;
+        uint8_t state;
+        int32_t before;
+        bool breaks;
+    };
+    const Case cases[] = {
+        {0, acpart::kDestroyed, 10, true}, {2, acpart::kDestroyed, 10, true},
+        {0, 2, 10, false},                 {2, acpart::kDestroyed, 45, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bit << " " << int{c.state} << " " << c.before);
+        Aircraft* a = Level(0, 490, 150000, 100);
+        SetPart(a, c.bit, c.state);
+        physics::AirData(a);
+        physics::Thrust(a);
+        g_FlightModel.work.totalDrag = 0;
+        g_FlightModel.work.totalLift = a->weight * 5;  // about 5 g
+        a->loadFactor = c.before;
+        physics::FlightPath(a);
+        EXPECT_GT(a->loadFactor, 40);
+        for (int bit : {6, 2, 4, 0})
+            if (c.breaks) EXPECT_EQ(Part(a, bit), acpart::kDestroyed) << bit;
+        if (!c.breaks) EXPECT_EQ(Part(a, 6), acpart::kIntact);
         g_FlightModel.ClearPlayer();
     }
 }

@@ -4,11 +4,14 @@
 // messages as they arrived and the flight log; optionally draws the tracks
 // from above into a PNG.
 //
-//   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png]
+//   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script]
 //
 // The mission is a battlefield file number (default 0x7903), read after the
 // demo's area file as a mission would be; the player's aircraft is flown by
-// the computer. Runs on the demo data set of the build directory.
+// the computer. With a script (the machine's BRV_SCRIPT form: key lines at
+// virtual milliseconds, one world tick every 30) the player flies it on the
+// flight keys instead, and every tick prints the player's attitude, speeds
+// and position. Runs on the demo data set of the build directory.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +23,14 @@
 #include "3d/shapes.h"
 #include "bfields/career.h"
 #include "files/fileman.h"
+#include "general/keyboard.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
 #include "platform/display.h"
 #include "platform/machine.h"
+#include "platform/script.h"
 #include "support/simworld.h"
+#include "ui/flightkm.h"
 
 namespace {
 
@@ -33,6 +39,7 @@ struct Options {
     int32_t ticks = 6000;
     int32_t every = 500;
     std::string png;
+    std::string script;
 };
 
 bool Parse(int argc, char** argv, Options* o) {
@@ -44,6 +51,7 @@ bool Parse(int argc, char** argv, Options* o) {
         else if (a == "-n") o->ticks = std::atoi(v.c_str());
         else if (a == "-e") o->every = std::max(1, std::atoi(v.c_str()));
         else if (a == "-p") o->png = v;
+        else if (a == "-s") o->script = v;
         else return false;
     }
     return o->ticks >= 0;
@@ -98,12 +106,22 @@ void ReportChanges(int32_t tick, std::map<const MobileItem*, uint8_t>& seen) {
     }
 }
 
+constexpr platform::Nanos kWorldTick = 30000000;  // 30 ms
+
+// The player's aircraft: position, attitude (angles in 16-bit units), air
+// and vertical speed, angle of attack and throttle.
+void PrintPlayer(int32_t tick, const Aircraft* a) {
+    std::printf("player: %5d %10d %9d %10d %5u %5d %5d %4d %4d %4d %3d\n", tick, a->x, a->y, a->z, a->heading,
+                static_cast<int16_t>(a->pitch), static_cast<int16_t>(a->bank), a->speed, a->vy,
+                static_cast<int16_t>(a->angleOfAttack), a->throttle);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png]\n");
+        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script]\n");
         return 2;
     }
     const std::filesystem::path demo = std::filesystem::path(BRV_BINARY_DIR) / "demo";
@@ -120,10 +138,25 @@ int main(int argc, char** argv) {
     CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
 
     int status = 0;
+    if (!o.script.empty()) {
+        InitKeyboardModule();
+        g_KeyboardHandler->SetKeyMap(kFlightKeyMap, kFlightKeyMapLimit);
+        std::string error;
+        if (!platform::LoadScript(o.script, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+    }
     {
         testsim::SimWorld world;
         world.LoadMission(o.mission);
-        testsim::SimWorld::Autopilot();
+        if (o.script.empty()) {
+            testsim::SimWorld::Autopilot();
+        } else {
+            // The script's events reach the keyboard as the world ticks go by.
+            world.script = [](int32_t) { platform::TheMachine().Advance(kWorldTick); };
+            std::printf("player:  tick          x         y          z  head pitch  bank  spd   vy  aoa thr\n");
+        }
         std::vector<testsim::TraceRow> rows;
         std::map<const MobileItem*, uint8_t> seen;
         ReportChanges(0, seen);
@@ -136,10 +169,12 @@ int main(int argc, char** argv) {
                     if (!o.png.empty() && t % 10 == 0) rows.push_back(r);
                 }
             }
+            if (!o.script.empty() && g_FlightModel.player != nullptr) PrintPlayer(world.ticks, g_FlightModel.player);
             if (t < o.ticks) {
                 // An attack's start or an engagement hands the aircraft to
-                // the player; here the computer keeps it.
-                testsim::SimWorld::Autopilot();
+                // the player; here the computer keeps it unless a script
+                // flies it.
+                if (o.script.empty()) testsim::SimWorld::Autopilot();
                 world.Step();
                 ReportChanges(world.ticks, seen);
             }
@@ -153,6 +188,7 @@ int main(int argc, char** argv) {
         }
         if (!o.png.empty()) DrawTracks(rows, o.png);
     }
+    if (!o.script.empty()) DoneKeyboardModule();
     DoneShapesModule();
     return status;
 }
