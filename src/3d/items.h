@@ -308,6 +308,8 @@ public:
     // tail is gone keeps its own.
     int32_t keptTail[4]{};          // tail lift, tailplane drag, fin force, fin drag
     int16_t keptFinAngle = 0;
+    // The guns': world-tick units (3 a tick) until the next volley.
+    int16_t gunDelay = 0;
 
     uint8_t LeaderTactic() const { return skill >> 4 & 7; }
 };

@@ -3,6 +3,7 @@
 #include "3d/wtsteps.h"
 
 #include "3d/lstream.h"
+#include "3d/transite.h"
 #include "ai/msgai.h"
 #include "general/frametim.h"
 #include "movecode/flightmd.h"
@@ -19,6 +20,10 @@ public:
     void FlightModelTick() override {
         g_FlightModel.grid = g_MovementLists.currentGrid;
         g_FlightModel.Tick();
+    }
+    void PlayerCollisionTick() override { g_TransientManager.PlayerCollisionTick(); }
+    void PlayerWeaponsTick() override {
+        g_TransientManager.PlayerWeaponsTick(g_FlightModel.player, g_MovementLists.currentGrid);
     }
 };
 
