@@ -291,7 +291,7 @@ void TransientManager::DeferredKill(SectorGrid* grid) {
         if (deferredKind == kKillMarker) {
             SpawnMarkerB(item, grid);
         } else if (deferredKind == kKillForcedHit) {
-            // The forced hit belongs to the hit effects.
+            DestroyItem(item, grid, kWholeItem, nullptr, true);
         } else if (deferredKind <= kKillDestroy) {
             SpawnBurningWreck(item, grid);
             StateView state = ItemState(item);

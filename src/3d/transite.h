@@ -20,6 +20,7 @@ class ShapeItem;
 class MovingItem;
 class TransientItem;
 class SectorGrid;
+class Aircraft;
 
 // The class-wide count of live transient items: raised by every transient
 // construction, lowered by every kill, cleared by TransientManager::Reset.
@@ -119,6 +120,29 @@ public:
     void SpawnSparePlainFlash(ShapeItem* item, SectorGrid* grid);
     // A destroyed part's sequence number 1-6 (0: none given yet).
     void NumberPart(uint8_t& number);
+
+    // --- Hits and damage ----------------------------------------------------------
+    // A part index of -1 or 255 names the whole item (a single shape).
+    static constexpr int32_t kWholeItem = -1;
+    // One hit of a projectile on a part of an item; forced: the part is
+    // destroyed whatever the roll.
+    void HitEffect(ShapeItem* item, TransientItem* projectile, SectorGrid* grid, int32_t part, bool forced);
+    // A hit on an aircraft is part damage; any other item takes HitEffect.
+    void DamageAircraft(ShapeItem* item, TransientItem* projectile, SectorGrid* grid, int32_t part);
+    void DamageParts(Aircraft* aircraft, SectorGrid* grid, bool forced, Item* shooter, bool flag);
+    // keepMovecode: the caller steers the aircraft itself.
+    void SetPartDamage(Aircraft* aircraft, SectorGrid* grid, int32_t part, uint8_t state, bool keepMovecode = false);
+    void PartDamageEffect(Aircraft* aircraft, int32_t part, uint8_t state, SectorGrid* grid);
+    // Destruction without a projectile: a crash, a collision, the deferred
+    // kill. `position` null: at the item.
+    void DestroyItem(ShapeItem* item, SectorGrid* grid, int32_t part, const int32_t* position, bool forced);
+
+    // --- The player's aircraft: world-tick steps 9 and 8 ----------------------------
+    void PlayerWeaponsTick(Aircraft* aircraft, SectorGrid* grid);
+    void PlayerCollisionTick();
+    // Forced hits on both: the first unless destroyed, the second unless all
+    // its damage bits are set.
+    void DestroyBoth(ShapeItem* first, ShapeItem* second, SectorGrid* grid);
 
     // --- State, in the system's order -------------------------------------------
     TransientItem* killList = nullptr;

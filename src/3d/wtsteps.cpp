@@ -3,6 +3,7 @@
 #include "3d/wtsteps.h"
 
 #include "3d/lstream.h"
+#include "3d/transite.h"
 #include "ai/gunai.h"
 #include "ai/msgai.h"
 #include "general/frametim.h"
@@ -23,6 +24,10 @@ public:
     void FlightModelTick() override {
         g_FlightModel.grid = g_MovementLists.currentGrid;
         g_FlightModel.Tick();
+    }
+    void PlayerCollisionTick() override { g_TransientManager.PlayerCollisionTick(); }
+    void PlayerWeaponsTick() override {
+        g_TransientManager.PlayerWeaponsTick(g_FlightModel.player, g_MovementLists.currentGrid);
     }
 };
 

@@ -4,6 +4,7 @@
 // modules; the transient movers join the transient table likewise.
 #include "3d/items.h"
 #include "3d/transite.h"
+#include "3d/transmov.h"
 #include "movecode/airfield.h"
 #include "movecode/attack.h"
 #include "movecode/automove.h"
@@ -40,7 +41,7 @@ MoverEntry g_Movers[kMovecodes] = {
     {Airborne, true},  // 4 take-off
     {Column, false},    // 5 ground vehicle on its route
     {Route, false},    // 6 formation keeping
-    {nullptr, false},  // 7 falling wreck
+    {transmove::FallingWreck, false},  // 7 falling wreck
     {ClimbOut, true},  // 8 the player's climb-out
     {Descent, true},   // 9 going down out of control
     {nullptr, false},  // 10
@@ -62,6 +63,36 @@ MoverEntry g_Movers[kMovecodes] = {
 // cut short when the list is crowded, or ended at once).
 Mover g_TransientMovers[kMovecodes] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0-10
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 11-21
-    Lifetime, Lifetime, Lifetime,                                                                      // 22-24
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 11-19
+    transmove::Smoke,           // 20 smoke
+    transmove::Flash,           // 21 flash
+    Lifetime, Lifetime, Lifetime,  // 22-24
+    transmove::Bullet,          // 25 bullet
+    transmove::PartWreck,       // 26 part wreck
+    transmove::MarkerSmoke,     // 27 marker smoke
+    transmove::RisingPuff,      // 28 rising puff
+    transmove::WreckSmoke,      // 29 wreck smoke
+    transmove::DebrisPuff,      // 30 debris and fire puffs
+    transmove::JitterSmoke,     // 31 jittering smoke
+    transmove::Runner,          // 32 running soldier
+    transmove::FallingBomb,     // 33 falling bomb
+    transmove::DelayedBurst,    // 34 delayed burst
+    transmove::MarkerA,         // 35 attached marker A
+    transmove::FlakBurst,       // 36 flak burst
+    transmove::Splinter,        // 37 splinter
+    transmove::Follower,        // 38 follower
+    transmove::SmokeFollower,   // 39 smoking follower
+    transmove::FireFollower,    // 40 burning follower
+    transmove::Spark,           // 41 spark or salvo bomb
+    transmove::Bomb,            // 42 bomb
+    nullptr,                    // 43 stays
+    transmove::TrailPuff,       // 44 trail puff
+    transmove::Explosion,       // 45 explosion
+    transmove::MarkerFollower,  // 46 marker-following smoke
+    transmove::GroundFlash,     // 47 ground flash
+    transmove::FlakShell,       // 48 flak shell
+    nullptr,                    // 49 stays
+    transmove::Debris,          // 50 debris
+    transmove::SmokeColumn,     // 51 smoke column
+    transmove::Explosion,       // 52 explosion following its launcher
 };

@@ -261,7 +261,7 @@ TEST_F(TransientTest, DeferredKillsByKindAndUid) {
     };
     const Case cases[] = {
         {"destroy 0", 77, 0, 41, 29, true},  {"destroy 1", 77, 1, 41, 29, true},
-        {"marker", 77, 2, 191, 27, false},   {"forced hit", 77, 3, 0, 0, false},
+        {"marker", 77, 2, 191, 27, false},   {"forced hit: long smoke", 77, 3, 125, 47, true},
         {"above 3", 77, 4, 0, 0, false},     {"no request", 0, 1, 0, 0, false},
         {"no item", 78, 1, 0, 0, false},
     };
@@ -280,7 +280,7 @@ TEST_F(TransientTest, DeferredKillsByKindAndUid) {
             ASSERT_EQ(made.size(), 1u) << c.name;
             EXPECT_EQ(made[0]->shape, c.madeShape) << c.name;
             EXPECT_EQ(made[0]->Movecode(), c.movecode) << c.name;
-            EXPECT_EQ(made[0]->parameter, 10) << c.name;
+            if (c.kind != 3) EXPECT_EQ(made[0]->parameter, 10) << c.name;
             if (c.kind == 2) EXPECT_EQ(made[0]->followed, target);
         }
         EXPECT_EQ((target->animData[0] & 0x18) == 0x18, c.destroyed) << c.name;
