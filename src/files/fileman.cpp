@@ -515,6 +515,12 @@ bool FileManager::IsCached(uint16_t fileNumber, uint32_t offset) const {
     return false;
 }
 
+bool FileManager::IsHeld(uint16_t fileNumber) const {
+    for (FileCacheEntry* e = dirs[fileNumber >> 8].openChain; e != nullptr; e = e->dirNext)
+        if (e->fileNumber == fileNumber) return true;
+    return false;
+}
+
 uint8_t* FileManager::FindCached(uint16_t fileNumber, uint32_t offset, FileBlock* block) {
     DirEntry& dir = dirs[fileNumber >> 8];
     int32_t carried = -1;

@@ -82,6 +82,8 @@ public:
 
     // --- The file buffer cache ---------------------------------------------------
     bool IsCached(uint16_t fileNumber, uint32_t offset) const;
+    // True while a block holds the file (any piece of it).
+    bool IsHeld(uint16_t fileNumber) const;
     uint8_t* FindCached(uint16_t fileNumber, uint32_t offset, FileBlock* block);
     void ReleaseEntry(FileCacheEntry* entry);
     bool FreeMemory(std::size_t size);

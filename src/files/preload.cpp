@@ -5,6 +5,7 @@
 
 #include "H/purge.h"
 #include "files/fileblk.h"
+#include "files/fileman.h"
 #include "general/maths.h"
 #include "hardware/miles.h"
 
@@ -28,6 +29,9 @@ uint32_t NextNumber(const char*& cursor, int32_t& remaining) {
 void Preload(uint32_t number) {
     if (number > kHighestFile) return;  // names no numbered file
     auto file = static_cast<uint16_t>(number);
+    // A file some block holds is in memory already; a second hold of it
+    // would be fatal. The flight preloads after its shapes are held.
+    if (g_FileManager.IsHeld(file)) return;
     uint8_t directory = static_cast<uint8_t>(file >> 8);
     // Shapes sit in the cache fixed up, as the shape manager takes them.
     if (directory == kShapeDirectory) {

@@ -10,13 +10,14 @@
 #include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/flags.h"
+#include "ui/flight.h"
 #include "ui/flowtabs.h"
 #include "ui/quickmis.h"
 #include "ui/savegame.h"
 #include "ui/shell.h"
 #include "ui/squadron.h"
 
-SheetFactory g_FlightSheet = nullptr;
+SheetFactory g_FlightSheet = NewFlightSheet;
 NewsItemDrawer g_DrawNewsItem = DrawNewsItem;
 
 namespace {

@@ -63,8 +63,8 @@ inline constexpr uint16_t kOffensiveNear = 1869;
 inline constexpr uint16_t kOffensiveShort = 1870;
 }  // namespace uigen
 
-// The flight sheet's factory: the root a prepared mission flies in. It is
-// empty until the flight sheet exists; a start then stays where it is.
+// The flight sheet's factory: the root a prepared mission flies in (tests
+// put their own root here; empty, a start stays where it is).
 extern SheetFactory g_FlightSheet;
 
 // The news item generator the pager calls: DrawNewsItem.

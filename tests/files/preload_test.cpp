@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "3d/shapes.h"
+#include "files/fileman.h"
 #include "hardware/miles.h"
 #include "support/files.h"
 #include "support/shapes.h"
@@ -77,6 +79,19 @@ TEST_F(PreloadTest, EndsAtZeroAtTheEndAndRefusesLargeNumbers) {
         EXPECT_EQ(Cached(0x6F01), c.first) << c.list;
         EXPECT_EQ(Cached(0x6F02), c.second) << c.list;
     }
+}
+
+// A file a block holds (the flight's shapes, the screen's font) is in
+// memory: the list passes it by instead of holding it a second time.
+TEST_F(PreloadTest, AHeldFileIsPassedBy) {
+    List("28417 28418");
+    {
+        FileBlock held(0x6F01, &ShapeManager::FixupShape);
+        EXPECT_TRUE(g_FileManager.IsHeld(0x6F01));
+        PreloadFileList();
+        EXPECT_TRUE(Cached(0x6F02));
+    }
+    EXPECT_FALSE(g_FileManager.IsHeld(0x6F01));
 }
 
 TEST_F(PreloadTest, AMissingFileIsFatal) {

@@ -1,0 +1,162 @@
+// The flight panels: up to three rows above the 3D view of a flight. The
+// top bar shows the aircraft's instruments as numbers and two warning
+// lamps, the second row the four newest player messages, the third the
+// current view and the range, bearing and height of its target. A new
+// message or a view caption shows for 300 ticks in an extra row below the
+// shown ones. Every field is redrawn only when its value has changed.
+#pragma once
+#include <cstdint>
+
+#include "graphics/wrapper.h"
+#include "ui/forms.h"
+
+class Item;
+class Aircraft;
+
+namespace flpanel {
+inline constexpr int16_t kRowHeight = 640;     // virtual units
+inline constexpr int16_t kShowTicks = 300;     // the message row and the caption row
+inline constexpr int kTopValues = 6;
+inline constexpr int kLabels = 12;
+inline constexpr int kInfoPanels = 4;
+inline constexpr int kLegendValues = 5;
+inline constexpr int kCacheEntries = 6;
+inline constexpr int kMessageRowEntry = 5;
+inline constexpr int32_t kNotShown = -1;
+inline constexpr int32_t kNumberLimit = 99998;
+inline constexpr int32_t kRangeLimit = 99999;
+inline constexpr int32_t kHeightLimit = 19000;
+inline constexpr int32_t kLampQuiet = 9;
+inline constexpr int32_t kLampNear = 14;
+inline constexpr int32_t kLampAt = 12;
+inline constexpr int32_t kLampOver = 4;
+inline constexpr int32_t kLampNearMargin = 546;
+inline constexpr int32_t kLampAtMargin = 183;
+inline constexpr uint16_t kNarrowFont = 0x6606;
+inline constexpr uint16_t kPanelFont = 0x6607;
+inline constexpr int16_t kNarrowWidth = 640;
+inline constexpr uint16_t kOptionTicks = 0x0100;   // option set B: value 6 shows the frame's ticks
+inline constexpr uint8_t kFill = 0;
+inline constexpr uint8_t kInk = 15;
+inline constexpr uint16_t kUnitStyle = 0x8000;
+inline constexpr uint16_t kNameStyle = 0x8020;
+inline constexpr uint16_t kMessageStyle = 0x8010;
+inline constexpr int kPlainNumber = 1;
+// Texts.
+inline constexpr uint16_t kTitleText = 887;
+inline constexpr uint16_t kLegendFirst = 901;
+inline constexpr uint16_t kLegendSecond = 902;
+inline constexpr uint16_t kLegendRange = 890;
+inline constexpr uint16_t kLegendRangeUnit = 898;
+inline constexpr uint16_t kLegendBearing = 892;
+inline constexpr uint16_t kLegendHeight = 893;
+inline constexpr uint16_t kLegendHeightUnit = 897;
+inline constexpr uint16_t kRightText = 903;
+inline constexpr uint16_t kLeftText = 904;
+inline constexpr uint16_t kAheadSide = 899;
+inline constexpr uint16_t kViewModeList = 0x2400;
+inline constexpr uint16_t kViewTargetList = 0x2501;
+inline constexpr int32_t kViewModes = 10;
+inline constexpr int32_t kViewTargets = 6;
+inline constexpr uint16_t kSteerText = 2054;
+inline constexpr uint16_t kSteerRight = 1231;
+inline constexpr uint16_t kSteerLeft = 1232;
+inline constexpr uint16_t kDeadAhead = 567;
+inline constexpr uint16_t kReportText = 1822;
+inline constexpr uint16_t kPlaceText = 2068;
+inline constexpr uint16_t kLinkText = 1826;
+inline constexpr int32_t kHalfDegree = 91;
+}  // namespace flpanel
+
+// A panel element: the number it shows through a module global, the text
+// it prints, or its slot (an info panel's message slot, 5 the message row).
+struct PanelElement : UiElement {
+    using UiElement::UiElement;
+    const int32_t* source = nullptr;
+    uint16_t text = 0;
+    int32_t value = 0;
+};
+
+// A message an info panel or the message row shows.
+struct CachedMessage {
+    uint8_t messageClass = 0;
+    uint16_t text = 0;
+};
+
+class FlightPanelSheet : public Sheet {
+public:
+    FlightPanelSheet();
+    ~FlightPanelSheet() override;
+
+    static int32_t DrawTopBar(Sheet* sheet, UiElement* element);
+    static int32_t DrawTitle(Sheet* sheet, UiElement* element);
+    static int32_t DrawLamp(Sheet* sheet, UiElement* element);
+    static int32_t DrawNumber(Sheet* sheet, UiElement* element);
+    static int32_t DrawHeading(Sheet* sheet, UiElement* element);
+    static int32_t DrawUnitLabel(Sheet* sheet, UiElement* element);
+    static int32_t DrawNameLabel(Sheet* sheet, UiElement* element);
+    static int32_t DrawInfoPanel(Sheet* sheet, UiElement* element);
+    static int32_t DrawMessageRow(Sheet* sheet, UiElement* element);
+    static int32_t DrawLegend(Sheet* sheet, UiElement* element);
+    static int32_t DrawViewTarget(Sheet* sheet, UiElement* element);
+    static int32_t DrawViewMode(Sheet* sheet, UiElement* element);
+    static int32_t DrawRange(Sheet* sheet, UiElement* element);
+    static int32_t DrawBearing(Sheet* sheet, UiElement* element);
+    static int32_t DrawHeightDifference(Sheet* sheet, UiElement* element);
+    static int32_t DrawCaption(Sheet* sheet, UiElement* element);
+
+    // The steps of the top bar's frame.
+    void StartMessage();
+    void StartCaption();
+    void Relayout();
+    void UpdateTopValues();
+    void UpdateInfoPanels();
+    void UpdateLegend();
+    void RedrawLegendValues();
+    void MoveRow(UiElement* row, int32_t rowNumber);
+    // The builder's steps: the three rows, the last after the legend's
+    // view values are taken from the view.
+    void BuildTopRows();
+    void BuildLegendRow();
+
+    int16_t previousPanelMode = 0;
+    int16_t currentPanelMode = 0;
+    CachedMessage messageCache[flpanel::kCacheEntries];
+    int16_t messageTimer = 0;
+    int16_t captionTimer = 0;
+    uint8_t captionCode = 0;
+    UiElement* labels[flpanel::kLabels] = {};
+    PanelElement* values[flpanel::kTopValues] = {};
+    UiElement* legend = nullptr;
+    UiElement* lamps[2] = {};
+    PanelElement* infoPanels[flpanel::kInfoPanels] = {};
+    PanelElement* messageRow = nullptr;
+    UiElement* captionRow = nullptr;
+    PanelElement* legendValues[flpanel::kLegendValues] = {};
+    Item* messageSubject = nullptr;
+};
+
+// The module's values, read through the elements' value pointers.
+struct FlightPanelValues {
+    int32_t lampA = flpanel::kLampQuiet;
+    int32_t lampB = flpanel::kLampQuiet;
+    int32_t top[flpanel::kTopValues] = {flpanel::kNotShown};
+    int32_t viewTarg = 0;
+    int32_t viewMode = 0;
+    int32_t range = 0;
+    int32_t bearing = 0;
+    int32_t heightDifference = 0;
+};
+extern FlightPanelValues g_FlightPanelValues;
+
+// The 8-bit OR of two element add flags.
+uint8_t CombineAddFlags(uint8_t a, uint8_t b);
+// Stores an x and a y word into a point record.
+void SetPoint(VirtualPoint& point, int16_t x, int16_t y);
+
+// The view values as the panels work them out (pure, for the tests too):
+// the lamp colour of a flight value against the type's limit, the bearing
+// to a side in degrees truncated towards 0, a height in display units.
+int32_t LampColour(int16_t value, uint16_t limit);
+int32_t RelativeDegrees(uint16_t bearing, uint16_t heading);
+int32_t ScaledHeight(int64_t centimetres, int16_t divisor);

@@ -1,0 +1,97 @@
+// Test support for flights: a prepared mission flown in the flight sheet
+// on the demo data, as the quick missions start one (game mode 5, mode 5's
+// default record, a quick-mission entry, the mission preparation and an
+// undamaged world), or a campaign's first mission (record A, the counter's
+// entry). Keys go through the machine's keyboard controller and the stick
+// through its game port, so the flight reads them as it does in play.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "3d/imagemap.h"
+#include "3d/lstream.h"
+#include "3d/meshgen.h"
+#include "3d/shapes.h"
+#include "3d/wtsteps.h"
+#include "bfields/career.h"
+#include "bfields/equates.h"
+#include "bfields/globals.h"
+#include "bfields/missions.h"
+#include "platform/gameport.h"
+#include "platform/kbdctrl.h"
+#include "support/flyprep.h"
+#include "support/shell.h"
+#include "ui/endflt.h"
+#include "ui/flight.h"
+#include "ui/fltmap.h"
+#include "ui/quickmis.h"
+#include "ui/savegame.h"
+#include "ui/uigen.h"
+
+namespace testflight {
+
+inline constexpr platform::Nanos kMillisecond = 1'000'000;
+
+class FlightTest : public testshell::ShellTest {
+protected:
+    void SetUp() override {
+        driveD = BRV_BINARY_DIR "/demo/cd";  // the landscape's code tables
+        ShellTest::SetUp();
+        InitEquatesModule();
+        InitShapesModule();
+        InitImageMapModule();
+        InitMeshGenModule();
+        InitLStreamModule();
+        InitWorldStepsModule();
+        InitFlightMapModule();
+        savedFrames = g_FlightFrames;
+        savedEvaluate = g_EvaluateMission;
+        g_FlightSheet = NewFlightSheet;
+        g_Settings.panelMode = 3;
+        g_Settings.flightScreenWidth = 640;
+        g_Settings.firstUnitDivisor = 3048;
+        g_Settings.secondUnitDivisor = 4470;
+    }
+    void TearDown() override {
+        ClearTree();
+        g_FlightFrames = savedFrames;
+        g_EvaluateMission = savedEvaluate;
+        g_FlightSheet = nullptr;
+        DoneWorldStepsModule();
+        DoneLStreamModule();
+        DoneMeshGenModule();
+        DoneImageMapModule();
+        DoneShapesModule();
+        ShellTest::TearDown();
+    }
+
+    // A quick mission's flight as the next root, built by the next frame.
+    FlightSheet* FlyQuick(int entry = 0) {
+        PrepareQuickFlight(entry);
+        Start(NewFlightSheet);
+        return Flight();
+    }
+    static FlightSheet* Flight() { return dynamic_cast<FlightSheet*>(TopSheet); }
+
+    // A key through the keyboard controller: down now, up after `hold`.
+    void Press(uint16_t key, platform::Nanos hold = 40 * kMillisecond) {
+        platform::KeyboardController& k = platform::TheKeyboardController();
+        const platform::Nanos now = platform::TheMachine().Now();
+        k.KeyAt(now, key, true);
+        k.KeyAt(now + hold, key, false);
+    }
+    // A key with a modifier held around it.
+    void PressWith(uint16_t modifier, uint16_t key) {
+        platform::KeyboardController& k = platform::TheKeyboardController();
+        const platform::Nanos now = platform::TheMachine().Now();
+        k.KeyAt(now, modifier, true);
+        k.KeyAt(now + kMillisecond, key, true);
+        k.KeyAt(now + 20 * kMillisecond, key, false);
+        k.KeyAt(now + 30 * kMillisecond, modifier, false);
+    }
+    static void Stick(int axis, int32_t position) { platform::TheGamePort().SetAxis(axis, position); }
+
+    FlightFrameTable savedFrames{};
+    void (*savedEvaluate)() = nullptr;
+};
+
+}  // namespace testflight

@@ -1,0 +1,47 @@
+// A flight prepared as the quick missions prepare one (game mode 5, mode
+// 5's default record, a quick-mission entry, the mission preparation, the
+// player's slot and an undamaged world), or a campaign's mission at the
+// career's counter from record A. No GoogleTest here: flyrun uses it too.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "bfields/career.h"
+#include "bfields/missions.h"
+#include "ui/quickmis.h"
+#include "ui/savegame.h"
+#include "ui/uigen.h"
+
+namespace testflight {
+
+inline void CopyDefaultRecord(int mode) {
+    const uint8_t* record = DefaultCareerRecord(mode);
+    const auto size = static_cast<size_t>(record[0] | record[1] << 8 | record[2] << 16 |
+                                          static_cast<uint32_t>(record[3]) << 24);
+    CareerRecord::CopyFrom(g_Career.live, record, size);
+}
+
+// StartQuickMission's steps for a quick-mission entry, without its sheet.
+inline void PrepareQuickFlight(int entry) {
+    g_GameMode = kQuickMissionMode;
+    CopyDefaultRecord(kQuickMissionMode);
+    CareerRecord& career = g_Career.live;
+    CareerRecord::SetMission(career, &QuickMission(entry));
+    PrepareMission();
+    const int16_t slot = career.CurrentMission()->description == quickmis::kSecondSlotDescription ? 1 : 0;
+    career.SetI16(career::kPlayerSlot, slot);
+    career.SetI16(career::kHomeSlot, slot);
+    ResetDeadWorld(g_DeadWorld);
+}
+
+// A campaign's mission at the career's counter, from record A.
+inline void PrepareCampaignFlight(int mode) {
+    g_GameMode = static_cast<uint8_t>(mode);
+    CopyDefaultRecord(0);
+    CareerRecord& career = g_Career.live;
+    CareerRecord::SetMission(career, &CampaignMission(mode, career.CampaignCounter(), career.MissionVariant()));
+    PrepareMission();
+    ResetDeadWorld(g_DeadWorld);
+}
+
+}  // namespace testflight
