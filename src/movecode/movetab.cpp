@@ -4,6 +4,7 @@
 // modules; the transient movers join the transient table likewise.
 #include "3d/items.h"
 #include "3d/transite.h"
+#include "movecode/aicombat.h"
 #include "movecode/airfield.h"
 #include "movecode/automove.h"
 #include "movecode/convoy.h"
@@ -44,7 +45,7 @@ MoverEntry g_Movers[kMovecodes] = {
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},          // 36-52
     {nullptr, true},   // 53 escort and interception
     {Land, true},      // 54 landing
-    {nullptr, true},   // 55 air combat
+    {AirCombatMove, true},  // 55 air combat
     {}, {}, {}, {}, {}, {}, {}, {},                                              // 56-63
 };
 
