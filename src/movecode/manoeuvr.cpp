@@ -921,3 +921,102 @@ void KinematicExecutor(Aircraft* a) {
     AfterMove(a);
     AfterProgramme(a);
 }
+
+// --- Movecode 11 --------------------------------------------------------------------------
+
+namespace {
+
+// Manoeuvre 30: up to the wingman's position; manoeuvre 31: a gentle climb
+// holding the path's bank. Neither has an end of its own in movecode 11's
+// rules; both run for the pursuit's 1500 ticks.
+void FullClimbToWingman(Aircraft* a) {  // 30
+    if (PhaseOf(a) == 0) {
+        SetThinkDelay(a, 1500);
+        Next(a);
+    }
+    PursueTarget(a, 30480);
+    if (TimeUp(a)) End(a);
+}
+
+void FullHoldClimb(Aircraft* a) {  // 31
+    if (PhaseOf(a) == 0) {
+        SetThinkDelay(a, 1500);
+        a->wantedBank = S16(Signed(a->bank));
+        Next(a);
+    }
+    ClimbTo(a, 1820);
+    if (TimeUp(a)) End(a);
+}
+
+Programme CombatProgramme(int n) {
+    switch (n) {
+        case 3: case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 12: case 18: case 19: case 24:
+            return g_FullProgrammes[n];
+        case 30: return FullClimbToWingman;
+        case 31: return FullHoldClimb;
+        default: return nullptr;
+    }
+}
+
+void ChooseCombatManoeuvre(Aircraft* a) {
+    MeasureTarget(a);
+    int32_t r = g_Steering.range;
+    int m;
+    if (a->y < 60960 || (a->throttle == 95 && a->y < 91440)) {
+        m = 31;
+    } else if (r > 11999) {
+        m = r > 50000 ? 30 : (r < 30001 || r > 60959) ? 9 : 31;
+    } else {
+        m = CombatDrawManoeuvre(3 + (g_Maths.Random() * 11 >> 16), a->speed);
+    }
+    if ((m == 30 || m == 31) && a->y > 121920) m = 9;
+    SetManoeuvre(a, m);
+    SetPhase(a, 0);
+}
+
+}  // namespace
+
+CombatStatistics g_CombatStatistics;
+
+int CombatDrawManoeuvre(int drawn, int32_t speed) {
+    switch (drawn) {
+        case 6: case 14: case 30: return 4;
+        case 13: case 21: case 22: return 19;
+        case 15: case 16: return 18;
+        case 17: case 20: return 10;
+        case 23: case 25: return 3;
+        case 18: return speed < 447 ? 9 : 18;
+        default: return drawn;
+    }
+}
+
+void FullModelCombat(MobileItem* item, SectorGrid*) {
+    Aircraft* a = AsAircraftItem(item);
+    if (a == nullptr) return;
+    Aircraft* w = AircraftTarget(a->nextWingman);
+    if (w == nullptr) {
+        FollowRoute(a);
+        return;
+    }
+    a->target = w;
+    MeasureTarget(a);
+    if (a != g_FlightModel.player) {
+        ++g_CombatStatistics.count;
+        g_CombatStatistics.rangeSum += g_Steering.range;
+    }
+    if (ManoeuvreOf(a) == 0) {
+        g_FlightModel.HandOver(a);
+        SetThrottle(a, 80);
+        SetThinkDelay(a, 500);
+        SetManoeuvre(a, 9);
+        SetPhase(a, 1);
+    }
+    int n = ManoeuvreOf(a);
+    Programme p = CombatProgramme(n);
+    if (p != nullptr) p(a);
+    else End(a);
+    if (n != 18 && n != 31 && a->throttle > 90) a->throttle = 90;
+    if (n == 9 && a->throttle > 80) a->throttle = 80;
+    g_FlightModel.StepAircraft(a);
+    if (ManoeuvreOf(a) == 0) ChooseCombatManoeuvre(a);
+}

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 class Aircraft;
+class MobileItem;
+class SectorGrid;
 
 struct AiBankPoint {
     int32_t error;
@@ -56,3 +58,15 @@ int32_t CombatSpeed(Aircraft* a);
 // choice when it ended, and gunnery.
 void FullModelExecutor(Aircraft* a);
 void KinematicExecutor(Aircraft* a);
+
+// Movecode 11: a computer aircraft flies the full flight model against its
+// next wingman, with a subset of the programmes and no tactic choice.
+void FullModelCombat(MobileItem* item, SectorGrid* grid);
+// The manoeuvre a draw (3 + 0-10, or any number) stands for in movecode 11.
+int CombatDrawManoeuvre(int drawn, int32_t speed);
+// The ranges movecode 11 measured for computer aircraft.
+struct CombatStatistics {
+    int32_t count = 0;
+    int64_t rangeSum = 0;
+};
+extern CombatStatistics g_CombatStatistics;

@@ -7,6 +7,7 @@
 #include "movecode/aicombat.h"
 #include "movecode/airfield.h"
 #include "movecode/automove.h"
+#include "movecode/manoeuvr.h"
 #include "movecode/convoy.h"
 #include "movecode/movelist.h"
 
@@ -35,7 +36,7 @@ MoverEntry g_Movers[kMovecodes] = {
     {nullptr, true},   // 8 the player's climb-out
     {nullptr, true},   // 9 going down out of control
     {nullptr, false},  // 10
-    {nullptr, true},   // 11 full flight model
+    {FullModelCombat, true},  // 11 full flight model
     {nullptr, true},   // 12 running out on the ground
     {nullptr, true},   // 13 tipping over
     {nullptr, true},   // 14 bombing run

@@ -405,4 +405,41 @@ TEST_F(CombatTest, ComputerDogfightStaysKinematic) {
     EXPECT_GT(b->y, 0);
 }
 
+// Movecode 11's draw mapping, and its fight against the next wingman: it
+// starts levelling off, chooses by height and range, and counts its ranges.
+TEST_F(CombatTest, FullModelCombatChoices) {
+    struct Map {
+        int drawn;
+        int32_t speed;
+        int manoeuvre;
+    };
+    const Map maps[] = {{3, 300, 3},   {6, 300, 4},   {14, 300, 4},  {30, 300, 4},  {13, 300, 19}, {21, 300, 19},
+                        {22, 300, 19}, {15, 300, 18}, {16, 300, 18}, {17, 300, 10}, {20, 300, 10}, {23, 300, 3},
+                        {25, 300, 3},  {18, 446, 9},  {18, 447, 18}, {12, 300, 12}, {9, 300, 9}};
+    for (const Map& m : maps) EXPECT_EQ(CombatDrawManoeuvre(m.drawn, m.speed), m.manoeuvre) << m.drawn;
+
+    Aircraft* a = Fighter(0, 50000, 0);
+    Aircraft* w = Fighter(0, 50000, 40000);
+    a->nextWingman = w;
+    a->SetMovecode(11);
+    g_CombatStatistics = {};
+    MoveByMovecode(a, &grid);
+    EXPECT_EQ(a->target, w);
+    EXPECT_EQ(ManoeuvreOf(a), 9);
+    EXPECT_LE(a->throttle, 80);
+    EXPECT_EQ(g_CombatStatistics.count, 1);
+    EXPECT_EQ(g_CombatStatistics.rangeSum, 40000);
+    int calls = 0;
+    while (ManoeuvreOf(a) == 9 && ++calls < 2000) MoveByMovecode(a, &grid);
+    EXPECT_EQ(ManoeuvreOf(a), 31) << "low down it climbs";
+    EXPECT_EQ(a->Movecode(), 11);
+
+    // Without a wingman it follows its route.
+    Aircraft* b = Fighter(0, 50000, 0);
+    b->SetMovecode(11);
+    MoveByMovecode(b, &grid);
+    EXPECT_EQ(b->target, nullptr);
+    EXPECT_EQ(ManoeuvreOf(b), 0);
+}
+
 }  // namespace
