@@ -428,6 +428,154 @@ void FullShortPursuit(Aircraft* a) {  // 27
     }
 }
 
+void FullSearch(Aircraft* a) {  // 1
+    if (PhaseOf(a) == 0) {
+        SetThrottle(a, 100);
+        SetThinkDelay(a, 1500);
+        a->wantedBank = S16((g_Maths.Random() & 1) != 0 ? 8192 : -8192);
+        Next(a);
+    }
+    ClimbTo(a, a->y > a->itemType->escortCeiling ? 0 : 2731);
+    if (!TimeUp(a)) return;
+    // A wingman goes home; a leader searches on.
+    SetManoeuvre(a, a->leader != nullptr ? 2 : 1);
+    SetPhase(a, 0);
+}
+
+// A leg of the zigzag home: the home bearing taken afresh, offset to
+// alternate sides while a skilled pilot has the target close astern.
+void ZigzagLeg(Aircraft* a, int32_t ticks) {
+    SetThinkDelay(a, ticks);
+    uint16_t home = HomeBearing(a);
+    int32_t side = PhaseOf(a) == 1 ? -1 : 1;
+    SetPhase(a, side > 0 ? 1 : 2);
+    bool dodge = MeasureTarget(a) && TargetAstern(a, 1820) && g_Steering.range < 60000 && a->Skill() > 5;
+    a->wantedHeading = wrap::U16(home + (dodge ? side * 3641 : 0));
+}
+
+bool ZigzagOver(Aircraft* a) {
+    MeasureTarget(a);
+    return g_Steering.range < 15000 || g_Steering.range > 390000;
+}
+
+void FullZigzagHome(Aircraft* a) {  // 13
+    if (PhaseOf(a) == 0) {
+        SetThrottle(a, 100);
+        ZigzagLeg(a, 1000);
+    }
+    ElevatorLaw(a, 0, 1);
+    TurnTo(a, a->wantedHeading);
+    if (TimeUp(a)) ZigzagLeg(a, 500);
+    if (ZigzagOver(a)) End(a);
+}
+
+// The heading error to the target, sharpened when small.
+int16_t DivingTurnError(Aircraft* a) {
+    int32_t e = S16(a->track - g_Steering.heading);
+    if (Abs(e) < 8192) e = e * 5 / 4;
+    return S16(e);
+}
+
+void FullDivingTurn(Aircraft* a) {  // 17
+    int phase = PhaseOf(a);
+    if (phase == 0) {
+        SetThrottle(a, 100);
+        SetThinkDelay(a, 1000);
+        SetPhase(a, phase = 1);
+    }
+    if (!MeasureTarget(a)) {
+        End(a);
+        return;
+    }
+    a->wantedBank = S16(AiBankFor(a, DivingTurnError(a)));
+    AileronLaw(a, a->wantedBank, a->Skill() / 3 + 1);
+    if (phase == 1) {
+        ElevatorLaw(a, -3641, 2);
+        if (Within(a->flightPathPitch, -3641, 2731) || TimeUp(a)) {
+            SetThinkDelay(a, 500);
+            SetPhase(a, 2);
+        }
+        return;
+    }
+    ElevatorLaw(a, 0, 1);
+    if (TimeUp(a)) End(a);
+}
+
+// Head-on pass: straight at the target while it comes straight on, a break
+// to the side close in, then a pursuit.
+void FullHeadOnPass(Aircraft* a) {  // 20
+    int phase = PhaseOf(a);
+    if (phase == 0) {
+        SetThrottle(a, 100);
+        SetPhase(a, phase = 1);
+    }
+    if (!MeasureTarget(a)) {
+        End(a);
+        return;
+    }
+    if (phase == 1) {
+        if (TargetAhead(a, 2731) && TargetHeadingAtUs(a, 2731)) {
+            int32_t r = g_Steering.range;
+            ElevatorLaw(a, static_cast<int16_t>(g_Steering.pitch), 1);
+            TurnTo(a, g_Steering.heading);
+            if (r < 8000 || (r < 15000 && a->Skill() <= 8 && a->morale < 120)) {
+                a->wantedHeading = wrap::U16(a->track + 21845);
+                SetPhase(a, 2);
+            }
+        } else {
+            SetThinkDelay(a, 1000);
+            SetPhase(a, 3);
+        }
+        return;
+    }
+    if (phase == 2) {
+        a->aileron = kAileronFull;
+        a->elevator = -12000;
+        if (!TargetAhead(a, 15474)) {
+            SetThinkDelay(a, 1000);
+            SetPhase(a, 3);
+        }
+        return;
+    }
+    PursueTarget(a, 15240);
+    if (TimeUp(a)) End(a);
+}
+
+// The aim of the climbing attack: the target's position led by its
+// velocity over the range / 6000 (whole) ticks.
+void ClimbingAim(Aircraft* a) {
+    const MovingItem* t = AircraftTarget(a->target);
+    int32_t lead = g_Steering.range / 6000;
+    RangeAndBearing(a, wrap::Add32(t->x, t->vx * lead), wrap::Add32(t->y, t->vy * lead),
+                    wrap::Add32(t->z, t->vz * lead));
+}
+
+void FullClimbingAttack(Aircraft* a) {  // 26
+    if (PhaseOf(a) == 0) {
+        SetThrottle(a, 100);
+        SetThinkDelay(a, 800);
+        Next(a);
+    }
+    if (!MeasureTarget(a)) {
+        End(a);
+        return;
+    }
+    ClimbingAim(a);
+    int32_t aimPitch = static_cast<int16_t>(g_Steering.pitch);
+    TurnTo(a, g_Steering.heading);
+    int32_t margin = StallMargin(a);
+    if (margin > 363) {
+        if (Signed(a->flightPathPitch) < aimPitch) {
+            a->elevator = -20352;
+        } else {
+            ElevatorLaw(a, aimPitch, 8);
+            FireGuns(a);
+        }
+    }
+    if (margin <= 909) FireGuns(a);
+    if (margin <= 363 || TimeUp(a)) End(a);
+}
+
 // --- Kinematic programmes ---------------------------------------------------------------
 
 // The wanted path pitch of a kinematic programme, followed by the kit.
@@ -699,6 +847,98 @@ void KinematicShortPursuit(Aircraft* a) {  // 27
     }
 }
 
+void KinematicZigzagHome(Aircraft* a) {  // 13
+    if (PhaseOf(a) == 0) {
+        KinematicThrottle(a, 100);
+        ZigzagLeg(a, 1000);
+    }
+    KinematicPitch(a, 0);
+    KinematicTurnTo(a, a->wantedHeading);
+    if (TimeUp(a)) ZigzagLeg(a, 500);
+    if (ZigzagOver(a)) End(a);
+}
+
+void KinematicDivingTurn(Aircraft* a) {  // 17
+    int phase = PhaseOf(a);
+    if (phase == 0) {
+        KinematicThrottle(a, 100);
+        SetThinkDelay(a, 1000);
+        SetPhase(a, phase = 1);
+    }
+    if (!MeasureTarget(a)) {
+        End(a);
+        return;
+    }
+    a->wantedBank = S16(AiBankFor(a, DivingTurnError(a)));
+    BankTowards(a, a->wantedBank);
+    if (phase == 1) {
+        KinematicPitch(a, -3641);
+        if (Within(a->flightPathPitch, -3641, 2731) || TimeUp(a)) {
+            SetThinkDelay(a, 500);
+            SetPhase(a, 2);
+        }
+        return;
+    }
+    KinematicPitch(a, 0);
+    if (TimeUp(a)) End(a);
+}
+
+void KinematicHeadOnPass(Aircraft* a) {  // 20
+    int phase = PhaseOf(a);
+    if (phase == 0) {
+        KinematicThrottle(a, 100);
+        SetPhase(a, phase = 1);
+    }
+    if (!MeasureTarget(a)) {
+        End(a);
+        return;
+    }
+    if (phase == 1) {
+        if (TargetAhead(a, 2731) && TargetHeadingAtUs(a, 2731)) {
+            int32_t r = g_Steering.range;
+            uint16_t bearing = g_Steering.heading;
+            KinematicPitch(a, static_cast<int16_t>(g_Steering.pitch));
+            KinematicTurnTo(a, bearing);
+            if (r < 8000 || (r < 15000 && a->Skill() <= 8 && a->morale < 120)) {
+                a->wantedHeading = wrap::U16(a->track + 21845);
+                SetPhase(a, 2);
+            }
+        } else {
+            SetThinkDelay(a, 1000);
+            SetPhase(a, 3);
+        }
+        return;
+    }
+    if (phase == 2) {
+        BankTowards(a, 0x4000);
+        if (!TargetAhead(a, 15474)) {
+            SetThinkDelay(a, 1000);
+            SetPhase(a, 3);
+        }
+        return;
+    }
+    KinematicPursue(a, 15240);
+    if (TimeUp(a)) End(a);
+}
+
+void KinematicClimbingAttack(Aircraft* a) {  // 26
+    if (PhaseOf(a) == 0) {
+        KinematicThrottle(a, 100);
+        SetThinkDelay(a, 800);
+        Next(a);
+    }
+    if (!MeasureTarget(a)) {
+        End(a);
+        return;
+    }
+    ClimbingAim(a);
+    int32_t aimPitch = static_cast<int16_t>(g_Steering.pitch);
+    KinematicTurnTo(a, g_Steering.heading);
+    KinematicPitch(a, aimPitch);
+    if (Signed(a->flightPathPitch) >= aimPitch) FireGuns(a);
+    if (a->speed <= 245 || TimeUp(a)) End(a);
+}
+
 // After a manoeuvre ended: a new choice against the target, the search
 // without one; an aircraft left without a manoeuvre leaves the fight.
 void AfterProgramme(Aircraft* a) {
@@ -716,22 +956,22 @@ void AfterProgramme(Aircraft* a) {
 }  // namespace
 
 const Programme g_FullProgrammes[kManoeuvres] = {
-    nullptr,           nullptr,         nullptr,      FullBreakTurn, FullScissors,  // 0-4
+    nullptr,           FullSearch,      nullptr,      FullBreakTurn, FullScissors,  // 0-4
     FullWeave,         FullPursuit,     FullSplitS,   FullStallTurn, FullLevelOff,  // 5-9
-    FullFlatTurn,      FullSpin,        FullFlee,     nullptr,       nullptr,       // 10-14
-    FullTurnAway,      FullSpinEntry,   nullptr,      FullHalfLoop,  nullptr,       // 15-19
-    nullptr,           FullHighPursuit, nullptr,      nullptr,       FullRunHome,   // 20-24
-    FullDive,          nullptr,         FullShortPursuit, FullZoom,  FullSpinRecovery,  // 25-29
+    FullFlatTurn,      FullSpin,        FullFlee,     FullZigzagHome, nullptr,      // 10-14
+    FullTurnAway,      FullSpinEntry,   FullDivingTurn, FullHalfLoop, nullptr,      // 15-19
+    FullHeadOnPass,    FullHighPursuit, nullptr,      nullptr,       FullRunHome,   // 20-24
+    FullDive,          FullClimbingAttack,         FullShortPursuit, FullZoom,  FullSpinRecovery,  // 25-29
     nullptr,           nullptr,
 };
 
 const Programme g_KinematicProgrammes[kManoeuvres] = {
     nullptr,           KinematicSearch,      nullptr,          KinematicScissors,  KinematicScissors,  // 0-4
     KinematicWeave,    KinematicPursuit,     KinematicSplitS,  KinematicStallTurn, KinematicLevelOff,  // 5-9
-    KinematicPursuit,  KinematicSpin,        KinematicFlee,    nullptr,            nullptr,            // 10-14
-    KinematicTurnAway, KinematicSpin,        nullptr,          KinematicHalfLoop,  KinematicWingover,  // 15-19
-    nullptr,           KinematicHighPursuit, nullptr,          nullptr,            KinematicRunHome,   // 20-24
-    KinematicDive,     nullptr,              KinematicShortPursuit, KinematicZoom, KinematicPursuit,   // 25-29
+    KinematicPursuit,  KinematicSpin,        KinematicFlee,    KinematicZigzagHome, nullptr,           // 10-14
+    KinematicTurnAway, KinematicSpin,        KinematicDivingTurn, KinematicHalfLoop, KinematicWingover, // 15-19
+    KinematicHeadOnPass, KinematicHighPursuit, nullptr,        nullptr,            KinematicRunHome,   // 20-24
+    KinematicDive,     KinematicClimbingAttack,              KinematicShortPursuit, KinematicZoom, KinematicPursuit,   // 25-29
     nullptr,           nullptr,
 };
 

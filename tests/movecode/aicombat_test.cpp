@@ -442,4 +442,73 @@ TEST_F(CombatTest, FullModelCombatChoices) {
     EXPECT_EQ(ManoeuvreOf(b), 0);
 }
 
+// Defensive rules from their entries.
+TEST_F(CombatTest, DefensiveRulesByEntry) {
+    struct Case {
+        const char* what;
+        int entry;
+        uint8_t skill, style;
+        int32_t ty, tz;
+        uint16_t targetTrack, targetWing;
+        int expected;  // -1: no rule holds
+    };
+    const Case cases[] = {
+        {"b: head-on, style 1", 2, 8, 1, 100000, 20000, 0x8000, 0, 20},
+        {"b: not for style 0", 2, 8, 0, 100000, 20000, 0x8000, 0, -1},
+        {"c: target's wing near the stall", 3, 8, 2, 100000, 20000, 0, 3000, 21},
+        {"d: far above the target", 4, 8, 0, 60000, 20000, 0, 0, 22},
+        {"f: behind a target going away", 6, 8, 0, 100000, 30000, 0, 0, 27},
+        {"f: not for a skilled pilot", 6, 9, 0, 100000, 30000, 0, 0, -1},
+        {"entries above 6 try nothing", 7, 8, 1, 100000, 20000, 0x8000, 0, -1},
+    };
+    for (const Case& c : cases) {
+        Aircraft* a = Fighter();
+        Aircraft* t = Fighter(0, c.ty, c.tz, c.targetTrack);
+        t->wingAngles[0] = c.targetWing;
+        a->skill = c.skill;
+        a->manoeuvre = c.style;
+        Engage(a, t);
+        bool chose = DefensiveTactic(a, c.entry);
+        EXPECT_EQ(chose, c.expected >= 0) << c.what;
+        EXPECT_EQ(ManoeuvreOf(a), c.expected >= 0 ? c.expected : 0) << c.what;
+    }
+}
+
+// A type without air-combat ability fights by range and skill alone,
+// always kinematically; out of range it leaves the fight.
+TEST_F(CombatTest, SimpleCombatByRangeAndSkill) {
+    static ItemType plain = ItemTypeOf(0);
+    plain.airCombatKind = 0;
+    struct Case {
+        int32_t range;
+        uint8_t skill;
+        int expected;
+    };
+    const Case cases[] = {{10000, 12, 6}, {10000, 5, 5}, {10000, 8, 4}, {30000, 8, 12}, {30000, 9, 24}, {60000, 8, 0}};
+    for (const Case& c : cases) {
+        Aircraft* a = Fighter();
+        a->itemType = &plain;
+        a->skill = c.skill;
+        Engage(a, Fighter(0, 100000, c.range));
+        AirCombatMove(a, &grid);
+        EXPECT_EQ(ManoeuvreOf(a), c.expected) << c.range << " " << int{c.skill};
+        EXPECT_NE(a->phase & kKinematicPhase, 0);
+        EXPECT_EQ(a->Movecode(), c.expected == 0 ? 0 : 55) << c.range;
+    }
+}
+
+// The head-on pass breaks away close in.
+TEST_F(CombatTest, HeadOnPassBreaksCloseIn) {
+    for (bool kinematic : {false, true}) {
+        Aircraft* a = Fighter();
+        Aircraft* t = Fighter(0, 100000, 7000, 0x8000);
+        Engage(a, t);
+        if (kinematic) a->phase |= kKinematicPhase;
+        SetManoeuvre(a, 20);
+        (kinematic ? g_KinematicProgrammes : g_FullProgrammes)[20](a);
+        EXPECT_EQ(PhaseOf(a), 2) << kinematic;
+        EXPECT_EQ(a->wantedHeading, 21845) << kinematic;
+    }
+}
+
 }  // namespace
