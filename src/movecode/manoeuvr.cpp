@@ -939,6 +939,102 @@ void KinematicClimbingAttack(Aircraft* a) {  // 26
     if (a->speed <= 245 || TimeUp(a)) End(a);
 }
 
+// --- The dive attack from above, shared by both executors -----------------------------
+
+// The flying of one phase of manoeuvre 22: full-model control laws or the
+// kinematic steering.
+struct DiveAttackControls {
+    void (*turnTo)(Aircraft*, uint16_t);
+    void (*pitchTo)(Aircraft*, int32_t);
+    void (*bankTo)(Aircraft*, int32_t);
+    void (*pursue)(Aircraft*, int32_t);
+    void (*throttle)(Aircraft*, int32_t);
+    int32_t breakClimb, afterClimb;
+};
+
+// The dive at a target below: straight down at -5461 when hardly faster
+// than the target, otherwise at its position after the closing time.
+void DiveAt(Aircraft* a, const DiveAttackControls& c) {
+    const Aircraft* t = AircraftTarget(a->target);
+    int32_t closing = a->speed - t->speed;
+    if (a->speed * 4 < t->speed * 5 || closing <= 0) {
+        c.turnTo(a, g_Steering.heading);
+        c.pitchTo(a, -5461);
+        return;
+    }
+    int32_t n = std::min(g_Steering.range / closing, 1000);
+    RangeAndBearing(a, wrap::Add32(t->x, t->vx * n * 3 / 10), wrap::Add32(t->y, t->vy * n * 3 / 10),
+                    wrap::Add32(t->z, t->vz * n * 3 / 10));
+    c.turnTo(a, g_Steering.heading);
+    c.pitchTo(a, static_cast<int16_t>(g_Steering.pitch));
+}
+
+void DiveAttack(Aircraft* a, const DiveAttackControls& c) {
+    int phase = PhaseOf(a);
+    if (phase == 0) {
+        c.throttle(a, 100);
+        SetPhase(a, phase = 1);
+    }
+    if (!MeasureTarget(a)) {
+        End(a);
+        return;
+    }
+    int32_t r = g_Steering.range;
+    switch (phase) {
+        case 1:
+            if (a->target->y < a->y && r >= 30000) {
+                DiveAt(a, c);
+                return;
+            }
+            SetThinkDelay(a, 2000);
+            SetPhase(a, 2);
+            return;
+        case 2: {
+            bool onTrack = Within(g_Steering.heading, a->track, 909);
+            c.pursue(a, 30480);
+            if (a->Skill() < 9 && onTrack) FireGuns(a);
+            if (r < 6000) {
+                a->wantedBank = S16((g_Maths.Random() & 1) != 0 ? 8192 : -8192);
+                SetThinkDelay(a, 500);
+                SetPhase(a, 3);
+            } else if (TimeUp(a)) {
+                End(a);
+            }
+            return;
+        }
+        case 3:
+            c.bankTo(a, a->wantedBank);
+            c.pitchTo(a, c.breakClimb);
+            if (TimeUp(a)) {
+                SetThinkDelay(a, 1000);
+                SetPhase(a, 4);
+            }
+            return;
+        default:
+            c.bankTo(a, 0);
+            c.pitchTo(a, c.afterClimb);
+            if (Within(g_Steering.heading, a->track, 8192) || TimeUp(a)) End(a);
+    }
+}
+
+void FullPitchTo(Aircraft* a, int32_t pitch) { ElevatorLaw(a, pitch, 2); }
+void FullBankTo(Aircraft* a, int32_t bank) { AileronLaw(a, bank, 1); }
+void KinematicPitchTo(Aircraft* a, int32_t pitch) {
+    g_Steering.pitch = wrap::U16(pitch);
+    SteerPitch(a);
+}
+
+void FullDiveAttack(Aircraft* a) {  // 22
+    static const DiveAttackControls kFull{TurnTo, FullPitchTo, FullBankTo, PursueTarget, SetThrottle, 3641, 1820};
+    DiveAttack(a, kFull);
+}
+
+void KinematicDiveAttack(Aircraft* a) {  // 22
+    static const DiveAttackControls kKinematic{KinematicTurnTo, KinematicPitchTo, BankTowards, KinematicPursue,
+                                               KinematicThrottle, 1274, 1274};
+    DiveAttack(a, kKinematic);
+}
+
 // After a manoeuvre ended: a new choice against the target, the search
 // without one; an aircraft left without a manoeuvre leaves the fight.
 void AfterProgramme(Aircraft* a) {
@@ -960,7 +1056,7 @@ const Programme g_FullProgrammes[kManoeuvres] = {
     FullWeave,         FullPursuit,     FullSplitS,   FullStallTurn, FullLevelOff,  // 5-9
     FullFlatTurn,      FullSpin,        FullFlee,     FullZigzagHome, nullptr,      // 10-14
     FullTurnAway,      FullSpinEntry,   FullDivingTurn, FullHalfLoop, nullptr,      // 15-19
-    FullHeadOnPass,    FullHighPursuit, nullptr,      nullptr,       FullRunHome,   // 20-24
+    FullHeadOnPass,    FullHighPursuit, FullDiveAttack, nullptr,     FullRunHome,   // 20-24
     FullDive,          FullClimbingAttack,         FullShortPursuit, FullZoom,  FullSpinRecovery,  // 25-29
     nullptr,           nullptr,
 };
@@ -970,7 +1066,7 @@ const Programme g_KinematicProgrammes[kManoeuvres] = {
     KinematicWeave,    KinematicPursuit,     KinematicSplitS,  KinematicStallTurn, KinematicLevelOff,  // 5-9
     KinematicPursuit,  KinematicSpin,        KinematicFlee,    KinematicZigzagHome, nullptr,           // 10-14
     KinematicTurnAway, KinematicSpin,        KinematicDivingTurn, KinematicHalfLoop, KinematicWingover, // 15-19
-    KinematicHeadOnPass, KinematicHighPursuit, nullptr,        nullptr,            KinematicRunHome,   // 20-24
+    KinematicHeadOnPass, KinematicHighPursuit, KinematicDiveAttack, nullptr,       KinematicRunHome,   // 20-24
     KinematicDive,     KinematicClimbingAttack,              KinematicShortPursuit, KinematicZoom, KinematicPursuit,   // 25-29
     nullptr,           nullptr,
 };

@@ -511,4 +511,21 @@ TEST_F(CombatTest, HeadOnPassBreaksCloseIn) {
     }
 }
 
+// The dive attack dives at a target far below and pursues it once close.
+TEST_F(CombatTest, DiveAttackDivesThenPursues) {
+    Aircraft* a = Fighter();
+    Aircraft* t = Fighter(0, 50000, 60000);
+    Engage(a, t);
+    a->phase |= kKinematicPhase;
+    SetManoeuvre(a, 22);
+    for (int i = 0; i < 50; ++i) KinematicExecutor(a);
+    EXPECT_EQ(ManoeuvreOf(a), 22);
+    EXPECT_EQ(PhaseOf(a), 1);
+    EXPECT_LT(static_cast<int16_t>(a->flightPathPitch), -1000);
+    t->y = a->y;
+    t->z = a->z + 20000;
+    KinematicExecutor(a);
+    EXPECT_EQ(PhaseOf(a), 2);
+}
+
 }  // namespace
