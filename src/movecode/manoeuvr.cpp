@@ -7,6 +7,7 @@
 #include "3d/items.h"
 #include "H/wrap.h"
 #include "bfields/itemtype.h"
+#include "bfields/persons.h"
 #include "general/maths.h"
 #include "movecode/aicombat.h"
 #include "movecode/automove.h"
@@ -1035,9 +1036,123 @@ void KinematicDiveAttack(Aircraft* a) {  // 22
     DiveAttack(a, kKinematic);
 }
 
+// --- Going home and the zoom, shared shapes ----------------------------------------------
+
+// True when an aircraft of the leader's formation still fights within
+// 400000 of it.
+bool FormationStillFighting(Aircraft* leader) {
+    int guard = 0;
+    for (FormationItem* m = leader->nextWingman; m != nullptr && ++guard < 256; m = m->nextWingman) {
+        Aircraft* w = AsAircraftItem(m);
+        if (w == nullptr || w->Destroyed() || w->Movecode() != 55 || ManoeuvreOf(w) == 2) continue;
+        RangeAndBearing(leader, w->x, w->y, w->z);
+        if (g_Steering.range < 400000) return true;
+    }
+    return false;
+}
+
+// The formation leaves the fight together.
+void FormationDisengages(Aircraft* leader, bool alwaysReport) {
+    int guard = 0;
+    for (FormationItem* m = leader; m != nullptr && ++guard < 256; m = m->nextWingman)
+        if (Aircraft* w = AsAircraftItem(m)) Disengage(w);
+    bool squadron = leader->logEntry != nullptr && leader->logEntry->level == FlightLogEntry::kPlayerSquadron;
+    if (alwaysReport || squadron) g_BattleField.PostMessage(8, 937, leader);
+}
+
+// Going home: a climb away on a random bank, then a wingman keeps its
+// height against the formation leader while a leader flies level until its
+// formation has done fighting.
+void GoingHome(Aircraft* a, bool kinematic) {
+    int phase = PhaseOf(a);
+    auto throttle = kinematic ? KinematicThrottle : SetThrottle;
+    auto climb = [&](int32_t pitch) {
+        if (kinematic) {
+            KinematicClimbTo(a, pitch);
+            BankTowards(a, a->wantedBank);
+        } else {
+            ClimbTo(a, pitch);
+        }
+    };
+    if (phase == 0) {
+        throttle(a, 100);
+        SetThinkDelay(a, 6000);
+        a->wantedBank = S16((g_Maths.Random() & 1) != 0 ? 5462 : -5462);
+        SetPhase(a, phase = 1);
+    }
+    if (phase == 1) {
+        climb(kinematic ? 1274 : 2731);
+        if (TimeUp(a)) {
+            SetThinkDelay(a, 6000);
+            a->wantedBank = 0;
+            SetPhase(a, 2);
+        }
+        return;
+    }
+    if (Aircraft* leader = AsAircraftItem(a->leader)) {
+        climb(a->y < leader->y ? (kinematic ? 1274 : 1456) : 0);
+        return;
+    }
+    climb(0);
+    if (!TimeUp(a)) return;
+    if (FormationStillFighting(a)) SetThinkDelay(a, 6000);
+    else FormationDisengages(a, kinematic);
+}
+
+void FullGoingHome(Aircraft* a) { GoingHome(a, false); }       // 2
+void KinematicGoingHome(Aircraft* a) { GoingHome(a, true); }   // 2
+
+// Zoom and wingover: wings level, a zoom climb, then a rudder-led turn
+// over the top and a roll out to the side of the turn.
+void FullZoomWingover(Aircraft* a) {  // 19
+    int phase = PhaseOf(a);
+    int32_t side = a->turnRate > 0 ? 1 : -1;
+    if (phase == 0) {
+        SetThrottle(a, 100);
+        SetPhase(a, phase = 1);
+    }
+    switch (phase) {
+        case 1:
+            AileronLaw(a, 0, 1);
+            ElevatorTrim(a, 364);
+            if (Abs(Signed(a->bank)) <= 1820) SetPhase(a, 2);
+            return;
+        case 2:
+            if (LargestWingAngle(a) > g_PullLimit) {
+                End(a);
+                return;
+            }
+            a->elevator = -20352;
+            if (Signed(a->pitch) >= 5462 || a->speed <= 349) {
+                SetThinkDelay(a, 800);
+                a->wantedBank = S16(side * 0x4000);
+                SetPhase(a, 3);
+            }
+            return;
+        case 3:
+            RudderSlew(a, a->wantedBank > 0 ? 32767 : -20480);
+            a->aileron = S16(a->wantedBank > 0 ? 327 : -327);
+            ElevatorTrim(a, Signed(a->angleOfAttack) - LargestWingAngle(a) + 1820);
+            if (Within(a->bank, a->wantedBank, 2730) || TimeUp(a)) {
+                SetThinkDelay(a, 200);
+                a->wantedBank = S16(a->wantedBank > 0 ? 8192 : -8192);
+                SetPhase(a, 4);
+            }
+            return;
+        default:
+            RudderSlew(a, 0);
+            ElevatorTrim(a, Signed(a->angleOfAttack) - LargestWingAngle(a) + 1820);
+            AileronLaw(a, 0, 1);
+            a->aileron = S16(a->aileron / 4);
+            if (Within(a->bank, a->wantedBank, 3640) || TimeUp(a)) End(a);
+    }
+}
+
 // After a manoeuvre ended: a new choice against the target, the search
 // without one; an aircraft left without a manoeuvre leaves the fight.
 void AfterProgramme(Aircraft* a) {
+    // A formation that went home together has left the fight already.
+    if (a->Movecode() != 55) return;
     if (ManoeuvreOf(a) == 0) {
         if (MeasureTarget(a)) {
             ChooseManoeuvre(a);
@@ -1052,17 +1167,17 @@ void AfterProgramme(Aircraft* a) {
 }  // namespace
 
 const Programme g_FullProgrammes[kManoeuvres] = {
-    nullptr,           FullSearch,      nullptr,      FullBreakTurn, FullScissors,  // 0-4
+    nullptr,           FullSearch,      FullGoingHome, FullBreakTurn, FullScissors, // 0-4
     FullWeave,         FullPursuit,     FullSplitS,   FullStallTurn, FullLevelOff,  // 5-9
     FullFlatTurn,      FullSpin,        FullFlee,     FullZigzagHome, nullptr,      // 10-14
-    FullTurnAway,      FullSpinEntry,   FullDivingTurn, FullHalfLoop, nullptr,      // 15-19
+    FullTurnAway,      FullSpinEntry,   FullDivingTurn, FullHalfLoop, FullZoomWingover, // 15-19
     FullHeadOnPass,    FullHighPursuit, FullDiveAttack, nullptr,     FullRunHome,   // 20-24
     FullDive,          FullClimbingAttack,         FullShortPursuit, FullZoom,  FullSpinRecovery,  // 25-29
     nullptr,           nullptr,
 };
 
 const Programme g_KinematicProgrammes[kManoeuvres] = {
-    nullptr,           KinematicSearch,      nullptr,          KinematicScissors,  KinematicScissors,  // 0-4
+    nullptr,           KinematicSearch,      KinematicGoingHome, KinematicScissors, KinematicScissors,  // 0-4
     KinematicWeave,    KinematicPursuit,     KinematicSplitS,  KinematicStallTurn, KinematicLevelOff,  // 5-9
     KinematicPursuit,  KinematicSpin,        KinematicFlee,    KinematicZigzagHome, nullptr,           // 10-14
     KinematicTurnAway, KinematicSpin,        KinematicDivingTurn, KinematicHalfLoop, KinematicWingover, // 15-19

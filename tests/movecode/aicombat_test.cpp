@@ -528,4 +528,26 @@ TEST_F(CombatTest, DiveAttackDivesThenPursues) {
     EXPECT_EQ(PhaseOf(a), 2);
 }
 
+// A leader going home with no one left fighting takes its formation out of
+// the fight.
+TEST_F(CombatTest, GoingHomeDisengagesTheFormation) {
+    Aircraft* a = Fighter();
+    Aircraft* w = Fighter(0, 100000, -2000);
+    a->nextWingman = w;
+    w->leader = a;
+    for (Aircraft* x : {a, w}) {
+        Engage(x, Fighter(0, 100000, 300000));
+        x->phase |= kKinematicPhase;
+        SetManoeuvre(x, 2);
+    }
+    int calls = 0;
+    while (a->Movecode() == 55 && ++calls < 5000) {
+        KinematicExecutor(a);
+        KinematicExecutor(w);
+    }
+    EXPECT_EQ(a->Movecode(), 0);
+    EXPECT_EQ(w->Movecode(), 0);
+    EXPECT_EQ(ManoeuvreOf(w), 0);
+}
+
 }  // namespace
