@@ -313,4 +313,12 @@ public:
     int16_t gunDelay = 0;
 
     uint8_t LeaderTactic() const { return skill >> 4 & 7; }
+
+    // The air combat's: the running manoeuvre's wanted bank, its last pitch
+    // and bank errors and the heading it steers for (its guns keep to
+    // gunDelay above).
+    int16_t wantedBank = 0;
+    int16_t lastPitchError = 0;
+    int16_t lastBankError = 0;
+    uint16_t wantedHeading = 0;
 };

@@ -7,6 +7,7 @@
 #include "3d/shapes.h"
 #include "3d/wtsteps.h"
 #include "bfields/equates.h"
+#include "movecode/aicombat.h"
 #include "general/main.h"
 #include "general/modules.h"
 #include "platform/startup.h"
@@ -26,6 +27,7 @@ const Module kGameModules[] = {
     {"lstream", InitLStreamModule, DoneLStreamModule},
     {"wtsteps", InitWorldStepsModule, DoneWorldStepsModule},
     {"fltmap", InitFlightMapModule, nullptr},
+    {"aicombat", InitAirCombatModule, nullptr},
 };
 }  // namespace
 

@@ -5,9 +5,11 @@
 #include "3d/items.h"
 #include "3d/transite.h"
 #include "3d/transmov.h"
+#include "movecode/aicombat.h"
 #include "movecode/airfield.h"
 #include "movecode/attack.h"
 #include "movecode/automove.h"
+#include "movecode/manoeuvr.h"
 #include "movecode/convoy.h"
 #include "movecode/damaged.h"
 #include "movecode/escort.h"
@@ -45,7 +47,7 @@ MoverEntry g_Movers[kMovecodes] = {
     {ClimbOut, true},  // 8 the player's climb-out
     {Descent, true},   // 9 going down out of control
     {nullptr, false},  // 10
-    {nullptr, true},   // 11 full flight model
+    {FullModelCombat, true},  // 11 full flight model
     {Rollout, true},   // 12 running out on the ground
     {Tip, true},       // 13 tipping over
     {Bombing, true},   // 14 bombing run
@@ -55,7 +57,7 @@ MoverEntry g_Movers[kMovecodes] = {
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},          // 36-52
     {Escort, true},    // 53 escort and interception
     {Land, true},      // 54 landing
-    {nullptr, true},   // 55 air combat
+    {AirCombatMove, true},  // 55 air combat
     {}, {}, {}, {}, {}, {}, {}, {},                                              // 56-63
 };
 

@@ -157,7 +157,9 @@ int32_t LiftCoefficient(const Aircraft* a, int16_t elevator, int32_t angle) {
     int32_t k = (t.tailAspectRatio - 20) * 100 / std::max(t.tailAspectRatio + 20, 1);
     int32_t h = SurfaceH(t);
     int32_t z = (int32_t{t.wingIncidence} - t.zeroLiftAngle) * kLiftScale / 4096 / h;
-    int32_t c = (d + angle * kLiftScale / 4096 / h) * k / 100 - z;
+    // A spinning aircraft's tail angle can be far beyond a turn: the product
+    // is formed in 64 bits.
+    int32_t c = Clamp32((d + int64_t{angle} * kLiftScale / 4096 / h) * k / 100 - z);
     return StallShape(c, angle, d, h, k, z, 80);
 }
 

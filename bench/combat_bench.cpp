@@ -1,0 +1,91 @@
+// Air combat: the combat moves of 24 computer fighters (twelve pairs, all
+// kinematic) in one world tick, and one full-model combat step. The first
+// runs every world tick of a big fight and should stay below 10
+// microseconds; the second below 2.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "3d/shapes.h"
+#include "bfields/career.h"
+#include "bfields/persons.h"
+#include "files/fileman.h"
+#include "general/main.h"
+#include "graphics/wrapper.h"
+#include "movecode/aicombat.h"
+#include "movecode/manoeuvr.h"
+#include "platform/machine.h"
+#include "support/simworld.h"
+
+namespace {
+
+void StartDemoShapes() {
+    if (g_ScreenRecord != nullptr) return;
+    platform::MachineSettings settings;
+    settings.drives[2] = BRV_BINARY_DIR "/demo/game";
+    settings.drives[3] = BRV_BINARY_DIR "/demo/cd";
+    settings.cdLetter = 'D';
+    platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
+    InitFileManModule();
+    g_ScreenRecord = new ScreenRecord;
+    g_FileManager.Init();
+    InitShapesModule();
+}
+
+Aircraft* Fighter(SectorGrid& grid, int32_t x, int32_t z, uint16_t heading) {
+    Aircraft* a = testsim::NewAircraft(grid, x, 200000, z, heading, 250);
+    a->morale = 200;
+    a->skill = 9;
+    a->track = heading;
+    g_FlightModel.HandOver(a);
+    return a;
+}
+
+void BM_KinematicCombatTick(benchmark::State& state) {
+    StartDemoShapes();
+    InitAirCombatModule();
+    g_BattleField.Reset();
+    SectorGrid grid;
+    g_MovementLists.currentGrid = &grid;
+    std::vector<Aircraft*> fighters;
+    for (int i = 0; i < 12; ++i) {
+        Aircraft* a = Fighter(grid, i * 200000, 0, 0);
+        Aircraft* b = Fighter(grid, i * 200000, 15000, 0x8000);
+        a->target = b;
+        b->target = a;
+        fighters.push_back(a);
+        fighters.push_back(b);
+    }
+    for (auto _ : state) {
+        for (Aircraft* a : fighters) {
+            a->SetMovecode(55);
+            AirCombatMove(a, &grid);
+        }
+    }
+    g_BattleField.Reset();
+    grid.DeleteAllItems();
+    g_MovementLists.Clear();
+    g_MovementLists.currentGrid = nullptr;
+}
+BENCHMARK(BM_KinematicCombatTick)->Unit(benchmark::kMicrosecond);
+
+void BM_FullModelCombatStep(benchmark::State& state) {
+    StartDemoShapes();
+    InitAirCombatModule();
+    g_BattleField.Reset();
+    SectorGrid grid;
+    g_MovementLists.currentGrid = &grid;
+    g_FlightModel.grid = &grid;
+    Aircraft* a = Fighter(grid, 0, 0, 0);
+    for (auto _ : state) {
+        if (ManoeuvreOf(a) == 0) SetManoeuvre(a, 9);
+        FullModelExecutor(a);
+    }
+    g_BattleField.Reset();
+    grid.DeleteAllItems();
+    g_MovementLists.Clear();
+    g_MovementLists.currentGrid = nullptr;
+}
+BENCHMARK(BM_FullModelCombatStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

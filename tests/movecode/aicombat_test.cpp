@@ -1,0 +1,553 @@
+// Air combat: the control laws, the manoeuvre programmes of both executors,
+// the tactic choice and gunnery, on aircraft built by hand over flat ground
+// with the geometry set by placing them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "3d/3dcom.h"
+#include "H/settings.h"
+#include "bfields/globals.h"
+#include "bfields/itemtype.h"
+#include "bfields/persons.h"
+#include "general/frametim.h"
+#include "general/maths.h"
+#include "movecode/aicombat.h"
+#include "movecode/automove.h"
+#include "movecode/flightmd.h"
+#include "movecode/manoeuvr.h"
+#include "movecode/movekit.h"
+#include "movecode/movelist.h"
+#include "support/simfix.h"
+#include "support/simworld.h"
+
+namespace {
+
+using testsim::NewAircraft;
+
+class CombatTest : public testsim::SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        g_BattleField.Reset();
+        settings_ = g_Settings;
+        g_Settings.optionSetA = 0;
+        g_Settings.optionSetB = 0;
+        g_FrameTimer.accelerateFlag = 0;
+        g_MovementLists.currentGrid = &grid;
+        g_FlightModel.grid = &grid;
+        InitAirCombatModule();
+    }
+    void TearDown() override {
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+        g_MovementLists.currentGrid = nullptr;
+        g_Settings = settings_;
+        SimTest::TearDown();
+    }
+    // A fighter flying north at 200 and 100000 high, with the flight state
+    // set from its attitude.
+    Aircraft* Fighter(int32_t x = 0, int32_t y = 100000, int32_t z = 0, uint16_t heading = 0) {
+        Aircraft* a = NewAircraft(grid, x, y, z, heading, 200);
+        a->track = heading;
+        a->morale = 200;
+        a->skill = 8;
+        g_FlightModel.HandOver(a);
+        return a;
+    }
+    void Engage(Aircraft* a, Aircraft* t) {
+        a->target = t;
+        a->SetMovecode(55);
+        RangeAndBearing(a, t->x, t->y, t->z);
+    }
+
+    SectorGrid grid;
+    SettingsRecord settings_{};
+};
+
+// The control laws by case: sign and size for small and large errors, the
+// gain forced to 1 near the stall, inverted flight, damping at its limits;
+// an error near half a turn with a high gain deflects the right way.
+TEST_F(CombatTest, ControlLawsTable) {
+    struct Case {
+        const char* what;
+        int32_t wanted, path, lastError, gain;
+        uint16_t bank, aoa;
+        int16_t pitchRate;
+        int32_t elevator;
+    };
+    const Case cases[] = {
+        {"small climb pulls", 100, 0, 100, 1, 0, 0, 0, -228},
+        {"small dive pushes", -100, 0, -100, 1, 0, 0, 0, 228},
+        {"large error at full", 10923, 0, 10923, 1, 0, 0, 0, -25000},
+        {"half turn, high gain, no wrap", 32000, 0, 32000, 8, 0, 0, 0, -25000},
+        {"half turn down, high gain", -32000, 0, -32000, 8, 0, 0, 0, 25000},
+        {"near the stall gain 1", 1000, 0, 1000, 8, 0, 2500, 0, -2288},
+        {"near the stall, nose dropping keeps gain", 1000, 0, 1000, 8, 0, 2500, -5, -18309},
+        {"inverted flips", 1000, 0, 1000, 1, 0x8000, 0, 0, 2288},
+        {"damping within 1820", 1000, 0, 0, 1, 0, 0, 0, -2288 - 13736},
+        {"damping beyond 1820 is full", 5000, 0, 0, 1, 0, 0, 0, -25000},
+        {"damping against the error", 1000, 0, 2000, 1, 0, 0, 0, -2288 + 13736},
+    };
+    Aircraft* a = Fighter();
+    for (const Case& c : cases) {
+        a->flightPathPitch = static_cast<uint16_t>(c.path);
+        a->lastPitchError = static_cast<int16_t>(c.lastError);
+        a->bank = c.bank;
+        a->angleOfAttack = c.aoa;
+        a->rates[0] = c.pitchRate;
+        ElevatorLaw(a, c.wanted, c.gain);
+        EXPECT_EQ(a->elevator, c.elevator) << c.what;
+        EXPECT_EQ(a->rawElevator, c.elevator) << c.what;
+    }
+
+    struct Roll {
+        const char* what;
+        int32_t wanted, gain;
+        uint16_t bank;
+        int16_t lastError;
+        int32_t aileron;
+    };
+    const Roll rolls[] = {
+        {"small right", 1024, 1, 0, 1024, 2047},
+        {"small left", -1024, 1, 0, -1024, -2047},
+        {"half turn, high gain, no wrap", 0x7F00, 6, 0, 0x7F00, 32767},
+        {"half turn left", -0x7F00, 6, 0, -0x7F00, -32767},
+        {"damping adds", 1024, 1, 0, 0, 2047 + 4095},
+        {"damping beyond its reach is full", 1024, 8, 0, 0, 32767},
+    };
+    for (const Roll& r : rolls) {
+        a->bank = r.bank;
+        a->lastBankError = r.lastError;
+        AileronLaw(a, r.wanted, r.gain);
+        EXPECT_EQ(a->aileron, r.aileron) << r.what;
+    }
+
+    // The rudder slews by 3000 at most; the trim steps 240 and 120.
+    a->rudderInput = 0;
+    RudderSlew(a, 32767);
+    EXPECT_EQ(a->rudderInput, 3000);
+    RudderSlew(a, 4000);
+    EXPECT_EQ(a->rudderInput, 4000);
+    a->angleOfAttack = 1000;
+    a->elevator = 24759;
+    ElevatorTrim(a, 500);
+    EXPECT_EQ(a->elevator, 24999);
+    ElevatorTrim(a, 500);
+    EXPECT_EQ(a->elevator, 24999);
+    a->elevator = -24879;
+    ElevatorTrim(a, 2000);
+    EXPECT_EQ(a->elevator, -24999);
+    ElevatorTrim(a, 2000);
+    EXPECT_EQ(a->elevator, -24999);
+
+    // The throttle's special values, and the kinematic 80.
+    a->throttle = 0;
+    SetThrottle(a, -100);
+    EXPECT_EQ(a->throttle, 100);
+    SetThrottle(a, -1);
+    EXPECT_EQ(a->throttle, 0);
+    SetThrottle(a, -1);
+    EXPECT_EQ(a->throttle, 0);
+    KinematicThrottle(a, -100);
+    EXPECT_EQ(a->throttle, 80);
+    KinematicThrottle(a, 100);
+    EXPECT_EQ(a->throttle, 80);
+}
+
+// The bank table turns towards the wanted heading, steepest by the skill.
+TEST_F(CombatTest, AiBankTurnsTowardsTheHeading) {
+    Aircraft* a = Fighter();
+    a->skill = 0;
+    EXPECT_EQ(AiBankFor(a, 0), 0);
+    EXPECT_EQ(AiBankFor(a, 2000), -5461);   // track right of the heading: bank left
+    EXPECT_EQ(AiBankFor(a, -364), 909);
+    a->skill = 15;
+    EXPECT_EQ(AiBankFor(a, -32767), 12197 + 15 * 364 / 3);
+    EXPECT_EQ(AiBankFor(a, static_cast<int16_t>(-32768)), 12743);
+}
+
+// Every programme of both executors ends by its timer or its condition,
+// started level, banked, inverted and slow, against a target ahead.
+TEST_F(CombatTest, EveryProgrammeEnds) {
+    struct Start {
+        const char* what;
+        uint16_t roll;
+        int16_t speed;
+    };
+    const Start starts[] = {{"level", 0, 200}, {"banked", 8192, 200}, {"inverted", 0x8000, 200}, {"slow", 0, 120}};
+    for (bool kinematic : {false, true}) {
+        const Programme* table = kinematic ? g_KinematicProgrammes : g_FullProgrammes;
+        for (int n = 1; n < kManoeuvres; ++n) {
+            if (table[n] == nullptr) continue;
+            for (const Start& s : starts) {
+                grid.DeleteAllItems();
+                g_MovementLists.Clear();
+                g_MovementLists.currentGrid = &grid;
+                Aircraft* a = Fighter();
+                Aircraft* t = Fighter(0, 100000, 20000);
+                a->roll = a->bank = s.roll;
+                a->speed = s.speed;
+                g_FlightModel.HandOver(a);
+                Engage(a, t);
+                a->reference = t;  // home, for the flight
+                if (kinematic) a->phase |= kKinematicPhase;
+                SetManoeuvre(a, n);
+                int calls = 0;
+                while (ManoeuvreOf(a) == n || (n == 16 && ManoeuvreOf(a) == 11)) {
+                    ASSERT_LT(++calls, 6000) << (kinematic ? "kinematic " : "full ") << n << " " << s.what;
+                    table[ManoeuvreOf(a)](a);
+                    if (kinematic) {
+                        a->heading = static_cast<uint16_t>(a->heading + TurnRate(a));
+                        CombatSpeed(a);
+                        VelocityFromPath(a);
+                        MoveItem(a);
+                        AfterMove(a);
+                    } else {
+                        g_FlightModel.StepAircraft(a);
+                    }
+                    if (n == 1 && PhaseOf(a) == 0) break;  // the search starts again
+                }
+            }
+        }
+    }
+}
+
+// The spin and its recovery bring the yaw rate within 249.
+TEST_F(CombatTest, SpinRecoveryStopsTheYaw) {
+    for (int n : {11, 16, 29}) {
+        Aircraft* a = Fighter();
+        a->rates[1] = n == 29 ? 900 : 0;
+        a->rudderInput = 32767;
+        SetManoeuvre(a, n);
+        int calls = 0;
+        bool levelled = false;
+        while (ManoeuvreOf(a) != 0 && ++calls < 6000) {
+            g_FullProgrammes[ManoeuvreOf(a)](a);
+            int phase = PhaseOf(a);
+            if ((ManoeuvreOf(a) == 11 && phase == 4) || (ManoeuvreOf(a) == 29 && phase == 2)) {
+                EXPECT_LE(std::abs(a->rates[1]), 249) << n;
+                levelled = true;
+            }
+            g_FlightModel.StepAircraft(a);
+        }
+        EXPECT_LT(calls, 6000) << n;
+        EXPECT_TRUE(levelled) << n;
+    }
+}
+
+// A manoeuvre without a programme (14, 23, above 29) ends at once.
+TEST_F(CombatTest, ManoeuvreWithoutProgrammeEnds) {
+    for (int n : {14, 23, 30}) {
+        Aircraft* a = Fighter();
+        SetManoeuvre(a, n);
+        a->phase |= kKinematicPhase;
+        KinematicExecutor(a);
+        EXPECT_NE(ManoeuvreOf(a), n);
+    }
+}
+
+// The choice by morale, skill and geometry.
+TEST_F(CombatTest, ChooseManoeuvreTable) {
+    struct Case {
+        const char* what;
+        uint8_t morale, skill, style;
+        int32_t tx, tz;         // target position; we fly north from the origin
+        uint16_t targetTrack;
+        int expected;
+        uint8_t flags;
+    };
+    const Case cases[] = {
+        {"low morale levels off", 30, 8, 0, 0, 20000, 0, 9, 0},
+        {"low skill levels off", 200, 2, 0, 0, 20000, 0, 9, 0},
+        {"astern and heading at us: offensive", 200, 8, 0, 0, -20000, 0, -1, kAttacking},
+        {"ahead: defensive", 200, 8, 0, 0, 20000, 0x8000, -1, kDefending},
+        {"abeam, kind 1: zoom", 200, 8, 0, 20000, 0, 0, 28, 0},
+        {"abeam, style 2: pursuit", 200, 8, 2, 20000, 0, 0, 6, 0},
+    };
+    for (const Case& c : cases) {
+        Aircraft* a = Fighter();
+        Aircraft* t = Fighter(c.tx, 100000, c.tz, c.targetTrack);
+        a->morale = c.morale;
+        a->skill = c.skill;
+        a->manoeuvre = c.style;
+        Engage(a, t);
+        ChooseManoeuvre(a);
+        if (c.expected >= 0) {
+            EXPECT_EQ(ManoeuvreOf(a), c.expected) << c.what;
+        } else {
+            EXPECT_NE(ManoeuvreOf(a), 0) << c.what;
+        }
+        EXPECT_EQ(a->formationFlags2 & (kAttacking | kDefending), c.flags) << c.what;
+        EXPECT_EQ(AttackStyle(a), c.style) << c.what;
+        // Computer aircraft fighting each other use the kinematic executor.
+        EXPECT_NE(a->phase & kKinematicPhase, 0) << c.what;
+    }
+    // Middling morale draws among 16, 12, 25 and 5.
+    for (int i = 0; i < 16; ++i) {
+        Aircraft* a = Fighter();
+        Engage(a, Fighter(0, 100000, 20000));
+        a->morale = 60;
+        ChooseManoeuvre(a);
+        int n = ManoeuvreOf(a);
+        EXPECT_TRUE(n == 16 || n == 12 || n == 25 || n == 5) << n;
+    }
+}
+
+// Breaking off: far away, badly damaged, the leader going home, low morale
+// with the target astern; styles 2 and 3 stay.
+TEST_F(CombatTest, BreakOffTable) {
+    Aircraft* a = Fighter();
+    Aircraft* t = Fighter(0, 100000, 260000);
+    Engage(a, t);
+    EXPECT_TRUE(BreakOffTest(a)) << "beyond 250000";
+    t->z = 20000;
+    Engage(a, t);
+    a->manoeuvre = 2;
+    EXPECT_FALSE(BreakOffTest(a)) << "style 2 stays";
+    Aircraft* leader = Fighter(0, 100000, -5000);
+    a->leader = leader;
+    SetManoeuvre(leader, 2);
+    EXPECT_TRUE(BreakOffTest(a)) << "leader going home";
+    a->leader = nullptr;
+    t->z = -40000;
+    Engage(a, t);
+    a->morale = 100;
+    EXPECT_TRUE(BreakOffTest(a)) << "low morale, target astern";
+    a->morale = 200;
+    EXPECT_FALSE(BreakOffTest(a));
+    // Retreat far away drops the target and searches.
+    t->z = 300000;
+    Engage(a, t);
+    Retreat(a);
+    EXPECT_EQ(ManoeuvreOf(a), 1);
+    EXPECT_EQ(a->target, nullptr);
+}
+
+// Offensive rules from their entries.
+TEST_F(CombatTest, OffensiveRulesByEntry) {
+    Aircraft* a = Fighter();
+    Aircraft* t = Fighter(0, 100000, -10000);
+    Engage(a, t);
+    a->skill = 8;
+    a->manoeuvre = 1;  // style 1
+    EXPECT_TRUE(OffensiveTactic(a, 0));
+    EXPECT_EQ(ManoeuvreOf(a), 3) << "a: close and skilled";
+    EXPECT_TRUE(OffensiveTactic(a, 2));
+    EXPECT_EQ(ManoeuvreOf(a), 7) << "b: high";
+    a->y = 50000;
+    EXPECT_TRUE(OffensiveTactic(a, 2));
+    EXPECT_EQ(ManoeuvreOf(a), 8) << "d after b and c fail";
+    EXPECT_FALSE(OffensiveTactic(a, 9));
+    EXPECT_FALSE(OffensiveTactic(a, 12));
+    a->morale = 100;
+    EXPECT_TRUE(OffensiveTactic(a, 6));
+    EXPECT_EQ(ManoeuvreOf(a), 12) << "f: close with low morale";
+}
+
+// Gunnery: nothing beyond 19999 or off the track; one volley every fifth
+// call once aimed.
+TEST_F(CombatTest, GunneryGatesAndVolleys) {
+    Aircraft* a = Fighter();
+    Aircraft* t = Fighter(0, 100000, 25000);
+    Engage(a, t);
+    a->gunDelay = 0;
+    Gunnery(a, true);
+    EXPECT_EQ(a->gunDelay, 0) << "beyond 19999";
+    t->z = 10000;
+    t->x = 8000;
+    Gunnery(a, true);
+    EXPECT_EQ(a->gunDelay, 0) << "off the track";
+    t->x = 0;
+    std::vector<int> delays;
+    for (int i = 0; i < 6; ++i) {
+        Gunnery(a, true);
+        delays.push_back(a->gunDelay);
+    }
+    EXPECT_EQ(delays, (std::vector<int>{12, 9, 6, 3, 0, 12}));
+}
+
+// During time acceleration air combat moves nothing, and a searching
+// aircraft leaves the fight.
+TEST_F(CombatTest, AccelerationFreezesTheFight) {
+    Aircraft* a = Fighter();
+    Aircraft* t = Fighter(0, 100000, 20000);
+    Engage(a, t);
+    SetManoeuvre(a, 6);
+    g_FrameTimer.accelerateFlag = 1;
+    int32_t z = a->z;
+    AirCombatMove(a, &grid);
+    EXPECT_EQ(a->z, z);
+    EXPECT_EQ(a->Movecode(), 55);
+    SetManoeuvre(a, 1);
+    AirCombatMove(a, &grid);
+    EXPECT_EQ(a->Movecode(), 0);
+    g_FrameTimer.accelerateFlag = 0;
+}
+
+// Two computer fighters fight each other kinematically, through the
+// dispatcher, for a simulated minute without leaving the air.
+TEST_F(CombatTest, ComputerDogfightStaysKinematic) {
+    Aircraft* a = Fighter(0, 100000, 0, 0);
+    Aircraft* b = Fighter(0, 100000, 15000, 0x8000);
+    Engage(a, b);
+    Engage(b, a);
+    for (int tick = 0; tick < 1200; ++tick) {
+        MoveByMovecode(a, &grid);
+        MoveByMovecode(b, &grid);
+        for (Aircraft* x : {a, b}) {
+            if (x->Movecode() == 55) {
+                EXPECT_NE(x->phase & kKinematicPhase, 0);
+            }
+        }
+    }
+    EXPECT_GT(a->y, 0);
+    EXPECT_GT(b->y, 0);
+}
+
+// Movecode 11's draw mapping, and its fight against the next wingman: it
+// starts levelling off, chooses by height and range, and counts its ranges.
+TEST_F(CombatTest, FullModelCombatChoices) {
+    struct Map {
+        int drawn;
+        int32_t speed;
+        int manoeuvre;
+    };
+    const Map maps[] = {{3, 300, 3},   {6, 300, 4},   {14, 300, 4},  {30, 300, 4},  {13, 300, 19}, {21, 300, 19},
+                        {22, 300, 19}, {15, 300, 18}, {16, 300, 18}, {17, 300, 10}, {20, 300, 10}, {23, 300, 3},
+                        {25, 300, 3},  {18, 446, 9},  {18, 447, 18}, {12, 300, 12}, {9, 300, 9}};
+    for (const Map& m : maps) EXPECT_EQ(CombatDrawManoeuvre(m.drawn, m.speed), m.manoeuvre) << m.drawn;
+
+    Aircraft* a = Fighter(0, 50000, 0);
+    Aircraft* w = Fighter(0, 50000, 40000);
+    a->nextWingman = w;
+    a->SetMovecode(11);
+    g_CombatStatistics = {};
+    MoveByMovecode(a, &grid);
+    EXPECT_EQ(a->target, w);
+    EXPECT_EQ(ManoeuvreOf(a), 9);
+    EXPECT_LE(a->throttle, 80);
+    EXPECT_EQ(g_CombatStatistics.count, 1);
+    EXPECT_EQ(g_CombatStatistics.rangeSum, 40000);
+    int calls = 0;
+    while (ManoeuvreOf(a) == 9 && ++calls < 2000) MoveByMovecode(a, &grid);
+    EXPECT_EQ(ManoeuvreOf(a), 31) << "low down it climbs";
+    EXPECT_EQ(a->Movecode(), 11);
+
+    // Without a wingman it follows its route.
+    Aircraft* b = Fighter(0, 50000, 0);
+    b->SetMovecode(11);
+    MoveByMovecode(b, &grid);
+    EXPECT_EQ(b->target, nullptr);
+    EXPECT_EQ(ManoeuvreOf(b), 0);
+}
+
+// Defensive rules from their entries.
+TEST_F(CombatTest, DefensiveRulesByEntry) {
+    struct Case {
+        const char* what;
+        int entry;
+        uint8_t skill, style;
+        int32_t ty, tz;
+        uint16_t targetTrack, targetWing;
+        int expected;  // -1: no rule holds
+    };
+    const Case cases[] = {
+        {"b: head-on, style 1", 2, 8, 1, 100000, 20000, 0x8000, 0, 20},
+        {"b: not for style 0", 2, 8, 0, 100000, 20000, 0x8000, 0, -1},
+        {"c: target's wing near the stall", 3, 8, 2, 100000, 20000, 0, 3000, 21},
+        {"d: far above the target", 4, 8, 0, 60000, 20000, 0, 0, 22},
+        {"f: behind a target going away", 6, 8, 0, 100000, 30000, 0, 0, 27},
+        {"f: not for a skilled pilot", 6, 9, 0, 100000, 30000, 0, 0, -1},
+        {"entries above 6 try nothing", 7, 8, 1, 100000, 20000, 0x8000, 0, -1},
+    };
+    for (const Case& c : cases) {
+        Aircraft* a = Fighter();
+        Aircraft* t = Fighter(0, c.ty, c.tz, c.targetTrack);
+        t->wingAngles[0] = c.targetWing;
+        a->skill = c.skill;
+        a->manoeuvre = c.style;
+        Engage(a, t);
+        bool chose = DefensiveTactic(a, c.entry);
+        EXPECT_EQ(chose, c.expected >= 0) << c.what;
+        EXPECT_EQ(ManoeuvreOf(a), c.expected >= 0 ? c.expected : 0) << c.what;
+    }
+}
+
+// A type without air-combat ability fights by range and skill alone,
+// always kinematically; out of range it leaves the fight.
+TEST_F(CombatTest, SimpleCombatByRangeAndSkill) {
+    static ItemType plain = ItemTypeOf(0);
+    plain.airCombatKind = 0;
+    struct Case {
+        int32_t range;
+        uint8_t skill;
+        int expected;
+    };
+    const Case cases[] = {{10000, 12, 6}, {10000, 5, 5}, {10000, 8, 4}, {30000, 8, 12}, {30000, 9, 24}, {60000, 8, 0}};
+    for (const Case& c : cases) {
+        Aircraft* a = Fighter();
+        a->itemType = &plain;
+        a->skill = c.skill;
+        Engage(a, Fighter(0, 100000, c.range));
+        AirCombatMove(a, &grid);
+        EXPECT_EQ(ManoeuvreOf(a), c.expected) << c.range << " " << int{c.skill};
+        EXPECT_NE(a->phase & kKinematicPhase, 0);
+        EXPECT_EQ(a->Movecode(), c.expected == 0 ? 0 : 55) << c.range;
+    }
+}
+
+// The head-on pass breaks away close in.
+TEST_F(CombatTest, HeadOnPassBreaksCloseIn) {
+    for (bool kinematic : {false, true}) {
+        Aircraft* a = Fighter();
+        Aircraft* t = Fighter(0, 100000, 7000, 0x8000);
+        Engage(a, t);
+        if (kinematic) a->phase |= kKinematicPhase;
+        SetManoeuvre(a, 20);
+        (kinematic ? g_KinematicProgrammes : g_FullProgrammes)[20](a);
+        EXPECT_EQ(PhaseOf(a), 2) << kinematic;
+        EXPECT_EQ(a->wantedHeading, 21845) << kinematic;
+    }
+}
+
+// The dive attack dives at a target far below and pursues it once close.
+TEST_F(CombatTest, DiveAttackDivesThenPursues) {
+    Aircraft* a = Fighter();
+    Aircraft* t = Fighter(0, 50000, 60000);
+    Engage(a, t);
+    a->phase |= kKinematicPhase;
+    SetManoeuvre(a, 22);
+    for (int i = 0; i < 50; ++i) KinematicExecutor(a);
+    EXPECT_EQ(ManoeuvreOf(a), 22);
+    EXPECT_EQ(PhaseOf(a), 1);
+    EXPECT_LT(static_cast<int16_t>(a->flightPathPitch), -1000);
+    t->y = a->y;
+    t->z = a->z + 20000;
+    KinematicExecutor(a);
+    EXPECT_EQ(PhaseOf(a), 2);
+}
+
+// A leader going home with no one left fighting takes its formation out of
+// the fight.
+TEST_F(CombatTest, GoingHomeDisengagesTheFormation) {
+    Aircraft* a = Fighter();
+    Aircraft* w = Fighter(0, 100000, -2000);
+    a->nextWingman = w;
+    w->leader = a;
+    for (Aircraft* x : {a, w}) {
+        Engage(x, Fighter(0, 100000, 300000));
+        x->phase |= kKinematicPhase;
+        SetManoeuvre(x, 2);
+    }
+    int calls = 0;
+    while (a->Movecode() == 55 && ++calls < 5000) {
+        KinematicExecutor(a);
+        KinematicExecutor(w);
+    }
+    EXPECT_EQ(a->Movecode(), 0);
+    EXPECT_EQ(w->Movecode(), 0);
+    EXPECT_EQ(ManoeuvreOf(w), 0);
+}
+
+}  // namespace
