@@ -26,6 +26,7 @@ int32_t KnownAircraftTable::enemiesSeen = 0;
 
 void KnownAircraftTable::ClearKnownAircraft() {
     for (Aircraft*& slot : slots) slot = nullptr;
+    scanIndex = 0;  // a new flight's scan starts at the first slot, as the first one did
 }
 
 namespace {

@@ -7,6 +7,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "3d/imagemap.h"
 #include "3d/lstream.h"
 #include "3d/meshgen.h"
@@ -45,6 +48,10 @@ protected:
         InitFlightMapModule();
         savedFrames = g_FlightFrames;
         savedEvaluate = g_EvaluateMission;
+        // No screen follows a flight here (so the run ends with it) unless
+        // a test puts one in.
+        std::copy(std::begin(g_NextRoots), std::end(g_NextRoots), std::begin(savedNextRoots));
+        std::fill(std::begin(g_NextRoots), std::end(g_NextRoots), nullptr);
         g_FlightSheet = NewFlightSheet;
         g_Settings.panelMode = 3;
         g_Settings.flightScreenWidth = 640;
@@ -55,6 +62,7 @@ protected:
         ClearTree();
         g_FlightFrames = savedFrames;
         g_EvaluateMission = savedEvaluate;
+        std::copy(std::begin(savedNextRoots), std::end(savedNextRoots), std::begin(g_NextRoots));
         g_FlightSheet = nullptr;
         DoneWorldStepsModule();
         DoneLStreamModule();
@@ -92,6 +100,7 @@ protected:
 
     FlightFrameTable savedFrames{};
     void (*savedEvaluate)() = nullptr;
+    SheetFactory savedNextRoots[kNextRoots]{};
 };
 
 }  // namespace testflight
