@@ -1031,7 +1031,8 @@ void FullDiveAttack(Aircraft* a) {  // 22
 }
 
 void KinematicDiveAttack(Aircraft* a) {  // 22
-    static const DiveAttackControls kKinematic{KinematicTurnTo, KinematicPitchTo, BankTowards, KinematicPursue,
+    static const DiveAttackControls kKinematic{KinematicTurnTo, KinematicPitchTo,
+                                               [](Aircraft* b, int32_t bank) { BankTowards(b, bank); }, KinematicPursue,
                                                KinematicThrottle, 1274, 1274};
     DiveAttack(a, kKinematic);
 }
@@ -1319,12 +1320,6 @@ void KinematicThrottle(Aircraft* a, int32_t value) {
     } else {
         a->throttle = static_cast<uint8_t>(std::clamp(value, 0, 80));
     }
-}
-
-void BankTowards(Aircraft* a, int32_t bank) {
-    int32_t step = int32_t{a->itemType->rollRateFactor} * 3 / 100;
-    int32_t d = S16(bank - a->roll);
-    a->roll = wrap::U16(a->roll + std::clamp(d, -step, step));
 }
 
 void KinematicTurnTo(Aircraft* a, uint16_t heading) {

@@ -47,11 +47,10 @@ void TurnToLimited(Aircraft* a, uint16_t heading, int32_t maximum);
 void SetThrottle(Aircraft* a, int32_t value);
 void ClimbTo(Aircraft* a, int32_t wantedPitch);
 
-// Kinematic equivalents.
+// Kinematic equivalents (BankTowards is the steering kit's).
 void KinematicThrottle(Aircraft* a, int32_t value);
 void KinematicTurnTo(Aircraft* a, uint16_t heading);
 void KinematicClimbTo(Aircraft* a, int32_t wantedPitch);
-void BankTowards(Aircraft* a, int32_t bank);
 int32_t CombatSpeed(Aircraft* a);
 
 // The executors: one tick of the running manoeuvre, the motion, a new

@@ -176,10 +176,10 @@ int32_t BankStep(FormationItem* item, int16_t error) {
     return change;
 }
 
-void BankTowards(FormationItem* item, int16_t bank) {
+void BankTowards(FormationItem* item, int32_t bank) {
     int32_t step = int32_t{TypeOf(item).rollRateFactor} * 3 / 100;
-    int32_t roll = static_cast<int16_t>(item->roll);
-    item->roll = wrap::U16(roll + std::clamp(bank - roll, -step, step));
+    int32_t turn = wrap::S16(bank - item->roll);
+    item->roll = wrap::U16(item->roll + std::clamp(turn, -step, step));
 }
 
 int32_t TurnRate(FormationItem* item) {

@@ -33,8 +33,9 @@ bool SteerPitch(FormationItem* item);
 bool PitchTowards(FormationItem* item);
 bool LevelWings(FormationItem* item);
 int32_t TurnRate(FormationItem* item);
-// The roll one step (the type's roll rate) towards a wanted bank.
-void BankTowards(FormationItem* item, int16_t bank);
+// The roll one step (the type's roll rate) towards a wanted bank, the
+// shorter way round.
+void BankTowards(FormationItem* item, int32_t bank);
 int32_t BankStep(FormationItem* item, int16_t error);
 int32_t BankForError(const FormationItem* item, int16_t error);
 // The bearing and range to the target point corrected for the drift of the
