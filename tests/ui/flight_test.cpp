@@ -17,6 +17,7 @@
 #include "movecode/movelist.h"
 #include "support/flight.h"
 #include "support/golden.h"
+#include "ui/carevent.h"
 #include "ui/flags.h"
 
 namespace {
@@ -463,6 +464,33 @@ TEST_F(FlightSheetTest, TheFlightLooksAsItDid) {
         }
         testgolden::CheckImage(platform::TheVideoCard().ScanOut(), k.golden, BRV_SOURCE_DIR "/tests/ui/golden",
                                "flight.txt");
+    }
+}
+
+// Flown to the screen that follows: the real evaluation and the real next
+// screens, a quick mission of each graded type left with Alt+X after some
+// seconds of flight: no end reason, so the type's own flag and the career
+// event sheet.
+TEST_F(FlightSheetTest, AQuickMissionLeftEarlyLeadsToTheCareerEvent) {
+    struct Case {
+        int entry;
+        int flag;  // set by the grading of its type with end reason 0
+    };
+    g_EvaluateMission = savedEvaluate;
+    std::copy(std::begin(savedNextRoots), std::end(savedNextRoots), std::begin(g_NextRoots));
+    for (const Case& k : {Case{0, 30}, Case{1, 31}}) {
+        SCOPED_TRACE(k.entry);
+        ASSERT_NE(FlyQuick(k.entry), nullptr);
+        RunFrames(60);
+        ASSERT_NE(Flight(), nullptr);
+        EXPECT_EQ(EndReason(), 0);
+        PressWith(kAlt, kX);
+        ASSERT_NE(FramesUntilEnded(5), -1);
+        EXPECT_EQ(EndReason(), 0);
+        EXPECT_TRUE(TestResultFlag(g_Career.live, k.flag));
+        EXPECT_NE(dynamic_cast<CareerEventSheet*>(TopSheet), nullptr);
+        RunFrames(3);
+        ClearTree();
     }
 }
 
