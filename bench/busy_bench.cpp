@@ -11,6 +11,7 @@
 #include "3d/shapes.h"
 #include "3d/transite.h"
 #include "bfields/career.h"
+#include "demo.h"
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
@@ -22,21 +23,8 @@ namespace {
 constexpr uint16_t kBusyMission = 0x7907;
 constexpr int kTicks = 3000;
 
-void StartDemoData() {
-    if (g_ScreenRecord != nullptr) return;
-    platform::MachineSettings settings;
-    settings.drives[2] = BRV_BINARY_DIR "/demo/game";
-    settings.drives[3] = BRV_BINARY_DIR "/demo/cd";
-    settings.cdLetter = 'D';
-    platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-    InitFileManModule();
-    g_ScreenRecord = new ScreenRecord;
-    g_FileManager.Init();
-    InitShapesModule();
-}
-
 void BM_BusyMissionTicks(benchmark::State& state) {
-    StartDemoData();
+    benchdemo::StartDemo();
     CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
     g_GameMode = 0;
     double worst = 0, total = 0;

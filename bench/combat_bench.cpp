@@ -9,6 +9,7 @@
 #include "3d/shapes.h"
 #include "bfields/career.h"
 #include "bfields/persons.h"
+#include "demo.h"
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
@@ -18,19 +19,6 @@
 #include "support/simworld.h"
 
 namespace {
-
-void StartDemoShapes() {
-    if (g_ScreenRecord != nullptr) return;
-    platform::MachineSettings settings;
-    settings.drives[2] = BRV_BINARY_DIR "/demo/game";
-    settings.drives[3] = BRV_BINARY_DIR "/demo/cd";
-    settings.cdLetter = 'D';
-    platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-    InitFileManModule();
-    g_ScreenRecord = new ScreenRecord;
-    g_FileManager.Init();
-    InitShapesModule();
-}
 
 Aircraft* Fighter(SectorGrid& grid, int32_t x, int32_t z, uint16_t heading) {
     Aircraft* a = testsim::NewAircraft(grid, x, 200000, z, heading, 250);
@@ -42,7 +30,7 @@ Aircraft* Fighter(SectorGrid& grid, int32_t x, int32_t z, uint16_t heading) {
 }
 
 void BM_KinematicCombatTick(benchmark::State& state) {
-    StartDemoShapes();
+    benchdemo::StartDemo();
     InitAirCombatModule();
     g_BattleField.Reset();
     SectorGrid grid;
@@ -70,7 +58,7 @@ void BM_KinematicCombatTick(benchmark::State& state) {
 BENCHMARK(BM_KinematicCombatTick)->Unit(benchmark::kMicrosecond);
 
 void BM_FullModelCombatStep(benchmark::State& state) {
-    StartDemoShapes();
+    benchdemo::StartDemo();
     InitAirCombatModule();
     g_BattleField.Reset();
     SectorGrid grid;

@@ -12,6 +12,7 @@
 #include "ai/gunai.h"
 #include "bfields/career.h"
 #include "bfields/persons.h"
+#include "demo.h"
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
@@ -20,25 +21,12 @@
 
 namespace {
 
-void StartDemoShapes() {
-    if (g_ScreenRecord != nullptr) return;
-    platform::MachineSettings settings;
-    settings.drives[2] = BRV_BINARY_DIR "/demo/game";
-    settings.drives[3] = BRV_BINARY_DIR "/demo/cd";
-    settings.cdLetter = 'D';
-    platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-    InitFileManModule();
-    g_ScreenRecord = new ScreenRecord;
-    g_FileManager.Init();
-    InitShapesModule();
-}
-
 constexpr int kGuns = 60;
 constexpr int kAircraft = 30;
 constexpr int16_t kGunShapes[] = {66, 67, 68};  // flak gun, machine-gun post, field gun
 
 void BM_GunTick(benchmark::State& state) {
-    StartDemoShapes();
+    benchdemo::StartDemo();
     g_BattleField.Reset();
     SectorGrid grid;
     g_MovementLists.currentGrid = &grid;

@@ -9,6 +9,7 @@
 #include "ai/msgai.h"
 #include "bfields/career.h"
 #include "bfields/persons.h"
+#include "demo.h"
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
@@ -17,21 +18,8 @@
 
 namespace {
 
-void StartDemoShapes() {
-    if (g_ScreenRecord != nullptr) return;
-    platform::MachineSettings settings;
-    settings.drives[2] = BRV_BINARY_DIR "/demo/game";
-    settings.drives[3] = BRV_BINARY_DIR "/demo/cd";
-    settings.cdLetter = 'D';
-    platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-    InitFileManModule();
-    g_ScreenRecord = new ScreenRecord;
-    g_FileManager.Init();
-    InitShapesModule();
-}
-
 void BM_ScanSightings(benchmark::State& state) {
-    StartDemoShapes();
+    benchdemo::StartDemo();
     g_BattleField.Reset();
     SectorGrid grid;
     g_MovementLists.currentGrid = &grid;

@@ -15,6 +15,7 @@
 
 #include "3d/shapes.h"
 #include "bfields/career.h"
+#include "demo.h"
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
@@ -24,23 +25,8 @@
 
 namespace {
 
-// The demo's installed game on C: and its disc on D:, started once for
-// every benchmark of the process.
-void StartDemo() {
-    if (g_ScreenRecord != nullptr) return;
-    platform::MachineSettings settings;
-    settings.drives[2] = BRV_BINARY_DIR "/demo/game";
-    settings.drives[3] = BRV_BINARY_DIR "/demo/cd";
-    settings.cdLetter = 'D';
-    platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-    InitFileManModule();
-    g_ScreenRecord = new ScreenRecord;
-    g_FileManager.Init();
-    InitShapesModule();
-}
-
 void BM_DemoWorldTick(benchmark::State& state) {
-    StartDemo();
+    benchdemo::StartDemo();
     CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
     testsim::SimWorld world;
     world.LoadMission(0x7903);
@@ -68,7 +54,7 @@ std::vector<std::unique_ptr<Waypoint>> Square(int32_t x, int32_t y, int32_t z) {
 // One aircraft stepped by the full flight model, level at cruise at 1.5 km;
 // every 1000 steps it is put back where it started, so it never lands.
 void BM_FullModelStep(benchmark::State& state) {
-    StartDemo();
+    benchdemo::StartDemo();
     CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
     testsim::SimWorld world;
     world.Begin();
@@ -98,7 +84,7 @@ BENCHMARK(BM_FullModelStep)->Unit(benchmark::kMicrosecond);
 // The busy world, `fullModel` of its aircraft under the full flight model
 // (movecode 11, stepped before each world tick as their mover would).
 void BusyWorldTick(benchmark::State& state, int fullModel) {
-    StartDemo();
+    benchdemo::StartDemo();
     CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
     testsim::SimWorld world;
     world.Begin();
