@@ -72,3 +72,12 @@ airgroup { count 2 perelement 2 formation 0 route ref 0x12A
 # A friendly flight in one element of two, on the squadron's way.
 airgroup { count 2 perelement 2 formation 1 route ref 0x121 position { ref 0x121 y 300000 }
   aircraft { type 1 side 1 skill 6 crew 0x66666210 } }
+
+# Ground targets beside the depot, one of each kind a hit shows in its own
+# way: the store 70 (two vital huts, a fuel tank and a trench that break on
+# their own, marker parts for the trench's soldiers), a gun pit 88, a stack
+# of crates (the small box 106) and a dropped load 56 on the ground.
+static { shape 70 position { ref 0x50 rel { x 560000 z 1060000 } y -1 } }
+static { shape 88 position { ref 0x50 rel { x 640000 z 1040000 } y -1 } }
+static { shape 106 position { ref 0x50 rel { x 650000 z 1050000 } y -1 } }
+static { shape 56 position { ref 0x50 rel { x 660000 z 1030000 } y -1 } }

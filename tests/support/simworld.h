@@ -4,7 +4,8 @@
 // game clock set before loading), loads a demo mission, one battlefield
 // file or the bytes of one a test compiled, and runs world ticks on a
 // fixed-step virtual clock: each step advances the game clock by one world
-// tick, runs the caller's script (keys, stick), the world tick's steps,
+// tick, runs the caller's script (keys, stick), the world tick's steps
+// (the player's collision and weapons steps only when asked for),
 // the triggers the flight sheet runs each frame, and checks that every item
 // stands in the sector its position gives. Afterwards it hands out items by
 // UID, the flight log, the messages, the end reason, a per-item trace and a
@@ -80,6 +81,15 @@ public:
     void FlightModelTick() override {
         g_FlightModel.grid = g_MovementLists.currentGrid;
         g_FlightModel.Tick();
+    }
+    // The player's collision and weapons steps: off unless a run asks for
+    // them (SimWorld::PlayerSteps), so the traces of runs without them stay.
+    bool playerSteps = false;
+    void PlayerCollisionTick() override {
+        if (playerSteps) g_TransientManager.PlayerCollisionTick();
+    }
+    void PlayerWeaponsTick() override {
+        if (playerSteps) g_TransientManager.PlayerWeaponsTick(g_FlightModel.player, g_MovementLists.currentGrid);
     }
 };
 
@@ -285,6 +295,9 @@ public:
         if (g_FlightModel.player != nullptr) g_FlightModel.SetPlayer(g_FlightModel.player, false);
     }
     void SetAccelerate(bool on) { g_FrameTimer.accelerateFlag = on ? 1 : 0; }
+    // The world tick's steps 8 and 9: the player's aircraft collides with
+    // what it meets and fires its guns and bombs on the flight keys.
+    void PlayerSteps(bool on) { steps_.playerSteps = on; }
     // The eye: on the player's aircraft, or on a named point (no screen is
     // drawn; the view object only says where the world is looked at from).
     void EyeOnPlayer() { g_ViewSelector.followed = g_FlightModel.player; }
