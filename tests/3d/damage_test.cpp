@@ -42,6 +42,7 @@ constexpr int kSizeZeroPlane = 8;   // an aircraft shape of size 0
 constexpr int kSizeZeroShape = 5;   // strength 20, size 0
 constexpr int kHardShape = 6;       // strength 63, size 63
 constexpr int kLethalShape = 7;     // shape type 8
+constexpr int kEvenShape = 9;       // strength 15, size 20: a blow of 30, the aircraft's own strength
 // One shape of each kind the table uses: 106 (8), 56 (10), 107 (11), 97 (12),
 // 58 (13), 75 (14), 55 (15), 100 (16), 79 (17), 88 (18), 116 (19), 63 (20).
 constexpr int kEffectShapes[] = {55, 56, 58, 63, 75, 79, 88, 97, 100, 106, 107, 116, 8, 25,  29,  30,  31,  37,  38,  39,  41,  42,  43,  44,  45,  49,  50, 51,
@@ -84,6 +85,7 @@ public:
         WritePlain(kSizeZeroShape, 20, 0, 4);
         WritePlain(kHardShape, 63, 63, 4);
         WritePlain(kLethalShape, 1, 2, 8);
+        WritePlain(kEvenShape, 15, 20, 4);
         Header aircraft;
         aircraft.type = 1;
         aircraft.launchers = 21;
@@ -637,6 +639,10 @@ TEST_F(DamageTest, CollisionsByWhatIsStruck) {
         {"collisions off", kWeakShape, 0, false, 0, 490, kAircraftShape},
         {"player of size 0", kWeakShape, 2, true, 1, 290, kSizeZeroPlane},  // g = 200: lethal
         {"blow of size 0", kSizeZeroShape, 2, true, 0, 0, kAircraftShape},  // g = 0: stopped
+        // The limits of strength and size: 63 x 63 / 10 = 396 against the
+        // aircraft's 30 is lethal; a blow equal to its strength is not.
+        {"hardest and largest", kHardShape, 2, true, 1, 94, kAircraftShape},
+        {"blow equal to its strength", kEvenShape, 2, true, 0, 460, kAircraftShape},
     };
     for (const Case& c : cases) {
         Aircraft* p = Player(490);
