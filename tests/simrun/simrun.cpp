@@ -5,13 +5,16 @@
 // from above into a PNG.
 //
 //   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script]
+//   simrun -d seconds
 //
 // The mission is a battlefield file number (default 0x7903), read after the
 // demo's area file as a mission would be; the player's aircraft is flown by
 // the computer. With a script (the machine's BRV_SCRIPT form: key lines at
 // virtual milliseconds, one world tick every 30) the player flies it on the
 // flight keys instead, and every tick prints the player's attitude, speeds
-// and position. Runs on the demo data set of the build directory.
+// and position. With -d it runs the dogfight of dogfight.h instead and
+// prints its log, a block of lines each simulated second. Runs on the demo
+// data set of the build directory.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,7 @@
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/script.h"
+#include "support/dogfight.h"
 #include "support/simworld.h"
 #include "ui/flightkm.h"
 
@@ -40,6 +44,7 @@ struct Options {
     int32_t every = 500;
     std::string png;
     std::string script;
+    int32_t dogfight = 0;  // seconds
 };
 
 bool Parse(int argc, char** argv, Options* o) {
@@ -52,6 +57,7 @@ bool Parse(int argc, char** argv, Options* o) {
         else if (a == "-e") o->every = std::max(1, std::atoi(v.c_str()));
         else if (a == "-p") o->png = v;
         else if (a == "-s") o->script = v;
+        else if (a == "-d") o->dogfight = std::atoi(v.c_str());
         else return false;
     }
     return o->ticks >= 0;
@@ -121,7 +127,8 @@ void PrintPlayer(int32_t tick, const Aircraft* a) {
 int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script]\n");
+        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script]\n"
+                             "       simrun -d seconds\n");
         return 2;
     }
     const std::filesystem::path demo = std::filesystem::path(BRV_BINARY_DIR) / "demo";
@@ -146,6 +153,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }
+    }
+    if (o.dogfight > 0) {
+        testsim::SimWorld world;
+        testsim::Dogfight fight(world);
+        if (!fight.Start()) {
+            std::fprintf(stderr, "the dogfight's mission lacks its fighters\n");
+            return 1;
+        }
+        fight.Run(o.dogfight);
+        std::fputs(fight.log.c_str(), stdout);
+        DoneShapesModule();
+        return 0;
     }
     {
         testsim::SimWorld world;
