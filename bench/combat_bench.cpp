@@ -1,11 +1,14 @@
 // Air combat: the combat moves of 24 computer fighters (twelve pairs, all
 // kinematic) in one world tick, and one full-model combat step. The first
 // runs every world tick of a big fight and should stay below 10
-// microseconds; the second below 2.
+// microseconds; the second below 2. The ground is read as in a flight, from
+// the streamed altitude cache (flat here), not block by block as a load
+// reads it.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "3d/grndalt.h"
 #include "3d/shapes.h"
 #include "bfields/career.h"
 #include "bfields/persons.h"
@@ -35,6 +38,7 @@ void BM_KinematicCombatTick(benchmark::State& state) {
     g_BattleField.Reset();
     SectorGrid grid;
     g_MovementLists.currentGrid = &grid;
+    GroundAltitude::groundStreaming = 1;
     std::vector<Aircraft*> fighters;
     for (int i = 0; i < 12; ++i) {
         Aircraft* a = Fighter(grid, i * 200000, 0, 0);
@@ -54,6 +58,7 @@ void BM_KinematicCombatTick(benchmark::State& state) {
     grid.DeleteAllItems();
     g_MovementLists.Clear();
     g_MovementLists.currentGrid = nullptr;
+    GroundAltitude::groundStreaming = 0;
 }
 BENCHMARK(BM_KinematicCombatTick)->Unit(benchmark::kMicrosecond);
 
@@ -64,6 +69,7 @@ void BM_FullModelCombatStep(benchmark::State& state) {
     SectorGrid grid;
     g_MovementLists.currentGrid = &grid;
     g_FlightModel.grid = &grid;
+    GroundAltitude::groundStreaming = 1;
     Aircraft* a = Fighter(grid, 0, 0, 0);
     for (auto _ : state) {
         if (ManoeuvreOf(a) == 0) SetManoeuvre(a, 9);
@@ -73,6 +79,7 @@ void BM_FullModelCombatStep(benchmark::State& state) {
     grid.DeleteAllItems();
     g_MovementLists.Clear();
     g_MovementLists.currentGrid = nullptr;
+    GroundAltitude::groundStreaming = 0;
 }
 BENCHMARK(BM_FullModelCombatStep)->Unit(benchmark::kMicrosecond);
 

@@ -33,7 +33,7 @@ inline constexpr int32_t kAttackTune = 0x7303;
 inline constexpr int32_t kNeutralTune = 0x7304;
 inline constexpr int32_t kSpinTune = 0x7306;
 inline constexpr int32_t kAimTune = 0x7307;
-inline constexpr int32_t kFleeTune = 3;  // the phrase a hit by the player plays
+inline constexpr int32_t kFleePhrase = 3;  // the phrase a hit by the player plays
 inline constexpr int32_t kHeadOnSample = 0x7450;
 inline constexpr int32_t kHeadOnSampleKind2 = 0x744E;
 
@@ -367,7 +367,7 @@ bool OffensiveTactic(Aircraft* a, int entry) {
                 break;
             case 5:  // f
                 if ((r > 15000 && damaged && skill < 6) || (r < 15000 && a->morale < 120)) {
-                    if (IsPlayer(a->target)) g_SoundManager.PlayTune(kFleeTune, kTuneVolume, kTuneFade);
+                    if (IsPlayer(a->target)) g_SoundManager.QueuePhrase(kFleePhrase, kTuneVolume, kTuneFade);
                     return Choose(a, 12), true;
                 }
                 break;

@@ -1413,7 +1413,7 @@ void ChooseCombatManoeuvre(Aircraft* a) {
     } else if (r > 11999) {
         m = r > 50000 ? 30 : (r < 30001 || r > 60959) ? 9 : 31;
     } else {
-        m = CombatDrawManoeuvre(3 + (g_Maths.Random() * 11 >> 16), a->speed);
+        m = CombatDrawManoeuvre(CombatDrawNumber(g_Maths.Random()), a->speed);
     }
     if ((m == 30 || m == 31) && a->y > 121920) m = 9;
     SetManoeuvre(a, m);
@@ -1423,6 +1423,11 @@ void ChooseCombatManoeuvre(Aircraft* a) {
 }  // namespace
 
 CombatStatistics g_CombatStatistics;
+
+int CombatDrawNumber(uint16_t word) {
+    int band = word * 11 >> 16;
+    return band == 0 ? 4 : 3 + band;
+}
 
 int CombatDrawManoeuvre(int drawn, int32_t speed) {
     switch (drawn) {

@@ -61,6 +61,10 @@ void KinematicExecutor(Aircraft* a);
 // Movecode 11: a computer aircraft flies the full flight model against its
 // next wingman, with a subset of the programmes and no tactic choice.
 void FullModelCombat(MobileItem* item, SectorGrid* grid);
+// Movecode 11's close-in draw: a random word in eleven equal bands gives
+// 3 + the band, the lowest band 4 (so 4 is twice as likely and 3 never
+// drawn).
+int CombatDrawNumber(uint16_t word);
 // The manoeuvre a draw (3 + 0-10, or any number) stands for in movecode 11.
 int CombatDrawManoeuvre(int drawn, int32_t speed);
 // The ranges movecode 11 measured for computer aircraft.

@@ -6,19 +6,27 @@
 #include <cstdlib>
 
 #include "3d/3dcom.h"
+#include "3d/items.h"
 #include "H/settings.h"
 #include "bfields/globals.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
 #include "general/maths.h"
+#include "hardware/miles.h"
 #include "movecode/aicombat.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
 #include "movecode/manoeuvr.h"
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
+#include "platform/soundout.h"
+#include "3d/imagemap.h"
+#include "support/dogfight.h"
+#include "support/golden.h"
+#include "support/random.h"
 #include "support/simfix.h"
+#include "support/simframe.h"  // after simfix.h, which brings the screen record
 #include "support/simworld.h"
 
 namespace {
@@ -54,6 +62,19 @@ protected:
         a->skill = 8;
         g_FlightModel.HandOver(a);
         return a;
+    }
+    // Launcher slot `slot`'s rounds (slots 0 and 1 the guns, 2 the bomb
+    // rack of the demo fighter).
+    static int Rounds(Aircraft* a, int slot) {
+        return ItemState(a).U16(anim::kFirstSlot + anim::kSlotSize * slot + anim::kSlotRounds);
+    }
+    static void SetRounds(Aircraft* a, int slot, uint16_t n) {
+        ItemState(a).Set16(anim::kFirstSlot + anim::kSlotSize * slot + anim::kSlotRounds, n);
+    }
+    static int Bullets() {
+        int n = 0;
+        for (TransientItem* t = g_MovementLists.transientList; t != nullptr; t = t->transientLink) n += t->shape == 50;
+        return n;
     }
     void Engage(Aircraft* a, Aircraft* t) {
         a->target = t;
@@ -548,6 +569,217 @@ TEST_F(CombatTest, GoingHomeDisengagesTheFormation) {
     EXPECT_EQ(a->Movecode(), 0);
     EXPECT_EQ(w->Movecode(), 0);
     EXPECT_EQ(ManoeuvreOf(w), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Guns loaded as a mission loads them: each gun launcher with rounds fires
+// one bullet a volley and loses a round, the bomb rack is no gun, the
+// target hears it is under fire; a gun run dry fires no more and breaks
+// the fight off at the next choice, while an empty bomb rack does not.
+TEST_F(CombatTest, GunsFromTheLaunchersAndBreakOffWhenDry) {
+    Aircraft* a = Fighter();
+    Aircraft* t = Fighter(0, 100000, 10000);
+    t->SetSide(2);
+    g_ShapeInterpreter.NewAnimData(a, 0);
+    const int full = Rounds(a, 0);
+    ASSERT_GT(full, 1);
+    ASSERT_EQ(Rounds(a, 1), full);
+    EXPECT_EQ(Rounds(a, 2), 0) << "no bombs";
+    Engage(a, t);
+    EXPECT_FALSE(BreakOffTest(a)) << "an empty bomb rack is no dry gun";
+    const int base = Bullets();
+
+    a->gunDelay = 0;
+    FireGuns(a);
+    EXPECT_EQ(Bullets() - base, 2);
+    EXPECT_EQ(Rounds(a, 0), full - 1);
+    EXPECT_EQ(Rounds(a, 1), full - 1);
+    EXPECT_EQ(a->gunDelay, 12);
+    EXPECT_EQ(t->target, a) << "the target turns on its attacker";
+    FireGuns(a);
+    EXPECT_EQ(Bullets() - base, 2) << "the gun delay holds the next volley";
+
+    SetRounds(a, 0, 0);
+    a->gunDelay = 0;
+    FireGuns(a);
+    EXPECT_EQ(Bullets() - base, 3) << "only the gun with rounds fires";
+    EXPECT_EQ(Rounds(a, 0), 0);
+    EXPECT_EQ(Rounds(a, 1), full - 2);
+    EXPECT_TRUE(BreakOffTest(a));
+    // The next choice breaks off: flags cleared, the retreat's manoeuvre.
+    a->formationFlags2 = kAttacking;
+    ChooseManoeuvre(a);
+    EXPECT_EQ(a->formationFlags2 & (kAttacking | kDefending), 0);
+    EXPECT_EQ(ManoeuvreOf(a), 15) << "a keen pilot not faced turns away";
+}
+
+// The tunes of the fight against the player, heard through the sound kit:
+// the defending, attacking and neutral layers on a change of the flags and
+// nothing without one; the spin's stinger, the flight's phrase and the aim
+// stinger; nothing at all when the target is another computer aircraft.
+TEST_F(CombatTest, TunesWhenThePlayerIsTheTarget) {
+    struct Sound {
+        platform::RecordingSink sink;
+        Sound() {
+            platform::SetSoundSink(&sink);
+            InitSoundModule();
+            g_SoundManager.Init();
+        }
+        ~Sound() {
+            SetPlayerAircraft(nullptr);
+            DoneSoundModule();
+            platform::SetSoundSink(nullptr);
+        }
+    } sound;
+    ASSERT_NE(g_Sound.music, nullptr);
+    Aircraft* player = Fighter(0, 100000, 20000, 0x8000);
+    SetPlayerAircraft(player);
+    Aircraft* a = Fighter();
+    Engage(a, player);
+
+    ChooseManoeuvre(a);  // ahead, heading at us: defending
+    EXPECT_EQ(a->formationFlags2 & (kAttacking | kDefending), kDefending);
+    EXPECT_EQ(g_Music.currentSlot, 1) << "0x7302";
+    g_Music.flags = 0;
+    ChooseManoeuvre(a);
+    EXPECT_EQ(g_Music.flags & MusicState::kChange, 0) << "no change, no tune";
+
+    player->z = -20000;  // astern, heading at us: attacking
+    player->heading = player->track = 0;
+    Engage(a, player);
+    ChooseManoeuvre(a);
+    EXPECT_EQ(a->formationFlags2 & (kAttacking | kDefending), kAttacking);
+    EXPECT_EQ(g_Music.currentSlot, 2) << "0x7303";
+
+    player->z = 0, player->x = 20000;  // abeam, style 2: neither
+    a->manoeuvre = 2;
+    Engage(a, player);
+    ChooseManoeuvre(a);
+    EXPECT_EQ(a->formationFlags2 & (kAttacking | kDefending), 0);
+    EXPECT_EQ(g_Music.currentSlot, 3) << "0x7304";
+
+    // Rule e: low, close, damaged or unskilled, by the draws: the spin.
+    player->x = 0, player->z = -8000;
+    a->y = 70000, player->y = 70000;
+    a->skill = 4;
+    Engage(a, player);
+    testrandom::SetNextDraws({1});
+    ASSERT_TRUE(OffensiveTactic(a, 5));
+    EXPECT_EQ(ManoeuvreOf(a), 11);
+    EXPECT_EQ(g_Music.pendingSlot, 5) << "0x7306";
+    // Rule f: close with low morale: flee, with the flight's phrase.
+    a->morale = 100;
+    ASSERT_TRUE(OffensiveTactic(a, 6));
+    EXPECT_EQ(ManoeuvreOf(a), 12);
+    EXPECT_NE(g_Music.flags & MusicState::kPhrasePending, 0) << "phrase 3 queued";
+    // Gunnery in range but off the aim: the aim stinger.
+    g_Music.pendingSlot = -1;
+    player->x = 3000, player->z = 10000;
+    Engage(a, player);
+    Gunnery(a, true);
+    EXPECT_EQ(g_Music.pendingSlot, 6) << "0x7307";
+
+    // Another computer aircraft as the target: no tune.
+    Aircraft* other = Fighter(0, 100000, 20000, 0x8000);
+    Aircraft* b = Fighter();
+    Engage(b, other);
+    g_Music.flags = 0;
+    ChooseManoeuvre(b);
+    EXPECT_EQ(b->formationFlags2 & (kAttacking | kDefending), kDefending);
+    EXPECT_EQ(g_Music.flags & MusicState::kChange, 0);
+}
+
+// Movecode 11's close-in draw in eleven bands: the lowest gives 4, the
+// others 3 + the band; a run draws through the generator.
+TEST_F(CombatTest, FullModelCombatDrawBands) {
+    struct Band {
+        uint16_t word;
+        int drawn;
+    };
+    const Band bands[] = {{0, 4},     {5957, 4},  {5958, 4},  {11915, 4},  {11916, 5},
+                          {17873, 5}, {17874, 6}, {32768, 8}, {59578, 12}, {59579, 13}, {65535, 13}};
+    for (const Band& b : bands) EXPECT_EQ(CombatDrawNumber(b.word), b.drawn) << b.word;
+    int count[14] = {};
+    for (int w = 0; w < 65536; ++w) ++count[CombatDrawNumber(static_cast<uint16_t>(w))];
+    EXPECT_EQ(count[3], 0);
+    EXPECT_GT(count[4], count[5] + count[5] / 2) << "4 takes the lowest band and its own";
+
+    // Close in, high and fast: the draw decides (16-bit word 0 -> 4).
+    Aircraft* a = Fighter(0, 100000, 0);
+    Aircraft* w = Fighter(0, 100000, 5000);
+    a->nextWingman = w;
+    a->SetMovecode(11);
+    SetManoeuvre(a, 9);
+    SetPhase(a, 1);
+    a->thinkDelay = 3;
+    testrandom::SetNextDraws({0, 0, 0, 0});
+    MoveByMovecode(a, &grid);
+    EXPECT_EQ(ManoeuvreOf(a), 4);
+}
+
+}  // namespace
+
+namespace {
+
+using DogfightTest = testsim::SimTest;
+
+// The demo's enemy pair against the player's flight for a simulated
+// minute: a head-on pass, the guns, the pursuits; the per-second log of
+// every fighter and the world's checksum is its golden record.
+TEST_F(DogfightTest, MinuteMatchesItsRecord) {
+    InitAirCombatModule();
+    testsim::Dogfight fight(*world);
+    ASSERT_TRUE(fight.Start());
+    auto rounds = [&] {
+        int sum = 0;
+        for (uint16_t uid : fight.fighters)
+            if (Aircraft* a = testsim::SimWorld::AircraftByUid(uid)) sum += ItemState(a).U16(anim::kFirstSlot + anim::kSlotRounds);
+        return sum;
+    };
+    const int loaded = rounds();
+    fight.Run(testsim::kDogfightSeconds);
+    EXPECT_TRUE(world->firstSectorFault.empty()) << world->firstSectorFault;
+    EXPECT_LT(rounds(), loaded) << "shots were fired";
+    CheckGolden("dogfight", fight.log);
+}
+
+}  // namespace
+
+namespace {
+
+// The dogfight seen: ten seconds of the same fight over the streamed demo
+// region, then the view from behind and above the first enemy fighter.
+TEST_F(DogfightTest, ChaseView) {
+    InitImageMapModule();
+    InitAirCombatModule();
+    const FrameTimer savedTimer = g_FrameTimer;
+    g_ShapeInterpreter.ticks = 0;
+    world->landscape = true;
+    testsim::Dogfight fight(*world);
+    ASSERT_TRUE(fight.Start());
+    world->Start3D();
+    {
+        testsim::SimFrame frame(*world);
+        fight.Run(10);
+        Aircraft* e = testsim::SimWorld::AircraftByUid(testsim::kEnemyPair[0]);
+        ASSERT_NE(e, nullptr);
+        const SinCosPair h = Maths::SinCos(e->heading);
+        testsim::FixView(e->x - (3000 * h.sin >> 15), e->y + 600, e->z - (3000 * h.cos >> 15), e->heading, -0x0300);
+        frame.Draw(253);
+        testgolden::CheckImage(frame.Image(), "dogfight_chase", BRV_SOURCE_DIR "/tests/movecode/golden", "images.txt");
+        EXPECT_LT(frame.Count(253), 200) << "the frame left the window unpainted";
+    }
+    world->Stop3D();
+    g_ViewSelector.cameraRoutine = nullptr;
+    g_ViewSelector.viewMode = ViewSelector::kChaseMode;
+    g_ViewSelector.x = g_ViewSelector.y = g_ViewSelector.z = 0;
+    g_ViewSelector.heading = g_ViewSelector.pitch = g_ViewSelector.roll = 0;
+    g_FrameTimer = savedTimer;
+    g_ShapeInterpreter.ticks = 0;
+    DoneImageMapModule();
 }
 
 }  // namespace

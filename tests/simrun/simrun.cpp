@@ -5,6 +5,7 @@
 // from above into a PNG.
 //
 //   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-w 1]
+//   simrun -d seconds
 //
 // The mission is a battlefield file number (default 0x7903), read after the
 // demo's area file as a mission would be; the player's aircraft is flown by
@@ -13,7 +14,9 @@
 // flight keys instead, and every tick prints the player's attitude, speeds
 // and position. With -w 1 the world ticks also run the player's collision
 // and weapons steps, collisions on: space fires the guns, keypad Enter
-// drops the bombs. Runs on the demo data set of the build directory.
+// drops the bombs. With -d it runs the dogfight of dogfight.h instead and
+// prints its log, a block of lines each simulated second. Runs on the demo
+// data set of the build directory.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,7 @@
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/script.h"
+#include "support/dogfight.h"
 #include "support/simworld.h"
 #include "ui/flightkm.h"
 
@@ -43,6 +47,7 @@ struct Options {
     std::string png;
     std::string script;
     bool playerSteps = false;
+    int32_t dogfight = 0;  // seconds
 };
 
 bool Parse(int argc, char** argv, Options* o) {
@@ -56,6 +61,7 @@ bool Parse(int argc, char** argv, Options* o) {
         else if (a == "-p") o->png = v;
         else if (a == "-s") o->script = v;
         else if (a == "-w") o->playerSteps = std::atoi(v.c_str()) != 0;
+        else if (a == "-d") o->dogfight = std::atoi(v.c_str());
         else return false;
     }
     return o->ticks >= 0;
@@ -125,7 +131,8 @@ void PrintPlayer(int32_t tick, const Aircraft* a) {
 int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-w 1]\n");
+        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-w 1]\n"
+                             "       simrun -d seconds\n");
         return 2;
     }
     const std::filesystem::path demo = std::filesystem::path(BRV_BINARY_DIR) / "demo";
@@ -150,6 +157,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }
+    }
+    if (o.dogfight > 0) {
+        testsim::SimWorld world;
+        testsim::Dogfight fight(world);
+        if (!fight.Start()) {
+            std::fprintf(stderr, "the dogfight's mission lacks its fighters\n");
+            return 1;
+        }
+        fight.Run(o.dogfight);
+        std::fputs(fight.log.c_str(), stdout);
+        DoneShapesModule();
+        return 0;
     }
     {
         testsim::SimWorld world;
