@@ -4,14 +4,16 @@
 // messages as they arrived and the flight log; optionally draws the tracks
 // from above into a PNG.
 //
-//   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script]
+//   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-g 1]
 //
 // The mission is a battlefield file number (default 0x7903), read after the
 // demo's area file as a mission would be; the player's aircraft is flown by
 // the computer. With a script (the machine's BRV_SCRIPT form: key lines at
 // virtual milliseconds, one world tick every 30) the player flies it on the
 // flight keys instead, and every tick prints the player's attitude, speeds
-// and position. Runs on the demo data set of the build directory.
+// and position. With -g 1 the ground under every item is the landscape's
+// (otherwise flat ground at 0 once loaded). Runs on the demo data set of
+// the build directory.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,7 @@ struct Options {
     int32_t every = 500;
     std::string png;
     std::string script;
+    bool landscapeGround = false;
 };
 
 bool Parse(int argc, char** argv, Options* o) {
@@ -52,6 +55,7 @@ bool Parse(int argc, char** argv, Options* o) {
         else if (a == "-e") o->every = std::max(1, std::atoi(v.c_str()));
         else if (a == "-p") o->png = v;
         else if (a == "-s") o->script = v;
+        else if (a == "-g") o->landscapeGround = v != "0";
         else return false;
     }
     return o->ticks >= 0;
@@ -121,7 +125,7 @@ void PrintPlayer(int32_t tick, const Aircraft* a) {
 int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script]\n");
+        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-g 1]\n");
         return 2;
     }
     const std::filesystem::path demo = std::filesystem::path(BRV_BINARY_DIR) / "demo";
@@ -149,6 +153,7 @@ int main(int argc, char** argv) {
     }
     {
         testsim::SimWorld world;
+        world.landscapeGround = o.landscapeGround;
         world.LoadMission(o.mission);
         if (o.script.empty()) {
             testsim::SimWorld::Autopilot();
