@@ -8,27 +8,33 @@
 # enemy pair (movecode 53, a target); the field's hangars and windsock
 # stand in the airfield band (2944-3199).
 
-# The squadron's route: out, the strafing run on the column's leader, home.
+# The squadron's route: out, the strafing run on the column's leader
+# (started 400 m above it: a route leg down to the lorry itself would fly
+# into the hills), home.
 route {
   point { uid 0x140 relative 0x50 position { x 0 y -60000 z 300000 } speed 900 }
-  point { uid 0x141 relative 0x150 position { x 0 y 0 z 0 } action 10 }
+  point { uid 0x141 relative 0x150 position { x 0 y 40000 z 0 } action 10 }
   point { uid 0x142 position { ref 0x50 rel { x 100000 z 250000 } y 120000 } }
   point ref 0x51
 }
 
-# The column's road across the hills north of the field.
+# The column's road (the landscape's Feldweg) over the two hills either
+# side of the Aube, north-east of the field.
 route {
   point { uid 0x145 position { ref 0x50 rel { x 150000 z 450000 } y 0 } speed 40 }
   point { uid 0x146 position { ref 0x50 rel { x 350000 z 550000 } y 0 } }
   point { uid 0x147 position { ref 0x50 rel { x 550000 z 600000 } y 0 } action 17 }
 }
 
-# The bombers' route: out, the run on the depot, home.
+# The bombers' route: out, the run on the depot, home. They land from a
+# point of their own, 1200 m short of the field: the home point (51h)
+# lies 2000 m out, beyond the 1600 m at which the landing circuit takes
+# over from the route, and a slow bomber circling it never comes nearer.
 route {
   point { uid 0x148 position { ref 0x50 rel { x -150000 z 200000 } y 150000 } }
   point { uid 0x149 relative 0x155 position { x 0 y 100000 z 0 } action 8 }
   point { uid 0x14A position { ref 0x50 rel { x -150000 z 100000 } y 150000 } }
-  point ref 0x51
+  point { uid 0x14E relative 0x50 position { x 0 y -30000 z -120000 } action 25 }
 }
 
 # The enemy pair's line, far beyond the column (out of the squadron's
@@ -61,9 +67,10 @@ static { band 2944 shape 63 position { ref 0x50 rel { x -30000 z 0 } y -1 } }
 airgroup { route ref 0x140 formation 0 position { ref 0x50 rel { x 0 z -20000 } y -300 }
   aircraft { side 1 reference 0x50 } }
 
-# The bombers, in the air over their first point, home at the field.
+# The bombers (heavy bombers, whose type loads their racks), in the air
+# over their first point, home at the field.
 airgroup { count 2 perelement 2 formation 1 route ref 0x148 position { ref 0x148 y 150000 }
-  aircraft { type 1 side 1 skill 6 reference 0x50 } }
+  aircraft { type 19 side 1 skill 6 reference 0x50 } }
 
 # The enemy pair.
 airgroup { count 2 perelement 2 formation 0 route ref 0x14B position { ref 0x14B y 250000 }

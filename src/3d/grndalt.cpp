@@ -89,12 +89,15 @@ void GroundAltitude::Triangle(const CornerSet& s, int32_t x, int32_t z, GroundCo
     }
 }
 
-int32_t GroundAltitude::AltitudeAt(int32_t x, int32_t y, int32_t z) {
-    if (y >= kHighest) return kHighestGround;
+namespace {
+
+// The corners of the cell holding (x, z). While a flight is set up (no
+// streaming) every query reads the 3 x 3 blocks around the position,
+// south row first, each row west to east, and leaves the cache empty.
+void QueryCorners(int32_t x, int32_t z, CornerSet& s) {
     LandscapeRenderer& land = g_LandscapeRenderer;
-    if (groundStreaming == 0) {
-        // Read the 3 x 3 blocks around the position, south row first, each
-        // row west to east.
+    const bool setUp = GroundAltitude::groundStreaming == 0;
+    if (setUp) {
         land.CreateAltitudeCache();
         uint8_t heights[kHeightBytes];
         for (int dz = -1; dz <= 1; ++dz)
@@ -102,9 +105,16 @@ int32_t GroundAltitude::AltitudeAt(int32_t x, int32_t y, int32_t z) {
                 g_LandscapeStreamer.ReadLandscapeBlock(wrap::Add32(x, dx * kBlockUnits), wrap::Add32(z, dz * kBlockUnits),
                                                        heights);
     }
-    CornerSet s;
     land.CornerAltitudes(x, z, s);
-    if (groundStreaming == 0) std::memset(land.altitudeCache + 1, 0, LandscapeRenderer::kCacheBytes - 1);
+    if (setUp) std::memset(land.altitudeCache + 1, 0, LandscapeRenderer::kCacheBytes - 1);
+}
+
+}  // namespace
+
+int32_t GroundAltitude::AltitudeAt(int32_t x, int32_t y, int32_t z) {
+    if (y >= kHighest) return kHighestGround;
+    CornerSet s;
+    QueryCorners(x, z, s);
     if (y >= kAveraged) return Average(s);
     if (s.c00.y == s.c01.y && s.c00.y == s.c11.y && s.c00.y == s.c10.y) return s.c00.y;
     if (AllBelow(s, y)) return Average(s);
@@ -135,7 +145,7 @@ int32_t GroundAltitude::RestingHeight(AttitudeItem* item, uint16_t pitch, uint16
 
 void GroundAltitude::SettleOnGround(AttitudeItem* item, uint16_t& pitch, uint16_t& roll) {
     CornerSet s;
-    g_LandscapeRenderer.CornerAltitudes(item->x, item->z, s);
+    QueryCorners(item->x, item->z, s);
     GroundCorner a, p1, p2;
     Triangle(s, item->x, item->z, a, p1, p2);
     GroundAttitude(item, p1, a, p2, item->heading, pitch, roll);
@@ -145,7 +155,7 @@ void GroundAltitude::SettleOnGround(AttitudeItem* item, uint16_t& pitch, uint16_
 int GroundAltitude::GroundContact(AttitudeItem* item, uint16_t& pitch, uint16_t& roll) {
     if (item->y >= kAveraged) return 0;
     CornerSet s;
-    g_LandscapeRenderer.CornerAltitudes(item->x, item->z, s);
+    QueryCorners(item->x, item->z, s);
     const int64_t low = int64_t{item->y} - kContactReach;
     if (low >= s.c00.y && low >= s.c01.y && low >= s.c11.y && low >= s.c10.y) return 0;
     GroundCorner a, p1, p2;

@@ -605,7 +605,9 @@ PositionSpec BattleField::AirSlot(Aircraft* a) {
 
 void BattleField::PilotSetUp(Aircraft* a, const CrewRecord& crew) {
     uint8_t kind = pilotSetupKind;
-    if (g_ShapeInterpreter.NewAnimData(a, 0) != anim::kAircraftSize) BattlefieldFatal(AnimSizeLine(kind));
+    // The type's bombs go into the shape's bomb racks (and its load).
+    if (g_ShapeInterpreter.NewAnimData(a, a->itemType->bombs) != anim::kAircraftSize)
+        BattlefieldFatal(AnimSizeLine(kind));
     uint8_t* state = a->animData;
     if (kind != pilotkind::kPlayerOnly) {
         state[kAnimCrewParameter] = static_cast<uint8_t>(crew.parameter);

@@ -91,6 +91,10 @@ struct ItemType {
     uint16_t gunSamples[2];       // the second kNoGunSample when none
     uint16_t cockpitShapes[kCockpitShapes];
     uint16_t panelLimit;          // the flight panels' limit of two flight values
+
+    // The loader's load: the bombs each bomb rack of the type's aircraft
+    // holds at the start of a flight.
+    uint8_t bombs;
 };
 
 // Item type n: the record of slot n. A number outside 0-22 is fatal.

@@ -71,6 +71,9 @@ TEST_F(ItemTypeTest, SquadronAndGroundTypes) {
         const int shape = ItemTypeOf(n).shape;
         EXPECT_TRUE((shape >= 130 && shape <= 146) || shape == 32 || shape == 33) << n;
     }
+    // Bombs only in the bombers' racks: the squadron's types carry none.
+    for (int n = 0; n < kSquadronTypes; ++n) EXPECT_EQ(ItemTypeOf(n).bombs, 0) << n;
+    EXPECT_EQ(ItemTypeOf(19).bombs, 6);
     EXPECT_EQ(ItemTypeOf(21).name, 1152);
     EXPECT_EQ(ItemTypeOf(22).name, 1152);
     EXPECT_EQ(ItemTypeOf(21).shape, 100);

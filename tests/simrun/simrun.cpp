@@ -4,7 +4,7 @@
 // messages as they arrived and the flight log; optionally draws the tracks
 // from above into a PNG.
 //
-//   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-w 1]
+//   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-w 1] [-g 1]
 //   simrun -d seconds
 //
 // The mission is a battlefield file number (default 0x7903), read after the
@@ -14,9 +14,10 @@
 // flight keys instead, and every tick prints the player's attitude, speeds
 // and position. With -w 1 the world ticks also run the player's collision
 // and weapons steps, collisions on: space fires the guns, keypad Enter
-// drops the bombs. With -d it runs the dogfight of dogfight.h instead and
-// prints its log, a block of lines each simulated second. Runs on the demo
-// data set of the build directory.
+// drops the bombs. With -g 1 the ground under every item is the
+// landscape's (otherwise flat ground at 0 once loaded). With -d it runs the
+// dogfight of dogfight.h instead and prints its log, a block of lines each
+// simulated second. Runs on the demo data set of the build directory.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,7 @@ struct Options {
     std::string script;
     bool playerSteps = false;
     int32_t dogfight = 0;  // seconds
+    bool landscapeGround = false;
 };
 
 bool Parse(int argc, char** argv, Options* o) {
@@ -62,6 +64,7 @@ bool Parse(int argc, char** argv, Options* o) {
         else if (a == "-s") o->script = v;
         else if (a == "-w") o->playerSteps = std::atoi(v.c_str()) != 0;
         else if (a == "-d") o->dogfight = std::atoi(v.c_str());
+        else if (a == "-g") o->landscapeGround = v != "0";
         else return false;
     }
     return o->ticks >= 0;
@@ -131,7 +134,7 @@ void PrintPlayer(int32_t tick, const Aircraft* a) {
 int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-w 1]\n"
+        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-w 1] [-g 1]\n"
                              "       simrun -d seconds\n");
         return 2;
     }
@@ -176,6 +179,7 @@ int main(int argc, char** argv) {
             world.PlayerSteps(true);
             g_Settings.optionSetB = static_cast<uint16_t>(g_Settings.optionSetB | 0x02);  // collisions
         }
+        world.landscapeGround = o.landscapeGround;
         world.LoadMission(o.mission);
         if (o.script.empty()) {
             testsim::SimWorld::Autopilot();

@@ -250,6 +250,10 @@ public:
         }
     }
 
+    // On before a load: no streamer, but every ground query reads the
+    // landscape's blocks under it (the real ground everywhere, slower).
+    bool landscapeGround = false;
+
     // --- The 3D ---------------------------------------------------------------------
     // On before Begin: the world is drawn (simframe.h) over streamed ground.
     bool landscape = false;
@@ -446,8 +450,9 @@ public:
         guns = std::make_unique<GunList>(&grid);
         // From here on the ground is what the streamer holds around the eye:
         // with no streamer running, flat ground at 0 (the load itself read
-        // the landscape's blocks at once).
-        GroundAltitude::groundStreaming = 1;
+        // the landscape's blocks at once), unless every query is to read
+        // the landscape's blocks as the load did.
+        GroundAltitude::groundStreaming = landscapeGround ? 0 : 1;
         g_ViewSelector.ownItem = static_cast<Aircraft*>(g_FlightModel.player);
         EyeOnPlayer();
     }

@@ -53,6 +53,7 @@ TEST(FrontMap, RefusesWhatItCannotPaint) {
         "area 2\nblocks 0 0 2 2\nheights 2 2\n1 2 3 4\nriver Lone 1.0 2.0\n",
         "area 2\nblocks 0 0 2 2\nheights 2 2\n1 2 3 4\ncastle Big 1 2 3\n",
         "area 2\nblocks 0 0 2 2\n",
+        "area 2\nblocks 0 0 2 2\nheights 2 2\n1 2 3 4\nhill Flat 1.0 2.0 0 30\n",
     };
     for (const char* text : cases) {
         FrontMap map;
@@ -60,6 +61,32 @@ TEST(FrontMap, RefusesWhatItCannotPaint) {
         EXPECT_FALSE(map.Parse(text, &error)) << text;
         EXPECT_FALSE(error.empty());
     }
+}
+
+// A hill rises by its height at its centre and is gone at its radius; an
+// airfield on it is flat out to its margin, at the height of its centre.
+TEST(FrontMap, HillsRiseAndAirfieldsStayFlat) {
+    Landscape l;
+    std::string error;
+    const LandArea& area = kLandAreas[1];
+    const int32_t x0 = area.originX + 44 * kBlockUnits, z0 = area.originZ + 35 * kBlockUnits;
+    auto km = [](double units) { return std::to_string(units / 100000.0); };
+    // The hill's top on the height point (16, 17) of block (44, 35).
+    const double hx = x0 + 16.0 * kHeightCellUnits, hz = z0 + 16.0 * kHeightCellUnits;
+    const std::string text = "area 2\nblocks 44 35 2 2\nseed 5\nheights 2 2\n50 50\n50 50\nhill Top " + km(hx) + " " +
+                             km(hz) + " 500 40\nairfield Field 0 " + km(hx + 100000) + " " + km(hz) + " 0 300 200\n";
+    ASSERT_TRUE(l.map.Parse(text, &error)) << error;
+    const BlockPlan plan = l.Plan(44, 35);
+    auto metres = [&](int r, int c) { return plan.heights[r * kHeightSide + c] * kHeightUnit / 100.0; };
+    EXPECT_NEAR(metres(16, 17) - metres(0, 0), 40, 7);        // the noise's 6 m and a unit's rounding
+    EXPECT_NEAR(metres(16, 17 + 5) - metres(0, 0), 25.6, 7);  // 205 m out: 40 x cos squared of 0.64 rad
+    EXPECT_NEAR(metres(16, 17 + 13), metres(0, 0), 7);         // beyond the radius
+    // The airfield (300 x 200 m, north-south, margin 200 m) round (16, 17 + 24).
+    const BlockPlan field = l.Plan(45, 35);
+    const int c0 = 17 + 24 - 32;
+    for (int r = 16 - 8; r <= 16 + 8; ++r)
+        for (int c = c0 - 6; c <= c0 + 6; ++c)
+            ASSERT_EQ(field.heights[r * kHeightSide + c], field.heights[16 * kHeightSide + c0]) << r << "," << c;
 }
 
 TEST(LandEncoder, HeightsWithinOneUnitOrPlain) {

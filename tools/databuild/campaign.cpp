@@ -224,6 +224,7 @@ const std::vector<ItemField> kItemFields = {
     {"gunSamples", 2, kU16[0], kU16[1]},
     {"cockpitShapes", 4, 0, 255},
     {"panelLimit", 1, kU16[0], kU16[1]},
+    {"bombs", 1, 0, 255},
 };
 
 bool CampaignDate(const std::string& text, int64_t* seconds) {

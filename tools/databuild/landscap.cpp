@@ -128,6 +128,11 @@ bool FrontMap::Parse(const std::string& text, std::string* error) {
             if (!(in >> a.name >> a.side >> a.at.x >> a.at.z >> a.heading >> a.length >> a.width))
                 return fail("airfield: name side x z heading length width");
             airfields.push_back(a);
+        } else if (word == "hill") {
+            MapHill h;
+            if (!(in >> h.name >> h.at.x >> h.at.z >> h.radius >> h.height) || h.radius <= 0)
+                return fail("hill: name x z radius height");
+            hills.push_back(h);
         } else if (word == "river" || word == "stream" || word == "road" || word == "railway") {
             MapLine l;
             l.kind = word;
@@ -268,8 +273,8 @@ BlockPlan Landscape::Plan(int dx, int dz) const {
             }
         }
     }
-    // Heights: the coarse grid spread over the region, a gentle roll, and
-    // flat airfields.
+    // Heights: the coarse grid spread over the region, a gentle roll, the
+    // hills, and flat airfields.
     const BlockFrame sw = FrameOf(map, map.firstDx, map.firstDz);
     const double width = map.blocksEast * double(kBlockUnits), depth = map.blocksNorth * double(kBlockUnits);
     auto coarse = [&](MapPoint p) {
@@ -281,7 +286,14 @@ BlockPlan Landscape::Plan(int dx, int dz) const {
         auto h = [&](int a, int b) { return map.heights[b * map.heightColumns + a]; };
         const double south = h(iu, iv) + (h(iu + 1, iv) - h(iu, iv)) * tu;
         const double north = h(iu, iv + 1) + (h(iu + 1, iv + 1) - h(iu, iv + 1)) * tu;
-        return south + (north - south) * tv + 6.0 * (Noise(map.seed + 11, p.x * 1000, p.z * 1000, 1500) - 0.5);
+        double metres = south + (north - south) * tv + 6.0 * (Noise(map.seed + 11, p.x * 1000, p.z * 1000, 1500) - 0.5);
+        for (const MapHill& hill : map.hills) {
+            const double d = std::hypot(p.x - hill.at.x, p.z - hill.at.z) * 1000.0;
+            if (d >= hill.radius) continue;
+            const double c = std::cos(M_PI / 2 * d / hill.radius);
+            metres += hill.height * c * c;
+        }
+        return metres;
     };
     for (int r = 0; r < kHeightSide; ++r) {
         for (int c = 0; c < kHeightSide; ++c) {

@@ -42,6 +42,15 @@ struct MapAirfield {
     double width = 0;
 };
 
+// A rise (or, with a negative height, a hollow) of the ground: a smooth
+// bump, highest at its centre, gone at its radius.
+struct MapHill {
+    std::string name;
+    MapPoint at;
+    double radius = 0;     // metres
+    double height = 0;     // metres
+};
+
 struct MapLine {
     std::string kind;      // river, stream, road, railway
     std::string name;
@@ -58,6 +67,7 @@ struct FrontMap {
     std::vector<MapPoint> front;
     std::vector<MapPlace> places;
     std::vector<MapAirfield> airfields;
+    std::vector<MapHill> hills;
     std::vector<MapLine> lines;
 
     bool Parse(const std::string& text, std::string* error);
