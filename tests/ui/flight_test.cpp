@@ -573,8 +573,11 @@ TEST_F(FlightSheetTest, TheLegendShowsTheViewsTarget) {
         RunFrames(1);
         EXPECT_EQ(g_FlightPanelValues.range, c.shownRange);
         EXPECT_EQ(g_FlightPanelValues.bearing, c.degrees);
-        if (c.rangeText != nullptr) EXPECT_TRUE(printedString(c.rangeText));
-        else EXPECT_FALSE(printedString("99999"));
+        if (c.rangeText != nullptr) {
+            EXPECT_TRUE(printedString(c.rangeText));
+        } else {
+            EXPECT_FALSE(printedString("99999"));
+        }
         EXPECT_TRUE(printedString(c.bearingText));
         EXPECT_TRUE(Printed(c.side));
         // Unchanged: once both screen pages have it, not printed again.
@@ -582,7 +585,9 @@ TEST_F(FlightSheetTest, TheLegendShowsTheViewsTarget) {
         printed.Clear();
         RunFrames(3);
         EXPECT_FALSE(printedString(c.bearingText));
-        if (c.rangeText != nullptr) EXPECT_FALSE(printedString(c.rangeText));
+        if (c.rangeText != nullptr) {
+            EXPECT_FALSE(printedString(c.rangeText));
+        }
     }
     g_FrameTimer.pauseFlag = 0;
 }
