@@ -7,8 +7,11 @@
 # friendly flight fly in air groups.
 
 # The squadron's route: out over the front, the mission's work, home to land.
+# The first point lies 600 m above the home field (a positive height: the
+# field's height is already set when the point is placed, so a negative one
+# would put it under the ground).
 route {
-  point { uid 0x120 relative 0x50 position { x 0 y -60000 z 300000 } speed 900 }
+  point { uid 0x120 relative 0x50 position { x 0 y 60000 z 300000 } speed 900 }
   point { uid 0x121 position { ref 0x50 rel { x 300000 z 500000 } y 250000 } action 0
           trigger { file 0x7905 } }
   point { uid 0x122 position { ref 0x50 rel { x 600000 z 1000000 } y 250000 } action 10
@@ -59,8 +62,10 @@ static { shape 68 position { ref 0x50 rel { x 330000 z 1825000 } y -1 } }
 
 # The player's squadron: neither a count nor aircraft per element, so its
 # flights and pilots come from the career record. It starts in the air
-# over its first route point.
-airgroup { route ref 0x120 formation 0 position { ref 0x120 y 200000 }
+# 2 km short of its first route point and 600 m above the ground, so that
+# it sets off level towards the point (started above the point it would
+# aim straight down at it).
+airgroup { route ref 0x120 formation 0 position { ref 0x50 rel { x 0 z 100000 } y -60000 }
   aircraft { side 1 reference 0x123 } }
 
 # An enemy pair already fighting (movecode 57: air combat, second

@@ -7,8 +7,11 @@
 # friendly flight fly in air groups.
 
 # The squadron's route: out over the front, the mission's work, home to land.
+# The first point lies 600 m above the home field (a positive height: the
+# field's height is already set when the point is placed, so a negative one
+# would put it under the ground).
 route {
-  point { uid 0x130 relative 0x50 position { x 0 y -60000 z 300000 } speed 900 }
+  point { uid 0x130 relative 0x50 position { x 0 y 60000 z 300000 } speed 900 }
   point { uid 0x131 position { ref 0x50 rel { x -300000 z 600000 } y 250000 } action 0
           trigger { file 0x7905 } }
   point { uid 0x132 position { ref 0x50 rel { x 0 z 1100000 } y 250000 } action 10
@@ -51,8 +54,10 @@ static { band 2688 shape 64 position { ref 0x50 rel { x 20000 z 1100000 } y -1 }
 
 # The player's squadron: neither a count nor aircraft per element, so its
 # flights and pilots come from the career record. It starts in the air
-# over its first route point.
-airgroup { route ref 0x130 formation 0 position { ref 0x130 y 200000 }
+# 2 km short of its first route point and 600 m above the ground, so that
+# it sets off level towards the point (started above the point it would
+# aim straight down at it).
+airgroup { route ref 0x130 formation 0 position { ref 0x50 rel { x 0 z 100000 } y -60000 }
   aircraft { side 1 reference 0x133 } }
 
 # Two enemy groups: a pair of type 6 and four of type 7 in elements of two,

@@ -32,6 +32,10 @@ inline constexpr uint8_t kHubFromFlight = 25;     // map state byte for the opti
 inline constexpr uint8_t kControlsDone = 1;       // control-options result byte
 inline constexpr uint8_t kDeviceSetupAsked = 3;
 inline constexpr uint8_t kDamageBits = 0x1F;
+// The flight flags kept when a map opens (on the ground) and the hold set:
+// the flight model keeps the aircraft's pitch rate until a control moves.
+inline constexpr uint8_t kOnGroundFlag = 0x80;
+inline constexpr uint8_t kRateHold = 0x01;
 inline constexpr uint16_t kPauseText = 570;
 inline constexpr uint16_t kResumeText = 569;
 inline constexpr uint8_t kPauseMessageClass = 6;

@@ -51,6 +51,10 @@ void StopFlightSounds() {
 
 Aircraft* Player() { return g_FlightModel.player; }
 
+// Back from the map the aircraft holds its rate until the pilot moves a
+// control, so the flight does not lurch under an untrimmed moment.
+void HoldRate(Aircraft* a) { a->flightFlags = static_cast<uint8_t>((a->flightFlags & kOnGroundFlag) | kRateHold); }
+
 }  // namespace
 
 void FlightSheet::LeaveFlight(bool freeImageMaps, bool shutStreamer) {
@@ -141,11 +145,13 @@ int32_t FlightSheet::FlightKeys(Sheet* sheet, UiElement*) {
         s->LeaveFlight(true, true);
         g_FlightModel.SetMode(FlightModel::kComputer);
         s->OnChildClosed = static_cast<SheetRoutine>(&FlightSheet::OnMapClosed);
+        HoldRate(player);
         s->currentChild = frames.openMap(s, &s->mapState, true);
     }
     if (Hit(kMapKey) && player != nullptr && frames.openMap != nullptr) {
         s->LeaveFlight(true, true);
         s->OnChildClosed = static_cast<SheetRoutine>(&FlightSheet::OnMapClosed);
+        HoldRate(player);
         s->currentChild = frames.openMap(s, &s->mapState, false);
     }
     if (Hit(kOptionsHubKey) && player != nullptr && (player->state & kDamageBits) == 0 && frames.openHub != nullptr) {

@@ -9,9 +9,8 @@
 // The expected checksums are tests/3d/golden/flight.txt; next to it lies a
 // PNG of each image. After a deliberate change of the drawing or of the
 // demo data, run the suite once with BRV_UPDATE_GOLDEN=1 to rewrite both
-// (the whole suite in one process, as ctest runs it: the cockpit frame
-// still depends on what ran before it), and look at the PNGs before
-// keeping them.
+// (each frame is the same whatever ran before it), and look at the PNGs
+// before keeping them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +24,7 @@
 
 namespace {
 
-constexpr uint16_t kMission = 0x7903;  // the squadron in the air over its first route point
+constexpr uint16_t kMission = 0x7903;  // the squadron in the air short of its first route point
 constexpr uint8_t kMarker = 253;
 constexpr uint8_t kDefaultDetail = 0x7E;  // the settings' defaults: every detail but the near haze
 constexpr int16_t kDefaultShading = 1;

@@ -274,6 +274,44 @@ TEST_F(PhysicsTest, NoRollingBackwardsAtRest) {
     EXPECT_EQ(a->z, 0);
 }
 
+// The rate hold (bits 0-6 of the flight flags, left by the in-flight map):
+// the pitching moment moves the pitch rate only once a control has passed
+// 1000 either way; the on-ground bit stays.
+TEST_F(PhysicsTest, TheRateHoldStandsUntilAControlMoves) {
+    Aircraft* a = Player(300000, 490);
+    auto rates = [a](uint8_t flags, int16_t elevator) {
+        a->flightFlags = flags;
+        a->elevator = elevator;
+        a->aileron = a->rudderInput = 0;
+        a->angleOfAttack = 0x0400;
+        for (int16_t& r : a->rates) r = 0;
+        physics::AirData(a);
+        physics::Thrust(a);
+        physics::Wings(a);
+        physics::FinForce(a);
+        physics::FinSideForce(a);
+        physics::Drag(a);
+        physics::AngularRates(a);
+        return a->rates[0];
+    };
+    const int16_t free = rates(0, 0);
+    ASSERT_NE(free, 0) << "no pitching moment to hold";
+    struct Case {
+        uint8_t flags;
+        int16_t elevator;
+        int16_t pitchRate;
+        uint8_t after;
+    };
+    for (const Case& c : {Case{0x01, 0, 0, 0x01}, Case{0x81, 1000, 0, 0x81}, Case{0x7F, -1000, 0, 0x7F},
+                          Case{0x81, 1001, 0, 0x80}, Case{0x01, -1001, 0, 0x00}}) {
+        SCOPED_TRACE(testing::Message() << int{c.flags} << " " << c.elevator);
+        EXPECT_EQ(rates(c.flags, c.elevator), c.pitchRate);
+        EXPECT_EQ(a->flightFlags, c.after);
+    }
+    // Released, the next step moves the rate again.
+    EXPECT_EQ(rates(0x80, 0), free);
+}
+
 // Past the never-exceed speed in a dive the outer wing panels (bit
 // positions 6 and 2) fail; above the dive limit the thrust adds nothing.
 TEST_F(PhysicsTest, OverSpeed) {

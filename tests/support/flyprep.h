@@ -34,11 +34,14 @@ inline void PrepareQuickFlight(int entry) {
     ResetDeadWorld(g_DeadWorld);
 }
 
-// A campaign's mission at the career's counter, from record A.
-inline void PrepareCampaignFlight(int mode) {
+// A campaign's mission at the career's counter, from record A; a step and
+// choice other than -1 replace the record's own.
+inline void PrepareCampaignFlight(int mode, int step = -1, int choice = -1) {
     g_GameMode = static_cast<uint8_t>(mode);
     CopyDefaultRecord(0);
     CareerRecord& career = g_Career.live;
+    if (step >= 0) career.SetI16(career::kCampaignCounter, static_cast<int16_t>(step));
+    if (choice >= 0) career.SetI16(career::kMissionVariant, static_cast<int16_t>(choice));
     CareerRecord::SetMission(career, &CampaignMission(mode, career.CampaignCounter(), career.MissionVariant()));
     PrepareMission();
     ResetDeadWorld(g_DeadWorld);

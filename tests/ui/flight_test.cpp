@@ -6,19 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "3d/grndalt.h"
 #include "3d/landscap.h"
 #include "3d/viewsel.h"
 #include "ai/gunai.h"
 #include "bfields/persons.h"
+#include "H/codelib.h"
 #include "general/comms.h"
 #include "general/frametim.h"
+#include "input/analpub.h"
+#include "platform/gameport.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
 #include "support/flight.h"
 #include "support/golden.h"
 #include "ui/carevent.h"
 #include "ui/flags.h"
+#include "ui/flpanel.h"
 
 namespace {
 
@@ -304,19 +311,27 @@ TEST_F(FlightSheetTest, ControlOptionsCanLeadToTheDeviceSetUp) {
 TEST_F(FlightSheetTest, TheMapKeys) {
     FlightSheet* f = FlyQuick(0);
     ASSERT_NE(f, nullptr);
+    Aircraft* player = g_FlightModel.player;
+    ASSERT_NE(player, nullptr);
+    // Either map leaves the rate hold set: the on-ground bit kept, bit 0
+    // set, bits 1-6 cleared.
+    player->flightFlags = 0xFE;
     Press(kM);
     RunFrames(3);
     ASSERT_NE(f->currentChild, nullptr);
     EXPECT_EQ(f->mapState, fltmap::kPlainLook);
     EXPECT_EQ(g_FrameTimer.accelerateFlag, 0);
+    EXPECT_EQ(player->flightFlags, 0x81);
     f->currentChild->Close(0);
     RunFrames(2);
     EXPECT_EQ(f->firstChild, nullptr);
     EXPECT_EQ(g_FlightModel.mode, FlightModel::kManual);
     f->currentChild = nullptr;
+    player->flightFlags = 0x7E;
     Press(kTab);
     RunFrames(3);
     if (f->currentChild != nullptr) {
+        EXPECT_EQ(player->flightFlags, 0x01);
         EXPECT_EQ(f->mapState, fltmap::kAccelerated);
         EXPECT_EQ(g_FrameTimer.accelerateFlag, 1);
         EXPECT_EQ(g_FlightModel.mode, FlightModel::kComputer);
@@ -492,6 +507,224 @@ TEST_F(FlightSheetTest, AQuickMissionLeftEarlyLeadsToTheCareerEvent) {
         RunFrames(3);
         ClearTree();
     }
+}
+
+// A view caption raises one row for 300 ticks in panel mode 0 and prints
+// its text there; then the view gets the whole screen back.
+TEST_F(FlightSheetTest, AViewCaptionShowsInAnExtraRow) {
+    g_Settings.panelMode = 0;
+    FlightSheet* f = FlyQuick(0);
+    ASSERT_NE(f, nullptr);
+    RunFrames(2);
+    ASSERT_EQ(f->messageTimer, 0);
+    printed.Clear();
+    g_ViewSelector.notice = 4;
+    RunFrames(1);
+    EXPECT_EQ(f->captionCode, 4);
+    EXPECT_EQ(g_ViewSelector.notice, 0);
+    EXPECT_EQ(f->currentPanelMode, 1);
+    EXPECT_EQ(f->captionRow->y, 0);
+    EXPECT_TRUE(Printed(1017));
+    int frames = 0;
+    while (f->captionTimer != 0 && frames < 400) {
+        RunFrames(1);
+        ++frames;
+    }
+    EXPECT_EQ(f->captionTimer, 0);
+    EXPECT_EQ(f->currentPanelMode, 0);
+    EXPECT_EQ(f->captionRow->y, 1280);
+}
+
+// The legend's value fields in panel mode 3, the world held still: the
+// view's range in hundreds up to its limit, the bearing from the aircraft's
+// heading with its side, each printed again only when it changes.
+TEST_F(FlightSheetTest, TheLegendShowsTheViewsTarget) {
+    FlightSheet* f = FlyQuick(0);
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 400 && (i < 2 || f->messageTimer != 0); ++i) RunFrames(1);
+    ASSERT_EQ(f->messageTimer, 0);
+    g_FlightPanelValues.viewMode = ViewSelector::kCockpitMode0;  // a view whose legend shows its target
+    g_FrameTimer.pauseFlag = 1;
+    Aircraft* a = g_FlightModel.player;
+    auto printedString = [this](const std::string& text) {
+        for (const std::string& s : printed.Strings())
+            if (s == text) return true;
+        return false;
+    };
+    struct Case {
+        int32_t range;
+        uint16_t bearing;  // from the aircraft's heading
+        int32_t shownRange;
+        const char* rangeText;
+        int32_t degrees;
+        const char* bearingText;
+        uint16_t side;
+    };
+    const Case cases[] = {
+        {1234567, 0x4000, 12345, "12345", 90, "090", 903},
+        {99999999, 0xC000, 99999, nullptr, -90, "090", 904},  // beyond the field: nothing
+        {-500, 0, 0, "0", 0, "000", 899},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rangeText);
+        printed.Clear();
+        g_ViewSelector.targetRange = c.range;
+        g_ViewSelector.targetBearing = static_cast<uint16_t>(a->heading + c.bearing);
+        RunFrames(1);
+        EXPECT_EQ(g_FlightPanelValues.range, c.shownRange);
+        EXPECT_EQ(g_FlightPanelValues.bearing, c.degrees);
+        if (c.rangeText != nullptr) {
+            EXPECT_TRUE(printedString(c.rangeText));
+        } else {
+            EXPECT_FALSE(printedString("99999"));
+        }
+        EXPECT_TRUE(printedString(c.bearingText));
+        EXPECT_TRUE(Printed(c.side));
+        // Unchanged: once both screen pages have it, not printed again.
+        RunFrames(2);
+        printed.Clear();
+        RunFrames(3);
+        EXPECT_FALSE(printedString(c.bearingText));
+        if (c.rangeText != nullptr) {
+            EXPECT_FALSE(printedString(c.rangeText));
+        }
+    }
+    g_FrameTimer.pauseFlag = 0;
+}
+
+// A campaign's missions prepared as the career starts them (record A, the
+// step's entry): the flight starts on the entry's world at its time, the
+// player's aircraft upright (on the ground, or in the air level enough to
+// fly on), and Alt+X ends it with the evaluation.
+TEST_F(FlightSheetTest, CampaignMissionsStartUpright) {
+    struct Case {
+        int step, choice;
+        uint16_t file;
+    };
+    for (const Case& c : {Case{0, 0, 0x7901}, Case{1, 0, 0x7902}, Case{1, 1, 0x7903}, Case{1, 2, 0x7904}}) {
+        SCOPED_TRACE(c.file);
+        testflight::PrepareCampaignFlight(0, c.step, c.choice);
+        ASSERT_EQ(g_Career.live.CurrentMission(), &CampaignMission(0, c.step, c.choice));
+        ASSERT_EQ(g_Career.live.BattlefieldFile(), c.file);
+        Start(NewFlightSheet);
+        ASSERT_NE(Flight(), nullptr);
+        EXPECT_EQ(g_GameMode, 0);
+        const uint32_t start = static_cast<uint32_t>(g_Career.live.MissionTime()) * 100u;
+        EXPECT_GE(g_FrameTimer.totalTicks, start);
+        EXPECT_LT(g_FrameTimer.totalTicks, start + 100u);
+        Aircraft* a = g_FlightModel.player;
+        ASSERT_NE(a, nullptr);
+        EXPECT_LT(std::abs(static_cast<int16_t>(a->pitch)), 0x0E00) << "pitch " << static_cast<int16_t>(a->pitch);
+        RunFrames(30);
+        EXPECT_EQ(EndReason(), 0);
+        PressWith(kAlt, kX);
+        ASSERT_NE(FramesUntilEnded(5), -1);
+        ClearTree();
+    }
+    EXPECT_EQ(g_evaluations, 4);
+}
+
+// The stick through the game port: the joystick library serves slot 0 and
+// its calibrated axes fly the aircraft. Pushed forward the nose goes down,
+// pulled back it comes up, the aileron axis reaches the aileron; the
+// throttle lever sets the throttle that the top bar shows. Held forward
+// from the start of quick mission 2 (in the air) it flies the aircraft into
+// the ground: end reason 6, and the root switches once 500 frame ticks
+// have run on.
+class FlightStickTest : public FlightSheetTest {
+protected:
+    void SetUp() override {
+        FlightSheetTest::SetUp();
+        InitAnalogueModule();
+        AnalogueManager& am = *g_AnalogueManager;
+        am.slots[0].LibraryFile = static_cast<int16_t>(codelib::kStickLibrary);
+        uint32_t mask = 0x0F;  // both sticks' axes: aileron, elevator, rudder, throttle
+        am.SetSlotItems(0, &mask);
+        ASSERT_TRUE(am.LoadDrivers());
+        ASSERT_GT(am.ConfigureSlot(0), 0);
+        // A calibration as the settings file brings it back.
+        for (int i = 0; i < 4; ++i) {
+            AnalogueItem& it = am.items[i];
+            it.Kind = kItemAxis;
+            it.Centre = 573;
+            it.RawMin = 100;
+            it.RawMax = 1000;
+            it.LowRange = 240;
+            it.HighRange = 240;
+        }
+        for (int axis = 0; axis < 4; ++axis) Stick(axis, 0);
+    }
+    void TearDown() override {
+        ClearTree();
+        DoneAnalogueModule();
+        FlightSheetTest::TearDown();
+    }
+    static constexpr int kAileronAxis = 0;
+    static constexpr int kElevatorAxis = 1;
+    static constexpr int kThrottleAxis = 3;
+    static constexpr int32_t kForward = platform::GamePort::kLowest;
+    static constexpr int32_t kBack = platform::GamePort::kHighest;
+};
+
+TEST_F(FlightStickTest, TheStickFliesTheAircraft) {
+    ASSERT_NE(FlyQuick(2), nullptr);
+    Aircraft* a = g_FlightModel.player;
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->flightFlags & 0x80, 0) << "quick mission 2 starts in the air";
+    RunFrames(5);
+    EXPECT_EQ(g_FlightModel.keyboardControl, 0);
+    struct Case {
+        int axis;
+        int32_t position;
+        int sign;  // of the change of pitch
+    };
+    for (const Case& c : {Case{kElevatorAxis, kForward, -1}, Case{kElevatorAxis, kBack, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.axis << " " << c.position);
+        const auto before = static_cast<int16_t>(a->pitch);
+        Stick(c.axis, c.position);
+        RunFrames(15);
+        const int change = static_cast<int16_t>(a->pitch) - before;
+        EXPECT_EQ(change > 0 ? 1 : change < 0 ? -1 : 0, c.sign) << before << " -> " << static_cast<int16_t>(a->pitch);
+        Stick(c.axis, 0);
+        RunFrames(30);
+    }
+    // The aileron axis reaches the aircraft's aileron input.
+    Stick(kAileronAxis, platform::GamePort::kHighest);  // right
+    RunFrames(2);
+    EXPECT_GT(a->aileron, 30000);
+    Stick(kAileronAxis, platform::GamePort::kLowest);  // left
+    RunFrames(2);
+    EXPECT_LT(a->aileron, -30000);
+    Stick(kAileronAxis, 0);
+    Stick(kThrottleAxis, kBack);
+    RunFrames(3);
+    EXPECT_EQ(a->throttle, 99);
+    EXPECT_EQ(g_FlightPanelValues.top[5], 99);
+}
+
+TEST_F(FlightStickTest, PushedIntoTheGroundTheFlightEndsAfterTheRunOn) {
+    g_Settings.optionSetA |= 0x80;  // realistic landings: otherwise every contact is a touch-down
+    ASSERT_NE(FlyQuick(2), nullptr);
+    Aircraft* a = g_FlightModel.player;
+    ASSERT_NE(a, nullptr);
+    // Forward while the nose is less than 45 degrees down, centred below:
+    // a steep dive into the ground.
+    int frames = 0;
+    while (EndReason() == 0 && frames < 4000) {
+        Stick(kElevatorAxis, static_cast<int16_t>(a->pitch) > -0x2000 ? kForward : 0);
+        RunFrames(1);
+        ++frames;
+    }
+    ASSERT_EQ(EndReason(), 6) << "after " << frames << " frames";
+    int32_t ran = flight::kRunOnTicks - g_EndCountdown;
+    while (g_EndCountdown > 0 && Flight() != nullptr) {
+        RunFrames(1);
+        ran = flight::kRunOnTicks - g_EndCountdown;
+    }
+    ASSERT_NE(Flight(), nullptr);
+    EXPECT_GE(ran, flight::kRunOnTicks);
+    RunFrames(1);
+    EXPECT_EQ(Flight(), nullptr);
 }
 
 }  // namespace
