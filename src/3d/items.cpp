@@ -48,8 +48,9 @@ uint32_t AnimBlockSize(const uint8_t* block) {
 
 // --- Item -------------------------------------------------------------------------
 
-// The position is left to the creator.
-Item::Item() : uidWord(0), flagsType(0), state(0) {}
+// An item starts at the origin: one made on the stack and placed only in
+// part must not read another item's leftovers.
+Item::Item() : uidWord(0), flagsType(0), state(0), x(0), y(0), z(0) {}
 
 // The UID, the four flags, the class flags, the type code, the repair count
 // and unit and the position; bit 7 of the state byte is not part of the
