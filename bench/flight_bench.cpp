@@ -8,7 +8,8 @@
 // - FlightFrameStill: the same with no value changing, so no field is
 //   redrawn (the difference is the cost of the changing fields);
 // - FlightRenderOnly: FrameRenderer::RenderFrame alone into the same view
-//   window, on the same world and view.
+//   window, on the same world and view, the aircraft turning as in
+//   FlightFrame (the heading turns the view, so the scene drawn changes).
 // The panels and keys should cost at most 0.1 ms a frame above the render
 // alone. StandardFrame (frame_bench.cpp) is the whole frame on the
 // simulation harness for comparison.
@@ -144,7 +145,11 @@ void FlightRenderOnly(benchmark::State& state) {
     area.InitRect(*b.flight->window, {0, forms::kScreenWidth, offset, forms::kScreenHeight - offset}, 1);
     Window view;
     view.InitAligned(area, kAlignCentre, kAlignCentre, 1);
-    for (auto _ : state) g_FrameRenderer.RenderFrame(&view, &b.flight->world, &g_ViewSelector);
+    int32_t n = 0;
+    for (auto _ : state) {
+        b.Change(++n);
+        g_FrameRenderer.RenderFrame(&view, &b.flight->world, &g_ViewSelector);
+    }
 }
 
 }  // namespace
