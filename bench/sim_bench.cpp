@@ -150,7 +150,7 @@ void BusyWorldTick(benchmark::State& state, int fullModel) {
             a->SetMovecode(f == 0 ? 14 : 16);
         }
     }
-    std::vector<Aircraft*> full;
+    // Fighters in movecode 11: their mover flies them on the flight model.
     for (int k = 0; k < fullModel; ++k) {
         Aircraft* a = testsim::NewAircraft(world.grid, kBase + k * 500000, 150000, kBase - 400000, 0, 490);
         a->SetMovecode(11);
@@ -158,11 +158,7 @@ void BusyWorldTick(benchmark::State& state, int fullModel) {
         a->pitch = 340;
         a->angleOfAttack = 704;
         g_FlightModel.InitFlightState(a);
-        full.push_back(a);
     }
-    world.script = [&full](int32_t) {
-        for (Aircraft* a : full) g_FlightModel.StepAircraft(a);
-    };
     world.Loaded();
     world.Run(500);
     world.checkSectors = false;

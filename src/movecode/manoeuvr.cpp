@@ -1352,6 +1352,7 @@ void FullModelExecutor(Aircraft* a) {
     if (p != nullptr) p(a);
     else End(a);
     g_FlightModel.StepAircraft(a);
+    a->SetMoved(true);  // the dispatcher moves it into its new sector
     AfterProgramme(a);
 }
 
@@ -1469,5 +1470,6 @@ void FullModelCombat(MobileItem* item, SectorGrid*) {
     if (n != 18 && n != 31 && a->throttle > 90) a->throttle = 90;
     if (n == 9 && a->throttle > 80) a->throttle = 80;
     g_FlightModel.StepAircraft(a);
+    a->SetMoved(true);
     if (ManoeuvreOf(a) == 0) ChooseCombatManoeuvre(a);
 }

@@ -463,6 +463,31 @@ TEST_F(CombatTest, FullModelCombatChoices) {
     EXPECT_EQ(ManoeuvreOf(b), 0);
 }
 
+// An aircraft flown by the full flight model in a fight moves out of its
+// sector: its mover says so, and the dispatcher re-links it into the new
+// sector (else it stays listed where it was and a later move is fatal).
+TEST_F(CombatTest, AFullModelFighterCrossingIntoAnotherSectorIsRelinked) {
+    constexpr int32_t kEdge = 1 << SectorGrid::kSectorShift;
+    for (int movecode : {11, 55}) {
+        SCOPED_TRACE(movecode);
+        Aircraft* a = Fighter(kEdge - 200, 100000, kEdge - 200);
+        Aircraft* w = Fighter(kEdge + 30000, 100000, kEdge + 30000);
+        a->nextWingman = w;
+        if (movecode == 55) a->target = w;
+        a->SetMovecode(movecode);
+        const int32_t start = SectorGrid::SectorOf(a);
+        int ticks = 0;
+        while (SectorGrid::SectorOf(a) == start && ++ticks < 3000) {
+            a->SetMoved(false);
+            MoveByMovecode(a, &grid);
+        }
+        ASSERT_NE(SectorGrid::SectorOf(a), start) << "it never left its sector";
+        EXPECT_TRUE(a->Moved());
+        a->SetMovecode(0);
+        w->SetMovecode(0);
+    }
+}
+
 // Defensive rules from their entries.
 TEST_F(CombatTest, DefensiveRulesByEntry) {
     struct Case {
