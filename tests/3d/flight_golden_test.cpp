@@ -69,13 +69,7 @@ protected:
     void TearDown() override {
         frame.reset();
         world->Stop3D();
-        g_ViewSelector.cameraRoutine = nullptr;
-        g_ViewSelector.viewMode = ViewSelector::kChaseMode;
-        g_ViewSelector.x = g_ViewSelector.y = g_ViewSelector.z = 0;
-        g_ViewSelector.heading = g_ViewSelector.pitch = g_ViewSelector.roll = 0;
-        g_FrameTimer = savedTimer_;
-        g_ShapeInterpreter.ticks = 0;
-        DoneImageMapModule();
+        testsim::EndFrameRun(savedTimer_);
         SimTest::TearDown();
     }
     void Start() {

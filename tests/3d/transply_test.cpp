@@ -75,15 +75,7 @@ protected:
         g_KeyboardHandler->SetKeyCode(kBombKey, false, false);
         frame.reset();
         world->Stop3D();
-        if (drawing_) {
-            g_ViewSelector.cameraRoutine = nullptr;
-            g_ViewSelector.viewMode = ViewSelector::kChaseMode;
-            g_ViewSelector.x = g_ViewSelector.y = g_ViewSelector.z = 0;
-            g_ViewSelector.heading = g_ViewSelector.pitch = g_ViewSelector.roll = 0;
-            g_FrameTimer = savedTimer_;
-            g_ShapeInterpreter.ticks = 0;
-            DoneImageMapModule();
-        }
+        if (drawing_) testsim::EndFrameRun(savedTimer_);
         DoneSoundModule();
         platform::SetSoundSink(nullptr);
         if (ownKeyboard_) DoneKeyboardModule();

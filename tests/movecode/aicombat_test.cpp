@@ -798,13 +798,7 @@ TEST_F(DogfightTest, ChaseView) {
         EXPECT_LT(frame.Count(253), 200) << "the frame left the window unpainted";
     }
     world->Stop3D();
-    g_ViewSelector.cameraRoutine = nullptr;
-    g_ViewSelector.viewMode = ViewSelector::kChaseMode;
-    g_ViewSelector.x = g_ViewSelector.y = g_ViewSelector.z = 0;
-    g_ViewSelector.heading = g_ViewSelector.pitch = g_ViewSelector.roll = 0;
-    g_FrameTimer = savedTimer;
-    g_ShapeInterpreter.ticks = 0;
-    DoneImageMapModule();
+    testsim::EndFrameRun(savedTimer);
 }
 
 }  // namespace

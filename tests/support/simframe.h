@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "3d/3dcode.h"
+#include "3d/3dcom.h"
+#include "3d/imagemap.h"
 #include "H/wrap.h"
 #include "3d/viewsel.h"
 #include "general/frametim.h"
@@ -104,6 +106,20 @@ inline void FixView(int32_t x, int32_t y, int32_t z, uint16_t heading, int16_t p
     v.heading = wrap::U16(-static_cast<int32_t>(heading));
     v.pitch = wrap::U16(-static_cast<int32_t>(pitchUp));
     v.roll = 0;
+}
+
+// After a run of frames: the view back to a plain chase view at the
+// origin, the frame timer as it was before, the shapes' clock at 0 and the
+// image maps given back, so the next test starts as the first did.
+inline void EndFrameRun(const FrameTimer& savedTimer) {
+    ViewSelector& v = g_ViewSelector;
+    v.cameraRoutine = nullptr;
+    v.viewMode = ViewSelector::kChaseMode;
+    v.x = v.y = v.z = 0;
+    v.heading = v.pitch = v.roll = 0;
+    g_FrameTimer = savedTimer;
+    g_ShapeInterpreter.ticks = 0;
+    DoneImageMapModule();
 }
 
 }  // namespace testsim
