@@ -626,8 +626,9 @@ TEST_F(FlightSheetTest, CampaignMissionsStartUpright) {
 
 // The stick through the game port: the joystick library serves slot 0 and
 // its calibrated axes fly the aircraft. Pushed forward the nose goes down,
-// pulled back it comes up, the aileron axis reaches the aileron; the
-// throttle lever sets the throttle that the top bar shows. Held forward
+// pulled back it comes up, the aileron axis rolls it right and left and
+// reaches the aileron; the throttle lever sets the throttle that the top
+// bar shows. Held forward
 // from the start of quick mission 2 (in the air) it flies the aircraft into
 // the ground: end reason 6, and the root switches once 500 frame ticks
 // have run on.
@@ -673,6 +674,26 @@ TEST_F(FlightStickTest, TheStickFliesTheAircraft) {
     ASSERT_EQ(a->flightFlags & 0x80, 0) << "quick mission 2 starts in the air";
     RunFrames(5);
     EXPECT_EQ(g_FlightModel.keyboardControl, 0);
+    // In level flight, where the wings lift, full right stick rolls to the
+    // right (bank and roll rate grow) and full left stick back to the left.
+    // At a negative angle of attack neither wing lifts and the stick gives
+    // no roll, so this runs before the elevator swings the nose about.
+    struct Roll {
+        int32_t position;
+        int sign;  // of the roll rate and the change of bank
+    };
+    for (const Roll& r : {Roll{platform::GamePort::kHighest, 1}, Roll{platform::GamePort::kLowest, -1}}) {
+        SCOPED_TRACE(r.position);
+        Stick(kAileronAxis, r.position);
+        RunFrames(10);
+        const auto before = static_cast<int16_t>(a->bank);
+        RunFrames(5);
+        const int change = static_cast<int16_t>(a->bank) - before;
+        EXPECT_EQ(change > 0 ? 1 : change < 0 ? -1 : 0, r.sign) << before << " -> " << static_cast<int16_t>(a->bank);
+        EXPECT_EQ(a->rates[2] > 0 ? 1 : a->rates[2] < 0 ? -1 : 0, r.sign) << a->rates[2];
+    }
+    Stick(kAileronAxis, 0);
+    RunFrames(30);
     struct Case {
         int axis;
         int32_t position;
