@@ -6,6 +6,7 @@
 #include "general/main.h"
 #include "graphics/wrapper.h"
 #include "platform/machine.h"
+#include "support/fmfree.h"
 
 namespace benchdemo {
 
@@ -20,6 +21,14 @@ inline void StartDemo() {
     g_ScreenRecord = new ScreenRecord;
     g_FileManager.Init();
     InitShapesModule();
+}
+
+// Everything StartDemo made given back, so the next benchmark starts clean.
+inline void StopDemo() {
+    testfiles::ReleaseFileManager();
+    DoneFileManModule();
+    delete g_ScreenRecord;
+    g_ScreenRecord = nullptr;
 }
 
 }  // namespace benchdemo

@@ -36,6 +36,7 @@
 #include "3d/world.h"
 #include "H/polyren.h"
 #include "bfields/career.h"
+#include "demo.h"
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/spanfill.h"
@@ -98,24 +99,7 @@ struct FrameScene {
         DoneImageMapModule();
         DoneShapesModule();
         SetBlendTable(nullptr);
-        // Everything the file manager holds goes, so the next run starts clean.
-        FileManager& fm = g_FileManager;
-        fm.CloseCdArea();
-        fm.CloseCd();
-        for (DirEntry& d : fm.dirs) {
-            FileManager::Close(d.pieceStream);
-            d.pieceStream = nullptr;
-            d.pieceFile = kNoFile;
-        }
-        while (fm.inUseList != nullptr) fm.ReleaseEntry(fm.inUseList);
-        fm.FreeMemory(SIZE_MAX);
-        ::operator delete(fm.rootsText);
-        ::operator delete(fm.rootsFileText);
-        fm.rootsText = nullptr;
-        fm.rootsFileText = nullptr;
-        DoneFileManModule();
-        delete g_ScreenRecord;
-        g_ScreenRecord = nullptr;
+        benchdemo::StopDemo();
     }
 };
 
@@ -151,23 +135,7 @@ struct DemoGame {
     ~DemoGame() {
         DoneImageMapModule();
         DoneShapesModule();
-        FileManager& fm = g_FileManager;
-        fm.CloseCdArea();
-        fm.CloseCd();
-        for (DirEntry& d : fm.dirs) {
-            FileManager::Close(d.pieceStream);
-            d.pieceStream = nullptr;
-            d.pieceFile = kNoFile;
-        }
-        while (fm.inUseList != nullptr) fm.ReleaseEntry(fm.inUseList);
-        fm.FreeMemory(SIZE_MAX);
-        ::operator delete(fm.rootsText);
-        ::operator delete(fm.rootsFileText);
-        fm.rootsText = nullptr;
-        fm.rootsFileText = nullptr;
-        DoneFileManModule();
-        delete g_ScreenRecord;
-        g_ScreenRecord = nullptr;
+        benchdemo::StopDemo();
     }
 };
 

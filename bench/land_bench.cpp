@@ -18,6 +18,7 @@
 #include "3d/world.h"
 #include "H/settings.h"
 #include "bfields/career.h"
+#include "demo.h"
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/spanfill.h"
@@ -81,23 +82,7 @@ struct LandScene {
         DoneImageMapModule();
         DoneShapesModule();
         SetBlendTable(nullptr);
-        FileManager& fm = g_FileManager;
-        fm.CloseCdArea();
-        fm.CloseCd();
-        for (DirEntry& d : fm.dirs) {
-            FileManager::Close(d.pieceStream);
-            d.pieceStream = nullptr;
-            d.pieceFile = kNoFile;
-        }
-        while (fm.inUseList != nullptr) fm.ReleaseEntry(fm.inUseList);
-        fm.FreeMemory(SIZE_MAX);
-        ::operator delete(fm.rootsText);
-        ::operator delete(fm.rootsFileText);
-        fm.rootsText = nullptr;
-        fm.rootsFileText = nullptr;
-        DoneFileManModule();
-        delete g_ScreenRecord;
-        g_ScreenRecord = nullptr;
+        benchdemo::StopDemo();
         g_Career.live = CareerRecord{};
     }
 };

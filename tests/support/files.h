@@ -14,6 +14,7 @@
 
 #include "databuild/dirtree.h"
 #include "files/fileman.h"
+#include "support/fmfree.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
 #include "platform/cdrom.h"
@@ -65,25 +66,6 @@ inline constexpr char kSmallTree[] =
 inline constexpr char kSmallFiles[] =
     "0F01 ROOTS.DIR\n0F02 DEFS2.DIR\n0F04 DEFS4.DIR\n0F06 DEFS6.DIR\n0F07 DEFS7.DIR\n"
     "C901 PRELOAD.TXT\n3401 SETTINGS.CFG\n6602 FONT2.FNT\n8C01 AREA1.LND\n";
-
-// Gives back everything the file manager holds: pieces in use or cached,
-// open streams, the CD area and routine, the roots texts.
-inline void ReleaseFileManager() {
-    FileManager& fm = g_FileManager;
-    fm.CloseCdArea();
-    fm.CloseCd();
-    for (DirEntry& d : fm.dirs) {
-        FileManager::Close(d.pieceStream);
-        d.pieceStream = nullptr;
-        d.pieceFile = kNoFile;
-    }
-    while (fm.inUseList != nullptr) fm.ReleaseEntry(fm.inUseList);
-    fm.FreeMemory(SIZE_MAX);
-    ::operator delete(fm.rootsText);
-    ::operator delete(fm.rootsFileText);
-    fm.rootsText = nullptr;
-    fm.rootsFileText = nullptr;
-}
 
 // A machine whose drives C: to F: are fresh host folders (no CD drive until
 // a test adds one), with a screen record for the CD layer's transfer buffer
