@@ -120,15 +120,7 @@ namespace {
 // maps, the first default career; all given back at the end.
 struct DemoGame {
     DemoGame() {
-        platform::MachineSettings settings;
-        settings.drives[2] = BRV_BINARY_DIR "/demo/game";
-        settings.drives[3] = BRV_BINARY_DIR "/demo/cd";
-        settings.cdLetter = 'D';
-        platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-        InitFileManModule();
-        g_ScreenRecord = new ScreenRecord;
-        g_FileManager.Init();
-        InitShapesModule();
+        benchdemo::StartDemo();
         InitImageMapModule();
         CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
     }

@@ -44,15 +44,7 @@ struct LandScene {
     ViewSelector view;
 
     LandScene() {
-        platform::MachineSettings settings;
-        settings.drives[2] = BRV_BINARY_DIR "/demo/game";
-        settings.drives[3] = BRV_BINARY_DIR "/demo/cd";
-        settings.cdLetter = 'D';
-        platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-        InitFileManModule();
-        g_ScreenRecord = new ScreenRecord;
-        g_FileManager.Init();
-        InitShapesModule();
+        benchdemo::StartDemo();
         InitImageMapModule();
         SetBlendTable(blend.data());
         SetFillMode(1);
