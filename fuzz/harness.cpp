@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string g_folder;
+std::string g_disc;  // the private disc, when a target asks for one
 std::map<uint16_t, std::string> g_paths;  // the DOS path of each planted file number
 std::vector<uint8_t> g_page;
 
@@ -31,6 +32,7 @@ void StopInput(int) { throw Stop{}; }
 void RemoveFolder() {
     std::error_code ec;
     fs::remove_all(g_folder, ec);
+    if (!g_disc.empty()) fs::remove_all(g_disc, ec);
 }
 
 }  // namespace
@@ -46,12 +48,38 @@ void Start() {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
     platform::MachineSettings settings;
     settings.drives[2] = g_folder;
-    settings.drives[3] = BRV_DEMO_DIR "/cd";  // read as it stands: the landscape's heights
+    // Read as it stands (the landscape's heights), or through the links.
+    settings.drives[3] = g_disc.empty() ? std::string(BRV_DEMO_DIR "/cd") : g_disc;
     platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
     platform::TheMachine().SetExitRoutine(StopInput);
     InitFileManModule();
     g_ScreenRecord = new ScreenRecord;
     g_FileManager.Init();
+}
+
+void UsePrivateDisc() {
+    if (!g_disc.empty()) return;
+    char folder[] = "/tmp/brvfuzzcd-XXXXXX";
+    if (mkdtemp(folder) == nullptr) std::abort();
+    g_disc = folder;
+    const fs::path from = BRV_DEMO_DIR "/cd";
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
+        const fs::path to = g_disc / fs::relative(e.path(), from);
+        if (e.is_directory()) fs::create_directories(to);
+        else fs::create_symlink(e.path(), to);
+    }
+}
+
+void PlantOnDisc(const char* path, const uint8_t* data, std::size_t count, std::size_t size) {
+    DropFiles();
+    const fs::path to = fs::path(g_disc) / path;
+    std::error_code ec;
+    fs::remove(to, ec);
+    std::FILE* f = std::fopen(to.c_str(), "wb");
+    if (f == nullptr) std::abort();
+    if (count > 0) std::fwrite(data, 1, count, f);
+    std::fclose(f);
+    if (size > count) fs::resize_file(to, size);
 }
 
 void Plant(const char* dosPath, const uint8_t* data, std::size_t size) {

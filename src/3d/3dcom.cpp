@@ -50,9 +50,9 @@ constexpr int kLineNoCases = 366;
 
 // Subroutines nest at most this deep; one shape (or one walk over a
 // composite's parts) runs at most this many instructions. Both lie far
-// beyond any shape the tools write.
+// beyond any shape the tools write, and a loop in hostile code ends soon.
 constexpr int32_t kMaxCallDepth = 32;
-constexpr uint32_t kMaxSteps = 1u << 20;
+constexpr uint32_t kMaxSteps = 1u << 15;
 
 constexpr int kFixedShift = 16;
 constexpr uint8_t kDestroyed = 255;

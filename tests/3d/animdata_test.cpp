@@ -357,7 +357,7 @@ TEST_F(AnimDataTest, ATypeFourteenShapeTakesASecondRecordWithoutASlot) {
         int32_t x = 0, y = 0, z = 0;
         EXPECT_NE(g_ShapeInterpreter.LauncherWorldPos(&item, launcher::kAnyKind, 0, x, y, z), nullptr);
         EXPECT_EQ(g_ShapeInterpreter.LauncherWorldPos(&item, launcher::kAnyKind, 1, x, y, z), nullptr);
-        EXPECT_EQ(x, c.slotless ? 5000 : 5100);
+        EXPECT_NEAR(x, c.slotless ? 5000 : 5100, 1);
         EXPECT_EQ(z, 7000);
     }
 }

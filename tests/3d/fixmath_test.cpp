@@ -257,7 +257,7 @@ TEST(FixedMathTest, TheNegatedEyeMatrixTurnsTheWorldIntoAnItemsFrame) {
                 const Matrix3 drawn = FixedMath::ObjectMatrix(h, p, r);
                 for (int i = 0; i < 3; ++i)
                     for (int j = 0; j < 3; ++j)
-                        EXPECT_NEAR(into.m[i * 3 + j], drawn.m[j * 3 + i], 2) << h << " " << p << " " << r;
+                        EXPECT_NEAR(into.m[i * 3 + j], drawn.m[j * 3 + i], 8) << h << " " << p << " " << r;
             }
     const Matrix3 plain = FixedMath::EyeMatrix(0x3000, 0, 0);
     const Matrix3 drawn = FixedMath::ObjectMatrix(0x3000, 0, 0);

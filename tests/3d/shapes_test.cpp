@@ -324,6 +324,7 @@ TEST_F(ShapesTest, EveryFormThePartsAllowLoads) {
     for (const Hostile& h : allowed) {
         RestartShapes();
         WriteShape(1, h.file);
+        EXPECT_NE(g_ShapeManager.GetShape(1), nullptr) << h.name;
         EXPECT_TRUE(g_ShapeManager.Loaded(1)) << h.name;
     }
 }

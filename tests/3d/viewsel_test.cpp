@@ -164,6 +164,7 @@ TEST_F(ViewTest, RestrictedTargetingLooksAlongTheCandidatesDrawnNose) {
             e->pitch = c.p;
             e->roll = c.r;
             view.found[1] = nullptr;
+            view.target = nullptr;
             Press({0xE4});
             EXPECT_EQ(view.target, mirrored ? nullptr : e) << (mirrored ? "mirrored" : "drawn");
             e->SetDestroyed(true);  // out of the next search
