@@ -61,9 +61,9 @@ TEST_F(ViewGoldenTest, OutsideModes) {
 
 // A look to the left from the cockpit turns about the aircraft's own axes:
 // level, the aircraft beside it stands on the horizontal middle line with
-// the lorries below; banked 45 degrees (left wing down) the look runs along
-// the lowered wing, down onto the lorries, with the aircraft beside it
-// above them, and the view is not rolled.
+// the lorries below out of sight; banked 45 degrees (left wing down) the
+// look runs along the lowered wing, down onto the lorries, which stand in
+// a level row (the view is not rolled).
 TEST_F(ViewGoldenTest, ASideLookFromTheCockpitFollowsTheBank) {
     Aircraft* own = AddAircraft(kAt, kHeightAbove, kAt, 0x0000);
     AddAircraft(kAt - 3000, kHeightAbove, kAt, 0x0000);
