@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,20 +67,32 @@ void UsePrivateDisc() {
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
         const fs::path to = g_disc / fs::relative(e.path(), from);
         if (e.is_directory()) fs::create_directories(to);
-        else fs::create_symlink(e.path(), to);
+        else {
+            // Hard links (a copy across file systems): the disc's files lie
+            // inside the drive's folder, as the file system demands.
+            std::error_code ec;
+            fs::create_hard_link(e.path(), to, ec);
+            if (ec) fs::copy_file(e.path(), to);
+        }
     }
 }
 
-void PlantOnDisc(const char* path, const uint8_t* data, std::size_t count, std::size_t size) {
+void PlantOnDisc(const char* path, const uint8_t* data, std::size_t count, std::size_t size, int copies,
+                 std::size_t every) {
     DropFiles();
     const fs::path to = fs::path(g_disc) / path;
     std::error_code ec;
     fs::remove(to, ec);
     std::FILE* f = std::fopen(to.c_str(), "wb");
     if (f == nullptr) std::abort();
-    if (count > 0) std::fwrite(data, 1, count, f);
+    for (int i = 0; i < copies && count > 0; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i) * every;
+        if (at >= size) break;
+        std::fseek(f, static_cast<long>(at), SEEK_SET);
+        std::fwrite(data, 1, std::min(count, size - at), f);
+    }
     std::fclose(f);
-    if (size > count) fs::resize_file(to, size);
+    if (size > fs::file_size(to)) fs::resize_file(to, size);
 }
 
 void Plant(const char* dosPath, const uint8_t* data, std::size_t size) {

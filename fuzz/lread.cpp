@@ -6,7 +6,6 @@
 // the blocks around the eye decoded into level images), then world ticks
 // with the eye moved on, which move the window and read in the background.
 #include <algorithm>
-#include <vector>
 
 #include "3d/3dcode.h"
 #include "3d/grndalt.h"
@@ -21,25 +20,11 @@ namespace {
 
 constexpr const char* kAreaFiles[] = {"BRV/LANDSCAP/AREA1E.LND", "BRV/LANDSCAP/AREA1S.LND",
                                       "BRV/LANDSCAP/AREA1W.LND", "BRV/LANDSCAP/AREA1N.LND"};
-constexpr int kAreaRecords = kAreaBlocks * kAreaBlocks;
 constexpr int kLines = 21;                     // the window's lines, one a block east
 constexpr size_t kPayloadMost = 2 * kLandRecordBytes;
 constexpr int32_t kEyeBlocks = 10;             // the eye's block from the area's corner
 constexpr uint16_t kEast = 0x4000;
 constexpr int kTicks = 40;
-
-// Each file: `records` long, the payload at the start of every line run
-// the window reads when heading east (a line of the east file is a column
-// of blocks, 112 records on from the one before).
-std::vector<uint8_t> AreaFile(const uint8_t* payload, size_t count, size_t records) {
-    std::vector<uint8_t> file(records * kLandRecordBytes, 0);
-    for (int line = 0; line < kLines; ++line) {
-        const size_t at = static_cast<size_t>(line) * kAreaBlocks * kLandRecordBytes;
-        if (at >= file.size()) break;
-        std::copy_n(payload, std::min(count, file.size() - at), file.begin() + static_cast<long>(at));
-    }
-    return file;
-}
 
 void Start() {
     fuzz::UsePrivateDisc();
@@ -60,8 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t count = std::min(size - 2, kPayloadMost);
     LandscapeStreamer& ls = g_LandscapeStreamer;
     ls.Shutdown();
-    const std::vector<uint8_t> file = AreaFile(payload, count, records);
-    for (const char* path : kAreaFiles) fuzz::PlantOnDisc(path, file.data(), file.size(), file.size());
+    // Each file `records` long, the payload at the start of every line run
+    // the window reads when heading east (a line of the east file is a
+    // column of blocks, 112 records on from the one before).
+    const size_t bytes = records * kLandRecordBytes;
+    for (const char* path : kAreaFiles)
+        fuzz::PlantOnDisc(path, payload, count, bytes, kLines, static_cast<size_t>(kAreaBlocks) * kLandRecordBytes);
 
     ViewSelector& v = g_ViewSelector;
     const LandArea& area = kLandAreas[0];
