@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string g_folder;
+std::string g_disc;  // the private disc, when a target asks for one
 std::map<uint16_t, std::string> g_paths;  // the DOS path of each planted file number
 std::vector<uint8_t> g_page;
 
@@ -31,6 +33,7 @@ void StopInput(int) { throw Stop{}; }
 void RemoveFolder() {
     std::error_code ec;
     fs::remove_all(g_folder, ec);
+    if (!g_disc.empty()) fs::remove_all(g_disc, ec);
 }
 
 }  // namespace
@@ -46,12 +49,50 @@ void Start() {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
     platform::MachineSettings settings;
     settings.drives[2] = g_folder;
-    settings.drives[3] = BRV_DEMO_DIR "/cd";  // read as it stands: the landscape's heights
+    // Read as it stands (the landscape's heights), or through the links.
+    settings.drives[3] = g_disc.empty() ? std::string(BRV_DEMO_DIR "/cd") : g_disc;
     platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
     platform::TheMachine().SetExitRoutine(StopInput);
     InitFileManModule();
     g_ScreenRecord = new ScreenRecord;
     g_FileManager.Init();
+}
+
+void UsePrivateDisc() {
+    if (!g_disc.empty()) return;
+    char folder[] = "/tmp/brvfuzzcd-XXXXXX";
+    if (mkdtemp(folder) == nullptr) std::abort();
+    g_disc = folder;
+    const fs::path from = BRV_DEMO_DIR "/cd";
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
+        const fs::path to = g_disc / fs::relative(e.path(), from);
+        if (e.is_directory()) fs::create_directories(to);
+        else {
+            // Hard links (a copy across file systems): the disc's files lie
+            // inside the drive's folder, as the file system demands.
+            std::error_code ec;
+            fs::create_hard_link(e.path(), to, ec);
+            if (ec) fs::copy_file(e.path(), to);
+        }
+    }
+}
+
+void PlantOnDisc(const char* path, const uint8_t* data, std::size_t count, std::size_t size, int copies,
+                 std::size_t every) {
+    DropFiles();
+    const fs::path to = fs::path(g_disc) / path;
+    std::error_code ec;
+    fs::remove(to, ec);
+    std::FILE* f = std::fopen(to.c_str(), "wb");
+    if (f == nullptr) std::abort();
+    for (int i = 0; i < copies && count > 0; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i) * every;
+        if (at >= size) break;
+        std::fseek(f, static_cast<long>(at), SEEK_SET);
+        std::fwrite(data, 1, std::min(count, size - at), f);
+    }
+    std::fclose(f);
+    if (size > fs::file_size(to)) fs::resize_file(to, size);
 }
 
 void Plant(const char* dosPath, const uint8_t* data, std::size_t size) {

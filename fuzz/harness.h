@@ -19,6 +19,17 @@ struct Stop {};
 // Once per process: the machine, drive C: and the file system.
 void Start();
 
+// Before Start: drive D: becomes a private folder of hard links to the demo's
+// disc, so that a target may put its own bytes in place of one of the
+// disc's files (PlantOnDisc) while the disc itself is never written.
+void UsePrivateDisc();
+// Replaces a file of the private disc (its path below the disc's root)
+// with the bytes, padded with zeros to `size` bytes when that is larger
+// (the padding stays a hole in the host file); with `copies` above 1 the
+// bytes stand again every `every` bytes below `size`.
+void PlantOnDisc(const char* path, const uint8_t* data, std::size_t count, std::size_t size, int copies = 1,
+                 std::size_t every = 0);
+
 // Writes the bytes as the file at a DOS path of drive C:, or as the file of
 // a file number (at the path the demo's directories give it).
 void Plant(const char* dosPath, const uint8_t* data, std::size_t size);
