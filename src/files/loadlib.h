@@ -36,9 +36,9 @@ struct CodeSlot {
     // marker is at or after `destination`. The file must be the library the
     // digest table gives for that number, byte for byte: anything else (a
     // damaged or foreign file, or no library of that number) ends in a
-    // fatal report naming the file, before any of it is run. Returns where the loaded code
-    // ends: the start of its end mark, where a further library's head block
-    // may be stacked.
+    // fatal report naming the file, before any of it is run. Returns where
+    // the loaded code ends: the start of its end mark, where a further
+    // library's head block may be stacked.
     static uint8_t* LoadLibrary(CodeSlot& slot, uint8_t* destination, const char* keycode,
                                 uint16_t fileNumber);
     // The same for a library file already in memory.

@@ -164,7 +164,9 @@ void Machine::WatchPowerOffTime(int64_t seconds) {
 void PowerWatch::Reset(HostClock clock, EndRoutine end) {
     clock_ = clock != nullptr ? clock : HostMonotonic;
     end_ = end != nullptr ? end : EndAtOnce;
-    asked_ = served_ = presses_ = 0;
+    asked_ = 0;
+    served_ = 0;
+    presses_ = 0;
     askedAt_ = 0;
     deadline_ = -1;
 }

@@ -509,6 +509,40 @@ TEST_F(FileSelTest, TheTitleLoadsAnyCampaign) {
     EXPECT_NE(dynamic_cast<ShellSheet*>(TopSheet), nullptr);
 }
 
+// A damaged game chosen on the title's load frame: the frame stays, with
+// the box that names the file and why; the title stays the title.
+TEST_F(FileSelTest, TheTitleToldOfARefusedGameKeepsItsFrame) {
+    Career(0);
+    PutSave("BROKEN.CBV", 0);
+    std::string bytes = testfiles::ReadBytes(saves / "BROKEN.CBV");
+    bytes[682] = static_cast<char>(0xFF);
+    testfiles::WriteBytes(saves / "BROKEN.CBV", bytes);
+    Start(NewTitleSheet);
+    RunFrames(1);
+    auto* t = dynamic_cast<TitleSheet*>(TopSheet);
+    ASSERT_NE(t, nullptr);
+    TopSheet->ChildSheet(NewTitleLoadFrame(title::kLoadFramePlace, TopSheet->window, &t->result));
+    RunFrames(2);
+    auto* frame = dynamic_cast<TitleLoadFrame*>(t->firstChild);
+    ASSERT_NE(frame, nullptr);
+    SelectSavedGame(frame, Row(frame, 0));
+    const uint8_t result = t->result;
+    printed.Clear();
+    LoadFromTitle(frame, nullptr);
+    RunFrames(3);
+    EXPECT_EQ(t->result, result);
+    EXPECT_EQ(TopSheet, t);
+    EXPECT_EQ(t->firstChild, frame);
+    auto* box = dynamic_cast<MessageBox*>(frame->firstChild);
+    ASSERT_NE(box, nullptr);
+    const std::vector<std::string> texts = printed.Strings();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "BROKEN.CBV cannot be loaded: the file is damaged."), texts.end());
+    box->Close(7);
+    RunFrames(3);
+    EXPECT_EQ(frame->firstChild, nullptr);
+    EXPECT_EQ(t->firstChild, frame);
+}
+
 // A new career as far as the screens go today: the set-up with a typed
 // name, its start (the mission's video, then the shell until the flight
 // exists), the hub's save under a typed name; then, from the title, the
