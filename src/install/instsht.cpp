@@ -247,6 +247,9 @@ int32_t InstallSheet::StartInstall(Sheet* sheet, UiElement*) {
         self->status = kNoFolder;
         return 0;
     }
+    // Until the last file is copied the installed game runs from the disc;
+    // a destination that cannot take it fails again in the copy, which says so.
+    PrepareRoots(self->state);
     sheet->OnChildClosed = static_cast<SheetRoutine>(&InstallSheet::CopyFinished);
     Sheet* frame = NewCopyProgressFrame({0, 0}, sheet->window, &self->state);
     if (!sheet->ChildSheet(frame)) delete frame;

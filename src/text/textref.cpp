@@ -15,6 +15,7 @@
 
 #include "H/settings.h"
 #include "H/wrap.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 
 namespace {
@@ -253,6 +254,18 @@ char* TextManager::TextAddress(uint8_t* block, uint8_t index) {
 }
 
 char* TextManager::GetString(TextRef ref) { return TextAddress(GetBlock(ref), IndexOf(ref)); }
+
+bool TextManager::Holds(TextRef ref) {
+    if (ref > kHighestFileText || !g_FileManager.Names(static_cast<uint16_t>(kTextBlockFiles + BlockNumber(ref))))
+        return false;
+    const uint8_t* block = GetBlock(ref);
+    const uint8_t type = TypeOf(block);
+    if (!FileType(type) || IndexOf(ref) > block[textblock::kHighest]) return false;
+    if (type != kPlainTexts && type != kTemplates) return true;
+    const uint32_t size = BlockBytes(block);
+    const uint32_t at = textblock::kTexts + Get16(block + textblock::kOffsets + 2u * IndexOf(ref));
+    return at < size && std::memchr(block + at, '\0', size - at) != nullptr;
+}
 
 uint8_t* TextManager::BlockOf(TextRef ref) {
     uint8_t* block = blocks[BlockNumber(ref)];

@@ -186,6 +186,11 @@ public:
     char* TextAddress(uint8_t* block, uint8_t index);
     char* GetString(TextRef ref);
     uint8_t* BlockOf(TextRef ref);
+    // Whether a ref names a text of a block file that is there (a ref read
+    // from a saved game): the file, a block of a file type, the index in
+    // it and, for plain texts and templates, the text ending inside it.
+    // Never fatal; it loads the block as the on-demand block.
+    bool Holds(TextRef ref);
 
     // --- Dynamic texts ------------------------------------------------------------
     TextRef NewDynamicText(std::size_t length, char** address);

@@ -101,6 +101,15 @@ Sheet* CreateNoticeBox(VirtualPoint position, Window* parent) {
     return box;
 }
 
+Sheet* CreateFailureBox(VirtualPoint position, Window* parent, TextRef body) {
+    MessageBox* box = MakeBox(position, parent, kNoticePicture, kTitleOther);
+    const TextRef kept = g_TextManager != nullptr ? g_TextManager->MakePermanent(&box->textPage, body) : body;
+    box->AddElement(forms::kAddDrawn,
+                    Text(160, 2400, 9600, kOtherBodyHeight, kept, kBodyFont, kBodyColour, kBodyStyle));
+    AddCloseButton(box);
+    return box;
+}
+
 Sheet* CreateStatusBox(VirtualPoint position, Window* parent, int16_t code) {
     return ListBox(position, parent, kStatusPicture, code, kStatusTitleLimit, kStatusList);
 }

@@ -1,6 +1,8 @@
 // The settings file and the saved-games header.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "H/build.h"
@@ -8,7 +10,9 @@
 #include "files/fileman.h"
 #include "files/fileblk.h"
 #include "general/comms.h"
+#include "general/main.h"
 #include "general/maths.h"
+#include "graphics/wrapper.h"
 #include "hardware/miles.h"
 #include "input/analpub.h"
 #include "platform/dos.h"
@@ -36,6 +40,14 @@ constexpr int16_t kTopVolume = 127;
 constexpr int32_t kTopGameType = 3;
 constexpr int16_t kNarrowestFlight = 320;
 constexpr int16_t kWidestFlight = 4096;
+constexpr int16_t kMenuWidth = 640;
+constexpr int32_t kVirtualUnits = 25600;   // a width must divide the screen's virtual units
+constexpr int kWidthStep = 4;
+// The bits each set has; a set with any other bit set was not written by
+// the game.
+constexpr uint16_t kSetABits = 0x00FF;
+constexpr uint16_t kSetBBits = 0x01FF;
+constexpr uint8_t kSetCBits = 0x7F;
 constexpr int kSlotFileBytes = 2;
 constexpr int kItemsAt = 8 * kDeviceSlotBytes;
 
@@ -58,13 +70,28 @@ void SetDefaults(SettingsRecord& r) {
     if (g_CommsObject.alternateSettings) r.digitalVolume = kAlternateDigitalVolume;
 }
 
+// A flight width the screen can open: the menus' 640 (either sign), or a
+// width of 4:3 modes that divides the virtual units and that the screen's
+// mode list holds (linear when positive, banked when negative). Any other
+// stops the flight at its start.
+bool FlightWidthUsable(int16_t w) {
+    if (w == kMenuWidth || w == -kMenuWidth) return true;
+    const int width = w < 0 ? -w : w;
+    if (width < kNarrowestFlight || width > kWidestFlight || kVirtualUnits % width != 0 || width % kWidthStep != 0)
+        return false;
+    if (g_ScreenRecord == nullptr) return true;
+    int16_t modes[ScreenRecord::kVesaModes];
+    g_ScreenRecord->ProbeVesaModes(modes);
+    return std::find(std::begin(modes), std::end(modes), w) != std::end(modes);
+}
+
 template <typename T>
 void Keep(T& field, T low, T high, T fallback) {
     if (field < low || field > high) field = fallback;
 }
 
-// A field out of its range takes its default; bit sets and device words
-// are kept as stored.
+// A field out of what the game can use takes its default; the device
+// words are kept as stored (each bit is an input item).
 void CheckRanges(SettingsRecord& r) {
     Keep<uint8_t>(r.objectDetail, 0, kTopLevel, kObjectDetailDefault);
     Keep<int16_t>(r.choiceSetting, 0, kTopLevel, kChoiceDefault);
@@ -77,8 +104,10 @@ void CheckRanges(SettingsRecord& r) {
     Keep<int16_t>(r.effectsLevel, 0, kTopVolume, kVolumeDefault);
     Keep<int16_t>(r.musicVolume, 0, kTopVolume, kVolumeDefault);
     Keep<int32_t>(r.gameType, 0, kTopGameType, 0);
-    const int width = r.flightScreenWidth < 0 ? -r.flightScreenWidth : r.flightScreenWidth;
-    if (width < kNarrowestFlight || width > kWidestFlight) r.flightScreenWidth = kFlightWidthDefault;
+    if (!FlightWidthUsable(r.flightScreenWidth)) r.flightScreenWidth = kFlightWidthDefault;
+    if ((r.optionSetA & ~kSetABits) != 0) r.optionSetA = kSetADefaults;
+    if ((r.optionSetB & ~kSetBBits) != 0) r.optionSetB = kSetBDefaults;
+    if ((r.detailSetC & ~kSetCBits) != 0) r.detailSetC = kSetCDefaults;
 }
 
 void ApplyVolumes(const SettingsRecord& r) {

@@ -198,4 +198,47 @@ TEST(InstallProgram, InstallsTheDemoDiscAndTheGameRunsFromTheResult) {
     }
 }
 
+// The install program powered off in the middle of its copy: the tree it
+// leaves runs the game from the disc (its ROOTS.DIR puts every directory
+// of the game on the disc; the disc's own ROOTS.DIR is never copied), and
+// the install run again completes it.
+TEST(InstallProgram, AnInterruptedInstallRunsFromTheDiscUntilASecondOneCompletesIt) {
+    const fs::path disc = fs::path(BRV_BINARY_DIR) / "demo" / "cd" / "BRV";
+    const std::string tab = "0f", enter = "1c";
+    fs::path c = fs::temp_directory_path() / ("brvcut-" + std::to_string(::getpid()));
+    fs::remove_all(c);
+    fs::create_directories(c);
+    const fs::path game = c / "MERVO" / "BRV";
+    fs::path script = c.parent_path() / (c.filename().string() + ".txt");
+    // Install (option 2) at 2.6 s; the power goes at 3 s, a few files in.
+    testfiles::WriteBytes(script, KeyScript({{2000, "shift+" + tab}, {2400, "shift+" + tab},
+                                             {2450, "shift+" + tab}, {2600, enter}}));
+    ProgramRun cut = RunWithDisc(disc, c, "install", script.string(), 3);
+    EXPECT_EQ(cut.status, 0) << cut.out;
+    const std::string roots = testfiles::ReadBytes(game / "ROOTS.DIR");
+    const std::string fromDisc =
+        "0\t\t.\\.\r\n1\t\tD:\\BRV\\.\r\n2\t\tD:\\BRV\\.\r\n3\t\tD:\\BRV\\.\r\n4\t1\tSYSTEM\r\n";
+    EXPECT_EQ(roots.substr(0, fromDisc.size()), fromDisc) << roots;
+    EXPECT_FALSE(fs::exists(game / "SHAPES"));  // the copy did not get that far
+    ProgramRun brv = RunWithDisc(game, c, "brv /f", "", 3);
+    EXPECT_EQ(brv.status, 0) << brv.out;
+    EXPECT_EQ(brv.out.find("ERROR"), std::string::npos) << brv.out;
+    EXPECT_EQ(brv.out.find("\t.\\.\\SYSTEM\\"), std::string::npos);  // nothing read from the install yet
+    EXPECT_NE(brv.out.find("D:\\BRV\\.\\SYSTEM\\"), std::string::npos);
+
+    // The install again, through to its end, as the first test's option 2.
+    testfiles::WriteBytes(script, KeyScript({{2000, "shift+" + tab}, {2400, "shift+" + tab}, {2450, "shift+" + tab},
+                                             {2600, enter}, {40000, tab}, {40300, enter}, {41000, enter}}));
+    ProgramRun again = RunWithDisc(disc, c, "install", script.string(), 300);
+    EXPECT_EQ(again.status, 0) << again.out;
+    const std::string done = testfiles::ReadBytes(game / "ROOTS.DIR");
+    const std::string installed = "0\t\t.\\.\r\n1\t\t.\\.\r\n2\t\tD:\\BRV\\.\r\n3\t\tD:\\BRV\\.\r\n";
+    EXPECT_EQ(done.substr(0, installed.size()), installed) << done;
+    brv = RunWithDisc(game, c, "brv /f", "", 3);
+    EXPECT_EQ(brv.status, 0) << brv.out;
+    EXPECT_NE(brv.out.find("\t.\\.\\SYSTEM\\"), std::string::npos);
+    fs::remove_all(c);
+    fs::remove(script);
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "files/filesave.h"
 #include "files/fileman.h"
+#include "general/main.h"
+#include "graphics/wrapper.h"
 #include "platform/dos.h"
 #include "support/fatal.h"
 #include "support/files.h"
@@ -182,6 +184,13 @@ TEST_F(SettingsFileTest, EachFieldOutOfRangeAloneTakesItsDefault) {
         {"game type 4", [](SettingsRecord& r) { r.gameType = 4; }, [](SettingsRecord& r) { r.gameType = 0; }},
         {"width 100", [](SettingsRecord& r) { r.flightScreenWidth = 100; }, [](SettingsRecord& r) { r.flightScreenWidth = -640; }},
         {"width -5000", [](SettingsRecord& r) { r.flightScreenWidth = -5000; }, [](SettingsRecord& r) { r.flightScreenWidth = -640; }},
+        // Byte 83 of the file = 189: -579, a width no display mode has.
+        {"width -579", [](SettingsRecord& r) { r.flightScreenWidth = -579; }, [](SettingsRecord& r) { r.flightScreenWidth = -640; }},
+        {"width 0", [](SettingsRecord& r) { r.flightScreenWidth = 0; }, [](SettingsRecord& r) { r.flightScreenWidth = -640; }},
+        {"width 1000", [](SettingsRecord& r) { r.flightScreenWidth = 1000; }, [](SettingsRecord& r) { r.flightScreenWidth = -640; }},
+        {"option set A bit 8", [](SettingsRecord& r) { r.optionSetA = 0x0155; }, [](SettingsRecord& r) { r.optionSetA = 0xC4; }},
+        {"option set B bit 9", [](SettingsRecord& r) { r.optionSetB = 0x0203; }, [](SettingsRecord& r) { r.optionSetB = 0xEB; }},
+        {"detail set C bit 7", [](SettingsRecord& r) { r.detailSetC = 0x81; }, [](SettingsRecord& r) { r.detailSetC = 0x7E; }},
     };
     for (const Case& c : cases) {
         SettingsRecord spoiled = base;
@@ -193,6 +202,43 @@ TEST_F(SettingsFileTest, EachFieldOutOfRangeAloneTakesItsDefault) {
         c.fix(expected);
         EXPECT_EQ(Bytes(g_Settings), Bytes(expected)) << c.what;
     }
+}
+
+// The settings file reaches the disk under its temporary name before it
+// takes its own, and the folder after.
+TEST_F(SettingsFileTest, TheFileReachesTheDiskBeforeAndAfterItsRename) {
+    LoadSettings();
+    std::vector<std::string> journal;
+    platform::TheMachine().Dos().SetJournal(&journal);
+    ASSERT_TRUE(SaveSettingsFile());
+    platform::TheMachine().Dos().SetJournal(nullptr);
+    const std::string folder = saves_.string();
+    EXPECT_EQ(journal, (std::vector<std::string>{"commit " + folder + "/" + kTemporaryName,
+                                                 "rename " + folder + "/" + kTemporaryName + " " + folder + "/SETTINGS.CFG",
+                                                 "commit " + folder}));
+}
+
+// A flight width must be one the screen's mode list holds (the menus' 640
+// always is): the demo's card lists 640, 800, 1024 and 1280 pixels wide,
+// and 320 banked; 1600 and 400 divide the screen but are no mode of it.
+TEST_F(SettingsFileTest, AFlightWidthMustBeAModeOfTheScreen) {
+    LoadSettings();
+    SettingsRecord base = g_Settings;
+    auto screen = std::make_unique<ScreenRecord>();
+    g_ScreenRecord = screen.get();
+    const struct {
+        int16_t width;
+        int16_t loaded;
+    } cases[] = {{800, 800}, {-1024, -1024}, {640, 640}, {-640, -640}, {-320, -320}, {1600, -640}, {-400, -640}};
+    for (const auto& c : cases) {
+        SettingsRecord stored = base;
+        stored.flightScreenWidth = c.width;
+        Put("SETTINGS.CFG", WriteSettingsFile(stored));
+        SettingsModuleInit();
+        LoadSettings();
+        EXPECT_EQ(g_Settings.flightScreenWidth, c.loaded) << c.width;
+    }
+    g_ScreenRecord = nullptr;
 }
 
 TEST_F(SettingsFileTest, WorkingCopy) {
