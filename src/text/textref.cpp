@@ -167,6 +167,7 @@ std::size_t FillTemplate(const char* text, int n, const std::string* params, int
 
 TextManager* g_TextManager = nullptr;
 std::vector<PrintedText>* g_PrintLog = nullptr;
+PrintWatch* g_PrintWatch = nullptr;
 
 // --- Construction -----------------------------------------------------------------
 
@@ -886,7 +887,8 @@ VirtualPoint TextManager::DrawLines(const TextLine* records, Window& window, int
                                     VirtualPoint box, uint16_t style, int32_t lineHeight, int32_t spaceWidth,
                                     int32_t extra, int escape) {
     int32_t baseline = 0;
-    window.FontMetrics(nullptr, &baseline, nullptr);
+    int32_t fontHeight = 0;
+    window.FontMetrics(nullptr, &baseline, &fontHeight);
     int placement = (style & textstyle::kPlacement) >> textstyle::kPlacementShift;
     VirtualPoint endPoint = position;
     int32_t top = position.y;
@@ -905,6 +907,9 @@ VirtualPoint TextManager::DrawLines(const TextLine* records, Window& window, int
         }
         const int32_t lineStart = x;
         const char* end = line.start + line.characters;
+        if (g_PrintWatch != nullptr && line.characters > 0)
+            g_PrintWatch->Line(window, records[0].start, {x, share > 0 ? box.x : line.width, top, fontHeight},
+                               {position.x, box.x, position.y, box.y});
         for (const char* p = line.start; p < end;) {
             Step step = NextStep(p, escape);
             if (step.piece == Piece::End) break;
@@ -938,6 +943,12 @@ VirtualPoint TextManager::DrawLines(const TextLine* records, Window& window, int
     return endPoint;
 }
 
+namespace {
+void Misfit(Window& window, const char* string, VirtualPoint position, VirtualPoint box, const char* why) {
+    if (g_PrintWatch != nullptr) g_PrintWatch->Misfit(window, string, {position.x, box.x, position.y, box.y}, why);
+}
+}  // namespace
+
 VirtualPoint& TextManager::PrintString(VirtualPoint& end, Window& window, VirtualPoint position, VirtualPoint box,
                                        uint16_t style, const char* string) {
     if (g_PrintLog != nullptr) g_PrintLog->push_back({printingRef, string, position, box, style});
@@ -958,10 +969,12 @@ VirtualPoint& TextManager::PrintString(VirtualPoint& end, Window& window, Virtua
     if ((style & textstyle::kSingleLine) != 0) {
         if ((style & textstyle::kSingleNeedsWidth) != 0 && box.x == 0) Fail(kLineSingleNoWidth);
         if (box.x > 0) {
-            BreakLines(lines, kMostLines, window, string, box.x, space, extra, escape);
+            if (BreakLines(lines, kMostLines, window, string, box.x, space, extra, escape) != 1)
+                Misfit(window, string, position, box, "cut at its box's width");
         } else if (BreakLines(lines, kMostLines, window, string, kSingleLineWidth, space, extra, escape) != 1) {
             Fail(kLineSingleTooLong);
         }
+        if (box.y > 0 && fontHeight > box.y) Misfit(window, string, position, box, "its font is taller than its box");
         if (box.y > 0) position.y += (box.y - lineHeight) / 2;
         end = DrawLines(lines, window, 1, position, box, style, lineHeight, space, extra, escape);
         return end;
@@ -972,7 +985,10 @@ VirtualPoint& TextManager::PrintString(VirtualPoint& end, Window& window, Virtua
     int fit = lineHeight > 0 ? box.y / lineHeight : count;
     int drawn = std::min({count, fit, kMostLines});
     end = DrawLines(lines, window, drawn, position, box, style, lineHeight, space, extra, escape);
-    if (drawn < count) end.x = kTextLeftOut;
+    if (drawn < count) {
+        end.x = kTextLeftOut;
+        Misfit(window, string, position, box, drawn == 0 ? "its font is taller than its box" : "lines left out of its box");
+    }
     return end;
 }
 
