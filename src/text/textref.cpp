@@ -908,7 +908,7 @@ VirtualPoint TextManager::DrawLines(const TextLine* records, Window& window, int
         const int32_t lineStart = x;
         const char* end = line.start + line.characters;
         if (g_PrintWatch != nullptr && line.characters > 0)
-            g_PrintWatch->Line(window, records[0].start, {x, share > 0 ? box.x : line.width, top, fontHeight},
+            g_PrintWatch->Line(window, records[0].start, line, {x, share > 0 ? box.x : line.width, top, fontHeight},
                                {position.x, box.x, position.y, box.y});
         for (const char* p = line.start; p < end;) {
             Step step = NextStep(p, escape);
@@ -974,7 +974,6 @@ VirtualPoint& TextManager::PrintString(VirtualPoint& end, Window& window, Virtua
         } else if (BreakLines(lines, kMostLines, window, string, kSingleLineWidth, space, extra, escape) != 1) {
             Fail(kLineSingleTooLong);
         }
-        if (box.y > 0 && fontHeight > box.y) Misfit(window, string, position, box, "its font is taller than its box");
         if (box.y > 0) position.y += (box.y - lineHeight) / 2;
         end = DrawLines(lines, window, 1, position, box, style, lineHeight, space, extra, escape);
         return end;
@@ -987,7 +986,8 @@ VirtualPoint& TextManager::PrintString(VirtualPoint& end, Window& window, Virtua
     end = DrawLines(lines, window, drawn, position, box, style, lineHeight, space, extra, escape);
     if (drawn < count) {
         end.x = kTextLeftOut;
-        Misfit(window, string, position, box, drawn == 0 ? "its font is taller than its box" : "lines left out of its box");
+        Misfit(window, string, position, box,
+               drawn == 0 ? "nothing drawn: its font is taller than its box" : "lines left out of its box");
     }
     return end;
 }

@@ -83,7 +83,8 @@ void ShellOfMode(Gallery& g, int mode) {
     g.FocusNth(1);
     g.Shot("shell-" + m + "-focus", "the shell of campaign " + m + ", the hub's second button focused");
     for (const StateShot& k : kFrames) {
-        if (!ShellStateReady(k.state)) continue;
+        // Only the second campaign's hub leads to the mission pages.
+        if (!ShellStateReady(k.state) || (k.state == ShellState::MissionPage && mode != 1)) continue;
         Career(mode, 3);
         g.Root(NewShellSheet, kSlideFrames);
         if (!ToState(g, k.state)) continue;

@@ -31,6 +31,8 @@ constexpr int kSettleFrames = 40;     // the world streamed in around the eye
 constexpr int kRunOnFrames = 200;     // an ended flight's run-on and the next screen
 constexpr uint8_t kMessageClass = 6;
 constexpr uint16_t kMessageText = 0x0243;
+constexpr uint8_t kTargetView = 2;
+constexpr int kMessageFrames = 120;   // a message or a caption shows for 300 ticks    // a view mode whose legend shows the target's figures
 
 // The options hub's display options button, and the display options'
 // resolution button.
@@ -52,10 +54,17 @@ void Flight(Gallery& g) {
         g.Shot("flight-rows-" + std::to_string(rows), "a quick mission's flight, " + std::to_string(rows) +
                                                          " panel rows");
     }
+    // A view with a target: the legend shows its range, bearing and height
+    // once the caption and the messages of the start have gone.
+    g.Frames(kMessageFrames);
+    g_ViewSelector.viewMode = kTargetView;
     g_ViewSelector.viewTarg = 1;
+    g_ViewSelector.notice = 1;
+    g.Frames(3);
+    g.Shot("flight-legend", "the flight's legend row: the view's target with its range, bearing and height");
     g_BattleField.PostMessage(kMessageClass, kMessageText, nullptr);
     g.Frames(3);
-    g.Shot("flight-message", "the flight with a message and the view's target in the legend");
+    g.Shot("flight-message", "the flight with a message");
     g_Settings.panelMode = 1;
     QuickFlight(g);
     g_BattleField.PostMessage(kMessageClass, kMessageText, nullptr);

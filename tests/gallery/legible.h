@@ -1,9 +1,9 @@
 // The screen gallery's legibility checks: a watcher of the text printer that
 // measures every line as it is drawn. Before a line's glyphs go onto the
-// page, the pixels of its cell (the line's width by the font's height) are
-// counted by colour; at the next picture the counts are judged with the
-// palette then shown, each text as it was drawn last in its place (a value
-// drawn again and again in one box is judged as it was drawn last):
+// page, the pixels of its cell (the line's width by the rows its letters
+// cover) are counted by colour; at the next picture the counts are judged
+// with the palette then shown, each text as it was drawn last in its place
+// (a value drawn again and again in one box is judged as it was drawn last):
 // - contrast: the WCAG contrast ratio of the text's colour against the
 //   colours under it, taken at the tenth percentile of the cell's pixels
 //   (a ruled line or a speck under a few letters does not fail a text, a
@@ -11,14 +11,17 @@
 //   text's own colour are its earlier ink, unless they fill most of the
 //   cell: then the text is drawn in the colour it lies on;
 // - fit: the printer's own reports (a box that leaves lines out, a
-//   single line cut at its box's width, a font taller than its box), and a
-//   text that the window's edges cut whenever it is drawn;
+//   single line cut at its box's width, a box too low for one line of its
+//   font), letters whose ink stands out of their box, and a text that the
+//   window's edges cut whenever it is drawn;
 // - overlap: a text drawn in the frame of another one, of another box,
 //   where the other's ink still shows (a list or a box drawn over a text
 //   covers it first).
 #pragma once
 #include <algorithm>
 #include <array>
+#include <bitset>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "files/fileblk.h"
+#include "graphics/charset.h"
 #include "graphics/wrapper.h"
 #include "text/textref.h"
 
@@ -67,8 +72,12 @@ public:
     LegibilityWatch(const LegibilityWatch&) = delete;
     LegibilityWatch& operator=(const LegibilityWatch&) = delete;
 
-    void Line(Window& w, const char* text, const VirtualRect& cell, const VirtualRect& box) override {
+    void Line(Window& w, const char* text, const TextLine& line, const VirtualRect& cell,
+              const VirtualRect& box) override {
         if (w.scaleX == 0 || w.scaleY == 0 || w.screen == nullptr) return;
+        const auto [inkTop, inkBottom] = InkRows(w, line, cell);
+        if (inkTop >= inkBottom) return;   // blanks only
+        CheckInk(w, text, inkTop, inkBottom, cell, box);
         Drawn d;
         d.text = text;
         d.ink = w.colour;
@@ -77,8 +86,7 @@ public:
         const intptr_t offset = w.DrawBase - screen.DrawBase;
         const int originY = static_cast<int>(offset / screen.Pitch);
         const int originX = static_cast<int>(offset - static_cast<intptr_t>(originY) * screen.Pitch);
-        const PixelRect whole{cell.x / w.scaleX, cell.y / w.scaleY, (cell.x + cell.width) / w.scaleX,
-                              (cell.y + cell.height) / w.scaleY};
+        const PixelRect whole{cell.x / w.scaleX, inkTop, (cell.x + cell.width) / w.scaleX, inkBottom};
         const PixelRect clip{w.Left, w.Top, w.Left + w.Width, w.Top + w.Height};
         const PixelRect seen = whole.Cut(clip);
         if (whole.Area() == 0) return;
@@ -96,8 +104,52 @@ public:
                 o.replaced = true;
                 d.shownWhole = d.shownWhole || o.shownWhole;
             }
+        // The same text drawn again over itself (in another colour, as a
+        // button is when the focus comes or goes) covers its old ink letter
+        // for letter: that ink is not under it.
+        Place& place = places[d.key];
+        if (place.text != d.text) place = {d.text, {}};
+        for (int c = 0; c < 256; ++c)
+            if (place.inks[static_cast<size_t>(c)] && c != d.ink) d.under[static_cast<size_t>(c)] = 0;
+        place.inks[d.ink] = true;
         d.shownWhole = d.shownWhole || !d.clipped;
         drawn.push_back(std::move(d));
+    }
+
+    // The rows of the window the line's letters cover (from the glyphs'
+    // rows): the line's cell without the font's empty rows.
+    static std::pair<int, int> InkRows(Window& w, const TextLine& line, const VirtualRect& cell) {
+        int32_t baseline = 0;
+        w.FontMetrics(nullptr, &baseline, nullptr);
+        const charset::CharSet& font = charset::Font();
+        int top = INT32_MAX, bottom = INT32_MIN;
+        for (int i = 0; i < line.characters; ++i) {
+            const auto c = static_cast<unsigned char>(line.start[i]);
+            if (c == kEscapeCharacter) {
+                ++i;   // an escape pair: a break, a tab or a blank
+                continue;
+            }
+            if (c <= ' ') continue;
+            const charset::Glyph g = charset::FontGlyph(font, c);
+            if (g.height == 0) continue;
+            top = std::min<int>(top, g.rowOffset);
+            bottom = std::max<int>(bottom, g.rowOffset + g.height);
+        }
+        if (top > bottom) return {0, 0};
+        const int base = (cell.y + baseline) / w.scaleY;
+        return {base + top, base + bottom};
+    }
+
+    // The letters must lie inside the box, a pixel either way: a box's
+    // height is the row the text is drawn in.
+    void CheckInk(Window& w, const char* text, int inkTop, int inkBottom, const VirtualRect& cell,
+                  const VirtualRect& box) {
+        const bool high = box.height > 0 && (inkTop < box.y / w.scaleY - 1 ||
+                                              inkBottom > (box.y + box.height) / w.scaleY + 1);
+        const bool wide = box.width > 0 && (cell.x / w.scaleX < box.x / w.scaleX - 1 ||
+                                             (cell.x + cell.width) / w.scaleX > (box.x + box.width) / w.scaleX + 1);
+        if (high) Misfit(w, text, box, "its letters stand out of its box");
+        if (wide) Misfit(w, text, box, "its letters run past its box");
     }
 
     // Kept by place as the lines are: the last text printed in a box counts.
@@ -105,7 +157,14 @@ public:
         const std::string place = std::to_string(reinterpret_cast<uintptr_t>(w.DrawBase)) + "|" +
                                   std::to_string(box.x) + "," + std::to_string(box.y) + "," +
                                   std::to_string(box.width) + "," + std::to_string(box.height) + "|" + why;
-        misfits[place] = text;
+        int32_t height = 0;
+        w.FontMetrics(nullptr, nullptr, &height);
+        char font[96] = "";
+        const charset::CharSet& set = charset::Font();
+        if (set.block != nullptr && set.block->entry != nullptr && w.scaleY != 0)
+            std::snprintf(font, sizeof font, " (font %04X, %d pixels high; box %d x %d pixels)",
+                          set.block->entry->fileNumber, height / w.scaleY, box.width / w.scaleX, box.height / w.scaleY);
+        misfits[place] = std::string(text) + "\x01" + font;
     }
 
     // The frames' boundary: texts overlap only when drawn in one frame.
@@ -117,7 +176,10 @@ public:
     std::vector<std::string> Judge(const uint8_t* palette) {
         for (const Drawn& d : drawn)
             if (!d.replaced) JudgeOne(d, palette);
-        for (const auto& [place, text] : misfits) Fail(text, place.substr(place.rfind('|') + 1));
+        for (const auto& [place, text] : misfits) {
+            const size_t cut = text.find('\x01');
+            Fail(text.substr(0, cut), place.substr(place.rfind('|') + 1) + text.substr(cut + 1));
+        }
         misfits.clear();
         std::vector<std::string> out(failures.begin(), failures.end());
         drawn.clear();
@@ -194,12 +256,27 @@ private:
             }
         }
         if (ratio < kLeastContrast) {
-            char text[96];
-            std::snprintf(text, sizeof text, "contrast %.2f (colour %d)", ratio, d.ink);
+            // The colour most of the text lies on, to name the fault.
+            int most = 0;
+            for (int c = 0; c < 256; ++c)
+                if (c != d.ink && d.under[c] > d.under[most]) most = c;
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "contrast %.2f (colour %d on colour %d: %02X%02X%02X on %02X%02X%02X, at %d, %d, %d x %d)",
+                          ratio, d.ink, most, ink[0], ink[1], ink[2], palette[3 * most], palette[3 * most + 1],
+                          palette[3 * most + 2], d.cell.left, d.cell.top, d.cell.right - d.cell.left,
+                          d.cell.bottom - d.cell.top);
             Fail(d.text, text);
         }
     }
 
+    // What was drawn last in a place (box and line), over the pictures: the
+    // text and the colours it has been drawn in there.
+    struct Place {
+        std::string text;
+        std::bitset<256> inks;
+    };
+    std::map<std::string, Place> places;
     std::vector<Drawn> drawn;
     std::set<std::string> failures;
     std::map<std::string, std::string> misfits;   // place and why: the text

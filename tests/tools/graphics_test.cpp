@@ -141,6 +141,9 @@ TEST(GraphicsWriterTest, ConsoleFontsOfTheDemo) {
     const databuild::CharGlyph& m = glyphs['m' - 32];
     EXPECT_LT(i.width, m.width);  // cut to their ink
     EXPECT_EQ(i.advance, i.width + 1);
+    // The blank is two typical letters wide: the halved word space of the
+    // screens' styles is one letter.
+    EXPECT_EQ(glyphs[0].advance, 2 * glyphs['n' - 32].advance);
     EXPECT_FALSE(databuild::ReadConsoleFont("/nonexistent.psf", false, &glyphs, &error));
 }
 
