@@ -760,9 +760,10 @@ struct Step {
     int length;
 };
 
-// An escape pair stands for its meaning; an escape character before any
-// other character is printed as it is. Characters below the blank are not
-// glyphs and take no room.
+// An escape pair stands for its meaning, and two escape characters for one
+// printed (a path escaped for the printer keeps its single backslashes); an
+// escape character before any other character is printed as it is.
+// Characters below the blank are not glyphs and take no room.
 Step NextStep(const char* p, int escape) {
     int c = static_cast<unsigned char>(p[0]);
     if (c == 0) return {Piece::End, 0, 0};
@@ -772,7 +773,9 @@ Step NextStep(const char* p, int escape) {
         case 't': return {Piece::Tab, 0, 2};
         case 's':
         case ' ': return {Piece::HardBlank, 0, 2};
-        default: break;
+        default:
+            if (static_cast<unsigned char>(p[1]) == c) return {Piece::Glyph, c, 2};
+            break;
         }
     }
     if (c == ' ') return {Piece::Blank, c, 1};
