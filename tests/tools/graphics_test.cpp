@@ -144,6 +144,9 @@ TEST(GraphicsWriterTest, ConsoleFontsOfTheDemo) {
     // The blank is two typical letters wide: the halved word space of the
     // screens' styles is one letter.
     EXPECT_EQ(glyphs[0].advance, 2 * glyphs['n' - 32].advance);
+    // The edit fields' cursor mark draws as an underscore, not as a question.
+    EXPECT_EQ(glyphs[127 - 32].pixels, glyphs['_' - 32].pixels);
+    EXPECT_NE(glyphs[127 - 32].pixels, glyphs['?' - 32].pixels);
     EXPECT_FALSE(databuild::ReadConsoleFont("/nonexistent.psf", false, &glyphs, &error));
 }
 

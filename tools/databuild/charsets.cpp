@@ -26,6 +26,7 @@ constexpr int kInk = 0;                 // added to the window's colour: the col
 constexpr int kDefaultGlyphColour = 7;  // a number no line names: a small grey box
 constexpr int kDefaultGlyphSize = 5;
 constexpr int kBlankLetters = 2;        // the blank's advance in typical letters
+constexpr int kCursorMark = 127;        // the edit fields' cursor
 
 void Put16(Bytes& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v));
@@ -261,7 +262,8 @@ bool ReadConsoleFont(const std::filesystem::path& path, bool bold, std::vector<C
                 if (ink(static_cast<uint32_t>(x), c, y)) baseline = y + 1;
     glyphs->clear();
     for (int code = kFirstCharacter; code <= kLastCharacter; ++code) {
-        int64_t g = glyphOf(static_cast<uint32_t>(code));
+        // The edit fields' cursor mark (127, no Latin-1 glyph) is an underscore.
+        int64_t g = glyphOf(static_cast<uint32_t>(code == kCursorMark ? '_' : code));
         if (g < 0) g = glyphOf('?');
         CharGlyph out;
         int minX = cellWidth, maxX = -1, minY = static_cast<int>(height), maxY = -1;
