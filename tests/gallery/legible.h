@@ -40,6 +40,7 @@ namespace gallery {
 inline constexpr double kLeastContrast = 4.5;
 inline constexpr double kBackgroundShare = 0.10;  // the percentile judged
 inline constexpr int kSliver = 2;                 // pixels two cells may share
+inline constexpr double kCoveredShare = 0.8;      // of a cell in one colour: a fill, not letters
 
 // WCAG relative luminance of an 8-bit sRGB colour.
 inline double Luminance(const uint8_t* rgb) {
@@ -225,8 +226,10 @@ private:
             for (int y = both.top; y < both.bottom; ++y)
                 for (int x = both.left; x < both.right; ++x)
                     ++now[screen.DrawBase[static_cast<intptr_t>(y) * screen.Pitch + x]];
-            const auto most = std::max_element(now.begin(), now.end()) - now.begin();
-            if (now[o.ink] > static_cast<uint32_t>(kSliver) && most != o.ink)
+            // Letters leave gaps in their cells; a box filled over them in
+            // their colour leaves none.
+            const uint32_t ink = now[o.ink], all = static_cast<uint32_t>(both.Area());
+            if (ink > static_cast<uint32_t>(kSliver) && ink < all * kCoveredShare)
                 Fail(d.text, "overlaps \"" + Printable(o.text) + "\"");
         }
     }
