@@ -31,8 +31,8 @@ constexpr int kSettleFrames = 40;     // the world streamed in around the eye
 constexpr int kRunOnFrames = 200;     // an ended flight's run-on and the next screen
 constexpr uint8_t kMessageClass = 6;
 constexpr uint16_t kMessageText = 0x0243;
-constexpr uint8_t kTargetView = 2;
-constexpr int kMessageFrames = 120;   // a message or a caption shows for 300 ticks    // a view mode whose legend shows the target's figures
+constexpr uint8_t kTargetView = 2;      // a view mode whose legend shows the target's figures
+constexpr int kMessageFrames = 120;   // a message or a caption shows for 300 ticks
 
 // The options hub's display options button, and the display options'
 // resolution button.

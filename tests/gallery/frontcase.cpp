@@ -9,10 +9,10 @@
 #include "H/settings.h"
 #include "bfields/career.h"
 #include "gallery/cases.h"
+#include "general/main.h"
 #include "input/analpub.h"
 #include "platform/gameport.h"
 #include "ui/campsel.h"
-#include "general/main.h"
 #include "ui/carsetup.h"
 #include "ui/devsetup.h"
 #include "ui/opthub.h"
@@ -30,6 +30,8 @@ namespace {
 using gallery::Gallery;
 namespace fs = std::filesystem;
 
+// The title's buttons by their height: options, load.
+constexpr int16_t kOptionsY = 400, kLoadY = 4720;
 // The options hub's buttons (x, y).
 constexpr int16_t kHubControlsX = 21360, kHubControlsY = 760;
 constexpr int16_t kHubFlightX = 23200, kHubFlightY = 640;
@@ -39,7 +41,7 @@ constexpr int16_t kHubSoundX = 21440, kHubSoundY = 3000;
 void Title(Gallery& g) {
     g.Root(NewTitleSheet, 4);
     g.Shot("title", "the title, the focus on quick missions");
-    g.Focus(title::kButtonX, 4720);
+    g.Focus(title::kButtonX, kLoadY);
     g.Shot("title-focus-load", "the title, the focus on load");
     g.Root(NewTextPageSheet, 6);
     g.Shot("about", "the text page");
@@ -57,14 +59,14 @@ void QuickMissions(Gallery& g) {
 // hub's buttons, then that button pressed.
 void HubFrame(Gallery& g, int16_t x, int16_t y, const char* name, const char* caption) {
     g.Root(NewTitleSheet, 3);
-    g.Press(title::kButtonX, 400, 4);
+    g.Press(title::kButtonX, kOptionsY, 4);
     g.Press(x, y, 4);
     g.Shot(name, caption);
 }
 
 void Options(Gallery& g) {
     g.Root(NewTitleSheet, 3);
-    g.Press(title::kButtonX, 400, 4);
+    g.Press(title::kButtonX, kOptionsY, 4);
     g.Shot("hub", "the options hub over the title");
     g.Focus(kHubSoundX, kHubSoundY);
     g.Shot("hub-focus-sound", "the options hub, the focus on the sound options");
@@ -93,11 +95,11 @@ void LoadFrame(Gallery& g, const fs::path& game) {
     fs::remove_all(game / "SAVES");
     fs::create_directories(game / "SAVES");
     g.Root(NewTitleSheet, 3);
-    g.Press(title::kButtonX, 4720, 4);
+    g.Press(title::kButtonX, kLoadY, 4);
     g.Shot("load-empty", "the title's load frame without saved careers");
     PutSaves(game);
     g.Root(NewTitleSheet, 3);
-    g.Press(title::kButtonX, 4720, 4);
+    g.Press(title::kButtonX, kLoadY, 4);
     g.Shot("load-filled", "the title's load frame with four saved careers");
     g.FocusNth(2);
     g.Shot("load-focus", "the title's load frame, a saved career focused");

@@ -113,7 +113,8 @@ MapPicture DrawMap(const FrontMap& map, const MapFrame& frame) {
         else if (l.kind == "railway") c.Path(l.points, 1, kRailway, 2);
     }
     for (const MapPlace& p : map.places)
-        if (p.kind != "wood") c.Disc(c.Px(p.at.x), c.Py(p.at.z), c.Pixels(p.radius), p.kind == "town" ? c.ground.town : c.ground.village);
+        if (p.kind != "wood")
+            c.Disc(c.Px(p.at.x), c.Py(p.at.z), c.Pixels(p.radius), p.kind == "town" ? c.ground.town : c.ground.village);
     for (const MapAirfield& a : map.airfields) c.Runway(a);
     c.Path(map.front, std::max(band, 1.0), kTrench);
     if (frame.plate) {
