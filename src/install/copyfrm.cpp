@@ -17,8 +17,10 @@ constexpr uint16_t kCopyingText = 1794;
 constexpr uint16_t kDestinationText = 1797;
 constexpr uint16_t kPercentText = 1798;
 constexpr uint16_t kFailedText = 2051;
-constexpr uint16_t kLineStyle = 0x50;
-constexpr uint16_t kDestinationStyle = 0x850;
+// The lines halve the blank as every other text style does: at its full
+// width their word spaces would be twice as wide as a letter.
+constexpr uint16_t kLineStyle = 0x8050;
+constexpr uint16_t kDestinationStyle = 0x8850;
 constexpr uint16_t kPercentStyle = 0x8050;
 constexpr int32_t kAlignStart = 1;
 constexpr int32_t kCloseQuietly = 0;

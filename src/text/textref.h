@@ -316,5 +316,20 @@ extern TextManager* g_TextManager;
 // printed. Null in the programs, where printing pays only the test of it.
 extern std::vector<PrintedText>* g_PrintLog;
 
+// A watcher of the printer (the screen gallery's legibility checks): told
+// of every line just before its glyphs are drawn (the whole text, the
+// line's bytes of it, the line's cell: its rectangle in the window's virtual
+// units, the line's width by the font's height, and the box it is printed
+// in), and of every text that does not fit where it is printed. Null in
+// the programs.
+class PrintWatch {
+public:
+    virtual ~PrintWatch() = default;
+    virtual void Line(Window& window, const char* text, const TextLine& line, const VirtualRect& cell,
+                      const VirtualRect& box) = 0;
+    virtual void Misfit(Window& window, const char* text, const VirtualRect& box, const char* why) = 0;
+};
+extern PrintWatch* g_PrintWatch;
+
 void InitTextModule();
 void DoneTextModule();

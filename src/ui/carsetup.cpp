@@ -22,7 +22,7 @@ constexpr int32_t kRedrawPlain = 2;
 constexpr uint16_t kCentred = 0x8010;
 constexpr uint16_t kPlain = 0x8000;
 constexpr uint16_t kNameStyle = 0x8054;
-constexpr uint8_t kHeadingColour = 16;
+constexpr uint8_t kHeadingColour = uigen::kPaperHeadingInk;   // on the parchment page
 constexpr uint8_t kReportColour = 4;
 
 struct Rect {
@@ -85,7 +85,7 @@ int32_t DrawSetupText(Sheet* sheet, UiElement* e) {
     Window* w = sheet->window;
     if (w == nullptr || g_TextManager == nullptr) return 0;
     w->SetFont(kTextFont, nullptr, nullptr, nullptr);
-    w->SetColourRange(kTextColour, kColourRange);
+    w->SetColour(uigen::kPaperInk);   // the pages are parchment in every game mode
     if (ReportModes()) w->SetFont(kReportFont, nullptr, nullptr, nullptr);
     VirtualPoint end{0, 0};
     g_TextManager->PrintSnip0(g_Career.live.Word(static_cast<SetupText*>(e)->word), end, *w, {e->x, e->y},

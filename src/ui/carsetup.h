@@ -28,8 +28,6 @@ inline constexpr uint8_t kPilotName = 15;
 inline constexpr uint16_t kTextFont = 26126;
 inline constexpr uint16_t kReportFont = 26114;
 inline constexpr uint16_t kHeadingFont = 26120;
-inline constexpr uint8_t kTextColour = 32;
-inline constexpr int32_t kColourRange = 16;
 inline constexpr int16_t kNameBytes = 20;
 inline constexpr int16_t kNameField = 18;   // typing stops at 16 characters
 // The thirteenth character of a name without a space among its first

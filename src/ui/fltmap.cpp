@@ -396,6 +396,9 @@ int32_t FlightMapSheet::DrawClock(Sheet* sheet, UiElement* e) {
     w.DrawLine(e->x + e->w, e->y, e->x + e->w, e->y + e->h);
     w.DrawLine(e->x, e->y + e->h, e->x + e->w, e->y + e->h);
     if (g_TextManager == nullptr) return 0;
+    // The time in white: colour 56, the shade the edges leave, is a world
+    // colour that the dusk and the night darken on the black fill.
+    w.SetColour(kClockInk);
     // A flight that runs past midnight shows the next day's time.
     ClockTime t = Maths::HoursMinutes(static_cast<int32_t>(g_FrameTimer.totalTicks / kHundredths % kSecondsPerDay));
     TextRef text = g_TextManager->Snip2(kClockText, g_TextManager->NumberText(t.hours, kClockDigits, kStyleZeroFill),

@@ -39,6 +39,7 @@ inline constexpr uint8_t kRouteColour = 31;
 inline constexpr uint8_t kLegendColour = 14;
 inline constexpr uint8_t kClockLight = 40;
 inline constexpr uint8_t kClockShade = 56;
+inline constexpr uint8_t kClockInk = 15;
 inline constexpr uint16_t kTextStyle = 0x8050;
 }  // namespace fltmap
 

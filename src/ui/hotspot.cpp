@@ -17,6 +17,9 @@ int32_t LeaveFor(Sheet* sheet, ShellState value) {
 }
 
 // The panel's elements: game mode 0's companion area, the other modes'.
+// The body's box ends inside the companion area (13560 and 16480 wide): a
+// box as wide as the area from its left offset would run past the panel's
+// window and cut its lines.
 struct Caption {
     uint16_t text;
     ShellRect place[2];
@@ -24,7 +27,7 @@ struct Caption {
 };
 const Caption kCaptions[] = {
     {kHeadingText, {{0, 120, 13560, 2400}, {3640, 2800, 11440, 13760}}, HotSpotCaptionPanel::DrawHeading},
-    {kBodyText, {{320, 2400, 13560, 12440}, {3400, 5440, 16480, 13760}}, HotSpotCaptionPanel::DrawBody},
+    {kBodyText, {{320, 2400, 12920, 12440}, {3400, 5440, 11680, 13760}}, HotSpotCaptionPanel::DrawBody},
 };
 
 int32_t PrintOwnText(Sheet* sheet, UiElement* e, uint16_t style) {

@@ -148,7 +148,9 @@ int32_t RosterPanel::DrawPilot(Sheet* sheet, UiElement* e) {
     if (!CanPrint(sheet)) return 0;
     Window& w = *sheet->window;
     w.SetFont(kPilotFont, nullptr, nullptr, nullptr);
-    w.SetColour(kPilotColour);
+    // Game modes 0 and 3 list the pilots on parchment, where colour 40,
+    // made for the other modes' olive, cannot be read: their report ink.
+    w.SetColour(g_GameMode == 0 || g_GameMode == 3 ? kReportPilotColour : kPilotColour);
     PrintPilotName(sheet, e, g_Career.live.Roster(Value(e)).Name(), kPilotStyle);
     w.SetFont(shframe::kPlainFont, nullptr, nullptr, nullptr);
     return 0;

@@ -176,8 +176,11 @@ TEST_F(EventLogTest, Kind16EndsTheLog) {
 }
 
 TEST_F(EventLogTest, TheLogStopsAboveTheBottom) {
+    // More entries than the panel holds, each a time and a line.
+    constexpr int kEntries = 80;
     std::vector<Fields> many;
-    for (int i = 0; i < 40; ++i) many.push_back({10, At(11, 0) - i * 6000, 0, 0, 0, 0, static_cast<TextRef>(i + 1)});
+    for (int i = 0; i < kEntries; ++i)
+        many.push_back({10, At(11, 0) - i * 6000, 0, 0, 0, 0, static_cast<TextRef>(i + 1)});
     Log(many);
     Draw();
     int blocks = 0;
@@ -186,7 +189,7 @@ TEST_F(EventLogTest, TheLogStopsAboveTheBottom) {
         blocks += p.text.size() == 5 && p.text[2] == ':';
     }
     EXPECT_GT(blocks, 3);
-    EXPECT_LT(blocks, 40);
+    EXPECT_LT(blocks, kEntries);
 }
 
 TEST_F(EventLogTest, AClaimNeverCountsMoreThanItsAircraft) {

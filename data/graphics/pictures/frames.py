@@ -31,6 +31,7 @@ PARCH = [(236, 220, 180), (220, 202, 160), (190, 168, 124), (150, 124, 84), (110
 WOOD = (64, 40, 24)
 DARK = (56, 36, 20)
 OLIVE = (88, 110, 80)
+PANEL_OLIVE = (50, 68, 46)   # the panels' ground: dark enough for their light inks
 def flame(i): return tuple(round(a + (b - a) * i / 15) for a, b in zip((252, 236, 120), (160, 32, 0)))
 PLATE, PLATE_EDGE, PLATE_ART = flame(2), flame(8), flame(12)
 
@@ -59,7 +60,7 @@ def board(w, h):   # a dark notice board: the summaries print in white and yello
     return pix
 def panel(x, y):
     if x < 3 or y < 3 or x > 408 or y > 340: return DARK
-    return OLIVE if (x * 7 + y * 3) % 53 else DARK
+    return PANEL_OLIVE if (x * 7 + y * 3) % 53 else DARK
 
 PAGES = [(3520, 9120, 1000, 1400), (560, 400, 3720, 3640), (200, 9240, 2440, 1240), (160, 6960, 2040, 2000),
          (120, 4080, 2360, 2560), (2640, 6800, 2080, 1920), (2720, 4200, 1920, 2240)]

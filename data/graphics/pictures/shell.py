@@ -26,6 +26,7 @@ WOOD = (64, 40, 24)
 DARK = (56, 36, 20)
 KHAKI = (196, 192, 132)
 OLIVE = (88, 110, 80)
+PANEL_OLIVE = (50, 68, 46)   # the panels' ground: dark enough for their light inks
 SKY = [(200, 224, 252), (150, 180, 230), (100, 140, 200), (60, 100, 170)]
 FIELD = [(150, 200, 100), (110, 160, 70), (70, 110, 40)]
 BLACK = (0, 0, 0)
@@ -117,7 +118,7 @@ def panel(mode):
     def pix(x, y):
         if x < 3 or y < 3 or x > 408 or y > 340: return DARK
         if light: return PARCH[0] if (x * 7 + y * 3) % 53 else PARCH[1]
-        return OLIVE if (x * 7 + y * 3) % 53 else DARK
+        return PANEL_OLIVE if (x * 7 + y * 3) % 53 else DARK
     return pix
 
 # Digits 0-9 as 3 x 5 blocks, for the step's number in the corner.

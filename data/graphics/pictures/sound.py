@@ -19,10 +19,13 @@ def sheet(base, panel, ok, cancel):
     return pix
 import os
 P = os.path.dirname(os.path.abspath(__file__)) + '/'
-png(P + 'sound.png', 640, 480, sheet((0, 0, 84), (0, 0, 168), True, True))
-png(P + 'soundmsg.png', 640, 480, sheet((84, 84, 84), (168, 168, 168), True, True))
-png(P + 'drivers.png', 640, 480, sheet((0, 0, 84), (0, 84, 84), True, True))
-png(P + 'final.png', 640, 480, sheet((0, 0, 84), (0, 0, 168), True, False))
-png(P + 'confirm.png', 640, 480, sheet((84, 84, 84), (168, 168, 168), True, False))
-png(P + 'copy.png', 640, 480, sheet((0, 84, 0), (0, 0, 168), False, True))
-png(P + 'dest.png', 640, 480, sheet((0, 0, 84), (0, 84, 84), True, True))
+# The panels are light: the texts print on them in the install palette's
+# dark blue ink (colour 224), in black and in dark red.
+LIGHT_BLUE, LIGHT_GREY, LIGHT_CYAN = (176, 200, 232), (196, 196, 196), (176, 216, 216)
+png(P + 'sound.png', 640, 480, sheet((0, 0, 84), LIGHT_BLUE, True, True))
+png(P + 'soundmsg.png', 640, 480, sheet((84, 84, 84), LIGHT_GREY, True, True))
+png(P + 'drivers.png', 640, 480, sheet((0, 0, 84), LIGHT_CYAN, True, True))
+png(P + 'final.png', 640, 480, sheet((0, 0, 84), LIGHT_BLUE, True, False))
+png(P + 'confirm.png', 640, 480, sheet((84, 84, 84), LIGHT_GREY, True, False))
+png(P + 'copy.png', 640, 480, sheet((0, 84, 0), LIGHT_BLUE, False, True))
+png(P + 'dest.png', 640, 480, sheet((0, 0, 84), LIGHT_CYAN, True, True))
