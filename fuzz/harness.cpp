@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,6 @@ namespace fs = std::filesystem;
 
 std::string g_folder;
 std::string g_disc;  // the private disc, when a target asks for one
-std::map<uint16_t, std::string> g_paths;  // the DOS path of each planted file number
 std::vector<uint8_t> g_page;
 
 void StopInput(int) { throw Stop{}; }
@@ -49,7 +47,7 @@ void Start() {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
     platform::MachineSettings settings;
     settings.drives[2] = g_folder;
-    // Read as it stands (the landscape's heights), or through the links.
+    // Read as it stands (the landscape's heights), or the private copy.
     settings.drives[3] = g_disc.empty() ? std::string(BRV_DEMO_DIR "/cd") : g_disc;
     platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
     platform::TheMachine().SetExitRoutine(StopInput);
@@ -102,17 +100,43 @@ void Plant(const char* dosPath, const uint8_t* data, std::size_t size) {
     std::fclose(f);
 }
 
-void PlantFile(uint16_t fileNumber, const uint8_t* data, std::size_t size) {
-    auto it = g_paths.find(fileNumber);
-    if (it == g_paths.end()) it = g_paths.emplace(fileNumber, g_FileManager.PathOf(fileNumber)).first;
-    DropFiles();
-    Plant(it->second.c_str(), data, size);
+bool Offer(uint16_t fileNumber, const uint8_t* data, std::size_t size, LoadParser parser) {
+    ReleaseHeld();
+    FileBlock block;
+    // The file's cache entry, held by this block; bytes an earlier input
+    // left there go.
+    ::operator delete(g_FileManager.FindCached(fileNumber, 0, &block));
+    FileCacheEntry& entry = *block.entry;
+    entry.data = nullptr;
+    // As the load fills its buffer and hands it to the parser.
+    auto* buffer = static_cast<uint8_t*>(::operator new(size));
+    if (buffer == nullptr) std::abort();
+    if (size > 0) std::memcpy(buffer, data, size);
+    uint8_t* parsed = buffer;
+    auto length = static_cast<uint32_t>(size);
+    try {
+        if (parser != nullptr) parser(&parsed, &length);
+    } catch (const Stop&) {
+        // A stopped load leaves nothing cached: releasing an entry without
+        // data forgets it.
+        ::operator delete(buffer);
+        Recover();
+        return false;
+    }
+    if (parsed != buffer) ::operator delete(buffer);
+    entry.data = parsed;
+    entry.size = length;
+    return true;
+}
+
+void ReleaseHeld() {
+    FileManager& fm = g_FileManager;
+    while (fm.inUseList != nullptr) fm.ReleaseEntry(fm.inUseList);
 }
 
 void DropFiles() {
-    FileManager& fm = g_FileManager;
-    while (fm.inUseList != nullptr) fm.ReleaseEntry(fm.inUseList);
-    fm.FreeMemory(SIZE_MAX);
+    ReleaseHeld();
+    g_FileManager.FreeMemory(SIZE_MAX);
 }
 
 void Recover() {

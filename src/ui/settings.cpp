@@ -114,10 +114,11 @@ void ApplyVolumes(const SettingsRecord& r) {
     g_SoundManager.SetVolumes(r.digitalVolume, r.musicVolume, r.engineVolume, r.effectsLevel, 1);
 }
 
+}  // namespace
+
 // The two divisors of file 0x7131: decimal numbers after blanks.
-void ReadUnitDivisors(SettingsRecord& r) {
-    FileBlock block(kUnitDivisorFile);
-    std::string text(reinterpret_cast<const char*>(block.Data()), block.Size());
+void ReadUnitDivisors(const uint8_t* file, size_t size, SettingsRecord& r) {
+    std::string text(reinterpret_cast<const char*>(file), size);
     const char* cursor = text.c_str();
     int16_t* divisors[2] = {&r.firstUnitDivisor, &r.secondUnitDivisor};
     for (int16_t* d : divisors) {
@@ -127,6 +128,8 @@ void ReadUnitDivisors(SettingsRecord& r) {
         *d = v >= 1 && v <= 32767 ? static_cast<int16_t>(v) : kDefaultUnitDivisor;
     }
 }
+
+namespace {
 
 const char* FileName() {
     return g_CommsObject.alternateSettings ? kAlternateSettingsFileName : kSettingsFileName;
@@ -253,7 +256,8 @@ void LoadSettings() {
             ReadSettingsFile(file.data(), length, g_Settings);
         }
     }
-    ReadUnitDivisors(g_Settings);
+    FileBlock divisors(kUnitDivisorFile);
+    ReadUnitDivisors(divisors.Data(), divisors.Size(), g_Settings);
 }
 
 bool SaveSettingsFile() {

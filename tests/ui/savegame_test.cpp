@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "bfields/missions.h"
 #include "support/fatal.h"
 #include "support/files.h"
+#include "support/fuzzseed.h"
 #include "text/textref.h"
 #include "ui/settings.h"
 
@@ -142,10 +141,7 @@ TEST_F(SaveGameTest, NewCareerFileByteByByte) {
     EXPECT_EQ(file[2700], 0);
     EXPECT_EQ(file[2701], 0);
     for (size_t i = 2699 + 257; i < file.size(); ++i) EXPECT_EQ(file[i], 0) << i;
-    // The saved-game fuzz target's seed.
-    std::filesystem::create_directories(BRV_BINARY_DIR "/fuzzseed");
-    std::ofstream(BRV_BINARY_DIR "/fuzzseed/NEWCAREER.CBV", std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    testfuzz::WriteSeed("NEWCAREER.CBV", file);  // the saved-game fuzz target's seed
 }
 
 TEST_F(SaveGameTest, EveryModeRoundTripsByteIdentical) {
@@ -154,6 +150,8 @@ TEST_F(SaveGameTest, EveryModeRoundTripsByteIdentical) {
         g_GameMode = static_cast<uint8_t>(mode);
         CareerRecord::CopyFrom(*record_, DefaultCareerRecord(mode), kCareerBytes);
         const std::vector<uint8_t> first = SaveGameBytes(*record_);
+        // The loaded-career fuzz target's seeds: a career of each campaign.
+        if (mode < 4) testfuzz::WriteSeed("CAREER" + std::to_string(mode) + ".SAV", first);
         g_GameMode = 0;
         auto loaded = std::make_unique<CareerRecord>();
         ASSERT_TRUE(ReadSavedGame(first.data(), first.size(), *loaded));

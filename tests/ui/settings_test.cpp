@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "support/fatal.h"
 #include "support/files.h"
+#include "support/fuzzseed.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ TEST_F(SettingsFileTest, SavedSettingsComeBackButTheDivisors) {
     ASSERT_TRUE(SaveSettingsFile());
     const std::vector<uint8_t> file = File("SETTINGS.CFG");
     ASSERT_EQ(file.size(), 1273u);
+    testfuzz::WriteSeed("SETTINGS.CFG", file);  // the settings fuzz target's seed
     EXPECT_EQ(std::string(file.begin(), file.begin() + 27), "Mervo Savegame: Jan 09 1997");
     EXPECT_FALSE(fs::exists(saves_ / kTemporaryName));
 
