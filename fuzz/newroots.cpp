@@ -1,8 +1,8 @@
-// The install program's ROOTS.DIR rewrite: hostile bytes as the ROOTS.DIR
-// a copy left in the destination (the current folder, C:\), rewritten for
-// the install-size option the input's last byte picks and the disc's
-// folder as the source, and the file manager started again over the
-// result, paths built through it.
+// The install program's ROOTS.DIR rewrite: hostile bytes as the disc's
+// ROOTS.DIR (on a private copy of the disc), rewritten into the destination
+// (the current folder, C:\) for the install-size option the input's last
+// byte picks, and the file manager started again over the result, paths
+// built through it.
 #include "files/fileman.h"
 #include "fuzz/harness.h"
 #include "install/instate.h"
@@ -30,11 +30,11 @@ InstallState* NewState() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::UsePrivateDisc();
     fuzz::Start();
     static InstallState* const state = NewState();
     state->SetOption(size > 0 ? 1 + data[size - 1] % kOptions : 2);
-    fuzz::ReleaseHeld();
-    fuzz::Plant("C:\\ROOTS.DIR", data, size);
+    fuzz::PlantOnDisc("BRV/ROOTS.DIR", data, size, size);
     fuzz::Survive([] {
         if (RewriteRoots(*state) != InstallFault::None) return;
         for (uint16_t file : {0x0001, 0x0F02, 0x3401, 0x6F01, 0x7101, 0xC901, 0x6602, 0x7301, 0x7401})
