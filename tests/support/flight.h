@@ -56,7 +56,7 @@ protected:
         g_Settings.panelMode = 3;
         g_Settings.flightScreenWidth = 640;
         g_Settings.firstUnitDivisor = 3048;
-        g_Settings.secondUnitDivisor = 4470;
+        g_Settings.secondUnitDivisor = 447;
     }
     void TearDown() override {
         ClearTree();
