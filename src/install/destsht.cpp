@@ -138,8 +138,8 @@ DestinationSheet::DestinationSheet(char* caller, int64_t* free) : callerPath(cal
                   uitools::kCancelLabel);
     AddPlateLabel(this, AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480, AcceptDestination)),
                   uitools::kOkLabel);
-    // The sheet opens with the focus on the drive chosen.
-    list.FocusSelectedRow(this);
+    // The sheet opens with the focus on the path, which takes the typing.
+    current = field;
     SetCommand(kCancelCommand, CancelCommand, 0);
     EditField::BeginEdit(this, field);
 }

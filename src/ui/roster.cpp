@@ -67,7 +67,7 @@ Sheet* NewRosterFrame(VirtualPoint position, Window* parent, uint8_t* state) {
                   shframe::kPlanLabel);
     AddPlateLabel(frame, AddHotSpot(frame, kControls, shframe::kHotSpot, RosterFrame::ControlOptions),
                   shframe::kStickLabel);
-    AddPlateLabel(frame, AddHotSpot(frame, kOptions, shframe::kHotSpot, RosterFrame::Options), shframe::kSetupLabel);
+    AddPlateLabel(frame, AddHotSpot(frame, kOptions, shframe::kHotSpot, RosterFrame::Options), shframe::kOptionsLabel);
     UiElement* back = AddHotSpot(frame, kBack, shframe::kFirstHotSpot, RosterFrame::BackToHub);
     AddPlateLabel(frame, back, shframe::kBackLabel);
     PressOnEscape(frame, back);

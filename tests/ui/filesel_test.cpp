@@ -521,10 +521,10 @@ TEST_F(FileSelTest, TheGameLoadsASavedCareerFromTheTitle) {
     std::strcpy(g_Career.live.PlayerName(), "ROY BROWN");
     PutSave("ROY.CBV", 0);
     // Enter skips the video; two downs reach the load button, Enter opens the
-    // frame; up to the row, Enter chooses it; down to load, Enter. In the
-    // shell Enter presses the hub button under the resting pointer (save);
-    // Page Down to the panel, "brn" typed, Page Down to the frame, up to
-    // save, Enter.
+    // frame; up to the row, Enter chooses it; down to load, Enter. The
+    // shell's hub opens on the start of the mission: up, round the ring, to
+    // save, Enter; Page Down to the panel, "brn" typed, Page Down to the
+    // frame, up to save, Enter.
     const std::string script = (copy / "load.txt").string();
     testfiles::WriteBytes(script,
                           "1000 key 1c press\n1100 key 1c release\n"
@@ -535,6 +535,7 @@ TEST_F(FileSelTest, TheGameLoadsASavedCareerFromTheTitle) {
                           "5300 key 1c press\n5400 key 1c release\n"
                           "5600 key e050 press\n5700 key e050 release\n"
                           "5900 key 1c press\n6000 key 1c release\n"
+                          "7700 key e048 press\n7800 key e048 release\n"
                           "8000 key 1c press\n8100 key 1c release\n"
                           "10000 key 51 press\n10100 key 51 release\n"
                           "10300 key 30 press\n10400 key 30 release\n"

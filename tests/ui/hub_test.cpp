@@ -35,6 +35,31 @@ std::vector<Button> Buttons(HubFrame* hub) {
 
 class HubFrameTest : public ShellTest {};
 
+// Every button of every campaign's hub carries its label on its plate, but
+// the corner and the first campaign's mission arrows, which share one
+// beneath them.
+TEST_F(HubFrameTest, EveryButtonCarriesItsLabel) {
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        FillRows();
+        Career(mode, 1);
+        uint8_t state = 0;
+        auto* hub = static_cast<HubFrame*>(NewHubFrame({20680, 0}, screen, &state));
+        int labelled = 0;
+        for (UiElement* e = hub->drawnList; e != nullptr; e = e->firstLink) {
+            if (dynamic_cast<TextElement*>(e) != nullptr || e->w <= 720) continue;
+            auto* label = dynamic_cast<TextElement*>(e->firstLink);
+            ASSERT_NE(label, nullptr) << e->x << ", " << e->y;
+            EXPECT_EQ(label->x, e->x + e->w / 2);
+            EXPECT_GT(label->y, e->y);
+            EXPECT_LT(label->y + label->h, e->y + e->h);
+            ++labelled;
+        }
+        EXPECT_EQ(labelled, mode == 1 ? 7 : 6);
+        delete hub;
+    }
+}
+
 TEST_F(HubFrameTest, TheButtonsOfEachCampaign) {
     struct Case {
         int mode;

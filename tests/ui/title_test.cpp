@@ -103,6 +103,33 @@ TEST_F(TitleTest, SpaceDoesNothingAndEnterOpensTheHub) {
     EXPECT_EQ(FocusSheet, hub);
 }
 
+// Over the title the options hub's buttons look three ways: the back
+// button with the focus recoloured and framed in black, the display
+// options (not to be had outside a flight) in the darker greyed ramp, the
+// others as the picture draws them.
+TEST_F(TitleTest, TheHubsFocusedGreyedAndPlainButtonsLookDifferent) {
+    TitleSheet* t = Open();
+    ASSERT_NE(t, nullptr);
+    t->FocusElement(Button(t, 400));
+    Key(testfront::kEnter);
+    RunFrames(3);
+    auto* hub = dynamic_cast<OptionsHubFrame*>(t->firstChild);
+    ASSERT_NE(hub, nullptr);
+    const platform::Image image = platform::TheVideoCard().ScanOut();
+    struct Button {
+        int16_t x, y;
+    };
+    const Button back{23920, 8760}, sound{21440, 3000}, display{22680, 3480};
+    auto corner = [&](Button b) { return image.Rgb(b.x / 40, b.y / 40); };
+    auto plate = [&](Button b) { return image.Rgb(b.x / 40 + 3, b.y / 40 + 3); };
+    EXPECT_EQ(corner(back), 0x000000u);
+    EXPECT_NE(corner(sound), 0x000000u);
+    EXPECT_NE(corner(display), 0x000000u);
+    EXPECT_NE(plate(back), plate(sound));
+    EXPECT_NE(plate(display), plate(sound));
+    EXPECT_NE(plate(display), plate(back));
+}
+
 TEST_F(TitleTest, NoButtonIsDrawnWhileTheHubIsOpenAndBackReturns) {
     TitleSheet* t = Open();
     ASSERT_NE(t, nullptr);
