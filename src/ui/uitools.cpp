@@ -565,13 +565,16 @@ Sheet* CreateQuestionBox(VirtualPoint position, Window* parent, uint8_t* answer,
     box->AddElement(forms::kAddDrawn, text);
     bool dark = std::find(std::begin(kDarkPictures), std::end(kDarkPictures), picture) != std::end(kDarkPictures);
     ElementHandler highlight = dark ? DarkHighlight : HighlightRamp16;
-    box->AddElement(forms::kAddInitialFocus,
-                    (new UiElement(10200, 1960, 1360, 1480))->SetPress(AnswerYes)->SetDraw(RestoreBackground)
-                        ->SetDrawHighlighted(highlight));
+    AddPlateLabel(box, box->AddElement(forms::kAddInitialFocus, (new UiElement(10200, 1960, 1360, 1480))
+                                                                    ->SetPress(AnswerYes)
+                                                                    ->SetDraw(RestoreBackground)
+                                                                    ->SetDrawHighlighted(highlight)),
+                  uitools::kYesLabel);
     UiElement* no = box->AddElement(forms::kAddInitialFocus, (new UiElement(10200, 3760, 1440, 1280))
                                                                  ->SetPress(AnswerNo)
                                                                  ->SetDraw(RestoreBackground)
                                                                  ->SetDrawHighlighted(highlight));
+    AddPlateLabel(box, no, uitools::kNoLabel);
     PressOnEscape(box, no);
     return box;
 }

@@ -48,6 +48,8 @@ inline constexpr uint8_t kLabelColour = 0;
 inline constexpr uint16_t kLabelStyle = 0x8050;   // one line, centred both ways
 inline constexpr uint16_t kOkLabel = 0x1A26;
 inline constexpr uint16_t kCancelLabel = 0x1A27;
+inline constexpr uint16_t kYesLabel = 0x1A62;
+inline constexpr uint16_t kNoLabel = 0x1A21;
 }  // namespace uitools
 // Added right after its button, so that it follows the button in the drawn
 // list and is drawn again whenever the focus redraws the button.

@@ -62,11 +62,11 @@ def sound(x, y):
 png(P + 'soundopt.png', 504, 400, sound)
 
 # The device set-up: the stick, rudder and throttle gauges with their
-# centre lines, the next (green) and exit (red) buttons.
+# centre lines, the next and exit buttons.
 STICK, RUDDER, THROTTLE = (9600, 7960, 6800, 6800), (9600, 15520, 6800, 2000), (17280, 7920, 2000, 6800)
 def setup(x, y):
-    if inside(x, y, (23080, 14280, 1600, 1600)): return GREEN
-    if inside(x, y, (23240, 16920, 1400, 1280)): return RED
+    b = button(x, y, (23080, 14280, 1600, 1600), tick) or button(x, y, (23240, 16920, 1400, 1280), cross)
+    if b: return b
     for g in [STICK, RUDDER, THROTTLE]:
         if inside(x, y, g):
             cx, cy = (g[0] + g[2] // 2) // 40, (g[1] + g[3] // 2) // 40
@@ -77,10 +77,10 @@ def setup(x, y):
     return DARK
 png(P + 'devsetup.png', 640, 480, setup)
 
-# The prompt: calibrate again (green) and no (red).
+# The prompt: calibrate again and no.
 def prompt(x, y):
-    if inside(x, y, (21560, 2040, 1600, 1600)): return GREEN
-    if inside(x, y, (21640, 4160, 1400, 1280)): return RED
+    b = button(x, y, (21560, 2040, 1600, 1600), tick) or button(x, y, (21640, 4160, 1400, 1280), cross)
+    if b: return b
     return INK if edge(x, y, (0, 0, 23400, 5840)) else LIGHT
 png(P + 'calprmpt.png', 585, 146, prompt)
 
