@@ -76,10 +76,12 @@ CopyProgressFrame::CopyProgressFrame(VirtualPoint position, Window* parent, Inst
     AddElement(instkit::kEveryFrame, KitNew<TextElement>(3360, 16040, 18960, 600)->SetDraw(CopyStep));
     AddElement(instkit::kEveryFrame, KitNew<TextElement>(3360, 16800, 18960, 600)->SetDraw(DrawCopyDestination));
     AddElement(instkit::kEveryFrameButton, KitNew<UiElement>(4800, 17960, 16000, 440)->SetDraw(DrawCopyBar));
-    AddElement(instkit::kButton, KitNew<UiElement>(23760, 17360, 1440, 1280)
-                                     ->SetDraw(RestoreBackground)
-                                     ->SetDrawHighlighted(HighlightRamp16)
-                                     ->SetPress(CancelCopy));
+    UiElement* cancel = AddElement(instkit::kButton, KitNew<UiElement>(23760, 17360, 1440, 1280)
+                                                         ->SetDraw(RestoreBackground)
+                                                         ->SetDrawHighlighted(HighlightRamp16)
+                                                         ->SetPress(CancelCopy));
+    AddPlateLabel(this, cancel, uitools::kCancelLabel);
+    PressOnEscape(this, cancel);
 }
 
 CopyProgressFrame::~CopyProgressFrame() { window = nullptr; }

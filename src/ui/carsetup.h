@@ -24,6 +24,12 @@ inline constexpr uint8_t kFirstShown = 6;
 inline constexpr uint8_t kOpeningText = 11;
 inline constexpr uint8_t kFurtherText = 14;
 inline constexpr uint8_t kPilotName = 15;
+// The side frame's button labels.
+inline constexpr uint16_t kStartLabel = 0x1A1A;
+inline constexpr uint16_t kBackLabel = 0x1A01;
+inline constexpr uint16_t kFurtherLabel = 0x1A1C;
+inline constexpr uint16_t kOpeningLabel = 0x1A1B;
+inline constexpr uint16_t kNameLabel = 0x1A1D;
 
 inline constexpr uint16_t kTextFont = 26126;
 inline constexpr uint16_t kReportFont = 26114;
@@ -94,6 +100,7 @@ public:
 
     EditField* field = nullptr;
     char name[carsetup::kNameBytes] = {};
+    bool tookKeys = false;   // the panel has taken the focus once it stood
 };
 
 Sheet* NewCareerSetupSheet();

@@ -95,6 +95,7 @@ void AddButton(Sheet* sheet, const Rect& r, uint16_t text, ElementHandler press,
     b->text = text;
     b->SetDraw(DrawButton)->SetDrawHighlighted(DrawButtonHigh)->SetPress(press);
     sheet->AddElement(first ? forms::kAddInitialFocus : forms::kAddFocusable, b);
+    if (text == kBackText) PressOnEscape(sheet, b);
 }
 
 ConnectionFrame* Frame(Sheet* sheet) { return static_cast<ConnectionFrame*>(sheet); }

@@ -74,10 +74,10 @@ MessageBox* MakeBox(VirtualPoint position, Window* parent, uint16_t picture, uin
 }
 
 void AddCloseButton(MessageBox* box) {
-    box->AddElement(forms::kAddInitialFocus, (new UiElement(10360, 3480, 1440, 1600))
-                                                 ->SetPress(CloseBox)
-                                                 ->SetDraw(RestoreBackground)
-                                                 ->SetDrawHighlighted(HighlightRamp16));
+    PressOnEscape(box, box->AddElement(forms::kAddInitialFocus, (new UiElement(10360, 3480, 1440, 1600))
+                                                                    ->SetPress(CloseBox)
+                                                                    ->SetDraw(RestoreBackground)
+                                                                    ->SetDrawHighlighted(HighlightRamp16)));
 }
 
 Sheet* ListBox(VirtualPoint position, Window* parent, uint16_t picture, int16_t code, int16_t titleLimit,

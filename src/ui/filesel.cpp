@@ -13,6 +13,7 @@
 #include "text/textref.h"
 #include "ui/savegame.h"
 #include "ui/settings.h"
+#include "ui/shframe.h"
 #include "ui/uigen.h"
 
 DirList* g_CurrentSaveListing = nullptr;
@@ -403,12 +404,15 @@ int32_t DrawButtonHighlighted(Sheet* sheet, UiElement* e) {
     return RestoreBackground(sheet, e);
 }
 
-void AddButton(Sheet* frame, const Rect& r, uint8_t flags, ElementHandler press, bool needsName) {
+// A button with its label; Escape presses the way back.
+void AddButton(Sheet* frame, const Rect& r, uint8_t flags, ElementHandler press, bool needsName, uint16_t label) {
     auto* b = new FrameButton(r.x, r.y, r.w, r.h);
     b->needsName = needsName;
     b->SetDraw(RestoreBackground)->SetDrawHighlighted(DrawButtonHighlighted);
     if (press != nullptr) b->SetPress(press);
     frame->AddElement(flags, b);
+    AddPlateLabel(frame, b, label);
+    if (label == shframe::kBackLabel) PressOnEscape(frame, b);
 }
 
 int32_t BackToHub(Sheet* sheet, UiElement*) {
@@ -601,9 +605,10 @@ Sheet* NewSaveGameFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     frame->parentWindow = parent;
     // The panel that comes with it sets the listing anew.
     g_CurrentSaveListing = nullptr;
-    AddButton(frame, kSaveButton, forms::kAddDrawn | forms::kAddFocusable, SaveNamedGame, true);
-    AddButton(frame, kBackButton, forms::kAddInitialFocus | forms::kAddDrawn, BackToHub, false);
-    AddButton(frame, kDeleteButton, forms::kAddDrawn | forms::kAddFocusable, DeleteNamedGame, true);
+    AddButton(frame, kSaveButton, forms::kAddDrawn | forms::kAddFocusable, SaveNamedGame, true, shframe::kSaveLabel);
+    AddButton(frame, kBackButton, forms::kAddInitialFocus | forms::kAddDrawn, BackToHub, false, shframe::kBackLabel);
+    AddButton(frame, kDeleteButton, forms::kAddDrawn | forms::kAddFocusable, DeleteNamedGame, true,
+              shframe::kDeleteLabel);
     return frame;
 }
 
@@ -611,10 +616,12 @@ Sheet* NewLoadGameFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     auto* frame = OpenFrame<LoadGameFrame>(position, parent, kFrameWidth, kFrameHeight);
     frame->backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::FileFramePicture));
     frame->state = state;
-    AddButton(frame, kSaveButton, forms::kAddInitialFocus | forms::kAddDrawn, LoadChosenGame, false);
-    AddButton(frame, kBackButton, forms::kAddDrawn | forms::kAddFocusable, BackToHub, false);
-    frame->AddElement(forms::kAddDrawn, (new UiElement(kDeleteButton.x, kDeleteButton.y, kDeleteButton.w,
-                                                       kDeleteButton.h))->SetDraw(HighlightRamp48));
+    AddButton(frame, kSaveButton, forms::kAddInitialFocus | forms::kAddDrawn, LoadChosenGame, false, shframe::kLoadLabel);
+    AddButton(frame, kBackButton, forms::kAddDrawn | forms::kAddFocusable, BackToHub, false, shframe::kBackLabel);
+    UiElement* greyed = frame->AddElement(forms::kAddDrawn, (new UiElement(kDeleteButton.x, kDeleteButton.y,
+                                                                           kDeleteButton.w, kDeleteButton.h))
+                                                                ->SetDraw(HighlightRamp48));
+    AddPlateLabel(frame, greyed, shframe::kDeleteLabel);
     return frame;
 }
 
@@ -634,9 +641,12 @@ Sheet* NewTitleLoadFrame(VirtualPoint position, Window* parent, uint8_t* result)
     auto* load = new UiElement(kTitleLoadButton.x, kTitleLoadButton.y, kTitleLoadButton.w, kTitleLoadButton.h);
     load->SetPress(LoadFromTitle)->SetDraw(RestoreBackground)->SetDrawHighlighted(DrawAlwaysHighlighted);
     frame->AddElement(forms::kAddInitialFocus | forms::kAddDrawn, load);
+    AddPlateLabel(frame, load, shframe::kLoadLabel);
     auto* back = new UiElement(kTitleBackButton.x, kTitleBackButton.y, kTitleBackButton.w, kTitleBackButton.h);
     back->SetPress(CancelTitleLoad)->SetDraw(RestoreBackground)->SetDrawHighlighted(DrawAlwaysHighlighted);
     frame->AddElement(forms::kAddDrawn | forms::kAddFocusable, back);
+    AddPlateLabel(frame, back, shframe::kBackLabel);
+    PressOnEscape(frame, back);
     return frame;
 }
 

@@ -76,6 +76,7 @@ void AddHotSpot(Sheet* sheet, const Rect& r, uint8_t flags, ElementHandler press
     e->SetDraw(FlightPlanSheet::DrawHotSpot)->SetDrawHighlighted(FlightPlanSheet::DrawHotSpotHighlighted);
     if (press != nullptr) e->SetPress(press);
     Add(sheet, flags, e);
+    if (press == FlightPlanSheet::Cancel) PressOnEscape(sheet, e);
 }
 
 bool CanPrint(Sheet* sheet) { return sheet->window != nullptr && g_TextManager != nullptr; }

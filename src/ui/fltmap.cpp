@@ -184,6 +184,9 @@ Sheet* NewFlightMapSheet(VirtualPoint position, Window* parent, const uint8_t* o
         m->AddElement(forms::kAddEveryPass, Full(FlightMapSheet::RunAcceleration));
         m->AddElement(forms::kAddEveryPass, Full(FlightMapSheet::UpdateLive));
     }
+    // The names of places, as the campaign map prints them; while the map
+    // runs live they are printed again after the erasers every frame.
+    m->AddElement(live ? forms::kAddEveryPass : forms::kAddDrawn, Full(FlightMapSheet::DrawPlaceNames));
     m->routeElement = m->AddElement(forms::kAddDrawn, Full(FlightMapSheet::DrawRoute));
     for (int i = 0; i < m->routeCount; ++i) {
         auto* label = new NumberedElement(0, 0, kLabelWidth, kLabelHeight);
@@ -215,6 +218,7 @@ Sheet* NewFlightMapSheet(VirtualPoint position, Window* parent, const uint8_t* o
         button->SetDraw(FlightMapSheet::DrawCloseGlyph)->SetDrawHighlighted(FlightMapSheet::DrawCloseLit);
     }
     m->AddElement(forms::kAddDrawn | forms::kAddFocusable, button);
+    PressOnEscape(m, button);
     const Placement& upper = m->localMap ? kLocalUpperLegendPlace : kUpperLegendPlace;
     const Placement& lower = m->localMap ? kLocalLowerLegendPlace : kLowerLegendPlace;
     m->AddElement(forms::kAddDrawn,
@@ -227,6 +231,21 @@ Sheet* NewFlightMapSheet(VirtualPoint position, Window* parent, const uint8_t* o
 }
 
 // --- Element handlers -------------------------------------------------------------------
+
+int32_t FlightMapSheet::DrawPlaceNames(Sheet* sheet, UiElement*) {
+    using namespace campmap;
+    FlightMapSheet* m = Map(sheet);
+    for (uint32_t u = kFirstPlace; u < kPlaceEnd; ++u) {
+        const Item* item = BattleField::ItemByUID(u);
+        if (item == nullptr) continue;
+        const int32_t x = MapProjection::ToMap(item->x, MapProjection::originX, m->scale) - m->viewLeft;
+        const int32_t y = m->viewTop - MapProjection::ToMap(item->z, MapProjection::originZ, m->scale);
+        if (x <= 0 || x >= kScreenWidth || y <= 0 || y >= kScreenHeight) continue;
+        PrintPlaceName(*m->window, std::max(x - kPlaceWidth / 2, 0), std::max(y - kPlaceHeight / 2, 0),
+                       static_cast<uint16_t>(u));
+    }
+    return 0;
+}
 
 int32_t FlightMapSheet::DrawMap(Sheet* sheet, UiElement*) {
     FlightMapSheet* m = Map(sheet);

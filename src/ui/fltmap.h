@@ -58,6 +58,7 @@ public:
     static int32_t RestoreMapUnder(Sheet* sheet, UiElement* element);
     static int32_t RunAcceleration(Sheet* sheet, UiElement* element);
     static int32_t UpdateLive(Sheet* sheet, UiElement* element);
+    static int32_t DrawPlaceNames(Sheet* sheet, UiElement* element);
     static int32_t DrawRoute(Sheet* sheet, UiElement* element);
     static int32_t DrawRouteLabel(Sheet* sheet, UiElement* element);
     static int32_t DrawAircraft(Sheet* sheet, UiElement* element);

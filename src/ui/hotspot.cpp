@@ -5,9 +5,11 @@
 #include "text/textref.h"
 #include "ui/shell.h"
 #include "ui/uigen.h"
+#include "ui/uitools.h"
 
 namespace {
 using namespace hotspot;
+using namespace shframe;
 
 HotSpotMenuSheet* Frame(Sheet* sheet) { return static_cast<HotSpotMenuSheet*>(sheet); }
 
@@ -43,10 +45,13 @@ bool CanPrint(Sheet* sheet) { return sheet->window != nullptr && g_TextManager !
 HotSpotMenuSheet::HotSpotMenuSheet(VirtualPoint position, Window* parent, uint8_t* state) {
     OpenShellFrame(this, position, parent, state);
     backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::HotSpotMenuPicture));
-    AddHotSpot(this, {2920, 8760, 1440, 1280}, shframe::kFirstHotSpot, BackToHub);
-    AddHotSpot(this, {760, 6200, 1160, 1360}, shframe::kHotSpot, LoadGame);
-    AddHotSpot(this, {2680, 6200, 1840, 1400}, shframe::kHotSpot, SaveAndQuit);
-    AddHotSpot(this, {680, 8600, 1360, 1480}, shframe::kHotSpot, CampaignSelect);
+    UiElement* back = AddHotSpot(this, {2920, 8760, 1440, 1280}, shframe::kFirstHotSpot, BackToHub);
+    PressOnEscape(this, back);
+    AddPlateLabel(this, back, kBackLabel);
+    AddPlateLabel(this, AddHotSpot(this, {760, 6200, 1160, 1360}, shframe::kHotSpot, LoadGame), kLoadLabel);
+    AddPlateLabel(this, AddHotSpot(this, {2680, 6200, 1840, 1400}, shframe::kHotSpot, SaveAndQuit), kQuitLabel);
+    AddPlateLabel(this, AddHotSpot(this, {680, 8600, 1360, 1480}, shframe::kHotSpot, CampaignSelect),
+                  kNewLabel);
 }
 
 Sheet* NewHotSpotMenuSheet(VirtualPoint position, Window* parent, uint8_t* state) {

@@ -36,6 +36,9 @@ constexpr int16_t kAlternateDigitalVolume = 127;
 constexpr int16_t kFlightWidthDefault = -640;
 constexpr int16_t kTopLevel = 2;
 constexpr int16_t kTopPanelMode = 3;
+// A first flight shows the top bar (speed, height, heading): with no panel
+// rows at all a new player has no instruments until the panel key is found.
+constexpr int16_t kPanelModeDefault = 1;
 constexpr int16_t kTopVolume = 127;
 constexpr int32_t kTopGameType = 3;
 constexpr int16_t kNarrowestFlight = 320;
@@ -65,6 +68,7 @@ void SetDefaults(SettingsRecord& r) {
     r.objectDetail = kObjectDetailDefault;
     r.choiceSetting = kChoiceDefault;
     r.shadingLevel = kShadingDefault;
+    r.panelMode = kPanelModeDefault;
     r.flightScreenWidth = kFlightWidthDefault;
     r.digitalVolume = r.engineVolume = r.effectsLevel = r.musicVolume = kVolumeDefault;
     if (g_CommsObject.alternateSettings) r.digitalVolume = kAlternateDigitalVolume;
@@ -96,7 +100,7 @@ void CheckRanges(SettingsRecord& r) {
     Keep<uint8_t>(r.objectDetail, 0, kTopLevel, kObjectDetailDefault);
     Keep<int16_t>(r.choiceSetting, 0, kTopLevel, kChoiceDefault);
     Keep<int16_t>(r.shadingLevel, 0, kTopLevel, kShadingDefault);
-    Keep<int16_t>(r.panelMode, 0, kTopPanelMode, 0);
+    Keep<int16_t>(r.panelMode, 0, kTopPanelMode, kPanelModeDefault);
     const int16_t volumeDefault =
         g_CommsObject.alternateSettings ? kAlternateDigitalVolume : kVolumeDefault;
     Keep<int16_t>(r.digitalVolume, 0, kTopVolume, volumeDefault);

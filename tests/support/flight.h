@@ -57,7 +57,7 @@ protected:
         g_Settings.panelMode = 3;
         g_Settings.flightScreenWidth = 640;
         g_Settings.firstUnitDivisor = 3048;
-        g_Settings.secondUnitDivisor = 4470;
+        g_Settings.secondUnitDivisor = 447;
         // The tint counters live from program start: each test starts anew.
         std::fill(std::begin(g_LandscapeRenderer.tintCounters), std::end(g_LandscapeRenderer.tintCounters), 0);
     }

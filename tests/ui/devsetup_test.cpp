@@ -401,9 +401,11 @@ protected:
         RunFrames(1);
         return p;
     }
+    // The prompt's lines, without the words on its two buttons.
     std::vector<std::pair<std::string, int32_t>> Lines() const {
         std::vector<std::pair<std::string, int32_t>> out;
-        for (const PrintedText& t : printed.texts) out.emplace_back(t.text, t.position.y);
+        for (const PrintedText& t : printed.texts)
+            if (t.ref != calprmpt::kRetryLabel && t.ref != calprmpt::kNoLabel) out.emplace_back(t.text, t.position.y);
         return out;
     }
     uint8_t answer = 9;

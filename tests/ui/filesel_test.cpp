@@ -652,28 +652,29 @@ TEST_F(FileSelTest, TheGameLoadsASavedCareerFromTheTitle) {
     Career(0);
     std::strcpy(g_Career.live.PlayerName(), "ROY BROWN");
     PutSave("ROY.CBV", 0);
-    // Enter skips the video; two ups reach the load button, Enter opens the
-    // frame; down to the row, Enter chooses it; up to load, Enter. In the
-    // shell Enter presses the hub button under the resting pointer (save);
-    // Page Down to the panel, "brn" typed, Page Down to the frame, down to
-    // save, Enter.
+    // Enter skips the video; two downs reach the load button, Enter opens the
+    // frame; up to the row, Enter chooses it; down to load, Enter. The
+    // shell's hub opens on the start of the mission: up, round the ring, to
+    // save, Enter; Page Down to the panel, "brn" typed, Page Down to the
+    // frame, up to save, Enter.
     const std::string script = (copy / "load.txt").string();
     testfiles::WriteBytes(script,
                           "1000 key 1c press\n1100 key 1c release\n"
-                          "3000 key e048 press\n3100 key e048 release\n"
-                          "3300 key e048 press\n3400 key e048 release\n"
+                          "3000 key e050 press\n3100 key e050 release\n"
+                          "3300 key e050 press\n3400 key e050 release\n"
                           "3600 key 1c press\n3700 key 1c release\n"
-                          "5000 key e050 press\n5100 key e050 release\n"
+                          "5000 key e048 press\n5100 key e048 release\n"
                           "5300 key 1c press\n5400 key 1c release\n"
-                          "5600 key e048 press\n5700 key e048 release\n"
+                          "5600 key e050 press\n5700 key e050 release\n"
                           "5900 key 1c press\n6000 key 1c release\n"
+                          "7700 key e048 press\n7800 key e048 release\n"
                           "8000 key 1c press\n8100 key 1c release\n"
                           "10000 key 51 press\n10100 key 51 release\n"
                           "10300 key 30 press\n10400 key 30 release\n"
                           "10500 key 13 press\n10600 key 13 release\n"
                           "10700 key 31 press\n10800 key 31 release\n"
                           "11500 key 51 press\n11600 key 51 release\n"
-                          "11800 key e050 press\n11900 key e050 release\n"
+                          "11800 key e048 press\n11900 key e048 release\n"
                           "12100 key 1c press\n12200 key 1c release\n");
     const std::string out = (copy / "screen.png").string();
     const std::string command = "cd " + copy.string() + " && BRV_BACKEND=headless BRV_POWER_OFF=15 BRV_SCRIPT=" +

@@ -177,6 +177,18 @@ TEST_F(FlightMapTest, PlainLookShowsTheMomentOfOpeningAndRunsNothing) {
     EXPECT_TRUE(Printed(fltmap::kUpperLegend));
     EXPECT_TRUE(Printed(fltmap::kLowerLegend));
     EXPECT_TRUE(PrintedString("09:30"));
+    // The names of the places in view, as the campaign map prints them.
+    int names = 0;
+    for (uint32_t u = campmap::kFirstPlace; u < campmap::kPlaceEnd; ++u) {
+        const Item* place = BattleField::ItemByUID(u);
+        if (place == nullptr) continue;
+        const int32_t px = MapProjection::ToMap(place->x, MapProjection::originX, m->scale) - m->viewLeft;
+        const int32_t py = m->viewTop - MapProjection::ToMap(place->z, MapProjection::originZ, m->scale);
+        if (px <= 0 || px >= 25600 || py <= 0 || py >= 19200) continue;
+        EXPECT_TRUE(PrintedString(g_TextManager->GetString(g_TextManager->UidText(static_cast<uint16_t>(u))))) << u;
+        ++names;
+    }
+    EXPECT_GT(names, 0);
     RunFrames(5);
     EXPECT_EQ(steps_.ticks, 0);
     EXPECT_EQ(aircraft_.x, x);

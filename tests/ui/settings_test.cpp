@@ -74,8 +74,8 @@ TEST_F(SettingsFileTest, FirstRunTakesTheDefaults) {
     EXPECT_EQ(s.flightScreenWidth, -640);
     for (int16_t v : {s.digitalVolume, s.engineVolume, s.effectsLevel, s.musicVolume}) EXPECT_EQ(v, 64);
     EXPECT_EQ(s.firstUnitDivisor, 3048);
-    EXPECT_EQ(s.secondUnitDivisor, 4470);
-    EXPECT_EQ(s.panelMode, 0);
+    EXPECT_EQ(s.secondUnitDivisor, 447);
+    EXPECT_EQ(s.panelMode, 1);   // the top bar: a first flight shows its instruments
 }
 
 TEST_F(SettingsFileTest, SavedSettingsComeBackButTheDivisors) {
@@ -167,7 +167,7 @@ TEST_F(SettingsFileTest, HostileFilesLeaveTheDefaults) {
 TEST_F(SettingsFileTest, EachFieldOutOfRangeAloneTakesItsDefault) {
     LoadSettings();
     SettingsRecord base = g_Settings;
-    base.objectDetail = 1, base.choiceSetting = 0, base.shadingLevel = 2, base.panelMode = 1;
+    base.objectDetail = 1, base.choiceSetting = 0, base.shadingLevel = 2, base.panelMode = 2;
     base.digitalVolume = 5, base.engineVolume = 6, base.effectsLevel = 7, base.musicVolume = 8;
     base.gameType = 1, base.flightScreenWidth = 1024;
     struct Case {
@@ -178,7 +178,7 @@ TEST_F(SettingsFileTest, EachFieldOutOfRangeAloneTakesItsDefault) {
         {"object detail 3", [](SettingsRecord& r) { r.objectDetail = 3; }, [](SettingsRecord& r) { r.objectDetail = 2; }},
         {"choice -1", [](SettingsRecord& r) { r.choiceSetting = -1; }, [](SettingsRecord& r) { r.choiceSetting = 1; }},
         {"shading 3", [](SettingsRecord& r) { r.shadingLevel = 3; }, [](SettingsRecord& r) { r.shadingLevel = 1; }},
-        {"panel mode 4", [](SettingsRecord& r) { r.panelMode = 4; }, [](SettingsRecord& r) { r.panelMode = 0; }},
+        {"panel mode 4", [](SettingsRecord& r) { r.panelMode = 4; }, [](SettingsRecord& r) { r.panelMode = 1; }},
         {"digital 128", [](SettingsRecord& r) { r.digitalVolume = 128; }, [](SettingsRecord& r) { r.digitalVolume = 64; }},
         {"engine -1", [](SettingsRecord& r) { r.engineVolume = -1; }, [](SettingsRecord& r) { r.engineVolume = 64; }},
         {"effects 300", [](SettingsRecord& r) { r.effectsLevel = 300; }, [](SettingsRecord& r) { r.effectsLevel = 64; }},

@@ -1,7 +1,8 @@
 # The pictures of the shell's frames and companion panels, the campaign
 # summary and the front end's unopened sheets: python3 frames.py writes
 # them here. Each hot spot of a frame stands on a brass plate in the flame
-# ramp (the range the highlights recolour), greyed ones too.
+# ramp (the range the highlights recolour), greyed ones too, with a band
+# along its bottom where the button's label is printed.
 #   pages.png      the mission pages frame 654D (123 x 269)
 #   pagepan.png    the mission page panel and the mission title panel 6560 (412 x 344)
 #   panel0.png     the first campaign's companion panels 65E4 (339 x 311, career A's word 660)
@@ -35,13 +36,20 @@ PANEL_OLIVE = (50, 68, 46)   # the panels' ground: dark enough for their light i
 def flame(i): return tuple(round(a + (b - a) * i / 15) for a, b in zip((252, 236, 120), (160, 32, 0)))
 PLATE, PLATE_EDGE, PLATE_ART = flame(2), flame(8), flame(12)
 
-def plates(rects, ground):
+LABEL_BAND = 11   # pixels above a plate's bottom edge, free for the button's label
+
+def plates(rects, ground, labelled=False):
+    band = LABEL_BAND if labelled else 0
     def pix(x, y):
         for r in rects:
             if inside(x, y, r):
                 if edge(x, y, r): return PLATE_EDGE
-                cx, cy = (r[0] + r[2] // 2) // 40, (r[1] + r[3] // 2) // 40
-                return PLATE_ART if (x - cx) ** 2 + (y - cy) ** 2 <= 9 else PLATE
+                if not labelled:
+                    cx, cy = (r[0] + r[2] // 2) // 40, (r[1] + r[3] // 2) // 40
+                    return PLATE_ART if (x - cx) ** 2 + (y - cy) ** 2 <= 9 else PLATE
+                top, bottom = r[1] // 40, (r[1] + r[3]) // 40 - 1 - band
+                cx, cy = (r[0] + r[2] // 2) // 40, (top + bottom) // 2
+                return PLATE_ART if (x - cx) ** 2 + (y - cy) ** 2 <= 9 and y < bottom else PLATE
         return ground(x, y)
     return pix
 
@@ -75,13 +83,13 @@ MENU = [(6920, 8400, 1160, 1360), (16400, 8240, 1320, 1600), (13760, 8160, 1480,
 BACK = [(18120, 1240, 2600, 2720)]
 
 here = os.path.dirname(os.path.abspath(__file__)) + '/'
-png(here + 'pages.png', 123, 269, plates(PAGES, olive))
+png(here + 'pages.png', 123, 269, plates(PAGES, olive, True))
 png(here + 'pagepan.png', 412, 344, panel)
 png(here + 'panel0.png', 339, 311, paper(339, 311))
-png(here + 'rosterfr.png', 123, 269, plates(ROSTER, olive))
-png(here + 'hotspot.png', 123, 269, plates(HOTSPOT, olive))
+png(here + 'rosterfr.png', 123, 269, plates(ROSTER, olive, True))
+png(here + 'hotspot.png', 123, 269, plates(HOTSPOT, olive, True))
 png(here + 'pilots.png', 560, 300, plates(PILOTS, paper(560, 300)))
-png(here + 'pagerfr.png', 123, 269, plates(PAGER, olive))
+png(here + 'pagerfr.png', 123, 269, plates(PAGER, olive, True))
 for m in range(3): png(here + 'summary%d.png' % m, 640, 480, plates(SUMMARY, board(640, 480)))
 png(here + 'shmenu.png', 640, 280, plates(MENU, desk))
 png(here + 'feback.png', 640, 480, plates(BACK, desk))

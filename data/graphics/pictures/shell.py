@@ -96,6 +96,10 @@ def art_choice(x, y, w, h):  # a page with a tick
     if y - h // 2 == abs(x - w // 3) and x < w - 4: return PLATE_ART
     return None
 
+# The buttons with a label keep a band along their bottom free of art.
+LABEL_BAND = 11
+LABELLED = [START, HOTSPOT, ROSTER, NEWS, CHOICE] + MAP + SAVE
+
 def hub(mode):
     buttons = [(START, art_start), (HOTSPOT, art_dot), (CORNER, None), (ROSTER, art_roster),
                (MAP[mode], art_map), (SAVE[mode], art_save), (NEWS, art_dot)]
@@ -106,7 +110,8 @@ def hub(mode):
             if inside(x + 0, y, r):
                 if edge(x, y, r): return PLATE_EDGE
                 lx, ly, w, h = local(x, y, r)
-                a = art(lx, ly, w, h) if art else None
+                if r in LABELLED: h -= LABEL_BAND
+                a = art(lx, ly, w, h) if art and ly < h else None
                 return a if a else PLATE
         return OLIVE if x > 2 else DARK
     return pix
