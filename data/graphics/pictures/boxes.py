@@ -1,5 +1,6 @@
 # The question boxes' answer buttons: python3 boxes.py redraws them here in
-# ask.png (6575-6578) and askdark.png (6572-6574), 302 x 138 pixels, as
+# ask.png (6575-6578), askdark.png (6572-6574) and the install program's
+# askinst.png (656F), 302 x 138 pixels, as
 # brass plates in the flame ramp that the highlights recolour: yes with a
 # tick, no with a cross, each above a band where its label is printed. The
 # rest of each box stays as drawn.
@@ -61,6 +62,6 @@ def button(x, y, r, art):
     return PLATE_ART if ly < h and art(lx, ly, w, h) else PLATE
 
 here = os.path.dirname(os.path.abspath(__file__)) + '/'
-for name in ['ask.png', 'askdark.png']:
+for name in ['ask.png', 'askdark.png', 'askinst.png']:
     w, h, old = read(here + name)
     png(here + name, w, h, lambda x, y: button(x, y, YES, tick) or button(x, y, NO, cross) or old(x, y))
