@@ -87,7 +87,9 @@ Sheet* NewCalibrationPromptFrame(VirtualPoint position, Window* parent, uint8_t*
     prompt->group = group;
     prompt->backgroundPicture = picture;
 
-    auto* text = new TextElement(0, 0, static_cast<int16_t>(calprmpt::kSize.x), static_cast<int16_t>(calprmpt::kSize.y));
+    // The text stops short of the answer buttons at the right.
+    constexpr int16_t kTextWidth = 21400;
+    auto* text = new TextElement(0, 0, kTextWidth, static_cast<int16_t>(calprmpt::kSize.y));
     text->text = message;
     text->SetDraw(CalibrationPromptFrame::DrawMessage);
     prompt->AddElement(forms::kAddDrawn, text);

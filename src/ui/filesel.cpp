@@ -210,14 +210,28 @@ int32_t DrawDisplay(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+// True while the save frame beside this panel has a box open (the overwrite
+// question, a failure). The panel is drawn after the frame and its boxes, so
+// its field would be drawn over the box's text.
+bool FrameBoxOpen(Sheet* panel) {
+    for (Sheet* s = panel->nextSibling; s != nullptr && s != panel; s = s->nextSibling)
+        if (dynamic_cast<SaveGameFrame*>(s) != nullptr) return s->firstChild != nullptr;
+    return false;
+}
+
 int32_t DrawEntry(Sheet* sheet, UiElement* e) {
-    if (!CanDraw(sheet)) return 0;
+    if (!CanDraw(sheet) || FrameBoxOpen(sheet)) return 0;
     auto* f = static_cast<EditField*>(e);
     RestoreBackground(sheet, e);
     TextManager& t = *g_TextManager;
     const char* name = f->buffer != nullptr ? f->buffer : "";
     TextRef ref = t.StringText(name);
-    if (name[0] != ' ') ref = t.Snip2(kNameWithExtension, ref, t.ListText(kExtensionList, g_GameMode));
+    // A name made ready for saving already carries the extension (the
+    // overwrite question shows it so): it is not added a second time.
+    const char* extension = SaveExtension(g_GameMode);
+    const size_t length = std::strlen(name), tail = std::strlen(extension);
+    const bool extended = length >= tail && std::strcmp(name + length - tail, extension) == 0;
+    if (name[0] != ' ' && !extended) ref = t.Snip2(kNameWithExtension, ref, t.ListText(kExtensionList, g_GameMode));
     PrintName(sheet, e, ref, FocusSheet == sheet ? 4 : 0);
     EdgeFrame(sheet, e);
     return 0;

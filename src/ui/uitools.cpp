@@ -8,6 +8,8 @@
 #include "general/frametim.h"
 #include "general/keyboard.h"
 #include "general/main.h"
+#include "files/fileblk.h"
+#include "graphics/charset.h"
 #include "text/textref.h"
 
 namespace {
@@ -126,13 +128,27 @@ void DrawTick(Sheet* sheet, int32_t x, int32_t y) {
 // of the rectangle given, and a word wider than the button (in a display
 // mode of fewer pixels) runs over its edges instead of stopping the
 // program.
+namespace {
+// A label prints in its own small font and then gives back the font it
+// found: the texts of a sheet that print in the current font (a question
+// box's question) keep theirs, whatever order the passes draw them in.
+int32_t DrawLabel(Sheet* sheet, UiElement* e) {
+    const charset::CharSet& font = charset::Font();
+    const uint16_t found = font.block != nullptr && font.block->entry != nullptr ? font.block->entry->fileNumber : 0;
+    DrawTextElement(sheet, e);
+    if (found != 0 && found != static_cast<TextElement*>(e)->font && sheet->window != nullptr)
+        sheet->window->SetFont(found, nullptr, nullptr, nullptr);
+    return 0;
+}
+}  // namespace
+
 UiElement* AddLabel(Sheet* sheet, int16_t x, int16_t y, int16_t w, int16_t h, uint16_t text, uint8_t colour) {
     auto* label = new TextElement(static_cast<int16_t>(x + w / 2), y, 0, h);
     label->text = text;
     label->font = uitools::kLabelFont;
     label->colour = colour;
     label->style = uitools::kLabelStyle;
-    label->Draw = DrawTextElement;
+    label->Draw = DrawLabel;
     return sheet->AddElement(forms::kAddDrawn, label);
 }
 

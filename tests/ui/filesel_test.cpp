@@ -22,6 +22,7 @@
 #include "platform/machine.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/printlog.h"
 #include "support/shell.h"
 #include "ui/savegame.h"
 #include "ui/settings.h"
@@ -624,8 +625,18 @@ TEST_F(FileSelTest, TheScreensLookAsTheyDid) {
         ASSERT_NE(s, nullptr);
         if (SavePanel(s) != nullptr) TypeText(SavePanel(s), c.mode == 0 ? "brown" : "smith");
         if (SavePanel(s) != nullptr) {
+            testprint::PrintLog log;
             SaveNamedGame(SaveFrame(s), nullptr);  // the name exists: the question
             RunFrames(3);
+            // The panel beside the frame is drawn after the frame's boxes:
+            // its field stays as it was while the question stands over it.
+            const std::vector<std::string> printed = log.Strings();
+            EXPECT_NE(std::find_if(printed.begin(), printed.end(),
+                                   [](const std::string& t) { return t.find("saved already") != std::string::npos; }),
+                      printed.end());
+            EXPECT_EQ(std::find_if(printed.begin(), printed.end(),
+                                   [](const std::string& t) { return t == "BROWN.CBV" || t == "SMITH.HBV"; }),
+                      printed.end());
         }
         testgolden::CheckImage(platform::TheVideoCard().ScanOut(), std::string("selector-") + c.name,
                                testgolden::kFolder, "selectors.txt");
