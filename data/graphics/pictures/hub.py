@@ -4,22 +4,14 @@
 # the six buttons: brass plates in the flame ramp that the highlights
 # recolour, each with its icon, and room beneath each for its label.
 # Rectangles are in virtual units, 40 a pixel.
-import os, struct, zlib
+import os
+from plates import png, inside, flame, PLATE, PLATE_EDGE, PLATE_ART
 
-def png(path, w, h, pix):
-    raw = b''.join(b'\0' + bytes(sum((pix(x, y) for x in range(w)), ())) for y in range(h))
-    def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-    open(path, 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
-                           chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
-def inside(x, y, r):
-    return r[0] // 40 <= x < (r[0] + r[2]) // 40 and r[1] // 40 <= y < (r[1] + r[3]) // 40
 
 def edge(x, y, r):
     return x == r[0] // 40 or y == r[1] // 40 or x == (r[0] + r[2]) // 40 - 1 or y == (r[1] + r[3]) // 40 - 1
 
-def flame(i): return tuple(round(a + (b - a) * i / 15) for a, b in zip((252, 236, 120), (160, 32, 0)))
-PLATE, PLATE_EDGE, PLATE_ART = flame(2), flame(8), flame(13)
 CAPTION = (236, 220, 180)
 FIELD, GRID = (44, 52, 32), (56, 66, 40)
 COLUMN, DIVIDER = (40, 40, 38), (20, 20, 18)
