@@ -156,6 +156,7 @@ FlightSheet::FlightSheet() {
     KnownAircraftTable::ClearKnownAircraft();
     SetGlobal(kGlobalAircraftType, g_Career.live.FlightPlan().AircraftType());
     g_FrameTimer.totalTicks = static_cast<uint32_t>(MissionStartSeconds()) * 100u;
+    g_FlightModel.StartFlight(g_FrameTimer.totalTicks);
     g_SoundManager.ResetFlightSounds();
     // The loads read the ground's blocks at once.
     GroundAltitude::groundStreaming = 0;

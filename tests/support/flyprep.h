@@ -1,7 +1,7 @@
 // A flight prepared as the quick missions prepare one (game mode 5, mode
 // 5's default record, a quick-mission entry, the mission preparation, the
 // player's slot and an undamaged world), or a campaign's mission at the
-// career's counter from record A. No GoogleTest here: flyrun uses it too.
+// career's counter from the game mode's default record. No GoogleTest here: flyrun uses it too.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -34,11 +34,11 @@ inline void PrepareQuickFlight(int entry) {
     ResetDeadWorld(g_DeadWorld);
 }
 
-// A campaign's mission at the career's counter, from record A; a step and
-// choice other than -1 replace the record's own.
+// A campaign's mission at the career's counter, from the game mode's own
+// default record; a step and choice other than -1 replace the record's own.
 inline void PrepareCampaignFlight(int mode, int step = -1, int choice = -1) {
     g_GameMode = static_cast<uint8_t>(mode);
-    CopyDefaultRecord(0);
+    CopyDefaultRecord(mode);
     CareerRecord& career = g_Career.live;
     if (step >= 0) career.SetI16(career::kCampaignCounter, static_cast<int16_t>(step));
     if (choice >= 0) career.SetI16(career::kMissionVariant, static_cast<int16_t>(choice));

@@ -483,20 +483,22 @@ TEST_F(FlightSheetTest, TheFlightLooksAsItDid) {
 }
 
 // Flown to the screen that follows: the real evaluation and the real next
-// screens, a quick mission of each graded type left with Alt+X after some
-// seconds of flight: no end reason, so the type's own flag and the career
-// event sheet.
+// screens, a quick mission of each graded type left with Alt+X two seconds
+// in: no end reason, so the type's own flag and the career event sheet,
+// whose news says the flight was left before its end, never that it went
+// well.
 TEST_F(FlightSheetTest, AQuickMissionLeftEarlyLeadsToTheCareerEvent) {
     struct Case {
         int entry;
         int flag;  // set by the grading of its type with end reason 0
+        uint16_t news;
     };
     g_EvaluateMission = savedEvaluate;
     std::copy(std::begin(savedNextRoots), std::end(savedNextRoots), std::begin(g_NextRoots));
-    for (const Case& k : {Case{0, 30}, Case{1, 31}}) {
+    for (const Case& k : {Case{0, 30, 1473}, Case{1, 31, 1852}}) {
         SCOPED_TRACE(k.entry);
         ASSERT_NE(FlyQuick(k.entry), nullptr);
-        RunFrames(60);
+        RunFrames(67);  // two seconds
         ASSERT_NE(Flight(), nullptr);
         EXPECT_EQ(EndReason(), 0);
         PressWith(kAlt, kX);
@@ -504,7 +506,13 @@ TEST_F(FlightSheetTest, AQuickMissionLeftEarlyLeadsToTheCareerEvent) {
         EXPECT_EQ(EndReason(), 0);
         EXPECT_TRUE(TestResultFlag(g_Career.live, k.flag));
         EXPECT_NE(dynamic_cast<CareerEventSheet*>(TopSheet), nullptr);
-        RunFrames(3);
+        EXPECT_EQ(g_Career.live.NewsText(), k.news);
+        printed.Clear();
+        RunFrames(40);
+        bool left = false;
+        for (const std::string& text : printed.Strings())
+            left = left || text.find("You left the flight before its end.") != std::string::npos;
+        EXPECT_TRUE(left);
         ClearTree();
     }
 }
