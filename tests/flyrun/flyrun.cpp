@@ -72,7 +72,8 @@ Sheet* FirstFlight() {
         testflight::PrepareQuickFlight(g_choice.entry);
     if (g_choice.pilot || g_choice.report) {
         g_recorder = std::make_unique<testflight::FlightRecorder>();
-        if (g_choice.pilot) g_recorder->beforeTick = [](Aircraft* a, const testflight::FlightRecord&) { g_pilot.Tick(a); };
+        if (g_choice.pilot)
+            g_recorder->beforeTick = [](Aircraft* a, const testflight::FlightRecord&) { g_pilot.Tick(a); };
     }
     return NewFlightSheet();
 }

@@ -47,7 +47,14 @@ public:
         if (above < kLiftedOff) {
             // The take-off run: wings level, the tail up, then lift off.
             wantPitch = a->speed > kRotateSpeed ? kClimbPitch : 0;
-        } else if (above < kSafeHeight && aim.pitch < kClimbPitch) {
+        } else if (above < kFloor) {
+            // Too low, whatever it is after: out of the dive first.
+            wantPitch = kClimbPitch;
+        } else if (aim.enemy && aim.range < kBreakAway) {
+            // About to fly into it: up and away to the right.
+            wantPitch = kClimbPitch;
+            wantBank = kSteepBank;
+        } else if (above < kSafeHeight && aim.pitch < kClimbPitch && !aim.enemy) {
             wantPitch = kClimbPitch;
             wantBank = Clamp(TurnError(a, aim.heading) * 2, -kGentleBank, kGentleBank);
         } else {
@@ -94,6 +101,9 @@ private:
         int32_t x, y, z;
         if (w != nullptr) {
             WaypointPosition(w, &x, &y, &z);
+            // As the route following reads it: a height of 0 or below is
+            // a height above the ground.
+            if (y <= 0) y = GroundAltitude::AltitudeAt(x, 0, z) - y;
         } else if (a->reference != nullptr && a->reference != kUnresolvedLink) {
             x = a->reference->x, z = a->reference->z, y = a->reference->y + kSafeHeight;
         } else {
@@ -146,6 +156,7 @@ private:
 
     static constexpr int32_t kLiftedOff = 500;        // 5 m above the ground
     static constexpr int32_t kSafeHeight = 30000;     // 300 m
+    static constexpr int32_t kFloor = 15000;          // 150 m: no attack goes lower
     static constexpr int32_t kRotateSpeed = 300;
     static constexpr int32_t kLevelPitch = 800;       // the demo types cruise nose up by this
     static constexpr int32_t kClimbPitch = 2500;
@@ -158,7 +169,8 @@ private:
     static constexpr int32_t kBankSlack = 400;
     static constexpr int32_t kFireCone = 1200;
     static constexpr int32_t kGunRange = 40000;       // 400 m
-    static constexpr int32_t kEnemyRange = 400000;    // 4 km
+    static constexpr int32_t kBreakAway = 8000;       // 80 m
+    static constexpr int32_t kEnemyRange = 500000;    // 5 km: as far as a pilot sees one
     static constexpr int32_t kAttackRange = 300000;   // 3 km
     static constexpr uint8_t kFirstAttack = 8, kLastAttack = 13;
 

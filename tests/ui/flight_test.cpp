@@ -41,6 +41,9 @@ constexpr uint16_t kM = 0x32;
 constexpr uint16_t kJ = 0x24;
 constexpr uint16_t kF = 0x21;
 constexpr uint16_t kLeftShift = 0x2A;
+// A quick mission whose squadron starts in the air (the supply road).
+constexpr int kAirStart = 2;
+constexpr uint16_t kRealisticLanding = 0x80;  // option set A
 
 int g_evaluations = 0;
 bool g_endCareer = false;
@@ -422,19 +425,22 @@ TEST_F(FlightSheetTest, AMessageShowsInAnExtraRow) {
 }
 
 // Flown into the ground with the elevator key held: the ground contact sets
-// an end reason (quick mission 0 starts near home: 11, a landing there),
-// and the root switches on the frame after 500 frame ticks have run on.
+// an end reason (with realistic landings a crash, 6), and the root
+// switches on the frame after 500 frame ticks have run on.
 TEST_F(FlightSheetTest, FlownIntoTheGroundTheFlightEndsAfterTheRunOn) {
-    ASSERT_NE(FlyQuick(0), nullptr);
+    // With realistic landings a dive into the ground is a crash.
+    const uint16_t options = g_Settings.optionSetA;
+    g_Settings.optionSetA = static_cast<uint16_t>(options | kRealisticLanding);
+    ASSERT_NE(FlyQuick(kAirStart), nullptr);
     platform::KeyboardController& k = platform::TheKeyboardController();
-    k.KeyAt(platform::TheMachine().Now(), 0xE050, true);  // the grey down arrow: nose down
+    k.KeyAt(platform::TheMachine().Now(), 0xE048, true);  // the grey up arrow: nose down
     int frames = 0;
     while (EndReason() == 0 && frames < 6000) {
         RunFrames(1);
         ++frames;
     }
     ASSERT_NE(EndReason(), 0) << "after " << frames << " frames";
-    k.KeyAt(platform::TheMachine().Now(), 0xE050, false);
+    k.KeyAt(platform::TheMachine().Now(), 0xE048, false);
     int32_t ran = flight::kRunOnTicks - g_EndCountdown;
     while (g_EndCountdown > 0 && Flight() != nullptr) {
         RunFrames(1);
@@ -444,6 +450,7 @@ TEST_F(FlightSheetTest, FlownIntoTheGroundTheFlightEndsAfterTheRunOn) {
     EXPECT_GE(ran, flight::kRunOnTicks);
     RunFrames(1);
     EXPECT_EQ(Flight(), nullptr);
+    g_Settings.optionSetA = options;
 }
 
 // Golden images: panel mode 3 at a quick mission's start with a message
