@@ -1,4 +1,6 @@
 # Quick mission battlefield 7910 (written by quick.py: change that and run it).
+setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)
+
 # A dawn patrol: from the aerodrome up to the front, along our side of
 # it, holding over its southern end until the patrol's hour is done (the
 # end of the flight when the squadron is still there, or whoever of it
@@ -18,5 +20,5 @@ route {
   point { uid 0x184 position { x 23706236 y -100000 z 27118028 } steer 50000 }
   point { uid 0x185 position { x 24820861 y -140000 z 27851247 } steer 50000 action 3 }
 }
-airgroup { count 2 perelement 2 formation 0 route ref 0x183 position { x 24472336 y -120000 z 27630952 }
-  aircraft { type select(7, 8) side 2 skill select(select(7, 5)) tactics 2 } }
+airgroup { count select(global(60), 2, 3, 2, 2, 2, 4) perelement 2 formation 0 route ref 0x183 position { x 24472336 y -120000 z 27630952 }
+  aircraft { type select(7, 8) side 2 skill global(61) tactics 2 } }

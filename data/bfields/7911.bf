@@ -1,4 +1,6 @@
 # Quick mission battlefield 7911 (written by quick.py: change that and run it).
+setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)
+
 # The escort: our two-seater flies over the enemy's trenches to photograph
 # them and back; the squadron (the player its second pilot) flies the same
 # way beside it. Three enemy scouts wait over their lines for it. The
@@ -22,5 +24,5 @@ airgroup { count 1 perelement 1 formation 0 route ref 0x180 position { x 2391666
 route {
   point { uid 0x186 position { x 24820861 y -180000 z 27851247 } steer 50000 action 6 }
 }
-airgroup { count 3 perelement 3 formation 0 route ref 0x186 position { x 24962245 y -180000 z 27854535 }
-  aircraft { type select(7, 8, 7) side 2 skill select(select(8, 6, 5)) tactics 2 target 0x4B0 } }
+airgroup { count select(global(60), 3, 4, 3, 3, 3, 5) perelement 3 formation 0 route ref 0x186 position { x 24962245 y -180000 z 27854535 }
+  aircraft { type select(7, 8, 7) side 2 skill global(61) tactics 2 target 0x4B0 } }

@@ -1,4 +1,6 @@
 # Quick mission battlefield 7912 (written by quick.py: change that and run it).
+setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)
+
 # The supply road: three lorries drive along a road behind the enemy's
 # lines; the squadron crosses the front and attacks the first of them
 # (action 10), then turns home. A flak gun stands by the road and a pair
@@ -24,5 +26,5 @@ groundgroup { position { x 24705782 y -1 z 27933447 }
 route {
   point { uid 0x187 position { x 25103628 y -150000 z 27857823 } steer 50000 action 6 }
 }
-airgroup { count 2 perelement 2 formation 0 route ref 0x187 position { x 25138151 y -150000 z 27893991 }
-  aircraft { type select(7, 8) side 2 skill select(select(6, 4)) tactics 2 } }
+airgroup { count select(global(60), 2, 3, 2, 2, 2, 4) perelement 2 formation 0 route ref 0x187 position { x 25138151 y -150000 z 27893991 }
+  aircraft { type select(7, 8) side 2 skill global(61) tactics 2 } }

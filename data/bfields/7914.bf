@@ -1,4 +1,6 @@
 # Quick mission battlefield 7914 (written by quick.py: change that and run it).
+setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)
+
 # Balloon busting: two observation balloons hang 600 m over the enemy's
 # side of the front with a flak gun below each; the squadron attacks the
 # first and then the second (action 10 each). A pair of enemy scouts
@@ -21,5 +23,5 @@ groundgroup { position { x 24771542 y -1 z 27843027 }
 route {
   point { uid 0x184 position { x 24745238 y -120000 z 28061678 } steer 50000 action 6 }
 }
-airgroup { count 2 perelement 2 formation 0 route ref 0x184 position { x 24779762 y -120000 z 28097846 }
-  aircraft { type select(7, 8) side 2 skill select(select(7, 5)) tactics 2 } }
+airgroup { count select(global(60), 2, 3, 2, 2, 2, 4) perelement 2 formation 0 route ref 0x184 position { x 24779762 y -120000 z 28097846 }
+  aircraft { type select(7, 8) side 2 skill global(61) tactics 2 } }

@@ -1,4 +1,6 @@
 # Quick mission battlefield 7915 (written by quick.py: change that and run it).
+setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)
+
 # Holding the sector: the squadron takes off and holds over our side of the
 # front until its hour is done (the end of the flight, as on the dawn
 # patrol). Four enemy scouts in two pairs come over the lines to drive it
@@ -16,5 +18,5 @@ route {
   point { uid 0x183 position { x 23702948 y -100000 z 27259411 } steer 50000 }
   point { uid 0x184 position { x 24889909 y -140000 z 27923583 } steer 50000 action 3 }
 }
-airgroup { count 4 perelement 2 formation 0 route ref 0x182 position { x 24669614 y -120000 z 28272108 }
-  aircraft { type select(7, 8) side 2 skill select(select(8, 5), select(6, 4)) tactics 2 } }
+airgroup { count select(global(60), 4, 5, 4, 4, 4, 6) perelement 2 formation 0 route ref 0x182 position { x 24669614 y -120000 z 28272108 }
+  aircraft { type select(7, 8) side 2 skill global(61) tactics 2 } }

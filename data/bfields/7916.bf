@@ -1,4 +1,6 @@
 # Quick mission battlefield 7916 (written by quick.py: change that and run it).
+setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)
+
 # The evening sweep: the squadron, already up from its aerodrome, sweeps
 # over the enemy's side of the front and back before dark. Three enemy
 # scouts patrol there.
@@ -14,5 +16,5 @@ airgroup { route ref 0x180 formation 0 position { x 23775284 y -90000 z 27190363
 route {
   point { uid 0x184 position { x 24745238 y -200000 z 28061678 } steer 50000 action 6 }
 }
-airgroup { count 3 perelement 3 formation 0 route ref 0x184 position { x 24886621 y -200000 z 28064966 }
-  aircraft { type select(7, 8, 7) side 2 skill select(select(7, 6, 4)) tactics 2 } }
+airgroup { count select(global(60), 3, 4, 3, 3, 3, 5) perelement 3 formation 0 route ref 0x184 position { x 24886621 y -200000 z 28064966 }
+  aircraft { type select(7, 8, 7) side 2 skill global(61) tactics 2 } }

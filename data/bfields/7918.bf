@@ -1,4 +1,5 @@
 # Quick mission battlefield 7918 (written by quick.py: change that and run it).
+setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)
 route { point { uid 0x19F relative 0xC7D position { x 0 y -30000 z -200000 } action 25 } }
 
 # A dawn patrol: from the aerodrome up to the front, along our side of
@@ -20,5 +21,5 @@ route {
   point { uid 0x184 position { x 24850561 y -100000 z 28485490 } steer 50000 }
   point { uid 0x185 position { x 24057096 y -140000 z 27412917 } steer 50000 action 3 }
 }
-airgroup { count 2 perelement 2 formation 0 route ref 0x183 position { x 24308293 y -120000 z 27739873 }
-  aircraft { type select(1, 4) side 1 skill select(select(7, 5)) tactics 2 } }
+airgroup { count select(global(60), 2, 3, 2, 2, 2, 4) perelement 2 formation 0 route ref 0x183 position { x 24308293 y -120000 z 27739873 }
+  aircraft { type select(1, 4) side 1 skill global(61) tactics 2 } }

@@ -1,4 +1,5 @@
 # Quick mission battlefield 7919 (written by quick.py: change that and run it).
+setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)
 route { point { uid 0x19F relative 0xC7D position { x 0 y -30000 z -200000 } action 25 } }
 
 # The escort: our two-seater flies over the enemy's trenches to photograph
@@ -24,5 +25,5 @@ airgroup { count 1 perelement 1 formation 0 route ref 0x180 position { x 2467910
 route {
   point { uid 0x186 position { x 24057096 y -180000 z 27412917 } steer 50000 action 6 }
 }
-airgroup { count 3 perelement 3 formation 0 route ref 0x186 position { x 23925516 y -180000 z 27361083 }
-  aircraft { type select(1, 4, 1) side 1 skill select(select(8, 6, 5)) tactics 2 target 0x514 } }
+airgroup { count select(global(60), 3, 4, 3, 3, 3, 5) perelement 3 formation 0 route ref 0x186 position { x 23925516 y -180000 z 27361083 }
+  aircraft { type select(1, 4, 1) side 1 skill global(61) tactics 2 target 0x514 } }

@@ -1,4 +1,5 @@
 # Quick mission battlefield 791A (written by quick.py: change that and run it).
+setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)
 route { point { uid 0x19F relative 0xC7D position { x 0 y -30000 z -200000 } action 25 } }
 
 # The supply road: three lorries drive along a road behind the enemy's
@@ -26,5 +27,5 @@ groundgroup { position { x 24193460 y -1 z 27375437 }
 route {
   point { uid 0x187 position { x 23793936 y -150000 z 27309248 } steer 50000 action 6 }
 }
-airgroup { count 2 perelement 2 formation 0 route ref 0x187 position { x 23774000 y -150000 z 27263395 }
-  aircraft { type select(1, 4) side 1 skill select(select(6, 4)) tactics 2 } }
+airgroup { count select(global(60), 2, 3, 2, 2, 2, 4) perelement 2 formation 0 route ref 0x187 position { x 23774000 y -150000 z 27263395 }
+  aircraft { type select(1, 4) side 1 skill global(61) tactics 2 } }

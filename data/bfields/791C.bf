@@ -1,4 +1,5 @@
 # Quick mission battlefield 791C (written by quick.py: change that and run it).
+setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)
 route { point { uid 0x19F relative 0xC7D position { x 0 y -30000 z -200000 } action 25 } }
 
 # Balloon busting: two observation balloons hang 600 m over the enemy's
@@ -23,5 +24,5 @@ groundgroup { position { x 24100557 y -1 z 27437638 }
 route {
   point { uid 0x184 position { x 24200637 y -120000 z 27241465 } steer 50000 action 6 }
 }
-airgroup { count 2 perelement 2 formation 0 route ref 0x184 position { x 24180701 y -120000 z 27195611 }
-  aircraft { type select(1, 4) side 1 skill select(select(7, 5)) tactics 2 } }
+airgroup { count select(global(60), 2, 3, 2, 2, 2, 4) perelement 2 formation 0 route ref 0x184 position { x 24180701 y -120000 z 27195611 }
+  aircraft { type select(1, 4) side 1 skill global(61) tactics 2 } }

@@ -1,4 +1,5 @@
 # Quick mission battlefield 791D (written by quick.py: change that and run it).
+setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)
 route { point { uid 0x19F relative 0xC7D position { x 0 y -30000 z -200000 } action 25 } }
 
 # Holding the sector: the squadron takes off and holds over our side of the
@@ -18,5 +19,5 @@ route {
   point { uid 0x183 position { x 24902395 y -100000 z 28353911 } steer 50000 }
   point { uid 0x184 position { x 24017223 y -140000 z 27321210 } steer 50000 action 3 }
 }
-airgroup { count 4 perelement 2 formation 0 route ref 0x182 position { x 24344178 y -120000 z 27070013 }
-  aircraft { type select(1, 4) side 1 skill select(select(8, 5), select(6, 4)) tactics 2 } }
+airgroup { count select(global(60), 4, 5, 4, 4, 4, 6) perelement 2 formation 0 route ref 0x182 position { x 24344178 y -120000 z 27070013 }
+  aircraft { type select(1, 4) side 1 skill global(61) tactics 2 } }

@@ -1,4 +1,5 @@
 # Quick mission battlefield 791F (written by quick.py: change that and run it).
+setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)
 route { point { uid 0x19F relative 0xC7D position { x 0 y -30000 z -200000 } action 25 } }
 
 # Meeting the bombers: our bombers come back over the front with enemy
@@ -19,5 +20,5 @@ airgroup { route ref 0x182 formation 0 position { x 24593382 y -150000 z 2827017
   aircraft { side 2 reference 0xC7D type 7 } }
 airgroup { count 2 perelement 2 formation 1 route ref 0x180 position { x 24160764 y -180000 z 27149758 }
   aircraft { type 19 side 2 skill 6 uid select(1310, 1311) } }
-airgroup { count 3 perelement 3 formation 0 route ref 0x180 position { x 23949439 y -200000 z 26914510 }
-  aircraft { type select(1, 4, 1) side 1 skill select(select(7, 6, 5)) tactics 2 target 1310 } }
+airgroup { count select(global(60), 3, 4, 3, 3, 3, 5) perelement 3 formation 0 route ref 0x180 position { x 23949439 y -200000 z 26914510 }
+  aircraft { type select(1, 4, 1) side 1 skill global(61) tactics 2 target 1310 } }

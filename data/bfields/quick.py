@@ -119,6 +119,13 @@ class Mission:
         self.say('\n'.join(out))
         return first
 
+    def scenario(self):
+        """The enemy by the quick mission's scenario (global 60): the skill
+        of its pilots into global 61 (a quiet sector 3, a busy one and the
+        German squadron's own 6, against the aces 11), and one more aircraft
+        in each enemy group in a busy sector, two more outnumbered."""
+        self.say('setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)')
+
     def home_point(self):
         """The German squadron's home point, like the area file's 51h of
         Bellecourt-Field: 2 km short of the field, 300 m up, landing."""
@@ -147,10 +154,16 @@ class Mission:
         else:
             pos = self.f.position(a, b, height)
         typ = types if isinstance(types, str) else 'type %d' % types
-        # Enemy scouts attack what they see (tactics 2), however many.
-        tactics = ' tactics 2' if side == self.s['enemy'] else ''
-        self.say('airgroup { count %d perelement %d formation %d route ref 0x%X %s\n  aircraft { %s side %d skill %s%s%s } }'
-                 % (count, per, formation, route, pos, typ, side, skill, tactics, (' ' + extra) if extra else ''))
+        # Enemy scouts attack what they see (tactics 2), however many; their
+        # skill and, outnumbering the squadron, their number go by the
+        # scenario (global 60, see scenario()).
+        enemy = side == self.s['enemy']
+        tactics = ' tactics 2' if enemy else ''
+        counted = ('select(global(60), %d, %d, %d, %d, %d, %d)' % (count, count + 1, count, count, count, count + 2)
+                   if enemy else str(count))
+        skilled = 'global(61)' if enemy else skill
+        self.say('airgroup { count %s perelement %d formation %d route ref 0x%X %s\n  aircraft { %s side %d skill %s%s%s } }'
+                 % (counted, per, formation, route, pos, typ, side, skilled, tactics, (' ' + extra) if extra else ''))
 
     def guns(self, places, kind):
         t, shape = kind
@@ -302,6 +315,7 @@ def main():
         for k, kind in enumerate(KINDS):
             number = 0x7910 + 8 * half + k
             m = Mission(side, number, kind)
+            m.scenario()
             m.home_point()
             kind(m)
             with open(os.path.join(here, '%X.bf' % number), 'w') as f:

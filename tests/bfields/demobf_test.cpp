@@ -23,6 +23,10 @@
 #include "files/fileblk.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
+#include "movecode/physstep.h"
+#include "general/frametim.h"
+#include "bfields/globals.h"
+#include "ui/flags.h"
 #include "support/bfields.h"
 #include "support/files.h"
 
@@ -223,6 +227,78 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
         EXPECT_FALSE(g_BattleField.Unresolved());
         Clean();
     }
+}
+
+// A patrol ends by its hour, not by whoever reaches its point first: the
+// hold point's trigger fires on an arrival (the squadron's or anyone's)
+// only once the patrol's time is up, and sets end reason 2 then.
+TEST_F(DemoBattlefieldTest, PatrolsEndByTheirHourNotByAnArrival) {
+    struct Case {
+        uint16_t file;
+        uint16_t point;          // the hold point with the patrol's end
+        uint32_t early, late;    // seconds after the start
+    } cases[] = {
+        {0x7901, 0x102, 160, 15 * 60 + 1},   // the campaign's patrol
+        {0x7910, 0x182, 160, 15 * 60 + 1},   // the dawn patrol
+        {0x7915, 0x181, 160, 12 * 60 + 1},   // holding the sector
+        {0x791D, 0x181, 160, 12 * 60 + 1},   // the same from the other side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        g_GameMode = 0;
+        g_Career.live.SetU16(career::kAreaFile, kAreaFile);
+        g_Career.live.SetU16(career::kBattlefieldFile, c.file);
+        constexpr uint32_t kStart = 2520000;  // 07:00
+        g_FrameTimer.totalTicks = kStart;
+        g_BattleField.LoadMissionBattlefields(&grid_);
+        Item* point = BattleField::ItemByUID(c.point);
+        ASSERT_NE(point, nullptr);
+        Item* arriving = BattleField::ItemByUID(kBandAircraftSide1 + 1);  // a wingman, not the player
+        ASSERT_NE(arriving, nullptr);
+        SetGlobal(kGlobalFlightEndReason, 0);
+        g_FrameTimer.totalTicks = kStart + c.early * 100;
+        g_BattleField.RunTriggers(&grid_, point, arriving);
+        EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0);
+        g_FrameTimer.totalTicks = kStart + c.late * 100;
+        g_BattleField.RunTriggers(&grid_, point, arriving);
+        EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 2);
+        SetGlobal(kGlobalFlightEndReason, 0);
+        g_FrameTimer.totalTicks = 0;
+        Clean();
+    }
+}
+
+// Where an aircraft of the squadron's side comes down is told by the
+// nearest aerodromes of either side (bands 2944 and 3008): on its own
+// field nothing is marked, away on its own side of the lines result flag
+// 49, near the enemy's aerodromes flag 50 (the career's end).
+TEST_F(DemoBattlefieldTest, TheAerodromesStandInTheirSidesBands) {
+    struct Case {
+        const char* where;
+        int32_t x, z;
+        int flag;  // -1 none
+    } cases[] = {
+        {"Bellecourt-Field", 23350000, 26600000, -1},
+        {"Saint-Aubry-Field", 24950000, 25950000, -1},
+        {"behind our lines", 23000000, 25800000, 49},
+        {"Herzfeld-Field", 24900000, 28850000, 50},
+    };
+    g_GameMode = 0;
+    g_Career.live.SetU16(career::kAreaFile, kAreaFile);
+    g_Career.live.SetU16(career::kBattlefieldFile, 0x7901);
+    g_BattleField.LoadMissionBattlefields(&grid_);
+    Aircraft* a = g_FlightModel.player;
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->Side(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ClearResultFlags(g_Career.live);
+        a->x = c.x, a->z = c.z;
+        physics::LandingResult(a);
+        EXPECT_EQ(TestResultFlag(g_Career.live, 49), c.flag == 49);
+        EXPECT_EQ(TestResultFlag(g_Career.live, 50), c.flag == 50);
+    }
+    ClearResultFlags(g_Career.live);
 }
 
 // Each demo file read alone as the area file: whatever it names from other

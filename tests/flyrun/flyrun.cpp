@@ -1,9 +1,10 @@
 // flyrun: the game's start-up and main loop with a mission's flight as the
 // first root, for a person to fly one without the screens before it.
 //
-//   flyrun [mission] [--pilot] [--report] [game arguments]
+//   flyrun [mission] [--scenario n] [--pilot] [--report] [game arguments]
 //
-// The mission is a quick-mission number (default 0), or c<mode>.<step>.<choice>
+// The mission is a quick-mission number (default 0; flown in scenario n,
+// by default the first of its half of the list), or c<mode>.<step>.<choice>
 // for a campaign's mission at that step (choice: the step's column in game
 // mode 0), prepared as the quick missions and the shell prepare them; after
 // the flight the game's own screens follow (the combat report, the campaign
@@ -54,6 +55,7 @@ const Module kGameModules[] = {
 
 struct Choice {
     int entry = 0;              // quick mission
+    int scenario = -1;          // its scenario; -1 the first of its half
     int mode = -1, step = 0, variant = 0;  // a campaign's mission when mode >= 0
     bool pilot = false;
     bool report = false;
@@ -69,7 +71,7 @@ Sheet* FirstFlight() {
     if (g_choice.mode >= 0)
         testflight::PrepareCampaignFlight(g_choice.mode, g_choice.step, g_choice.variant);
     else
-        testflight::PrepareQuickFlight(g_choice.entry);
+        testflight::PrepareQuickFlight(g_choice.entry, g_choice.scenario);
     if (g_choice.pilot || g_choice.report) {
         g_recorder = std::make_unique<testflight::FlightRecorder>();
         if (g_choice.pilot)
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
         else if (i == 1 && CampaignMission(a, &g_choice)) continue;
         else if (a == "--pilot") g_choice.pilot = true;
         else if (a == "--report") g_choice.report = true;
+        else if (a == "--scenario" && i + 1 < argc) g_choice.scenario = std::atoi(argv[++i]);
         else args.push_back(argv[i]);
     }
     if (g_choice.report) std::atexit(PrintReport);

@@ -21,11 +21,19 @@ inline void CopyDefaultRecord(int mode) {
     CareerRecord::CopyFrom(g_Career.live, record, size);
 }
 
-// StartQuickMission's steps for a quick-mission entry, without its sheet.
-inline void PrepareQuickFlight(int entry) {
+// The scenario list's and the mission list's steps for a scenario (the
+// first of the entry's half when -1: 0, or 2 for the other side), then
+// StartQuickMission's for a quick-mission entry, without their sheets.
+inline void PrepareQuickFlight(int entry, int scenario = -1) {
     g_GameMode = kQuickMissionMode;
     CopyDefaultRecord(kQuickMissionMode);
     CareerRecord& career = g_Career.live;
+    if (scenario < 0) scenario = entry < quickmis::kHalfMissions ? 0 : 2;
+    career.SetU8(quickmis::kScenarioByte, static_cast<uint8_t>(scenario));
+    const ScenarioSide& side = SideOfScenario(scenario);
+    career.SetU16(career::kBaseUid, side.baseUid);
+    career.SetU16(career::kHomePoint, side.homePoint);
+    for (int i = 0; i < 3; ++i) career.SetU16(quickmis::kSidePictures + 2 * i, side.pictures[i]);
     CareerRecord::SetMission(career, &QuickMission(entry));
     PrepareMission();
     const int16_t slot = career.CurrentMission()->description == quickmis::kSecondSlotDescription ? 1 : 0;
