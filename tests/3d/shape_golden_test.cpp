@@ -261,7 +261,7 @@ TEST_F(ShapeGoldenTest, AirfieldWithAVitalPartDestroyed) {
     std::vector<Queued> queue;
     ShapeHold hold;
     ShapeHeader* shape = g_ShapeManager.GetShape(60);
-    const uint8_t* cursor = shape->At(shape->MainEntry());
+    ShapeInterpreter::PartWalk cursor = ShapeInterpreter::PartsOf(shape);
     GroupPart part{};
     int32_t slice = 0;
     while (g_ShapeInterpreter.NextGroupPart(cursor, 0, part)) {
