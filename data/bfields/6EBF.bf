@@ -63,8 +63,20 @@ itemlist {
 groundgroup { position { x 24850000 y -1 z 27600000 }
   unit { uid 700 type 21 shape 100 side 2 attitude { heading 0x4000 pitch 0 } } }
 
-# Two barns of the village at the home field are stores (band 3008).
+# Two barns of the village at the home field are stores (band 3648).
 itemlist {
-  static { band 3008 shape 65 position { ref 0x50 rel { x 200000 z 300000 } y -1 } }
-  static { band 3008 shape 65 position { ref 0x50 rel { x 215000 z 310000 } y -1 } }
+  static { band 3648 shape 65 position { ref 0x50 rel { x 200000 z 300000 } y -1 } }
+  static { band 3648 shape 65 position { ref 0x50 rel { x 215000 z 310000 } y -1 } }
+}
+
+# The aerodromes of the landscape's map text, each in the band of its
+# side's aerodromes: the Allied ones in band 2944, the German ones in band
+# 3008 (where an aircraft comes down is told by the nearest of them). The
+# home field's own item is 50h; BBDh marks it in its band. The other three
+# are airfields with their hangars, turned along their runways.
+itemlist {
+  static { uid 0xBBD shape 191 position { ref 0x50 y -1 } }
+  static { uid 0xBBC shape 60 position { x 24950000 y -1 z 25950000 } heading 0x5555 }
+  static { uid 0xC7D shape 60 position { x 24900000 y -1 z 28850000 } heading 0x2AAB }
+  static { uid 0xC7C shape 60 position { x 26400000 y -1 z 28300000 } heading 0x471C }
 }

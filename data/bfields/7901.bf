@@ -1,21 +1,25 @@
 # Mission battlefield 7901 (30977, a patrol), named by the demo's mission tables. Read
-# after the area file: the squadron's route from the home airfield and
-# back, an enemy convoy of three vehicles on its own road, the enemy's
-# patrol route, a depot and a dump in the event-target band, and the
-# mission's triggers. The start sets of the mission tables name the route
-# points 0x100-0x10E. The player's squadron, the enemy's fighters and a
-# friendly flight fly in air groups.
+# after the area file: the squadron's route from the home airfield up to
+# the front and back, an enemy convoy of three vehicles on its own road,
+# the enemy's patrol coming over the lines, a depot and a dump in the
+# event-target band, and the mission's triggers. The start sets of the
+# mission tables name the route points 0x100-0x10E. The player's
+# squadron, the enemy's fighters and a friendly flight fly in air groups.
 
-# The squadron's route: out over the front, the mission's work, home to land.
+# The squadron's route: up to the front, the patrol over our side of it,
+# home to land. The patrol holds at 0x102 until its hour is done: from 15
+# minutes on, an arrival there or the squadron still holding there ends
+# the flight (end reason 2). Nothing else of the route ends it: the
+# flight ends when the player comes down.
 route {
-  point { uid 0x100 relative 0x50 position { x 0 y -60000 z 300000 } speed 900 }
-  point { uid 0x101 position { ref 0x50 rel { x 100000 z 300000 } y 250000 } action 0
+  point { uid 0x100 relative 0x50 position { x 0 y -60000 z 300000 } steer 50000 speed 900 }
+  point { uid 0x101 position { ref 0x50 rel { x 100000 z 300000 } y 100000 } steer 50000 action 0
           trigger { file 0x7905 } }
-  point { uid 0x102 position { ref 0x50 rel { x 400000 z 800000 } y 250000 } action 6
-          trigger { timeout 25m setval 85 = 2 } }
-  point { uid 0x103 position { ref 0x50 rel { x -100000 z 1000000 } y 250000 } action 6 }
-  point { uid 0x104 position { ref 0x50 rel { x 0 z 400000 } y 150000 } action 0
-          trigger { setval 84 = 1 setval 85 = 1 } }
+  point { uid 0x102 position { ref 0x50 rel { x 400000 z 800000 } y 100000 } steer 50000 action 6
+          trigger { delay 15m timeout 10s setval 85 = 2 } }
+  point { uid 0x103 position { ref 0x50 rel { x -100000 z 1000000 } y 100000 } steer 50000 action 6 }
+  point { uid 0x104 position { ref 0x50 rel { x 0 z 400000 } y 100000 } steer 50000 action 0
+          trigger { setval 84 = 1 } }
   point ref 0x51
 }
 
@@ -28,13 +32,14 @@ route {
   point { uid 0x109 position { ref 0x50 rel { x 900000 z 1500000 } y 0 } action 17 }
 }
 
-# The enemy's patrol line.
+# The enemy's patrol: over the lines towards the squadron's patrol point,
+# round it and back home.
 route {
-  point { uid 0x10A position { ref 0x50 rel { x -400000 z 1800000 } y 300000 } }
-  point { uid 0x10B position { ref 0x50 rel { x 600000 z 1800000 } y 300000 } }
-  point { uid 0x10C position { ref 0x50 rel { x 600000 z 2300000 } y 300000 } }
-  point { uid 0x10D position { ref 0x50 rel { x -400000 z 2300000 } y 300000 } }
-  point { uid 0x10E position { ref 0x50 rel { x 0 z 2800000 } y 300000 } action 3 }
+  point { uid 0x10A position { ref 0x50 rel { x 100000 z 1100000 } y 130000 } steer 50000 }
+  point { uid 0x10B position { ref 0x50 rel { x 100000 z 500000 } y 120000 } steer 50000 }
+  point { uid 0x10C position { ref 0x50 rel { x -200000 z 500000 } y 120000 } steer 50000 }
+  point { uid 0x10D position { ref 0x50 rel { x -300000 z 1200000 } y 130000 } steer 50000 }
+  point { uid 0x10E position { ref 0x50 rel { x 0 z 2000000 } y 140000 } steer 50000 action 3 }
 }
 
 # The convoy: a lorry, a gun and a lorry on the road.
@@ -54,14 +59,19 @@ static { band 2688 shape 64 position { ref 0x50 rel { x 420000 z 800000 } y -1 }
 airgroup { route ref 0x100 formation 0 position { ref 0x50 rel { x 0 z -20000 } y -300 }
   aircraft { side 1 reference 0x50 } }
 
-# The enemy patrol: two elements of two fighters of types 6 and 7, the
-# pilots' skill by their place, the height by chance. It is after the
-# friendly flight.
+# The enemy patrol: two elements of two fighters of types 7 and 8, the
+# pilots' skill by their place, the height by chance. It attacks what it
+# sees, and goes for the friendly flight.
 airgroup { count 4 perelement 2 formation 0 route ref 0x10A
-  position { ref 0x10A y random(250000, 350000) }
-  aircraft { uid 1340 type select(6, 7) side 2 skill select(select(8, 5), select(7, 4)) target 1270 } }
+  position { ref 0x10A y random(120000, 140000) }
+  aircraft { uid 1340 type select(7, 8) side 2 skill select(select(8, 5), select(7, 4)) tactics 2 target 1270 } }
 
-# A friendly flight of two covering the squadron's way out; it goes for the
+# A friendly flight of two covering the squadron's way out on a line of
+# its own, holding beyond the squadron's patrol point; it goes for the
 # enemy patrol's leader.
-airgroup { count 2 perelement 2 formation 1 route ref 0x101 position { ref 0x101 y 280000 }
-  aircraft { uid 1270 type 1 side 1 skill 8 target 1340 reference 0x103 } }
+route {
+  point { uid 0x1D0 position { ref 0x50 rel { x 100000 z 400000 } y 110000 } steer 50000 }
+  point { uid 0x1D1 position { ref 0x50 rel { x 500000 z 900000 } y 120000 } steer 50000 action 6 }
+}
+airgroup { count 2 perelement 2 formation 1 route ref 0x1D0 position { ref 0x1D0 y 120000 }
+  aircraft { uid 1270 type 1 side 1 skill 8 target 1340 reference 0x50 } }

@@ -1,8 +1,8 @@
 # Mission battlefield 7903 (30979, a ground attack), named by the demo's mission tables. Read
-# after the area file: the squadron's route from the home airfield and
-# back, an enemy convoy of three vehicles on its own road, the enemy's
-# patrol route, a depot and a dump in the event-target band, and the
-# mission's triggers. The start sets of the mission tables name the route
+# after the area file: the squadron's route from the home airfield to the
+# enemy convoy's road, the attack on the convoy's leading lorry and back,
+# the convoy of three vehicles on its road, the enemy's patrol over it, a
+# depot and a dump in the event-target band, and the mission's triggers. The start sets of the mission tables name the route
 # points 0x120-0x12E. The player's squadron, the enemy's fighters and a
 # friendly flight fly in air groups.
 
@@ -11,38 +11,37 @@
 # field's height is already set when the point is placed, so a negative one
 # would put it under the ground).
 route {
-  point { uid 0x120 relative 0x50 position { x 0 y 60000 z 300000 } speed 900 }
-  point { uid 0x121 position { ref 0x50 rel { x 300000 z 500000 } y 250000 } action 0
+  point { uid 0x120 relative 0x50 position { x 0 y 60000 z 300000 } steer 50000 speed 900 }
+  point { uid 0x121 position { ref 0x50 rel { x 300000 z 500000 } y 100000 } steer 50000 action 0
           trigger { file 0x7905 } }
-  point { uid 0x122 position { ref 0x50 rel { x 600000 z 1000000 } y 250000 } action 10
-          trigger { timeout 25m setval 85 = 2 } }
-  point { uid 0x123 position { ref 0x50 rel { x 100000 z 1200000 } y 250000 } action 6 }
-  point { uid 0x124 position { ref 0x50 rel { x 0 z 400000 } y 150000 } action 0
-          trigger { setval 84 = 1 setval 85 = 1 } }
+  point { uid 0x122 relative 0x290 position { x 0 y 40000 z 0 } steer 50000 action 10 }
+  point { uid 0x123 position { ref 0x50 rel { x 100000 z 700000 } y 100000 } steer 50000 action 0 }
+  point { uid 0x124 position { ref 0x50 rel { x 0 z 400000 } y 100000 } steer 50000 action 0
+          trigger { setval 84 = 1 } }
   point ref 0x51
 }
 
 # The enemy convoy's road, beyond the lines.
 route {
-  point { uid 0x125 position { ref 0x50 rel { x 300000 z 1400000 } y 0 } speed 40 }
-  point { uid 0x126 position { ref 0x50 rel { x 500000 z 1500000 } y 0 } }
-  point { uid 0x127 position { ref 0x50 rel { x 700000 z 1550000 } y 0 } }
-  point { uid 0x128 position { ref 0x50 rel { x 900000 z 1600000 } y 0 } }
-  point { uid 0x129 position { ref 0x50 rel { x 1100000 z 1700000 } y 0 } action 17 }
+  point { uid 0x125 position { ref 0x50 rel { x 400000 z 900000 } y 0 } speed 40 }
+  point { uid 0x126 position { ref 0x50 rel { x 500000 z 1000000 } y 0 } }
+  point { uid 0x127 position { ref 0x50 rel { x 600000 z 1050000 } y 0 } }
+  point { uid 0x128 position { ref 0x50 rel { x 700000 z 1100000 } y 0 } }
+  point { uid 0x129 position { ref 0x50 rel { x 800000 z 1200000 } y 0 } action 17 }
 }
 
-# The enemy's patrol line.
+# The enemy's patrol line over the convoy's road.
 route {
-  point { uid 0x12A position { ref 0x50 rel { x -200000 z 2000000 } y 300000 } }
-  point { uid 0x12B position { ref 0x50 rel { x 800000 z 2000000 } y 300000 } }
-  point { uid 0x12C position { ref 0x50 rel { x 800000 z 2500000 } y 300000 } }
-  point { uid 0x12D position { ref 0x50 rel { x -200000 z 2500000 } y 300000 } }
-  point { uid 0x12E position { ref 0x50 rel { x 0 z 3000000 } y 300000 } action 3 }
+  point { uid 0x12A position { ref 0x50 rel { x 300000 z 1300000 } y 130000 } steer 50000 }
+  point { uid 0x12B position { ref 0x50 rel { x 800000 z 1200000 } y 130000 } steer 50000 }
+  point { uid 0x12C position { ref 0x50 rel { x 800000 z 1600000 } y 130000 } steer 50000 }
+  point { uid 0x12D position { ref 0x50 rel { x 300000 z 1600000 } y 130000 } steer 50000 }
+  point { uid 0x12E position { ref 0x50 rel { x 0 z 2500000 } y 140000 } steer 50000 action 3 }
 }
 
 # The convoy: a lorry, a gun and a lorry on the road.
 groundgroup { count 3 formation 0 route ref 0x125 position { ref 0x125 }
-  unit { type select(21, 22, 21) movecode 5 side 2 speed 40 } }
+  unit { uid select(0x290, 0x291, 0x292) type select(21, 22, 21) movecode 5 side 2 speed 40 } }
 
 # A depot and an ammunition dump: the event targets. Coming near the depot
 # is the mission's proximity trigger.
@@ -51,7 +50,7 @@ static { band 2688 shape 65 position { ref 0x50 rel { x 600000 z 1020000 } y -1 
 static { band 2688 shape 64 position { ref 0x50 rel { x 620000 z 1000000 } y -1 } }
 
 # The front's guns: a flak gun and a machine-gun post of the squadron's
-# side under the enemy's patrol line, and an enemy field gun close enough
+# side beyond the enemy's patrol line, and an enemy field gun close enough
 # to fire at them. The player hears of the enemy's flak; the depot's
 # proximity trigger watches for aircraft of the squadron's side.
 setval 25 = 2
@@ -66,13 +65,14 @@ static { shape 68 position { ref 0x50 rel { x 330000 z 1825000 } y -1 } }
 # it sets off level towards the point (started above the point it would
 # aim straight down at it).
 airgroup { route ref 0x120 formation 0 position { ref 0x50 rel { x 0 z 100000 } y -60000 }
-  aircraft { side 1 reference 0x123 } }
+  aircraft { side 1 reference 0x50 } }
 
 # An enemy pair already fighting (movecode 57: air combat, second
-# manoeuvre), the height by chance.
+# manoeuvre) over the convoy's road, the height by chance; it attacks what
+# it sees.
 airgroup { count 2 perelement 2 formation 0 route ref 0x12A
-  position { ref 0x12A y random(250000, 350000) }
-  aircraft { type 7 side 2 movecode 57 skill select(select(8, 6)) } }
+  position { ref 0x12A y random(120000, 150000) }
+  aircraft { type 7 side 2 movecode 57 skill select(select(8, 6)) tactics 2 } }
 
 # A friendly flight in one element of two, on the squadron's way.
 airgroup { count 2 perelement 2 formation 1 route ref 0x121 position { ref 0x121 y 300000 }

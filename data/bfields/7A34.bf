@@ -3,8 +3,10 @@
 # on, east of the lines over the local map:
 # - three event targets (band 2688: supply depots and a dump);
 # - the four candidate routes (first points 447-450, the career record's
-#   candidate UIDs), each relative to an event target and going on to the
-#   point the career record names as a target (451-454);
+#   candidate UIDs), each relative to an event target and going on, by two
+#   points far out over the front (455-462), to the point the career
+#   record names as a target (451-454): an event's unit takes missions
+#   to get there;
 # - the two batteries whose state steers the scheduling (3326, 3327);
 # - the headquarters whose loss stops the attacks (3167, a store);
 # - five posts of the front line (1399-1403, band 1344) that raise the
@@ -17,12 +19,20 @@ itemlist {
 }
 
 route { point { uid 447 relative 2800 position { x 0 y 250000 z 600000 } }
+        point { uid 455 relative 2800 position { x 1000000 y 250000 z 900000 } }
+        point { uid 456 relative 2800 position { x -800000 y 250000 z 1200000 } }
         point { uid 451 relative 2800 position { x 0 y 200000 z -300000 } action 3 } }
 route { point { uid 448 relative 2801 position { x 300000 y 250000 z 500000 } }
+        point { uid 457 relative 2801 position { x 1100000 y 250000 z 800000 } }
+        point { uid 458 relative 2801 position { x -700000 y 250000 z 1100000 } }
         point { uid 452 relative 2801 position { x 0 y 200000 z -200000 } action 3 } }
 route { point { uid 449 relative 2802 position { x -300000 y 250000 z 600000 } }
+        point { uid 459 relative 2802 position { x 900000 y 250000 z 1000000 } }
+        point { uid 460 relative 2802 position { x -900000 y 250000 z 1300000 } }
         point { uid 453 relative 2802 position { x 0 y 200000 z -300000 } action 3 } }
 route { point { uid 450 relative 2800 position { x 500000 y 300000 z 900000 } }
+        point { uid 461 relative 2800 position { x 1200000 y 300000 z 1000000 } }
+        point { uid 462 relative 2800 position { x -600000 y 300000 z 1300000 } }
         point { uid 454 relative 2801 position { x 0 y 250000 z -400000 } action 3 } }
 
 itemlist {

@@ -445,6 +445,13 @@ void KnownAircraftTable::AttackOrder(Aircraft* n, Aircraft* t) {
     g_BattleField.PostToPlayer(n, 3, 566, t);
 }
 
+void KnownAircraftTable::Disengage(Aircraft* n) {
+    Aircraft* t = AircraftOf(n->target);
+    if (t != nullptr && t->attacker == n) t->attacker = nullptr;
+    n->target = nullptr;
+    n->SetMovecode(0);
+}
+
 Aircraft* KnownAircraftTable::WingmanAttack(Aircraft* w, Aircraft* current) {
     StopFollowing(w);
     if (BadlyDamaged(w) || EngineKind(w) == 0 || w->Movecode() > 52) return current;

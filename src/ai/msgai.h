@@ -71,6 +71,9 @@ public:
     static bool DistantSighted(Aircraft* n, Aircraft* a);
     static void Engage(Aircraft* n, Aircraft* t);
     static void AttackOrder(Aircraft* n, Aircraft* t);
+    // Back to the route: the target is dropped (and its attacker link, when
+    // that is this aircraft) and the movecode becomes 0.
+    static void Disengage(Aircraft* n);
 
     // The target an aircraft takes from `target`'s formation, by its
     // wingman tactic (a wingman) or its leader tactic (an element leader);

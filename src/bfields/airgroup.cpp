@@ -159,7 +159,10 @@ void PositionOf(Item* item, int32_t* x, int32_t* y, int32_t* z) {
     *z = item->z;
 }
 
-// The take-off attitude of an aircraft standing on the ground.
+// The take-off attitude of an aircraft standing on the ground, at rest. A
+// wingman's pilot set-up has already handed it to the flight model at its
+// flying speed (the player's too), so the flight model's own speeds are
+// set again from the stopped aircraft.
 void PutOnGround(Aircraft* a) {
     a->SetMovecode(kOnTheGround);
     a->heading = g_Career.live.MissionHeading();
@@ -168,6 +171,8 @@ void PutOnGround(Aircraft* a) {
     a->speed = 0;
     a->engineSpeed = 0;
     a->throttle = 0;
+    a->flightPathPitch = 0;
+    g_FlightModel.InitFlightState(a);
 }
 
 // Skill from the file's input, the skill range of globals 78 and 79 and

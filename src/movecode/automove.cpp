@@ -6,6 +6,7 @@
 
 #include "3d/grndalt.h"
 #include "3d/items.h"
+#include "ai/msgai.h"
 #include "H/wrap.h"
 #include "bfields/persons.h"
 #include "general/doserror.h"
@@ -16,6 +17,7 @@
 #include "hardware/miles.h"
 #include "movecode/flightmd.h"
 #include "movecode/formkeep.h"
+#include "movecode/manoeuvr.h"
 #include "movecode/escort.h"
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
@@ -532,37 +534,93 @@ inline constexpr int32_t kHintAngle = 5461;
 inline constexpr int32_t kTargetRadius = 50000;
 inline constexpr int32_t kCombatRadius = 10000;
 inline constexpr int32_t kFastTransit = 300;
+inline constexpr int kGoingHome = 2;       // the air-combat manoeuvre that leaves the fight
+inline constexpr uint8_t kOrderClass = 8;
+inline constexpr uint16_t kGoingHomeText = 550;
+inline constexpr uint16_t kLeavingText = 937;
+
+Aircraft* AircraftItem(Item* item) {
+    return item != nullptr && item->TypeCode() == item_type::kAircraft ? static_cast<Aircraft*>(item) : nullptr;
+}
+
+void PointAt(const Item* item) {
+    g_Steering.targetX = item->x, g_Steering.targetY = item->y, g_Steering.targetZ = item->z;
+}
+
+// Intercepting: the target itself once it is near, otherwise the point the
+// interception aims at; a flight leader without a target is back on its
+// route, a wingman keeps its slot.
+bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius) {
+    Item* target = a->target;
+    if (target == nullptr) {
+        if (!wingman) {
+            a->SetMovecode(kRoute);
+            return false;
+        }
+        FormationSlot(a);
+        *radius = 0;
+        return true;
+    }
+    *radius = kTargetRadius;
+    RangeAndBearing(a, target->x, target->y, target->z);
+    if (g_Steering.range <= kTargetRadius) {
+        PointAt(target);
+        return true;
+    }
+    const InterceptTarget p = InterceptPoint(a);
+    g_Steering.targetX = p.x, g_Steering.targetY = p.y, g_Steering.targetZ = p.z;
+    return true;
+}
+
+// In air combat: a wingman follows its formation leader out of the fight
+// and home; without a target a flight leader leaves the fight, or goes home
+// while its formation still fights near it.
+bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius) {
+    if (wingman) {
+        Aircraft* leader = AircraftItem(a->formationLeader != nullptr ? a->formationLeader : a->leader);
+        if (leader != nullptr && leader->Movecode() != kAirCombat) {
+            a->SetMovecode(leader->Movecode());
+            return false;
+        }
+        if (leader != nullptr && ManoeuvreOf(leader) == kGoingHome && ManoeuvreOf(a) != kGoingHome) {
+            g_BattleField.PostMessage(kOrderClass, kGoingHomeText, leader);
+            SetManoeuvre(a, kGoingHome);
+            Aircraft* t = AircraftItem(a->target);
+            if (t != nullptr && t->attacker == a) t->attacker = nullptr;
+            a->target = nullptr;
+        }
+    }
+    if (a->target == nullptr) {
+        if (wingman) return false;
+        if (FormationStillFighting(a)) {
+            SetManoeuvre(a, kGoingHome);
+        } else {
+            g_BattleField.PostMessage(kOrderClass, kLeavingText, a);
+            a->SetMovecode(kRoute);
+            SetManoeuvre(a, 0);
+        }
+        return false;
+    }
+    PointAt(a->target);
+    *radius = kCombatRadius;
+    return true;
+}
 
 // The point the check measures against and its radius; false when the
 // check ends here.
 bool CheckPoint(Aircraft* a, int32_t* radius) {
     uint8_t code = a->Movecode();
     bool wingman = a->formationPosition != 0;
-    if (code == kEscort) {
-        if (a->target == nullptr) {
-            if (!wingman) {
-                a->SetMovecode(kRoute);
-                return false;
-            }
-            FormationSlot(a);
-            *radius = 0;
-        } else {
-            const InterceptTarget p = InterceptPoint(a);
-            g_Steering.targetX = p.x, g_Steering.targetY = p.y, g_Steering.targetZ = p.z;
-            *radius = kTargetRadius;
-        }
-    } else if (code == kAirCombat) {
-        if (a->target == nullptr) return false;
-        g_Steering.targetX = a->target->x, g_Steering.targetY = a->target->y, g_Steering.targetZ = a->target->z;
-        *radius = kCombatRadius;
-    } else if (a->waypoint != nullptr && (a->leader != nullptr || a->formationLeader != nullptr)) {
+    if (code == kEscort) return InterceptCheck(a, wingman, radius);
+    if (code == kAirCombat) return CombatCheck(a, wingman, radius);
+    if (a->waypoint != nullptr && (a->leader != nullptr || a->formationLeader != nullptr)) {
         FormationSlot(a);
         *radius = 0;
-    } else {
-        if (!WaypointTarget(a)) return false;
-        *radius = wrap::Add32(g_Steering.rangeValue, kHintMargin);
-        if (code == kTransit && a->speed > kFastTransit) a->SetMovecode(kRoute);
+        return true;
     }
+    if (!WaypointTarget(a)) return false;
+    *radius = wrap::Add32(g_Steering.rangeValue, kHintMargin);
+    if (code == kTransit && a->speed > kFastTransit) a->SetMovecode(kRoute);
     return true;
 }
 
@@ -573,7 +631,12 @@ void PlayerRouteCheck(Aircraft* a) {
     if (!CheckPoint(a, &radius)) return;
     RangeAndBearing(a, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);
     if (g_Steering.range < radius) {
-        if (a->Movecode() < kEscort) ArriveAtWaypoint(a);
+        if (a->Movecode() < kEscort) {
+            ArriveAtWaypoint(a);
+        } else if (a->Movecode() == kEscort) {
+            // The interception ends in the fight it was flown for.
+            if (Aircraft* t = AircraftItem(a->target)) KnownAircraftTable::Engage(a, t);
+        }
         return;
     }
     int16_t off = static_cast<int16_t>(a->heading - g_Steering.heading);

@@ -156,11 +156,16 @@ void GroundDrift(Aircraft* a) {
 
 namespace {
 
-// The player has stopped on the ground: at home or away.
+// The player has stopped on the ground after a landing: at home or away.
+// An aircraft that has not left the ground since the flight began waits on
+// its field; it has not landed anywhere.
 void StopCheck(Aircraft* a) {
     FlightModel& fm = g_FlightModel;
     int32_t now = static_cast<int32_t>(g_FrameTimer.totalTicks);
-    if (a->speed != 0 || now <= kCheckTicks || now - fm.lastLandingCheck <= kCheckTicks) return;
+    // Never in the flight's first ticks, counted from its start whatever
+    // time of day the clock began at.
+    int32_t flown = static_cast<int32_t>(g_FrameTimer.totalTicks - fm.flightStart);
+    if (a->speed != 0 || !fm.leftGround || flown <= kCheckTicks || now - fm.lastLandingCheck <= kCheckTicks) return;
     fm.lastLandingCheck = now;
     Item* home = a->reference;
     bool atHome = false;
@@ -192,7 +197,11 @@ void ContactAndDamage(Aircraft* a) {
         code = GroundAltitude::GroundContact(a, gp, gr);
     }
     if (code == 0) {
-        if (IsPlayer(a)) g_SoundManager.LeaveGround();
+        if (IsPlayer(a)) {
+            g_SoundManager.LeaveGround();
+            // Settling onto the field at rest is not flying.
+            if (a->speed > a->itemType->landingSpeed) fm.leftGround = true;
+        }
         a->thinkDelay = static_cast<int16_t>(std::max(a->thinkDelay - 3, 0));
         return;
     }

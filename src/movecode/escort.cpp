@@ -18,7 +18,6 @@
 
 namespace {
 
-inline constexpr uint8_t kRoute = 0;
 inline constexpr uint8_t kEscort = 53;
 inline constexpr int32_t kWingmanEngage = 50000;
 inline constexpr int32_t kLeaderStationSpeed = 178;  // slower leaders are still taking off
@@ -65,13 +64,6 @@ void FormationEngage(Aircraft* a, Aircraft* t) {
     int guard = 0;
     for (Aircraft* m = a; m != nullptr && guard < 256; m = AircraftOf(m->nextWingman), ++guard)
         if (m == a || m->Movecode() == kEscort) KnownAircraftTable::Engage(m, t);
-}
-
-// Back to the route: the target is dropped.
-void Disengage(Aircraft* a) {
-    if (Aircraft* t = AircraftOf(a->target); t != nullptr && t->attacker == a) t->attacker = nullptr;
-    a->target = nullptr;
-    a->SetMovecode(kRoute);
 }
 
 Aircraft* FlightLeaderOf(Aircraft* a) { return a->leader != nullptr ? AircraftOf(a->leader) : a; }
@@ -161,7 +153,7 @@ void EscortMove(MobileItem* item) {
     }
     Aircraft* t = AircraftOf(a->target);
     if (t == nullptr) {
-        Disengage(a);
+        KnownAircraftTable::Disengage(a);
         FollowRoute(a);
         return;
     }

@@ -109,6 +109,11 @@ void FlightModel::ClearPlayer() {
     mode = kComputer;
 }
 
+void FlightModel::StartFlight(uint32_t clock) {
+    flightStart = clock;
+    leftGround = false;
+}
+
 void FlightModel::HandOver(Aircraft* aircraft) {
     InitFlightState(aircraft);
     aircraft->thinkDelay = 0;

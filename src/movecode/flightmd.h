@@ -49,6 +49,8 @@ public:
     void StepAircraft(Aircraft* aircraft);
     // Forgets the player (the world it lived in is gone).
     void ClearPlayer();
+    // A new flight begins with the game clock at `clock`.
+    void StartFlight(uint32_t clock);
 
     static void ApplyControlDamage(Aircraft* aircraft);
     static void FuelAndWeight(Aircraft* aircraft);
@@ -63,6 +65,12 @@ public:
     int32_t restingHeight = 0;
     int32_t trimMoment = 0;
     int32_t lastLandingCheck = 0;
+    // The frame timer's tick count when the flight began (the clock starts
+    // at the mission's time of day, not at 0), and whether the player's
+    // aircraft has been off the ground since: only a stop after a landing
+    // ends the flight.
+    uint32_t flightStart = 0;
+    bool leftGround = false;
     int16_t keyboardControl = 0;
     int16_t stepRemainder = 0;
     int16_t controlResponse = kDefaultResponse;

@@ -6,7 +6,9 @@
 #include "H/wrap.h"
 #include "bfields/formtab.h"
 #include "general/maths.h"
+#include "ai/msgai.h"
 #include "movecode/automove.h"
+#include "movecode/manoeuvr.h"
 
 #include <algorithm>
 
@@ -269,6 +271,13 @@ void FormationKeeping(Aircraft* a) {
 
 namespace {
 
+inline constexpr uint8_t kIntercepting = 53;
+inline constexpr uint8_t kAirCombat = 55;
+inline constexpr int kGoingHome = 2;
+inline constexpr int32_t kBreakOffTune = 0x7307;
+inline constexpr int32_t kTuneVolume = 127;
+inline constexpr int32_t kTuneFade = 500;
+
 Aircraft* CommandedFormation(Aircraft* a) {
     return a->formationPosition != 0 && a->formationLeader != nullptr ? a->formationLeader : a;
 }
@@ -302,11 +311,15 @@ void OrderHome(Aircraft* a) {
 
 void OrderBreakOff(Aircraft* a) {
     Aircraft* f = CommandedFormation(a);
-    if (f->Movecode() == 53) {
-        // The disengage of the whole formation comes with the sighting AI.
-    } else if (f->Movecode() == 55) {
-        g_SoundManager.PlayTune(0x7307, 127, 500);
-        f->manoeuvre = 2;
+    if (f->Movecode() == kIntercepting) {
+        // Every member still on its way to a target turns back to the route.
+        EachMember(f, [](FormationItem* m) {
+            if (m->TypeCode() == item_type::kAircraft && m->Movecode() == kIntercepting)
+                KnownAircraftTable::Disengage(static_cast<Aircraft*>(m));
+        });
+    } else if (f->Movecode() == kAirCombat) {
+        g_SoundManager.PlayTune(kBreakOffTune, kTuneVolume, kTuneFade);
+        SetManoeuvre(f, kGoingHome);
         if (f->target != nullptr && f->target->TypeCode() == item_type::kAircraft) {
             auto* t = static_cast<Aircraft*>(f->target);
             if (t->attacker == f) t->attacker = nullptr;

@@ -1039,8 +1039,8 @@ void KinematicDiveAttack(Aircraft* a) {  // 22
 
 // --- Going home and the zoom, shared shapes ----------------------------------------------
 
-// True when an aircraft of the leader's formation still fights within
-// 400000 of it.
+}  // namespace
+
 bool FormationStillFighting(Aircraft* leader) {
     int guard = 0;
     for (FormationItem* m = leader->nextWingman; m != nullptr && ++guard < 256; m = m->nextWingman) {
@@ -1051,6 +1051,8 @@ bool FormationStillFighting(Aircraft* leader) {
     }
     return false;
 }
+
+namespace {
 
 // The formation leaves the fight together.
 void FormationDisengages(Aircraft* leader, bool alwaysReport) {

@@ -33,6 +33,10 @@ void SetPhase(Aircraft* a, int phase);
 inline constexpr uint8_t kKinematicPhase = 0x10;
 inline constexpr uint8_t kPhaseMask = 0x0F;
 
+// True when an aircraft of the leader's formation still fights (air combat,
+// not going home) within 400000 of it.
+bool FormationStillFighting(Aircraft* leader);
+
 // The bank that turns the aircraft's track onto a heading `error` away
 // (track - wanted): against the error, steepest as the skill allows.
 int32_t AiBankFor(const Aircraft* a, int16_t error);

@@ -172,6 +172,7 @@ FlightSheet::FlightSheet() {
     KnownAircraftTable::ClearKnownAircraft();
     SetGlobal(kGlobalAircraftType, g_Career.live.FlightPlan().AircraftType());
     g_FrameTimer.totalTicks = static_cast<uint32_t>(MissionStartSeconds()) * 100u;
+    g_FlightModel.StartFlight(g_FrameTimer.totalTicks);
     g_SoundManager.ResetFlightSounds();
     g_SoundManager.itemPosition = ItemPlace;
     // The loads read the ground's blocks at once.

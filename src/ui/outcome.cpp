@@ -1,6 +1,8 @@
 // The report family's panel mechanics and the mission outcome sheet.
 #include "ui/outcome.h"
 
+#include <cstring>
+
 #include "bfields/career.h"
 #include "bfields/missions.h"
 #include "general/main.h"
@@ -160,7 +162,11 @@ SheetFactory ContinueFromKeptCareer() {
     CareerRecord& career = g_Career.live;
     CareerRecord::CopyFrom(career, g_Career.snapshot.Data(), kCareerBytes);
     if (career.CampaignCounter() == 0) {
+        // The career starts afresh, under the name the player gave it.
+        char name[kPlayerNameBytes];
+        std::memcpy(name, career.PlayerName(), sizeof name);
         NewCareer();
+        std::memcpy(career.PlayerName(), name, sizeof name);
         return NewCareerSetupSheet;
     }
     const int mode = g_GameMode;

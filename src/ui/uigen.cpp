@@ -131,11 +131,14 @@ void PrepareMission() {
     SetGlobal(kGlobalSkillHigh, kSkillHigh);
     CareerRecord::CopyFrom(g_Career.snapshot, career.Data(), kCareerBytes);
     CopyRoster(career.Data() + career::kWorkingRoster, career.Data() + career::kRoster);
-    // A quick mission flies the side of its scenario.
+    // A quick mission flies the side of its scenario, and its battlefield
+    // is told the scenario.
     if (g_GameMode == kQuickMissionMode) {
-        const ScenarioSide& side = SideOfScenario(career.Data()[quickmis::kScenarioByte]);
+        const uint8_t scenario = career.Data()[quickmis::kScenarioByte];
+        const ScenarioSide& side = SideOfScenario(scenario);
         SetGlobal(kGlobalPlayerSide, side.playerSide);
         SetGlobal(kGlobalEnemySide, side.enemySide);
+        SetGlobal(kGlobalQuickScenario, scenario);
         return;
     }
     const bool ownSide = ReportModes(g_GameMode);

@@ -16,6 +16,10 @@ inline constexpr int kGlobalEnemySide = 25;
 inline constexpr int kGlobalCloudBase = 36;   // centimetres
 inline constexpr int kGlobalStartSetFirst = 46;   // 46-50: words 1-5 of the start set
 inline constexpr int kGlobalHomePoint = 52;
+// A quick mission's scenario (0-5), for the demo's quick-mission files to
+// set the enemy they meet by it (one of the battlefield logic's free
+// variables).
+inline constexpr int kGlobalQuickScenario = 60;
 inline constexpr int32_t kCloudStep = 152400;    // 5,000 feet
 inline constexpr int32_t kSkillLow = 0;
 inline constexpr int32_t kSkillHigh = 15;

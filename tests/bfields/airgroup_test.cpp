@@ -192,6 +192,30 @@ TEST_F(AirGroupTest, SquadronFromTheCareersFlights) {
     EXPECT_EQ(all[1]->z, row.z);
 }
 
+// The squadron on the ground with the player flying as a wingman (slot 5):
+// the pilot set-up hands the player's aircraft to the flight model before
+// it is put on the ground, and it still starts at rest, its flight model's
+// speeds too, like every other aircraft on the field.
+TEST_F(AirGroupTest, PlayerWingmanStartsAtRestOnTheGround) {
+    FlightPlanBlock plan = g_Career.live.FlightPlan();
+    plan.SetFlightCount(0, 4);
+    plan.SetFlightCount(1, 2);
+    Load("airgroup { position { x 1000 y -300 z 5000 } formation 3\n  aircraft { shape 130 side 1 } }");
+    std::vector<Aircraft*> all = Built();
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(g_FlightModel.player, all[5]);
+    for (Aircraft* a : all) {
+        SCOPED_TRACE(a->formationPosition);
+        EXPECT_EQ(a->Movecode(), 4);
+        EXPECT_EQ(a->speed, 0);
+        EXPECT_EQ(a->throttle, 0);
+        EXPECT_EQ(a->indicatedAirspeed, 0);
+        EXPECT_EQ(a->airspeed10, 0);
+        EXPECT_EQ(a->airspeed100, 0);
+        EXPECT_EQ(a->flightPathPitch, 0);
+    }
+}
+
 // A group leader 300 below ground level stands on the ground with the
 // take-off attitude, its flight lined up beside it; 700 below is 700 above
 // the ground and in the air.

@@ -23,6 +23,10 @@
 #include "files/fileblk.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
+#include "movecode/physstep.h"
+#include "general/frametim.h"
+#include "bfields/globals.h"
+#include "ui/flags.h"
 #include "support/bfields.h"
 #include "support/files.h"
 
@@ -34,6 +38,12 @@ const fs::path kDemo = fs::path(BRV_BINARY_DIR) / "demo";
 constexpr uint16_t kAreaFile = 28351;
 constexpr uint16_t kBaseUid = 0x50;
 constexpr uint16_t kHomeUid = 0x51;
+// The quick missions' battlefields: the Allied half, then the German half,
+// whose squadron flies from Herzfeld-Field (C7Dh) home to its point 19Fh.
+constexpr uint16_t kFirstQuickFile = 0x7910;
+constexpr uint16_t kLastQuickFile = 0x791F;
+constexpr uint16_t kOtherSideField = 0xC7D;
+constexpr uint16_t kOtherSideHomeUid = 0x19F;
 
 class DemoBattlefieldTest : public ::testing::Test {
 protected:
@@ -163,40 +173,132 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
         EXPECT_EQ(static_cast<ShapeItem*>(base)->shape, 60);
         ASSERT_NE(BattleField::ItemByUID(kHomeUid), nullptr);
         EXPECT_EQ(BattleField::ItemByUID(kHomeUid)->TypeCode(), item_type::kWaypoint);
-        // The start sets' UIDs are the mission's route points.
-        uint16_t first = static_cast<uint16_t>(0x100 + ((file - 0x7901) << 4));
-        for (uint16_t uid = first; uid <= first + 14; ++uid) {
-            Item* point = BattleField::ItemByUID(uid);
-            ASSERT_NE(point, nullptr) << uid;
-            EXPECT_EQ(point->TypeCode(), item_type::kWaypoint);
-        }
-        // The squadron's route ends at the home point.
-        auto* p = static_cast<Waypoint*>(BattleField::ItemByUID(first));
-        int steps = 0;
-        while (p->next != nullptr && steps++ < 10) p = p->next;
-        EXPECT_EQ(p->Uid(), kHomeUid);
-        // Two guns, a convoy of three and the area's lorry, all on the ground.
+        // Every ground unit stands on the ground.
         int units = 0;
         for (MobileItem* m = g_MovementLists.groundList; m != nullptr; m = m->mobileLink) {
             ++units;
             // The ground's altitude depends a little on the height asked from.
             EXPECT_NEAR(m->y, GroundAltitude::AltitudeAt(m->x, m->y, m->z), 100);
         }
-        EXPECT_EQ(units, 6);
-        // The player's squadron of eighteen leads the aircraft; the player
-        // flies its leader.
         int aircraft = 0;
         for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) ++aircraft;
-        EXPECT_GE(aircraft, 18 + 3);
-        Item* leader = BattleField::ItemByUID(kBandAircraftSide1);
+        const bool quick = file >= kFirstQuickFile && file <= kLastQuickFile;
+        // The quick missions' second half flies the other side, from its
+        // own field; its squadron leads the other side's aircraft band.
+        const bool otherSide = quick && file >= kFirstQuickFile + 8;
+        Item* leader = BattleField::ItemByUID(otherSide ? kBandAircraftOther : kBandAircraftSide1);
         ASSERT_NE(leader, nullptr);
+        // The player flies the squadron's leader.
         EXPECT_EQ(g_FlightModel.player, leader);
         EXPECT_EQ(static_cast<Aircraft*>(leader)->logEntry->level, FlightLogEntry::kPlayerSquadron);
-        bool onGround = file == 0x7901 || file == 0x7902;
-        EXPECT_EQ(static_cast<Aircraft*>(leader)->Movecode() == 4, onGround);
+        EXPECT_EQ(static_cast<Aircraft*>(leader)->Side(), otherSide ? 2 : 1);
+        // The start sets' UIDs of every mission on this battlefield are its
+        // route points, and the squadron's route ends at its home point.
+        for (int i = 0; i < MissionEntryCount(); ++i) {
+            const MissionEntry& m = MissionEntryAt(i);
+            if (m.battlefield != file) continue;
+            for (int set = 0; set < m.starts.count; ++set) {
+                for (int w = 0; w < 5; ++w) {
+                    const uint16_t uid = m.starts.sets[set].words[w];
+                    Item* point = BattleField::ItemByUID(uid);
+                    ASSERT_NE(point, nullptr) << uid;
+                    EXPECT_EQ(point->TypeCode(), item_type::kWaypoint) << uid;
+                }
+            }
+        }
+        Waypoint* p = static_cast<Aircraft*>(leader)->waypoint;
+        ASSERT_NE(p, nullptr);
+        int steps = 0;
+        while (p->next != nullptr && steps++ < 10) p = p->next;
+        EXPECT_EQ(p->Uid(), otherSide ? kOtherSideHomeUid : kHomeUid);
+        EXPECT_EQ(static_cast<Aircraft*>(leader)->reference, BattleField::ItemByUID(otherSide ? kOtherSideField : kBaseUid));
+        if (quick) {
+            // The dawn patrol and the hold take off from the field.
+            const int kind = (file - kFirstQuickFile) % 8;
+            EXPECT_EQ(static_cast<Aircraft*>(leader)->Movecode() == 4, kind == 0 || kind == 5);
+        } else {
+            // Two guns, a convoy of three and the area's lorry; the
+            // squadron of eighteen and the mission's other aircraft.
+            EXPECT_EQ(units, 6);
+            EXPECT_GE(aircraft, 18 + 3);
+            bool onGround = file == 0x7901 || file == 0x7902;
+            EXPECT_EQ(static_cast<Aircraft*>(leader)->Movecode() == 4, onGround);
+        }
         EXPECT_FALSE(g_BattleField.Unresolved());
         Clean();
     }
+}
+
+// A patrol ends by its hour, not by whoever reaches its point first: the
+// hold point's trigger fires on an arrival (the squadron's or anyone's)
+// only once the patrol's time is up, and sets end reason 2 then.
+TEST_F(DemoBattlefieldTest, PatrolsEndByTheirHourNotByAnArrival) {
+    struct Case {
+        uint16_t file;
+        uint16_t point;          // the hold point with the patrol's end
+        uint32_t early, late;    // seconds after the start
+    } cases[] = {
+        {0x7901, 0x102, 160, 15 * 60 + 1},   // the campaign's patrol
+        {0x7910, 0x182, 160, 15 * 60 + 1},   // the dawn patrol
+        {0x7915, 0x181, 160, 12 * 60 + 1},   // holding the sector
+        {0x791D, 0x181, 160, 12 * 60 + 1},   // the same from the other side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        g_GameMode = 0;
+        g_Career.live.SetU16(career::kAreaFile, kAreaFile);
+        g_Career.live.SetU16(career::kBattlefieldFile, c.file);
+        constexpr uint32_t kStart = 2520000;  // 07:00
+        g_FrameTimer.totalTicks = kStart;
+        g_BattleField.LoadMissionBattlefields(&grid_);
+        Item* point = BattleField::ItemByUID(c.point);
+        ASSERT_NE(point, nullptr);
+        Item* arriving = BattleField::ItemByUID(kBandAircraftSide1 + 1);  // a wingman, not the player
+        ASSERT_NE(arriving, nullptr);
+        SetGlobal(kGlobalFlightEndReason, 0);
+        g_FrameTimer.totalTicks = kStart + c.early * 100;
+        g_BattleField.RunTriggers(&grid_, point, arriving);
+        EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0);
+        g_FrameTimer.totalTicks = kStart + c.late * 100;
+        g_BattleField.RunTriggers(&grid_, point, arriving);
+        EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 2);
+        SetGlobal(kGlobalFlightEndReason, 0);
+        g_FrameTimer.totalTicks = 0;
+        Clean();
+    }
+}
+
+// Where an aircraft of the squadron's side comes down is told by the
+// nearest aerodromes of either side (bands 2944 and 3008): on its own
+// field nothing is marked, away on its own side of the lines result flag
+// 49, near the enemy's aerodromes flag 50 (the career's end).
+TEST_F(DemoBattlefieldTest, TheAerodromesStandInTheirSidesBands) {
+    struct Case {
+        const char* where;
+        int32_t x, z;
+        int flag;  // -1 none
+    } cases[] = {
+        {"Bellecourt-Field", 23350000, 26600000, -1},
+        {"Saint-Aubry-Field", 24950000, 25950000, -1},
+        {"behind our lines", 23000000, 25800000, 49},
+        {"Herzfeld-Field", 24900000, 28850000, 50},
+    };
+    g_GameMode = 0;
+    g_Career.live.SetU16(career::kAreaFile, kAreaFile);
+    g_Career.live.SetU16(career::kBattlefieldFile, 0x7901);
+    g_BattleField.LoadMissionBattlefields(&grid_);
+    Aircraft* a = g_FlightModel.player;
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->Side(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ClearResultFlags(g_Career.live);
+        a->x = c.x, a->z = c.z;
+        physics::LandingResult(a);
+        EXPECT_EQ(TestResultFlag(g_Career.live, 49), c.flag == 49);
+        EXPECT_EQ(TestResultFlag(g_Career.live, 50), c.flag == 50);
+    }
+    ClearResultFlags(g_Career.live);
 }
 
 // Each demo file read alone as the area file: whatever it names from other

@@ -86,10 +86,14 @@ TEST_F(FormationTest, ScreensReadPositionsAndNames) {
     const uint16_t names[8] = {1378, 1383, 1380, 1382, 1377, 1379, 1381, 1384};
     for (int i = 0; i < kRowTableEntries; ++i)
         EXPECT_EQ(FormationNameOf(FormationTableKind::Row, i), i < 8 ? names[i] : 1377) << i;
+    // Entry 12, where the loader lines squadrons up on their field, takes
+    // record 17: the flights' leaders abreast to the right.
     const uint16_t arrangements[6] = {1394, 1393, 1395, 1396, 1397, 1393};
+    constexpr int kLineUp = 12;
     for (int i = 0; i < kColumnTableEntries; ++i) {
-        EXPECT_EQ(FormationRecordOf(FormationTableKind::Column, i), i < 6 ? 14 + i : 14) << i;
-        EXPECT_EQ(FormationNameOf(FormationTableKind::Column, i), arrangements[i < 6 ? i : 0]) << i;
+        const int record = i < 6 ? 14 + i : i == kLineUp ? 17 : 14;
+        EXPECT_EQ(FormationRecordOf(FormationTableKind::Column, i), record) << i;
+        EXPECT_EQ(FormationNameOf(FormationTableKind::Column, i), arrangements[record - 14]) << i;
     }
     // Record 19 is a copy of record 14's positions.
     for (int g = 0; g < kFormationGroups; ++g)

@@ -1,12 +1,24 @@
-// flyrun: the game's start-up and main loop with a quick mission's flight
-// as the first root, for a person to fly one without the screens before it.
+// flyrun: the game's start-up and main loop with a mission's flight as the
+// first root, for a person to fly one without the screens before it.
 //
-//   flyrun [entry] [game arguments]
+//   flyrun [mission] [--scenario n] [--pilot] [--report] [game arguments]
 //
-// The entry is a quick-mission number (default 0). In a window where there
-// is a display; headless with BRV_BACKEND=headless, BRV_SCRIPT and
-// BRV_SCREEN_OUT as for the game.
+// The mission is a quick-mission number (default 0; flown in scenario n,
+// by default the first of its half of the list), or c<mode>.<step>.<choice>
+// for a campaign's mission at that step (choice: the step's column in game
+// mode 0), prepared as the quick missions and the shell prepare them; after
+// the flight the game's own screens follow (the combat report, the campaign
+// flow, the next mission). In a window where there is a display; headless
+// with BRV_BACKEND=headless, BRV_SCRIPT, BRV_POWER_OFF and BRV_SCREEN_OUT as
+// for the game. --pilot flies the scripted pilot of the every-mission test on
+// the flight keys; --report prints, when the program ends, how each flight
+// went: its end reason and when it came, the route points reached, the
+// closest enemy aircraft, ground unit and attack target, and the kills.
+//
+//   BRV_BACKEND=headless BRV_POWER_OFF=300 flyrun 3 --pilot --report
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,7 +32,9 @@
 #include "general/main.h"
 #include "general/modules.h"
 #include "platform/startup.h"
+#include "support/flightrec.h"
 #include "support/flyprep.h"
+#include "support/pilot.h"
 #include "ui/flight.h"
 #include "ui/fltmap.h"
 #include "ui/forms.h"
@@ -39,12 +53,41 @@ const Module kGameModules[] = {
     {"fltmap", InitFlightMapModule, nullptr},
 };
 
-int g_entry = 0;
+struct Choice {
+    int entry = 0;              // quick mission
+    int scenario = -1;          // its scenario; -1 the first of its half
+    int mode = -1, step = 0, variant = 0;  // a campaign's mission when mode >= 0
+    bool pilot = false;
+    bool report = false;
+};
+Choice g_choice;
+// Made once the game's world-tick steps are in place (the modules start
+// inside the main loop's start-up), so that it wraps them.
+std::unique_ptr<testflight::FlightRecorder> g_recorder;
+testflight::ScriptedPilot g_pilot;
 
 Sheet* FirstFlight() {
     LoadSettings();
-    testflight::PrepareQuickFlight(g_entry);
+    if (g_choice.mode >= 0)
+        testflight::PrepareCampaignFlight(g_choice.mode, g_choice.step, g_choice.variant);
+    else
+        testflight::PrepareQuickFlight(g_choice.entry, g_choice.scenario);
+    if (g_choice.pilot || g_choice.report) {
+        g_recorder = std::make_unique<testflight::FlightRecorder>();
+        if (g_choice.pilot)
+            g_recorder->beforeTick = [](Aircraft* a, const testflight::FlightRecord&) { g_pilot.Tick(a); };
+    }
     return NewFlightSheet();
+}
+
+// Power-off ends the program through exit(), so the report is printed from
+// an exit handler.
+void PrintReport() {
+    if (g_recorder == nullptr) return;
+    int n = 0;
+    for (const testflight::FlightRecord& r : g_recorder->flights)
+        std::printf("\nflight %d:\n%s", ++n, testflight::Describe(r).c_str());
+    std::fflush(stdout);
 }
 
 bool IsNumber(const char* s) {
@@ -53,16 +96,30 @@ bool IsNumber(const char* s) {
         if (*s < '0' || *s > '9') return false;
     return true;
 }
+
+// c<mode>.<step>.<choice>
+bool CampaignMission(const std::string& a, Choice* c) {
+    if (a.size() < 2 || a[0] != 'c') return false;
+    return std::sscanf(a.c_str() + 1, "%d.%d.%d", &c->mode, &c->step, &c->variant) >= 2 && c->mode >= 0 &&
+           c->mode <= 3;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    if (args.size() > 1 && IsNumber(args[1])) {
-        g_entry = std::atoi(args[1]);
-        args.erase(args.begin() + 1);
+    std::vector<char*> args{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i == 1 && IsNumber(argv[i])) g_choice.entry = std::atoi(argv[i]);
+        else if (i == 1 && CampaignMission(a, &g_choice)) continue;
+        else if (a == "--pilot") g_choice.pilot = true;
+        else if (a == "--report") g_choice.report = true;
+        else if (a == "--scenario" && i + 1 < argc) g_choice.scenario = std::atoi(argv[++i]);
+        else args.push_back(argv[i]);
     }
+    if (g_choice.report) std::atexit(PrintReport);
     if (!platform::PowerOn()) return 1;
     StartModules(kGameModules);
     PendingRootFactory = FirstFlight;
-    return RunMain(static_cast<int>(args.size()), args.data());
+    const int status = RunMain(static_cast<int>(args.size()), args.data());
+    std::exit(status);
 }

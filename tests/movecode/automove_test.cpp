@@ -13,6 +13,7 @@
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
 #include "movecode/formkeep.h"
+#include "movecode/manoeuvr.h"
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
 #include "support/fatal.h"
@@ -222,6 +223,91 @@ TEST_F(RouteTest, PlayerRouteCheck) {
     lead->SetMovecode(53);
     PlayerRouteCheck(lead);
     EXPECT_EQ(lead->Movecode(), 0);
+}
+
+// Intercepting: the interception ends in air combat once the target is
+// within 50000; farther off the check steers at the target (option bit 3
+// off: the interception point is the target itself).
+TEST_F(RouteTest, PlayerInterceptionEndsInTheFight) {
+    struct Case {
+        int32_t targetZ;
+        uint8_t movecode;
+        bool hint;
+    } cases[] = {{40000, 55, false}, {300000, 53, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetZ);
+        std::vector<Waypoint*> r = Route({0, 0});
+        Flight(r[0]);
+        Aircraft* enemy = NewAircraft(grid, 0, 200000, c.targetZ, 0, 490);
+        enemy->SetSide(2);
+        lead->SetMovecode(53);
+        lead->target = enemy;
+        lead->heading = 0x8000;  // facing away: a far target gets a hint
+        g_BattleField.RemoveMessages(0);
+        PlayerRouteCheck(lead);
+        EXPECT_EQ(lead->Movecode(), c.movecode);
+        EXPECT_EQ(lead->target, enemy);
+        EXPECT_EQ(lead->waypoint, r[0]);
+        bool hint = false;
+        for (const MessageSlot& m : g_BattleField.messages) hint = hint || m.messageClass == 1;
+        EXPECT_EQ(hint, c.hint);
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+}
+
+// In air combat: a wingman follows its leader out of the fight and home; a
+// flight leader without a target leaves the fight (message 937) and its
+// route goes on, or, while a wingman still fights near it, goes home.
+TEST_F(RouteTest, PlayerLeavesTheFightAndTheRouteGoesOn) {
+    auto messaged = [](uint16_t text) {
+        for (const MessageSlot& m : g_BattleField.messages)
+            if (m.messageClass == 8 && m.text == text) return true;
+        return false;
+    };
+    std::vector<Waypoint*> r = Route({0, 0, 0});
+    Flight(r[0]);
+    Aircraft* enemy = NewAircraft(grid, 0, 200000, 400000, 0, 490);
+    enemy->SetSide(2);
+
+    // The wingman's leader is back on its route: so is the wingman.
+    wing->SetMovecode(55);
+    wing->target = enemy;
+    PlayerRouteCheck(wing);
+    EXPECT_EQ(wing->Movecode(), 0);
+
+    // The leader goes home: the wingman follows, drops its target.
+    lead->SetMovecode(55);
+    SetManoeuvre(lead, 2);
+    wing->SetMovecode(55);
+    wing->target = enemy;
+    enemy->attacker = wing;
+    PlayerRouteCheck(wing);
+    EXPECT_EQ(ManoeuvreOf(wing), 2);
+    EXPECT_EQ(wing->target, nullptr);
+    EXPECT_EQ(enemy->attacker, nullptr);
+    EXPECT_TRUE(messaged(550));
+
+    // A leader without a target whose wingman still fights near it: home.
+    g_BattleField.RemoveMessages(0);
+    SetManoeuvre(lead, 0);
+    SetManoeuvre(wing, 5);
+    wing->target = enemy;
+    PlayerRouteCheck(lead);
+    EXPECT_EQ(lead->Movecode(), 55);
+    EXPECT_EQ(ManoeuvreOf(lead), 2);
+    EXPECT_FALSE(messaged(937));
+
+    // Nobody fights near it any more: it leaves the fight, and the next
+    // check arrives at its route point and moves on along the route.
+    wing->SetMovecode(0);
+    PlayerRouteCheck(lead);
+    EXPECT_EQ(lead->Movecode(), 0);
+    EXPECT_TRUE(messaged(937));
+    lead->x = r[0]->x, lead->y = r[0]->y, lead->z = r[0]->z;
+    lead->formationPosition = 0;
+    PlayerRouteCheck(lead);
+    EXPECT_EQ(lead->waypoint, r[1]);
 }
 
 }  // namespace

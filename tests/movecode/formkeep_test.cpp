@@ -8,6 +8,7 @@
 #include "general/maths.h"
 #include "movecode/automove.h"
 #include "movecode/formkeep.h"
+#include "movecode/manoeuvr.h"
 #include "movecode/movekit.h"
 #include "support/simfix.h"
 
@@ -137,6 +138,35 @@ TEST_F(FormationKeepingTest, OrderHome) {
     EXPECT_EQ(lead->waypoint, c);
     EXPECT_EQ(w->waypoint, c);
     EXPECT_EQ(next->waypoint, c);
+}
+
+// The order to break off: an intercepting formation turns back to its
+// route, every member dropping its target; a formation leader in air
+// combat goes home (manoeuvre 2) without its target.
+TEST_F(FormationKeepingTest, OrderBreakOff) {
+    Aircraft* lead = NewAircraft(world->grid, 1000000, 200000, 1000000, 0, 490);
+    Aircraft* w = Wingman(lead, 1 << 5, 0);
+    Aircraft* enemy = NewAircraft(world->grid, 1000000, 200000, 1400000, 0, 490);
+    for (Aircraft* m : {lead, w}) {
+        m->SetMovecode(53);
+        m->target = enemy;
+    }
+    enemy->attacker = lead;
+    OrderBreakOff(w);
+    for (Aircraft* m : {lead, w}) {
+        EXPECT_EQ(m->Movecode(), 0);
+        EXPECT_EQ(m->target, nullptr);
+    }
+    EXPECT_EQ(enemy->attacker, nullptr);
+
+    lead->SetMovecode(55);
+    lead->target = enemy;
+    enemy->attacker = lead;
+    OrderBreakOff(lead);
+    EXPECT_EQ(lead->Movecode(), 55);
+    EXPECT_EQ(ManoeuvreOf(lead), 2);
+    EXPECT_EQ(lead->target, nullptr);
+    EXPECT_EQ(enemy->attacker, nullptr);
 }
 
 }  // namespace

@@ -459,19 +459,35 @@ TEST_F(PhysicsTest, ContactTable) {
 }
 
 // A stop within 40000 of home ends the flight with 11, farther with 10;
-// never in the first 3000 ticks nor within 3000 ticks of the last check.
+// never in the first 3000 ticks of the flight, counted from its start (the
+// clock starts at the mission's time of day: 07:00 is 2520000), nor within
+// 3000 ticks of the last check, nor before the aircraft has once left the
+// ground (a ground start waits on its field).
 TEST_F(PhysicsTest, StopsOnTheGround) {
     struct Case {
         int32_t homeX;
         uint32_t clock;
         int32_t lastCheck;
         int32_t reason;
+        uint32_t start = 0;
+        bool flown = true;
     };
+    constexpr uint32_t kSeven = 2520000;
     const Case cases[] = {
-        {30000, 5000, 0, 11}, {60000, 5000, 0, 10}, {30000, 2000, 0, 0}, {30000, 5000, 3000, 0}, {30000, 7000, 3000, 11},
+        {30000, 5000, 0, 11},
+        {60000, 5000, 0, 10},
+        {30000, 2000, 0, 0},
+        {30000, 5000, 3000, 0},
+        {30000, 7000, 3000, 11},
+        {30000, kSeven + 130, 0, 0, kSeven},
+        {30000, kSeven + 3000, 0, 0, kSeven},
+        {30000, kSeven + 3001, 0, 11, kSeven},
+        {30000, kSeven + 6000, 0, 0, kSeven, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.homeX << " " << c.clock << " " << c.lastCheck);
+        SCOPED_TRACE(testing::Message() << c.homeX << " " << c.clock << " " << c.lastCheck << " " << c.start);
+        g_FlightModel.StartFlight(c.start);
+        g_FlightModel.leftGround = c.flown;
         SetGlobal(kGlobalFlightEndReason, 0);
         Aircraft* a = Player(0, 0);
         Aircraft* home = NewAircraft(grid, c.homeX, 0, 0, 0, 0);
@@ -487,6 +503,7 @@ TEST_F(PhysicsTest, StopsOnTheGround) {
         g_FlightModel.ClearPlayer();
     }
     g_FrameTimer.totalTicks = 0;
+    g_FlightModel.StartFlight(0);
 }
 
 // With realistic landings a dive into the ground is a crash: wreck shape,

@@ -197,6 +197,7 @@ public:
         g_BattleField.grid = &grid;
         SetGlobal(kGlobalAircraftType, g_Career.live.FlightPlan().AircraftType());
         g_FrameTimer.totalTicks = static_cast<uint32_t>(g_Career.live.MissionTime()) * 100u;
+        g_FlightModel.StartFlight(g_FrameTimer.totalTicks);
         g_FrameTimer.worldTickClock = 0;
         GroundAltitude::groundStreaming = 0;
         if (landscape) g_LandscapeStreamer.Reset();

@@ -106,7 +106,7 @@ TEST_F(CampaignDefects, RefusedNamingTheLine) {
         // A field out of range.
         {"mode0.txt", R"((\n2 +1 .*0x7904 \d+ +\d+ +\d+ +)3)", "$014", "mode0.txt line 21: sky code out of range"},
         {"mode0.txt", R"(\n3 +0 +1917-05-06  43200)", "\n3     0      1917-05-06  99999", "mode0.txt line 23: time of day"},
-        {"quick.txt", R"(0x100,0x101)", "0x100,0xFFF", "quick.txt line 6: start-set word out of range"},
+        {"quick.txt", R"(0x180,0x181)", "0x180,0xFFF", "quick.txt line 6: start-set word out of range"},
         {"formtab.txt", R"(2800/0x5555/500/2)", "2800/0x5555/500/3", "formtab.txt line 9: a group out of range"},
         {"itemtype.txt", R"(engineKind +0)", "engineKind 3", "itemtype.txt line 15: engineKind out of range"},
         {"mode0.txt", R"(0x7901)", "0x7A01", "mode0.txt line 16: battlefield file 0x7A01"},

@@ -65,7 +65,7 @@ void PrepareCampaignStep(int mode, int16_t step, int16_t choice) {
     ResetDeadWorld(g_DeadWorld);
 }
 
-// Quick missions 0 (type 602) and 1 (type 604, battlefield 0x7902).
+// Quick missions 0 (type 602) and 1 (type 604, the escort, battlefield 0x7911).
 void PrepareQuick602() { testflight::PrepareQuickFlight(0); }
 void PrepareQuick604() { testflight::PrepareQuickFlight(1); }
 void PrepareEndCodeMission() { PrepareCampaignStep(0, kEndCodeStep, kEndCodeChoice); }
@@ -173,8 +173,9 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
          {19, 21, 22, 30}, 0, NextRoot::CombatReport, nullptr},
         {"602 left", PrepareQuick602, 0, Flying::LeftAfter20s, 0, {30}, {1, 19, 21, 22, 43}, 0,
          NextRoot::CareerEvent, nullptr},
-        // A flight of the squadron reaches route point 0x112, whose trigger
-        // sets end code 85 = 2; no tally yet, so band 2.
+        // The two-seater the squadron escorts comes back over our lines,
+        // where its route point's trigger sets end code 85 = 2; no tally
+        // yet, so band 2.
         {"604 on its route", PrepareQuick604, 0, Flying::OnItsRoute, 2, {24}, {1, 23, 25, 26, 31}, 0,
          NextRoot::CareerEvent, nullptr},
         {"1297 left", PrepareEndCodeMission, 0, Flying::LeftAfter3s, 0, {36}, {1, 37, 43}, 2,
@@ -198,11 +199,12 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
         if (k.reason == 0) {
             EXPECT_LE(frames, 5);   // Alt+X: at once
         } else {
-            // The run-on; at most one accelerated frame before it and the
-            // frames that see it run out and switch after it.
+            // The run-on; at most one accelerated frame before it (and the
+            // frame after it, which may count a tick more), the run-on's
+            // last frame, which may pass it, and the frame that switches.
             EXPECT_GE(Ticks() - ended, static_cast<uint32_t>(flight::kRunOnTicks));
             EXPECT_LE(Ticks() - ended,
-                      static_cast<uint32_t>(flight::kRunOnTicks + kAcceleratedFrameTicks + 2 * kFrameTicks));
+                      static_cast<uint32_t>(flight::kRunOnTicks + kAcceleratedFrameTicks + 3 * kFrameTicks));
         }
         for (int f : k.raised) EXPECT_TRUE(TestResultFlag(g_Career.live, f)) << "flag " << f;
         for (int f : k.clear) EXPECT_FALSE(TestResultFlag(g_Career.live, f)) << "flag " << f;

@@ -52,6 +52,9 @@ constexpr uint16_t kM = 0x32;
 constexpr uint16_t kJ = 0x24;
 constexpr uint16_t kF = 0x21;
 constexpr uint16_t kLeftShift = 0x2A;
+// A quick mission whose squadron starts in the air (the supply road).
+constexpr int kAirStart = 2;
+constexpr uint16_t kRealisticLanding = 0x80;  // option set A
 constexpr int32_t kGunSample = 0x7411;
 constexpr uint16_t kTintOptionA = 0x40;
 constexpr int32_t kHalfWindow = 10 * kBlockUnits;
@@ -551,19 +554,22 @@ TEST_F(FlightSheetTest, AMessageShowsInAnExtraRow) {
 }
 
 // Flown into the ground with the elevator key held: the ground contact sets
-// an end reason (quick mission 0 starts near home: 11, a landing there),
-// and the root switches on the frame after 500 frame ticks have run on.
+// an end reason (with realistic landings a crash, 6), and the root
+// switches on the frame after 500 frame ticks have run on.
 TEST_F(FlightSheetTest, FlownIntoTheGroundTheFlightEndsAfterTheRunOn) {
-    ASSERT_NE(FlyQuick(0), nullptr);
+    // With realistic landings a dive into the ground is a crash.
+    const uint16_t options = g_Settings.optionSetA;
+    g_Settings.optionSetA = static_cast<uint16_t>(options | kRealisticLanding);
+    ASSERT_NE(FlyQuick(kAirStart), nullptr);
     platform::KeyboardController& k = platform::TheKeyboardController();
-    k.KeyAt(platform::TheMachine().Now(), 0xE050, true);  // the grey down arrow: nose down
+    k.KeyAt(platform::TheMachine().Now(), 0xE048, true);  // the grey up arrow: nose down
     int frames = 0;
     while (EndReason() == 0 && frames < 6000) {
         RunFrames(1);
         ++frames;
     }
     ASSERT_NE(EndReason(), 0) << "after " << frames << " frames";
-    k.KeyAt(platform::TheMachine().Now(), 0xE050, false);
+    k.KeyAt(platform::TheMachine().Now(), 0xE048, false);
     int32_t ran = flight::kRunOnTicks - g_EndCountdown;
     while (g_EndCountdown > 0 && Flight() != nullptr) {
         RunFrames(1);
@@ -573,6 +579,7 @@ TEST_F(FlightSheetTest, FlownIntoTheGroundTheFlightEndsAfterTheRunOn) {
     EXPECT_GE(ran, flight::kRunOnTicks);
     RunFrames(1);
     EXPECT_EQ(Flight(), nullptr);
+    g_Settings.optionSetA = options;
 }
 
 // Golden images: panel mode 3 at a quick mission's start with a message
@@ -612,20 +619,22 @@ TEST_F(FlightSheetTest, TheFlightLooksAsItDid) {
 }
 
 // Flown to the screen that follows: the real evaluation and the real next
-// screens, a quick mission of each graded type left with Alt+X after some
-// seconds of flight: no end reason, so the type's own flag and the career
-// event sheet.
+// screens, a quick mission of each graded type left with Alt+X two seconds
+// in: no end reason, so the type's own flag and the career event sheet,
+// whose news says the flight was left before its end, never that it went
+// well.
 TEST_F(FlightSheetTest, AQuickMissionLeftEarlyLeadsToTheCareerEvent) {
     struct Case {
         int entry;
         int flag;  // set by the grading of its type with end reason 0
+        uint16_t news;
     };
     g_EvaluateMission = savedEvaluate;
     std::copy(std::begin(savedNextRoots), std::end(savedNextRoots), std::begin(g_NextRoots));
-    for (const Case& k : {Case{0, 30}, Case{1, 31}}) {
+    for (const Case& k : {Case{0, 30, 1473}, Case{1, 31, 1852}}) {
         SCOPED_TRACE(k.entry);
         ASSERT_NE(FlyQuick(k.entry), nullptr);
-        RunFrames(60);
+        RunFrames(67);  // two seconds
         ASSERT_NE(Flight(), nullptr);
         EXPECT_EQ(EndReason(), 0);
         PressWith(kAlt, kX);
@@ -633,7 +642,13 @@ TEST_F(FlightSheetTest, AQuickMissionLeftEarlyLeadsToTheCareerEvent) {
         EXPECT_EQ(EndReason(), 0);
         EXPECT_TRUE(TestResultFlag(g_Career.live, k.flag));
         EXPECT_NE(dynamic_cast<CareerEventSheet*>(TopSheet), nullptr);
-        RunFrames(3);
+        EXPECT_EQ(g_Career.live.NewsText(), k.news);
+        printed.Clear();
+        RunFrames(40);
+        bool left = false;
+        for (const std::string& text : printed.Strings())
+            left = left || text.find("You left the flight before its end.") != std::string::npos;
+        EXPECT_TRUE(left);
         ClearTree();
     }
 }

@@ -74,11 +74,13 @@ TEST_F(OutcomeTest, ContinueRestoresTheKeptCareerAndSetsItsMissionAgain) {
         EXPECT_EQ(ContinueFromKeptCareer(), c.root);
         CareerRecord& live = g_Career.live;
         EXPECT_EQ(live.CampaignCounter(), c.counter);
+        // The name typed for the career stays, also when the first
+        // mission failed and a new career starts from the default record.
+        EXPECT_STREQ(live.PlayerName(), "KEPT");
         if (c.counter == 0) {
-            EXPECT_STRNE(live.PlayerName(), "KEPT");   // a new career from the default record
+            EXPECT_EQ(live.CurrentMission(), &CampaignMission(c.mode, 0, 0));
             continue;
         }
-        EXPECT_STREQ(live.PlayerName(), "KEPT");
         EXPECT_EQ(live.MissionVariant(), c.variant);
         const MissionEntry& mission = CampaignMission(c.mode, c.counter, c.variant);
         EXPECT_EQ(live.CurrentMission(), &mission);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 
 #include "bfields/globals.h"
@@ -72,11 +74,33 @@ TEST_F(QuickTest, EachScenarioTakesItsSideAndHalf) {
         auto* fresh = static_cast<MissionListSheet*>(NewMissionList());
         EXPECT_EQ(fresh->description, QuickMission(c.first).description);
         delete fresh;
-        // The sides survive the preparation of the flight.
+        // The sides survive the preparation of the flight; the battlefield
+        // is told the scenario.
         StartQuickMission(list, c.first);
         EXPECT_EQ(GetGlobal(uigen::kGlobalPlayerSide), c.player);
         EXPECT_EQ(GetGlobal(uigen::kGlobalEnemySide), c.enemy);
+        EXPECT_EQ(GetGlobal(uigen::kGlobalQuickScenario), c.scenario);
     }
+}
+
+// The sixteen missions the lists offer are each their own: a battlefield
+// of its own each, the eight of a half in the list's order of names
+// (601, 603, 605, 609, 607, 611, 613, 615) and at the hours those names
+// tell (the dawn patrol before 06:00, the evening sweep after 19:00).
+TEST_F(QuickTest, EveryMissionOfTheListsIsItsOwn) {
+    const uint16_t names[8] = {601, 603, 605, 609, 607, 611, 613, 615};
+    std::set<uint16_t> fields;
+    for (int e = 0; e < 16; ++e) {
+        SCOPED_TRACE(e);
+        const MissionEntry& m = QuickMission(e);
+        EXPECT_TRUE(fields.insert(m.battlefield).second) << std::hex << m.battlefield;
+        EXPECT_EQ(m.title, names[e % 8]);
+        EXPECT_EQ(m.description, names[e % 8] + 1);
+    }
+    EXPECT_LT(QuickMission(0).time, 6 * 3600);
+    EXPECT_LT(QuickMission(8).time, 6 * 3600);
+    EXPECT_GT(QuickMission(6).time, 19 * 3600);
+    EXPECT_GT(QuickMission(14).time, 19 * 3600);
 }
 
 TEST_F(QuickTest, DescriptionsFollowTheFocusAndBackShowsTextOne) {

@@ -62,7 +62,7 @@ TEST_F(ReportFrameTest, TheNewsPanelsTexts) {
         {1850, 0, 0, {"The squadron is rated at 100 per cent."}},
         {1850, 3, 150, {"The squadron is rated at 128 per cent."}},
         {1848, 1, 2, {"The squadron's rating stands at  5."}},
-        {1852, 1, 400, {"The squadron's rating has risen to 1024."}},
+        {1852, 1, 400, {"You left the flight before its end. The squadron's rating stands at 1024."}},
         {1841, 0, 0, {"W. Marsh was killed in action."}},
         {1427, 0, 0, {"You were killed in action."}},
         {0, 0, 0, {}},

@@ -1,0 +1,229 @@
+// How a flight went, watched from the world tick: the game's own world-tick
+// steps run unchanged, and after each tick the recorder looks at the
+// player's aircraft and the world around it. It keeps the end reason and
+// when it came, the route points the player's aircraft reached, the
+// closest the enemy came (aircraft, ground units and the targets of the
+// route's attack points), the enemies destroyed, and what the player's
+// aircraft did (off the ground, highest, destroyed). A new flight (a new
+// player's aircraft or a new start of the clock) starts a new record.
+//
+// No GoogleTest here: flyrun prints the same report.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "3d/grndalt.h"
+#include "3d/items.h"
+#include "bfields/globals.h"
+#include "bfields/persons.h"
+#include "general/frametim.h"
+#include "general/maths.h"
+#include "movecode/automove.h"
+#include "movecode/flightmd.h"
+#include "movecode/movelist.h"
+
+namespace testflight {
+
+inline constexpr int32_t kTicksPerSecond = 100;
+
+// The closest an enemy of one kind came to the player's aircraft.
+struct Closest {
+    int32_t range = -1;   // centimetres; -1 none seen
+    uint16_t uid = kNoUid;
+    uint32_t at = 0;      // ticks into the flight
+    bool Seen() const { return range >= 0; }
+    void Take(int32_t r, uint16_t u, uint32_t t) {
+        if (range >= 0 && r >= range) return;
+        range = r, uid = u, at = t;
+    }
+};
+
+struct FlightRecord {
+    uint32_t start = 0;           // the game clock at the flight's start
+    uint32_t ticks = 0;           // ticks flown so far
+    int32_t endReason = 0;
+    uint32_t endAt = 0;           // ticks into the flight when the end reason came
+    std::vector<std::pair<uint16_t, uint32_t>> reached;   // route point, ticks
+    Closest aircraft, ground, target;
+    std::vector<std::pair<uint16_t, uint32_t>> kills;     // enemy UID, ticks
+    uint32_t offGround = 0;       // when it first flew, 0 never
+    int32_t highest = 0;          // above the ground, centimetres
+    bool playerDestroyed = false;
+    bool started = false;
+    uint8_t place = 0;            // the player's formation position
+    uint8_t side = 0;
+
+    bool MetEnemy(int32_t within) const {
+        auto near = [within](const Closest& c) { return c.Seen() && c.range <= within; };
+        return near(aircraft) || near(ground) || near(target);
+    }
+};
+
+inline std::string Seconds(uint32_t ticks) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%u.%02u s", ticks / kTicksPerSecond, ticks % kTicksPerSecond);
+    return s;
+}
+
+inline std::string Describe(const FlightRecord& r) {
+    std::string out;
+    char line[160];
+    std::snprintf(line, sizeof line, "the player flies side %d, %s %d of flight %d\n", r.side,
+                  r.place >> 5 == 0 ? "leader" : "place", r.place >> 5, r.place & 31);
+    out += line;
+    if (r.endReason != 0)
+        std::snprintf(line, sizeof line, "end reason %d at %s\n", r.endReason, Seconds(r.endAt).c_str());
+    else
+        std::snprintf(line, sizeof line, "no end reason; %s flown\n", Seconds(r.ticks).c_str());
+    out += line;
+    out += "route points reached:";
+    if (r.reached.empty()) out += " none";
+    for (const auto& [uid, t] : r.reached) {
+        std::snprintf(line, sizeof line, " 0x%X at %s;", uid, Seconds(t).c_str());
+        out += line;
+    }
+    out += "\n";
+    auto closest = [&](const char* what, const Closest& c) {
+        if (!c.Seen())
+            std::snprintf(line, sizeof line, "closest %s: none\n", what);
+        else
+            std::snprintf(line, sizeof line, "closest %s: %d m (UID %u) at %s\n", what, c.range / 100, c.uid,
+                          Seconds(c.at).c_str());
+        out += line;
+    };
+    closest("enemy aircraft", r.aircraft);
+    closest("enemy ground unit", r.ground);
+    closest("attack target", r.target);
+    std::snprintf(line, sizeof line, "kills: %zu", r.kills.size());
+    out += line;
+    for (const auto& [uid, t] : r.kills) {
+        std::snprintf(line, sizeof line, " (UID %u at %s)", uid, Seconds(t).c_str());
+        out += line;
+    }
+    out += "\n";
+    if (r.offGround != 0)
+        std::snprintf(line, sizeof line, "off the ground at %s, highest %d m above it%s\n", Seconds(r.offGround).c_str(),
+                      r.highest / 100, r.playerDestroyed ? "; the player's aircraft was destroyed" : "");
+    else
+        std::snprintf(line, sizeof line, "never off the ground%s\n",
+                      r.playerDestroyed ? "; the player's aircraft was destroyed" : "");
+    out += line;
+    return out;
+}
+
+// Wraps the world-tick steps that are in place when it is made and puts
+// them back when it goes.
+class FlightRecorder : public WorldTickSteps {
+public:
+    FlightRecorder() { inner_ = SetWorldTickSteps(this); }
+    ~FlightRecorder() override { SetWorldTickSteps(inner_); }
+    FlightRecorder(const FlightRecorder&) = delete;
+    FlightRecorder& operator=(const FlightRecorder&) = delete;
+
+    // Called before each world tick with the player's aircraft (keys).
+    std::function<void(Aircraft* player, const FlightRecord& record)> beforeTick;
+
+    void StreamLandscapeTick() override { inner_->StreamLandscapeTick(); }
+    void ScanSightings() override {
+        if (beforeTick && g_FlightModel.player != nullptr) beforeTick(g_FlightModel.player, record);
+        inner_->ScanSightings();
+    }
+    void MoveMobileItems() override { inner_->MoveMobileItems(); }
+    void MoveTransientItems() override { inner_->MoveTransientItems(); }
+    void GunTick() override { inner_->GunTick(); }
+    void FlightModelTick() override { inner_->FlightModelTick(); }
+    void PlayerCollisionTick() override { inner_->PlayerCollisionTick(); }
+    void PlayerWeaponsTick() override {
+        inner_->PlayerWeaponsTick();
+        Look();
+    }
+
+    // The flights recorded, oldest first; the last is the one flying now.
+    std::vector<FlightRecord> flights;
+    FlightRecord record;
+
+private:
+    void Look() {
+        Aircraft* p = g_FlightModel.player;
+        if (p == nullptr) return;
+        if (!record.started || g_FlightModel.flightStart != record.start || p != player_) NewFlight(p);
+        const uint32_t t = g_FrameTimer.totalTicks - record.start;
+        record.ticks = t;
+        const int32_t reason = GetGlobal(kGlobalFlightEndReason);
+        if (reason != 0 && record.endReason == 0) record.endReason = reason, record.endAt = t;
+        if (p->waypoint != waypoint_) {
+            if (waypoint_ != nullptr && Arrived(waypoint_, p)) record.reached.emplace_back(waypoint_->Uid(), t);
+            waypoint_ = p->waypoint;
+        }
+        const int32_t above = p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z);
+        if (g_FlightModel.leftGround && record.offGround == 0) record.offGround = t;
+        if (above > record.highest) record.highest = above;
+        if (p->Destroyed()) record.playerDestroyed = true;
+        LookAtEnemies(p, t);
+        flights.back() = record;
+    }
+    // A route point counts as reached when the aircraft came within a
+    // generous radius of it (a point passed by an order counts as not).
+    static bool Arrived(Waypoint* w, const Aircraft* p) {
+        int32_t x, y, z;
+        WaypointPosition(w, &x, &y, &z);
+        const RangeAngles r = Maths::RangeHeadingPitch(x - p->x, y - p->y, z - p->z);
+        return r.range < kReachedRange;
+    }
+    void LookAtEnemies(Aircraft* p, uint32_t t) {
+        const uint8_t side = p->Side();
+        auto range = [p](const Item* i) {
+            return Maths::RangeHeadingPitch(i->x - p->x, i->y - p->y, i->z - p->z).range;
+        };
+        auto enemy = [side](const MobileItem* m) { return m->Side() != side && (m->Side() == 1 || m->Side() == 2); };
+        for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
+            if (!enemy(m)) continue;
+            Watch(m, t);
+            if (!m->Destroyed()) record.aircraft.Take(range(m), m->Uid(), t);
+        }
+        for (MobileItem* m = g_MovementLists.groundList; m != nullptr; m = m->mobileLink) {
+            if (!enemy(m)) continue;
+            Watch(m, t);
+            if (!m->Destroyed()) record.ground.Take(range(m), m->Uid(), t);
+        }
+        for (Waypoint* w = p->waypoint; w != nullptr; w = w->next) {
+            Item* target = w->reference;
+            if (target == nullptr || target == kUnresolvedLink || w->action < kFirstAttack || w->action > kLastAttack)
+                continue;
+            record.target.Take(range(target), target->Uid(), t);
+        }
+    }
+    void Watch(const MobileItem* m, uint32_t t) {
+        if (m->Destroyed() && destroyed_.insert(m).second) record.kills.emplace_back(m->Uid(), t);
+    }
+    void NewFlight(Aircraft* p) {
+        record = FlightRecord{};
+        record.started = true;
+        record.start = g_FlightModel.flightStart;
+        record.place = p->formationPosition;
+        record.side = p->Side();
+        player_ = p;
+        waypoint_ = p->waypoint;
+        destroyed_.clear();
+        // What was down before the flight began is no kill of it.
+        for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink)
+            if (m->Destroyed()) destroyed_.insert(m);
+        for (MobileItem* m = g_MovementLists.groundList; m != nullptr; m = m->mobileLink)
+            if (m->Destroyed()) destroyed_.insert(m);
+        flights.push_back(record);
+    }
+
+    static constexpr int32_t kReachedRange = 300000;
+    static constexpr uint8_t kFirstAttack = 8, kLastAttack = 13;
+    WorldTickSteps* inner_ = nullptr;
+    const Aircraft* player_ = nullptr;
+    Waypoint* waypoint_ = nullptr;
+    std::set<const MobileItem*> destroyed_;
+};
+
+}  // namespace testflight
