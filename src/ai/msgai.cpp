@@ -436,6 +436,10 @@ void KnownAircraftTable::Engage(Aircraft* n, Aircraft* t) {
 }
 
 void KnownAircraftTable::AttackOrder(Aircraft* n, Aircraft* t) {
+    // An aircraft still taking off, or standing on its field, takes its
+    // order once in the air: sent at the enemy across the field it would
+    // run into the aircraft lined up beside it.
+    if (n->Movecode() == sight::kTakingOff || n->speed == 0) return;
     n->target = t;
     StopFollowing(n);
     n->thinkDelay = 0;

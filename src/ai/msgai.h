@@ -18,6 +18,7 @@ namespace sight {
 inline constexpr uint8_t kReport = 6;            // movecode: fly to the reported target
 inline constexpr uint8_t kReturning = 16;
 inline constexpr uint8_t kFormationAttack = 53;
+inline constexpr uint8_t kTakingOff = 4;              // movecode: the take-off run and climb
 inline constexpr uint8_t kAirCombat = 55;
 inline constexpr uint8_t kFollowing = 0x80;      // formation flags: keeps station behind a leader
 inline constexpr uint8_t kReportBit = 0x80;      // skill byte

@@ -287,6 +287,28 @@ TEST_F(SightTest, DecisionsOnSightingAnEnemy) {
     }
 }
 
+// A squadron still on its field when its leader sights the enemy: the
+// wingman in its take-off and the one standing take no order; the one in
+// the air does.
+TEST_F(SightTest, NoAttackOrderOnTheField) {
+    Aircraft* lead = Plane(0, 100000, 0, 1);
+    lead->tactics = 3;
+    Aircraft* rolling = Wingman(lead, -2000);
+    Aircraft* standing = Wingman(lead, -4000);
+    Aircraft* flying = Wingman(lead, -6000);
+    rolling->SetMovecode(sight::kTakingOff);
+    standing->speed = 0;
+    Aircraft* e = Plane(100000, 100000, 0, 2);
+    e->logEntry = &enemyLog_;
+    ASSERT_TRUE(KnownAircraftTable::EnemySighted(lead, e));
+    EXPECT_EQ(lead->Movecode(), sight::kFormationAttack);
+    EXPECT_EQ(rolling->Movecode(), sight::kTakingOff);
+    EXPECT_EQ(rolling->target, nullptr);
+    EXPECT_LT(standing->Movecode(), sight::kFormationAttack);
+    EXPECT_EQ(standing->target, nullptr);
+    EXPECT_EQ(flying->Movecode(), sight::kFormationAttack);
+}
+
 TEST_F(SightTest, FriendAttackAndDistantSightings) {
     // A friend with a free target hands it on.
     Aircraft* n = Plane(0, 100000, 0, 1);
