@@ -267,6 +267,42 @@ void FormationKeeping(Aircraft* a) {
     }
 }
 
+// --- Ground units -------------------------------------------------------------------------
+
+namespace {
+
+inline constexpr int32_t kGroundSnap = 1000;  // a unit this near its slot stands on it
+inline constexpr int32_t kCatchUpShare = 40;  // of the range to the slot, above the leader's speed
+inline constexpr int32_t kLeastCatchUp = 3;
+
+}  // namespace
+
+void GroundKeeping(GroundItem* v) {
+    const FormationItem* leader = v->leader;
+    const SlotPoint slot = GroundFormationSlot(v);
+    RangeAndBearing(v, slot.x, v->y, slot.z);
+    if (g_Steering.range <= kGroundSnap) {
+        v->x = slot.x, v->y = slot.y, v->z = slot.z;
+        v->heading = leader->heading, v->pitch = leader->pitch, v->roll = leader->roll;
+        v->vx = leader->vx, v->vy = leader->vy, v->vz = leader->vz;
+        v->horizontalSpeed = leader->horizontalSpeed;
+        v->speed = leader->speed;
+        v->SetMoved(true);
+        return;
+    }
+    // Behind its slot: a little faster than the leader, never beyond the
+    // type's cruising speed.
+    const int32_t spare = std::max(g_Steering.range / kCatchUpShare, kLeastCatchUp);
+    SpeedTowards(v, std::min<int32_t>(leader->speed + spare, v->itemType->cruiseSpeed));
+    TurnFlat(v);
+    if (v->speed < 1) v->speed = 1;
+    v->pitch = 0;
+    VelocityFromAttitude(v);
+    v->vy = 0;
+    FollowVelocity(v);
+    v->y = GroundAltitude::AltitudeAt(v->x, v->y, v->z);
+}
+
 // --- The player's commands ----------------------------------------------------------------
 
 namespace {

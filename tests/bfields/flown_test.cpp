@@ -82,6 +82,7 @@ TEST_F(FlownTest, TheFlightTestEndsInACrashAndIsEvaluated) {
     const int16_t playerSlot = g_Career.live.PlayerSlot();
     const int wingmanSlot = playerSlot == 0 ? 1 : 0;
     const uint16_t scoreBefore = g_Career.live.Score();
+    const int16_t moraleBefore = g_Career.live.WorkingRoster(wingmanSlot).Morale();
     int32_t result = -1;
     const CareerRecord start = g_Career.live;
     const std::vector<uint32_t> first = FlyIntoTheGround(&result);
@@ -92,16 +93,20 @@ TEST_F(FlownTest, TheFlightTestEndsInACrashAndIsEvaluated) {
     EXPECT_NE(g_Career.live.WorkingRoster(playerSlot).Days(), -1);
     EXPECT_TRUE(Flag(ResultFlag::CareerOver));
     EXPECT_EQ(result, 0);  // flag 43 was clear before
-    // The untouched wingman's pilot takes its aircraft's morale: nobody of
-    // the squadron brought anything down.
+    // The crash took the player's aircraft out of its formation: the
+    // wingman leads what is left of it, in the leader's place, and is no
+    // longer of the player's squadron, so its pilot is left as he was (the
+    // evaluation would otherwise write him into the leader's slot).
     Aircraft* wingman = nullptr;
     for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
         auto* a = static_cast<Aircraft*>(m);
-        if (a != PlayerAircraft() && InPlayerSquadron(a)) wingman = a;
+        if (a != PlayerAircraft() && a->Side() == 1) wingman = a;
     }
     ASSERT_NE(wingman, nullptr);
-    EXPECT_EQ(PilotSlot(wingman), wingmanSlot);
-    EXPECT_EQ(g_Career.live.WorkingRoster(wingmanSlot).Morale(), wingman->morale);
+    EXPECT_EQ(wingman->formationPosition, 0);
+    EXPECT_EQ(wingman->leader, nullptr);
+    EXPECT_FALSE(InPlayerSquadron(wingman));
+    EXPECT_EQ(g_Career.live.WorkingRoster(wingmanSlot).Morale(), moraleBefore);
     EXPECT_EQ(g_Career.live.WorkingRoster(wingmanSlot).Days(), 0);
     EXPECT_EQ(g_Career.live.Score(), scoreBefore);
     EXPECT_TRUE(world->firstSectorFault.empty()) << world->firstSectorFault;
