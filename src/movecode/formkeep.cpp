@@ -274,6 +274,7 @@ namespace {
 inline constexpr int32_t kGroundSnap = 1000;  // a unit this near its slot stands on it
 inline constexpr int32_t kCatchUpShare = 40;  // of the range to the slot, above the leader's speed
 inline constexpr int32_t kLeastCatchUp = 3;
+inline constexpr int32_t kWideError = 5461;   // 30 degrees off: it slows to turn
 
 }  // namespace
 
@@ -290,10 +291,13 @@ void GroundKeeping(GroundItem* v) {
         v->SetMoved(true);
         return;
     }
-    // Behind its slot: a little faster than the leader, never beyond the
-    // type's cruising speed.
+    // Off its slot: faster than the leader, at most the type's top speed,
+    // and slower while it turns towards the slot, as a column vehicle does.
     const int32_t spare = std::max(g_Steering.range / kCatchUpShare, kLeastCatchUp);
-    SpeedTowards(v, std::min<int32_t>(leader->speed + spare, v->itemType->cruiseSpeed));
+    int32_t wanted = std::min<int32_t>(leader->speed + spare, v->itemType->maxSpeed);
+    const int32_t error = std::abs(static_cast<int16_t>(g_Steering.heading - v->heading));
+    if (error > kWideError) wanted = wanted * (0x8000 - error) / 0x8000;
+    SpeedTowards(v, wanted);
     TurnFlat(v);
     if (v->speed < 1) v->speed = 1;
     v->pitch = 0;
