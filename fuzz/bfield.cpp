@@ -14,10 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     constexpr uint16_t kAreaFile = 0x6EBF;
     static SectorGrid grid;
-    // The shapes the last input loaded go back first: planting drops every
-    // file piece, theirs too.
     g_ShapeManager.FreeAll();
-    fuzz::PlantFile(kAreaFile, data, size);
+    fuzz::Offer(kAreaFile, data, size);
     fuzz::Survive([&] { g_BattleField.LoadFile(&grid, kAreaFile); });
     // What a flight's end takes down, so each input starts clean.
     fuzz::Survive([&] {

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start();
     bool mouse = size > 0 && (data[0] & 1) != 0;
     uint16_t file = mouse ? 0x660D : 0x6602;
-    fuzz::PlantFile(file, data, size);
+    fuzz::Offer(file, data, size);
     ScreenRecord& s = fuzz::Screen();
     fuzz::Survive([&] {
         if (mouse) {

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string g_folder;
-std::map<uint16_t, std::string> g_paths;  // the DOS path of each planted file number
+std::string g_disc;  // the private disc, when a target asks for one
 std::vector<uint8_t> g_page;
 
 void StopInput(int) { throw Stop{}; }
@@ -31,6 +31,7 @@ void StopInput(int) { throw Stop{}; }
 void RemoveFolder() {
     std::error_code ec;
     fs::remove_all(g_folder, ec);
+    if (!g_disc.empty()) fs::remove_all(g_disc, ec);
 }
 
 }  // namespace
@@ -46,12 +47,50 @@ void Start() {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
     platform::MachineSettings settings;
     settings.drives[2] = g_folder;
-    settings.drives[3] = BRV_DEMO_DIR "/cd";  // read as it stands: the landscape's heights
+    // Read as it stands (the landscape's heights), or the private copy.
+    settings.drives[3] = g_disc.empty() ? std::string(BRV_DEMO_DIR "/cd") : g_disc;
     platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
     platform::TheMachine().SetExitRoutine(StopInput);
     InitFileManModule();
     g_ScreenRecord = new ScreenRecord;
     g_FileManager.Init();
+}
+
+void UsePrivateDisc() {
+    if (!g_disc.empty()) return;
+    char folder[] = "/tmp/brvfuzzcd-XXXXXX";
+    if (mkdtemp(folder) == nullptr) std::abort();
+    g_disc = folder;
+    const fs::path from = BRV_DEMO_DIR "/cd";
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
+        const fs::path to = g_disc / fs::relative(e.path(), from);
+        if (e.is_directory()) fs::create_directories(to);
+        else {
+            // Hard links (a copy across file systems): the disc's files lie
+            // inside the drive's folder, as the file system demands.
+            std::error_code ec;
+            fs::create_hard_link(e.path(), to, ec);
+            if (ec) fs::copy_file(e.path(), to);
+        }
+    }
+}
+
+void PlantOnDisc(const char* path, const uint8_t* data, std::size_t count, std::size_t size, int copies,
+                 std::size_t every) {
+    DropFiles();
+    const fs::path to = fs::path(g_disc) / path;
+    std::error_code ec;
+    fs::remove(to, ec);
+    std::FILE* f = std::fopen(to.c_str(), "wb");
+    if (f == nullptr) std::abort();
+    for (int i = 0; i < copies && count > 0; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i) * every;
+        if (at >= size) break;
+        std::fseek(f, static_cast<long>(at), SEEK_SET);
+        std::fwrite(data, 1, std::min(count, size - at), f);
+    }
+    std::fclose(f);
+    if (size > fs::file_size(to)) fs::resize_file(to, size);
 }
 
 void Plant(const char* dosPath, const uint8_t* data, std::size_t size) {
@@ -61,17 +100,43 @@ void Plant(const char* dosPath, const uint8_t* data, std::size_t size) {
     std::fclose(f);
 }
 
-void PlantFile(uint16_t fileNumber, const uint8_t* data, std::size_t size) {
-    auto it = g_paths.find(fileNumber);
-    if (it == g_paths.end()) it = g_paths.emplace(fileNumber, g_FileManager.PathOf(fileNumber)).first;
-    DropFiles();
-    Plant(it->second.c_str(), data, size);
+bool Offer(uint16_t fileNumber, const uint8_t* data, std::size_t size, LoadParser parser) {
+    ReleaseHeld();
+    FileBlock block;
+    // The file's cache entry, held by this block; bytes an earlier input
+    // left there go.
+    ::operator delete(g_FileManager.FindCached(fileNumber, 0, &block));
+    FileCacheEntry& entry = *block.entry;
+    entry.data = nullptr;
+    // As the load fills its buffer and hands it to the parser.
+    auto* buffer = static_cast<uint8_t*>(::operator new(size));
+    if (buffer == nullptr) std::abort();
+    if (size > 0) std::memcpy(buffer, data, size);
+    uint8_t* parsed = buffer;
+    auto length = static_cast<uint32_t>(size);
+    try {
+        if (parser != nullptr) parser(&parsed, &length);
+    } catch (const Stop&) {
+        // A stopped load leaves nothing cached: releasing an entry without
+        // data forgets it.
+        ::operator delete(buffer);
+        Recover();
+        return false;
+    }
+    if (parsed != buffer) ::operator delete(buffer);
+    entry.data = parsed;
+    entry.size = length;
+    return true;
+}
+
+void ReleaseHeld() {
+    FileManager& fm = g_FileManager;
+    while (fm.inUseList != nullptr) fm.ReleaseEntry(fm.inUseList);
 }
 
 void DropFiles() {
-    FileManager& fm = g_FileManager;
-    while (fm.inUseList != nullptr) fm.ReleaseEntry(fm.inUseList);
-    fm.FreeMemory(SIZE_MAX);
+    ReleaseHeld();
+    g_FileManager.FreeMemory(SIZE_MAX);
 }
 
 void Recover() {

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "files/fileblk.h"
+
 class ScreenRecord;
 
 namespace fuzz {
@@ -19,13 +21,31 @@ struct Stop {};
 // Once per process: the machine, drive C: and the file system.
 void Start();
 
-// Writes the bytes as the file at a DOS path of drive C:, or as the file of
-// a file number (at the path the demo's directories give it).
-void Plant(const char* dosPath, const uint8_t* data, std::size_t size);
-void PlantFile(uint16_t fileNumber, const uint8_t* data, std::size_t size);
+// Before Start: drive D: becomes a private folder of hard links to the demo's
+// disc, so that a target may put its own bytes in place of one of the
+// disc's files (PlantOnDisc) while the disc itself is never written.
+void UsePrivateDisc();
+// Replaces a file of the private disc (its path below the disc's root)
+// with the bytes, padded with zeros to `size` bytes when that is larger
+// (the padding stays a hole in the host file); with `copies` above 1 the
+// bytes stand again every `every` bytes below `size`.
+void PlantOnDisc(const char* path, const uint8_t* data, std::size_t count, std::size_t size, int copies = 1,
+                 std::size_t every = 0);
 
-// Gives back every file piece in use or cached, so the next load reads the
-// planted bytes afresh (an input that stopped half-way leaves pieces held).
+// Writes the bytes as the file at a DOS path of drive C:.
+void Plant(const char* dosPath, const uint8_t* data, std::size_t size);
+
+// Puts the bytes in the file cache as the whole file of a file number, run
+// through the load parser its reader gives it, as a first load from disk
+// leaves them: the reader's next load takes them from memory. False when
+// the parser stopped the program (the load would have ended there). What
+// an earlier input left held goes back first (see ReleaseHeld).
+bool Offer(uint16_t fileNumber, const uint8_t* data, std::size_t size, LoadParser parser = DefaultLoadParser);
+
+// Gives back every file piece still held (an input that stopped half-way
+// leaves pieces held); what is cached stays.
+void ReleaseHeld();
+// And empties the file cache, so that the next load reads the disk afresh.
 void DropFiles();
 
 // A 640 x 480 page of 8 bits on the screen record.

@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     constexpr int kMap = 1;
     g_ImageMapCache.FreeImageMap(kMap);
-    fuzz::PlantFile(static_cast<uint16_t>(kFirstImageMapFile + kMap), data, size);
+    // Its load parser changes nothing without the alternate settings.
+    fuzz::Offer(static_cast<uint16_t>(kFirstImageMapFile + kMap), data, size);
     fuzz::Survive([&] {
         const uint8_t* map = g_ImageMapCache.GetImageMap(kMap, 0);
         // Every pixel the size byte promises is there to be read.

@@ -6,8 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start();
-    fuzz::PlantFile(kPreloadListFile, data, size);
+    fuzz::Offer(kPreloadListFile, data, size);
+    // What the list preloads stays cached, as in the game.
     fuzz::Survive([] { PreloadFileList(); });
-    fuzz::DropFiles();
     return 0;
 }

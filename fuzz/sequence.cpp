@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start();
     DoneTextModule();
     InitEquatesModule();
-    fuzz::PlantFile(0x7101 + 0x20, data, size);
+    fuzz::Offer(0x7101 + 0x20, data, size);
     InitTextModule();
     TextManager& t = *g_TextManager;
     for (TextRef ref : {0x2000, 0x2001, 0x2005, 0x20FF})

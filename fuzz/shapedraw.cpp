@@ -64,11 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (InitShapesModule(), InitImageMapModule(), true);
     (void)ready;
     static Target target;
-    // The image maps the last input's code named go back first: planting
-    // drops every file piece, theirs too.
     g_ImageMapCache.FreeAll();
     g_ShapeManager.FreeShape(kShape);
-    fuzz::PlantFile(static_cast<uint16_t>(shapefile::kFirstFile + kShape), data, size);
+    if (!fuzz::Offer(static_cast<uint16_t>(shapefile::kFirstFile + kShape), data, size, &ShapeManager::FixupShape))
+        return 0;
     fuzz::Survive([&] {
         g_ShapeManager.GetShape(kShape);
         Draw(target);

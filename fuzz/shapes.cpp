@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     constexpr int kShape = 1;
     g_ShapeManager.FreeShape(kShape);
-    fuzz::PlantFile(static_cast<uint16_t>(shapefile::kFirstFile + kShape), data, size);
-    fuzz::Survive([&] { g_ShapeManager.GetShape(kShape); });
+    if (fuzz::Offer(static_cast<uint16_t>(shapefile::kFirstFile + kShape), data, size, &ShapeManager::FixupShape))
+        fuzz::Survive([&] { g_ShapeManager.GetShape(kShape); });
     g_ShapeManager.FreeShape(kShape);
     return 0;
 }

@@ -7,8 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start();
-    fuzz::Plant("C:\\FUZZ.SMK", data, size);
-    SmkVideo* video = SMK_open("C:\\FUZZ.SMK", 0, 0, 0, 0);
+    SmkVideo* video = SMK_open_image(data, static_cast<uint32_t>(size), 0, 0);
     if (video == nullptr) return 0;
     std::vector<uint8_t> page(static_cast<size_t>(video->Width) * video->Height + 1);
     for (uint32_t frame = 0; frame < video->Frames && frame < 64; ++frame) {

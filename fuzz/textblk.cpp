@@ -20,8 +20,8 @@ void Ask(TextRef ref) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start();
     DoneTextModule();
-    fuzz::PlantFile(0x7101 + 0x01, data, size);
-    fuzz::PlantFile(0x7101 + 0x2E, data, size);
+    fuzz::Offer(0x7101 + 0x01, data, size);
+    fuzz::Offer(0x7101 + 0x2E, data, size);
     InitTextModule();
     for (TextRef ref : {0x0100, 0x0101, 0x0107, 0x01FF}) Ask(ref);
     for (uint16_t uid : {0x0000, 0x0123, 0x0FFF}) fuzz::Survive([&] { g_TextManager->FreeDynamic(g_TextManager->UidText(uid)); });

@@ -9,13 +9,15 @@
 # flight fly in air groups.
 
 # The squadron's route: over the lines, the strafing run on the aerodrome
-# (action 10, started 600 m above it), back and home to land.
+# (action 10, started 600 m above it), back over the lines and home to
+# land.
 route {
   point { uid 0x130 position { ref 0x50 rel { x 650000 z 1150000 } y 110000 } steer 50000 speed 900 }
   point { uid 0x131 position { ref 0x50 rel { x 1000000 z 1600000 } y 110000 } steer 50000 action 0
           trigger { file 0x7905 } }
   point { uid 0x132 relative 0xC7D position { x 0 y 60000 z 0 } steer 50000 action 10 }
   point { uid 0x133 position { ref 0x50 rel { x 500000 z 900000 } y 100000 } steer 50000 action 0 }
+  point { uid 0x13F position { ref 0x50 rel { x 250000 z 650000 } y 100000 } steer 50000 action 0 }
   point { uid 0x134 position { ref 0x50 rel { x 0 z 400000 } y 100000 } steer 50000 action 0
           trigger { setval 84 = 1 } }
   point ref 0x51

@@ -142,7 +142,7 @@ void FrameRenderer::Start3D() {
     auto* buffer = new uint8_t[LandscapeRenderer::kWorkBufferBytes];
     work = new LandWorkBuffer{buffer, buffer, buffer + LandscapeRenderer::kWorkBufferBytes};
     g_LandscapeRenderer.work = work;
-    std::fill(std::begin(g_LandscapeRenderer.tintCounters), std::end(g_LandscapeRenderer.tintCounters), 0);
+    // The tint counters are left as they are: they live from program start.
 }
 
 void FrameRenderer::Stop3D() {
@@ -377,7 +377,8 @@ void FrameRenderer::DrawCompositeItem(ShapeItem* item) {
     const uint8_t* c = header->At(header->MainEntry());
     const uint8_t* drawFrom = nullptr;
     int32_t offset = 0;
-    for (;;) {
+    // The list also ends where the shape's code does.
+    while (header->InCode(c)) {
         uint8_t opcode = static_cast<uint8_t>(*c >> 1);
         const uint8_t* operand = c + 1;
         if (opcode == shapeop::kDrawBetween) {
@@ -464,7 +465,11 @@ void FrameRenderer::DrawOwnAircraft(ViewSelector* view, bool mask) {
             node->animData[kInstrumentByte] |= kInstrumentBits;
     }
     tree->Insert(node);
+    // The overlay's textured panels meet the window's edges: they are cut
+    // there exactly, so their textures stay true up to the edge.
+    if (!mask) raster.SetExactClipping(true);
     Flush();
+    if (!mask) raster.SetExactClipping(false);
     if (mask) raster.BuildOcclusionTable(a, b, r);
     tree->Reset();
 

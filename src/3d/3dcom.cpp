@@ -38,16 +38,21 @@ namespace {
 
 constexpr char kWhere[] = "C:3d\\3dcom.cpp";
 constexpr int kLineComposite = 361;
-// Our own lines: shape code that would recurse or run for ever, and an
-// opcode without a handler (the loader lets none through).
+// Our own lines: shape code that would recurse or run for ever, an opcode
+// without a handler (the loader lets none through), code that runs off the
+// shape (past its last instruction, or by a jump out of it), and a case
+// table of no entries that is run.
 constexpr int kLineNesting = 362;
 constexpr int kLineRunaway = 363;
 constexpr int kLineNoHandler = 364;
+constexpr int kLineOutside = 365;
+constexpr int kLineNoCases = 366;
 
-// Subroutines nest at most this deep; one shape runs at most this many
-// instructions. Both lie far beyond any shape the tools write.
+// Subroutines nest at most this deep; one shape (or one walk over a
+// composite's parts) runs at most this many instructions. Both lie far
+// beyond any shape the tools write, and a loop in hostile code ends soon.
 constexpr int32_t kMaxCallDepth = 32;
-constexpr uint32_t kMaxSteps = 1u << 20;
+constexpr uint32_t kMaxSteps = 1u << 15;
 
 constexpr int kFixedShift = 16;
 constexpr uint8_t kDestroyed = 255;
@@ -231,12 +236,18 @@ void ShapeInterpreter::RunShapeProgram(ShapeHeader* shape) {
     uint16_t entry = variables[0] == kDestroyed ? shape->DestroyedEntry() : shape->MainEntry();
     callDepth = 0;
     steps = 0;
+    codeStart = shape->CodeStart();
+    codeEnd = shape->CodeEnd();
     const uint8_t* cursor = shape->At(entry);
     RunLoop(cursor);
 }
 
+// Every jump lands on an instruction or outside the code (the loader sees
+// to that), so an op byte read inside the code begins an instruction that
+// lies whole in it.
 void ShapeInterpreter::RunLoop(const uint8_t*& cursor) {
     for (;;) {
+        if (cursor < codeStart || cursor >= codeEnd) FatalLine(kWhere, kLineOutside);
         uint8_t opcode = static_cast<uint8_t>(*cursor++ >> 1);
         if (opcode == kReturn) return;
         if (++steps > kMaxSteps) FatalLine(kWhere, kLineRunaway);
@@ -519,6 +530,7 @@ void ShapeInterpreter::DoSwitch(const uint8_t*& c) { c += 2 * Word(c); }
 
 void ShapeInterpreter::DoIfCase(const uint8_t*& c) {
     uint8_t n = c[2];
+    if (n == 0) FatalLine(kWhere, kLineNoCases);
     const uint8_t* entry = c + 3 + 2 * (variables[Word(c)] % n);
     c = entry + Word(entry);
 }
@@ -638,7 +650,7 @@ int32_t ShapeInterpreter::AnimDataSize(int16_t number) {
 // has launchers.
 int32_t ShapeInterpreter::CompositeSize(ShapeHeader* shape) {
     if (CodeLength(shape) <= shapefile::kCodeStart) return 0;
-    const uint8_t* cursor = shape->At(shape->MainEntry());
+    PartWalk cursor = PartsOf(shape);
     GroupPart part{};
     int32_t sum = 0;
     bool launchers = false;
@@ -647,7 +659,7 @@ int32_t ShapeInterpreter::CompositeSize(ShapeHeader* shape) {
         sum += TypeEntry(p->ShapeType()).size;
         if (p->LauncherList() != 0) launchers = true;
     }
-    if (launchers) shape->SetLauncherList(static_cast<uint16_t>(cursor - 1 - shape->Bytes()));
+    if (launchers) shape->SetLauncherList(static_cast<uint16_t>(cursor.cursor - 1 - shape->Bytes()));
     if (sum <= UINT16_MAX) shape->SetShapeType(static_cast<uint16_t>(sum));
     return sum;
 }
@@ -675,7 +687,7 @@ void ShapeInterpreter::InitAnimData(ShapeItem* item, int32_t count) {
     bool launchers = false;
     uint32_t at = 0;
     GroupPart part{};
-    const uint8_t* cursor = shape->At(shape->MainEntry());
+    PartWalk cursor = PartsOf(shape);
     while (CodeLength(shape) > shapefile::kCodeStart && NextGroupPart(cursor, 0, part)) {
         uint32_t size = TypeEntry(PartShape(part.shape)->ShapeType()).size;
         StateView slice = state.Slice(at, size);
@@ -734,7 +746,7 @@ void ShapeInterpreter::InitLaunchers(ShapeHeader* shape, const StateView& v, uin
                                      int32_t& load) {
     int32_t k = 0;
     const uint8_t* list = shape->LauncherList() != 0 ? shape->At(shape->LauncherList()) : nullptr;
-    for (const uint8_t* c = list; c != nullptr; c += kLauncherBytes, ++k) {
+    for (const uint8_t* c = list; c != nullptr && shape->InCode(c); c += kLauncherBytes, ++k) {
         uint8_t op = static_cast<uint8_t>(c[0] >> 1);
         if (!ValidOpcode(op)) FatalLine(kWhere, kLineLaunchOpcode);
         if (op == kReturn || op == kEnd) break;
@@ -743,7 +755,10 @@ void ShapeInterpreter::InitLaunchers(ShapeHeader* shape, const StateView& v, uin
             FatalLine(kWhere, kLineFifthWeapon);
     }
     if (type == 10 && k != 1) FatalLine(kWhere, kLineOneLauncher);
-    if ((type == 13 && k > 2) || (type == 14 && k > 1)) FatalLine(kWhere, kLineTooManyLaunchers);
+    // Types 13 and 14 take two records. A type-14 state has room for one
+    // slot: its second record is counted but gets none, so as a contact or
+    // attachment point it serves whole, and as a weapon it has no rounds.
+    if ((type == 13 || type == 14) && k > 2) FatalLine(kWhere, kLineTooManyLaunchers);
     for (int32_t i = 0; i < std::min(k, anim::kSlotCount); ++i) {
         const uint8_t* record = list + i * kLauncherBytes;
         uint32_t slot = static_cast<uint32_t>(anim::kFirstSlot + anim::kSlotSize * i);
@@ -834,8 +849,20 @@ void ShapeInterpreter::GrowTrail(int32_t slot, int32_t x, int32_t y, int32_t z) 
 // --- Composites, launchers and attachment points ---------------------------------------------
 
 // `drawbetween` records take their branch when lo <= depth < hi.
-bool ShapeInterpreter::NextGroupPart(const uint8_t*& cursor, int32_t depth, GroupPart& part) {
+ShapeInterpreter::PartWalk ShapeInterpreter::PartsOf(const ShapeHeader* shape) {
+    return {shape->At(shape->MainEntry()), shape, 0};
+}
+
+// The walk ends at the first instruction that is neither, and where the
+// code ends: either way the cursor stands one byte past where it ended.
+bool ShapeInterpreter::NextGroupPart(PartWalk& walk, int32_t depth, GroupPart& part) {
+    const uint8_t*& cursor = walk.cursor;
     for (;;) {
+        if (++walk.steps > kMaxSteps) FatalLine(kWhere, kLineRunaway);
+        if (!walk.shape->InCode(cursor)) {
+            ++cursor;
+            return false;
+        }
         uint8_t op = static_cast<uint8_t>(*cursor++ >> 1);
         if (op == kDrawBetween) {
             if (depth >= Long(cursor + 2) && depth < Long(cursor + 6)) cursor += SWord(cursor);
@@ -856,6 +883,7 @@ const uint8_t* ShapeInterpreter::LauncherRecord(ShapeHeader* shape, int32_t n, i
     if (shape->LauncherList() == 0) return nullptr;
     const uint8_t* c = shape->At(shape->LauncherList());
     for (int32_t k = 0;; c += kLauncherBytes, ++k) {
+        if (!shape->InCode(c)) return nullptr;  // the list ends with the code
         uint8_t op = static_cast<uint8_t>(c[0] >> 1);
         if (!ValidOpcode(op)) FatalLine(kWhere, lineOpcode);
         if (op == kReturn || op == kEnd) return nullptr;
@@ -869,12 +897,13 @@ int32_t ShapeInterpreter::LauncherCount(int16_t number) {
     ShapeHeader* shape = g_ShapeManager.GetShape(number);
     if (shape->LauncherList() == 0) return 0;
     int32_t k = 0;
-    for (const uint8_t* c = shape->At(shape->LauncherList());; c += kLauncherBytes, ++k) {
+    for (const uint8_t* c = shape->At(shape->LauncherList()); shape->InCode(c); c += kLauncherBytes, ++k) {
         uint8_t op = static_cast<uint8_t>(c[0] >> 1);
         if (!ValidOpcode(op)) FatalLine(kWhere, kLineCountOpcode);
         if (op == kReturn || op == kEnd) return k;
         if (op != kLauncher) FatalLine(kWhere, kLineCountOther);
     }
+    return k;  // the list ends with the code
 }
 
 // For a composite: the first launcher of its n-th part that has a list.
@@ -884,7 +913,7 @@ const uint8_t* ShapeInterpreter::GetLauncherPos(int16_t number, int32_t n) {
     if (shape->ShapeClass() != kShapeComposite) return LauncherRecord(shape, n, kLinePosOpcode, kLinePosOther);
     if (shape->ShapeType() <= 1) AnimDataSize(number);
     if (CodeLength(shape) <= shapefile::kCodeStart) return nullptr;
-    const uint8_t* cursor = shape->At(shape->MainEntry());
+    PartWalk cursor = PartsOf(shape);
     GroupPart part{};
     for (int32_t k = 0; NextGroupPart(cursor, 0, part);) {
         ShapeHeader* p = PartShape(part.shape);
@@ -951,7 +980,7 @@ uint8_t* ShapeInterpreter::LauncherWorldPos(ShapeItem* item, int32_t filter, int
     const Vector3* partOffset = nullptr;
     if (shape->ShapeClass() == kShapeComposite) {
         if (!shape->FlagBit() || CodeLength(shape) <= shapefile::kCodeStart) return nullptr;
-        const uint8_t* cursor = shape->At(shape->MainEntry());
+        PartWalk cursor = PartsOf(shape);
         GroupPart part{};
         ShapeHeader* chosen = nullptr;
         uint32_t at = 0;
@@ -1008,7 +1037,7 @@ bool ShapeInterpreter::WalkParts(ShapeItem* item, Visit visit) {
     ShapeHeader* shape = g_ShapeManager.GetShape(item->shape);
     if (shape->ShapeClass() != kShapeComposite || CodeLength(shape) <= shapefile::kCodeStart) return false;
     StateView state = ItemState(item);
-    const uint8_t* cursor = shape->At(shape->MainEntry());
+    PartWalk cursor = PartsOf(shape);
     GroupPart part{};
     uint32_t at = 0;
     for (int32_t k = 0; NextGroupPart(cursor, 0, part); ++k) {

@@ -174,8 +174,17 @@ public:
     void FreeTrail(int32_t slot);
 
     // --- Composites, launchers and attachment points ------------------------
+    // A walk over a composite's part records and the depth branches among
+    // them; it stays inside the shape's code and takes a bounded number of
+    // steps, whatever the file holds.
+    struct PartWalk {
+        const uint8_t* cursor = nullptr;
+        const ShapeHeader* shape = nullptr;
+        uint32_t steps = 0;
+    };
+    static PartWalk PartsOf(const ShapeHeader* shape);
     // From the cursor to the next part record that the depth selects.
-    bool NextGroupPart(const uint8_t*& cursor, int32_t depth, GroupPart& part);
+    bool NextGroupPart(PartWalk& walk, int32_t depth, GroupPart& part);
     int32_t LauncherCount(int16_t shape);
     // The operands (kind byte first) of the shape's n-th launcher record.
     const uint8_t* GetLauncherPos(int16_t shape, int32_t n);
@@ -223,9 +232,12 @@ public:
     }
     ShapePoint points[kPointCount] = {};
 
-    // Guards against shape code that would never end.
+    // Guards against shape code that would never end or that would leave
+    // the shape: the code of the shape being run.
     int32_t callDepth = 0;
     uint32_t steps = 0;
+    const uint8_t* codeStart = nullptr;
+    const uint8_t* codeEnd = nullptr;
 
     // The steps of DrawShape: the shape variables of the node, then its
     // code from the main or the destroyed entry.

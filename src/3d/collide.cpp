@@ -108,7 +108,7 @@ bool HitComposite(MovingItem* m, ShapeItem* t, Vector3& contact, int32_t& partIn
     if (std::llabs(int64_t{m->x} - t->x) > reach || std::llabs(int64_t{m->z} - t->z) > reach) return false;
     if (CodeLength(shape) <= shapefile::kCodeStart) return false;
     StateView state = ItemState(t);
-    const uint8_t* cursor = shape->At(shape->MainEntry());
+    ShapeInterpreter::PartWalk cursor = ShapeInterpreter::PartsOf(shape);
     GroupPart part{};
     uint32_t at = 0;
     const int16_t ownShape = t->shape;

@@ -709,6 +709,10 @@ void LandscapeRenderer::DrawCloudCell(DrawNode* node) {
     } else if (hazedCorners > 0) {
         int16_t mode = static_cast<int16_t>(1 << fill);
         window->SwapFillMode(&mode);
+        // Under the layer the hazed underside ends where its haze does: the
+        // rasteriser cuts it there (the haze end is swapped in above).
+        const int32_t farLimit = g_PolygonRenderer.farLimit;
+        if (eyeY < cloudBase) g_PolygonRenderer.farLimit = hazeEnd;
         for (const auto& t : triangles) {
             if (texturedClouds != 0) {
                 g_PolygonRenderer.BeginTexturedShaded(kCloudTexture, kLandscapeRange);
@@ -722,6 +726,7 @@ void LandscapeRenderer::DrawCloudCell(DrawNode* node) {
             }
             g_PolygonRenderer.DrawPolygon();
         }
+        g_PolygonRenderer.farLimit = farLimit;
         window->SwapFillMode(&mode);
     } else {
         int16_t mode = fill >= 1 ? 2 : 1;

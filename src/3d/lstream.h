@@ -179,6 +179,8 @@ public:
     // The record of the block holding (x, z) when it lies in the window
     // and its read has arrived; null otherwise.
     const uint8_t* WindowRecord(int32_t x, int32_t z) const;
+    // True from the window's set-up to its shutdown.
+    bool HasWindow() const { return window[0] != nullptr; }
     bool InWindowCentre(int32_t x, int32_t z) const;
     bool EdgePushBack(const Item* item, int32_t& dx, int32_t& dz) const;
     void AddReadRequest(ReadRequest* request);

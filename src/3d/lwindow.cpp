@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "3d/3dcode.h"
 #include "3d/grndalt.h"
 #include "3d/landscap.h"
 #include "3d/lstream.h"
@@ -110,7 +111,10 @@ void LandscapeStreamer::Shutdown() {
     FreeImageCaches();
     FreeCodeTables();
     firstUse = 1;
+    // Tile 2 is the blend table: the rasteriser and the frame renderer's
+    // slot let go of it, so the next frame fetches it afresh.
     SetBlendTable(nullptr);
+    g_FrameRenderer.blendTable = nullptr;
     FreeWindow();
     FreeRequests();
     g_FileManager.CloseCdArea();

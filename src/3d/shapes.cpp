@@ -93,13 +93,12 @@ uint32_t CountAt(const uint8_t* operand, const TailForm& form) {
 }
 
 // The tail of an instruction whose head has been read; a relative polygon
-// or a case table of no entries is refused (a tail of -1 bytes, a division
-// by zero at run time).
+// of no points is refused (a tail of -1 bytes: the walk could not go on).
 uint32_t TailLength(int opcode, const uint8_t* operand) {
     TailForm form = TailOf(opcode);
     if (form.countSize == 0) return 0;
     uint32_t n = CountAt(operand, form);
-    if (n == 0 && (form.extra < 0 || opcode == kIfCase)) BadShape();
+    if (n == 0 && form.extra < 0) BadShape();
     return static_cast<uint32_t>(static_cast<int32_t>(n * form.perEntry) + form.extra);
 }
 
@@ -198,17 +197,10 @@ void ShapeManager::FixupCode(uint8_t* file, uint32_t size) {
 
     // First every instruction start, so that jumps and entries can be
     // checked against them; the walk refuses what runs past the shape.
+    // Anything else a shape's code may do (jump back, loop, end on any
+    // instruction) is the interpreter's to bound when it runs.
     std::memset(g_starts, 0, sizeof g_starts);
-    uint32_t last = 0;
-    for (uint32_t at = kCodeStart; at < length;) {
-        last = at;
-        at = ScanInstruction(at, length);
-    }
-    // Code always ends in a return or an end: no walk falls off the shape.
-    if (length > kCodeStart) {
-        uint8_t opcode = file[last] >> 1;
-        if (opcode != kReturn && opcode != kEnd) BadShape();
-    }
+    for (uint32_t at = kCodeStart; at < length;) at = ScanInstruction(at, length);
     CheckEntries(length);
 
     for (uint32_t at = kCodeStart; at < length;) {
@@ -217,115 +209,6 @@ void ShapeManager::FixupCode(uint8_t* file, uint32_t size) {
         const FixupEntry& entry = kFixups[opcode];
         uint32_t tail = entry.action != nullptr ? (this->*entry.action)(operand) : 0;
         at += 1 + entry.length + tail;
-    }
-    CheckNoLoops(length);
-}
-
-// --- Loops -----------------------------------------------------------------------------------
-//
-// Nothing a shape tests changes while it runs, so code that can come back to
-// an instruction it has left would run for ever, and a subroutine that can
-// call itself would recurse without end. The walk below follows every
-// way on from each instruction (the next one, jumps, subroutine calls) as
-// the interpreter takes them from the relocated code, and refuses a shape
-// whose code holds a cycle.
-
-namespace {
-
-// The k-th way on from the instruction at `at` (false when there is none).
-bool NextOf(const uint8_t* file, uint32_t at, uint32_t k, uint32_t* to) {
-    uint8_t opcode = file[at] >> 1;
-    const uint8_t* op = file + at + 1;
-    uint32_t base = at + 1;
-    uint32_t end = base + kShapeOpcodes[opcode].length + TailLength(opcode, op);
-    auto jump = [&](uint32_t from, int32_t distance) { *to = static_cast<uint32_t>(static_cast<int32_t>(from) + distance); };
-    switch (opcode) {
-        case kReturn:
-        case kEnd:
-            return false;
-        case kGoto:
-            if (k != 0) return false;
-            jump(base, Word(op));
-            return true;
-        case kSwitch:
-            if (k != 0) return false;
-            jump(base, 2 * Word(op));
-            return true;
-        case kIfCase:
-            if (k >= op[2]) return false;
-            jump(base + 3 + 2 * k, Word(op + 3 + 2 * k));
-            return true;
-        case kNSubs:
-            if (k < Word(op)) {
-                jump(base + 2 + 2 * k, SWord(op + 2 + 2 * k));
-                return true;
-            }
-            break;
-        case kGosub:
-        case kDrawBetween:
-            if (k == 0) {
-                jump(base, SWord(op));
-                return true;
-            }
-            k -= 1;
-            break;
-        case kIfCross:
-            if (k == 0) {
-                jump(base, SWord(op + 6));
-                return true;
-            }
-            k -= 1;
-            break;
-        case kBitsOff:
-            // A zero word does not jump; both bits set returns.
-            for (int w = 0; w < 2; ++w) {
-                if (SWord(op + 1 + 2 * w) == 0) continue;
-                if (k == 0) {
-                    jump(base, SWord(op + 1 + 2 * w));
-                    return true;
-                }
-                k -= 1;
-            }
-            break;
-        default:
-            break;
-    }
-    uint32_t count = opcode == kNSubs ? Word(op) : 0;
-    if (k != count) return false;
-    *to = end;
-    return true;
-}
-
-// Depth-first walk state: 0 not seen, 1 on the current path, 2 finished.
-uint8_t g_visit[65536];
-struct WalkStep {
-    uint32_t at;
-    uint32_t next;  // which way on is taken next
-};
-WalkStep g_path[65536];
-
-}  // namespace
-
-void ShapeManager::CheckNoLoops(uint32_t length) {
-    std::memset(g_visit, 0, length);
-    for (uint32_t start = kCodeStart; start < length; ++start) {
-        if (!IsStart(start) || g_visit[start] != 0) continue;
-        uint32_t depth = 0;
-        g_path[depth++] = {start, 0};
-        g_visit[start] = 1;
-        while (depth > 0) {
-            WalkStep& step = g_path[depth - 1];
-            uint32_t to = 0;
-            if (!NextOf(fixing, step.at, step.next++, &to)) {
-                g_visit[step.at] = 2;
-                --depth;
-                continue;
-            }
-            if (to >= length || g_visit[to] == 2) continue;
-            if (g_visit[to] == 1) BadShape();
-            g_visit[to] = 1;
-            g_path[depth++] = {to, 0};
-        }
     }
 }
 
@@ -344,28 +227,34 @@ bool ShapeManager::IsStart(uint32_t at) const {
     return at >= kCodeStart && at < Word(fixing) && (g_starts[at >> 3] >> (at & 7) & 1) != 0;
 }
 
+// An entry the drawing runs from must start an instruction when it lies in
+// the code; one outside it (a destroyed entry of 0, say) is left to the
+// interpreter, which stops cleanly should it ever be run. The launcher list
+// is read as records, so it must start one.
 void ShapeManager::CheckEntries(uint32_t length) {
     if (length == kCodeStart) return;  // no code: nothing to enter, nothing drawn
     const uint8_t* header = fixing + kHeaderStart;
-    if (!IsStart(kHeaderStart + Word(header + 14)) || !IsStart(kHeaderStart + Word(header + 16))) BadShape();
+    CheckTarget(kHeaderStart + Word(header + 14));
+    CheckTarget(kHeaderStart + Word(header + 16));
     uint16_t launchers = Word(header + 4);
     if (launchers != 0 && !IsStart(kHeaderStart + launchers)) BadShape();
 }
 
+// Where a jump lands inside the code it must land on an instruction, not in
+// the middle of one; a landing outside the code is the interpreter's to stop.
 void ShapeManager::CheckTarget(uint32_t target) {
-    if (!IsStart(target)) BadShape();
+    if (target >= kCodeStart && target < Word(fixing) && !IsStart(target)) BadShape();
 }
 
-// A stored file offset becomes the distance from the base; the target must
-// start an instruction, and the distance must reach it the way the run-time
-// jump reads it (forward only for the unsigned jumps, within 16 signed bits
-// for the others).
+// A stored file offset becomes the distance from the base, kept in 16 bits.
+// The jump then lands where the interpreter reads it to: a forward-only
+// jump takes the distance as unsigned, so one stored backwards lands past
+// the shape's end.
 void ShapeManager::Relocate(uint8_t* word, const uint8_t* base, bool forwardOnly) {
-    uint32_t target = Word(word);
-    CheckTarget(target);
-    int32_t distance = static_cast<int32_t>(target) - static_cast<int32_t>(OffsetOf(base));
-    if (forwardOnly ? distance <= 0 : (distance < INT16_MIN || distance > INT16_MAX)) BadShape();
-    SetWord(word, static_cast<uint16_t>(distance));
+    const uint16_t distance = static_cast<uint16_t>(Word(word) - OffsetOf(base));
+    const int32_t reach = forwardOnly ? int32_t{distance} : int32_t{static_cast<int16_t>(distance)};
+    CheckTarget(static_cast<uint32_t>(static_cast<int32_t>(OffsetOf(base)) + reach));
+    SetWord(word, distance);
 }
 
 void ShapeManager::CheckPoint(int32_t index) {

@@ -47,6 +47,10 @@ public:
     uint8_t* At(uint16_t offset) { return Bytes() + offset; }
     const uint8_t* At(uint16_t offset) const { return Bytes() + offset; }
     const uint8_t* FileStart() const { return Bytes() - shapefile::kHeaderStart; }
+    // The byte code: from the first instruction up to the shape's length.
+    const uint8_t* CodeStart() const { return FileStart() + shapefile::kCodeStart; }
+    const uint8_t* CodeEnd() const { return FileStart() + (FileStart()[0] | FileStart()[1] << 8); }
+    bool InCode(const uint8_t* p) const { return p >= CodeStart() && p < CodeEnd(); }
 
 private:
     uint16_t Word(int at) const { return static_cast<uint16_t>(Bytes()[at] | (Bytes()[at + 1] << 8)); }
@@ -105,7 +109,6 @@ private:
     // The checks and actions of the fix-up walk.
     uint32_t ScanInstruction(uint32_t at, uint32_t length);
     void CheckEntries(uint32_t length);
-    void CheckNoLoops(uint32_t length);
     bool IsStart(uint32_t at) const;
     uint32_t OffsetOf(const uint8_t* p) const { return static_cast<uint32_t>(p - fixing); }
     void Relocate(uint8_t* word, const uint8_t* base, bool forwardOnly);

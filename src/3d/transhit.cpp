@@ -414,6 +414,8 @@ void TransientManager::SetPartDamage(Aircraft* a, SectorGrid* grid, int32_t part
     const uint32_t size = AnimBlockSize(a->animData);
     if (acpart::GetPart(a->animData, size, part) == state) return;
     acpart::SetPart(a->animData, size, part, state);
+    // A hit player sees it at once, not only from the flight model's next step.
+    if (IsPlayer(a) && a == g_FlightModel.player) g_FlightModel.PublishTintInputs(a);
     Comms().SendPartDamage(a, state, part);
     if (state != acpart::kDestroyed) return;
     if (!IsPlayer(a) && ItemState(a).Damage() == 0) MarkState(a, 1);

@@ -134,11 +134,33 @@ bool Restricted() { return (g_Settings.optionSetB & kRestrictedTargeting) != 0; 
 
 Vector3 FollowedPosition(const ViewSelector& v) { return ViewSelector::TargetPosition(v.followed); }
 
+// The eye angles of a camera turned by its heading and pitch offsets from
+// an item's attitude: the offsets turn about the item's own axes, so a look
+// to the side from a banked aircraft is a look along its wing. Without
+// offsets, and from a level item, the angles are exact (the product of the
+// two rotations would round them a little).
+void OffsetEye(uint16_t h, uint16_t p, uint16_t r, const CameraRecord& camera, uint16_t& eh, uint16_t& ep,
+               uint16_t& er) {
+    const uint16_t turn = Neg(wrap::U16(camera.heading)), tilt = Neg(wrap::U16(camera.pitch));
+    Attitude look{h, p, r};
+    if (p == 0 && r == 0) {
+        // From a level item the turns simply add up.
+        look = Attitude{wrap::Add16(h, turn), tilt, 0};
+    } else if (turn != 0 || tilt != 0) {
+        look = Attitude{turn, tilt, 0};
+        FixedMath::CombineAttitudes(look, Attitude{h, p, r});
+    }
+    eh = Neg(look.heading);
+    ep = Neg(look.pitch);
+    er = Neg(look.roll);
+}
+
 void CockpitCamera(ViewSelector& v) {
     if (v.followed == nullptr) return;
-    uint16_t h, p, r;
+    uint16_t h, p, r, eh, ep, er;
     v.FollowedAngles(h, p, r);
-    v.Place(FollowedPosition(v), wrap::Add16(Neg(h), v.camera.heading), wrap::Add16(Neg(p), v.camera.pitch), Neg(r), 0);
+    OffsetEye(h, p, r, v.camera, eh, ep, er);
+    v.Place(FollowedPosition(v), eh, ep, er, 0);
 }
 
 void SightCamera(ViewSelector& v) {
@@ -152,9 +174,16 @@ void OrbitCamera(ViewSelector& v) {
     if (v.followed == nullptr) return;
     uint16_t h, p, r;
     v.FollowedAngles(h, p, r);
-    uint16_t pitch = v.followed->TypeCode() >= item_type::kPitchItem ? Neg(p) : kLevelItemPitch;
-    v.Place(FollowedPosition(v), wrap::Add16(Neg(h), v.camera.heading), wrap::Add16(pitch, v.camera.pitch), 0,
-            v.camera.distance);
+    // Roll 0; an item whose class has no pitch is looked at from 20 degrees
+    // above, the offsets turning the camera about the world's vertical.
+    if (v.followed->TypeCode() < item_type::kPitchItem) {
+        v.Place(FollowedPosition(v), wrap::Add16(Neg(h), v.camera.heading), wrap::Add16(kLevelItemPitch, v.camera.pitch),
+                0, v.camera.distance);
+        return;
+    }
+    uint16_t eh, ep, er;
+    OffsetEye(h, p, 0, v.camera, eh, ep, er);
+    v.Place(FollowedPosition(v), eh, ep, er, v.camera.distance);
 }
 
 // Looks along `d` from behind the followed item, turned by the offsets.
@@ -442,11 +471,16 @@ void ViewSelector::StartDeathView(int kind) {
 // --- The per-frame step -----------------------------------------------------------------------
 
 void ViewSelector::UpdateView() {
+    // The streamer's set-up asks for the view while the eye stands at a
+    // jump's new item: it stays there until the jump is done.
+    if (jumping) return;
     PushBackFromEdge();
     CopyTicks();
+    const Item* before = followed;
     KillViewStep();
     KeyStep();
     RunPendingRequest();
+    if (followed != before && followed != nullptr && before != nullptr) JumpTo(followed);
     RunCamera();
     if (target != nullptr) StoreRangeBearing();
     ComputeArrow();
@@ -457,6 +491,22 @@ void ViewSelector::UpdatePreview() {
     ApplyZoom(cameraMoves);
     ApplyTurn(cameraMoves);
     RunCamera();
+}
+
+// Only a flight has a block window to move; the world ticks wait while
+// the new window is read, as they do when a flight is set up.
+void ViewSelector::JumpTo(const Item* item) {
+    if (!g_LandscapeStreamer.HasWindow()) return;
+    const Vector3 at = TargetPosition(item);
+    x = at.x;
+    y = at.y;
+    z = at.z;
+    const uint8_t paused = g_FrameTimer.pauseFlag;
+    g_FrameTimer.pauseFlag = 1;
+    jumping = true;
+    g_LandscapeStreamer.Restart();
+    jumping = false;
+    g_FrameTimer.pauseFlag = paused;
 }
 
 void ViewSelector::PushBackFromEdge() {

@@ -121,6 +121,9 @@ public:
     void RunPendingRequest();
     void RunCamera();
     void ComputeArrow();
+    // A view that jumps to another item has the landscape streamer read its
+    // block window around that item.
+    void JumpTo(const Item* item);
 
     // --- Targets ------------------------------------------------------------------------
     void SelectTarget(uint8_t kind, bool again);
@@ -198,6 +201,8 @@ public:
     // The pass-by point and whether it has been placed.
     Vector3 passPoint{};
     bool passPlaced = false;
+    // Set while the streamer reads the window around a jump's new eye.
+    bool jumping = false;
     // What the flight screens read besides.
     uint8_t arrow = 0;                 // 0 none; 1-8 the target's octant, clockwise from up
     uint8_t effectFlags = 0;           // bit 0 cleared when a flight ends

@@ -3,5 +3,6 @@
 // and saved games stay valid across rebuilds.
 #pragma once
 
-inline constexpr char kBuildDate[] = "Jan 09 1997";  // 11 characters
+inline constexpr char kBuildDate[] = "Jan 09 1997";
+inline constexpr int kBuildDateBytes = sizeof kBuildDate - 1;  // 11 characters
 inline constexpr char kBuildTime[] = "12:00:00";     // 8 characters

@@ -5,10 +5,11 @@
 // The address equates name the five mission targets of the live career
 // record's start set (offsets 2619-2627, which the hit effects count), the
 // word of game global 49 (the UID of the current mission event) and the
-// career's campaign counter. Entry 7, a record of the campaign data read
-// through the offset equates, names nothing the recipes use: its address
-// stays null, and a recipe that reads it ends in the interpreter's fatal
-// report instead of reading nowhere.
+// career's campaign counter. Entry 7 is the campaign mission record that
+// the offset equates read: the live career record's mission block from
+// offset 12 on, so that offset 4 is the UID of the squadron's base (shown
+// by its name), 26 the high half of the sun value and 147 the front-end
+// byte of the first roster pilot.
 #include "bfields/equates.h"
 
 #include "bfields/career.h"
@@ -44,6 +45,10 @@ EquateTable<3> g_Offsets = {kOffsetTable, 0, 3, 0,
 constexpr int kTargetEquates = 5;
 constexpr int kEventUidEquate = 5;
 constexpr int kCounterEquate = 6;
+constexpr int kMissionRecordEquate = 7;
+constexpr int kMissionRecordStart = 12;  // in the career record
+static_assert(kMissionRecordStart + kEquateRecordOffsets[0] == career::kBaseUid);
+static_assert(kMissionRecordStart + kEquateRecordOffsets[2] < kCareerBytes);
 
 }  // namespace
 
@@ -54,6 +59,7 @@ void InitEquatesModule() {
     g_Addresses.entries[kEventUidEquate].address =
         reinterpret_cast<uint8_t*>(GlobalDescriptorOf(kGlobalEventUid).word);
     g_Addresses.entries[kCounterEquate].address = live + career::kCampaignCounter;
+    g_Addresses.entries[kMissionRecordEquate].address = live + kMissionRecordStart;
 }
 
 void TextManager::InstallEquateTables() {

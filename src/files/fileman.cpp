@@ -395,6 +395,17 @@ bool FileManager::Exists(uint16_t fileNumber) {
     return stream != nullptr;
 }
 
+bool FileManager::Names(uint16_t fileNumber) {
+    const auto directory = static_cast<uint8_t>(fileNumber >> 8);
+    if (dirs[directory].definitionFile == kUndefined) return false;
+    FileBlock* names = LoadDirDir(directory);
+    const uint32_t index = fileNumber & 0xFF;
+    const uint32_t slots = names->entry != nullptr ? names->Size() / kSlotBytes : kBuiltInSlots;
+    const bool listed = index < slots && names->Data()[index * kSlotBytes] != 0;
+    delete names;
+    return listed && Exists(fileNumber);
+}
+
 uint32_t FileManager::FileSize(std::FILE* stream) {
     long at = std::ftell(stream);
     std::fseek(stream, 0, SEEK_END);

@@ -70,6 +70,10 @@ public:
     std::FILE* OpenRead(uint16_t fileNumber);
     std::FILE* OpenReadOrFail(uint16_t fileNumber);
     bool Exists(uint16_t fileNumber);
+    // Whether the number names a file that is there: its directory is
+    // defined, its DIR.DIR lists it, and it opens. Never fatal for a number
+    // that names nothing (a file number read from a saved game).
+    bool Names(uint16_t fileNumber);
     static uint32_t FileSize(std::FILE* stream);
     static uint32_t Seek(std::FILE* stream, uint32_t offset);
     static uint32_t Read(std::FILE* stream, void* buffer, uint32_t length);

@@ -4,13 +4,16 @@
 // every check below is made before the code space changes; then it copies.
 // Both walks are bounded: by the file's size on the file's side and by the
 // code space's EXITOVER marker on the other, so a truncated or marker-less
-// file ends in a fatal report, never in a read past its buffer.
+// file ends in a fatal report, never in a read past its buffer. A library
+// file is run only when its digest is the one the program was built with.
 #include "files/loadlib.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "H/codelib.h"
 #include "files/fileblk.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 #include "platform/codemem.h"
 #include "platform/machine.h"
@@ -26,6 +29,9 @@ constexpr int kLineFileNoPrefix = 106;  // the file has no marker where the code
 constexpr int kLineFileNotReal = 110;   // ... or not a REALCODE marker
 constexpr int kLineTooBig = 170;        // code and end mark do not fit the code space
 constexpr int kLineKeycode = 178;       // the keycode is not the program's
+constexpr char kDamagedLibrary[] = "Driver library %s is damaged or not this program's";
+
+std::span<const LibraryDigest> g_digests;
 
 using namespace codelib;
 
@@ -164,9 +170,31 @@ uint8_t* CodeSlot::LoadImage(CodeSlot& slot, uint8_t* destination, const char* k
     return l.end - kPrefixLength;
 }
 
+void SetLibraryDigests(std::span<const LibraryDigest> table) { g_digests = table; }
+
+namespace {
+
+// The file's name, as its directory lists it, for the report.
+const char* FileName(uint16_t fileNumber) {
+    const char* path = g_FileManager.PathOf(fileNumber);
+    const char* name = std::strrchr(path, '\\');
+    return name != nullptr ? name + 1 : path;
+}
+
+void CheckDigest(uint16_t fileNumber, const uint8_t* file, uint32_t size) {
+    const std::span<const LibraryDigest> table = g_digests.empty() ? ShippedLibraries() : g_digests;
+    const auto known = std::find_if(table.begin(), table.end(),
+                                    [fileNumber](const LibraryDigest& d) { return d.fileNumber == fileNumber; });
+    if (known == table.end() || Sha256(file, size) != known->digest)
+        FatalMessage(kWhere, kDamagedLibrary, FileName(fileNumber));
+}
+
+}  // namespace
+
 uint8_t* CodeSlot::LoadLibrary(CodeSlot& slot, uint8_t* destination, const char* keycode,
                                uint16_t fileNumber) {
     FileBlock file(fileNumber);  // the whole file; its buffer goes back to the cache after
+    CheckDigest(fileNumber, file.Data(), file.Size());
     return LoadImage(slot, destination, keycode, file.Data(), file.Size());
 }
 

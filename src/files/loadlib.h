@@ -4,6 +4,23 @@
 // and reaches the program only through the records its entries are handed.
 #pragma once
 #include <cstdint>
+#include <span>
+
+#include "files/digest.h"
+
+// The digest of a driver library the program ships with, by file number.
+struct LibraryDigest {
+    uint16_t fileNumber;
+    Digest digest;
+};
+
+// The digests of the libraries the program was built with, taken from the
+// built images at build time.
+std::span<const LibraryDigest> ShippedLibraries();
+// The table the loader checks against: the shipped one, unless a test
+// loading libraries of its own hands it its own table (an empty span gives
+// the shipped one back).
+void SetLibraryDigests(std::span<const LibraryDigest> table);
 
 // One loaded library's range of a code space.
 struct CodeSlot {
@@ -16,9 +33,12 @@ struct CodeSlot {
     ~CodeSlot() { Unlock(*this); }
 
     // Loads the library of `fileNumber` into the code space whose HEADCODE
-    // marker is at or after `destination`. Returns where the loaded code
-    // ends: the start of its end mark, where a further library's head block
-    // may be stacked.
+    // marker is at or after `destination`. The file must be the library the
+    // digest table gives for that number, byte for byte: anything else (a
+    // damaged or foreign file, or no library of that number) ends in a
+    // fatal report naming the file, before any of it is run. Returns where
+    // the loaded code ends: the start of its end mark, where a further
+    // library's head block may be stacked.
     static uint8_t* LoadLibrary(CodeSlot& slot, uint8_t* destination, const char* keycode,
                                 uint16_t fileNumber);
     // The same for a library file already in memory.

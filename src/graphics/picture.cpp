@@ -7,9 +7,8 @@
 
 #include "files/fileblk.h"
 #include "files/fileman.h"
+#include "files/filesave.h"
 #include "graphics/wrapper.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
 
 namespace {
 
@@ -285,10 +284,7 @@ void WriteScreenshotIff(const Window& window) {
     if (zero == nullptr || zero == path) return;
     zero[0] = static_cast<char>('0' + n % 10);
     zero[-1] = static_cast<char>('0' + n / 10);
-    std::FILE* f = platform::TheMachine().Dos().Open(path, "wb");
-    if (f == nullptr) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
 void Window::SaveScreenShot() { WriteScreenshotIff(*this); }

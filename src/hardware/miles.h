@@ -15,6 +15,7 @@
 // scale. The engine volume keeps it too: 7800 is a setting of 64 with an
 // engine sample whose own volume is 15600.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/soundkit.h"
@@ -114,6 +115,9 @@ public:
     void MuteForVideo();
     void UnmuteAfterVideo();
     void UnloadSamples();
+
+    // The sound-name list's text: each sample slot's own volume.
+    void ReadSoundNames(const uint8_t* list, size_t size);
 
     // Positional volume and pan of a sound of base volume v at (x, y, z),
     // heard from the listener: volume on the kit's scale.

@@ -80,8 +80,12 @@ int32_t LeadingNumber(const char* p, const char* end) {
 // slot from slot 0 beginning with its own volume.
 void SoundManager::LoadSoundNames() {
     FileBlock list(kSoundNameList);
-    const char* p = reinterpret_cast<const char*>(list.Data());
-    const char* end = p + list.Size();
+    ReadSoundNames(list.Data(), list.Size());
+}
+
+void SoundManager::ReadSoundNames(const uint8_t* list, size_t size) {
+    const char* p = reinterpret_cast<const char*>(list);
+    const char* end = p + size;
     int32_t count = -1;
     int slot = 0;
     while (p < end && slot < kSampleSlots) {

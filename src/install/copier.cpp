@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/filesave.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -109,7 +110,7 @@ InstallFault CopyFile(InstallState& state, uint32_t i, uint64_t* copiedSize) {
     uint64_t size = found.size;
 
     InstallFault fault = CopyStreams(rel, temporary, size);
-    if (fault == InstallFault::None && !Dos().RenameReplace(temporary, target)) fault = InstallFault::WriteFailed;
+    if (fault == InstallFault::None && !ReplaceFile(temporary, target)) fault = InstallFault::WriteFailed;
     if (fault != InstallFault::None) {
         Dos().Remove(temporary);
         return fault;

@@ -17,8 +17,10 @@ constexpr uint16_t kCopyingText = 1794;
 constexpr uint16_t kDestinationText = 1797;
 constexpr uint16_t kPercentText = 1798;
 constexpr uint16_t kFailedText = 2051;
-constexpr uint16_t kLineStyle = 0x50;
-constexpr uint16_t kDestinationStyle = 0x850;
+// The lines halve the blank as every other text style does: at its full
+// width their word spaces would be twice as wide as a letter.
+constexpr uint16_t kLineStyle = 0x8050;
+constexpr uint16_t kDestinationStyle = 0x8850;
 constexpr uint16_t kPercentStyle = 0x8050;
 constexpr int32_t kAlignStart = 1;
 constexpr int32_t kCloseQuietly = 0;
@@ -74,10 +76,12 @@ CopyProgressFrame::CopyProgressFrame(VirtualPoint position, Window* parent, Inst
     AddElement(instkit::kEveryFrame, KitNew<TextElement>(3360, 16040, 18960, 600)->SetDraw(CopyStep));
     AddElement(instkit::kEveryFrame, KitNew<TextElement>(3360, 16800, 18960, 600)->SetDraw(DrawCopyDestination));
     AddElement(instkit::kEveryFrameButton, KitNew<UiElement>(4800, 17960, 16000, 440)->SetDraw(DrawCopyBar));
-    AddElement(instkit::kButton, KitNew<UiElement>(23760, 17360, 1440, 1280)
-                                     ->SetDraw(RestoreBackground)
-                                     ->SetDrawHighlighted(HighlightRamp16)
-                                     ->SetPress(CancelCopy));
+    UiElement* cancel = AddElement(instkit::kButton, KitNew<UiElement>(23760, 17360, 1440, 1280)
+                                                         ->SetDraw(RestoreBackground)
+                                                         ->SetDrawHighlighted(HighlightRamp16)
+                                                         ->SetPress(CancelCopy));
+    AddPlateLabel(this, cancel, uitools::kCancelLabel);
+    PressOnEscape(this, cancel);
 }
 
 CopyProgressFrame::~CopyProgressFrame() { window = nullptr; }

@@ -134,8 +134,12 @@ DestinationSheet::DestinationSheet(char* caller, int64_t* free) : callerPath(cal
     EditField::Create(field, 3360, 15120, 18880, 1080)->SetBuffer(path + 2, destsht::kDirectoryBytes);
     field->SetDraw(DrawPath)->SetDrawHighlighted(DrawPathHighlighted);
     AddElement(instkit::kEveryFrameButton, field);
-    AddElement(instkit::kButton, HotSpot(23760, 17360, 1440, 1280, CancelDestination));
-    AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480, AcceptDestination));
+    AddPlateLabel(this, AddElement(instkit::kButton, HotSpot(23760, 17360, 1440, 1280, CancelDestination)),
+                  uitools::kCancelLabel);
+    AddPlateLabel(this, AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480, AcceptDestination)),
+                  uitools::kOkLabel);
+    // The sheet opens with the focus on the path, which takes the typing.
+    current = field;
     SetCommand(kCancelCommand, CancelCommand, 0);
     EditField::BeginEdit(this, field);
 }

@@ -240,6 +240,8 @@ void Take(DriverIniState* state, DriverEntry* e) {
     e->chosen = state->ini.io;
 }
 
+}  // namespace
+
 void MatchSettingsFiles() {
     DriverModel& m = g_DriverModel;
     for (DriverEntry* e = m.entries; e != nullptr; e = e->next) {
@@ -252,8 +254,6 @@ void MatchSettingsFiles() {
         }
     }
 }
-
-}  // namespace
 
 int32_t ListDriverFiles(const char* pattern, DriverRecord*** tail) {
     char directory[kPathBytes];
@@ -268,19 +268,24 @@ int32_t ListDriverFiles(const char* pattern, DriverRecord*** tail) {
         std::snprintf(path, sizeof path, "%s%s", directory, found.name.c_str());
         uint8_t* image = ReadWhole(path, found.size);
         if (image == nullptr) continue;  // not read whole: no record
-        auto* r = KitNew<DriverRecord>();
-        CopyCut(r->fileName, found.name.c_str(), kNameBytes - 1);
-        for (char* c = r->fileName; *c != 0; ++c)
-            if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
-        r->image = image;
-        r->imageSize = found.size;
-        Describe(r);
-        r->kind = KindOf(r);
+        DriverRecord* r = NewDriverRecord(found.name.c_str(), image, found.size);
         **tail = r;
         *tail = &r->next;
         ++count;
     }
     return count;
+}
+
+DriverRecord* NewDriverRecord(const char* fileName, uint8_t* image, uint32_t size) {
+    auto* r = KitNew<DriverRecord>();
+    CopyCut(r->fileName, fileName, kNameBytes - 1);
+    for (char* c = r->fileName; *c != 0; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
+    r->image = image;
+    r->imageSize = size;
+    Describe(r);
+    r->kind = KindOf(r);
+    return r;
 }
 
 void ReleaseDriverModel() {
@@ -316,12 +321,16 @@ bool ReadDriverCatalogue() {
     CopyCut(path, g_FileManager.PathOf(kCatalogueFile), kPathBytes - 1);
     std::FILE* f = Dos().Open(path, "rt");
     if (f == nullptr) return false;
-    DriverEntry** entries = &m.entries;
-    ReadCatalogue(f, &entries);
+    ReadCatalogueStream(f);
     std::fclose(f);
-    AutomaticEntries(&entries);
     ReadIni(kMdiIniFile, &m.music);
     ReadIni(kDigIniFile, &m.digital);
     MatchSettingsFiles();
     return true;
+}
+
+void ReadCatalogueStream(std::FILE* catalogue) {
+    DriverEntry** entries = &g_DriverModel.entries;
+    ReadCatalogue(catalogue, &entries);
+    AutomaticEntries(&entries);
 }

@@ -7,6 +7,7 @@
 // built again.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/soundkit.h"
 
@@ -73,8 +74,17 @@ extern DriverModel g_DriverModel;
 // Appends a record for every file the pattern matches to the list whose
 // last link is *tail; the number appended.
 int32_t ListDriverFiles(const char* pattern, DriverRecord*** tail);
+// The record of a driver file read whole; it takes over the image (a block
+// from operator new).
+DriverRecord* NewDriverRecord(const char* fileName, uint8_t* image, uint32_t size);
 // Builds the whole model; false when no driver file exists or the catalogue
 // cannot be opened.
 bool ReadDriverCatalogue();
+// The model's entries over the listed driver files: the catalogue's, read
+// from its open stream, then one for each driver file it does not name.
+void ReadCatalogueStream(std::FILE* catalogue);
+// The entries the settings files read into the model name become the
+// current choices, with the files' settings.
+void MatchSettingsFiles();
 // Frees everything the model holds.
 void ReleaseDriverModel();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/filesave.h"
 #include "files/fileman.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -56,7 +57,7 @@ bool WriteTemporary(const DriverEntry* e, const char* temporary) {
 }
 
 bool Replace(const char* temporary, const char* path) {
-    if (Dos().RenameReplace(temporary, path)) return true;
+    if (ReplaceFile(temporary, path)) return true;
     Dos().Remove(temporary);
     return false;
 }

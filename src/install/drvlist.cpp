@@ -108,8 +108,12 @@ DriverListSheet::DriverListSheet(uint32_t kindOfList, int16_t selected, int16_t 
         if (part != nullptr) part->SetDraw(DrawPart)->SetDrawHighlighted(DrawPartHigh);
     if (selected >= 0) ShowDescription(selected);
     g_CurrentChoice = kindOfList == kDigitalKind ? &g_DriverModel.digital : &g_DriverModel.music;
-    AddElement(instkit::kButton, HotSpot(23760, 17360, 1440, 1280));
-    AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480));
+    UiElement* cancel = AddElement(instkit::kButton, HotSpot(23760, 17360, 1440, 1280));
+    AddPlateLabel(this, cancel, uitools::kCancelLabel);
+    PressOnEscape(this, cancel);
+    AddPlateLabel(this, AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480)), uitools::kOkLabel);
+    // The list opens with the focus on the current choice.
+    list.FocusSelectedRow(this);
 }
 
 DriverListSheet::~DriverListSheet() { list.FreeRows(); }
@@ -207,7 +211,7 @@ DriverSettingsSheet::DriverSettingsSheet(uint32_t kindOfDriver, DriverEntry* cho
     backgroundPicture = kMessagePicture;
     OnChildClosed = static_cast<SheetRoutine>(&DriverSettingsSheet::ChildClosed);
     AddElement(instkit::kMessage, NewLookLabel(3360, 15120, 18880, 800, entry->name, kNameBytes, kNameLook));
-    AddElement(instkit::kButton,
+    AddElement(instkit::kFirstButton,
                NewLookText(3360, 7960, 9440, 2000, kDetected, kChoiceLook, kChoiceHigh)->SetPress(UseDetected));
     AddElement(instkit::kMessage,
                NewLookText(12960, 7960, 9440, 2000, kDetectedNote, kNoteLook, kNoteLook)->SetPress(UseDetected));
@@ -215,7 +219,9 @@ DriverSettingsSheet::DriverSettingsSheet(uint32_t kindOfDriver, DriverEntry* cho
                NewLookText(3360, 10360, 9440, 2000, kManual, kChoiceLook, kChoiceHigh)->SetPress(OpenManual));
     AddElement(instkit::kMessage,
                NewLookText(12960, 10360, 9440, 2000, kManualNote, kNoteLook, kNoteLook)->SetPress(OpenManual));
-    AddElement(instkit::kButton, HotSpot(23760, 17360, 1440, 1280));
+    UiElement* cancel = AddElement(instkit::kButton, HotSpot(23760, 17360, 1440, 1280));
+    AddPlateLabel(this, cancel, uitools::kCancelLabel);
+    PressOnEscape(this, cancel);
 }
 
 int32_t DriverSettingsSheet::UseDetected(Sheet* sheet, UiElement*) {
@@ -247,7 +253,7 @@ DriverConfirmSheet::DriverConfirmSheet(DriverEntry* chosen) : entry(chosen) {
                NewLookText(3360, 7960, 18960, 5600, kTestButton, kConfirmLook, kConfirmLook)->SetPress(Test));
     AddElement(instkit::kMessage, NewLookLabel(3360, 15120, 18880, 800, entry->name, kNameBytes, kConfirmLook));
     AddElement(instkit::kMessage, NewLookText(3360, 16000, 18960, 800, kDriverSet, kConfirmLook, kConfirmLook));
-    AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480));
+    AddPlateLabel(this, AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480)), uitools::kOkLabel);
 }
 
 int32_t DriverConfirmSheet::Test(Sheet* sheet, UiElement*) {

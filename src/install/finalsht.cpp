@@ -15,10 +15,11 @@ FinalSheet::FinalSheet() {
     backgroundPicture = kFinalPicture;
     AddElement(instkit::kMessage,
                KitNew<ListValueElement>(3360, 14000, 18880, 2160)->Bind(kFinalMessages, &message)->SetDraw(DrawFinalMessage));
-    AddElement(instkit::kButton, KitNew<UiElement>(23840, 14920, 1360, 1480)
-                                     ->SetPress(EndProgram)
-                                     ->SetDraw(DrawHotSpot)
-                                     ->SetDrawHighlighted(HighlightRamp16));
+    AddPlateLabel(this, AddElement(instkit::kButton, KitNew<UiElement>(23840, 14920, 1360, 1480)
+                                                         ->SetPress(EndProgram)
+                                                         ->SetDraw(DrawHotSpot)
+                                                         ->SetDrawHighlighted(HighlightRamp16)),
+                  uitools::kOkLabel);
 }
 
 Sheet* NewFinalSheet() { return KitNew<FinalSheet>(); }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kDirDirName[] = "dir.dir";
 constexpr char kCurrentFolder[] = ".\\";
+constexpr char kRootsName[] = "ROOTS.DIR";
 constexpr uint32_t kFirstListed = 15;      // directories below are never copied
 constexpr uint32_t kLastDirectory = 255;
 constexpr uint8_t kListedKinds = platform::kAttrHidden | platform::kAttrSystem;
@@ -142,6 +143,9 @@ void InstallState::ListDirectory(const char* path) {
     platform::FindData found;
     for (bool more = dos.FindFirst(pattern, kListedKinds, &found); more; more = dos.FindNext(&found)) {
         if ((found.attributes & platform::kAttrDirectory) != 0) continue;
+        // The disc's ROOTS.DIR names the disc's folders: the install writes
+        // its own in the destination instead of copying it.
+        if (std::strcmp(path, kCurrentFolder) == 0 && found.name == kRootsName) continue;
         char name[kPathBytes * 2];
         std::snprintf(name, sizeof name, "%s%s", path, found.name.c_str());
         totalBytes_ += found.size;

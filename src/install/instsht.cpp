@@ -23,6 +23,8 @@ constexpr int16_t kPicture = 26037;
 constexpr int16_t kQuestionPicture = 25967;
 constexpr uint16_t kDestinationLabel = 99;
 constexpr uint16_t kOptionLabel = 100;
+constexpr uint16_t kInstallLabel = 0x1A2F;   // the words on the install and quit buttons
+constexpr uint16_t kQuitLabel = 0x1A22;
 constexpr uint16_t kQuestion = 1384;
 constexpr uint16_t kPathText = 1795;
 constexpr uint16_t kOptionText = 2062;
@@ -166,15 +168,19 @@ InstallSheet::InstallSheet() {
                                                         &optionElement));
     AddElement(instkit::kMessage,
                KitNew<ListValueElement>(3360, 15120, 18880, 2160)->Bind(kStatusList, &status)->SetDraw(DrawStatus));
-    AddElement(instkit::kButton, KeepElement(KitNew<UiElement>(23840, 14920, 1360, 1480)
-                                                 ->SetDraw(DrawHotSpot)
-                                                 ->SetDrawHighlighted(HighlightRamp16)
-                                                 ->SetPress(StartInstall),
-                                             &installElement));
-    AddElement(instkit::kButton, KitNew<UiElement>(23760, 17360, 1440, 1280)
-                                     ->SetDraw(DrawHotSpot)
-                                     ->SetDrawHighlighted(HighlightRamp16)
-                                     ->SetPress(QuitInstall));
+    AddPlateLabel(this,
+                  AddElement(instkit::kButton, KeepElement(KitNew<UiElement>(23840, 14920, 1360, 1480)
+                                                               ->SetDraw(DrawHotSpot)
+                                                               ->SetDrawHighlighted(HighlightRamp16)
+                                                               ->SetPress(StartInstall),
+                                                           &installElement)),
+                  kInstallLabel);
+    UiElement* quit = AddElement(instkit::kButton, KitNew<UiElement>(23760, 17360, 1440, 1280)
+                                                       ->SetDraw(DrawHotSpot)
+                                                       ->SetDrawHighlighted(HighlightRamp16)
+                                                       ->SetPress(QuitInstall));
+    AddPlateLabel(this, quit, kQuitLabel);
+    PressOnEscape(this, quit);
 }
 
 void InstallSheet::TakeDestination() {
@@ -247,6 +253,9 @@ int32_t InstallSheet::StartInstall(Sheet* sheet, UiElement*) {
         self->status = kNoFolder;
         return 0;
     }
+    // Until the last file is copied the installed game runs from the disc;
+    // a destination that cannot take it fails again in the copy, which says so.
+    PrepareRoots(self->state);
     sheet->OnChildClosed = static_cast<SheetRoutine>(&InstallSheet::CopyFinished);
     Sheet* frame = NewCopyProgressFrame({0, 0}, sheet->window, &self->state);
     if (!sheet->ChildSheet(frame)) delete frame;

@@ -135,8 +135,10 @@ ManualSettingsSheet::ManualSettingsSheet(DriverEntry* chosen, int32_t* doneFlag)
     if (entry->suggested.port != kNotUsed) AddPort();
     if (entry->suggested.irq != kNotUsed) AddIrq();
     if (entry->suggested.dma8 != kNotUsed) AddDma();
-    AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480, Apply));
-    AddElement(instkit::kButton, HotSpot(23760, 17360, 1440, 1280, Cancel));
+    AddPlateLabel(this, AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480, Apply)), uitools::kOkLabel);
+    UiElement* cancel = AddElement(instkit::kButton, HotSpot(23760, 17360, 1440, 1280, Cancel));
+    AddPlateLabel(this, cancel, uitools::kCancelLabel);
+    PressOnEscape(this, cancel);
 }
 
 ManualSettingsSheet::~ManualSettingsSheet() {

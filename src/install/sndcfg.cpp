@@ -185,8 +185,11 @@ void SoundConfigSheet::BuildElements() {
                    NewLookText(kRowX, y, kRowWidth, kRowHeight, kNoDrivers, kValueLook, kLabelHigh)->SetPress(OpenDigitalList));
     // OK and cancel are always there: without digital driver files the
     // sheet would otherwise have no way out.
-    AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480, SaveAndLeave));
-    AddElement(instkit::kButton, HotSpot(23760, 17360, 1440, 1280, LeaveWithoutSaving));
+    AddPlateLabel(this, AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480, SaveAndLeave)),
+                  uitools::kOkLabel);
+    UiElement* cancel = AddElement(instkit::kButton, HotSpot(23760, 17360, 1440, 1280, LeaveWithoutSaving));
+    AddPlateLabel(this, cancel, uitools::kCancelLabel);
+    PressOnEscape(this, cancel);
     AddElement(instkit::kMessage, NewLookText(kRowX, 15120, kWideWidth, 1120, kInfoLine, kInfoLook, kInfoLook));
 }
 
@@ -274,6 +277,7 @@ SoundMessageSheet::SoundMessageSheet(int32_t type) {
         AddElement(instkit::kMessage, NewLookText(kRowX, 8760, kWideWidth, 4800, body, kMessageLook, kMessageLook));
     closer = KitNew<UiElement>(0, 0, forms::kScreenWidth, forms::kScreenHeight)->SetPress(CloseThisSheet);
     AddElement(instkit::kButton, closer);
+    PressOnEscape(this, closer);
 }
 
 Sheet* NewSoundMessage(int32_t type) { return KitNew<SoundMessageSheet>(type); }

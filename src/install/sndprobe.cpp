@@ -90,6 +90,12 @@ bool FileContainsText(const char* path, char* text) {
     for (char* c = text; *c != 0; ++c) *c = Upper(*c);
     std::FILE* f = platform::TheMachine().Dos().Open(path, "rt");
     if (f == nullptr) return false;
+    const bool found = StreamContainsText(f, text);
+    std::fclose(f);
+    return found;
+}
+
+bool StreamContainsText(std::FILE* f, const char* text) {
     char line[kLineBytes];
     bool found = false;
     while (!found) {
@@ -103,7 +109,6 @@ bool FileContainsText(const char* path, char* text) {
         if (n == 0 || (n < kLineBytes - 1 && line[n - 1] != '\n')) break;  // a last line without an end
         found = std::strstr(line, text) != nullptr;
     }
-    std::fclose(f);
     return found;
 }
 

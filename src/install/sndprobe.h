@@ -3,6 +3,7 @@
 // default I/O settings; and the FM synthesiser's timer test.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "install/drvcat.h"
 
@@ -19,6 +20,8 @@ bool ParseBlaster(BlasterSettings* out);
 // True when a line of the text file holds the text (both in upper case);
 // the text is turned to upper case in place.
 bool FileContainsText(const char* path, char* text);
+// The same search of an open text stream, for a text already in upper case.
+bool StreamContainsText(std::FILE* file, const char* text);
 bool GetDriverDefaults(IoSettings* out, const DriverRecord* driver);
 void WriteOplRegister(uint8_t reg, uint8_t value);
 int32_t DetectOpl();

@@ -7,8 +7,10 @@
 #include "3d/3dcom.h"
 #include "3d/grndalt.h"
 #include "3d/items.h"
+#include "3d/landscap.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "H/acparts.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "bfields/itemtype.h"
@@ -60,6 +62,12 @@ inline constexpr int32_t kStallSamples = 4;
 inline constexpr int32_t kStallVolume = 96;
 inline constexpr uint16_t kStallShout = 0x743D;
 inline constexpr uint16_t kShoutDraw = 62000;
+// The player's condition as the screen tints read it: each step of the
+// pilot's wound and each heavily damaged part of the aircraft add to it;
+// from 56 on the view darkens (a badly wounded pilot, or a wreck of seven
+// heavily damaged parts).
+inline constexpr int32_t kWoundWeight = 28;
+inline constexpr int32_t kHeavyPartWeight = 8;
 
 int16_t Cube(int16_t v) {
     // 64-bit: a full deflection cubed is far past 32 bits.
@@ -133,9 +141,20 @@ void FlightModel::InitFlightState(Aircraft* a) {
     for (int32_t& sum : a->accumulators) sum = 0;
 }
 
+void FlightModel::PublishTintInputs(const Aircraft* a) const {
+    const uint32_t word = acpart::DamageWord(a->animData, AnimBlockSize(a->animData));
+    int32_t condition = kWoundWeight * acpart::PartState(word, acpart::kPilot);
+    for (int part = acpart::kFirstPart; part <= acpart::kLastPart; part += acpart::kPartStep)
+        if (part != acpart::kPilot && acpart::HeavilyDamaged(acpart::PartState(word, part))) condition += kHeavyPartWeight;
+    g_LandscapeRenderer.playerCondition = condition;
+    // A locked model (the pilot killed, the aircraft wrecked) reddens the view.
+    g_LandscapeRenderer.playerTintFlag = mode == kLocked ? 1 : 0;
+}
+
 void FlightModel::Tick() {
     Aircraft* a = player;
     if (a == nullptr) return;
+    PublishTintInputs(a);
     if (mode == kManual) {
         PlayerControls(*this);
         a->rawElevator = a->elevator;

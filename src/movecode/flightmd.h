@@ -42,6 +42,8 @@ public:
     void InitFlightState(Aircraft* aircraft);
     // The world-tick hook.
     void Tick();
+    // What the screen tints read of the player's aircraft and of this model.
+    void PublishTintInputs(const Aircraft* a) const;
     void PhysicsSteps(Aircraft* aircraft);
     // One full-model step of a computer aircraft.
     void StepAircraft(Aircraft* aircraft);

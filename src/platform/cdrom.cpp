@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 #include "platform/dos.h"
@@ -181,12 +182,17 @@ void CdRomServices::Layout(Drive& drive) {
     if (root.empty() || !fs::is_directory(root, ec)) return;
 
     // Directories in path order, each as long as its records, then the files.
+    // A link out of the drive is not on the disc; a linked folder already
+    // laid out is not laid out again (a link to a parent would never end).
+    const fs::path realRoot = fs::canonical(root, ec);
     std::vector<fs::path> folders{fs::path(root)};
     std::vector<fs::path> files;
+    std::set<fs::path> seen{realRoot};
     for (size_t i = 0; i < folders.size(); ++i) {
         for (const fs::path& p : SortedEntries(folders[i])) {
-            if (fs::is_directory(p, ec)) folders.push_back(p);
-            else files.push_back(p);
+            if (!StaysInDrive(p, realRoot)) continue;
+            if (!fs::is_directory(p, ec)) files.push_back(p);
+            else if (seen.insert(fs::canonical(p, ec)).second) folders.push_back(p);
         }
     }
     uint32_t sector = kFirstDataSector;

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/cdrom.h"
 #include "platform/machine.h"
@@ -313,11 +315,21 @@ static bool FindEntry(const fs::path& folder, const std::string& name, std::stri
     return found;
 }
 
+bool StaysInDrive(const fs::path& entry, const fs::path& realRoot) {
+    std::error_code ec;
+    if (!fs::is_symlink(entry, ec)) return true;
+    const fs::path real = fs::canonical(entry, ec);
+    if (ec) return false;  // a link that leads nowhere, or round in a circle
+    const fs::path inside = real.lexically_relative(realRoot);
+    return !inside.empty() && *inside.begin() != "..";
+}
+
 bool DosServices::Resolve(const Parsed& parsed, bool lastMayBeNew, Found* found) {
     std::string root;
     if (!DriveRoot(parsed.drive, &root)) return false;
     fs::path at = root;
     std::error_code ec;
+    const fs::path realRoot = fs::canonical(root, ec);
     for (size_t i = 0; i < parsed.components.size(); ++i) {
         bool last = i + 1 == parsed.components.size();
         std::string match;
@@ -328,6 +340,12 @@ bool DosServices::Resolve(const Parsed& parsed, bool lastMayBeNew, Found* found)
             found->exists = false;
             found->directory = false;
             return true;
+        }
+        // A link whose real place is outside the drive's folder is not
+        // there; the name it takes cannot be written either.
+        if (!StaysInDrive(at / match, realRoot)) {
+            if (!last) return Fail(kDosPathNotFound);
+            return Fail(lastMayBeNew ? kDosAccessDenied : kDosFileNotFound);
         }
         at /= match;
         if (!last && !fs::is_directory(at, ec)) return Fail(kDosPathNotFound);
@@ -425,7 +443,9 @@ bool DosServices::RenameChecked(const char* from, const char* to, bool replace) 
     if (target.exists && (!replace || target.directory || source.directory)) return Fail(kDosAccessDenied);
     std::error_code ec;
     fs::rename(source.host, target.host, ec);
-    return ec ? Fail(kDosAccessDenied) : true;
+    if (ec) return Fail(kDosAccessDenied);
+    if (journal_ != nullptr) journal_->push_back("rename " + source.host + " " + target.host);
+    return true;
 }
 
 bool DosServices::Attributes(const char* path, uint8_t* attributes) {
@@ -456,6 +476,19 @@ bool DosServices::RemoveDir(const char* path) {
     std::error_code ec;
     if (!found.directory || !fs::is_empty(found.host, ec) || !Writable(parsed)) return Fail(kDosAccessDenied);
     return fs::remove(found.host, ec) ? true : Fail(kDosAccessDenied);
+}
+
+bool DosServices::Commit(const char* path) {
+    Parsed parsed;
+    Found found;
+    if (!Parse(path, false, &parsed)) return Fail(kDosPathNotFound);
+    if (!Resolve(parsed, false, &found)) return false;
+    const int fd = ::open(found.host.c_str(), O_RDONLY | O_CLOEXEC | (found.directory ? O_DIRECTORY : 0));
+    if (fd < 0) return Fail(kDosAccessDenied);
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (journal_ != nullptr) journal_->push_back("commit " + found.host);
+    return synced ? true : Fail(kDosAccessDenied);
 }
 
 bool DosServices::ChangeDir(const char* path) {
@@ -595,8 +628,11 @@ bool DosServices::FindFirst(const char* pattern, uint8_t attributes, FindData* f
     }
     std::vector<fs::path> entries;
     std::error_code ec;
+    std::string root;
+    DriveRoot(parsed.drive, &root);
+    const fs::path realRoot = fs::canonical(root, ec);
     for (fs::directory_iterator it(folder.host, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(it->path());
+        if (StaysInDrive(it->path(), realRoot)) entries.push_back(it->path());
     std::sort(entries.begin(), entries.end(), [](const fs::path& a, const fs::path& b) {
         std::string x = a.filename().string(), y = b.filename().string();
         return std::make_pair(UpperCase(x), x) < std::make_pair(UpperCase(y), y);

@@ -3,7 +3,9 @@
 // folder. Paths stay in DOS form everywhere outside this module: here each
 // component is checked and shortened to an 8.3 name as DOS does, matched
 // without regard to case against the host folder's entries, and "." and ".."
-// are followed without ever leaving the drive's folder.
+// are followed without ever leaving the drive's folder. A host link whose
+// real place lies outside the drive's folder is not there: it is neither
+// found, nor listed, nor written through.
 //
 // Two faces: C++ calls in the form the runtime library offers them (fopen,
 // remove, rename, mkdir, chdir, directory reading), and INT 21h with the
@@ -12,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,6 +103,9 @@ public:
     // A file's or folder's attributes (function 4300h); a drive's root is a folder.
     bool Attributes(const char* path, uint8_t* attributes);
     bool RemoveDir(const char* path);
+    // Brings a file's or a folder's contents (a folder's entries) to the
+    // disk, as DOS's commit (function 68h) does for an open file.
+    bool Commit(const char* path);
     bool ChangeDir(const char* path);
     bool SelectDrive(int drive);              // 0 = A
     int CurrentDrive() const { return currentDrive_; }
@@ -137,6 +143,9 @@ public:
     uint32_t MakeDirCalls() const { return makeDirCalls_; }
     // Tests: a damaged file whose reads fail from a byte on.
     bool SetDamaged(const char* path, uint64_t fromByte);
+    // Tests: each commit and rename from now on as a line ("commit HOST",
+    // "rename HOST HOST"); null ends the record.
+    void SetJournal(std::vector<std::string>* journal) { journal_ = journal; }
 
     // DOS-style matching of a name against a pattern with * and ?.
     static bool MatchName(const std::string& pattern, const std::string& name);
@@ -184,6 +193,12 @@ private:
     std::map<std::string, std::string> environment_;
     std::map<uint16_t, FindData> searches_;   // listings through INT 21h, by number
     uint16_t nextSearch_ = 1;
+    std::vector<std::string>* journal_ = nullptr;
 };
+
+// Whether a host entry of a drive stays in the drive: true unless it is a
+// link whose real place is outside `realRoot` (the drive folder's real
+// path) or that leads nowhere.
+bool StaysInDrive(const std::filesystem::path& entry, const std::filesystem::path& realRoot);
 
 }  // namespace platform

@@ -21,6 +21,9 @@
 #include <ctime>
 #include <thread>
 
+#include <time.h>
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -107,18 +110,113 @@ void Machine::SyncHostClock() {
 
 namespace {
 volatile std::sig_atomic_t g_powerSwitch = 0;
-extern "C" void PressPowerSwitch(int) { g_powerSwitch = 1; }
+constexpr unsigned kTickSeconds = 1;
+
+extern "C" void PressPowerSwitch(int signal) {
+    if (signal == SIGINT) ThePowerWatch().Interrupt();
+    g_powerSwitch = 1;
+    ThePowerWatch().Ask();
+    alarm(kTickSeconds);
+}
+
+extern "C" void TickPowerWatch(int) {
+    if (ThePowerWatch().Tick()) alarm(kTickSeconds);
+}
+
+// Signal-safe: the line and _exit.
+void EndAtOnce(int code, const char* line) {
+    ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+    (void)written;
+    _exit(code);
+}
+
+Nanos HostMonotonic() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return Nanos{t.tv_sec} * kSecond + t.tv_nsec;
+}
+
+void Handle(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int blocked : {SIGINT, SIGTERM, SIGALRM}) sigaddset(&action.sa_mask, blocked);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
 }  // namespace
 
 void Machine::InstallPowerSwitch() {
-    struct sigaction action {};
-    action.sa_handler = PressPowerSwitch;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    ThePowerWatch().Reset();
+    Handle(SIGINT, PressPowerSwitch);
+    Handle(SIGTERM, PressPowerSwitch);
+    Handle(SIGALRM, TickPowerWatch);
+}
+
+void Machine::WatchPowerOffTime(int64_t seconds) {
+    PowerWatch& watch = ThePowerWatch();
+    watch.SetDeadline(watch.Now() + seconds * kSecond);
+    alarm(static_cast<unsigned>(seconds));
+}
+
+// --- The power watch ---------------------------------------------------------
+
+void PowerWatch::Reset(HostClock clock, EndRoutine end) {
+    clock_ = clock != nullptr ? clock : HostMonotonic;
+    end_ = end != nullptr ? end : EndAtOnce;
+    asked_ = 0;
+    served_ = 0;
+    presses_ = 0;
+    askedAt_ = 0;
+    deadline_ = -1;
+}
+
+Nanos PowerWatch::Now() const { return (clock_ != nullptr ? clock_ : HostMonotonic)(); }
+
+void PowerWatch::SetDeadline(Nanos hostTime) { deadline_ = hostTime; }
+
+void PowerWatch::Ask() {
+    if (asked_ != 0) return;
+    askedAt_ = Now();
+    served_ = 0;
+    asked_ = 1;
+}
+
+void PowerWatch::ServicePoint() {
+    if (asked_ != 0) served_ = 1;
+}
+
+bool PowerWatch::Tick() {
+    const Nanos now = Now();
+    const bool pastDeadline = deadline_ >= 0 && now >= deadline_;
+    if (asked_ == 0 && pastDeadline) Ask();
+    if (asked_ == 0) return false;
+    if (served_ != 0) {
+        // Acted on, or (past the deadline) still running: a later tick asks again.
+        asked_ = 0;
+        return pastDeadline;
+    }
+    if (now - askedAt_ >= kGrace) {
+        (end_ != nullptr ? end_ : EndAtOnce)(
+            kStuckExit, "machine: the program reached no service point within 2 seconds of the power-off; ended\n");
+        return false;
+    }
+    return true;
+}
+
+void PowerWatch::Interrupt() {
+    presses_ = presses_ + 1;
+    if (presses_ < 2) return;
+    (end_ != nullptr ? end_ : EndAtOnce)(kSecondInterruptExit, "machine: a second interrupt; ended\n");
+}
+
+PowerWatch& ThePowerWatch() {
+    static PowerWatch watch;
+    return watch;
 }
 
 bool Machine::DeliverNext(Nanos limit) {
+    ThePowerWatch().ServicePoint();
     if (g_powerSwitch != 0) {
         g_powerSwitch = 0;
         PowerOff();

@@ -8,6 +8,7 @@
 // waits, Advance). Devices plug in through the port bus, the interrupt
 // vectors and the timer list.
 #pragma once
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -164,7 +165,12 @@ public:
     bool PoweredOff() const { return poweredOff_; }
     // The host's SIGINT and SIGTERM are the machine's power switch: from the
     // next service point on, the machine powers off as BRV_POWER_OFF does.
+    // The power watch ends a program that reaches none, and a second
+    // interrupt ends it at once.
     static void InstallPowerSwitch();
+    // A headless run with BRV_POWER_OFF: past that many seconds of host
+    // time the power watch looks for a program stuck without service points.
+    static void WatchPowerOffTime(int64_t seconds);
     // DOS's Ctrl-Break signal: the machine raises none (Ctrl-Break is only a
     // key for the program's keyboard handler), so ignoring it is bookkeeping.
     void IgnoreCtrlBreak() {}
@@ -220,5 +226,48 @@ private:
 
 // The one machine of the process.
 Machine& TheMachine();
+
+// The power switch's watchdog. A power-off asked for (the host's SIGINT or
+// SIGTERM, or a BRV_POWER_OFF run still going at that many host seconds)
+// is acted on at the program's next service point; code that loops without
+// one would never stop. Once asked, a service point must come within
+// kGrace of host time, or the process ends at once with a line on
+// standard error and exit code kStuckExit. The host's timer drives Tick;
+// tests drive it with a host time of their own.
+class PowerWatch {
+public:
+    using HostClock = Nanos (*)();
+    using EndRoutine = void (*)(int code, const char* line);
+    static constexpr Nanos kGrace = 2 * kSecond;
+    static constexpr int kStuckExit = 124;
+    static constexpr int kSecondInterruptExit = 130;
+
+    // Nothing asked, no deadline; the clock and the end routine to use
+    // (null: the host's monotonic clock, and a write and _exit).
+    void Reset(HostClock clock = nullptr, EndRoutine end = nullptr);
+    // From this host time on, the run counts as asked to power off
+    // (BRV_POWER_OFF's seconds on the headless machine).
+    void SetDeadline(Nanos hostTime);
+    void Ask();            // a power-off asked for (signal-safe)
+    void ServicePoint();   // the program reached one
+    // The host timer: ends the process when an ask went unserved for
+    // kGrace; true while the timer must tick again.
+    bool Tick();
+    // The host's interrupt key: the second press ends the process at once.
+    void Interrupt();
+    bool Asked() const { return asked_ != 0; }
+    Nanos Now() const;
+
+private:
+    HostClock clock_ = nullptr;
+    EndRoutine end_ = nullptr;
+    volatile std::sig_atomic_t asked_ = 0;
+    volatile std::sig_atomic_t served_ = 0;
+    volatile std::sig_atomic_t presses_ = 0;
+    Nanos askedAt_ = 0;
+    Nanos deadline_ = -1;
+};
+
+PowerWatch& ThePowerWatch();
 
 }  // namespace platform

@@ -383,6 +383,17 @@ bool ReadWholeFile(const char* dosPath, SmkPlayer& p) {
     return ok || Fail("The file cannot be read");
 }
 
+bool CopyImage(const void* image, uint32_t size, SmkPlayer& p) {
+    bool ok = image != nullptr && size > 0 && size < 0x7FFFFFFF;
+    if (ok) {
+        p.file = static_cast<uint8_t*>(Alloc(size));
+        p.size = size;
+        ok = p.file != nullptr;
+        if (ok) std::memcpy(p.file, image, size);
+    }
+    return ok || Fail("The file cannot be read");
+}
+
 // The lowest track that the mask allows and the file has; its audio
 // stream follows the video stream and the tracks before it.
 void ChooseTrack(SmkPlayer& p, uint32_t trackMask, int* stream) {
@@ -454,9 +465,10 @@ void SMK_set_memory_hooks(SmkAllocHook alloc, SmkFreeHook free) {
 
 const char* SMK_last_error() { return g_error.c_str(); }
 
-SmkVideo* SMK_open(const char* dosPath, uint32_t flags, uint32_t bufferSize, uint32_t trackMask, uint32_t extra) {
-    (void)flags;
-    (void)extra;
+namespace {
+
+// The file comes from its DOS path, or from memory when there is none.
+SmkVideo* Open(const char* dosPath, const void* image, uint32_t size, uint32_t bufferSize, uint32_t trackMask) {
     av_log_set_level(AV_LOG_QUIET);
     auto* v = static_cast<SmkVideo*>(Alloc(sizeof(SmkVideo)));
     void* room = Alloc(sizeof(SmkPlayer));
@@ -471,7 +483,8 @@ SmkVideo* SMK_open(const char* dosPath, uint32_t flags, uint32_t bufferSize, uin
     SmkPlayer& p = *v->player;
     p.buffer = std::clamp(bufferSize, kSmallestBuffer, kLargestBuffer);
     int audioStream = -1;
-    bool ok = ReadWholeFile(dosPath, p) && ReadLayout(p.file, p.size, &p.layout);
+    bool ok = (dosPath != nullptr ? ReadWholeFile(dosPath, p) : CopyImage(image, size, p)) &&
+              ReadLayout(p.file, p.size, &p.layout);
     if (ok) ChooseTrack(p, trackMask, &audioStream);
     if (ok && p.track != kNoTrack) ok = PrepareSound(p);
     ok = ok && CheckWhole(p.file, p.size, p.buffer, p.layout, audioStream, &p.sound);
@@ -489,6 +502,18 @@ SmkVideo* SMK_open(const char* dosPath, uint32_t flags, uint32_t bufferSize, uin
     }
     AttachSound(p);
     return v;
+}
+
+}  // namespace
+
+SmkVideo* SMK_open(const char* dosPath, uint32_t flags, uint32_t bufferSize, uint32_t trackMask, uint32_t extra) {
+    (void)flags;
+    (void)extra;
+    return dosPath != nullptr ? Open(dosPath, nullptr, 0, bufferSize, trackMask) : (Fail("File not found"), nullptr);
+}
+
+SmkVideo* SMK_open_image(const void* image, uint32_t size, uint32_t bufferSize, uint32_t trackMask) {
+    return Open(nullptr, image, size, bufferSize, trackMask);
 }
 
 int32_t SMK_wait(SmkVideo* v) {

@@ -49,6 +49,8 @@ void SMK_set_memory_hooks(SmkAllocHook alloc, SmkFreeHook free);
 // the read buffer, `trackMask` the sound tracks that may play (the lowest
 // present one does), `extra` is reserved. Null on failure (SMK_last_error).
 SmkVideo* SMK_open(const char* dosPath, uint32_t flags, uint32_t bufferSize, uint32_t trackMask, uint32_t extra);
+// The same open of a file already in memory (the kit keeps its own copy).
+SmkVideo* SMK_open_image(const void* image, uint32_t size, uint32_t bufferSize, uint32_t trackMask);
 const char* SMK_last_error();
 // Non-zero while the current frame is not yet due; zero once it is (and
 // always before the first frame).

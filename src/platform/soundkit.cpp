@@ -548,12 +548,19 @@ bool AIL_API_read_INI(AilIniRecord* ini, const char* filename) {
     std::memset(ini, 0, sizeof *ini);
     std::memset(&ini->io, 0xFF, sizeof ini->io);
     if (!platform::ReadKitFile(filename, &data)) return false;
+    return AIL_API_read_INI_image(ini, data.data(), static_cast<uint32_t>(data.size()));
+}
+
+bool AIL_API_read_INI_image(AilIniRecord* ini, const void* image, uint32_t size) {
+    std::memset(ini, 0, sizeof *ini);
+    std::memset(&ini->io, 0xFF, sizeof ini->io);
+    const auto* data = static_cast<const uint8_t*>(image);
     bool device = false, driver = false;
     size_t pos = 0;
-    while (pos < data.size()) {
+    while (pos < size) {
         // A line as a reader with an 80-byte buffer gets it.
         std::string line;
-        while (pos < data.size() && line.size() < platform::kIniLine - 1) {
+        while (pos < size && line.size() < platform::kIniLine - 1) {
             char c = static_cast<char>(data[pos++]);
             line += c;
             if (c == '\n') break;

@@ -90,6 +90,8 @@ void AIL_unlock_memory(const void* start, uint32_t bytes);
 // Driver settings files and drivers. File names are DOS paths.
 void AIL_set_GTL_filename_prefix(const char* prefix);
 bool AIL_API_read_INI(AilIniRecord* ini, const char* filename);
+// The same reading of a file already in memory.
+bool AIL_API_read_INI_image(AilIniRecord* ini, const void* image, uint32_t size);
 AilDigDriver* AIL_install_DIG_driver_file(const char* filename, const AilIoSettings* io);
 AilMdiDriver* AIL_install_MDI_driver_file(const char* filename, const AilIoSettings* io);
 AilDigDriver* AIL_install_DIG_driver_image(const void* image, uint32_t size, const AilIoSettings* io);

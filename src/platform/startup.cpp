@@ -24,6 +24,7 @@ bool PowerOn() {
     SetHeapLimit(static_cast<std::size_t>(s.memoryMB) << 20);
     Machine::InstallPowerSwitch();
     TheMachine().Reset(s, s.backend == Backend::Sdl ? ClockKind::Host : ClockKind::Virtual);
+    if (s.backend == Backend::Headless && s.powerOffSeconds > 0) Machine::WatchPowerOffTime(s.powerOffSeconds);
     AttachHostDisplay(s);
     if (s.backend == Backend::Headless && !s.script.empty() && !LoadScript(s.script, &error)) {
         std::fprintf(stderr, "machine: %s\n", error.c_str());

@@ -15,6 +15,7 @@
 
 #include "H/settings.h"
 #include "H/wrap.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 
 namespace {
@@ -167,6 +168,7 @@ std::size_t FillTemplate(const char* text, int n, const std::string* params, int
 
 TextManager* g_TextManager = nullptr;
 std::vector<PrintedText>* g_PrintLog = nullptr;
+PrintWatch* g_PrintWatch = nullptr;
 
 // --- Construction -----------------------------------------------------------------
 
@@ -253,6 +255,18 @@ char* TextManager::TextAddress(uint8_t* block, uint8_t index) {
 }
 
 char* TextManager::GetString(TextRef ref) { return TextAddress(GetBlock(ref), IndexOf(ref)); }
+
+bool TextManager::Holds(TextRef ref) {
+    if (ref > kHighestFileText || !g_FileManager.Names(static_cast<uint16_t>(kTextBlockFiles + BlockNumber(ref))))
+        return false;
+    const uint8_t* block = GetBlock(ref);
+    const uint8_t type = TypeOf(block);
+    if (!FileType(type) || IndexOf(ref) > block[textblock::kHighest]) return false;
+    if (type != kPlainTexts && type != kTemplates) return true;
+    const uint32_t size = BlockBytes(block);
+    const uint32_t at = textblock::kTexts + Get16(block + textblock::kOffsets + 2u * IndexOf(ref));
+    return at < size && std::memchr(block + at, '\0', size - at) != nullptr;
+}
 
 uint8_t* TextManager::BlockOf(TextRef ref) {
     uint8_t* block = blocks[BlockNumber(ref)];
@@ -759,9 +773,10 @@ struct Step {
     int length;
 };
 
-// An escape pair stands for its meaning; an escape character before any
-// other character is printed as it is. Characters below the blank are not
-// glyphs and take no room.
+// An escape pair stands for its meaning, and two escape characters for one
+// printed (a path escaped for the printer keeps its single backslashes); an
+// escape character before any other character is printed as it is.
+// Characters below the blank are not glyphs and take no room.
 Step NextStep(const char* p, int escape) {
     int c = static_cast<unsigned char>(p[0]);
     if (c == 0) return {Piece::End, 0, 0};
@@ -771,7 +786,9 @@ Step NextStep(const char* p, int escape) {
         case 't': return {Piece::Tab, 0, 2};
         case 's':
         case ' ': return {Piece::HardBlank, 0, 2};
-        default: break;
+        default:
+            if (static_cast<unsigned char>(p[1]) == c) return {Piece::Glyph, c, 2};
+            break;
         }
     }
     if (c == ' ') return {Piece::Blank, c, 1};
@@ -886,7 +903,8 @@ VirtualPoint TextManager::DrawLines(const TextLine* records, Window& window, int
                                     VirtualPoint box, uint16_t style, int32_t lineHeight, int32_t spaceWidth,
                                     int32_t extra, int escape) {
     int32_t baseline = 0;
-    window.FontMetrics(nullptr, &baseline, nullptr);
+    int32_t fontHeight = 0;
+    window.FontMetrics(nullptr, &baseline, &fontHeight);
     int placement = (style & textstyle::kPlacement) >> textstyle::kPlacementShift;
     VirtualPoint endPoint = position;
     int32_t top = position.y;
@@ -905,6 +923,9 @@ VirtualPoint TextManager::DrawLines(const TextLine* records, Window& window, int
         }
         const int32_t lineStart = x;
         const char* end = line.start + line.characters;
+        if (g_PrintWatch != nullptr && line.characters > 0)
+            g_PrintWatch->Line(window, records[0].start, line, {x, share > 0 ? box.x : line.width, top, fontHeight},
+                               {position.x, box.x, position.y, box.y});
         for (const char* p = line.start; p < end;) {
             Step step = NextStep(p, escape);
             if (step.piece == Piece::End) break;
@@ -938,6 +959,12 @@ VirtualPoint TextManager::DrawLines(const TextLine* records, Window& window, int
     return endPoint;
 }
 
+namespace {
+void Misfit(Window& window, const char* string, VirtualPoint position, VirtualPoint box, const char* why) {
+    if (g_PrintWatch != nullptr) g_PrintWatch->Misfit(window, string, {position.x, box.x, position.y, box.y}, why);
+}
+}  // namespace
+
 VirtualPoint& TextManager::PrintString(VirtualPoint& end, Window& window, VirtualPoint position, VirtualPoint box,
                                        uint16_t style, const char* string) {
     if (g_PrintLog != nullptr) g_PrintLog->push_back({printingRef, string, position, box, style});
@@ -958,7 +985,8 @@ VirtualPoint& TextManager::PrintString(VirtualPoint& end, Window& window, Virtua
     if ((style & textstyle::kSingleLine) != 0) {
         if ((style & textstyle::kSingleNeedsWidth) != 0 && box.x == 0) Fail(kLineSingleNoWidth);
         if (box.x > 0) {
-            BreakLines(lines, kMostLines, window, string, box.x, space, extra, escape);
+            if (BreakLines(lines, kMostLines, window, string, box.x, space, extra, escape) != 1)
+                Misfit(window, string, position, box, "cut at its box's width");
         } else if (BreakLines(lines, kMostLines, window, string, kSingleLineWidth, space, extra, escape) != 1) {
             Fail(kLineSingleTooLong);
         }
@@ -972,7 +1000,11 @@ VirtualPoint& TextManager::PrintString(VirtualPoint& end, Window& window, Virtua
     int fit = lineHeight > 0 ? box.y / lineHeight : count;
     int drawn = std::min({count, fit, kMostLines});
     end = DrawLines(lines, window, drawn, position, box, style, lineHeight, space, extra, escape);
-    if (drawn < count) end.x = kTextLeftOut;
+    if (drawn < count) {
+        end.x = kTextLeftOut;
+        Misfit(window, string, position, box,
+               drawn == 0 ? "nothing drawn: its font is taller than its box" : "lines left out of its box");
+    }
     return end;
 }
 

@@ -186,6 +186,11 @@ public:
     char* TextAddress(uint8_t* block, uint8_t index);
     char* GetString(TextRef ref);
     uint8_t* BlockOf(TextRef ref);
+    // Whether a ref names a text of a block file that is there (a ref read
+    // from a saved game): the file, a block of a file type, the index in
+    // it and, for plain texts and templates, the text ending inside it.
+    // Never fatal; it loads the block as the on-demand block.
+    bool Holds(TextRef ref);
 
     // --- Dynamic texts ------------------------------------------------------------
     TextRef NewDynamicText(std::size_t length, char** address);
@@ -310,6 +315,21 @@ extern TextManager* g_TextManager;
 // The print log: when set (by tests), every print call appends what it
 // printed. Null in the programs, where printing pays only the test of it.
 extern std::vector<PrintedText>* g_PrintLog;
+
+// A watcher of the printer (the screen gallery's legibility checks): told
+// of every line just before its glyphs are drawn (the whole text, the
+// line's bytes of it, the line's cell: its rectangle in the window's virtual
+// units, the line's width by the font's height, and the box it is printed
+// in), and of every text that does not fit where it is printed. Null in
+// the programs.
+class PrintWatch {
+public:
+    virtual ~PrintWatch() = default;
+    virtual void Line(Window& window, const char* text, const TextLine& line, const VirtualRect& cell,
+                      const VirtualRect& box) = 0;
+    virtual void Misfit(Window& window, const char* text, const VirtualRect& box, const char* why) = 0;
+};
+extern PrintWatch* g_PrintWatch;
 
 void InitTextModule();
 void DoneTextModule();

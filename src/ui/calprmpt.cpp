@@ -92,16 +92,19 @@ Sheet* NewCalibrationPromptFrame(VirtualPoint position, Window* parent, uint8_t*
     text->SetDraw(CalibrationPromptFrame::DrawMessage);
     prompt->AddElement(forms::kAddDrawn, text);
     // Both carry the initial focus; the later one, no, keeps it.
-    prompt->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
-                       (new UiElement(21560, 2040, 1600, 1600))
-                           ->SetPress(CalibrationPromptFrame::Retry)
-                           ->SetDraw(RestoreBackground)
-                           ->SetDrawHighlighted(HighlightRamp16));
-    prompt->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
-                       (new UiElement(21640, 4160, 1400, 1280))
-                           ->SetPress(CalibrationPromptFrame::Decline)
-                           ->SetDraw(RestoreBackground)
-                           ->SetDrawHighlighted(HighlightRamp16));
+    AddPlateLabel(prompt, prompt->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
+                                             (new UiElement(21560, 2040, 1600, 1600))
+                                                 ->SetPress(CalibrationPromptFrame::Retry)
+                                                 ->SetDraw(RestoreBackground)
+                                                 ->SetDrawHighlighted(HighlightRamp16)),
+                  calprmpt::kRetryLabel);
+    UiElement* no = prompt->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
+                                       (new UiElement(21640, 4160, 1400, 1280))
+                                           ->SetPress(CalibrationPromptFrame::Decline)
+                                           ->SetDraw(RestoreBackground)
+                                           ->SetDrawHighlighted(HighlightRamp16));
+    AddPlateLabel(prompt, no, calprmpt::kNoLabel);
+    PressOnEscape(prompt, no);
     prompt->AddElement(forms::kAddDrawn | forms::kAddEveryPass,
                        (new UiElement(0, 0, 0, 0))->SetDraw(CalibrationPromptFrame::PollButton));
     return prompt;

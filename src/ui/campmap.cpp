@@ -20,6 +20,7 @@
 #include "general/maths.h"
 #include "movecode/flightmd.h"
 #include "text/textref.h"
+#include "ui/uitools.h"
 #include "ui/mapinfo.h"
 #include "ui/uigen.h"
 
@@ -276,7 +277,6 @@ void LoadMissionWorld(SectorGrid* grid) { g_BattleField.LoadMissionBattlefields(
 namespace {
 using namespace campmap;
 constexpr int32_t kMarkerSize = 800, kMarkerHalf = 400;
-constexpr int32_t kPlaceWidth = 6400, kPlaceHeight = 640;
 constexpr int32_t kFrameWidth = 10000, kFrameHeight = 8000;
 constexpr int32_t kOffView = -1;
 constexpr int32_t kHiddenSpot = 20;      // where a hidden point's element waits
@@ -438,6 +438,7 @@ CampaignMapSheet::CampaignMapSheet() {
     Move(leave, 24160, 2000);
     AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
                leave->SetDraw(DrawButton)->SetDrawHighlighted(DrawButtonHighlighted)->SetPress(Leave));
+    PressOnEscape(this, leave);
 }
 
 CampaignMapSheet::~CampaignMapSheet() {
@@ -541,14 +542,17 @@ int32_t CampaignMapSheet::DrawLegendLower(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
-int32_t CampaignMapSheet::DrawPlaceLabel(Sheet* sheet, UiElement* e) {
-    if (e->x == kOffView || g_TextManager == nullptr) return 0;
-    Window& w = *sheet->window;
+void PrintPlaceName(Window& w, int32_t x, int32_t y, uint16_t uid) {
+    if (g_TextManager == nullptr) return;
     w.SetFont(kFont, nullptr, nullptr, nullptr);
     w.SetColour(kLegendColour);
     VirtualPoint end{0, 0};
-    g_TextManager->Print(end, w, {e->x, e->y}, {e->w, e->h}, kTextStyle,
-                         g_TextManager->UidText(static_cast<uint16_t>(Number(e))));
+    g_TextManager->Print(end, w, {x, y}, {kPlaceWidth, kPlaceHeight}, kTextStyle, g_TextManager->UidText(uid));
+}
+
+int32_t CampaignMapSheet::DrawPlaceLabel(Sheet* sheet, UiElement* e) {
+    if (e->x == kOffView) return 0;
+    PrintPlaceName(*sheet->window, e->x, e->y, static_cast<uint16_t>(Number(e)));
     return 0;
 }
 

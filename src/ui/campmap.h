@@ -138,7 +138,12 @@ inline constexpr int kPlaceLabels = 130;
 inline constexpr int kCategories = 12;            // 0 none, 1-11 a kind of item
 inline constexpr uint16_t kFirstPlace = 1536;     // the names of places
 inline constexpr uint16_t kPlaceEnd = 2496;
+inline constexpr int32_t kPlaceWidth = 6400, kPlaceHeight = 640;   // a place's name, centred on it
 }  // namespace campmap
+
+// Prints the name of the place item `uid` in the box at (x, y), as both
+// maps show the names of places.
+void PrintPlaceName(Window& w, int32_t x, int32_t y, uint16_t uid);
 
 // The map information frames the presses open (marker, route point and
 // map icon frames); tests put their own in. An empty one opens nothing.

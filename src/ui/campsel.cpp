@@ -22,21 +22,55 @@ struct Rect {
 constexpr Rect kArt = {12800, 8640, 12800, 10560};
 constexpr Rect kLink = {18120, 1240, 2600, 2720};
 
-// The six elements in their focus order.
+// The six elements in their focus order; a label names a button whose
+// icon alone would not say what it does (0: none).
 struct Button {
     Rect place;
     uint8_t addFlags;
     ElementHandler press;
+    uint16_t label;
 };
 constexpr uint8_t kStepping = forms::kAddDrawn | forms::kAddFocusable | forms::kAddEveryPass;
 constexpr uint8_t kFocusable = forms::kAddDrawn | forms::kAddFocusable;
 const Button kButtons[] = {
-    {{21800, 12680, 1400, 2320}, kStepping, CampaignSelectSheet::PreviousCampaign},
-    {{21560, 8760, 3800, 3800}, kFocusable | forms::kAddInitialFocus, CampaignSelectSheet::Select},
-    {{23800, 12680, 1400, 2320}, kStepping, CampaignSelectSheet::NextCampaign},
-    {{23920, 17440, 1440, 1280}, kFocusable, CampaignSelectSheet::Back},
-    {{23080, 15160, 1400, 1840}, kFocusable, CampaignSelectSheet::ReplayPreview},
+    {{21800, 12680, 1400, 2320}, kStepping, CampaignSelectSheet::PreviousCampaign, 0},
+    {{21560, 8760, 3800, 3800}, kFocusable | forms::kAddInitialFocus, CampaignSelectSheet::Select, kSelectLabel},
+    {{23800, 12680, 1400, 2320}, kStepping, CampaignSelectSheet::NextCampaign, 0},
+    {{23920, 17440, 1440, 1280}, kFocusable, CampaignSelectSheet::Back, kBackLabel},
+    {{23080, 15160, 1400, 1840}, kFocusable, CampaignSelectSheet::ReplayPreview, kReplayLabel},
 };
+
+// The campaign shown, named and described on the card at the left; both
+// follow the campaign index at once.
+struct CampaignText {
+    Rect place;
+    uint16_t firstText;   // campaign 0's; the others follow
+    uint16_t font;
+    uint16_t style;
+};
+const CampaignText kCampaignTexts[] = {
+    {{800, 960, 10520, 1600}, kFirstName, kNameFont, kNameStyle},
+    {{800, 2960, 10520, 15200}, kFirstDescription, kDescriptionFont, kDescriptionStyle},
+};
+
+struct CampaignTextElement : UiElement {
+    using UiElement::UiElement;
+    const CampaignText* text = nullptr;
+};
+
+int32_t DrawCampaignText(Sheet* sheet, UiElement* e) {
+    if (sheet->window == nullptr || g_TextManager == nullptr) return 0;
+    const CampaignText& t = *static_cast<CampaignTextElement*>(e)->text;
+    RestoreBackground(sheet, e);
+    Window& w = *sheet->window;
+    w.SetFont(t.font, nullptr, nullptr, nullptr);
+    w.SetColour(kCampaignTextColour);
+    VirtualPoint end{0, 0};
+    const auto campaign = static_cast<uint16_t>(static_cast<CampaignSelectSheet*>(sheet)->campaign);
+    g_TextManager->PrintSimple(static_cast<uint16_t>(t.firstText + campaign), end, w, {e->x, e->y}, {e->w, e->h},
+                               t.style);
+    return 0;
+}
 
 uint16_t DefaultRecordWord(int campaign, int at) {
     const uint8_t* record = DefaultCareerRecord(campaign);
@@ -79,6 +113,13 @@ CampaignSelectSheet::CampaignSelectSheet() {
         auto* e = new UiElement(b.place.x, b.place.y, b.place.w, b.place.h);
         e->SetDraw(RestoreBackground)->SetDrawHighlighted(HighlightRamp16)->SetPress(b.press);
         AddElement(b.addFlags, e);
+        if (b.press == Back) PressOnEscape(this, e);
+        if (b.label != 0) AddPlateLabel(this, e, b.label);
+    }
+    for (const CampaignText& t : kCampaignTexts) {
+        auto* e = new CampaignTextElement(t.place.x, t.place.y, t.place.w, t.place.h);
+        e->text = &t;
+        campaignTexts[&t - kCampaignTexts] = AddElement(forms::kAddDrawn, e->SetDraw(DrawCampaignText));
     }
     Sheet::OnChildClosed = static_cast<SheetRoutine>(&CampaignSelectSheet::OnChildClosed);
     preview = NewVideoFrame(window, kPreviewPlace, kPreviewSize, CampaignPreviewVideo(0));
@@ -114,7 +155,9 @@ void CampaignSelectSheet::ShowCampaign() {
     StartPreview();
     backgroundPicture = CampaignPictureOf(campaign);
     Redraw(kRedrawPlain, art);
+    for (UiElement* e : campaignTexts) Redraw(kRedrawPlain, e);
 }
+
 
 int32_t CampaignSelectSheet::PreviousCampaign(Sheet* sheet, UiElement*) {
     CampaignSelectSheet* s = Self(sheet);

@@ -20,6 +20,18 @@ inline constexpr VirtualPoint kPreviewSize = {12800, 8000};
 inline constexpr int32_t kPointerStrip = 8800;
 inline constexpr int16_t kLinkPicture = 26000;
 inline constexpr uint8_t kLinkOutline = 4;
+// The campaign's name and description on the card at the left (four of
+// each, campaign 0's first), and the labels of three buttons.
+inline constexpr uint16_t kFirstName = 0x1A40;
+inline constexpr uint16_t kFirstDescription = 0x1A44;
+inline constexpr uint16_t kNameFont = 0x6605;
+inline constexpr uint16_t kNameStyle = 0x8010;
+inline constexpr uint16_t kDescriptionFont = 0x6602;
+inline constexpr uint16_t kDescriptionStyle = 0x8000;
+inline constexpr uint8_t kCampaignTextColour = 0;
+inline constexpr uint16_t kSelectLabel = 0x1A24;
+inline constexpr uint16_t kBackLabel = 0x1A01;
+inline constexpr uint16_t kReplayLabel = 0x1A25;
 }  // namespace campsel
 
 class CampaignSelectSheet : public Sheet {
@@ -39,6 +51,7 @@ public:
     int8_t campaign = 0;
     UiElement* art = nullptr;
     Sheet* preview = nullptr;
+    UiElement* campaignTexts[2] = {};   // the name and the description
 
 private:
     void StartPreview();

@@ -22,7 +22,7 @@ constexpr int32_t kRedrawPlain = 2;
 constexpr uint16_t kCentred = 0x8010;
 constexpr uint16_t kPlain = 0x8000;
 constexpr uint16_t kNameStyle = 0x8054;
-constexpr uint8_t kHeadingColour = 16;
+constexpr uint8_t kHeadingColour = uigen::kPaperHeadingInk;   // on the parchment page
 constexpr uint8_t kReportColour = 4;
 
 struct Rect {
@@ -43,14 +43,21 @@ struct SetupButton : UiElement {
 struct ButtonRow {
     Rect place;
     uint8_t writes;
+    uint16_t label;
 };
 constexpr ButtonRow kButtons[] = {
-    {{400, 400, 4000, 3760}, kStart},
-    {{3000, 9120, 1440, 1280}, kBack},
-    {{560, 4480, 1760, 1760}, kFurtherText},
-    {{920, 7920, 1360, 1560}, kOpeningText},
-    {{2920, 6440, 1520, 1440}, kPilotName},
+    {{400, 400, 4000, 3760}, kStart, kStartLabel},
+    {{3000, 9120, 1440, 1280}, kBack, kBackLabel},
+    {{560, 4480, 1760, 1760}, kFurtherText, kFurtherLabel},
+    {{920, 7920, 1360, 1560}, kOpeningText, kOpeningLabel},
+    {{2920, 6440, 1520, 1440}, kPilotName, kNameLabel},
 };
+
+// The frame opens with the focus on the button of the page shown.
+bool ShowsPage(uint8_t writes, const uint8_t* state) {
+    if (state == nullptr) return false;
+    return writes == *state || (writes == kOpeningText && *state == kFirstShown);
+}
 
 bool ReportModes() { return g_GameMode == 0 || g_GameMode == 3; }
 
@@ -85,7 +92,7 @@ int32_t DrawSetupText(Sheet* sheet, UiElement* e) {
     Window* w = sheet->window;
     if (w == nullptr || g_TextManager == nullptr) return 0;
     w->SetFont(kTextFont, nullptr, nullptr, nullptr);
-    w->SetColourRange(kTextColour, kColourRange);
+    w->SetColour(uigen::kPaperInk);   // the pages are parchment in every game mode
     if (ReportModes()) w->SetFont(kReportFont, nullptr, nullptr, nullptr);
     VirtualPoint end{0, 0};
     g_TextManager->PrintSnip0(g_Career.live.Word(static_cast<SetupText*>(e)->word), end, *w, {e->x, e->y},
@@ -105,6 +112,23 @@ struct NumberedText : UiElement {
     using UiElement::UiElement;
     uint16_t text = 0;
 };
+
+// The name panel takes the keys as soon as it stands, so that typing starts
+// at once: the side frame opened before it holds the focus until then. The
+// pointer goes with the focus at once: resting on the side frame it would
+// take the focus back before the next drawing pass moved it.
+void NamePanelTakesKeys(Sheet* companion) {
+    auto* panel = dynamic_cast<PilotNamePanel*>(companion);
+    if (panel == nullptr || panel->tookKeys || panel == PendingChild || panel->parent == nullptr) return;
+    panel->tookKeys = true;
+    Sheet* from = FocusSheet;
+    if (from != panel) {
+        FocusSheet = panel;
+        if (panel->current != nullptr) panel->current->Focus(panel, panel->current);
+        if (from != nullptr && from->current != nullptr) from->current->Unfocus(from, from->current);
+    }
+    if (panel->current != nullptr) PointerToElement(panel->current);
+}
 
 int32_t RedrawNameField(Sheet* sheet, UiElement*) {
     sheet->Redraw(kRedrawPlain, static_cast<PilotNamePanel*>(sheet)->field);
@@ -185,6 +209,7 @@ int32_t CareerSetupSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     CareerSetupSheet* s = Self(sheet);
     const SheetFactory factory = CompanionOf(s->state);
     if (StepCompanion(s, factory)) s->state = kNothing;
+    NamePanelTakesKeys(s->companion);
     if (s->slideWindow != nullptr) SlidePanel(s, area, s->slideWindow, &s->slide, &s->companion, &s->state, true);
     return 0;
 }
@@ -223,7 +248,10 @@ Sheet* NewCareerSetupFrame(VirtualPoint position, Window* parent, uint8_t* state
         e->SetDraw(RestoreBackground)->SetDrawHighlighted(HighlightRamp16);
         if (b.writes != kBack || g_CampaignSelectSheet != nullptr) e->SetPress(WriteState);
         // Focusable, so that the pointer and the keys can reach them.
-        frame->AddElement(forms::kAddDrawn | forms::kAddFocusable, e);
+        frame->AddElement(ShowsPage(b.writes, state) ? forms::kAddInitialFocus : forms::kAddDrawn | forms::kAddFocusable,
+                          e);
+        if (b.writes == kBack) PressOnEscape(frame, e);
+        AddPlateLabel(frame, e, b.label);
     }
     return frame;
 }

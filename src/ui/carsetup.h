@@ -24,12 +24,16 @@ inline constexpr uint8_t kFirstShown = 6;
 inline constexpr uint8_t kOpeningText = 11;
 inline constexpr uint8_t kFurtherText = 14;
 inline constexpr uint8_t kPilotName = 15;
+// The side frame's button labels.
+inline constexpr uint16_t kStartLabel = 0x1A1A;
+inline constexpr uint16_t kBackLabel = 0x1A01;
+inline constexpr uint16_t kFurtherLabel = 0x1A1C;
+inline constexpr uint16_t kOpeningLabel = 0x1A1B;
+inline constexpr uint16_t kNameLabel = 0x1A1D;
 
 inline constexpr uint16_t kTextFont = 26126;
 inline constexpr uint16_t kReportFont = 26114;
 inline constexpr uint16_t kHeadingFont = 26120;
-inline constexpr uint8_t kTextColour = 32;
-inline constexpr int32_t kColourRange = 16;
 inline constexpr int16_t kNameBytes = 20;
 inline constexpr int16_t kNameField = 18;   // typing stops at 16 characters
 // The thirteenth character of a name without a space among its first
@@ -96,6 +100,7 @@ public:
 
     EditField* field = nullptr;
     char name[carsetup::kNameBytes] = {};
+    bool tookKeys = false;   // the panel has taken the focus once it stood
 };
 
 Sheet* NewCareerSetupSheet();

@@ -24,7 +24,9 @@ constexpr uint16_t kRowStyle = 0x8800;
 constexpr uint16_t kLabelStyle = 0x8010;
 constexpr uint8_t kPlainColour = 250;
 constexpr uint8_t kPlainColourAway = 16;
-constexpr uint8_t kHighColour = 30;
+// The lit button in the lamp's brightest colour: the dark 30 would vanish
+// on the frames' dark ground, where the plain texts read.
+constexpr uint8_t kHighColour = 240;
 constexpr uint8_t kHighColourAway = 18;
 constexpr uint8_t kBevelLight = 249;
 constexpr uint8_t kBevelDark = 28;
@@ -93,6 +95,7 @@ void AddButton(Sheet* sheet, const Rect& r, uint16_t text, ElementHandler press,
     b->text = text;
     b->SetDraw(DrawButton)->SetDrawHighlighted(DrawButtonHigh)->SetPress(press);
     sheet->AddElement(first ? forms::kAddInitialFocus : forms::kAddFocusable, b);
+    if (text == kBackText) PressOnEscape(sheet, b);
 }
 
 ConnectionFrame* Frame(Sheet* sheet) { return static_cast<ConnectionFrame*>(sheet); }

@@ -38,7 +38,7 @@ inline constexpr uint16_t kFirstChoiceText = 640;
 inline constexpr uint16_t kSecondChoiceText = 641;
 inline constexpr uint16_t kListFirstText = 642;
 inline constexpr uint16_t kListSecondText = 643;
-inline constexpr uint16_t kBackText = 1148;
+inline constexpr uint16_t kBackText = 0x1A01;   // the title's quit keeps 1148
 inline constexpr uint16_t kNameLabelText = 1217;
 
 inline constexpr VirtualPoint kChildPlace = {800, 8000};

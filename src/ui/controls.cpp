@@ -74,10 +74,10 @@ MessageBox* MakeBox(VirtualPoint position, Window* parent, uint16_t picture, uin
 }
 
 void AddCloseButton(MessageBox* box) {
-    box->AddElement(forms::kAddInitialFocus, (new UiElement(10360, 3480, 1440, 1600))
-                                                 ->SetPress(CloseBox)
-                                                 ->SetDraw(RestoreBackground)
-                                                 ->SetDrawHighlighted(HighlightRamp16));
+    PressOnEscape(box, box->AddElement(forms::kAddInitialFocus, (new UiElement(10360, 3480, 1440, 1600))
+                                                                    ->SetPress(CloseBox)
+                                                                    ->SetDraw(RestoreBackground)
+                                                                    ->SetDrawHighlighted(HighlightRamp16)));
 }
 
 Sheet* ListBox(VirtualPoint position, Window* parent, uint16_t picture, int16_t code, int16_t titleLimit,
@@ -97,6 +97,15 @@ Sheet* CreateNoticeBox(VirtualPoint position, Window* parent) {
     MessageBox* box = MakeBox(position, parent, kNoticePicture, kTitleNormal);
     box->AddElement(forms::kAddDrawn,
                     Text(160, 2400, 9600, kNoticeBodyHeight, kNoticeBody, kBodyFont, kBodyColour, kBodyStyle));
+    AddCloseButton(box);
+    return box;
+}
+
+Sheet* CreateFailureBox(VirtualPoint position, Window* parent, TextRef body) {
+    MessageBox* box = MakeBox(position, parent, kNoticePicture, kTitleOther);
+    const TextRef kept = g_TextManager != nullptr ? g_TextManager->MakePermanent(&box->textPage, body) : body;
+    box->AddElement(forms::kAddDrawn,
+                    Text(160, 2400, 9600, kOtherBodyHeight, kept, kBodyFont, kBodyColour, kBodyStyle));
     AddCloseButton(box);
     return box;
 }

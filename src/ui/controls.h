@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "graphics/wrapper.h"
+#include "text/textref.h"
 #include "ui/forms.h"
 
 namespace controls {
@@ -21,6 +22,9 @@ public:
 };
 
 Sheet* CreateNoticeBox(VirtualPoint position, Window* parent);
+// A box that tells the player what failed: the title "Problem" over a body
+// text that the box keeps on its own text page while it is open.
+Sheet* CreateFailureBox(VirtualPoint position, Window* parent, TextRef body);
 Sheet* CreateStatusBox(VirtualPoint position, Window* parent, int16_t code);
 Sheet* CreateResultBox(VirtualPoint position, Window* parent, int16_t code);
 

@@ -19,6 +19,7 @@ constexpr uint8_t kHighlightColour = 16;
 constexpr uint16_t kLabelStyle = 0x8000;
 constexpr uint16_t kLabelStyleExtra = 64;
 constexpr int16_t kLabelIndent = 2400;
+constexpr VirtualPoint kCheckBox = {800, 280};   // the picture's box, from the element's corner
 constexpr int kLastBit = 31;
 constexpr int32_t kRedrawFrame = 4;
 constexpr int32_t kRedrawNothing = 0;
@@ -44,6 +45,7 @@ void DrawLabel(Sheet* sheet, UiElement* e, uint8_t colour, uint16_t font) {
     VirtualPoint end{0, 0};
     g_TextManager->Print(end, *w, {e->x + kLabelIndent, e->y}, {e->w - kLabelIndent, e->h},
                          CombineFlags(kLabelStyle, kLabelStyleExtra), label);
+    if (set) DrawTick(sheet, e->x + kCheckBox.x, e->y + kCheckBox.y);
 }
 
 struct Place {
@@ -141,15 +143,18 @@ Sheet* NewControlOptionsFrame(VirtualPoint position, VirtualPoint size, Window* 
     const VirtualPoint shift = full ? ctrlopts::kFullShift : VirtualPoint{0, 0};
 
     frame->AddElement(forms::kAddDrawn, Make<UiElement>(kTitle, shift)->SetDraw(ControlOptionsFrame::DrawTitle));
-    frame->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
-                      Make<UiElement>(kCancel, shift)
-                          ->SetPress(ControlOptionsFrame::Cancel)
-                          ->SetDraw(RestoreBackground)
-                          ->SetDrawHighlighted(HighlightRamp16));
-    frame->AddElement(forms::kAddDrawn | forms::kAddFocusable, Make<UiElement>(kOk, shift)
-                                                                   ->SetPress(ControlOptionsFrame::Ok)
-                                                                   ->SetDraw(RestoreBackground)
-                                                                   ->SetDrawHighlighted(HighlightRamp16));
+    UiElement* cancel = frame->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
+                                          Make<UiElement>(kCancel, shift)
+                                              ->SetPress(ControlOptionsFrame::Cancel)
+                                              ->SetDraw(RestoreBackground)
+                                              ->SetDrawHighlighted(HighlightRamp16));
+    PressOnEscape(frame, cancel);
+    AddPlateLabel(frame, cancel, uitools::kCancelLabel);
+    AddPlateLabel(frame, frame->AddElement(forms::kAddDrawn | forms::kAddFocusable, Make<UiElement>(kOk, shift)
+                                                                                     ->SetPress(ControlOptionsFrame::Ok)
+                                                                                     ->SetDraw(RestoreBackground)
+                                                                                     ->SetDrawHighlighted(HighlightRamp16)),
+                  uitools::kOkLabel);
     for (const Toggle& t : kToggles) {
         auto* e = Make<OptionToggle>(t.place, shift);
         e->number = t.bit;

@@ -325,15 +325,18 @@ Sheet* NewDeviceSetupFrame(VirtualPoint position, Window* parent) {
     auto* title = new TextElement(kTitle.x, kTitle.y, kTitle.w, kTitle.h);
     title->text = devsetup::kTitleText;
     f->AddElement(forms::kAddDrawn, title->SetDraw(DeviceSetupFrame::DrawTitle));
-    f->AddElement(forms::kAddDrawn | forms::kAddFocusable, Make(kNext)
-                                                               ->SetPress(DeviceSetupFrame::NextStep)
-                                                               ->SetDraw(DeviceSetupFrame::DrawButton)
-                                                               ->SetDrawHighlighted(DeviceSetupFrame::DrawButtonHighlighted));
-    f->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
-                  Make(kExit)
-                      ->SetPress(DeviceSetupFrame::Exit)
-                      ->SetDraw(DeviceSetupFrame::DrawButton)
-                      ->SetDrawHighlighted(DeviceSetupFrame::DrawButtonHighlighted));
+    AddPlateLabel(f, f->AddElement(forms::kAddDrawn | forms::kAddFocusable, Make(kNext)
+                                                                             ->SetPress(DeviceSetupFrame::NextStep)
+                                                                             ->SetDraw(DeviceSetupFrame::DrawButton)
+                                                                             ->SetDrawHighlighted(DeviceSetupFrame::DrawButtonHighlighted)),
+                  devsetup::kNextLabel);
+    UiElement* exit = f->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
+                                    Make(kExit)
+                                        ->SetPress(DeviceSetupFrame::Exit)
+                                        ->SetDraw(DeviceSetupFrame::DrawButton)
+                                        ->SetDrawHighlighted(DeviceSetupFrame::DrawButtonHighlighted));
+    AddPlateLabel(f, exit, devsetup::kExitLabel);
+    PressOnEscape(f, exit);
     const uint8_t everyFrame = forms::kAddDrawn | forms::kAddEveryPass;
     f->AddElement(everyFrame, (new UiElement(0, 0, 0, 0))->SetDraw(CalibrationStep));
     f->AddElement(everyFrame, Make(kStickGauge)->SetDraw(DeviceSetupFrame::RestoreGauge));

@@ -16,6 +16,8 @@ namespace devsetup {
 inline constexpr int16_t kPicture = 0x657D;
 inline constexpr int16_t kPromptPicture = 0x657E;
 inline constexpr uint16_t kMarkerPicture = 0x65A6;
+inline constexpr uint16_t kNextLabel = 0x1A1E;   // the words on the next and exit buttons
+inline constexpr uint16_t kExitLabel = 0x1A2D;
 inline constexpr VirtualPoint kPromptPlace = {2200, 2040};
 inline constexpr VirtualPoint kMarkerSize = {1920, 1360};
 inline constexpr uint16_t kTitleText = 1400;

@@ -194,8 +194,8 @@ Sheet* NewDisplayOptionsFrame(VirtualPoint position, Window* parent) {
             ->SetDrawHighlighted(DisplayOptionsFrame::DrawButtonHighlighted);
         return e;
     };
-    frame->AddElement(kChoice | forms::kAddInitialFocus,
-                      button(3200, dispopts::kCancelText, DisplayOptionsFrame::Cancel));
+    PressOnEscape(frame, frame->AddElement(kChoice | forms::kAddInitialFocus,
+                                           button(3200, dispopts::kCancelText, DisplayOptionsFrame::Cancel)));
     frame->AddElement(kChoice, button(0, dispopts::kAcceptText, DisplayOptionsFrame::Ok));
     auto detail = [&](Detail d) {
         auto* e = new OptionToggle(0, d.y, 6400, 720);

@@ -290,7 +290,7 @@ void EventLogPanel::OnParentClosed(Sheet*) { Close(0); }
 int32_t EventLogPanel::DrawHeading(Sheet* sheet, UiElement* e) {
     if (sheet->window == nullptr || g_TextManager == nullptr) return 0;
     SetModeFont(sheet, e);
-    sheet->window->SetColour(16);
+    sheet->window->SetColour(uigen::kPaperHeadingInk);   // on the panel's parchment
     TextManager& t = *g_TextManager;
     VirtualPoint end{0, 0};
     t.Print(end, *sheet->window, {e->x, e->y}, {e->w, e->h}, kHeadingStyle, t.Snip0(kHeadingText));

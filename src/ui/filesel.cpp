@@ -7,11 +7,13 @@
 
 #include "bfields/career.h"
 #include "general/keyboard.h"
+#include "general/main.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "text/textref.h"
 #include "ui/savegame.h"
 #include "ui/settings.h"
+#include "ui/shframe.h"
 #include "ui/uigen.h"
 
 DirList* g_CurrentSaveListing = nullptr;
@@ -26,11 +28,12 @@ constexpr uint16_t kNameStyle = 0x8050;
 constexpr uint16_t kRowStyle = 0x8800;
 constexpr uint8_t kEdgeLight = 40;
 constexpr uint8_t kEdgeDark = 56;
-constexpr uint8_t kCaptionColour = 16;
+constexpr uint8_t kCaptionColour = uigen::kPaperHeadingInk;   // on the panel's parchment
 constexpr int kCommandBlank = 32;
 constexpr int kCommandType = forms::kCommandCharacter;
 constexpr int32_t kRedrawElement = 1;
 constexpr int32_t kRedrawPlain = 2;
+constexpr int32_t kRedrawWhole = 5;
 // The list's step and thumb glyphs of the mouse-character set, plain and
 // highlighted; drawn this far into their parts.
 constexpr int32_t kGlyphs[3] = {69, 70, 71};
@@ -132,11 +135,43 @@ void ResumeEditing() {
     panel->Redraw(kRedrawElement, panel->field);
 }
 
-// The listed game named by the current name, into the live career.
-bool LoadCurrent() {
+// The listed game named by the current name, into the live career; `why`
+// stays None when no listed game is named.
+bool LoadCurrent(SaveRefusal* why) {
+    *why = SaveRefusal::None;
     const char* name = CurrentName();
     if (name == nullptr || !PlainFileName(name) || std::strchr(name, '.') == nullptr) return false;
-    return LoadCareerFile(g_CurrentSaveListing->PathOf(name));
+    return LoadCareerFile(g_CurrentSaveListing->PathOf(name), why);
+}
+
+uint16_t RefusalText(SaveRefusal why) {
+    switch (why) {
+    case SaveRefusal::OtherVersion: return kOtherVersionText;
+    case SaveRefusal::Unreadable: return kUnreadableText;
+    default: return kDamagedText;
+    }
+}
+
+// Tells the player what failed, in a box over the whole screen; the frame
+// stays open, and the screen is drawn whole again when the box closes.
+// False when no box could be shown.
+template <class Frame>
+bool TellFailure(Frame* frame, uint16_t text, const char* name) {
+    if (g_TextManager == nullptr || g_ScreenRecord == nullptr || frame->firstChild != nullptr) return false;
+    TextManager& t = *g_TextManager;
+    Sheet* box = CreateFailureBox(kFailurePlace, g_ScreenRecord, t.Snip1(text, t.StringText(name)));
+    if (!frame->ChildSheet(box)) {
+        delete box;
+        return false;
+    }
+    frame->OnChildClosed = static_cast<SheetRoutine>(&Frame::FailureClosed);
+    return true;
+}
+
+// A box drawn over the screen leaves it with the whole screen drawn again.
+void RedrawScreen(Sheet* frame) {
+    frame->OnChildClosed = nullptr;
+    if (TopSheet != nullptr) TopSheet->Redraw(kRedrawWhole, nullptr);
 }
 
 // --- Drawing ---------------------------------------------------------------------------
@@ -369,12 +404,15 @@ int32_t DrawButtonHighlighted(Sheet* sheet, UiElement* e) {
     return RestoreBackground(sheet, e);
 }
 
-void AddButton(Sheet* frame, const Rect& r, uint8_t flags, ElementHandler press, bool needsName) {
+// A button with its label; Escape presses the way back.
+void AddButton(Sheet* frame, const Rect& r, uint8_t flags, ElementHandler press, bool needsName, uint16_t label) {
     auto* b = new FrameButton(r.x, r.y, r.w, r.h);
     b->needsName = needsName;
     b->SetDraw(RestoreBackground)->SetDrawHighlighted(DrawButtonHighlighted);
     if (press != nullptr) b->SetPress(press);
     frame->AddElement(flags, b);
+    AddPlateLabel(frame, b, label);
+    if (label == shframe::kBackLabel) PressOnEscape(frame, b);
 }
 
 int32_t BackToHub(Sheet* sheet, UiElement*) {
@@ -430,16 +468,22 @@ char FileNameCharacter(uint16_t character) {
     return 0;
 }
 
-bool LoadCareerFile(const char* path) {
+bool LoadCareerFile(const char* path, SaveRefusal* why) {
+    if (why != nullptr) *why = SaveRefusal::Unreadable;
     std::FILE* f = platform::TheMachine().Dos().Open(path, "rb");
     if (f == nullptr) return false;
     // One byte more than the largest saved game, so that a longer one is seen.
     std::vector<uint8_t> file(static_cast<size_t>(kLargestSaveBytes) + 1);
     const size_t length = std::fread(file.data(), 1, file.size(), f);
+    const bool read = !std::ferror(f);
     std::fclose(f);
+    if (!read) return false;
     // The shell that follows serves only the four campaigns.
-    if (length == 0 || !CampaignMode(file[0])) return false;
-    return ReadSavedGame(file.data(), length, g_Career.live);
+    if (length == 0 || !CampaignMode(file[0])) {
+        if (why != nullptr) *why = SaveRefusal::Damaged;
+        return false;
+    }
+    return ReadSavedGame(file.data(), length, g_Career.live, why);
 }
 
 // --- The shared list sheet -------------------------------------------------------------
@@ -561,9 +605,10 @@ Sheet* NewSaveGameFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     frame->parentWindow = parent;
     // The panel that comes with it sets the listing anew.
     g_CurrentSaveListing = nullptr;
-    AddButton(frame, kSaveButton, forms::kAddDrawn | forms::kAddFocusable, SaveNamedGame, true);
-    AddButton(frame, kBackButton, forms::kAddInitialFocus | forms::kAddDrawn, BackToHub, false);
-    AddButton(frame, kDeleteButton, forms::kAddDrawn | forms::kAddFocusable, DeleteNamedGame, true);
+    AddButton(frame, kSaveButton, forms::kAddDrawn | forms::kAddFocusable, SaveNamedGame, true, shframe::kSaveLabel);
+    AddButton(frame, kBackButton, forms::kAddInitialFocus | forms::kAddDrawn, BackToHub, false, shframe::kBackLabel);
+    AddButton(frame, kDeleteButton, forms::kAddDrawn | forms::kAddFocusable, DeleteNamedGame, true,
+              shframe::kDeleteLabel);
     return frame;
 }
 
@@ -571,10 +616,12 @@ Sheet* NewLoadGameFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     auto* frame = OpenFrame<LoadGameFrame>(position, parent, kFrameWidth, kFrameHeight);
     frame->backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::FileFramePicture));
     frame->state = state;
-    AddButton(frame, kSaveButton, forms::kAddInitialFocus | forms::kAddDrawn, LoadChosenGame, false);
-    AddButton(frame, kBackButton, forms::kAddDrawn | forms::kAddFocusable, BackToHub, false);
-    frame->AddElement(forms::kAddDrawn, (new UiElement(kDeleteButton.x, kDeleteButton.y, kDeleteButton.w,
-                                                       kDeleteButton.h))->SetDraw(HighlightRamp48));
+    AddButton(frame, kSaveButton, forms::kAddInitialFocus | forms::kAddDrawn, LoadChosenGame, false, shframe::kLoadLabel);
+    AddButton(frame, kBackButton, forms::kAddDrawn | forms::kAddFocusable, BackToHub, false, shframe::kBackLabel);
+    UiElement* greyed = frame->AddElement(forms::kAddDrawn, (new UiElement(kDeleteButton.x, kDeleteButton.y,
+                                                                           kDeleteButton.w, kDeleteButton.h))
+                                                                ->SetDraw(HighlightRamp48));
+    AddPlateLabel(frame, greyed, shframe::kDeleteLabel);
     return frame;
 }
 
@@ -594,9 +641,12 @@ Sheet* NewTitleLoadFrame(VirtualPoint position, Window* parent, uint8_t* result)
     auto* load = new UiElement(kTitleLoadButton.x, kTitleLoadButton.y, kTitleLoadButton.w, kTitleLoadButton.h);
     load->SetPress(LoadFromTitle)->SetDraw(RestoreBackground)->SetDrawHighlighted(DrawAlwaysHighlighted);
     frame->AddElement(forms::kAddInitialFocus | forms::kAddDrawn, load);
+    AddPlateLabel(frame, load, shframe::kLoadLabel);
     auto* back = new UiElement(kTitleBackButton.x, kTitleBackButton.y, kTitleBackButton.w, kTitleBackButton.h);
     back->SetPress(CancelTitleLoad)->SetDraw(RestoreBackground)->SetDrawHighlighted(DrawAlwaysHighlighted);
     frame->AddElement(forms::kAddDrawn | forms::kAddFocusable, back);
+    AddPlateLabel(frame, back, shframe::kBackLabel);
+    PressOnEscape(frame, back);
     return frame;
 }
 
@@ -609,12 +659,15 @@ int32_t SaveNamedGame(Sheet* sheet, UiElement*) {
     const char* path = g_CurrentSaveListing->PathOf(name);
     if (!FileExists(path)) {
         const bool saved = SaveGameFile(path, g_Career.live);
-        CutAtDot(name);
         if (!saved) {
-            // Nothing was written: the frame stays with the name.
-            ResumeEditing();
+            // Nothing was written: the frame stays with the name, and says so;
+            // editing comes back once the box is closed.
+            const bool told = TellFailure(frame, kNotSavedText, name);
+            CutAtDot(name);
+            if (!told) ResumeEditing();
             return 0;
         }
+        CutAtDot(name);
         Write(sheet, kToHub);
         sheet->Close(kRedrawParent);
         return 0;
@@ -636,18 +689,33 @@ int32_t SaveNamedGame(Sheet* sheet, UiElement*) {
 }
 
 void SaveGameFrame::ConfirmOverwrite(Sheet*) {
-    if (TopSheet != nullptr) TopSheet->Redraw(kRedrawElement, nullptr);
+    // The question was drawn over the screen beside the frame: all of it is
+    // drawn again, so that no picture of the question stays.
+    RedrawScreen(this);
     char* name = CurrentName();
     if (name == nullptr) return;
-    if (answer == 1 && SaveGameFile(g_CurrentSaveListing->PathOf(name), g_Career.live)) {
-        CutAtDot(name);
-        Write(this, kToHub);
-        Close(kRedrawParent);
-        return;
+    if (answer == 1) {
+        if (SaveGameFile(g_CurrentSaveListing->PathOf(name), g_Career.live)) {
+            CutAtDot(name);
+            Write(this, kToHub);
+            Close(kRedrawParent);
+            return;
+        }
+        if (TellFailure(this, kNotSavedText, name)) {
+            CutAtDot(name);
+            return;
+        }
     }
     CutAtDot(name);
     ResumeEditing();
 }
+
+void SaveGameFrame::FailureClosed(Sheet*) {
+    RedrawScreen(this);
+    ResumeEditing();
+}
+void LoadGameFrame::FailureClosed(Sheet*) { RedrawScreen(this); }
+void TitleLoadFrame::FailureClosed(Sheet*) { RedrawScreen(this); }
 
 int32_t DeleteNamedGame(Sheet* sheet, UiElement*) {
     if (!PrepareSaveName()) return 0;
@@ -657,8 +725,15 @@ int32_t DeleteNamedGame(Sheet* sheet, UiElement*) {
     return 0;
 }
 
+// A load that did not take leaves the frame open: with a listed game
+// named, the player is told which and why.
 int32_t LoadChosenGame(Sheet* sheet, UiElement*) {
-    LoadCurrent();
+    SaveRefusal why = SaveRefusal::None;
+    if (!LoadCurrent(&why)) {
+        auto* frame = dynamic_cast<LoadGameFrame*>(sheet);
+        if (frame != nullptr && why != SaveRefusal::None) TellFailure(frame, RefusalText(why), CurrentName());
+        return 0;
+    }
     Write(sheet, kToHub);
     sheet->Close(kRedrawParent);
     return 0;
@@ -666,8 +741,12 @@ int32_t LoadChosenGame(Sheet* sheet, UiElement*) {
 
 int32_t LoadFromTitle(Sheet* sheet, UiElement*) {
     auto* frame = static_cast<TitleLoadFrame*>(sheet);
-    const bool loaded = LoadCurrent();
-    if (frame->result != nullptr) *frame->result = loaded ? kLoaded : kNotLoaded;
+    SaveRefusal why = SaveRefusal::None;
+    if (!LoadCurrent(&why)) {
+        if (why != SaveRefusal::None) TellFailure(frame, RefusalText(why), CurrentName());
+        return 0;
+    }
+    if (frame->result != nullptr) *frame->result = kLoaded;
     sheet->Close(kRedrawParent);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "files/fileman.h"
+#include "ui/savegame.h"
 #include "graphics/wrapper.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
@@ -46,6 +47,14 @@ inline constexpr uint8_t kRenewPanel = 7;
 inline constexpr uint8_t kLoaded = 7;
 inline constexpr uint8_t kNotLoaded = 5;
 inline constexpr int32_t kRedrawParent = 7;
+
+// What the player is told when a game is not saved or not loaded (one
+// parameter: the file's name), in a box at the middle of the screen.
+inline constexpr uint16_t kNotSavedText = 2032;
+inline constexpr uint16_t kDamagedText = 2033;
+inline constexpr uint16_t kOtherVersionText = 2034;
+inline constexpr uint16_t kUnreadableText = 2035;
+inline constexpr VirtualPoint kFailurePlace = {6760, 6840};
 }  // namespace filesel
 
 // The listing pattern and the extension a save adds, by game mode; the
@@ -64,6 +73,7 @@ class SaveGameFrame : public Sheet {
 public:
     ~SaveGameFrame() override;
     void ConfirmOverwrite(Sheet* closed);
+    void FailureClosed(Sheet* closed);
 
     uint8_t* state = nullptr;
     int16_t frameX = 0;
@@ -76,6 +86,7 @@ public:
 class LoadGameFrame : public Sheet {
 public:
     ~LoadGameFrame() override;
+    void FailureClosed(Sheet* closed);
     uint8_t* state = nullptr;
     Window own;
 };
@@ -113,6 +124,7 @@ public:
 class TitleLoadFrame : public FileListSheet {
 public:
     ~TitleLoadFrame() override;
+    void FailureClosed(Sheet* closed);
     uint8_t* result = nullptr;
     char name[filesel::kNameBytes] = {};
     Window own;
@@ -132,5 +144,5 @@ int32_t LoadFromTitle(Sheet* sheet, UiElement* element);
 
 // A saved career opened by its path: only a saved game of a campaign (game
 // modes 0-3) that passes every check is taken; false leaves everything as
-// it was.
-bool LoadCareerFile(const char* path);
+// it was, and `why` (when given) says why.
+bool LoadCareerFile(const char* path, SaveRefusal* why = nullptr);

@@ -121,6 +121,22 @@ void WaitForStartTicks() {
     }
 }
 
+// The sounds of the world are heard from the eye: each follows its item's
+// position, heard at the view's place and heading.
+void ItemPlace(const Item* item, int32_t* x, int32_t* y, int32_t* z) {
+    *x = item->x;
+    *y = item->y;
+    *z = item->z;
+}
+
+void HearFromTheEye() {
+    const ViewSelector& v = g_ViewSelector;
+    g_SoundManager.listenerX = v.x;
+    g_SoundManager.listenerY = v.y;
+    g_SoundManager.listenerZ = v.z;
+    g_SoundManager.listenerHeading = v.heading;
+}
+
 void DropWorldTickBacklog() {
     while (g_FrameTimer.WorldTickDue()) {
     }
@@ -158,6 +174,7 @@ FlightSheet::FlightSheet() {
     g_FrameTimer.totalTicks = static_cast<uint32_t>(MissionStartSeconds()) * 100u;
     g_FlightModel.StartFlight(g_FrameTimer.totalTicks);
     g_SoundManager.ResetFlightSounds();
+    g_SoundManager.itemPosition = ItemPlace;
     // The loads read the ground's blocks at once.
     GroundAltitude::groundStreaming = 0;
     g_LandscapeStreamer.Reset();
@@ -180,6 +197,7 @@ FlightSheet::FlightSheet() {
     g_FrameTimer.pauseFlag = 1;
     g_LandscapeStreamer.InitWindow();
     g_FrameTimer.pauseFlag = 0;
+    HearFromTheEye();
     PreloadFileList();
     g_CommsObject.FlightLoadDone();
     if (FlightWidthDiffers()) SetFlightWidth(g_Settings.flightScreenWidth);
@@ -215,6 +233,7 @@ FlightSheet::~FlightSheet() {
     g_SoundManager.UnloadTunes(kKeepNoTune);
     g_SoundManager.UnloadSamples();
     g_SoundManager.ResetFlightSounds();
+    g_SoundManager.itemPosition = nullptr;
     KnownAircraftTable::ClearKnownAircraft();
     g_ViewSelector.effectFlags = static_cast<uint8_t>(g_ViewSelector.effectFlags & ~1u);
     if (FlightWidthDiffers()) SetFlightWidth(kMenuWidth);
@@ -251,6 +270,7 @@ int32_t FlightSheet::RenderView(Sheet* sheet, UiElement* e) {
         if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(kPanelOptionKey))
             g_Settings.optionSetB ^= kPanelOptionBit;
         g_FrameRenderer.RenderFrame(&view, &s->world, &g_ViewSelector);
+        HearFromTheEye();
         g_TransientManager.DeleteKilled();
         if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(kScreenshotKey)) s->window->SaveScreenShot();
     }

@@ -16,6 +16,7 @@ constexpr uint8_t kPlainColour = 224;
 constexpr uint8_t kHighlightColour = 0;
 constexpr uint16_t kLabelStyle = 0x8000;
 constexpr int16_t kLabelMargin = 2640;   // the picture's toggle face
+constexpr VirtualPoint kCheckBox = {800, 320};   // in the face, from the element's corner
 constexpr int kLastBit = 8;
 constexpr int32_t kRedrawFrame = 4;
 constexpr int32_t kRedrawParent = 7;
@@ -33,6 +34,7 @@ void DrawLabel(Sheet* sheet, UiElement* e, uint8_t colour, uint16_t font) {
     TextRef label = g_TextManager->ListText(set ? flightop::kSetLabels : flightop::kClearLabels, bit);
     VirtualPoint end{0, 0};
     g_TextManager->Print(end, *w, {e->x + kLabelMargin, e->y}, {e->w - kLabelMargin, e->h}, kLabelStyle, label);
+    if (set) DrawTick(sheet, e->x + kCheckBox.x, e->y + kCheckBox.y);
 }
 
 struct Toggle {

@@ -155,10 +155,10 @@ FlightsSheet::FlightsSheet() {
     CheckFlightsPlan();
     backgroundPicture = kPicture;
     AddSlots(GroupSize());
-    AddElement(kInitialFocus, (new UiElement(kBack.x, kBack.y, kBack.w, kBack.h))
-                           ->SetDraw(DrawButton)
-                           ->SetDrawHighlighted(DrawButtonHighlighted)
-                           ->SetPress(Back));
+    PressOnEscape(this, AddElement(kInitialFocus, (new UiElement(kBack.x, kBack.y, kBack.w, kBack.h))
+                                                      ->SetDraw(DrawButton)
+                                                      ->SetDrawHighlighted(DrawButtonHighlighted)
+                                                      ->SetPress(Back)));
     AddGroupControls();
     AddDiagrams();
     AddTotals();

@@ -76,6 +76,7 @@ void AddHotSpot(Sheet* sheet, const Rect& r, uint8_t flags, ElementHandler press
     e->SetDraw(FlightPlanSheet::DrawHotSpot)->SetDrawHighlighted(FlightPlanSheet::DrawHotSpotHighlighted);
     if (press != nullptr) e->SetPress(press);
     Add(sheet, flags, e);
+    if (press == FlightPlanSheet::Cancel) PressOnEscape(sheet, e);
 }
 
 bool CanPrint(Sheet* sheet) { return sheet->window != nullptr && g_TextManager != nullptr; }
@@ -332,6 +333,8 @@ int32_t FlightPlanSheet::DrawFlightOffset(Sheet* sheet, UiElement* e) {
     const TextRef bearing = t.NumberText(static_cast<int32_t>(p.bearing) * kDegrees / kFullTurn, kBearingWidth,
                                          kStyleZeroFill);
     const TextRef height = t.NumberText(p.height / kCentimetresPerMetre, kHeightWidth, kStyleSigned);
-    PrintIn(sheet, e, kMiddleStyle, t.Snip3(kOffsetText, distance, bearing, height));
+    // One line centred in its row, as the flight's name and choice beside
+    // it: printed as a box, the line would stand at the row's top.
+    PrintIn(sheet, e, kCentredStyle, t.Snip3(kOffsetText, distance, bearing, height));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "3d/items.h"
 #include "3d/transite.h"
 #include "bfields/career.h"
+#include "bfields/globals.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
 #include "general/maths.h"
@@ -20,6 +21,7 @@ constexpr int32_t kTicksPerWorldTick = 3;
 constexpr int32_t kNumberWidth = 1;
 constexpr int32_t kClockDigits = 2;
 constexpr int32_t kHundredths = 100;
+constexpr uint32_t kSecondsPerDay = 86400;
 // Where the label glyph sits in its element.
 constexpr int32_t kLabelGlyphX = 160, kLabelGlyphY = 320;
 constexpr int32_t kAircraftGlyphY = 440;
@@ -56,6 +58,9 @@ VirtualPoint PictureShift(const FlightMapSheet* m) {
 }
 
 bool IsFlagClear(const FlightMapSheet* m) { (void)m; return g_FrameTimer.accelerateFlag == 0; }
+// Once the flight has its end reason nothing more happens that the map
+// could wait for: it closes, and the flight runs on to its end.
+bool FlightEnded() { return GetGlobal(kGlobalFlightEndReason) != 0; }
 
 void AddDueTicks(int32_t n) {
     int count = g_FrameTimer.DueCount() + n;
@@ -179,6 +184,9 @@ Sheet* NewFlightMapSheet(VirtualPoint position, Window* parent, const uint8_t* o
         m->AddElement(forms::kAddEveryPass, Full(FlightMapSheet::RunAcceleration));
         m->AddElement(forms::kAddEveryPass, Full(FlightMapSheet::UpdateLive));
     }
+    // The names of places, as the campaign map prints them; while the map
+    // runs live they are printed again after the erasers every frame.
+    m->AddElement(live ? forms::kAddEveryPass : forms::kAddDrawn, Full(FlightMapSheet::DrawPlaceNames));
     m->routeElement = m->AddElement(forms::kAddDrawn, Full(FlightMapSheet::DrawRoute));
     for (int i = 0; i < m->routeCount; ++i) {
         auto* label = new NumberedElement(0, 0, kLabelWidth, kLabelHeight);
@@ -210,6 +218,7 @@ Sheet* NewFlightMapSheet(VirtualPoint position, Window* parent, const uint8_t* o
         button->SetDraw(FlightMapSheet::DrawCloseGlyph)->SetDrawHighlighted(FlightMapSheet::DrawCloseLit);
     }
     m->AddElement(forms::kAddDrawn | forms::kAddFocusable, button);
+    PressOnEscape(m, button);
     const Placement& upper = m->localMap ? kLocalUpperLegendPlace : kUpperLegendPlace;
     const Placement& lower = m->localMap ? kLocalLowerLegendPlace : kLowerLegendPlace;
     m->AddElement(forms::kAddDrawn,
@@ -222,6 +231,21 @@ Sheet* NewFlightMapSheet(VirtualPoint position, Window* parent, const uint8_t* o
 }
 
 // --- Element handlers -------------------------------------------------------------------
+
+int32_t FlightMapSheet::DrawPlaceNames(Sheet* sheet, UiElement*) {
+    using namespace campmap;
+    FlightMapSheet* m = Map(sheet);
+    for (uint32_t u = kFirstPlace; u < kPlaceEnd; ++u) {
+        const Item* item = BattleField::ItemByUID(u);
+        if (item == nullptr) continue;
+        const int32_t x = MapProjection::ToMap(item->x, MapProjection::originX, m->scale) - m->viewLeft;
+        const int32_t y = m->viewTop - MapProjection::ToMap(item->z, MapProjection::originZ, m->scale);
+        if (x <= 0 || x >= kScreenWidth || y <= 0 || y >= kScreenHeight) continue;
+        PrintPlaceName(*m->window, std::max(x - kPlaceWidth / 2, 0), std::max(y - kPlaceHeight / 2, 0),
+                       static_cast<uint16_t>(u));
+    }
+    return 0;
+}
 
 int32_t FlightMapSheet::DrawMap(Sheet* sheet, UiElement*) {
     FlightMapSheet* m = Map(sheet);
@@ -251,7 +275,7 @@ int32_t FlightMapSheet::RunAcceleration(Sheet* sheet, UiElement*) {
     FlightMapSheet* m = Map(sheet);
     if (FocusSheet != m) return 0;
     g_BattleField.RunTriggers(g_BattleField.grid, nullptr, PlayerAircraft());
-    if (IsFlagClear(m)) {
+    if (IsFlagClear(m) || FlightEnded()) {
         m->Sheet::Close(kCloseCode);
         return 0;
     }
@@ -260,7 +284,7 @@ int32_t FlightMapSheet::RunAcceleration(Sheet* sheet, UiElement*) {
         if (screenhooks::UpdateMousePointer != nullptr) screenhooks::UpdateMousePointer();
         RunWorldTick();
         g_TransientManager.DeleteKilled();
-    } while (!IsFlagClear(m) && g_FrameTimer.NextFrame() && g_BattleField.pendingFile == 0);
+    } while (!IsFlagClear(m) && !FlightEnded() && g_FrameTimer.NextFrame() && g_BattleField.pendingFile == 0);
     return 0;
 }
 
@@ -391,7 +415,11 @@ int32_t FlightMapSheet::DrawClock(Sheet* sheet, UiElement* e) {
     w.DrawLine(e->x + e->w, e->y, e->x + e->w, e->y + e->h);
     w.DrawLine(e->x, e->y + e->h, e->x + e->w, e->y + e->h);
     if (g_TextManager == nullptr) return 0;
-    ClockTime t = Maths::HoursMinutes(static_cast<int32_t>(g_FrameTimer.totalTicks / kHundredths));
+    // The time in white: colour 56, the shade the edges leave, is a world
+    // colour that the dusk and the night darken on the black fill.
+    w.SetColour(kClockInk);
+    // A flight that runs past midnight shows the next day's time.
+    ClockTime t = Maths::HoursMinutes(static_cast<int32_t>(g_FrameTimer.totalTicks / kHundredths % kSecondsPerDay));
     TextRef text = g_TextManager->Snip2(kClockText, g_TextManager->NumberText(t.hours, kClockDigits, kStyleZeroFill),
                                         g_TextManager->NumberText(t.minutes, kClockDigits, kStyleZeroFill));
     PrintIn(w, e, text);

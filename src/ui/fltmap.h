@@ -39,6 +39,7 @@ inline constexpr uint8_t kRouteColour = 31;
 inline constexpr uint8_t kLegendColour = 14;
 inline constexpr uint8_t kClockLight = 40;
 inline constexpr uint8_t kClockShade = 56;
+inline constexpr uint8_t kClockInk = 15;
 inline constexpr uint16_t kTextStyle = 0x8050;
 }  // namespace fltmap
 
@@ -57,6 +58,7 @@ public:
     static int32_t RestoreMapUnder(Sheet* sheet, UiElement* element);
     static int32_t RunAcceleration(Sheet* sheet, UiElement* element);
     static int32_t UpdateLive(Sheet* sheet, UiElement* element);
+    static int32_t DrawPlaceNames(Sheet* sheet, UiElement* element);
     static int32_t DrawRoute(Sheet* sheet, UiElement* element);
     static int32_t DrawRouteLabel(Sheet* sheet, UiElement* element);
     static int32_t DrawAircraft(Sheet* sheet, UiElement* element);

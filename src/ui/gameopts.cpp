@@ -16,6 +16,7 @@ constexpr uint8_t kPlainColour = 224;
 constexpr uint8_t kHighlightColour = 0;
 constexpr uint16_t kLabelStyle = 0x8000;
 constexpr int16_t kLabelMargin = 2640;   // the picture's face of the element
+constexpr VirtualPoint kCheckBox = {800, 320};   // in the face, from the element's corner
 constexpr int kLastBit = 9;
 constexpr int kSteps = 3;                // each choice: 0, 1, 2
 constexpr int32_t kRedrawFrame = 4;
@@ -38,6 +39,7 @@ void DrawOptionLabel(Sheet* sheet, UiElement* e, uint8_t colour, uint16_t font) 
     CheckBitFieldIndex(bit, 0, kLastBit);
     const bool set = (Work().optionSetB >> bit & 1) != 0;
     PrintLabel(sheet, e, colour, font, set ? gameopts::kSetLabels : gameopts::kClearLabels, bit);
+    if (set) DrawTick(sheet, e->x + kCheckBox.x, e->y + kCheckBox.y);
 }
 
 // The target size is labelled as a signed byte.

@@ -5,9 +5,11 @@
 #include "text/textref.h"
 #include "ui/shell.h"
 #include "ui/uigen.h"
+#include "ui/uitools.h"
 
 namespace {
 using namespace hotspot;
+using namespace shframe;
 
 HotSpotMenuSheet* Frame(Sheet* sheet) { return static_cast<HotSpotMenuSheet*>(sheet); }
 
@@ -17,6 +19,9 @@ int32_t LeaveFor(Sheet* sheet, ShellState value) {
 }
 
 // The panel's elements: game mode 0's companion area, the other modes'.
+// The body's box ends inside the companion area (13560 and 16480 wide): a
+// box as wide as the area from its left offset would run past the panel's
+// window and cut its lines.
 struct Caption {
     uint16_t text;
     ShellRect place[2];
@@ -24,7 +29,7 @@ struct Caption {
 };
 const Caption kCaptions[] = {
     {kHeadingText, {{0, 120, 13560, 2400}, {3640, 2800, 11440, 13760}}, HotSpotCaptionPanel::DrawHeading},
-    {kBodyText, {{320, 2400, 13560, 12440}, {3400, 5440, 16480, 13760}}, HotSpotCaptionPanel::DrawBody},
+    {kBodyText, {{320, 2400, 12920, 12440}, {3400, 5440, 11680, 13760}}, HotSpotCaptionPanel::DrawBody},
 };
 
 int32_t PrintOwnText(Sheet* sheet, UiElement* e, uint16_t style) {
@@ -40,10 +45,13 @@ bool CanPrint(Sheet* sheet) { return sheet->window != nullptr && g_TextManager !
 HotSpotMenuSheet::HotSpotMenuSheet(VirtualPoint position, Window* parent, uint8_t* state) {
     OpenShellFrame(this, position, parent, state);
     backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::HotSpotMenuPicture));
-    AddHotSpot(this, {2920, 8760, 1440, 1280}, shframe::kFirstHotSpot, BackToHub);
-    AddHotSpot(this, {760, 6200, 1160, 1360}, shframe::kHotSpot, LoadGame);
-    AddHotSpot(this, {2680, 6200, 1840, 1400}, shframe::kHotSpot, SaveAndQuit);
-    AddHotSpot(this, {680, 8600, 1360, 1480}, shframe::kHotSpot, CampaignSelect);
+    UiElement* back = AddHotSpot(this, {2920, 8760, 1440, 1280}, shframe::kFirstHotSpot, BackToHub);
+    PressOnEscape(this, back);
+    AddPlateLabel(this, back, kBackLabel);
+    AddPlateLabel(this, AddHotSpot(this, {760, 6200, 1160, 1360}, shframe::kHotSpot, LoadGame), kLoadLabel);
+    AddPlateLabel(this, AddHotSpot(this, {2680, 6200, 1840, 1400}, shframe::kHotSpot, SaveAndQuit), kQuitLabel);
+    AddPlateLabel(this, AddHotSpot(this, {680, 8600, 1360, 1480}, shframe::kHotSpot, CampaignSelect),
+                  kNewLabel);
 }
 
 Sheet* NewHotSpotMenuSheet(VirtualPoint position, Window* parent, uint8_t* state) {

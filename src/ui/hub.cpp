@@ -5,6 +5,7 @@
 #include "bfields/career.h"
 #include "text/textref.h"
 #include "ui/shell.h"
+#include "ui/shframe.h"
 #include "ui/uigen.h"
 #include "ui/uitools.h"
 
@@ -25,19 +26,24 @@ constexpr Rect kMissionChoice = {600, 4440, 1440, 1840};
 constexpr Rect kNews = {3280, 7040, 840, 1200};
 
 // The seven buttons of every campaign, in the order they are added; the
-// map and save buttons lie by game mode.
+// map and save buttons lie by game mode. A label names each but the
+// corner (0: none).
 struct ModeButton {
     ShellState writes;
     Rect place[4];
+    uint16_t label;
 };
 constexpr ModeButton kCommonButtons[] = {
-    {ShellState::StartMission, {{560, 400, 3720, 3640}, {560, 400, 3720, 3640}, {560, 400, 3720, 3640}, {560, 400, 3720, 3640}}},
-    {ShellState::HotSpotMenu, {{3000, 9120, 1440, 1280}, {3000, 9120, 1440, 1280}, {3000, 9120, 1440, 1280}, {3000, 9120, 1440, 1280}}},
-    {ShellState::SkipFlight, {{0, 0, 400, 400}, {0, 0, 400, 400}, {0, 0, 400, 400}, {0, 0, 400, 400}}},
-    {ShellState::Roster, {{2920, 4560, 1480, 1920}, {2920, 4560, 1480, 1920}, {2920, 4560, 1480, 1920}, {2920, 4560, 1480, 1920}}},
-    {ShellState::CampaignMap, {{600, 8800, 1600, 1640}, {600, 8800, 1600, 1640}, {600, 6680, 1600, 1640}, {600, 6680, 1600, 2000}}},
-    {ShellState::SaveGame, {{360, 6680, 2200, 1720}, {360, 6680, 2200, 1720}, {360, 4440, 2200, 1720}, {360, 4440, 2200, 1720}}},
+    {ShellState::StartMission, {{560, 400, 3720, 3640}, {560, 400, 3720, 3640}, {560, 400, 3720, 3640}, {560, 400, 3720, 3640}}, shframe::kFlyLabel},
+    {ShellState::HotSpotMenu, {{3000, 9120, 1440, 1280}, {3000, 9120, 1440, 1280}, {3000, 9120, 1440, 1280}, {3000, 9120, 1440, 1280}}, shframe::kOfficeLabel},
+    {ShellState::SkipFlight, {{0, 0, 400, 400}, {0, 0, 400, 400}, {0, 0, 400, 400}, {0, 0, 400, 400}}, 0},
+    {ShellState::Roster, {{2920, 4560, 1480, 1920}, {2920, 4560, 1480, 1920}, {2920, 4560, 1480, 1920}, {2920, 4560, 1480, 1920}}, shframe::kRosterLabel},
+    {ShellState::CampaignMap, {{600, 8800, 1600, 1640}, {600, 8800, 1600, 1640}, {600, 6680, 1600, 1640}, {600, 6680, 1600, 2000}}, shframe::kMapLabel},
+    {ShellState::SaveGame, {{360, 6680, 2200, 1720}, {360, 6680, 2200, 1720}, {360, 4440, 2200, 1720}, {360, 4440, 2200, 1720}}, shframe::kSaveLabel},
 };
+// The first campaign's mission arrows share one label beneath them.
+constexpr Rect kSteppingLabel = {400, 6080, 1840, 400};
+constexpr uint8_t kGroundLabelColour = 15;
 
 HubFrame* Self(Sheet* sheet) { return static_cast<HubFrame*>(sheet); }
 
@@ -48,24 +54,26 @@ int32_t WriteState(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
-// A working button; its press waits for the sheet its state opens.
-void AddButton(HubFrame* frame, const Rect& r, ShellState writes, ElementHandler press) {
+// A working button; its press waits for the sheet its state opens. The
+// frame opens with the focus on the start of the mission.
+UiElement* AddButton(HubFrame* frame, const Rect& r, ShellState writes, ElementHandler press) {
     auto* e = new HubButton(r.x, r.y, r.w, r.h);
     e->writes = writes;
     e->SetDraw(HubFrame::DrawButton)->SetDrawHighlighted(HighlightRamp16);
     if (press != nullptr) e->SetPress(press);
-    frame->AddElement(forms::kAddDrawn | forms::kAddFocusable, e);
+    const bool first = writes == ShellState::StartMission;
+    return frame->AddElement(first ? forms::kAddInitialFocus : forms::kAddDrawn | forms::kAddFocusable, e);
 }
 
-void AddStateButton(HubFrame* frame, const Rect& r, ShellState writes) {
-    AddButton(frame, r, writes, ShellStateReady(writes) ? WriteState : nullptr);
+UiElement* AddStateButton(HubFrame* frame, const Rect& r, ShellState writes) {
+    return AddButton(frame, r, writes, ShellStateReady(writes) ? WriteState : nullptr);
 }
 
 // An inactive button: drawn recoloured, never pressed.
-void AddInactive(HubFrame* frame, const Rect& r) {
+UiElement* AddInactive(HubFrame* frame, const Rect& r) {
     auto* e = new UiElement(r.x, r.y, r.w, r.h);
     e->SetDraw(HighlightRamp48);
-    frame->AddElement(forms::kAddDrawn, e);
+    return frame->AddElement(forms::kAddDrawn, e);
 }
 
 void AddMode0Stepping(HubFrame* frame) {
@@ -78,19 +86,27 @@ void AddMode0Stepping(HubFrame* frame) {
     }
     AddButton(frame, kPrevious, ShellState::Hub, HubFrame::PreviousMission);
     AddButton(frame, kNext, ShellState::Hub, HubFrame::NextMission);
+    const Rect& l = kSteppingLabel;
+    AddLabel(frame, l.x, l.y, l.w, l.h, shframe::kMissionLabel, kGroundLabelColour);
 }
 
 void AddButtons(HubFrame* frame, int mode) {
     if (mode < 0 || mode >= kCampaignModes) return;
     if (mode == 0) AddMode0Stepping(frame);
     if (mode == 1) {
-        if (static_cast<int8_t>(g_Career.live.Rank()) >= 1) AddStateButton(frame, kMissionChoice, ShellState::MissionChoice);
-        else AddInactive(frame, kMissionChoice);
+        const bool open = static_cast<int8_t>(g_Career.live.Rank()) >= 1;
+        AddPlateLabel(frame, open ? AddStateButton(frame, kMissionChoice, ShellState::MissionChoice)
+                                  : AddInactive(frame, kMissionChoice),
+                      shframe::kChooseLabel);
     }
-    for (const ModeButton& b : kCommonButtons) AddStateButton(frame, b.place[mode], b.writes);
+    for (const ModeButton& b : kCommonButtons) {
+        UiElement* e = AddStateButton(frame, b.place[mode], b.writes);
+        if (b.label != 0) AddPlateLabel(frame, e, b.label);
+    }
     frame->eventIndex = 0;
-    if (NextEventFlag(frame->eventIndex)) AddStateButton(frame, kNews, ShellState::EventPager);
-    else AddInactive(frame, kNews);
+    AddPlateLabel(frame, NextEventFlag(frame->eventIndex) ? AddStateButton(frame, kNews, ShellState::EventPager)
+                                                          : AddInactive(frame, kNews),
+                  shframe::kNewsLabel);
 }
 
 // The variant's mission becomes current with the start set the stored

@@ -176,6 +176,7 @@ LocalMapSheet::LocalMapSheet() {
     exitElement = AddElement(forms::kAddDrawn | forms::kAddFocusable,
                              (new UiElement(24280, 17440, 1000, 1440))
                                  ->SetDraw(RestoreBackground)->SetDrawHighlighted(HighlightRamp16)->SetPress(Leave));
+    PressOnEscape(this, exitElement);
     for (int i = 0; i < kRoutePoints; ++i) {
         routePoints[i] = static_cast<MapElement*>(
             AddElement(forms::kAddDrawn | forms::kAddFocusable,

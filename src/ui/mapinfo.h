@@ -50,7 +50,7 @@ inline constexpr uint16_t kAltitudeSnippet = 1832;
 
 inline constexpr uint16_t kObjectiveEventKind = 31287;
 inline constexpr int kFirstHighKind = 15;
-inline constexpr int kHighKindEntries = 8;   // list 8449 names kinds 15-22
+inline constexpr int kHighKindEntries = 17;  // list 8449 names kinds 15-31, every action with a meaning
 inline constexpr uint16_t kNamedRoutePoint = 512;   // UIDs from here name an item
 inline constexpr int32_t kRedrawParent = 7;
 }  // namespace mapinfo

@@ -178,7 +178,7 @@ void MissionSetupSheet::AddLayout() {
         AddElement(forms::kAddDrawn, e);
         return e;
     };
-    button(23800, 2520, 1360, 1480, Leave, DrawButtonHighlighted, forms::kAddInitialFocus);
+    PressOnEscape(this, button(23800, 2520, 1360, 1480, Leave, DrawButtonHighlighted, forms::kAddInitialFocus));
     drawn(12760, 360, 6120, 720, DrawGroupTitle);
     for (const Button& b : kButtons) {
         if (multiplayer) {

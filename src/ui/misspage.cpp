@@ -85,13 +85,15 @@ int32_t PrintItem(Sheet* sheet, UiElement* e, uint8_t colour) {
 MissionPagesSheet::MissionPagesSheet(VirtualPoint position, Window* parent, uint8_t* state) {
     OpenShellFrame(this, position, parent, state);
     backgroundPicture = kFramePicture;
-    AddHotSpot(this, kBack, shframe::kFirstHotSpot, BackToHub);
-    AddHotSpot(this, kStart, shframe::kFirstHotSpot, Launch);
-    AddHotSpot(this, kAccept, shframe::kHotSpot, AcceptProposed);
+    UiElement* back = AddHotSpot(this, kBack, shframe::kFirstHotSpot, BackToHub);
+    AddPlateLabel(this, back, shframe::kBackLabel);
+    PressOnEscape(this, back);
+    AddPlateLabel(this, AddHotSpot(this, kStart, shframe::kFirstHotSpot, Launch), shframe::kFlyLabel);
+    AddPlateLabel(this, AddHotSpot(this, kAccept, shframe::kHotSpot, AcceptProposed), shframe::kAcceptLabel);
     const int rank = static_cast<int8_t>(g_Career.live.Rank());
     for (const PageSpot& p : kPages) {
-        if (rank >= p.page) AddHotSpot(this, p.place, shframe::kHotSpot, p.press);
-        else AddGreyed(this, p.place);
+        UiElement* e = rank >= p.page ? AddHotSpot(this, p.place, shframe::kHotSpot, p.press) : AddGreyed(this, p.place);
+        AddPlateLabel(this, e, shframe::kPageLabels[p.page - 1]);
     }
 }
 

@@ -67,19 +67,25 @@ int32_t OpenOption(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
-struct ButtonPlace {
+struct Place {
     int16_t x, y, w, h;
+};
+struct ButtonPlace {
+    Place button;
     int option;
+    Place label;   // beneath the button, on the column
+    uint16_t text;
 };
 // After the caption, in the order the hub adds them; the back button first.
 constexpr ButtonPlace kButtons[] = {
-    {23920, 8760, 1000, 1440, -1},
-    {21360, 760, 1360, 1360, kControlOptions},
-    {23200, 640, 1880, 1720, kFlightOptions},
-    {21000, 6120, 2400, 1480, kGameOptions},
-    {21440, 3000, 920, 2320, kSoundOptions},
-    {22680, 3480, 2760, 1200, kDisplayOptions},
+    {{23920, 8760, 1000, 1440}, -1, {23600, 10240, 1640, 400}, 0x1A01},
+    {{21360, 760, 1360, 1360}, kControlOptions, {21040, 2160, 2000, 400}, 0x1A28},
+    {{23200, 640, 1880, 1720}, kFlightOptions, {23200, 2400, 1880, 400}, 0x1A29},
+    {{21000, 6120, 2400, 1480}, kGameOptions, {21000, 7640, 2400, 400}, 0x1A2A},
+    {{21440, 3000, 920, 2320}, kSoundOptions, {21040, 5360, 1720, 400}, 0x1A2B},
+    {{22680, 3480, 2760, 1200}, kDisplayOptions, {22680, 4720, 2760, 400}, 0x1A2C},
 };
+constexpr Place kGuide = {800, 2600, 19200, 12000};
 
 // The hub's openings of the frames that take other arguments.
 Sheet* HubControlOptions(VirtualPoint position, Window* screen, uint8_t* result) {
@@ -130,10 +136,17 @@ Sheet* NewOptionsHubFrame(VirtualPoint position, Window* screen, uint8_t* state)
     caption->style = opthub::kCaptionStyle;
     caption->Draw = DrawTextElement;
     hub->AddElement(forms::kAddDrawn, caption);
+    auto* guide = new TextElement(kGuide.x, kGuide.y, kGuide.w, kGuide.h);
+    guide->text = opthub::kGuideText;
+    guide->font = opthub::kGuideFont;
+    guide->colour = opthub::kGuideColour;
+    guide->style = opthub::kGuideStyle;
+    guide->Draw = DrawTextElement;
+    hub->AddElement(forms::kAddDrawn, guide);
 
     const bool displayOpens = state != nullptr && *state == opthub::kFromFlight;
     for (const ButtonPlace& b : kButtons) {
-        auto* e = new HubButton(b.x, b.y, b.w, b.h);
+        auto* e = new HubButton(b.button.x, b.button.y, b.button.w, b.button.h);
         e->option = b.option;
         e->SetDraw(DrawHubButton)->SetDrawHighlighted(DrawHubHighlighted);
         uint8_t add = forms::kAddFocusable;
@@ -147,6 +160,8 @@ Sheet* NewOptionsHubFrame(VirtualPoint position, Window* screen, uint8_t* state)
             add = forms::kAddDrawn;
         }
         hub->AddElement(add, e);
+        if (b.option < 0) PressOnEscape(hub, e);
+        AddLabel(hub, b.label.x, b.label.y, b.label.w, b.label.h, b.text, opthub::kLabelColour);
     }
     return hub;
 }

@@ -22,6 +22,13 @@ inline constexpr int32_t kRedrawParent = 7;
 // Cleared in the live record while the display options are open.
 inline constexpr uint16_t kDisplayClearsA = 0x0080;
 inline constexpr uint16_t kDisplayClearsB = 0x0002;
+// The guide printed in the field where the option frames open, and the
+// labels beneath the buttons (white on the dark column).
+inline constexpr uint16_t kGuideText = 0x1A30;
+inline constexpr uint16_t kGuideFont = 0x6602;
+inline constexpr uint8_t kGuideColour = 15;
+inline constexpr uint16_t kGuideStyle = 0x8000;
+inline constexpr uint8_t kLabelColour = 15;
 }  // namespace opthub
 
 // The frames the hub opens, by button.

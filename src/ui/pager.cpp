@@ -5,6 +5,7 @@
 #include "text/textref.h"
 #include "ui/shell.h"
 #include "ui/uigen.h"
+#include "ui/uitools.h"
 
 int8_t g_CurrentEventCode = 0;
 int8_t g_EventCodeCounter = 0;
@@ -51,16 +52,18 @@ EventPagerSheet::EventPagerSheet(VirtualPoint position, Window* parent, uint8_t*
     g_CurrentEventCode = 0;
     Step(g_CurrentEventCode, true);
     AddGreyed(this, kGreyedArea);
-    AddHotSpot(this, kBack, shframe::kFirstHotSpot, BackToHub);
+    UiElement* back = AddHotSpot(this, kBack, shframe::kFirstHotSpot, BackToHub);
+    AddPlateLabel(this, back, shframe::kBackLabel);
+    PressOnEscape(this, back);
     // Paging is offered once, when the frame opens, if a second code is set.
     g_EventCodeCounter = 0;
     Step(g_EventCodeCounter, true);
     if (Step(g_EventCodeCounter, true)) {
-        AddHotSpot(this, kNext, shframe::kHotSpot, NextCode);
-        AddHotSpot(this, kPrevious, shframe::kHotSpot, PreviousCode);
+        AddPlateLabel(this, AddHotSpot(this, kNext, shframe::kHotSpot, NextCode), shframe::kNextLabel);
+        AddPlateLabel(this, AddHotSpot(this, kPrevious, shframe::kHotSpot, PreviousCode), shframe::kPrevLabel);
     } else {
-        AddGreyed(this, kNext);
-        AddGreyed(this, kPrevious);
+        AddPlateLabel(this, AddGreyed(this, kNext), shframe::kNextLabel);
+        AddPlateLabel(this, AddGreyed(this, kPrevious), shframe::kPrevLabel);
     }
 }
 

@@ -73,12 +73,15 @@ int32_t PressMission(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+// The list opens with the focus on its first entry; Escape goes back.
 QuickButton* AddButton(Sheet* sheet, int16_t x, int16_t y, int16_t w, ElementHandler press, int number) {
     auto* b = new QuickButton(x, y, w, kButtonHeight);
     b->number = number;
     b->back = press == BackToTitle;
     b->SetDraw(DrawPlain)->SetDrawHighlighted(DrawHighlighted)->SetPress(press);
-    sheet->AddElement(forms::kAddDrawn | forms::kAddFocusable, b);
+    const bool first = y == kFirstY && !b->back;
+    sheet->AddElement(first ? forms::kAddInitialFocus : forms::kAddDrawn | forms::kAddFocusable, b);
+    if (b->back) PressOnEscape(sheet, b);
     return b;
 }
 

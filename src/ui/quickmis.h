@@ -12,7 +12,7 @@
 namespace quickmis {
 inline constexpr int16_t kPicture = 0x650B;
 inline constexpr uint16_t kScenarioList = 8193;
-inline constexpr uint16_t kBackText = 1148;
+inline constexpr uint16_t kBackText = 0x1A00;   // the title's quit keeps 1148
 inline constexpr uint16_t kNoDescription = 1;
 inline constexpr uint16_t kButtonFont = 0x6609;
 inline constexpr uint16_t kHighlightFont = 0x6608;

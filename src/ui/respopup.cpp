@@ -149,6 +149,7 @@ Sheet* NewResolutionListPopup(VirtualPoint position, VirtualPoint, Window* windo
         ->SetDrawHighlighted(ResolutionListPopup::DrawBack);
     popup->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus | forms::kAddEveryPass,
                       back);
+    PressOnEscape(popup, back);
     return popup;
 }
 

@@ -18,7 +18,7 @@ enum PopupResult : uint8_t {
 
 namespace respopup {
 inline constexpr int kWidths = 20;
-inline constexpr uint16_t kBackText = 1148;
+inline constexpr uint16_t kBackText = 0x1A01;   // the title's quit keeps 1148
 inline constexpr uint16_t kKeepText = 905;
 inline constexpr uint16_t kRevertText = 906;
 inline constexpr uint16_t kMessageText = 907;

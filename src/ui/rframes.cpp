@@ -215,7 +215,7 @@ int32_t MissionOutcomePanel::DrawHeading(Sheet* sheet, UiElement* e) {
     if (!CanPrint(sheet)) return 0;
     Window& w = *sheet->window;
     SetModeDetailFont(sheet, e);
-    w.SetColour(16);
+    w.SetColour(uigen::kPaperHeadingInk);   // on the panel's parchment
     if (g_GameMode == 0 || g_GameMode == 3) {
         w.SetFont(kHeadingFont, nullptr, nullptr, nullptr);
         w.SetColour(4);

@@ -5,6 +5,7 @@
 #include "text/textref.h"
 #include "ui/shell.h"
 #include "ui/uigen.h"
+#include "ui/uitools.h"
 
 namespace {
 using namespace roster;
@@ -57,14 +58,19 @@ Sheet* NewRosterFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     OpenShellFrame(frame, position, parent, state);
     frame->backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::RosterFramePicture));
     const bool open = PreparationOpen();
-    AddHotSpot(frame, kStart, shframe::kFirstHotSpot, RosterFrame::Launch);
-    if (open) AddHotSpot(frame, kSetup, shframe::kHotSpot, RosterFrame::MissionSetup);
-    else AddGreyed(frame, kSetup);
-    if (open) AddHotSpot(frame, kPlan, shframe::kHotSpot, RosterFrame::FlightPlan);
-    else AddGreyed(frame, kPlan);
-    AddHotSpot(frame, kControls, shframe::kHotSpot, RosterFrame::ControlOptions);
-    AddHotSpot(frame, kOptions, shframe::kHotSpot, RosterFrame::Options);
-    AddHotSpot(frame, kBack, shframe::kFirstHotSpot, RosterFrame::BackToHub);
+    AddPlateLabel(frame, AddHotSpot(frame, kStart, shframe::kFirstHotSpot, RosterFrame::Launch), shframe::kFlyLabel);
+    AddPlateLabel(frame, open ? AddHotSpot(frame, kSetup, shframe::kHotSpot, RosterFrame::MissionSetup)
+                              : AddGreyed(frame, kSetup),
+                  shframe::kPlanesLabel);
+    AddPlateLabel(frame, open ? AddHotSpot(frame, kPlan, shframe::kHotSpot, RosterFrame::FlightPlan)
+                              : AddGreyed(frame, kPlan),
+                  shframe::kPlanLabel);
+    AddPlateLabel(frame, AddHotSpot(frame, kControls, shframe::kHotSpot, RosterFrame::ControlOptions),
+                  shframe::kStickLabel);
+    AddPlateLabel(frame, AddHotSpot(frame, kOptions, shframe::kHotSpot, RosterFrame::Options), shframe::kOptionsLabel);
+    UiElement* back = AddHotSpot(frame, kBack, shframe::kFirstHotSpot, RosterFrame::BackToHub);
+    AddPlateLabel(frame, back, shframe::kBackLabel);
+    PressOnEscape(frame, back);
     return frame;
 }
 
@@ -148,7 +154,9 @@ int32_t RosterPanel::DrawPilot(Sheet* sheet, UiElement* e) {
     if (!CanPrint(sheet)) return 0;
     Window& w = *sheet->window;
     w.SetFont(kPilotFont, nullptr, nullptr, nullptr);
-    w.SetColour(kPilotColour);
+    // Game modes 0 and 3 list the pilots on parchment, where colour 40,
+    // made for the other modes' olive, cannot be read: their report ink.
+    w.SetColour(g_GameMode == 0 || g_GameMode == 3 ? kReportPilotColour : kPilotColour);
     PrintPilotName(sheet, e, g_Career.live.Roster(Value(e)).Name(), kPilotStyle);
     w.SetFont(shframe::kPlainFont, nullptr, nullptr, nullptr);
     return 0;

@@ -12,6 +12,7 @@ inline constexpr uint16_t kTitleText = 1398;
 inline constexpr uint16_t kFlightLists[2] = {7691, 7692};   // game modes 0 and 3, modes 1 and 2
 inline constexpr uint16_t kPilotFont = 0x6607;
 inline constexpr uint8_t kPilotColour = 40;
+inline constexpr uint8_t kReportPilotColour = 0;
 inline constexpr uint16_t kTitleFont = 0x6608;
 inline constexpr uint8_t kTitleColour = 4;
 inline constexpr uint16_t kOtherTitleFont = 0x660E;

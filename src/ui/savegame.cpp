@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "bfields/career.h"
+#include "H/build.h"
 #include "bfields/missions.h"
 #include "files/filesave.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -199,6 +201,8 @@ constexpr int kModes = 7;
 constexpr int kLastDeadIndexMax = kListPilots - 1;
 constexpr int kAircraftTypes = 6;
 constexpr int kUidLimit = 4096;
+constexpr uint8_t kAreaDirectory = 0x6E;      // the battlefield area files
+constexpr uint8_t kPictureDirectory = 0x65;   // the background pictures
 
 // The mission a mode's saved counter and variant name; null when outside
 // the table. Modes 4-6 take mode 0's rule.
@@ -229,6 +233,24 @@ bool RecordChecks(CareerRecord& r, int mode) {
            PlanFits(r.FlightPlan()) && PlanFits(r.WorkingFlightPlan()) && r.LastDeadIndex() >= -1 &&
            r.LastDeadIndex() <= kLastDeadIndexMax && r.BaseUid() < kUidLimit && r.HomePoint() < kUidLimit &&
            std::memchr(name, 0, kPlayerNameBytes) != nullptr;
+}
+
+// A file of a directory, named by the number.
+bool NamesFileIn(uint16_t fileNumber, uint8_t directory) {
+    return fileNumber >> 8 == directory && g_FileManager.Names(fileNumber);
+}
+
+// The area word names a battlefield area file that is there, every picture
+// word a picture, every text word a text: a record that names nothing would
+// load, then stop the game at the first screen that shows it.
+bool FileWordsName(const CareerRecord& r) {
+    if (!NamesFileIn(r.AreaFile(), kAreaDirectory)) return false;
+    for (career::Word w : career::kPictureWords)
+        if (!NamesFileIn(r.Word(w), kPictureDirectory)) return false;
+    if (g_TextManager == nullptr) return true;
+    for (career::Word w : career::kTextWords)
+        if (!g_TextManager->Holds(r.Word(w))) return false;
+    return true;
 }
 
 // The stream ends with a 0 word inside present chunks, every piece in bounds.
@@ -302,22 +324,35 @@ bool SaveGameFile(const char* path, const CareerRecord& record) {
     return WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
-bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record) {
-    if (length < static_cast<size_t>(kSavedRecordAt)) return false;
+namespace {
+
+bool Refuse(SaveRefusal* why, SaveRefusal reason) {
+    if (why != nullptr) *why = reason;
+    return false;
+}
+
+}  // namespace
+
+bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record, SaveRefusal* why) {
+    if (why != nullptr) *why = SaveRefusal::None;
+    if (length < static_cast<size_t>(kSavedRecordAt)) return Refuse(why, SaveRefusal::Damaged);
     const int mode = file[0];
-    if (mode >= kModes) return false;
     // Another header is a game this build cannot read: the file selectors
-    // treat it as a failed open, and nothing changes.
-    if (std::memcmp(file + 1, SaveHeader(), kSaveHeaderBytes) != 0) return false;
-    if (length < static_cast<size_t>(kSavedChunksAt)) return false;
+    // treat it as a failed open, and nothing changes. A header that differs
+    // only in its build date is another version's saved game.
+    if (std::memcmp(file + 1, SaveHeader(), kSaveHeaderBytes) != 0) {
+        const bool saved = std::memcmp(file + 1, SaveHeader(), kSaveHeaderBytes - kBuildDateBytes) == 0;
+        return Refuse(why, saved ? SaveRefusal::OtherVersion : SaveRefusal::Damaged);
+    }
+    if (mode >= kModes || length < static_cast<size_t>(kSavedChunksAt)) return Refuse(why, SaveRefusal::Damaged);
     // Everything is checked on copies before the live state changes.
     auto loaded = std::make_unique<CareerRecord>(record);
     std::memcpy(loaded->Data(), file + kSavedRecordAt, 4);
     std::memcpy(loaded->Data() + 16, file + kSavedRecordAt + 4, kSavedRestBytes);
     auto table = std::make_unique<DeadWorldData>();
-    if (!RecordChecks(*loaded, mode) ||
+    if (!RecordChecks(*loaded, mode) || !FileWordsName(*loaded) ||
         !ReadDeadWorld(file + kSavedStampAt, length - kSavedStampAt, *table) || !StreamChecks(*table))
-        return false;
+        return Refuse(why, SaveRefusal::Damaged);
 
     if (record.PilotNameText() != 0 && g_TextManager != nullptr) g_TextManager->FreePermanent(record.PilotNameText());
     g_GameMode = static_cast<uint8_t>(mode);
@@ -336,12 +371,12 @@ bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record) {
     return true;
 }
 
-bool LoadGameFile(const char* path, CareerRecord& record) {
+bool LoadGameFile(const char* path, CareerRecord& record, SaveRefusal* why) {
     std::FILE* f = platform::TheMachine().Dos().Open(path, "rb");
-    if (f == nullptr) return false;
+    if (f == nullptr) return Refuse(why, SaveRefusal::Unreadable);
     // One byte more than the largest saved game, so that a longer one is seen.
     std::vector<uint8_t> file(static_cast<size_t>(kLargestSaveBytes) + 1);
     const size_t length = std::fread(file.data(), 1, file.size(), f);
     std::fclose(f);
-    return ReadSavedGame(file.data(), length, record);
+    return ReadSavedGame(file.data(), length, record, why);
 }

@@ -68,8 +68,17 @@ void WriteSavedGame(std::vector<uint8_t>& out, const CareerRecord& record);
 void WriteDeadWorld(std::vector<uint8_t>& out, const DeadWorldData& table);
 // The live mode and the dead-world table into a saved game, safely.
 bool SaveGameFile(const char* path, const CareerRecord& record);
+// Why a saved game was not loaded, for the player.
+enum class SaveRefusal : uint8_t {
+    None,
+    Unreadable,     // the file could not be opened or read
+    OtherVersion,   // a saved game, of another build of the game
+    Damaged,        // anything else that does not check
+};
 // A whole saved game in memory: false (nothing changed) unless every part
-// of it checks, the header included. Else the mode, the record, the
-// dead-world table, the mission references and the pilot-name text.
-bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record);
-bool LoadGameFile(const char* path, CareerRecord& record);
+// of it checks, the header included, and every file and text the record
+// names is there. Else the mode, the record, the dead-world table, the
+// mission references and the pilot-name text. `why`, when given, says why
+// a file was refused.
+bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record, SaveRefusal* why = nullptr);
+bool LoadGameFile(const char* path, CareerRecord& record, SaveRefusal* why = nullptr);

@@ -1,6 +1,8 @@
 // The settings file and the saved-games header.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "H/build.h"
@@ -8,7 +10,9 @@
 #include "files/fileman.h"
 #include "files/fileblk.h"
 #include "general/comms.h"
+#include "general/main.h"
 #include "general/maths.h"
+#include "graphics/wrapper.h"
 #include "hardware/miles.h"
 #include "input/analpub.h"
 #include "platform/dos.h"
@@ -32,10 +36,21 @@ constexpr int16_t kAlternateDigitalVolume = 127;
 constexpr int16_t kFlightWidthDefault = -640;
 constexpr int16_t kTopLevel = 2;
 constexpr int16_t kTopPanelMode = 3;
+// A first flight shows the top bar (speed, height, heading): with no panel
+// rows at all a new player has no instruments until the panel key is found.
+constexpr int16_t kPanelModeDefault = 1;
 constexpr int16_t kTopVolume = 127;
 constexpr int32_t kTopGameType = 3;
 constexpr int16_t kNarrowestFlight = 320;
 constexpr int16_t kWidestFlight = 4096;
+constexpr int16_t kMenuWidth = 640;
+constexpr int32_t kVirtualUnits = 25600;   // a width must divide the screen's virtual units
+constexpr int kWidthStep = 4;
+// The bits each set has; a set with any other bit set was not written by
+// the game.
+constexpr uint16_t kSetABits = 0x00FF;
+constexpr uint16_t kSetBBits = 0x01FF;
+constexpr uint8_t kSetCBits = 0x7F;
 constexpr int kSlotFileBytes = 2;
 constexpr int kItemsAt = 8 * kDeviceSlotBytes;
 
@@ -53,9 +68,25 @@ void SetDefaults(SettingsRecord& r) {
     r.objectDetail = kObjectDetailDefault;
     r.choiceSetting = kChoiceDefault;
     r.shadingLevel = kShadingDefault;
+    r.panelMode = kPanelModeDefault;
     r.flightScreenWidth = kFlightWidthDefault;
     r.digitalVolume = r.engineVolume = r.effectsLevel = r.musicVolume = kVolumeDefault;
     if (g_CommsObject.alternateSettings) r.digitalVolume = kAlternateDigitalVolume;
+}
+
+// A flight width the screen can open: the menus' 640 (either sign), or a
+// width of 4:3 modes that divides the virtual units and that the screen's
+// mode list holds (linear when positive, banked when negative). Any other
+// stops the flight at its start.
+bool FlightWidthUsable(int16_t w) {
+    if (w == kMenuWidth || w == -kMenuWidth) return true;
+    const int width = w < 0 ? -w : w;
+    if (width < kNarrowestFlight || width > kWidestFlight || kVirtualUnits % width != 0 || width % kWidthStep != 0)
+        return false;
+    if (g_ScreenRecord == nullptr) return true;
+    int16_t modes[ScreenRecord::kVesaModes];
+    g_ScreenRecord->ProbeVesaModes(modes);
+    return std::find(std::begin(modes), std::end(modes), w) != std::end(modes);
 }
 
 template <typename T>
@@ -63,13 +94,13 @@ void Keep(T& field, T low, T high, T fallback) {
     if (field < low || field > high) field = fallback;
 }
 
-// A field out of its range takes its default; bit sets and device words
-// are kept as stored.
+// A field out of what the game can use takes its default; the device
+// words are kept as stored (each bit is an input item).
 void CheckRanges(SettingsRecord& r) {
     Keep<uint8_t>(r.objectDetail, 0, kTopLevel, kObjectDetailDefault);
     Keep<int16_t>(r.choiceSetting, 0, kTopLevel, kChoiceDefault);
     Keep<int16_t>(r.shadingLevel, 0, kTopLevel, kShadingDefault);
-    Keep<int16_t>(r.panelMode, 0, kTopPanelMode, 0);
+    Keep<int16_t>(r.panelMode, 0, kTopPanelMode, kPanelModeDefault);
     const int16_t volumeDefault =
         g_CommsObject.alternateSettings ? kAlternateDigitalVolume : kVolumeDefault;
     Keep<int16_t>(r.digitalVolume, 0, kTopVolume, volumeDefault);
@@ -77,18 +108,21 @@ void CheckRanges(SettingsRecord& r) {
     Keep<int16_t>(r.effectsLevel, 0, kTopVolume, kVolumeDefault);
     Keep<int16_t>(r.musicVolume, 0, kTopVolume, kVolumeDefault);
     Keep<int32_t>(r.gameType, 0, kTopGameType, 0);
-    const int width = r.flightScreenWidth < 0 ? -r.flightScreenWidth : r.flightScreenWidth;
-    if (width < kNarrowestFlight || width > kWidestFlight) r.flightScreenWidth = kFlightWidthDefault;
+    if (!FlightWidthUsable(r.flightScreenWidth)) r.flightScreenWidth = kFlightWidthDefault;
+    if ((r.optionSetA & ~kSetABits) != 0) r.optionSetA = kSetADefaults;
+    if ((r.optionSetB & ~kSetBBits) != 0) r.optionSetB = kSetBDefaults;
+    if ((r.detailSetC & ~kSetCBits) != 0) r.detailSetC = kSetCDefaults;
 }
 
 void ApplyVolumes(const SettingsRecord& r) {
     g_SoundManager.SetVolumes(r.digitalVolume, r.musicVolume, r.engineVolume, r.effectsLevel, 1);
 }
 
+}  // namespace
+
 // The two divisors of file 0x7131: decimal numbers after blanks.
-void ReadUnitDivisors(SettingsRecord& r) {
-    FileBlock block(kUnitDivisorFile);
-    std::string text(reinterpret_cast<const char*>(block.Data()), block.Size());
+void ReadUnitDivisors(const uint8_t* file, size_t size, SettingsRecord& r) {
+    std::string text(reinterpret_cast<const char*>(file), size);
     const char* cursor = text.c_str();
     int16_t* divisors[2] = {&r.firstUnitDivisor, &r.secondUnitDivisor};
     for (int16_t* d : divisors) {
@@ -98,6 +132,8 @@ void ReadUnitDivisors(SettingsRecord& r) {
         *d = v >= 1 && v <= 32767 ? static_cast<int16_t>(v) : kDefaultUnitDivisor;
     }
 }
+
+namespace {
 
 const char* FileName() {
     return g_CommsObject.alternateSettings ? kAlternateSettingsFileName : kSettingsFileName;
@@ -224,7 +260,8 @@ void LoadSettings() {
             ReadSettingsFile(file.data(), length, g_Settings);
         }
     }
-    ReadUnitDivisors(g_Settings);
+    FileBlock divisors(kUnitDivisorFile);
+    ReadUnitDivisors(divisors.Data(), divisors.Size(), g_Settings);
 }
 
 bool SaveSettingsFile() {

@@ -35,6 +35,8 @@ void LoadSettings();
 // the length and the header; else the record (fields out of range take
 // their defaults), the device slots and items, and the volumes applied.
 bool ReadSettingsFile(const uint8_t* file, size_t length, SettingsRecord& record);
+// The two unit divisors of file 0x7131's text.
+void ReadUnitDivisors(const uint8_t* file, size_t size, SettingsRecord& record);
 // The file's bytes: header, record, device configuration.
 std::vector<uint8_t> WriteSettingsFile(const SettingsRecord& record);
 void WriteDeviceConfig(std::vector<uint8_t>& out, const AnalogueManager& manager);

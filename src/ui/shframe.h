@@ -16,6 +16,29 @@ inline constexpr int32_t kRedrawParent = 7;
 inline constexpr uint8_t kHotSpot = forms::kAddDrawn | forms::kAddFocusable;
 inline constexpr uint8_t kFirstHotSpot = kHotSpot | forms::kAddInitialFocus;
 inline constexpr uint16_t kPlainFont = 0x6602;
+
+// The words on the frames' image buttons (AddPlateLabel).
+inline constexpr uint16_t kBackLabel = 0x1A01;
+inline constexpr uint16_t kFlyLabel = 0x1A10;
+inline constexpr uint16_t kOfficeLabel = 0x1A11;
+inline constexpr uint16_t kRosterLabel = 0x1A12;
+inline constexpr uint16_t kMapLabel = 0x1A13;
+inline constexpr uint16_t kSaveLabel = 0x1A14;
+inline constexpr uint16_t kNewsLabel = 0x1A15;
+inline constexpr uint16_t kChooseLabel = 0x1A55;
+inline constexpr uint16_t kMissionLabel = 0x1A17;
+inline constexpr uint16_t kLoadLabel = 0x1A18;
+inline constexpr uint16_t kDeleteLabel = 0x1A19;
+inline constexpr uint16_t kNextLabel = 0x1A1E;
+inline constexpr uint16_t kPlanLabel = 0x1A20;
+inline constexpr uint16_t kQuitLabel = 0x1A22;
+inline constexpr uint16_t kAcceptLabel = 0x1A50;
+inline constexpr uint16_t kPageLabels[4] = {0x1A1B, 0x1A1C, 0x1A51, 0x1A52};
+inline constexpr uint16_t kPlanesLabel = 0x1A56;
+inline constexpr uint16_t kOptionsLabel = 0x1A57;
+inline constexpr uint16_t kStickLabel = 0x1A58;
+inline constexpr uint16_t kNewLabel = 0x1A59;
+inline constexpr uint16_t kPrevLabel = 0x1A5A;
 }  // namespace shframe
 
 struct ShellRect {

@@ -22,13 +22,20 @@ constexpr int32_t kVolumeShift = 7;
 struct SliderPlace {
     int16_t x, y, length;
     ElementHandler draw, highlighted;
+    uint16_t name;   // printed at the left of the slider
 };
 const SliderPlace kSliders[kSoundSliders] = {
-    {5280, 3240, 8600, SoundOptionsFrame::DrawDigitalSlider, SoundOptionsFrame::DrawDigitalSliderHighlighted},
-    {6080, 5240, 7800, SoundOptionsFrame::DrawEngineSlider, SoundOptionsFrame::DrawEngineSliderHighlighted},
-    {5280, 8440, 8600, SoundOptionsFrame::DrawVideoSlider, SoundOptionsFrame::DrawVideoSliderHighlighted},
-    {5280, 12440, 8600, SoundOptionsFrame::DrawMusicSlider, SoundOptionsFrame::DrawMusicSliderHighlighted},
+    {5280, 3240, 8600, SoundOptionsFrame::DrawDigitalSlider, SoundOptionsFrame::DrawDigitalSliderHighlighted, 0x1A38},
+    {6080, 5240, 7800, SoundOptionsFrame::DrawEngineSlider, SoundOptionsFrame::DrawEngineSliderHighlighted, 0x1A39},
+    {5280, 8440, 8600, SoundOptionsFrame::DrawVideoSlider, SoundOptionsFrame::DrawVideoSliderHighlighted, 0x1A3A},
+    {5280, 12440, 8600, SoundOptionsFrame::DrawMusicSlider, SoundOptionsFrame::DrawMusicSliderHighlighted, 0x1A3B},
 };
+// The sliders' names: white on the frame's grey, in the margin at the left.
+constexpr int16_t kNameX = 560;
+constexpr int16_t kNameHeight = 800;
+constexpr uint16_t kNameFont = 0x6602;
+constexpr uint8_t kNameColour = 15;
+constexpr uint16_t kNameStyle = 0x8040;   // one line, centred down the box
 
 SoundOptionsFrame* Frame(Sheet* sheet) { return static_cast<SoundOptionsFrame*>(sheet); }
 
@@ -174,15 +181,18 @@ Sheet* NewSoundOptionsFrame(VirtualPoint position, Window* parent) {
     g_SoundManager.SetVolumes(soundopt::kFull, soundopt::kFull, kUnchanged, kUnchanged, kNoTuneLoading);
 
     f->AddElement(forms::kAddDrawn, (new TextElement(0, 0, 20160, 1600))->SetDraw(SoundOptionsFrame::DrawTitle));
-    f->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
-                  (new UiElement(18200, 720, 1400, 1440))
-                      ->SetPress(SoundOptionsFrame::Cancel)
-                      ->SetDraw(RestoreBackground)
-                      ->SetDrawHighlighted(HighlightRamp16));
-    f->AddElement(forms::kAddDrawn | forms::kAddFocusable, (new UiElement(16480, 560, 1280, 1560))
-                                                               ->SetPress(SoundOptionsFrame::Ok)
-                                                               ->SetDraw(RestoreBackground)
-                                                               ->SetDrawHighlighted(HighlightRamp16));
+    UiElement* cancel = f->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
+                                      (new UiElement(18200, 720, 1400, 1440))
+                                          ->SetPress(SoundOptionsFrame::Cancel)
+                                          ->SetDraw(RestoreBackground)
+                                          ->SetDrawHighlighted(HighlightRamp16));
+    PressOnEscape(f, cancel);
+    AddPlateLabel(f, cancel, uitools::kCancelLabel);
+    AddPlateLabel(f, f->AddElement(forms::kAddDrawn | forms::kAddFocusable, (new UiElement(16480, 560, 1280, 1560))
+                                                                                ->SetPress(SoundOptionsFrame::Ok)
+                                                                                ->SetDraw(RestoreBackground)
+                                                                                ->SetDrawHighlighted(HighlightRamp16)),
+                  uitools::kOkLabel);
     for (int i = 0; i < kSoundSliders; ++i) {
         const SliderPlace& p = kSliders[i];
         ScrollList& s = f->sliders[i];
@@ -192,6 +202,14 @@ Sheet* NewSoundOptionsFrame(VirtualPoint position, Window* parent) {
         s.DrawHighlighted = p.highlighted;
         for (ScrollPart* part : s.parts)
             if (part != nullptr) part->SetDraw(p.draw)->SetDrawHighlighted(p.highlighted);
+        auto* name = new TextElement(kNameX, static_cast<int16_t>(p.y + uitools::kBarThickness / 2 - kNameHeight / 2),
+                                     static_cast<int16_t>(p.x - kNameX - kNameX / 2), kNameHeight);
+        name->text = p.name;
+        name->font = kNameFont;
+        name->colour = kNameColour;
+        name->style = kNameStyle;
+        name->Draw = DrawTextElement;
+        f->AddElement(forms::kAddDrawn, name);
     }
     return f;
 }

@@ -17,8 +17,11 @@ inline constexpr uint16_t kReplacementsText = 1842;
 inline constexpr uint16_t kListFont = 0x6607;
 inline constexpr uint8_t kListColour = 15;
 inline constexpr uint8_t kReplacementsColour = 14;
-inline constexpr uint16_t kTitleStyle = 0;
-inline constexpr uint16_t kBodyStyle = 0x10;
+// The title's and the body's styles halve the blank as every other text
+// style does: with the blank at its full width their word spaces would be
+// twice as wide as a letter.
+inline constexpr uint16_t kTitleStyle = 0x8000;
+inline constexpr uint16_t kBodyStyle = 0x8010;
 inline constexpr uint16_t kNameStyle = 0x8044;
 inline constexpr uint16_t kDaysStyle = 0x8010;
 inline constexpr uint16_t kReplacementsStyle = 0x8000;

@@ -29,10 +29,12 @@ void AddText(Sheet* sheet, int16_t x, int16_t y, int16_t w, int16_t h, uint16_t 
 TextPageSheet::TextPageSheet() {
     if (g_ScreenRecord != nullptr) g_ScreenRecord->mouseCharacter = video::kPointerHidden;
     AddElement(forms::kAddDrawn, (new UiElement(0, 0, forms::kScreenWidth, forms::kScreenHeight))->SetDraw(DrawBlack));
-    AddElement(forms::kAddDrawn | forms::kAddFocusable, (new UiElement(0, 0, forms::kScreenWidth, forms::kScreenHeight))
-                                                            ->SetDraw(DrawNothing)
-                                                            ->SetDrawHighlighted(DrawNothing)
-                                                            ->SetPress(Leave));
+    UiElement* leave = AddElement(forms::kAddDrawn | forms::kAddFocusable,
+                                  (new UiElement(0, 0, forms::kScreenWidth, forms::kScreenHeight))
+                                      ->SetDraw(DrawNothing)
+                                      ->SetDrawHighlighted(DrawNothing)
+                                      ->SetPress(Leave));
+    PressOnEscape(this, leave);
     int16_t y = kFirstRowY;
     for (const TextPageRow& row : kRows) {
         const auto height = static_cast<int16_t>(kRowHeight * row.lines);

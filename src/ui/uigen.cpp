@@ -173,8 +173,9 @@ int32_t SetModeFont(Sheet* sheet, UiElement*) {
         w->SetColour(0);
         w->SetFont(kReportFont, nullptr, nullptr, nullptr);
     } else {
+        // Its texts stand on parchment in every game mode.
         w->SetFont(kOtherModesFont, nullptr, nullptr, nullptr);
-        w->SetColourRange(kOtherModesColour, kColourRange);
+        w->SetColour(kPaperInk);
     }
     return 0;
 }

@@ -37,6 +37,13 @@ inline constexpr uint16_t kSummaryFont = 26117;
 inline constexpr uint16_t kOtherModesFont = 26126;
 inline constexpr uint8_t kOtherModesColour = 32;
 inline constexpr int32_t kColourRange = 16;
+// The inks of the parchment panels (the reports, the career set-up, the
+// file lists) in every game mode: the light inks of the modes other than 0
+// and 3 (colours 16 and 32) read only on the olive panels, and a text in
+// them on parchment cannot be read. There the texts take a dark ink and
+// the headings red, as in game modes 0 and 3.
+inline constexpr uint8_t kPaperInk = 253;
+inline constexpr uint8_t kPaperHeadingInk = 4;
 
 // The mission's date and time texts.
 inline constexpr uint16_t kDateText = 2312;

@@ -84,11 +84,105 @@ int32_t Highlight(Sheet* sheet, UiElement* e, uint8_t colour) {
     RecolourElement(sheet, e, colour);
     return 0;
 }
+
+// The focus also shows a dark frame just inside the element: the recolour
+// alone is hard to tell from the greyed (ramp 48) look of a button that
+// cannot be pressed.
+void FocusFrame(Sheet* sheet, UiElement* e) {
+    Window* w = sheet->window;
+    if (w == nullptr || w->scaleX <= 0 || w->scaleY <= 0) return;
+    const int32_t right = e->x + e->w - w->scaleX, bottom = e->y + e->h - w->scaleY;
+    w->SetColour(uitools::kFocusFrameColour);
+    w->DrawLine(e->x, e->y, right, e->y);
+    w->DrawLine(right, e->y, right, bottom);
+    w->DrawLine(e->x, bottom, right, bottom);
+    w->DrawLine(e->x, e->y, e->x, bottom);
+}
 }  // namespace
 
-int32_t HighlightRamp16(Sheet* sheet, UiElement* e) { return Highlight(sheet, e, 16); }
+int32_t HighlightRamp16(Sheet* sheet, UiElement* e) {
+    Highlight(sheet, e, 16);
+    FocusFrame(sheet, e);
+    return 0;
+}
 int32_t HighlightRamp32(Sheet* sheet, UiElement* e) { return Highlight(sheet, e, 32); }
 int32_t HighlightRamp48(Sheet* sheet, UiElement* e) { return Highlight(sheet, e, 48); }
+
+void DrawTick(Sheet* sheet, int32_t x, int32_t y) {
+    Window* w = sheet->window;
+    if (w == nullptr) return;
+    // A short stroke down to the right and a long one up, two pixels thick.
+    constexpr int32_t kS = uitools::kCheckBoxSize;
+    const int32_t ax = x + kS / 5, ay = y + kS / 2, bx = x + 2 * kS / 5, by = y + 3 * kS / 4;
+    const int32_t cx = x + 4 * kS / 5, cy = y + kS / 5;
+    w->SetColour(uitools::kTickColour);
+    for (int32_t d = 0; d <= w->scaleY; d += w->scaleY > 0 ? w->scaleY : 1) {
+        w->DrawLine(ax, ay + d, bx, by + d);
+        w->DrawLine(bx, by + d, cx, cy + d);
+    }
+}
+
+// The label's element has no width: its one line is centred on the middle
+// of the rectangle given, and a word wider than the button (in a display
+// mode of fewer pixels) runs over its edges instead of stopping the
+// program.
+UiElement* AddLabel(Sheet* sheet, int16_t x, int16_t y, int16_t w, int16_t h, uint16_t text, uint8_t colour) {
+    auto* label = new TextElement(static_cast<int16_t>(x + w / 2), y, 0, h);
+    label->text = text;
+    label->font = uitools::kLabelFont;
+    label->colour = colour;
+    label->style = uitools::kLabelStyle;
+    label->Draw = DrawTextElement;
+    return sheet->AddElement(forms::kAddDrawn, label);
+}
+
+namespace {
+// A labelled button's focus and unfocus redraw the button (which paints
+// over its label) and then the label, which follows it in the drawn list.
+int32_t FocusLabelled(Sheet* sheet, UiElement* e) {
+    const int32_t taken = UiElement::DefaultFocus(sheet, e);
+    sheet->Redraw(uitools::kRedrawElement, e->firstLink);
+    return taken;
+}
+int32_t UnfocusLabelled(Sheet* sheet, UiElement* e) {
+    const int32_t result = UiElement::DefaultUnfocus(sheet, e);
+    sheet->Redraw(uitools::kRedrawElement, e->firstLink);
+    return result;
+}
+}  // namespace
+
+UiElement* AddPlateLabel(Sheet* sheet, UiElement* button, uint16_t text) {
+    const int16_t edge = sheet->window != nullptr && sheet->window->scaleY > 0 ? sheet->window->scaleY : 40;
+    UiElement* label = AddLabel(sheet, button->x,
+                                static_cast<int16_t>(button->y + button->h - edge - uitools::kLabelBand), button->w,
+                                uitools::kLabelBand, text, uitools::kLabelColour);
+    if (button->firstLink == label && button->Focus == UiElement::DefaultFocus &&
+        button->Unfocus == UiElement::DefaultUnfocus)
+        button->SetFocus(FocusLabelled)->SetUnfocus(UnfocusLabelled);
+    return label;
+}
+
+namespace {
+// The command's argument counts the element's place in the drawn list: a
+// 32-bit argument cannot hold the element itself.
+void CommandPressDrawn(Sheet* sheet, int32_t place) {
+    UiElement* e = sheet->drawnList;
+    for (; e != nullptr && place > 0; --place) e = e->firstLink;
+    if (e != nullptr && e->Press != nullptr) e->Press(sheet, e);
+}
+}  // namespace
+
+void PressOnEscape(Sheet* sheet, UiElement* element) {
+    int32_t place = 0;
+    UiElement* e = sheet->drawnList;
+    for (; e != nullptr && e != element; e = e->firstLink) ++place;
+    if (e == nullptr) return;
+    if (sheet->commandTable == nullptr) sheet->InitCommands(0);
+    // An edit field being edited (or a sheet's own use of the command)
+    // keeps it.
+    if (sheet->commandTable[uitools::kEscapeCommand].handler != CommandNothing) return;
+    sheet->SetCommand(uitools::kEscapeCommand, CommandPressDrawn, place);
+}
 
 void CopyPosition(VirtualPoint& point, const UiElement* e) { point = {e->x, e->y}; }
 void CopySize(VirtualPoint& point, const UiElement* e) { point = {e->w, e->h}; }
@@ -195,6 +289,10 @@ void ScrollList::Build(Sheet* sheet, int16_t n, void* listData, int16_t visibleR
         for (ScrollPart* p : parts) sheet->AddElement(forms::kAddDrawn | forms::kAddFocusable, p);
     }
     UpdateBar(sheet);
+}
+
+void ScrollList::FocusSelectedRow(Sheet* sheet) const {
+    if (ListRow* row = RowShowing(selected)) sheet->current = row;
 }
 
 void ScrollList::InitTemplate() {
@@ -352,16 +450,19 @@ void AddOptionsFrameHead(Sheet* frame, Window& own, Window* parent, VirtualPoint
     frame->backgroundPicture = head.picture;
     frame->AddElement(forms::kAddDrawn,
                       (new TextElement(0, 0, 20160, 1600))->SetText(head.title)->SetDraw(head.drawTitle));
-    frame->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
-                      (new UiElement(18200, 720, 1440, 1280))
-                          ->SetPress(head.cancel)
-                          ->SetDraw(head.drawButton)
-                          ->SetDrawHighlighted(head.drawButtonHighlighted));
-    frame->AddElement(forms::kAddDrawn | forms::kAddFocusable,
-                      (new UiElement(16480, 560, 1360, 1480))
-                          ->SetPress(head.ok)
-                          ->SetDraw(head.drawButton)
-                          ->SetDrawHighlighted(head.drawButtonHighlighted));
+    UiElement* cancel = frame->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
+                                          (new UiElement(18200, 720, 1440, 1280))
+                                              ->SetPress(head.cancel)
+                                              ->SetDraw(head.drawButton)
+                                              ->SetDrawHighlighted(head.drawButtonHighlighted));
+    PressOnEscape(frame, cancel);
+    AddPlateLabel(frame, cancel, uitools::kCancelLabel);
+    UiElement* ok = frame->AddElement(forms::kAddDrawn | forms::kAddFocusable,
+                                      (new UiElement(16480, 560, 1360, 1480))
+                                          ->SetPress(head.ok)
+                                          ->SetDraw(head.drawButton)
+                                          ->SetDrawHighlighted(head.drawButtonHighlighted));
+    AddPlateLabel(frame, ok, uitools::kOkLabel);
 }
 
 bool QueueCompanion(Sheet* parent, Sheet* panel, Window*& window, bool afterFrame, Sheet*& companion) {
@@ -464,12 +565,17 @@ Sheet* CreateQuestionBox(VirtualPoint position, Window* parent, uint8_t* answer,
     box->AddElement(forms::kAddDrawn, text);
     bool dark = std::find(std::begin(kDarkPictures), std::end(kDarkPictures), picture) != std::end(kDarkPictures);
     ElementHandler highlight = dark ? DarkHighlight : HighlightRamp16;
-    box->AddElement(forms::kAddInitialFocus,
-                    (new UiElement(10200, 1960, 1360, 1480))->SetPress(AnswerYes)->SetDraw(RestoreBackground)
-                        ->SetDrawHighlighted(highlight));
-    box->AddElement(forms::kAddInitialFocus,
-                    (new UiElement(10200, 3760, 1440, 1280))->SetPress(AnswerNo)->SetDraw(RestoreBackground)
-                        ->SetDrawHighlighted(highlight));
+    AddPlateLabel(box, box->AddElement(forms::kAddInitialFocus, (new UiElement(10200, 1960, 1360, 1480))
+                                                                    ->SetPress(AnswerYes)
+                                                                    ->SetDraw(RestoreBackground)
+                                                                    ->SetDrawHighlighted(highlight)),
+                  uitools::kYesLabel);
+    UiElement* no = box->AddElement(forms::kAddInitialFocus, (new UiElement(10200, 3760, 1440, 1280))
+                                                                 ->SetPress(AnswerNo)
+                                                                 ->SetDraw(RestoreBackground)
+                                                                 ->SetDrawHighlighted(highlight));
+    AddPlateLabel(box, no, uitools::kNoLabel);
+    PressOnEscape(box, no);
     return box;
 }
 

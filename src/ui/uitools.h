@@ -26,6 +26,44 @@ void CopySize(VirtualPoint& point, const UiElement* element);
 inline uint16_t CombineFlags(uint16_t a, uint16_t b) { return static_cast<uint16_t>(a | b); }
 inline int32_t RedrawParentCode() { return uitools::kRedrawParent; }
 
+// Escape goes back: the key tables give it command 3, which a sheet with a
+// back or cancel button points at that button's press. The sheet takes its
+// own command table when it has none. An edit field being edited holds
+// command 3 for itself (it clears the field), and a sheet that gave the
+// command a use of its own keeps it: neither is changed.
+namespace uitools {
+inline constexpr int kEscapeCommand = 3;
+}
+void PressOnEscape(Sheet* sheet, UiElement* element);
+
+// The look of the focus and the labels of image buttons. A label is a short
+// text in a band along the bottom of the button's plate (the pictures keep
+// the band free of art).
+namespace uitools {
+inline constexpr int32_t kRedrawElement = 1;
+inline constexpr uint8_t kFocusFrameColour = 0;
+inline constexpr int16_t kLabelBand = 400;
+inline constexpr uint16_t kLabelFont = 0x6606;
+inline constexpr uint8_t kLabelColour = 0;
+inline constexpr uint16_t kLabelStyle = 0x8050;   // one line, centred both ways
+inline constexpr uint16_t kOkLabel = 0x1A26;
+inline constexpr uint16_t kCancelLabel = 0x1A27;
+inline constexpr uint16_t kYesLabel = 0x1A62;
+inline constexpr uint16_t kNoLabel = 0x1A21;
+}  // namespace uitools
+// Added right after its button, so that it follows the button in the drawn
+// list and is drawn again whenever the focus redraws the button.
+UiElement* AddPlateLabel(Sheet* sheet, UiElement* button, uint16_t text);
+// The tick of an option that is on, in the check box the frame's picture
+// draws in the option's left margin (its top left corner at x, y).
+namespace uitools {
+inline constexpr int16_t kCheckBoxSize = 960;
+inline constexpr uint8_t kTickColour = 15;
+}  // namespace uitools
+void DrawTick(Sheet* sheet, int32_t x, int32_t y);
+// A label of the same kind at a rectangle of its own (beside a button).
+UiElement* AddLabel(Sheet* sheet, int16_t x, int16_t y, int16_t w, int16_t h, uint16_t text, uint8_t colour);
+
 class ScrollList;
 
 // One visible row of a list.
@@ -65,6 +103,9 @@ public:
     void UpdateBar(Sheet* sheet);
     void RedrawIndex(Sheet* sheet, int16_t index);
     bool Vertical() const { return stepY != 0; }
+    // The sheet, not yet attached, opens with the focus on the row that
+    // shows the selection (a list without rows leaves it alone).
+    void FocusSelectedRow(Sheet* sheet) const;
 
     static bool IsSelectedRow(Sheet* sheet, UiElement* row);
     static int32_t SelectRow(Sheet* sheet, UiElement* row);

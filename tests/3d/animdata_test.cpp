@@ -297,7 +297,7 @@ TEST_F(AnimDataTest, LauncherFaultsEndInTheirReports) {
         {"gun without a launcher", 10, {}, 4459},
         {"gun with two", 10, Cat({weapon, weapon}), 4459},
         {"type 13 with three", 13, Cat({weapon, weapon, weapon}), 4448},
-        {"type 14 with two", 14, Cat({weapon, weapon}), 4448},
+        {"type 14 with three", 14, Cat({weapon, weapon, weapon}), 4448},
         {"fifth weapon", 1, Cat({weapon, weapon, weapon, weapon, weapon}), 4660},
         {"other opcode", 1, Cat({weapon, Point(0, 0, 0, 0)}), 4667},
     };
@@ -330,6 +330,35 @@ TEST_F(AnimDataTest, PatchedLauncherListsEndInEachWalksLines) {
         EXPECT_EQ(ExpectFatal([&] { g_ShapeInterpreter.GetLauncherPos(1, 1); }).line, c.posLine);
         EXPECT_NE(g_ShapeInterpreter.GetLauncherPos(1, 0), nullptr);  // the walk stops before the fault
         EXPECT_EQ(g_ShapeManager.holds, 0);
+    }
+}
+
+// A type-14 shape has room for one launcher slot and takes two records:
+// the second is counted, gets no slot (the bytes after the state are not
+// touched), serves as an attachment point, and as a weapon gives no slot
+// and the item's own position.
+TEST_F(AnimDataTest, ATypeFourteenShapeTakesASecondRecordWithoutASlot) {
+    struct Case {
+        int secondKind;
+        bool slotless;  // a weapon: no slot, the item's position
+    };
+    for (const Case& c : {Case{0x40, false}, Case{0x21, true}}) {
+        SCOPED_TRACE(c.secondKind);
+        TypedShape(1, 14, Cat({Launcher(0x20), Launcher(c.secondKind, 100)}));
+        ShapeItem item;
+        item.shape = 1;
+        item.x = 5000;
+        item.y = 0;
+        item.z = 7000;
+        ASSERT_EQ(g_ShapeInterpreter.NewAnimData(&item, 0), 18);
+        EXPECT_EQ(item.animData[0] & anim::kLauncherCountMask, 2);
+        EXPECT_EQ(item.animData[1 + anim::kSlotKind], 0x20);
+        EXPECT_EQ(g_ShapeInterpreter.LauncherCount(1), 2);
+        int32_t x = 0, y = 0, z = 0;
+        EXPECT_NE(g_ShapeInterpreter.LauncherWorldPos(&item, launcher::kAnyKind, 0, x, y, z), nullptr);
+        EXPECT_EQ(g_ShapeInterpreter.LauncherWorldPos(&item, launcher::kAnyKind, 1, x, y, z), nullptr);
+        EXPECT_NEAR(x, c.slotless ? 5000 : 5100, 1);
+        EXPECT_EQ(z, 7000);
     }
 }
 

@@ -8,11 +8,13 @@
 
 #include "3d/3dcom.h"
 #include "3d/collide.h"
+#include "3d/fixmath.h"
 #include "3d/items.h"
 #include "3d/transite.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/settings.h"
+#include "H/wrap.h"
 #include "movecode/movelist.h"
 #include "support/shapes.h"
 
@@ -271,6 +273,41 @@ TEST_F(HitTestTest, TurnedTargetIsStruckOnItsOwnFaces) {
     // Beside its turned box: between 480 and 800 from the centre along x.
     auto beside = Mover<MobileItem>(kBase + 600, kHeight, kBase - 1200, 0, 0, 3200);
     EXPECT_EQ(Hit(beside), nullptr);
+}
+
+// The hit box lies in the target's own frame, the one its shape is drawn
+// in (ObjectMatrix(h, p, r), which also places its launchers): a path
+// across the box near the end of its long x axis as drawn strikes it; the
+// same path turned the other way, where EyeMatrix(h, p, r) in place of
+// EyeMatrix(-h, -p, -r) would put the box, passes beside it. The paths run
+// along the box's y axis (a turned heading) or its z axis (a roll).
+TEST_F(HitTestTest, TheHitBoxStandsWhereTheShapeIsDrawn) {
+    struct Case {
+        uint16_t h, r;
+        Vector3 tip, along;
+    } cases[] = {{0x3000, 0, {780, 0, 0}, {0, 1, 0}},
+                 {0xD000, 0, {780, 0, 0}, {0, 1, 0}},
+                 {0, 0x1C00, {700, 0, 0}, {0, 0, 1}},
+                 {0, 0xE400, {700, 0, 0}, {0, 0, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.h << " " << c.r);
+        auto* target = Add<AttitudeItem>(kTargetShape, kBase, kHeight, kBase);
+        target->heading = c.h;
+        target->roll = c.r;
+        for (bool mirrored : {false, true}) {
+            const Matrix3 m = mirrored ? FixedMath::ObjectMatrix(wrap::U16(-c.h), 0, wrap::U16(-c.r))
+                                       : FixedMath::ObjectMatrix(c.h, 0, c.r);
+            // From 700 on one side of the long axis to 200 on the other.
+            const Vector3 from = FixedMath::Transform(
+                m, {c.tip.x + 700 * c.along.x, c.tip.y + 700 * c.along.y, c.tip.z + 700 * c.along.z});
+            const Vector3 v = FixedMath::Transform(m, {-3200 * c.along.x, -3200 * c.along.y, -3200 * c.along.z});
+            auto across = Mover<MobileItem>(kBase + from.x, kHeight + from.y, kBase + from.z, static_cast<int16_t>(v.x),
+                                            static_cast<int16_t>(v.y), static_cast<int16_t>(v.z));
+            EXPECT_EQ(Hit(across), mirrored ? nullptr : target) << (mirrored ? "mirrored" : "drawn");
+        }
+        grid.RemoveItem(target);
+        SectorGrid::DeleteItem(target);
+    }
 }
 
 // In the neighbouring sectors only composites are looked at; a target of

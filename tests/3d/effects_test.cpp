@@ -131,13 +131,28 @@ TEST_F(EffectsTest, FrameRowsFollowVariable8) {
     }
 }
 
+// Squares of the largest half-sizes, near by and with a point exponent
+// above 16: far off, a square of the largest half-size covers the whole
+// window and one of half-size 1 is a dot at most; near by, the largest
+// size wraps in 32 bits as the shape code has it, leaving a dot at most.
+// The solid square shows only the map's colour, and nothing is drawn
+// outside the window.
 TEST_F(EffectsTest, HugeSquaresAndFarPointsNeverOverflow) {
     for (int64_t half : {int64_t{0x7FFFFFFF}, int64_t{-0x7FFFFFFF}, int64_t{1}}) {
-        depth = 2000000000;  // a point exponent above 16
-        DrawFor(Cat({Point(0, 0, 0, 0), Sphere(79, 0, half, 5, 0, 0, 8, 8, 0)}), nullptr, 0, 1);
-        depth = 100;
-        DrawFor(Cat({Point(0, 0, 0, 0), Sphere(99, 0, half, 5, 0, 0, 8, 8, 0)}), nullptr, 0, 1);
+        for (int32_t at : {2000000000, 100}) {
+            for (int opcode : {79, 99}) {
+                SCOPED_TRACE(testing::Message() << half << " " << at << " " << opcode);
+                Clear();
+                depth = at;
+                DrawFor(Cat({Point(0, 0, 0, 0), Sphere(opcode, 0, half, 5, 0, 0, 8, 8, 0)}), nullptr, 0, 1);
+                if (opcode == 79) EXPECT_EQ(Count(40), Drawn());
+                if (half != 1 && at != 100) EXPECT_EQ(Drawn(), kWidth * kHeight);
+                else EXPECT_LE(Drawn(), 1);
+                EXPECT_TRUE(GuardsIntact());
+            }
+        }
     }
+    depth = 100;
 }
 
 // --- Beams ----------------------------------------------------------------------------------

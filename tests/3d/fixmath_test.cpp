@@ -7,6 +7,7 @@
 
 #include "3d/fixmath.h"
 #include "H/polyren.h"
+#include "H/wrap.h"
 #include "general/maths.h"
 
 namespace {
@@ -241,6 +242,26 @@ TEST(FixedMathTest, ScreenCrossWinding) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FixedMath::ScreenCross(c.ax, c.ay, c.bx, c.by, c.cx, c.cy), c.drawn) << c.ax << " " << c.bx;
+}
+
+// EyeMatrix(-h, -p, -r) is the transpose of ObjectMatrix(h, p, r): it turns
+// the world into the frame in which an item's shape is drawn, as the hit
+// test and the target search need. EyeMatrix(h, p, r) is that only when
+// the item is not turned at all.
+TEST(FixedMathTest, TheNegatedEyeMatrixTurnsTheWorldIntoAnItemsFrame) {
+    const uint16_t pitches[] = {0, 0x0800, 0x1800, 0xE000, 0xF400};
+    for (uint16_t h : kAngles)
+        for (uint16_t p : pitches)
+            for (uint16_t r : kAngles) {
+                const Matrix3 into = FixedMath::EyeMatrix(wrap::U16(-h), wrap::U16(-p), wrap::U16(-r));
+                const Matrix3 drawn = FixedMath::ObjectMatrix(h, p, r);
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j)
+                        EXPECT_NEAR(into.m[i * 3 + j], drawn.m[j * 3 + i], 8) << h << " " << p << " " << r;
+            }
+    const Matrix3 plain = FixedMath::EyeMatrix(0x3000, 0, 0);
+    const Matrix3 drawn = FixedMath::ObjectMatrix(0x3000, 0, 0);
+    EXPECT_GT(std::abs(plain.m[2] - drawn.m[6]), 30000);  // the sine's sign turned round
 }
 
 int AngleDiff(uint16_t a, uint16_t b) { return std::abs(static_cast<int16_t>(static_cast<uint16_t>(a - b))); }

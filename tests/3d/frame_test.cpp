@@ -502,6 +502,50 @@ TEST_F(FrameTest, CockpitMaskAndOverlay) {
     g_FrameRenderer.FreeEye();
 }
 
+// The overlay's panels are cut at the window's edges exactly (their shading
+// true up to the edge); the mask pass is cut on the screen, and the switch
+// is off again once the overlay is drawn. One shaded panel, reaching from
+// close by far out past the left edge, serves as both.
+TEST_F(FrameTest, TheOverlayIsCutExactlyAtTheWindowsEdges) {
+    Bytes smooth{4}, back{4};
+    for (int i : {0, 1, 2, 3}) testshapes::Put16(smooth, i << 4);
+    for (int i : {3, 2, 1, 0}) testshapes::Put16(back, i << 4);
+    const Bytes panel = testshapes::Shape(Cat({Point(0, -3000, -30, 40), Point(1, -3000, 30, 40), Point(2, 20, 30, 600),
+                                               Point(3, 20, -30, 600), Colour256(16, 16), Op(44, smooth),
+                                               Op(44, back), Ret()}));
+    WriteShape(151, panel);  // the overlay of view mode 0
+    WriteShape(153, panel);  // its mask
+    ItemType type{};
+    for (int k = 0; k < 4; ++k) type.cockpitShapes[k] = static_cast<uint16_t>(150 + k);
+    auto* own = new Aircraft;
+    own->shape = 41;
+    own->x = view.x;
+    own->y = view.y;
+    own->z = view.z;
+    own->heading = own->pitch = own->roll = 0;
+    own->itemType = &type;
+    grid.AddToSector(own);
+    view.ownItem = own;
+    view.viewMode = 0;
+    g_FrameRenderer.SetUpEye(w.get(), &grid, &view);
+    auto pass = [&](bool mask, bool exact) {
+        Clear();
+        g_PolygonRenderer.occlusionFilled = false;  // the mask is drawn every time
+        g_PolygonRenderer.SetExactClipping(exact);
+        g_FrameRenderer.DrawOwnAircraft(&view, mask);
+        g_PolygonRenderer.SetExactClipping(false);
+        return pixels;
+    };
+    const std::vector<uint8_t> linear = pass(true, false), exact = pass(true, true);
+    ASSERT_NE(linear, exact);  // the panel shows which way it was cut
+    g_PolygonRenderer.SetExactClipping(false);
+    Clear();
+    g_FrameRenderer.DrawOwnAircraft(&view, false);
+    EXPECT_FALSE(g_PolygonRenderer.exactClip);
+    EXPECT_EQ(pixels, exact);
+    g_FrameRenderer.FreeEye();
+}
+
 // A whole frame in the cockpit and outside it, with the view-mode 9 cross.
 TEST_F(FrameTest, WholeFramesInsideAndOutside) {
     WriteShape(153, testshapes::Shape(Cat({Point(0, -500, -500, 100), Point(1, -500, 0, 100), Point(2, 500, 0, 100),

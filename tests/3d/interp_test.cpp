@@ -220,35 +220,60 @@ TEST_F(ShapeInterpTest, AShapeWithoutCodeDrawsNothing) {
     EXPECT_EQ(g_ShapeManager.holds, 0);
 }
 
-// Shape code altered after loading, as a hostile file would be without
-// the loader's checks: a jump back onto itself, a subroutine calling itself.
-TEST_F(ShapeInterpTest, RunawayShapesEndInTheirReports) {
+// Shape code as the files may hold it (jumps back, loops, a last
+// instruction that is no return, jumps and entries outside the code) loads;
+// a run of it is bounded (a step limit, a nesting limit, and the shape's
+// own code as the only place to run) and ends in the interpreter's report.
+TEST_F(ShapeInterpTest, BoundedRunsEndInTheirReports) {
+    const Bytes point = Point(0, 0, 0, 0);  // 9 bytes
+    const Bytes always = Cat({Long(-0x40000000), Long(0x40000000)});
     struct Case {
         const char* name;
-        Bytes code;
-        int patchAt;  // code offset of a jump word, which is also its base
+        Bytes file;
+        bool destroyed;
         int line;
     } cases[] = {
-        {"drawbetween loop", Cat({Point(0, 0, 0, 0), Op(93, Cat({W({kCode + 20}), Long(0), Long(1000)})), Ret()}), 10,
-         363},
-        {"gosub self", Cat({Point(0, 0, 0, 0), Op(8, W({kCode + 12})), Ret()}), 10, 362},
-        {"subs self", Cat({Point(0, 0, 0, 0), Op(67, W({1, kCode + 14})), Ret()}), 12, 362},
+        {"drawbetween back onto itself", testshapes::Shape(Cat({point, Op(93, Cat({W({kCode + 9}), always})), Ret()})),
+         false, 363},
+        {"subroutine calling itself", testshapes::Shape(Cat({point, Op(8, W({kCode + 9})), Ret()})), false, 362},
+        {"subroutines calling each other",
+         testshapes::Shape(Cat({Op(8, W({kCode + 4})), Ret(), Op(8, W({kCode + 8})), Ret(), Op(8, W({kCode + 4})), Ret()})),
+         false, 362},
+        {"subroutine table calling itself", testshapes::Shape(Cat({point, Op(67, W({1, kCode + 9})), Ret()})), false, 362},
+        {"no return at the end", testshapes::Shape(point), false, 365},
+        {"destroyed entry past the code", testshapes::Shape(Cat({point, Ret()}), {.destroyed = 40}), true, 365},
+        {"goto stored backwards", testshapes::Shape(Cat({Ret(), Op(13, W({kCode})), Ret()}), {.main = 21}), false, 365},
+        {"gosub into the header", testshapes::Shape(Cat({Op(8, W({4})), Ret()})), false, 365},
+        {"switch past the code", testshapes::Shape(Cat({Op(32, W({2})), Ret(), Ret()})), false, 365},
+        {"case table of no entries", testshapes::Shape(Cat({Op(36, Cat({W({0}), {0}})), Ret()})), false, 366},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteShape(1, testshapes::Shape(c.code));
-        // Back to the first instruction.
-        uint8_t* word = g_ShapeManager.GetShape(1)->At(20) + c.patchAt;
-        auto back = static_cast<uint16_t>(-c.patchAt);
-        word[0] = static_cast<uint8_t>(back);
-        word[1] = static_cast<uint8_t>(back >> 8);
+        WriteShape(1, c.file);
+        ASSERT_NE(g_ShapeManager.GetShape(1), nullptr);  // the loader takes it
         Place(1);
+        if (c.destroyed) {
+            node.animData = NewAnimBlock(1);
+            node.animData[0] = 0x18;
+        }
         FatalExit e = ExpectFatal([&] { Draw(); });
         EXPECT_EQ(e.location, "C:3d\\3dcom.cpp");
         EXPECT_EQ(e.line, c.line);
+        EXPECT_TRUE(GuardsIntact());
         g_ShapeManager.holds = 0;
         g_ShapeManager.FreeAll();
     }
+}
+
+// A subroutine at the end whose last instruction jumps back to a return
+// before it: the loader takes it and the run ends as it should.
+TEST_F(ShapeInterpTest, CodeThatJumpsBackAndEndsOnNoReturnIsDrawn) {
+    const Bytes always = Cat({Long(-0x40000000), Long(0x40000000)});
+    // 22 gosub 26; 25 return; 26 point 297; 35 drawbetween back to 25.
+    Unmark();
+    DrawCode(Cat({Op(8, W({kCode + 4})), Ret(), Point(297, 0, 0, 0), Op(93, Cat({W({kCode + 3}), always}))}));
+    EXPECT_TRUE(Made(297));
+    EXPECT_EQ(g_ShapeInterpreter.callDepth, 0);
 }
 
 // --- Points, polygons, lines, dots and colours ----------------------------------------------

@@ -8,6 +8,7 @@
 #include "3d/items.h"
 #include "3d/transite.h"
 #include "3d/world.h"
+#include "platform/heap.h"
 #include "support/fatal.h"
 
 namespace {
@@ -134,21 +135,28 @@ TEST_F(ItemTest, ShapeStateBlocksKnowTheirLength) {
     FreeAnimBlock(nullptr);
 }
 
+// Seen through the heap: the destructor gives the shape state back (an
+// item's fields are not read once it is gone).
 TEST_F(ItemTest, DestructorFreesShapeStateOnlyFromShapeLevelsOn) {
     auto* item = new PitchItem;
-    item->animData = NewAnimBlock(40);
-    item->~PitchItem();  // frees the block and clears the pointer
-    EXPECT_EQ(item->animData, nullptr);
+    const std::size_t withoutState = platform::HeapInUse();
+    item->animData = NewAnimBlock(200);
+    ASSERT_GT(platform::HeapInUse(), withoutState);
+    item->~PitchItem();
+    EXPECT_EQ(platform::HeapInUse(), withoutState);
     ::operator delete(static_cast<void*>(item));
 
-    // On a route point the same word is the next link: cleared, never freed.
-    Waypoint second;
+    // On a route point the same word is the next link: the point it names
+    // is not freed with it.
+    auto* second = new Waypoint;
+    second->next = nullptr;
+    const std::size_t held = platform::HeapInUse();
     {
         Waypoint first;
-        first.next = &second;
+        first.next = second;
     }
-    second.x = 7;
-    EXPECT_EQ(second.x, 7);
+    EXPECT_EQ(platform::HeapInUse(), held);
+    SectorGrid::DeleteItem(second);
 }
 
 TEST_F(ItemTest, TransientsCountThemselves) {

@@ -86,6 +86,7 @@ const Case kCases[] = {
     {"tree", 40, 0, -400, 2600, 0x9000, 0, 0},
     {"farmhouse", 64, 0, -1500, 4500, 0x6000, 0, 0},
     {"hangar", 62, 0, -5000, 16000, 0x5000, 0, 0},
+    {"balloon", 71, 0, 1500, 22000, 0x5000, 0x0400, 0},
     {"aircraft_controls", 130, 0, 0, 1000, 0x5000, 0xF000, 0, 0, 0, -30000, 30000, 20000, 0},
     {"aircraft_wing_shot", 130, 0, 0, 1000, 0x8000, 0xC800, 0, 0, 0, 0, 0, 0, 0x0001},
     {"aircraft_wing_gone", 130, 0, 0, 1000, 0x8000, 0xC800, 0, 7, 0, 0, 0, 0, 0x0003},
@@ -260,7 +261,7 @@ TEST_F(ShapeGoldenTest, AirfieldWithAVitalPartDestroyed) {
     std::vector<Queued> queue;
     ShapeHold hold;
     ShapeHeader* shape = g_ShapeManager.GetShape(60);
-    const uint8_t* cursor = shape->At(shape->MainEntry());
+    ShapeInterpreter::PartWalk cursor = ShapeInterpreter::PartsOf(shape);
     GroupPart part{};
     int32_t slice = 0;
     while (g_ShapeInterpreter.NextGroupPart(cursor, 0, part)) {

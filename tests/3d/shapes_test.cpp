@@ -1,7 +1,8 @@
 // The shape manager: loading, the fix-up of every jump form and tail, the
 // wanted set, freeing and its guard, the preload list, the out-of-memory
-// order, and the loader's refusal of every shape that could send a walk
-// outside its file.
+// order, every form of code the shape files may hold, and the loader's
+// refusal of every shape whose walk would leave its file or land inside an
+// instruction.
 #include "3d/shapes.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,8 @@ TEST_F(ShapesTest, EveryJumpFormIsRelocatedFromItsBase) {
         {"gosub", Cat({Op(8, W({26})), kRet, kRet}), 20, {{23, 3}}},
         {"gosub backwards", Cat({kRet, Op(8, W({22})), kRet}), 21, {{24, 0xFFFE}}},
         {"goto", Cat({Op(13, W({26})), kRet, kRet}), 20, {{23, 3}}},
+        // Kept in 16 bits: read unsigned, it lands past the shape's end.
+        {"goto backwards", Cat({kRet, Op(13, W({22})), kRet}), 21, {{24, 0xFFFE}}},
         {"drawbetween", Cat({Op(93, Cat({W({34}), D(0), D(1000)})), kRet, kRet}), 20, {{23, 11}}},
         // The jump word is operand 6, its base operand 0.
         {"ifcross", Cat({Op(7, W({0x10, 0x20, 0x30, 32})), kRet, kRet}), 20, {{29, 9}}},
@@ -251,19 +254,12 @@ std::vector<Hostile> HostileShapes() {
         {"operands past the end", Shape(Op(1, W({0x10, 1})))},
         {"tail past the end", Shape(Cat({kRet, Op(2, Cat({{3}, W({0x10})}))}))},
         {"count past the end", Shape(Cat({kRet, Op(36, {0})}))},
-        {"code that does not end in a return", Shape(point)},
         {"main entry inside an instruction", Shape(Cat({point, kRet}), Header{.main = 21})},
-        {"destroyed entry past the code", Shape(Cat({point, kRet}), Header{.destroyed = 40})},
         {"launcher list inside an instruction", Shape(Cat({point, kRet}), Header{.launchers = 22})},
         {"jump into an instruction", Shape(Cat({Op(13, W({26})), point, kRet}))},
-        {"jump to the end", Shape(Cat({Op(13, W({26})), kRet}))},
-        {"jump into the header", Shape(Cat({Op(8, W({4})), kRet}))},
-        {"goto backwards", Shape(Cat({kRet, Op(13, W({22})), kRet}), Header{.main = 21})},
-        {"case entry backwards", Shape(Cat({kRet, Op(36, Cat({W({0}), {1}, W({22})})), kRet}), Header{.main = 21})},
         {"case entry into an instruction", Shape(Cat({Op(36, Cat({W({0}), {1}, W({29})})), point, kRet}))},
         {"subroutine table into an instruction", Shape(Cat({Op(67, W({1, 28})), point, kRet}))},
         {"bitsoff into an instruction", Shape(Cat({Op(77, Cat({{0}, W({0, 30}), {0}})), point, kRet}))},
-        {"switch past the code", Shape(Cat({Op(32, W({2})), kRet, kRet}))},
         {"switch of no entries", Shape(Cat({Op(32, W({0})), kRet}))},
         {"point 300", Shape(Cat({Op(1, W({300 * 16, 0, 0, 0})), kRet}))},
         {"polygon vertex 300", Shape(Cat({Op(2, Cat({{3}, W({0x10, 0x20, 300 * 16})})), kRet}))},
@@ -297,9 +293,27 @@ std::vector<Hostile> HostileShapes() {
         {"part 1023", Shape(Cat({Op(12, Part(1023)), kRet}))},
         {"part -1", Shape(Cat({Op(12, Part(-1)), kRet}))},
         {"relative polygon of no vertices", Shape(Cat({Op(48, Cat({{0}, W({0x10})})), kRet}))},
-        {"case table of no entries", Shape(Cat({Op(36, Cat({W({0}), {0}})), kRet}))},
         {"dial source 4", Shape(Cat({Op(101, Cat({Bytes(30, 0), {4}})), kRet}))},
-        // Code that can come back to where it was runs for ever.
+    };
+}
+
+// What the shape files may hold beyond the tools' habits loads: code that
+// jumps back or loops, a last instruction that is no return, jumps and
+// entries that land outside the code, and a case table of no entries. The
+// interpreter bounds each when it runs (its own tests).
+TEST_F(ShapesTest, EveryFormThePartsAllowLoads) {
+    const Bytes point = Op(1, W({0x10, 1, 2, 3}));
+    const Hostile allowed[] = {
+        {"code that does not end in a return", Shape(point)},
+        {"destroyed entry past the code", Shape(Cat({point, kRet}), Header{.destroyed = 40})},
+        {"destroyed entry of 0", Shape(Cat({point, kRet}), Header{.destroyed = 0})},
+        {"jump to the end", Shape(Cat({Op(13, W({26})), kRet}))},
+        {"jump into the header", Shape(Cat({Op(8, W({4})), kRet}))},
+        {"goto backwards", Shape(Cat({kRet, Op(13, W({22})), kRet}), Header{.main = 21})},
+        {"case entry backwards", Shape(Cat({kRet, Op(36, Cat({W({0}), {1}, W({22})})), kRet}), Header{.main = 21})},
+        {"switch past the code", Shape(Cat({Op(32, W({2})), kRet, kRet}))},
+        {"case table of no entries", Shape(Cat({Op(36, Cat({W({0}), {0}})), kRet}))},
+        // Code that comes back to where it was.
         {"drawbetween to itself", Shape(Cat({Op(93, Cat({W({22}), D(0), D(10)})), kRet}))},
         {"back-face test looping back", Shape(Cat({point, Op(7, W({0x10, 0x10, 0x10, 22})), kRet}))},
         {"bitsoff looping back", Shape(Cat({point, Op(77, Cat({{0}, W({22, 0}), {0}})), kRet}))},
@@ -307,6 +321,12 @@ std::vector<Hostile> HostileShapes() {
         {"subroutines calling each other", Shape(Cat({Op(8, W({26})), kRet, Op(8, W({30})), kRet, Op(8, W({26})), kRet}))},
         {"subroutine table calling itself", Shape(Cat({Op(67, W({1, 22})), kRet}))},
     };
+    for (const Hostile& h : allowed) {
+        RestartShapes();
+        WriteShape(1, h.file);
+        EXPECT_NE(g_ShapeManager.GetShape(1), nullptr) << h.name;
+        EXPECT_TRUE(g_ShapeManager.Loaded(1)) << h.name;
+    }
 }
 
 TEST_F(ShapesTest, EveryHostileShapeEndsInTheLoadersReport) {

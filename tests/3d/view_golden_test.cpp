@@ -19,6 +19,9 @@ namespace {
 
 using namespace testscene;
 
+constexpr int16_t kLookLeft = 0x4000;     // the camera's heading offset
+constexpr uint16_t kLeftWingDown = 0xE000;
+
 class ViewGoldenTest : public DemoSceneTest {
 protected:
     ViewGoldenTest() : DemoSceneTest("brvview-", "views.txt") {}
@@ -51,6 +54,34 @@ TEST_F(ViewGoldenTest, OutsideModes) {
         view.CopyTicks();
         view.RunCamera();
         ASSERT_EQ(view.viewMode, r.mode);
+        g_FrameRenderer.RenderItemsFrame(w.get(), &grid, &view);
+        Check(r.name);
+    }
+}
+
+// A look to the left from the cockpit turns about the aircraft's own axes:
+// level, the aircraft beside it stands on the horizontal middle line with
+// the lorries below out of sight; banked 45 degrees (left wing down) the
+// look runs along the lowered wing, down onto the lorries, which stand in
+// a level row (the view is not rolled).
+TEST_F(ViewGoldenTest, ASideLookFromTheCockpitFollowsTheBank) {
+    Aircraft* own = AddAircraft(kAt, kHeightAbove, kAt, 0x0000);
+    AddAircraft(kAt - 3000, kHeightAbove, kAt, 0x0000);
+    for (int32_t dz : {-1500, 0, 1500}) AddItem(100, kAt - 3000, kHeightAbove - 3000, kAt + dz);
+    struct Row {
+        const char* name;
+        uint16_t roll;
+    };
+    for (const Row& r : {Row{"view_side_look_level", 0}, Row{"view_side_look_banked", kLeftWingDown}}) {
+        SCOPED_TRACE(r.name);
+        own->roll = r.roll;
+        std::fill(pixels.begin(), pixels.end(), kSky);
+        view.AttachToPlayer(own);
+        view.smoothing = 0;
+        view.InstallMode(ViewSelector::kCockpitMode1);
+        view.camera.heading = kLookLeft;
+        view.CopyTicks();
+        view.RunCamera();
         g_FrameRenderer.RenderItemsFrame(w.get(), &grid, &view);
         Check(r.name);
     }

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "3d/3dcode.h"
+#include "3d/fixmath.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/settings.h"
+#include "H/wrap.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
 #include "general/keyboard.h"
@@ -138,6 +140,36 @@ TEST_F(ViewTest, RestrictedTargetingCountsOnlyAircraftAhead) {
     e->heading = 0;
     Press({0x84});
     EXPECT_EQ(view.target, e);
+}
+
+// The candidate's own frame is the one its shape is drawn in: its nose
+// points along ObjectMatrix(h, p, r) x (0, 0, 1). The search turns the
+// world into that frame with EyeMatrix(-h, -p, -r), the transpose of that
+// rotation, so an aircraft flying with the own aircraft behind its drawn
+// nose counts, and one whose mirrored nose (the frame of EyeMatrix(h, p,
+// r)) points at the own aircraft does not.
+TEST_F(ViewTest, RestrictedTargetingLooksAlongTheCandidatesDrawnNose) {
+    g_Settings.optionSetB = 0x0010;
+    struct Case {
+        uint16_t h, p, r;
+    } cases[] = {{0x3000, 0, 0}, {0xD000, 0, 0}, {0x3000, 0x1000, 0x0800}, {0x6000, 0xF000, 0x3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.h << " " << c.p << " " << c.r);
+        for (bool mirrored : {false, true}) {
+            const Matrix3 m = mirrored ? FixedMath::ObjectMatrix(wrap::U16(-c.h), wrap::U16(-c.p), wrap::U16(-c.r))
+                                       : FixedMath::ObjectMatrix(c.h, c.p, c.r);
+            const Vector3 nose = FixedMath::Transform(m, {0, 0, 8000});
+            Aircraft* e = Plane(kBase + nose.x, kHeight + nose.y, kBase + nose.z, 2);
+            e->heading = c.h;
+            e->pitch = c.p;
+            e->roll = c.r;
+            view.found[1] = nullptr;
+            view.target = nullptr;
+            Press({0xE4});
+            EXPECT_EQ(view.target, mirrored ? nullptr : e) << (mirrored ? "mirrored" : "drawn");
+            e->SetDestroyed(true);  // out of the next search
+        }
+    }
 }
 
 // The notice byte each key sequence leaves.

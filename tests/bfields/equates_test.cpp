@@ -1,6 +1,8 @@
 // The game's address equates reach the live career record and the game
-// globals: the demo's recipe 2005 prints the start set's targets, the
-// current mission event's UID and the campaign counter.
+// globals: the demo's recipe 2705 prints the start set's targets, the
+// current mission event's UID and the campaign counter; the first
+// mission's description (2706) names the squadron's base through the
+// mission record and its offset equate.
 #include "bfields/equates.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,22 @@ TEST_F(CareerEquatesTest, RecipeShowsTheStartSetAndTheCampaignCounter) {
     r.SetI16(career::kCampaignCounter, 13);
     EXPECT_EQ(Take(Texts().BuildText(0x2705)),
               "Targets: 288, 257, 258, 259, 260 and the supply depot at Brancourt; mission 13th");
+}
+
+TEST_F(CareerEquatesTest, TheFirstMissionNamesTheBaseThroughTheMissionRecord) {
+    databuild::TextCompiler compiler;
+    std::string error;
+    ASSERT_TRUE(compiler.ReadFolder(fs::path(BRV_SOURCE_DIR) / "data" / "texts", &error)) << error;
+    WriteCompiled(compiler, false);
+    Start();
+    CareerRecord& r = g_Career.live;
+    r.SetU16(career::kBaseUid, 0x050);
+    r.SetU16(career::kHomePoint, 0x051);  // beside the base's word: not part of its UID
+    EXPECT_EQ(Take(Texts().BuildText(0x2706)),
+              "Fly a patrol along the front from the aerodrome at Beauvois and report what you see.");
+    r.SetU16(career::kBaseUid, 0x011);
+    EXPECT_EQ(Take(Texts().BuildText(0x2706)),
+              "Fly a patrol along the front from the supply depot at Brancourt and report what you see.");
 }
 
 }  // namespace

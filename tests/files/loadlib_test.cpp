@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "H/codelib.h"
+#include "files/digest.h"
+#include "files/preload.h"
 #include "hardware/hardpub.h"
 #include "input/analpub.h"
 #include "support/fatal.h"
@@ -327,6 +332,102 @@ TEST_F(LoadLibraryFileTest, ScreenLibraryFileInTheAnalogueCodeSpace) {
                                          codelib::kFlipLibrary);
     EXPECT_EQ(std::memcmp(end, "MERVOLIB", 8), 0);
     EXPECT_TRUE(g_FileManager.IsCached(codelib::kFlipLibrary, 0));
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// SHA-256 against the standard's known answers: empty, one block, two
+// blocks, and a length whose mark and length need a second block.
+TEST(DigestTest, KnownAnswers) {
+    auto hex = [](const std::string& text) {
+        Digest d = Sha256(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        std::string out;
+        char two[3];
+        for (uint8_t b : d) {
+            std::snprintf(two, sizeof two, "%02x", b);
+            out += two;
+        }
+        return out;
+    };
+    EXPECT_EQ(hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(hex(std::string(1000, 'a')), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
+}
+
+// The shipped table holds the digest of each library the demo places, and
+// each library of the demo loads under it.
+TEST(DigestTest, TheShippedTableIsTheBuiltLibraries) {
+    ASSERT_EQ(ShippedLibraries().size(), 9u);
+    for (const fs::path& p : fs::directory_iterator(BRV_BINARY_DIR "/drivers")) {
+        if (p.extension() != ".drv") continue;
+        std::string bytes = testfiles::ReadBytes(p);
+        Digest d = Sha256(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_TRUE(std::any_of(ShippedLibraries().begin(), ShippedLibraries().end(),
+                                [&](const LibraryDigest& l) { return l.digest == d; }))
+            << p;
+    }
+}
+
+// A library file that is not the one the program was built with is refused
+// by name before any of it is copied or run: the demo's mouse library with
+// bit 6 of byte 199 flipped (a flip that crashed the game on the way to the
+// title). A test that loads a library of its own hands the loader a table
+// of its own, and the same file then passes the check.
+class DamagedLibraryTest : public testscreen::ScreenTest {
+protected:
+    DamagedLibraryTest() {
+        copy_ = fs::temp_directory_path() / ("brvdrv-" + std::to_string(::getpid()));
+        fs::remove_all(copy_);
+        fs::copy(BRV_BINARY_DIR "/demo/game", copy_, fs::copy_options::recursive);
+        copyText_ = copy_.string();
+        driveC = copyText_.c_str();
+        library_ = copy_ / "SYSTEM" / "RODENT.DRV";
+        std::string bytes = testfiles::ReadBytes(library_);
+        bytes[199] = static_cast<char>(bytes[199] ^ 0x40);
+        testfiles::WriteBytes(library_, bytes);
+    }
+    ~DamagedLibraryTest() override {
+        SetLibraryDigests({});
+        fs::remove_all(copy_);
+    }
+    uint8_t* LoadMouse(CodeSlot& slot) {
+        return CodeSlot::LoadLibrary(slot, AnalogueCodeSpace(), InputDriverKeycode(), codelib::kMouseLibrary);
+    }
+    fs::path copy_, library_;
+    std::string copyText_;
+};
+
+TEST_F(DamagedLibraryTest, AFlippedByteIsRefusedByName) {
+    const std::vector<uint8_t> space(AnalogueCodeSpace(), AnalogueCodeSpace() + 64);
+    CodeSlot slot;
+    FatalExit e = ExpectFatal([&] { LoadMouse(slot); });
+    EXPECT_EQ(e.location, "C:files\\loadlib.cpp");
+    EXPECT_EQ(e.message, "Driver library RODENT.DRV is damaged or not this program's");
+    EXPECT_EQ(slot.Base, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(AnalogueCodeSpace(), AnalogueCodeSpace() + 64), space);  // nothing copied
+    EXPECT_EQ(g_FileManager.inUseList, nullptr);
+
+    // A file number the table does not know is no library either.
+    e = ExpectFatal([&] { CodeSlot::LoadLibrary(slot, AnalogueCodeSpace(), InputDriverKeycode(), kPreloadListFile); });
+    EXPECT_EQ(e.message, "Driver library PRELOAD.TXT is damaged or not this program's");
+
+    // The same file under a table made from it.
+    const std::string bytes = testfiles::ReadBytes(library_);
+    const LibraryDigest own[] = {
+        {codelib::kMouseLibrary, Sha256(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())}};
+    SetLibraryDigests(own);
+    EXPECT_NE(LoadMouse(slot), nullptr);
+    EXPECT_EQ(slot.Base, AnalogueCodeSpace());
+    CodeSlot::Unlock(slot);
+    // The shipped table is back with an empty one: the flipped file is refused again.
+    SetLibraryDigests({});
+    ExpectFatal([&] { LoadMouse(slot); });
 }
 
 }  // namespace

@@ -47,15 +47,15 @@ protected:
 };
 
 // Enter during the opening video; on the title the focus starts on the
-// quick missions: the next button is the options, the one after it (round
-// the ring) the quit button.
+// quick missions: Up takes it to the options, and once more (round the
+// ring) to the quit button.
 constexpr char kQuitScript[] =
     "500 key 1c press\n"
     "550 key 1c release\n"
-    "1500 key 50 press\n"
-    "1550 key 50 release\n"
-    "2000 key 50 press\n"
-    "2050 key 50 release\n"
+    "1500 key 48 press\n"
+    "1550 key 48 release\n"
+    "2000 key 48 press\n"
+    "2050 key 48 release\n"
     "2500 key 1c press\n"
     "2550 key 1c release\n";
 
@@ -97,14 +97,14 @@ TEST_F(BrvRun, TheNextRunReadsTheSettingsBack) {
 TEST_F(BrvRun, TheJoystickIsCalibratedAndKeptInTheSettings) {
     std::string script =
         "500 key 1c press\n550 key 1c release\n"          // past the opening video
-        "1500 key 50 press\n1550 key 50 release\n"        // the options
+        "1500 key 48 press\n1550 key 48 release\n"        // the options
         "2000 key 1c press\n2050 key 1c release\n"
-        "3000 key 48 press\n3050 key 48 release\n"        // the control options
+        "3000 key 50 press\n3050 key 50 release\n"        // the control options
         "3500 key 1c press\n3550 key 1c release\n"
-        "4500 key 48 press\n4550 key 48 release\n"        // OK, then the joystick
-        "5000 key 48 press\n5050 key 48 release\n"
+        "4500 key 50 press\n4550 key 50 release\n"        // OK, then the joystick
+        "5000 key 50 press\n5050 key 50 release\n"
         "5500 key 1c press\n5550 key 1c release\n"
-        "6000 key 50 press\n6050 key 50 release\n"        // OK
+        "6000 key 48 press\n6050 key 48 release\n"        // OK
         "6500 key 1c press\n6550 key 1c release\n"
         // The set-up: at rest, then the whole travel, then the third phase.
         "7000 stick 0 0\n7000 stick 1 0\n"
@@ -113,9 +113,9 @@ TEST_F(BrvRun, TheJoystickIsCalibratedAndKeptInTheSettings) {
         "8900 stick 1 32767\n9200 stick 1 -32768\n9500 stick 1 0\n"
         "10000 stickbutton 1 press\n10200 stickbutton 1 release\n"
         "11000 stickbutton 1 press\n11200 stickbutton 1 release\n"
-        "12000 key 50 press\n12050 key 50 release\n"      // back
+        "12000 key 48 press\n12050 key 48 release\n"      // back
         "12500 key 1c press\n12550 key 1c release\n"
-        "13500 key 50 press\n13550 key 50 release\n"      // quit
+        "13500 key 48 press\n13550 key 48 release\n"      // quit
         "14000 key 1c press\n14050 key 1c release\n";
     ASSERT_EQ(Run(script), 0) << out << err;
     EXPECT_NE(out.find("Compiled Jan 09 1997"), std::string::npos) << out << err;
@@ -168,9 +168,9 @@ std::string KeyScript(const std::string& keys) {
 // Options; flight options: the first toggle (bit 2), then OK or cancel;
 // game options: the skill choice, then OK or cancel; back; quit.
 std::string OptionsScript(bool ok) {
-    const std::string flight = ok ? "48 48 1c 50 1c " : "48 48 1c 50 50 1c ";
-    const std::string game = ok ? "48 48 48 48 1c 50 50 50 1c " : "48 48 48 48 1c 50 50 50 50 1c ";
-    return KeyScript("50 1c 48 48 1c " + flight + "48 1c " + game + "50 50 50 1c 50 1c ");
+    const std::string flight = ok ? "50 50 1c 48 1c " : "50 50 1c 48 48 1c ";
+    const std::string game = ok ? "50 50 50 50 1c 48 48 48 1c " : "50 50 50 50 1c 48 48 48 48 1c ";
+    return KeyScript("48 1c 50 50 1c " + flight + "50 1c " + game + "48 48 48 1c 48 1c ");
 }
 
 class BrvOptionsRun : public BrvRun {};

@@ -114,6 +114,37 @@ TEST_F(CopierTest, EachFolderIsMadeOncePerChangeOfFolder) {
     EXPECT_FALSE(CopyOneFile(s, 3));  // past the list
 }
 
+// Links on the disc or in the destination that lead out of their drive:
+// the disc's are not listed and not copied, the destination's are never
+// written through; what lies outside is untouched.
+TEST_F(CopierTest, TheCopierNeverCopiesThroughALinkOutOfItsDrive) {
+    const fs::path outside = root_ / "OUTSIDE";
+    WriteBytes(outside / "SECRET", "secret");
+    fs::create_symlink(outside / "SECRET", Disc() / "A" / "LINKED");
+    InstallState listing;
+    listing.ListDirectory("A\\");
+    std::vector<std::string> listed;
+    for (uint32_t i = 0; i < listing.FileCount(); ++i) listed.push_back(listing.File(i));
+    EXPECT_EQ(listed, (std::vector<std::string>{"A\\F1", "A\\F2"}));
+    InstallState s;
+    s.AddFile("A\\LINKED");
+    InstallFault fault = InstallFault::None;
+    EXPECT_FALSE(CopyOneFile(s, 0, &fault));
+    EXPECT_EQ(fault, InstallFault::SourceMissing);
+    EXPECT_FALSE(fs::exists(Installed() / "A" / "LINKED"));
+
+    // The destination's folder B is a link to the outside.
+    fs::create_directories(Installed());
+    fs::create_directory_symlink(outside, Installed() / "B");
+    InstallState t;
+    t.AddFile("B\\F3");
+    EXPECT_FALSE(CopyOneFile(t, 0, &fault));
+    EXPECT_EQ(fault, InstallFault::NoFolder);
+    EXPECT_FALSE(fs::exists(outside / "F3"));
+    EXPECT_EQ(ReadBytes(outside / "SECRET"), "secret");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator{}), 1);
+}
+
 TEST_F(CopierTest, MakePathMakesEachLevelAndReportsTheLast) {
     EXPECT_TRUE(MakePath("C:\\MERVO\\BRV\\X"));
     EXPECT_TRUE(fs::is_directory(Drive('C') / "MERVO" / "BRV" / "X"));

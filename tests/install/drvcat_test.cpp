@@ -286,7 +286,14 @@ TEST_F(SoundModelTest, WritingASettingsFile) {
     std::strcpy(entry.name, "Mixer Card");
     entry.chosen = {0x220, 7, 1, 5, {}};
     const fs::path file = Drive('C') / "TEST.INI";
+    // The file reaches the disk before it takes the name, the folder after.
+    std::vector<std::string> journal;
+    Dos().SetJournal(&journal);
     ASSERT_TRUE(WriteDriverIni(&entry, "C:\\TEST.INI"));
+    Dos().SetJournal(nullptr);
+    const std::string c = Drive('C').string();
+    EXPECT_EQ(journal, (std::vector<std::string>{"commit " + c + "/TEST.$$$", "rename " + c + "/TEST.$$$ " + c + "/TEST.INI",
+                                                 "commit " + c}));
     EXPECT_EQ(ReadBytes(file),
               ";\r\n;Miles Design Audio Interface Library V3.04 of 6-Mar-96\r\n;\r\n\r\n"
               "DEVICE      Mixer Card\r\nDRIVER      MIXCARD.DIG\r\nIO_ADDR     220h\r\nIRQ         7\r\n"

@@ -90,10 +90,11 @@ TEST_F(InstallStateTest, EachSizeListsTheDirectoriesOfItsBaseDirectories) {
         std::vector<std::string> listed;
         std::vector<std::string> absent;
     };
+    // The disc's ROOTS.DIR is never listed: the install writes its own.
     const Case cases[] = {
-        {1, {".\\ROOTS.DIR", ".\\DIR.DIR", "SYSTEM\\DEEP\\A.DAT"}, {"ONE\\B.DAT", "TWO\\C.DAT"}},
-        {2, {".\\ROOTS.DIR", "SYSTEM\\DEEP\\A.DAT", "ONE\\B.DAT"}, {"TWO\\C.DAT"}},
-        {3, {".\\ROOTS.DIR", "SYSTEM\\DEEP\\A.DAT", "ONE\\B.DAT", "TWO\\C.DAT"}, {}},
+        {1, {".\\DIR.DIR", "SYSTEM\\DEEP\\A.DAT"}, {".\\ROOTS.DIR", "ONE\\B.DAT", "TWO\\C.DAT"}},
+        {2, {".\\DIR.DIR", "SYSTEM\\DEEP\\A.DAT", "ONE\\B.DAT"}, {".\\ROOTS.DIR", "TWO\\C.DAT"}},
+        {3, {".\\DIR.DIR", "SYSTEM\\DEEP\\A.DAT", "ONE\\B.DAT", "TWO\\C.DAT"}, {".\\ROOTS.DIR"}},
     };
     InstallState s;
     uint64_t bytes[4] = {};

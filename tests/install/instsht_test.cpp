@@ -35,6 +35,12 @@ namespace fs = std::filesystem;
 using testfiles::ReadBytes;
 using testfiles::WriteBytes;
 
+// The installed ROOTS.DIR while the game runs from the disc: base
+// directory 0 is the install directory only for ROOTS.DIR and DIR.DIR, and
+// its directories lie below base directory 1, the disc.
+const std::string kFromDisc =
+    "0\t\t.\\.\r\n1\t\tD:\\BRV\\.\r\n2\t\tD:\\BRV\\.\r\n3\t\tD:\\BRV\\.\r\n4\t1\tSYSTEM\r\n";
+
 class InstallSheetTest : public testsheets::SheetTest {
 protected:
     void SetUp() override {
@@ -377,9 +383,11 @@ TEST_F(InstallSheetTest, FaultsKeepTheSheetAndTheDisc) {
         EXPECT_EQ(Top(), s);
         EXPECT_EQ(s->status, c.status);
         EXPECT_EQ(Snapshot(root_ / "D"), disc);
-        // ROOTS.DIR may have been copied; it is never rewritten.
-        if (fs::exists(Destination() / "ROOTS.DIR"))
-            EXPECT_EQ(ReadBytes(Destination() / "ROOTS.DIR"), ReadBytes(root_ / "D" / "BRV" / "ROOTS.DIR"));
+        // The disc's ROOTS.DIR is never copied; the one written before the
+        // copy runs the game from the disc, and only a finished copy rewrites it.
+        if (fs::exists(Destination() / "ROOTS.DIR")) {
+            EXPECT_EQ(ReadBytes(Destination() / "ROOTS.DIR").substr(0, kFromDisc.size()), kFromDisc);
+        }
         for (const auto& e : fs::recursive_directory_iterator(root_ / "C"))
             EXPECT_EQ(e.path().filename().string().find("INSTCPY"), std::string::npos) << e.path();
         Dos().SetWriteProtected("C:\\MERVO\\BRV\\TEXT", false);
@@ -391,6 +399,37 @@ TEST_F(InstallSheetTest, FaultsKeepTheSheetAndTheDisc) {
         fs::remove_all(root_ / "D");
         fs::copy(fs::path(BRV_BINARY_DIR) / "demo" / "cd", root_ / "D", fs::copy_options::recursive);
     }
+}
+
+// An install cut short (cancelled after a few files) leaves a tree whose
+// ROOTS.DIR runs the game from the disc, never the disc's own ROOTS.DIR.
+// A second install completes it: the installed ROOTS.DIR is then the one
+// the builder's installed game has.
+TEST_F(InstallSheetTest, AnInterruptedInstallIsCompletedByASecondOne) {
+    InstallSheet* s = Open();
+    ASSERT_NE(s, nullptr);
+    Press(s, s->optionElement, 1);   // option 3: every directory
+    InstallSheet::StartInstall(s, nullptr);
+    RunFrames(6);
+    ASSERT_NE(dynamic_cast<CopyProgressFrame*>(Top()), nullptr);
+    Press(Top(), At(Top(), 23760, 17360));   // cancel
+    EXPECT_EQ(Top(), s);
+    EXPECT_EQ(s->status, kNotFinished);
+    const std::string roots = ReadBytes(Destination() / "ROOTS.DIR");
+    EXPECT_EQ(roots.substr(0, kFromDisc.size()), kFromDisc);
+    EXPECT_NE(roots.find("\r\n13\t3\tQUAD\\.\r\n"), std::string::npos);
+
+    // The install again: it runs through.
+    ClearTree();
+    s = Open();
+    ASSERT_NE(s, nullptr);
+    Press(s, s->optionElement, 1);
+    InstallSheet::StartInstall(s, nullptr);
+    RunFrames(1);
+    CopyFrames();
+    RunFrames(1);
+    EXPECT_NE(dynamic_cast<SoundConfigSheet*>(TopSheet), nullptr);
+    EXPECT_EQ(ReadBytes(Destination() / "ROOTS.DIR"), ReadBytes(fs::path(BRV_BINARY_DIR) / "demo" / "game" / "ROOTS.DIR"));
 }
 
 TEST_F(InstallSheetTest, TheScreensLookAsTheyDid) {

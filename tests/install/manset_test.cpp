@@ -334,6 +334,16 @@ TEST_F(ManualTest, TheMusicTestSendsItsSequenceToTheSinkAndEnds) {
     RunFrames(2);
     auto* confirm = dynamic_cast<DriverConfirmSheet*>(Top());
     ASSERT_NE(confirm, nullptr);
+    // The test button offers the test, the line under the name says that
+    // the driver is set, and the playing sheet how to stop the test.
+    EXPECT_TRUE(PrintedRef(119));
+    EXPECT_TRUE(PrintedRef(118));
+    const std::string button = g_TextManager->GetString(119), line = g_TextManager->GetString(118);
+    const std::string playing = g_TextManager->GetString(117);
+    EXPECT_NE(button.find("test"), std::string::npos) << button;
+    EXPECT_EQ(button.find("is set"), std::string::npos) << button;
+    EXPECT_NE(line.find("is set"), std::string::npos) << line;
+    EXPECT_NE(playing.find("stop"), std::string::npos) << playing;
     sink.events.clear();
     DriverConfirmSheet::Test(confirm, nullptr);
     RunFrames(2);

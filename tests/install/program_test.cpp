@@ -49,13 +49,13 @@ TEST(InstallProgram, StartsWithADigIniTheCardRefuses) {
     testfiles::WriteBytes(game / "SYSTEM" / "SOUNDCFG" / "DIG.INI",
                           soundfmt::DriverIni("Digital Mixer (16-bit)", "MIXER.DIG", 0x240, 7, 3, -1));
     // The sound configuration opens with the music row in focus; five times
-    // Shift Tab reach cancel, Enter takes it and Enter again the final
-    // sheet's button.
+    // Tab (down, round the ring) reach cancel, Enter takes it and Enter
+    // again the final sheet's button.
     fs::path script = game / "leave.txt";
-    std::string keys = "2000 key 2a press\n";
+    std::string keys;
     for (int i = 0; i < 5; ++i)
         keys += std::to_string(2020 + 40 * i) + " key 0f press\n" + std::to_string(2040 + 40 * i) + " key 0f release\n";
-    keys += "2300 key 2a release\n2400 key 1c press\n2450 key 1c release\n3000 key 1c press\n3050 key 1c release\n";
+    keys += "2400 key 1c press\n2450 key 1c release\n3000 key 1c press\n3050 key 1c release\n";
     testfiles::WriteBytes(script, keys);
     ProgramRun install = RunIn(game, "install", script.string());
     EXPECT_EQ(install.status, 0) << install.out;
@@ -90,18 +90,19 @@ TEST(InstallProgram, ChoosesTheDigitalDriverByHandTestsItAndBrvStartsWithIt) {
     fs::path dig = game / "SYSTEM" / "SOUNDCFG" / "DIG.INI";
     fs::remove(dig);  // no digital driver chosen yet
     const std::string tab = "0f", enter = "1c";
-    // The root opens on the music row: Tab three times reaches the digital
-    // value, which opens the list; Shift Tab reaches its first row (the
-    // 16-bit mixer, whose suggested settings are the card's), Enter; on the
-    // settings sheet Tab reaches manual settings; on the manual sheet Shift
-    // Tab reaches TEST, whose sound plays to its end; then Tab twice to OK.
-    // Back on the root Shift Tab reaches OK; Enter on the final sheet ends.
-    std::string keys = KeyScript({{2000, tab}, {2100, tab}, {2200, tab}, {2300, enter},
-                                  {2500, "shift+" + tab}, {2700, enter},
+    // The root opens on the music row: Shift Tab three times (up, round the
+    // ring) reaches the digital value, which opens the list on its first
+    // row (the 16-bit mixer, whose suggested settings are the card's),
+    // Enter; the settings sheet opens on the detected settings, Tab reaches
+    // manual settings; on the manual sheet Tab reaches TEST, whose sound
+    // plays to its end; then Shift Tab twice to OK. Back on the root Tab
+    // reaches OK; Enter on the final sheet ends.
+    std::string keys = KeyScript({{2000, "shift+" + tab}, {2100, "shift+" + tab}, {2200, "shift+" + tab},
+                                  {2300, enter}, {2700, enter},
                                   {2900, tab}, {3000, enter},
-                                  {3200, "shift+" + tab}, {3400, enter},
-                                  {5000, tab}, {5100, tab}, {5200, enter},
-                                  {5400, "shift+" + tab}, {5600, enter}, {6000, enter}});
+                                  {3200, tab}, {3400, enter},
+                                  {5000, "shift+" + tab}, {5100, "shift+" + tab}, {5200, enter},
+                                  {5400, tab}, {5600, enter}, {6000, enter}});
     fs::path script = game / "manual.txt";
     testfiles::WriteBytes(script, keys);
     ProgramRun install = RunIn(game, "install", script.string());
@@ -149,16 +150,16 @@ TEST(InstallProgram, InstallsTheDemoDiscAndTheGameRunsFromTheResult) {
         fs::path c = fs::temp_directory_path() / ("brvhd-" + std::to_string(::getpid()) + (large ? "-3" : "-2"));
         fs::remove_all(c);
         fs::create_directories(c);
-        // The install sheet opens on the destination: Shift Tab reaches the
-        // size label (Enter: the next size), twice more the install button.
-        // The copy is done well before 40 s; the sound configuration then
-        // has its cancel in focus (the pointer stayed there): Tab reaches
+        // The install sheet opens on the destination: Tab reaches the size
+        // label (Enter: the next size), twice more the install button. The
+        // copy is done well before 40 s; the sound configuration then has
+        // its cancel in focus (the pointer stayed there): Shift Tab reaches
         // OK, and Enter on the final sheet ends.
         std::vector<std::pair<int, std::string>> keys;
-        if (large) keys = {{2000, "shift+" + tab}, {2200, enter}};
-        keys.insert(keys.end(), {{2400, "shift+" + tab}, {2450, "shift+" + tab}, {2600, enter},
-                                 {40000, tab}, {40300, enter}, {41000, enter}});
-        if (!large) keys.insert(keys.begin(), {2000, "shift+" + tab});
+        if (large) keys = {{2000, tab}, {2200, enter}};
+        keys.insert(keys.end(), {{2400, tab}, {2450, tab}, {2600, enter},
+                                 {40000, "shift+" + tab}, {40300, enter}, {41000, enter}});
+        if (!large) keys.insert(keys.begin(), {2000, tab});
         fs::path script = c.parent_path() / (c.filename().string() + ".txt");
         testfiles::WriteBytes(script, KeyScript(keys));
         ProgramRun install = RunWithDisc(disc, c, "install", script.string(), 300);
@@ -189,13 +190,57 @@ TEST(InstallProgram, InstallsTheDemoDiscAndTheGameRunsFromTheResult) {
         fs::path mdi = game / "SYSTEM" / "SOUNDCFG" / "MDI.INI";
         std::string standard = testfiles::ReadBytes(mdi);
         testfiles::WriteBytes(mdi, standard + "; a line of our own\r\n");
-        testfiles::WriteBytes(script, KeyScript({{2000, tab}, {2100, tab}, {2300, enter}, {3000, enter}}));
+        testfiles::WriteBytes(script,
+                              KeyScript({{2000, "shift+" + tab}, {2100, "shift+" + tab}, {2300, enter}, {3000, enter}}));
         ProgramRun sound = RunWithDisc(game, c, "install", script.string(), 300);
         EXPECT_EQ(sound.status, 0) << sound.out;
         EXPECT_EQ(testfiles::ReadBytes(mdi), standard);
         fs::remove_all(c);
         fs::remove(script);
     }
+}
+
+// The install program powered off in the middle of its copy: the tree it
+// leaves runs the game from the disc (its ROOTS.DIR puts every directory
+// of the game on the disc; the disc's own ROOTS.DIR is never copied), and
+// the install run again completes it.
+TEST(InstallProgram, AnInterruptedInstallRunsFromTheDiscUntilASecondOneCompletesIt) {
+    const fs::path disc = fs::path(BRV_BINARY_DIR) / "demo" / "cd" / "BRV";
+    const std::string tab = "0f", enter = "1c";
+    fs::path c = fs::temp_directory_path() / ("brvcut-" + std::to_string(::getpid()));
+    fs::remove_all(c);
+    fs::create_directories(c);
+    const fs::path game = c / "MERVO" / "BRV";
+    fs::path script = c.parent_path() / (c.filename().string() + ".txt");
+    // Install (option 2) at 2.6 s; the power goes at 3 s, a few files in.
+    testfiles::WriteBytes(script, KeyScript({{2000, "shift+" + tab}, {2400, "shift+" + tab},
+                                             {2450, "shift+" + tab}, {2600, enter}}));
+    ProgramRun cut = RunWithDisc(disc, c, "install", script.string(), 3);
+    EXPECT_EQ(cut.status, 0) << cut.out;
+    const std::string roots = testfiles::ReadBytes(game / "ROOTS.DIR");
+    const std::string fromDisc =
+        "0\t\t.\\.\r\n1\t\tD:\\BRV\\.\r\n2\t\tD:\\BRV\\.\r\n3\t\tD:\\BRV\\.\r\n4\t1\tSYSTEM\r\n";
+    EXPECT_EQ(roots.substr(0, fromDisc.size()), fromDisc) << roots;
+    EXPECT_FALSE(fs::exists(game / "SHAPES"));  // the copy did not get that far
+    ProgramRun brv = RunWithDisc(game, c, "brv /f", "", 3);
+    EXPECT_EQ(brv.status, 0) << brv.out;
+    EXPECT_EQ(brv.out.find("ERROR"), std::string::npos) << brv.out;
+    EXPECT_EQ(brv.out.find("\t.\\.\\SYSTEM\\"), std::string::npos);  // nothing read from the install yet
+    EXPECT_NE(brv.out.find("D:\\BRV\\.\\SYSTEM\\"), std::string::npos);
+
+    // The install again, through to its end, as the first test's option 2.
+    testfiles::WriteBytes(script, KeyScript({{2000, "shift+" + tab}, {2400, "shift+" + tab}, {2450, "shift+" + tab},
+                                             {2600, enter}, {40000, tab}, {40300, enter}, {41000, enter}}));
+    ProgramRun again = RunWithDisc(disc, c, "install", script.string(), 300);
+    EXPECT_EQ(again.status, 0) << again.out;
+    const std::string done = testfiles::ReadBytes(game / "ROOTS.DIR");
+    const std::string installed = "0\t\t.\\.\r\n1\t\t.\\.\r\n2\t\tD:\\BRV\\.\r\n3\t\tD:\\BRV\\.\r\n";
+    EXPECT_EQ(done.substr(0, installed.size()), installed) << done;
+    brv = RunWithDisc(game, c, "brv /f", "", 3);
+    EXPECT_EQ(brv.status, 0) << brv.out;
+    EXPECT_NE(brv.out.find("\t.\\.\\SYSTEM\\"), std::string::npos);
+    fs::remove_all(c);
+    fs::remove(script);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ protected:
         SmallDisc();
         fs::create_directories(Drive('D') / "XYZ");
         fs::copy(Drive('D') / "BRV", Drive('C') / "GAME", fs::copy_options::recursive);
+        // The rewrite reads the disc's ROOTS.DIR in the source folder.
+        fs::copy(Drive('D') / "BRV" / "ROOTS.DIR", Drive('D') / "XYZ" / "ROOTS.DIR");
         ASSERT_TRUE(Dos().SelectDrive(3));
         ASSERT_TRUE(Dos().ChangeDir("\\XYZ"));
         s.SetSource();
@@ -30,6 +32,7 @@ protected:
         EXPECT_EQ(fault, InstallFault::None);
     }
     fs::path Roots() const { return Drive('C') / "GAME" / "ROOTS.DIR"; }
+    fs::path DiscRoots() const { return Drive('D') / "XYZ" / "ROOTS.DIR"; }
     InstallFault Rewrite(InstallState& s) {
         InstallFault fault = InstallFault::None;
         Quietly([&] { fault = RewriteRoots(s); });
@@ -42,7 +45,15 @@ TEST_F(RootsTest, BaseDirectoriesAndDirectoryThirteen) {
     s.SetOption(2);
     SmallInstall(s);
     EXPECT_STREQ(s.Source(), "D:\\XYZ");
+    std::vector<std::string> journal;
+    Dos().SetJournal(&journal);
     EXPECT_EQ(Rewrite(s), InstallFault::None);
+    Dos().SetJournal(nullptr);
+    // POO.DIR reaches the disk before it takes the name, the folder after.
+    const std::string game = (Drive('C') / "GAME").string();
+    EXPECT_EQ(journal, (std::vector<std::string>{"commit " + game + "/POO.DIR",
+                                                 "rename " + game + "/POO.DIR " + game + "/ROOTS.DIR",
+                                                 "commit " + game}));
     std::string text = ReadBytes(Roots());
     const std::string first = "0\t\t.\\.\r\n1\t\t.\\.\r\n2\t\tD:\\XYZ\\.\r\n3\t\tD:\\XYZ\\.\r\n4\t0\tSYSTEM\r\n";
     EXPECT_EQ(text.substr(0, first.size()), first);
@@ -72,6 +83,7 @@ TEST_F(RootsTest, TheDemoDiscInstallsAsTheBuilderInstallsIt) {
     s.BuildFileList();
     s.SetListed(true);
     ASSERT_GT(s.FileCount(), 0u);
+    for (uint32_t i = 0; i < s.FileCount(); ++i) EXPECT_STRNE(s.File(i), "ROOTS.DIR");  // never copied as it is
     for (uint32_t i = 0; i < s.FileCount(); ++i) {
         InstallFault fault = InstallFault::None;
         EXPECT_TRUE(CopyOneFile(s, i, &fault)) << s.File(i) << " " << static_cast<int>(fault);
@@ -98,6 +110,8 @@ TEST_F(RootsTest, TheDemoDiscInstallsAsTheBuilderInstallsIt) {
     EXPECT_FALSE(RunsFromDisc());  // the install program now opens the sound configuration
 }
 
+// Disc files that do not read as ROOTS.DIR leave the installed ROOTS.DIR
+// as it was.
 TEST_F(RootsTest, OldFilesThatDoNotReadAsRootsDirStayAsTheyWere) {
     struct Case {
         const char* name;
@@ -121,7 +135,8 @@ TEST_F(RootsTest, OldFilesThatDoNotReadAsRootsDirStayAsTheyWere) {
         SCOPED_TRACE(c.name);
         InstallState s;
         SmallInstall(s);
-        WriteBytes(Roots(), c.text);
+        const std::string installed = ReadBytes(Roots());
+        WriteBytes(DiscRoots(), c.text);
         InstallFault fault = InstallFault::None;
         // The file manager starts again over the old file: that may end in
         // its own fatal report, never in anything worse.
@@ -131,7 +146,7 @@ TEST_F(RootsTest, OldFilesThatDoNotReadAsRootsDirStayAsTheyWere) {
             fault = InstallFault::ReadError;
         }
         EXPECT_EQ(fault, c.fault);
-        EXPECT_EQ(ReadBytes(Roots()), c.text);
+        EXPECT_EQ(ReadBytes(Roots()), installed);
         EXPECT_FALSE(fs::exists(Drive('C') / "GAME" / "POO.DIR"));
         EXPECT_FALSE(s.Complete());
         TearDown();

@@ -67,7 +67,7 @@ TEST_F(SoundSheetTest, CancelLeavesBothFilesAndEndsThroughTheFinalSheet) {
     ASSERT_NE(dynamic_cast<FinalSheet*>(TopSheet), nullptr);
     EXPECT_EQ(Dig(), dig);
     EXPECT_EQ(Mdi(), mdi);
-    EXPECT_TRUE(Printed("You can change the sound drivers again by running INSTALL in the game folder."));  // entry 1 of list 7681
+    EXPECT_TRUE(Printed("Run INSTALL in the game folder to change the drivers."));  // entry 1 of list 7681
     Sheet* final = TopSheet;
     At(final, 23840, 14920)->Press(final, At(final, 23840, 14920));
     EXPECT_FALSE(RunFrames(1));

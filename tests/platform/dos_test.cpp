@@ -398,4 +398,86 @@ TEST_F(DosTest, Int21DirectoryFunctions) {
     EXPECT_EQ(again.ax(), platform::kDosFileNotFound);
 }
 
+// Host links inside a drive's folder: one whose real place is outside the
+// folder (a file, a folder, a link that leads nowhere or round in a
+// circle) is not there for any operation, and listings leave it out; a
+// link that stays inside the drive works as its target does.
+TEST_F(DosTest, LinksNeverLeadOutOfTheDrive) {
+    const fs::path outside = root_ / "OUTSIDE";
+    WriteBytes(outside / "SECRET.TXT", "secret");
+    WriteBytes(Drive('C') / "IN" / "INNER.TXT", "inner");
+    fs::create_directory_symlink(outside, Drive('C') / "OUTDIR");
+    fs::create_symlink(outside / "SECRET.TXT", Drive('C') / "OUTFILE.TXT");
+    fs::create_symlink(outside / "NEW.TXT", Drive('C') / "DANGLING.TXT");
+    fs::create_symlink(Drive('C') / "LOOP.TXT", Drive('C') / "LOOP.TXT");
+    fs::create_directory_symlink(Drive('C') / "IN", Drive('C') / "INDIR");
+    fs::create_symlink(Drive('C') / "IN" / "INNER.TXT", Drive('C') / "INFILE.TXT");
+
+    struct Case {
+        const char* name;
+        bool (*run)(DosServices& dos);
+        uint16_t error;
+    } cases[] = {
+        {"read a file link", [](DosServices& d) { return d.Open("C:\\OUTFILE.TXT", "rb") != nullptr; }, platform::kDosFileNotFound},
+        {"read through a folder link", [](DosServices& d) { return d.Open("C:\\OUTDIR\\SECRET.TXT", "rb") != nullptr; }, platform::kDosPathNotFound},
+        {"write a file link", [](DosServices& d) { return d.Open("C:\\OUTFILE.TXT", "wb") != nullptr; }, platform::kDosAccessDenied},
+        {"write a dangling link", [](DosServices& d) { return d.Open("C:\\DANGLING.TXT", "wb") != nullptr; }, platform::kDosAccessDenied},
+        {"write a circle", [](DosServices& d) { return d.Open("C:\\LOOP.TXT", "wb") != nullptr; }, platform::kDosAccessDenied},
+        {"write through a folder link", [](DosServices& d) { return d.Open("C:\\OUTDIR\\NEW.TXT", "wb") != nullptr; }, platform::kDosPathNotFound},
+        {"delete a file link", [](DosServices& d) { return d.Remove("C:\\OUTFILE.TXT"); }, platform::kDosFileNotFound},
+        {"delete through a folder link", [](DosServices& d) { return d.Remove("C:\\OUTDIR\\SECRET.TXT"); }, platform::kDosPathNotFound},
+        {"rename from a link", [](DosServices& d) { return d.RenameReplace("C:\\OUTFILE.TXT", "C:\\MINE.TXT"); }, platform::kDosFileNotFound},
+        {"rename onto a link", [](DosServices& d) { return d.RenameReplace("C:\\IN\\INNER.TXT", "C:\\OUTFILE.TXT"); }, platform::kDosAccessDenied},
+        {"rename into a folder link", [](DosServices& d) { return d.Rename("C:\\IN\\INNER.TXT", "C:\\OUTDIR\\X.TXT"); }, platform::kDosPathNotFound},
+        {"make a folder in a link", [](DosServices& d) { return d.MakeDir("C:\\OUTDIR\\NEW"); }, platform::kDosPathNotFound},
+        {"change into a folder link", [](DosServices& d) { return d.ChangeDir("C:\\OUTDIR"); }, platform::kDosPathNotFound},
+        {"list a folder link", [](DosServices& d) { platform::FindData f; return d.FindFirst("C:\\OUTDIR\\*.*", 0, &f); }, platform::kDosPathNotFound},
+        {"commit a link", [](DosServices& d) { return d.Commit("C:\\OUTFILE.TXT"); }, platform::kDosFileNotFound},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.run(Dos())) << c.name;
+        EXPECT_EQ(Dos().LastError(), c.error) << c.name;
+    }
+    EXPECT_EQ(ReadBytes(outside / "SECRET.TXT"), "secret");
+    EXPECT_FALSE(fs::exists(outside / "NEW.TXT"));
+    EXPECT_FALSE(fs::exists(Drive('C') / "MINE.TXT"));
+    EXPECT_TRUE(fs::is_symlink(Drive('C') / "OUTFILE.TXT"));
+
+    // The listing holds the links that stay inside, and only those.
+    std::vector<std::string> names;
+    platform::FindData f;
+    for (bool more = Dos().FindFirst("C:\\*.*", platform::kAttrDirectory, &f); more; more = Dos().FindNext(&f))
+        names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"IN", "INDIR", "INFILE.TXT"}));
+    // Links inside the drive are followed.
+    EXPECT_EQ(Read("C:\\INFILE.TXT"), "inner");
+    EXPECT_EQ(Read("C:\\INDIR\\INNER.TXT"), "inner");
+    EXPECT_TRUE(Dos().ChangeDir("C:\\INDIR"));
+    // A drive whose folder is itself reached through a link is still that folder.
+    fs::create_directory_symlink(Drive('C'), root_ / "CLINK");
+    platform::MachineSettings s = platform::TheMachine().Settings();
+    s.drives[2] = (root_ / "CLINK").string();
+    platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
+    EXPECT_EQ(Read("C:\\INFILE.TXT"), "inner");
+    EXPECT_EQ(Read("C:\\OUTFILE.TXT"), "<none>");
+}
+
+// Commit brings a file or a folder to the disk; the journal shows each
+// commit and rename in order.
+TEST_F(DosTest, CommitAndTheJournal) {
+    WriteBytes(Drive('C') / "SAVES" / "A.TXT", "a");
+    std::vector<std::string> journal;
+    Dos().SetJournal(&journal);
+    EXPECT_TRUE(Dos().Commit("C:\\SAVES\\A.TXT"));
+    EXPECT_TRUE(Dos().RenameReplace("C:\\SAVES\\A.TXT", "C:\\SAVES\\B.TXT"));
+    EXPECT_TRUE(Dos().Commit("C:\\SAVES"));
+    EXPECT_TRUE(Dos().Commit("C:\\"));
+    EXPECT_FALSE(Dos().Commit("C:\\SAVES\\A.TXT"));
+    Dos().SetJournal(nullptr);
+    const std::string saves = (Drive('C') / "SAVES").string();
+    EXPECT_EQ(journal, (std::vector<std::string>{"commit " + saves + "/A.TXT",
+                                                 "rename " + saves + "/A.TXT " + saves + "/B.TXT",
+                                                 "commit " + saves, "commit " + Drive('C').string()}));
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -269,7 +271,112 @@ TEST_F(MachineTest, HostSignalsPowerTheMachineOff) {
         EXPECT_LT(m.Now(), platform::kSecond);
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
+        alarm(0);  // the watch's tick, which the service point made needless
+        std::signal(SIGALRM, SIG_DFL);
     }
+}
+
+// The power watch on a host time of the test's own: what the host timer
+// would see, without waiting.
+Nanos g_hostNow = 0;
+int g_endCode = 0;
+std::string g_endLine;
+Nanos FakeHost() { return g_hostNow; }
+void RecordEnd(int code, const char* line) {
+    g_endCode = code;
+    g_endLine = line;
+}
+
+class PowerWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_hostNow = 1000 * kSecond;
+        g_endCode = 0;
+        g_endLine.clear();
+        watch.Reset(FakeHost, RecordEnd);
+    }
+    // The host timer's ticks until `until` of host time, or until the watch
+    // ends the process; `service` says whether the program reaches a
+    // service point between ticks.
+    void Run(Nanos until, bool service) {
+        while (g_hostNow < until && g_endCode == 0) {
+            g_hostNow += kSecond / 4;
+            if (service) watch.ServicePoint();
+            watch.Tick();
+        }
+    }
+    platform::PowerWatch watch;
+};
+
+// A power-off asked for while the program loops without a service point:
+// the watch ends it two host seconds later, with its line and code.
+TEST_F(PowerWatchTest, AStuckLoopIsEndedTwoSecondsAfterThePowerOff) {
+    Run(g_hostNow + 10 * kSecond, false);
+    EXPECT_EQ(g_endCode, 0);  // nothing asked: a long computation is no fault
+    const Nanos asked = g_hostNow;
+    watch.Ask();
+    Run(g_hostNow + 10 * kSecond, false);
+    EXPECT_EQ(g_endCode, platform::PowerWatch::kStuckExit);
+    EXPECT_GE(g_hostNow - asked, platform::PowerWatch::kGrace);
+    EXPECT_LT(g_hostNow - asked, platform::PowerWatch::kGrace + kSecond / 2);
+    EXPECT_NE(g_endLine.find("no service point"), std::string::npos);
+}
+
+// A program that reaches its service point acts on the power-off itself:
+// the watch stands down.
+TEST_F(PowerWatchTest, AServicePointStandsTheWatchDown) {
+    watch.Ask();
+    g_hostNow += kSecond;
+    watch.ServicePoint();
+    EXPECT_FALSE(watch.Tick());
+    EXPECT_FALSE(watch.Asked());
+    Run(g_hostNow + 10 * kSecond, false);
+    EXPECT_EQ(g_endCode, 0);
+}
+
+// A BRV_POWER_OFF run still going at that many host seconds: from then on
+// it must keep reaching service points; one that stops is ended.
+TEST_F(PowerWatchTest, PastTheDeadlineAProgramMustKeepReachingServicePoints) {
+    watch.SetDeadline(g_hostNow + 5 * kSecond);
+    Run(g_hostNow + 20 * kSecond, true);
+    EXPECT_EQ(g_endCode, 0);
+    const Nanos stuck = g_hostNow;
+    Run(g_hostNow + 20 * kSecond, false);
+    EXPECT_EQ(g_endCode, platform::PowerWatch::kStuckExit);
+    EXPECT_LE(g_hostNow - stuck, platform::PowerWatch::kGrace + kSecond / 2);
+}
+
+TEST_F(PowerWatchTest, TheSecondInterruptEndsAtOnce) {
+    watch.Interrupt();
+    EXPECT_EQ(g_endCode, 0);
+    watch.Interrupt();
+    EXPECT_EQ(g_endCode, platform::PowerWatch::kSecondInterruptExit);
+}
+
+// The same through the host's signals in a process of its own: a second
+// Ctrl-C ends at once, and a loop with no service point after a Ctrl-C is
+// ended by the timer's ticks (raised here on a host time that runs fast).
+TEST(PowerSwitchDeathTest, SignalsEndAStuckProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::Machine::InstallPowerSwitch();
+            std::raise(SIGINT);
+            std::raise(SIGINT);
+            std::abort();
+        },
+        ::testing::ExitedWithCode(platform::PowerWatch::kSecondInterruptExit), "a second interrupt");
+    EXPECT_EXIT(
+        {
+            platform::Machine::InstallPowerSwitch();
+            platform::ThePowerWatch().Reset(FakeHost, nullptr);
+            std::raise(SIGTERM);
+            for (;;) {  // stuck: no service point
+                g_hostNow += kSecond / 4;
+                std::raise(SIGALRM);
+            }
+        },
+        ::testing::ExitedWithCode(platform::PowerWatch::kStuckExit), "no service point within 2 seconds");
 }
 
 // Blocks keep the 16-byte alignment operator new promises, whatever the

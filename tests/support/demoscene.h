@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,8 @@ protected:
         g_PolygonRenderer.farLimit = 0;
 
         g_FrameRenderer.Start3D();
+        // The tint counters live from program start: each test starts anew.
+        std::fill(std::begin(g_LandscapeRenderer.tintCounters), std::end(g_LandscapeRenderer.tintCounters), 0);
         g_FrameRenderer.blendTable = blend.data() + 1;
         g_LandscapeRenderer.hazeEnd = INT32_MAX;
         g_LandscapeRenderer.cloudBase = LandscapeRenderer::kHighCloudBase;

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "3d/imagemap.h"
+#include "3d/landscap.h"
 #include "3d/lstream.h"
 #include "3d/meshgen.h"
 #include "3d/shapes.h"
@@ -56,7 +57,9 @@ protected:
         g_Settings.panelMode = 3;
         g_Settings.flightScreenWidth = 640;
         g_Settings.firstUnitDivisor = 3048;
-        g_Settings.secondUnitDivisor = 4470;
+        g_Settings.secondUnitDivisor = 447;
+        // The tint counters live from program start: each test starts anew.
+        std::fill(std::begin(g_LandscapeRenderer.tintCounters), std::end(g_LandscapeRenderer.tintCounters), 0);
     }
     void TearDown() override {
         ClearTree();

@@ -47,7 +47,9 @@ protected:
         SheetTest::TearDown();
     }
     static std::vector<testsheets::KeyEntry> Keys() {
-        std::vector<testsheets::KeyEntry> keys = {{kSpace, 1, 0, 32}, {kDown, 1, 0, 5}, {kUp, 1, 0, 4}};
+        // As the demo's tables: Down to the previous element of the newest-first
+        // focus list, the one below on the screen; Up to the next.
+        std::vector<testsheets::KeyEntry> keys = {{kSpace, 1, 0, 32}, {kDown, 1, 0, 4}, {kUp, 1, 0, 5}};
         for (const testsheets::KeyEntry& k : DefaultKeys()) keys.push_back(k);
         return keys;
     }

@@ -97,7 +97,13 @@ protected:
         WriteTree(std::string(testfiles::kSmallTree) + "97 0D MAPS 0F07\n", files, root_ / "tree");
         fs::copy(root_ / "tree" / "cd" / "BRV", Drive('C'), fs::copy_options::recursive);
         const fs::path shared = SharedFiles();
-        for (const char* name : kFileNames) fs::create_symlink(shared / name, Drive('C') / "LANDSCAP" / name);
+        // Hard links: a drive's path never leads out of its folder through a
+        // symbolic link.
+        for (const char* name : kFileNames) {
+            std::error_code ec;
+            fs::create_hard_link(shared / name, Drive('C') / "LANDSCAP" / name, ec);
+            if (ec) fs::copy_file(shared / name, Drive('C') / "LANDSCAP" / name);
+        }
         ASSERT_TRUE(g_FileManager.Init());
         g_LandscapeStreamer = LandscapeStreamer{};
         g_FrameTimer.accelerateFlag = 0;

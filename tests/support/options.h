@@ -32,6 +32,7 @@ protected:
     }
     OptionsHubFrame* OpenHub(uint8_t caller) {
         state = caller;
+        screen->SetRemapBase(224);  // as the title leaves it: the plates' ramp recolours
         hub = static_cast<OptionsHubFrame*>(NewOptionsHubFrame({0, 0}, root->window, &state));
         root->ChildSheet(hub);
         RunFrames(2);

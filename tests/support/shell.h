@@ -40,7 +40,7 @@ protected:
         savedLocalMap = g_LocalMapSheet;
         g_FlightSheet = nullptr;
         g_frameCall = {};
-        g_Settings.secondUnitDivisor = 4470;
+        g_Settings.secondUnitDivisor = 447;
         g_Career.localMapVisited = 0;
         screen->SetRemapBase(224);  // as the title leaves it
     }

@@ -118,6 +118,7 @@ TEST_F(PrintTest, BreakLinesRecords) {
         {"an escaped blank is no break either", "a\\ b", W("ab") + space, {{W("ab") + space, 4, 1, 0}}},
         {"a tab goes to the next stop", "a\\tb", 25600, {{800 + W("b"), 4, 1, 0}}},
         {"an escape before another character is a glyph", "a\\xb", 25600, {{W("a\\xb"), 4, 1, 0}}},
+        {"two escapes are one glyph: an escaped path", "C:\\\\BRV", 25600, {{W("C:\\BRV"), 7, 1, 0}}},
         {"the empty text is one empty line", "", 800, {{0, 0, 1, 0}}},
     };
     for (const Case& c : cases) {

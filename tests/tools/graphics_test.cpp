@@ -141,6 +141,12 @@ TEST(GraphicsWriterTest, ConsoleFontsOfTheDemo) {
     const databuild::CharGlyph& m = glyphs['m' - 32];
     EXPECT_LT(i.width, m.width);  // cut to their ink
     EXPECT_EQ(i.advance, i.width + 1);
+    // The blank is two typical letters wide: the halved word space of the
+    // screens' styles is one letter.
+    EXPECT_EQ(glyphs[0].advance, 2 * glyphs['n' - 32].advance);
+    // The edit fields' cursor mark draws as an underscore, not as a question.
+    EXPECT_EQ(glyphs[127 - 32].pixels, glyphs['_' - 32].pixels);
+    EXPECT_NE(glyphs[127 - 32].pixels, glyphs['?' - 32].pixels);
     EXPECT_FALSE(databuild::ReadConsoleFont("/nonexistent.psf", false, &glyphs, &error));
 }
 

@@ -39,13 +39,33 @@ TEST_F(DemoKeysTest, DefaultTableAndCharactersOfTheDemo) {
     ASSERT_EQ(table.Size() % 4, 0u);
     EXPECT_EQ(table.Data()[table.Size() - 2], 5);
     EXPECT_EQ(MatchKeyTable(table.Data(), table.Size(), KeyEvent{0x1C, 0, kKeyPress, 0, 0}), 1);
-    EXPECT_EQ(MatchKeyTable(table.Data(), table.Size(), KeyEvent{0x0F, kModLeftShift, kKeyPress, 0, 0}), 4);
-    EXPECT_EQ(MatchKeyTable(table.Data(), table.Size(), KeyEvent{0x0F, 0, kKeyPress, 0, 0}), 5);
     KeyCharTable = &chars;
     EXPECT_EQ(KeyToChar(KeyEvent{0x1E, 0, kKeyPress, 0, 0}), 'a');
     EXPECT_EQ(KeyToChar(KeyEvent{0x1E, kModRightShift, kKeyPress, 0, 0}), 'A');
     EXPECT_EQ(KeyToChar(KeyEvent{0x56, 0, kKeyPress, 0, 0}), '\\');
     KeyCharTable = nullptr;
+}
+
+// The focus lists hold the newest element first and screens add their
+// elements from the top down: every table moving the focus takes Down and
+// Tab to the previous element (4, down the screen), Up and Shift+Tab to the
+// next (5, up), and gives Escape command 3, the screens' back or cancel.
+TEST_F(DemoKeysTest, MovingKeysGoTheWayTheyPointInEveryTable) {
+    struct Case {
+        uint8_t scan, modifiers, command;
+    };
+    const Case cases[] = {
+        {0x50, 0, 4},    {0x50, kModExtended, 4}, {0x0F, 0, 4}, {0x48, 0, 5}, {0x48, kModExtended, 5},
+        {0x0F, kModLeftShift, 5}, {0x0F, kModRightShift, 5},  {0x01, 0, 3}, {0x4D, kModExtended, 28},
+        {0x4B, kModExtended, 29},
+    };
+    for (uint16_t file : {forms::kDefaultKeyTableFile, uint16_t{0x7502}, uint16_t{0x7503}}) {
+        FileBlock table(file);
+        for (const Case& c : cases)
+            EXPECT_EQ(MatchKeyTable(table.Data(), table.Size(), KeyEvent{c.scan, c.modifiers, kKeyPress, 0, 0}),
+                      c.command)
+                << std::hex << "table " << file << ", key " << int(c.scan) << " modifiers " << int(c.modifiers);
+    }
 }
 
 }  // namespace

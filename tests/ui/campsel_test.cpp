@@ -78,6 +78,29 @@ TEST_F(CampaignSelectTest, StepsWrapAndShowEachCampaignsPictureAndPreview) {
     }
 }
 
+// The card at the left names the campaign shown and says what it is; a
+// step shows the next one's at once.
+TEST_F(CampaignSelectTest, TheCardNamesAndDescribesTheCampaignShown) {
+    CampaignSelectSheet* s = Open();
+    ASSERT_NE(s, nullptr);
+    RunFrames(2);
+    for (int8_t c = 0; c < campsel::kCampaigns; ++c) {
+        SCOPED_TRACE(int(c));
+        EXPECT_TRUE(Printed(static_cast<uint16_t>(campsel::kFirstName + c)));
+        EXPECT_TRUE(Printed(static_cast<uint16_t>(campsel::kFirstDescription + c)));
+        printed.Clear();
+        Press(s, CampaignSelectSheet::NextCampaign);
+        RunFrames(2);
+    }
+    for (uint16_t label : {campsel::kSelectLabel, campsel::kBackLabel, campsel::kReplayLabel}) {
+        ClearTree();
+        printed.Clear();
+        Open();
+        RunFrames(1);
+        EXPECT_TRUE(Printed(label)) << label;
+    }
+}
+
 TEST_F(CampaignSelectTest, OpensOnTheFirstCampaignWithItsPreviewAndElements) {
     CampaignSelectSheet* s = Open();
     ASSERT_NE(s, nullptr);

@@ -99,6 +99,32 @@ TEST_F(CareerSetupTest, OpensOnTheOpeningTextAndSwapsCompanions) {
     EXPECT_NE(dynamic_cast<CareerTextPanel*>(s->companion), nullptr);
 }
 
+// The name panel takes the keys as soon as it stands: the first Backspace,
+// pressed with the demo's own keys and no move of the focus, takes a
+// letter, and typed letters follow it.
+TEST_F(CareerSetupTest, TheNamePanelTakesTheKeysAsSoonAsItOpens) {
+    Drop(DefaultKeyTable);
+    DefaultKeyTable = new FileBlock(forms::kDefaultKeyTableFile);
+    Drop(KeyCharTable);
+    KeyCharTable = new FileBlock(forms::kKeyCharTableFile);
+    CareerSetupSheet* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    std::strcpy(g_Career.live.PlayerName(), "R. Brown");
+    Press(s, carsetup::kPilotName);
+    auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(FocusSheet, panel);
+    constexpr uint8_t kBackspace = 0x0E;
+    for (uint8_t scan : {kBackspace, kBackspace, kBackspace, kBackspace, kBackspace, uint8_t{0x30}, uint8_t{0x1E},
+                         uint8_t{0x26}, uint8_t{0x26}}) {   // five letters off, then b, a, l, l
+        Key(scan);
+        RunFrames(1);
+    }
+    EXPECT_EQ(std::string(panel->name), "R. ball\x7f");   // the cursor mark after the last letter
+    Press(s, carsetup::kOpeningText);
+    EXPECT_STREQ(g_Career.live.PlayerName(), "R. ball");
+}
+
 // The name button twice: the first panel stores the name as it goes, the
 // second starts from it.
 TEST_F(CareerSetupTest, TheNameButtonTwiceLeavesOnePanelWithTheStoredName) {

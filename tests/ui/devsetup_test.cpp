@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/devices.h"
+#include "support/fuzzseed.h"
 #include "support/golden.h"
 #include "ui/calprmpt.h"
 #include "ui/settings.h"
@@ -130,6 +131,8 @@ TEST_F(SetupTest, FullTravelCommitsAndReadsFullScaleAfterwards) {
     EXPECT_EQ(ReadAt(kHigh, kLow, kHigh, kHigh), (std::vector<int16_t>{32767, -32767, 32767, 32767}));
     EXPECT_EQ(ReadAt(kLow, kHigh, kLow, kLow), (std::vector<int16_t>{-32767, 32767, -32767, 0}));
     EXPECT_EQ(ReadAt(0, 0, 0, kLow), (std::vector<int16_t>{0, 0, 0, 0}));
+    // The settings fuzz target's seed: a file with the stick calibrated.
+    testfuzz::WriteSeed("STICK.CFG", WriteSettingsFile(g_Settings));
 }
 
 // The driver hands the hat to the buttons when all four are held while
@@ -398,9 +401,11 @@ protected:
         RunFrames(1);
         return p;
     }
+    // The prompt's lines, without the words on its two buttons.
     std::vector<std::pair<std::string, int32_t>> Lines() const {
         std::vector<std::pair<std::string, int32_t>> out;
-        for (const PrintedText& t : printed.texts) out.emplace_back(t.text, t.position.y);
+        for (const PrintedText& t : printed.texts)
+            if (t.ref != calprmpt::kRetryLabel && t.ref != calprmpt::kNoLabel) out.emplace_back(t.text, t.position.y);
         return out;
     }
     uint8_t answer = 9;

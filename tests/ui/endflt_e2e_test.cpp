@@ -230,16 +230,15 @@ std::string Key(int at, const char* key) {
     return std::to_string(at) + " key " + key + " press\n" + std::to_string(at + 100) + " key " + key + " release\n";
 }
 
-// Past the opening video to the title; Enter on quick missions; up from
-// the back button to the first scenario, Enter; up to the first mission,
-// Enter: its flight. Three seconds on, Alt+X leaves it, and the screen
-// that follows (the career event sheet) is the last image.
+// Past the opening video to the title; Enter on quick missions; Enter on
+// the first scenario, where the list opens; Enter on the first mission:
+// its flight. Three seconds on, Alt+X leaves it, and the screen that
+// follows (the career event sheet) is the last image.
 TEST(FlownByTheGame, AQuickMissionFromTheTitleToTheScreenAfterIt) {
     const fs::path copy = fs::temp_directory_path() / ("brvflown-" + std::to_string(::getpid()));
     fs::remove_all(copy);
     fs::copy(BRV_BINARY_DIR "/demo/game", copy, fs::copy_options::recursive);
-    const std::string script = Key(1000, "1c") + Key(3000, "1c") + Key(4000, "e048") + Key(4500, "1c") +
-                               Key(5500, "e048") + Key(6000, "1c") +
+    const std::string script = Key(1000, "1c") + Key(3000, "1c") + Key(4500, "1c") + Key(6000, "1c") +
                                "9000 key 38 press\n9010 key 2d press\n9030 key 2d release\n9040 key 38 release\n";
     testfiles::WriteBytes(copy / "script.txt", script);
     const fs::path out = copy / "screen.png";

@@ -18,7 +18,7 @@ using testshell::ShellTest;
 
 constexpr TextRef kPilot = 0x0300;    // "T. Keene"
 constexpr TextRef kPilot2 = 0x0301;   // "W. Marsh"
-constexpr TextRef kType = 0x0403;     // "Dawn sortie"
+constexpr TextRef kType = 0x04E2;     // "Nieuport 17", an aircraft type's name
 
 // A time of day in hundredths of a second; ten seconds into the minute, so
 // that the log's ordering bits never take it back a minute.
@@ -90,14 +90,14 @@ TEST_F(EventLogTest, LinesByKind) {
     const Case cases[] = {
         {{1, t, 0, 0, 2}, {"2 enemy aircraft engaged."}},
         {{2, t, 0, 0, 2, kPilot}, {"2 enemy aircraft engaged near T. Keene."}},
-        {{3, t, 0, 0, 3, 0, kType}, {"3 Dawn sortie destroyed."}},
-        {{4, t, 0, 0, 1, kPilot, kType}, {"1 Dawn sortie damaged near T. Keene."}},
-        {{5, t, 0, 0, 1, 0, kType}, {"1 Dawn sortie attacked."}},
-        {{6, t, 0, 0, 2, 0, kType}, {"2 Dawn sortie of ours lost."}},
-        {{7, t, 0, 0, 2, kPilot, kType}, {"2 Dawn sortie escaped near T. Keene."}},
-        {{8, t, 2, 0, 3, 0, kType}, {"3 Dawn sortie claimed, 2 confirmed."}},
+        {{3, t, 0, 0, 3, 0, kType}, {"3 Nieuport 17 destroyed."}},
+        {{4, t, 0, 0, 1, kPilot, kType}, {"1 Nieuport 17 damaged near T. Keene."}},
+        {{5, t, 0, 0, 1, 0, kType}, {"1 Nieuport 17 attacked."}},
+        {{6, t, 0, 0, 2, 0, kType}, {"2 Nieuport 17 of ours lost."}},
+        {{7, t, 0, 0, 2, kPilot, kType}, {"2 Nieuport 17 escaped near T. Keene."}},
+        {{8, t, 2, 0, 3, 0, kType}, {"3 Nieuport 17 claimed, 2 confirmed."}},
         {{8, t, 5, 1, 3, kPilot, kType, 0, kPilot2, kPilot},
-         {"3 Dawn sortie claimed near T. Keene, 3 confirmed.", "1 of ours lost.", "Confirmed by W. Marsh.",
+         {"3 Nieuport 17 claimed near T. Keene, 3 confirmed.", "1 of ours lost.", "Confirmed by W. Marsh.",
           "Witnessed by T. Keene."}},
         {{9, t}, {"The flight took off."}},
         {{9, t, 0, 2, 0, 0, 0, kPilot}, {"Took off from T. Keene.", "2 aircraft turned back."}},
@@ -128,16 +128,16 @@ TEST_F(EventLogTest, LinesByKind) {
 
 TEST_F(EventLogTest, RepeatedEventsMergeIntoOneBlock) {
     Log({{3, At(10, 5), 0, 0, 1, 0, kType}, {3, At(10, 3), 0, 0, 2, 0, kType}, {3, At(10, 0, 10), 0, 0, 4, 0, kType}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "7 Dawn sortie destroyed."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "7 Nieuport 17 destroyed."}));
     EXPECT_EQ(entries[0].aircraft, 7);
     // Drawn again, the log looks the same.
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "7 Dawn sortie destroyed."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "7 Nieuport 17 destroyed."}));
 }
 
 TEST_F(EventLogTest, OtherTypesAndKindsStayApart) {
     Log({{3, At(10, 5), 0, 0, 1, 0, kType}, {3, At(10, 4), 0, 0, 2, 0, kPilot}, {4, At(10, 3), 0, 0, 4, 0, kType}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:03", "4 Dawn sortie damaged.", "10:04", "2 T. Keene destroyed.",
-                                                "10:05", "1 Dawn sortie destroyed."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:03", "4 Nieuport 17 damaged.", "10:04", "2 T. Keene destroyed.",
+                                                "10:05", "1 Nieuport 17 destroyed."}));
 }
 
 // An entry merged away takes nobody in: a later event it alone would have
@@ -148,8 +148,8 @@ TEST_F(EventLogTest, AMergedEntryHidesNothing) {
     Log({{3, newest, 0, 0, 1, 0, kType}, {3, newest - 100, 0, 0, 1, 0, kType}, {3, oldest, 0, 0, 5, 0, kType}});
     const std::vector<std::string> lines = Draw();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "5 Dawn sortie destroyed.");
-    EXPECT_EQ(lines[3], "2 Dawn sortie destroyed.");
+    EXPECT_EQ(lines[1], "5 Nieuport 17 destroyed.");
+    EXPECT_EQ(lines[3], "2 Nieuport 17 destroyed.");
 }
 
 TEST_F(EventLogTest, TheNewestSortieComesFirst) {
@@ -176,8 +176,11 @@ TEST_F(EventLogTest, Kind16EndsTheLog) {
 }
 
 TEST_F(EventLogTest, TheLogStopsAboveTheBottom) {
+    // More entries than the panel holds, each a time and a line.
+    constexpr int kEntries = 80;
     std::vector<Fields> many;
-    for (int i = 0; i < 40; ++i) many.push_back({10, At(11, 0) - i * 6000, 0, 0, 0, 0, static_cast<TextRef>(i + 1)});
+    for (int i = 0; i < kEntries; ++i)
+        many.push_back({10, At(11, 0) - i * 6000, 0, 0, 0, 0, static_cast<TextRef>(i + 1)});
     Log(many);
     Draw();
     int blocks = 0;
@@ -186,12 +189,12 @@ TEST_F(EventLogTest, TheLogStopsAboveTheBottom) {
         blocks += p.text.size() == 5 && p.text[2] == ':';
     }
     EXPECT_GT(blocks, 3);
-    EXPECT_LT(blocks, 40);
+    EXPECT_LT(blocks, kEntries);
 }
 
 TEST_F(EventLogTest, AClaimNeverCountsMoreThanItsAircraft) {
     Log({{8, At(9, 0), 5, 0, 3, 0, kType}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"09:00", "3 Dawn sortie claimed, 3 confirmed."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"09:00", "3 Nieuport 17 claimed, 3 confirmed."}));
     EXPECT_EQ(entries[0].gains, 3);
 }
 

@@ -26,6 +26,7 @@
 #include "ui/savegame.h"
 #include "ui/settings.h"
 #include "ui/carsetup.h"
+#include "ui/controls.h"
 #include "ui/title.h"
 #include "ui/video.h"
 
@@ -238,21 +239,81 @@ TEST_F(FileSelTest, AFullDirectoryWaitsForAChosenGameAndDeleteRefreshes) {
     EXPECT_GE(SavePanel(s)->field->cursor, 0);
 }
 
-TEST_F(FileSelTest, AFailedWriteKeepsTheOldFileAndTheFrame) {
+// A save that cannot be written (a full drive, a write-protected folder,
+// a folder of the file's name) leaves no file, keeps the frame with the
+// name, and says so in the game's message box; closing the box draws the
+// screen whole again.
+TEST_F(FileSelTest, AFailedSaveSaysSoAndTheFrameStays) {
+    struct Case {
+        const char* name;
+        void (*arrange)(const fs::path& saves);
+        void (*undo)(const fs::path& saves);
+        std::vector<std::string> left;  // what the saves folder holds afterwards
+    };
+    const Case cases[] = {
+        {"full drive", [](const fs::path&) { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1000); },
+         [](const fs::path&) { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30); }, {}},
+        {"write-protected", [](const fs::path&) { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", true); },
+         [](const fs::path&) { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", false); }, {}},
+        {"a folder of the name", [](const fs::path& saves) { fs::create_directories(saves / "FULL.CBV"); },
+         [](const fs::path&) {}, {"FULL.CBV"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTree();
+        ShellSheet* s = Open(0, ShellState::SaveGame);
+        ASSERT_NE(s, nullptr);
+        SaveGamePanel* panel = SavePanel(s);
+        SaveGameFrame* frame = SaveFrame(s);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(frame, nullptr);
+        TypeText(panel, "full");
+        RunFrames(3);
+        const uint32_t before = platform::TheVideoCard().ScanOut().Checksum();
+        c.arrange(saves);
+        printed.Clear();
+        SaveNamedGame(frame, nullptr);
+        RunFrames(3);
+        c.undo(saves);
+        EXPECT_EQ(SavesFolder(), c.left);  // neither the game nor a temporary file
+        EXPECT_EQ(SaveFrame(s), frame);
+        EXPECT_EQ(Field(panel), "FULL");
+        auto* box = dynamic_cast<MessageBox*>(frame->firstChild);
+        ASSERT_NE(box, nullptr);
+        const std::vector<std::string> texts = printed.Strings();
+        EXPECT_NE(std::find(texts.begin(), texts.end(),
+                            "FULL.CBV could not be saved. The disk may be full or write-protected."),
+                  texts.end());
+        if (std::string(c.name) == "full drive")
+            testgolden::CheckImage(platform::TheVideoCard().ScanOut(), "selector-notsaved", testgolden::kFolder,
+                                   "selectors.txt");
+        box->Close(7);
+        RunFrames(3);
+        EXPECT_EQ(frame->firstChild, nullptr);
+        EXPECT_GE(panel->field->cursor, 0);  // another name can be typed
+        EXPECT_EQ(platform::TheVideoCard().ScanOut().Checksum(), before);  // nothing of the box stays
+        fs::remove_all(saves / "FULL.CBV");
+    }
+}
+
+// The overwrite question answered no leaves the screen as it was before
+// the question.
+TEST_F(FileSelTest, TheQuestionLeavesTheScreenWhenAnsweredNo) {
+    PutSave("OLD.CBV", 0);
     ShellSheet* s = Open(0, ShellState::SaveGame);
     ASSERT_NE(s, nullptr);
-    SaveGamePanel* panel = SavePanel(s);
-    ASSERT_NE(panel, nullptr);
-    TypeText(panel, "full");
-    // Drive C: fills up part-way through the file.
-    platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1000);
+    TypeText(SavePanel(s), "old");
+    RunFrames(3);
+    const uint32_t before = platform::TheVideoCard().ScanOut().Checksum();
     SaveNamedGame(SaveFrame(s), nullptr);
-    RunFrames(5);
-    platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30);
-    EXPECT_TRUE(SavesFolder().empty());  // neither the game nor a temporary file
-    EXPECT_NE(SaveFrame(s), nullptr);
-    EXPECT_EQ(Field(panel), "FULL");
-    EXPECT_GE(panel->field->cursor, 0);  // another name can be typed
+    RunFrames(3);
+    auto* question = dynamic_cast<QuestionBox*>(SaveFrame(s)->firstChild);
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(platform::TheVideoCard().ScanOut().Checksum(), before);
+    *question->answer = 0;
+    question->Close(7);
+    RunFrames(3);
+    EXPECT_EQ(platform::TheVideoCard().ScanOut().Checksum(), before);
 }
 
 // A listed name longer than the field is cut to it; a display holds any
@@ -295,21 +356,58 @@ TEST_F(FileSelTest, LoadingTakesOnlyACheckedCampaignGame) {
     put("QUICK.HBV", quick);
     put("SHORT.HBV", std::vector<uint8_t>(good.begin(), good.begin() + 2000));
 
+    std::vector<uint8_t> later = good;
+    later[27] = '8';  // saved by a build of 1998
+    std::vector<uint8_t> picture = good;
+    picture[682] = 0xFF;  // a picture word that names no picture
+    put("LATER.HBV", later);
+    put("PICTURE.HBV", picture);
+    put("UNREAD.HBV", good);
+    platform::TheMachine().Dos().SetDamaged("C:\\SAVES\\UNREAD.HBV", 100);
+
     ShellSheet* s = Open(1, ShellState::LoadGame);
     ASSERT_NE(s, nullptr);
     LoadGamePanel* panel = LoadPanel(s);
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(Listed(panel), (std::vector<std::string>{"GOOD.HBV", "HEADER.HBV", "QUICK.HBV", "SHORT.HBV"}));
-    // Before any row: the pattern itself names nothing.
+    EXPECT_EQ(Listed(panel), (std::vector<std::string>{"GOOD.HBV", "HEADER.HBV", "LATER.HBV", "PICTURE.HBV",
+                                                       "QUICK.HBV", "SHORT.HBV", "UNREAD.HBV"}));
+    // Before any row: the pattern itself names nothing, and nothing happens.
+    const uint8_t state = s->state;
     LoadChosenGame(s->currentFrame, nullptr);
     EXPECT_EQ(g_Career.live.CampaignCounter(), 0);
-    EXPECT_EQ(s->state, 6);
-    for (const char* refused : {"HEADER.HBV", "QUICK.HBV", "SHORT.HBV"}) {
-        std::strcpy(g_CurrentSaveListing->slots[0], refused);
-        EXPECT_FALSE(LoadCareerFile(g_CurrentSaveListing->PathOf(refused))) << refused;
-        EXPECT_EQ(g_GameMode, 1) << refused;
-        EXPECT_EQ(g_Career.live.CampaignCounter(), 0) << refused;
-        EXPECT_STRNE(g_Career.live.PlayerName(), "SAVED") << refused;
+    EXPECT_EQ(s->state, state);
+    EXPECT_EQ(s->currentFrame->firstChild, nullptr);
+    // A refused game names the file and says why; the frame stays, and the
+    // file is as it was.
+    const struct {
+        const char* name;
+        const char* told;
+    } refusals[] = {
+        {"HEADER.HBV", "HEADER.HBV cannot be loaded: the file is damaged."},
+        {"QUICK.HBV", "QUICK.HBV cannot be loaded: the file is damaged."},
+        {"SHORT.HBV", "SHORT.HBV cannot be loaded: the file is damaged."},
+        {"PICTURE.HBV", "PICTURE.HBV cannot be loaded: the file is damaged."},
+        {"LATER.HBV", "LATER.HBV cannot be loaded: it was saved by another version of the game."},
+        {"UNREAD.HBV", "UNREAD.HBV cannot be loaded: the file cannot be read."},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const std::string bytes = testfiles::ReadBytes(saves / r.name);
+        std::strcpy(g_CurrentSaveListing->slots[0], r.name);
+        printed.Clear();
+        LoadChosenGame(s->currentFrame, nullptr);
+        RunFrames(3);
+        EXPECT_EQ(g_GameMode, 1);
+        EXPECT_EQ(g_Career.live.CampaignCounter(), 0);
+        EXPECT_STRNE(g_Career.live.PlayerName(), "SAVED");
+        EXPECT_EQ(s->state, state);
+        auto* box = dynamic_cast<MessageBox*>(s->currentFrame->firstChild);
+        ASSERT_NE(box, nullptr);
+        const std::vector<std::string> texts = printed.Strings();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), r.told), texts.end());
+        EXPECT_EQ(testfiles::ReadBytes(saves / r.name), bytes);
+        box->Close(7);
+        RunFrames(3);
     }
     // Names that would leave the saves directory are refused.
     for (const char* hostile : {"..\\GOOD.HBV", "A\\..\\GOOD.HBV", "C:GOOD.HBV", "*.HBV"}) {
@@ -409,6 +507,40 @@ TEST_F(FileSelTest, TheTitleLoadsAnyCampaign) {
     EXPECT_EQ(g_Career.live.CampaignCounter(), 3);
     RunFrames(3);
     EXPECT_NE(dynamic_cast<ShellSheet*>(TopSheet), nullptr);
+}
+
+// A damaged game chosen on the title's load frame: the frame stays, with
+// the box that names the file and why; the title stays the title.
+TEST_F(FileSelTest, TheTitleToldOfARefusedGameKeepsItsFrame) {
+    Career(0);
+    PutSave("BROKEN.CBV", 0);
+    std::string bytes = testfiles::ReadBytes(saves / "BROKEN.CBV");
+    bytes[682] = static_cast<char>(0xFF);
+    testfiles::WriteBytes(saves / "BROKEN.CBV", bytes);
+    Start(NewTitleSheet);
+    RunFrames(1);
+    auto* t = dynamic_cast<TitleSheet*>(TopSheet);
+    ASSERT_NE(t, nullptr);
+    TopSheet->ChildSheet(NewTitleLoadFrame(title::kLoadFramePlace, TopSheet->window, &t->result));
+    RunFrames(2);
+    auto* frame = dynamic_cast<TitleLoadFrame*>(t->firstChild);
+    ASSERT_NE(frame, nullptr);
+    SelectSavedGame(frame, Row(frame, 0));
+    const uint8_t result = t->result;
+    printed.Clear();
+    LoadFromTitle(frame, nullptr);
+    RunFrames(3);
+    EXPECT_EQ(t->result, result);
+    EXPECT_EQ(TopSheet, t);
+    EXPECT_EQ(t->firstChild, frame);
+    auto* box = dynamic_cast<MessageBox*>(frame->firstChild);
+    ASSERT_NE(box, nullptr);
+    const std::vector<std::string> texts = printed.Strings();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "BROKEN.CBV cannot be loaded: the file is damaged."), texts.end());
+    box->Close(7);
+    RunFrames(3);
+    EXPECT_EQ(frame->firstChild, nullptr);
+    EXPECT_EQ(t->firstChild, frame);
 }
 
 // A new career as far as the screens go today: the set-up with a typed
@@ -520,28 +652,29 @@ TEST_F(FileSelTest, TheGameLoadsASavedCareerFromTheTitle) {
     Career(0);
     std::strcpy(g_Career.live.PlayerName(), "ROY BROWN");
     PutSave("ROY.CBV", 0);
-    // Enter skips the video; two ups reach the load button, Enter opens the
-    // frame; down to the row, Enter chooses it; up to load, Enter. In the
-    // shell Enter presses the hub button under the resting pointer (save);
-    // Page Down to the panel, "brn" typed, Page Down to the frame, down to
-    // save, Enter.
+    // Enter skips the video; two downs reach the load button, Enter opens the
+    // frame; up to the row, Enter chooses it; down to load, Enter. The
+    // shell's hub opens on the start of the mission: up, round the ring, to
+    // save, Enter; Page Down to the panel, "brn" typed, Page Down to the
+    // frame, up to save, Enter.
     const std::string script = (copy / "load.txt").string();
     testfiles::WriteBytes(script,
                           "1000 key 1c press\n1100 key 1c release\n"
-                          "3000 key e048 press\n3100 key e048 release\n"
-                          "3300 key e048 press\n3400 key e048 release\n"
+                          "3000 key e050 press\n3100 key e050 release\n"
+                          "3300 key e050 press\n3400 key e050 release\n"
                           "3600 key 1c press\n3700 key 1c release\n"
-                          "5000 key e050 press\n5100 key e050 release\n"
+                          "5000 key e048 press\n5100 key e048 release\n"
                           "5300 key 1c press\n5400 key 1c release\n"
-                          "5600 key e048 press\n5700 key e048 release\n"
+                          "5600 key e050 press\n5700 key e050 release\n"
                           "5900 key 1c press\n6000 key 1c release\n"
+                          "7700 key e048 press\n7800 key e048 release\n"
                           "8000 key 1c press\n8100 key 1c release\n"
                           "10000 key 51 press\n10100 key 51 release\n"
                           "10300 key 30 press\n10400 key 30 release\n"
                           "10500 key 13 press\n10600 key 13 release\n"
                           "10700 key 31 press\n10800 key 31 release\n"
                           "11500 key 51 press\n11600 key 51 release\n"
-                          "11800 key e050 press\n11900 key e050 release\n"
+                          "11800 key e048 press\n11900 key e048 release\n"
                           "12100 key 1c press\n12200 key 1c release\n");
     const std::string out = (copy / "screen.png").string();
     const std::string command = "cd " + copy.string() + " && BRV_BACKEND=headless BRV_POWER_OFF=15 BRV_SCRIPT=" +

@@ -9,18 +9,29 @@
 #include <cstdlib>
 #include <string>
 
+#include "3d/3dcode.h"
 #include "3d/grndalt.h"
+#include "3d/items.h"
+#include "3d/transite.h"
 #include "3d/landscap.h"
+#include "3d/lstream.h"
 #include "3d/viewsel.h"
 #include "ai/gunai.h"
 #include "bfields/persons.h"
-#include "H/codelib.h"
+#include "files/fileman.h"
 #include "general/comms.h"
 #include "general/frametim.h"
+#include "general/maths.h"
+#include "H/acparts.h"
+#include "H/codelib.h"
+#include "H/landfile.h"
+#include "H/wrap.h"
+#include "hardware/miles.h"
 #include "input/analpub.h"
-#include "platform/gameport.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
+#include "platform/gameport.h"
+#include "platform/soundout.h"
 #include "support/flight.h"
 #include "support/golden.h"
 #include "ui/carevent.h"
@@ -44,6 +55,9 @@ constexpr uint16_t kLeftShift = 0x2A;
 // A quick mission whose squadron starts in the air (the supply road).
 constexpr int kAirStart = 2;
 constexpr uint16_t kRealisticLanding = 0x80;  // option set A
+constexpr int32_t kGunSample = 0x7411;
+constexpr uint16_t kTintOptionA = 0x40;
+constexpr int32_t kHalfWindow = 10 * kBlockUnits;
 
 int g_evaluations = 0;
 bool g_endCareer = false;
@@ -130,6 +144,121 @@ TEST_F(FlightSheetTest, TheFactoryLeavesAFlightReadyToFly) {
     EXPECT_EQ(g_MovementLists.currentGrid, nullptr);
     EXPECT_EQ(g_GunList, nullptr);
     EXPECT_EQ(g_FlightModel.player, nullptr);
+}
+
+// The world's sounds are heard from the eye: each frame the sound manager
+// listens at the view's place and heading and follows items by their
+// positions, so a gun far off is quieter than one near, and one on the
+// left of the view is heard on the left.
+TEST_F(FlightSheetTest, WorldSoundsAreHeardFromTheEye) {
+    platform::RecordingSink sink;
+    platform::SetSoundSink(&sink);
+    InitSoundModule();
+    g_SoundManager.Init();
+    ASSERT_NE(FlyQuick(0), nullptr);
+    RunFrames(2);
+    const ViewSelector& v = g_ViewSelector;
+    EXPECT_EQ(g_SoundManager.listenerX, v.x);
+    EXPECT_EQ(g_SoundManager.listenerY, v.y);
+    EXPECT_EQ(g_SoundManager.listenerZ, v.z);
+    EXPECT_EQ(g_SoundManager.listenerHeading, v.heading);
+    ASSERT_NE(g_SoundManager.itemPosition, nullptr);
+
+    // A gun at a distance and bearing from the eye (the eye's heading is the
+    // negated heading it looks along).
+    struct Heard {
+        int volume, pan;
+    };
+    auto gun = [&](int32_t distance, uint16_t bearing) {
+        const SinCosPair along = Maths::SinCos(wrap::U16(-v.heading + bearing));
+        ShapeItem item;
+        item.x = v.x + static_cast<int32_t>(int64_t{distance} * along.sin / 32767);
+        item.y = v.y;
+        item.z = v.z + static_cast<int32_t>(int64_t{distance} * along.cos / 32767);
+        sink.events.clear();
+        g_FileManager.fileOpenedThisFrame = 0;
+        g_SoundManager.newSampleBudget = 5;
+        const int32_t channel = g_SoundManager.PlaySample(kGunSample, &item, 128);
+        g_SoundManager.ReleaseItem(&item);
+        for (const auto& e : sink.events)
+            if (e.kind == platform::RecordingSink::Event::Start) return Heard{e.a, e.b};
+        ADD_FAILURE() << "no sound started, channel " << channel;
+        return Heard{0, 0};
+    };
+    const Heard near = gun(2000, 0), far = gun(60000, 0), left = gun(3000, 0xC000), right = gun(3000, 0x4000);
+    EXPECT_GT(near.volume, 0);
+    EXPECT_LT(far.volume, near.volume / 4);
+    EXPECT_GT(far.volume, 0);
+    EXPECT_EQ(near.pan, 64);
+    EXPECT_LT(left.pan, 16);
+    EXPECT_GT(right.pan, 112);
+
+    PressWith(kAlt, kX);
+    EXPECT_NE(FramesUntilEnded(5), -1);
+    EXPECT_EQ(g_SoundManager.itemPosition, nullptr);
+    DoneSoundModule();
+    platform::SetSoundSink(nullptr);
+}
+
+// The screen tints read the player's aircraft: a badly wounded pilot
+// darkens the view (tint A, with its option bit), and a locked flight
+// model (the pilot killed, the aircraft wrecked) reddens it once A has
+// faded (tint B).
+TEST_F(FlightSheetTest, AHitPlayerSeesTheDamageTint) {
+    g_Settings.optionSetB |= kTintOptionA;
+    ASSERT_NE(FlyQuick(0), nullptr);
+    RunFrames(3);
+    LandscapeRenderer& l = g_LandscapeRenderer;
+    EXPECT_LT(l.playerCondition, 56);
+    EXPECT_EQ(l.tintMode, -1);
+    Aircraft* player = g_FlightModel.player;
+    ASSERT_NE(player, nullptr);
+    g_TransientManager.SetPartDamage(player, &Flight()->world, acpart::kPilot, 2, true);
+    EXPECT_GE(l.playerCondition, 56);
+    RunFrames(20);
+    EXPECT_GT(l.tintCounters[0], 0);
+    EXPECT_EQ(l.tintMode, 0);
+
+    g_TransientManager.SetPartDamage(player, &Flight()->world, acpart::kPilot, 0, true);
+    g_FlightModel.SetMode(FlightModel::kLocked);
+    RunFrames(60);
+    EXPECT_EQ(l.playerTintFlag, 1);
+    EXPECT_EQ(l.tintCounters[0], 0);
+    EXPECT_GT(l.tintCounters[1], 0);
+    EXPECT_EQ(l.tintMode, 1);
+}
+
+// A view that jumps to another item (here the kill view, far off) has the
+// streamer read its block window around the new eye, and again around the
+// own aircraft when the view comes back; the blend table the shutdown
+// freed is fetched afresh by the frame.
+TEST_F(FlightSheetTest, AViewJumpReadsTheWindowAroundTheNewEye) {
+    ASSERT_NE(FlyQuick(0), nullptr);
+    RunFrames(1);
+    Aircraft* own = g_FlightModel.player;
+    ASSERT_NE(own, nullptr);
+    const LandscapeStreamer& ls = g_LandscapeStreamer;
+    auto west = [](int32_t x) { return (x & ~(kBlockUnits - 1)) - kHalfWindow; };
+    auto north = [](int32_t z) { return (z & ~(kBlockUnits - 1)) + kHalfWindow; };
+    Item far;
+    far.x = own->x + 15 * kBlockUnits;
+    far.y = own->y;
+    far.z = own->z - 12 * kBlockUnits;
+    ASSERT_FALSE(ls.InWindowCentre(far.x, far.z));
+    g_ViewSelector.killOption = 1;
+    g_ViewSelector.ShowKill(&far);
+    RunFrames(1);
+    ASSERT_EQ(g_ViewSelector.followed, &g_ViewSelector.killMarker);
+    EXPECT_EQ(ls.windowX, west(far.x));
+    EXPECT_EQ(ls.windowZ, north(far.z));
+    EXPECT_NE(g_FrameRenderer.blendTable, nullptr);
+    EXPECT_FALSE(g_ViewSelector.jumping);
+
+    g_ViewSelector.killCountdown = 1;
+    RunFrames(1);
+    ASSERT_EQ(g_ViewSelector.followed, own);
+    EXPECT_NEAR(ls.windowX, west(own->x), kBlockUnits);
+    EXPECT_NEAR(ls.windowZ, north(own->z), kBlockUnits);
 }
 
 TEST_F(FlightSheetTest, TheRowHeightFollowsTheScreen) {

@@ -61,6 +61,39 @@ TEST_F(FlightOptionsTest, LabelsComeFromTheSetAndClearLists) {
     EXPECT_TRUE(PrintedString("Flight options"));
 }
 
+// An option that is on shows a tick in its check box; one that is off an
+// empty box.
+TEST_F(FlightOptionsTest, CheckBoxesShowATickWhileTheirOptionIsOn) {
+    DefaultsLive();
+    g_Settings.optionSetA = 0x0004;   // bit 2 on, bit 1 off
+    FlightOptionsFrame* f = Open();
+    ASSERT_NE(f, nullptr);
+    auto toggle = [&](int32_t bit) -> UiElement* {
+        for (UiElement* e = f->drawnList; e != nullptr; e = e->firstLink)
+            if (auto* t = dynamic_cast<OptionToggle*>(e); t != nullptr && t->number == bit) return e;
+        return nullptr;
+    };
+    // White pixels on the screen inside an option's box (the box lies 800
+    // across and 320 down from the element's corner, 960 square; the frame
+    // at 280, 2200).
+    auto ticks = [&](int32_t bit) {
+        const UiElement* e = toggle(bit);
+        const platform::Image image = platform::TheVideoCard().ScanOut();
+        const int left = (280 + e->x + 800) / 40, top = (2200 + e->y + 320) / 40;
+        int n = 0;
+        for (int y = top + 1; y < top + 23; ++y)
+            for (int x = left + 1; x < left + 23; ++x) n += image.Rgb(x, y) == 0xFFFFFFu;
+        return n;
+    };
+    RunFrames(3);
+    EXPECT_GT(ticks(2), 10);
+    EXPECT_EQ(ticks(1), 0);
+    FlightOptionsFrame::ToggleOption(f, toggle(1));
+    RunFrames(3);
+    EXPECT_GT(ticks(1), 10);
+    EXPECT_GT(ticks(2), 10);
+}
+
 TEST_F(FlightOptionsTest, CancelLeavesTheLiveRecordAndTheNextOpeningShowsIt) {
     DefaultsLive();
     const Bytes before = LiveBytes();

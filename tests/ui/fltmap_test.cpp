@@ -17,6 +17,7 @@
 #include "3d/world.h"
 #include "bfields/career.h"
 #include "bfields/persons.h"
+#include "bfields/globals.h"
 #include "general/frametim.h"
 #include "support/front.h"
 #include "support/golden.h"
@@ -49,10 +50,12 @@ public:
         }
         if (ticks == stopAt) g_FrameTimer.SetAccelerate(0);
         if (ticks == pendingAt) g_BattleField.pendingFile = 0x7905;
+        if (ticks == endAt) SetGlobal(kGlobalFlightEndReason, kLandedHome);
     }
     Item* aircraft = nullptr;
     int32_t stepX = 0, stepZ = 0;
-    int ticks = 0, stopAt = -1, pendingAt = -1;
+    int ticks = 0, stopAt = -1, pendingAt = -1, endAt = -1;
+    static constexpr int32_t kLandedHome = 11;
 };
 
 class FlightMapTest : public testfront::FrontTest {
@@ -174,6 +177,18 @@ TEST_F(FlightMapTest, PlainLookShowsTheMomentOfOpeningAndRunsNothing) {
     EXPECT_TRUE(Printed(fltmap::kUpperLegend));
     EXPECT_TRUE(Printed(fltmap::kLowerLegend));
     EXPECT_TRUE(PrintedString("09:30"));
+    // The names of the places in view, as the campaign map prints them.
+    int names = 0;
+    for (uint32_t u = campmap::kFirstPlace; u < campmap::kPlaceEnd; ++u) {
+        const Item* place = BattleField::ItemByUID(u);
+        if (place == nullptr) continue;
+        const int32_t px = MapProjection::ToMap(place->x, MapProjection::originX, m->scale) - m->viewLeft;
+        const int32_t py = m->viewTop - MapProjection::ToMap(place->z, MapProjection::originZ, m->scale);
+        if (px <= 0 || px >= 25600 || py <= 0 || py >= 19200) continue;
+        EXPECT_TRUE(PrintedString(g_TextManager->GetString(g_TextManager->UidText(static_cast<uint16_t>(u))))) << u;
+        ++names;
+    }
+    EXPECT_GT(names, 0);
     RunFrames(5);
     EXPECT_EQ(steps_.ticks, 0);
     EXPECT_EQ(aircraft_.x, x);
@@ -263,6 +278,47 @@ TEST_F(FlightMapTest, MarkerFollowsTheAircraftAndThePagesUseTheirErasers) {
         g_FrameTimer.SetAccelerate(0);
         RunFrames(1);
         ASSERT_FALSE(MapOpen());
+    }
+}
+
+// Acceleration left on after the flight has its end reason (landed at
+// home): the frame's ticks stop at it, and the next frame closes the map,
+// so that the flight can run on to its end.
+TEST_F(FlightMapTest, TheMapClosesWhenTheFlightGetsItsEndReason) {
+    steps_.stepX = 100;
+    steps_.endAt = 150;
+    SetGlobal(kGlobalFlightEndReason, 0);
+    OpenFlightMap(root, &state_, true);
+    int frame = 0;
+    do {
+        ++frame;
+        RunFrames(1);
+    } while (MapOpen() && frame < 30);
+    EXPECT_FALSE(MapOpen());
+    EXPECT_EQ(steps_.ticks, 150);
+    EXPECT_GT(frame, 2);
+    EXPECT_EQ(g_FrameTimer.accelerateFlag, 1);  // the flight's own close switches it off
+    // Opened again with the end reason set, it closes on its first frame.
+    OpenFlightMap(root, &state_, true);
+    RunFrames(2);
+    EXPECT_FALSE(MapOpen());
+    EXPECT_EQ(steps_.ticks, 150);
+    SetGlobal(kGlobalFlightEndReason, 0);
+}
+
+// The clock shows the time of day: past midnight it starts the next day.
+TEST_F(FlightMapTest, TheClockWrapsAtMidnight) {
+    const struct {
+        uint32_t seconds;
+        const char* shown;
+    } cases[] = {{23 * 3600 + 59 * 60, "23:59"}, {24 * 3600 + 60, "00:01"}, {31 * 3600 + 55 * 60, "07:55"}};
+    for (const auto& c : cases) {
+        g_FrameTimer.totalTicks = c.seconds * 100;
+        printed.Clear();
+        FlightMapSheet* m = Open(false);
+        EXPECT_TRUE(PrintedString(c.shown)) << c.shown;
+        FlightMapSheet::Close(m, nullptr);
+        RunFrames(1);
     }
 }
 

@@ -3,16 +3,18 @@
 // each battlefield its table flies (the campaigns' missions share the four
 // battlefields 7901-7904 and differ in their hour, sky, wind and squadron),
 // once left alone for a minute and once flown by the scripted pilot on the
-// flight keys; and each campaign's first three missions in turn through the
-// combat report and the campaign flow. A failure names the mission and
-// tells how its flight went (the recorder's report, as flyrun --report
-// prints it).
+// flight keys; every mission of the campaigns' tables through its start and
+// take-off (each has its own take-off heading, squadron and hour); and each
+// campaign's first three missions in turn through the combat report and the
+// campaign flow. A failure names the mission and tells how its flight went
+// (the recorder's report, as flyrun --report prints it).
 //
 // The flight runs on a 320-pixel screen in frames of 20 timer ticks, as on
 // a slow machine: the drawing, most of a frame's cost, is done once every
 // six or seven world ticks and a quarter as large.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <typeinfo>
 #include <string>
@@ -43,6 +45,9 @@ constexpr int kAloneSeconds = 60;
 constexpr int kSettleSeconds = 10;
 constexpr int kPilotSeconds = 330;          // "within a few minutes"
 constexpr int kAfterMeeting = 20;           // seconds flown on once it has met
+constexpr int kTakeOffSeconds = 30;         // the run, the lift-off and the first climb
+constexpr int kAirStartSeconds = 5;
+constexpr int32_t kClimbedOut = 5000;       // 50 m above the ground
 constexpr uint16_t kAlt = 0x38;
 constexpr uint16_t kX = 0x2D;
 constexpr uint16_t kEnter = 0x1C;
@@ -87,6 +92,25 @@ std::vector<Mission> CampaignMissions() {
                                    std::to_string(choice),
                                mode, 0, step, choice, field});
             }
+        }
+    }
+    return all;
+}
+
+// Every mission of the campaigns' tables once: game mode 0's entries, which
+// the other campaigns' tables name too, by their first step and choice.
+std::vector<Mission> EveryCampaignEntry() {
+    std::vector<Mission> all;
+    std::set<const MissionEntry*> seen;
+    for (int step = 0; step < CampaignSteps(0); ++step) {
+        for (int choice = 0; choice < kMode0Choices; ++choice) {
+            const MissionEntry& e = MissionFor(0, step, choice);
+            if (e.battlefield == 0 || !seen.insert(&e).second) continue;
+            char heading[16];
+            std::snprintf(heading, sizeof heading, "%04X", e.windHeading);
+            all.push_back({"campaign 0 step " + std::to_string(step) + " choice " + std::to_string(choice) +
+                               " (heading " + heading + ")",
+                           0, 0, step, choice, e.battlefield});
         }
     }
     return all;
@@ -149,6 +173,7 @@ protected:
     // campaign goes on) or the mission outcome sheet (the career is over).
     void LeftAlone(const std::vector<Mission>& missions);
     void FlownByThePilot(const std::vector<Mission>& missions);
+    void TakesOff(const std::vector<Mission>& missions);
     void OnToTheShell() {
         for (int i = 0; i < 2000 && dynamic_cast<ShellSheet*>(TopSheet) == nullptr &&
                         dynamic_cast<MissionOutcomeSheet*>(TopSheet) == nullptr;
@@ -210,6 +235,43 @@ void EveryMissionTest::FlownByThePilot(const std::vector<Mission>& missions) {
     }
 }
 
+// The start of every mission: an aircraft on its field stands at rest, its
+// flight model too, until the scripted pilot opens the throttle; then it
+// takes off on the mission's heading past everything on the field and
+// climbs out; one in the air flies on. No end reason comes.
+void EveryMissionTest::TakesOff(const std::vector<Mission>& missions) {
+    for (const Mission& m : missions) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Prepare(m);
+        Start(NewFlightSheet);
+        ASSERT_NE(Flight(), nullptr) << m.name;
+        Aircraft* p = g_FlightModel.player;
+        ASSERT_NE(p, nullptr) << m.name;
+        const bool onTheField = p->Movecode() == 4;
+        if (onTheField) {
+            EXPECT_EQ(p->speed, 0) << m.name;
+            EXPECT_EQ(p->indicatedAirspeed, 0) << m.name;
+        }
+        testflight::ScriptedPilot pilot;
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        FlyFor(onTheField ? kTakeOffSeconds : kAirStartSeconds, [&] {
+            const FlightRecord& r = recorder.record;
+            return r.endReason != 0 || (r.offGround != 0 && r.highest > kClimbedOut);
+        });
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        const FlightRecord& r = recorder.record;
+        EXPECT_EQ(r.endReason, 0) << Said(m, r);
+        EXPECT_FALSE(r.playerDestroyed) << Said(m, r);
+        if (onTheField) {
+            EXPECT_NE(r.offGround, 0u) << Said(m, r);
+            EXPECT_GT(r.highest, kClimbedOut) << Said(m, r);
+        }
+        ClearTree();
+    }
+}
+
 class EveryQuickMissionTest : public EveryMissionTest {};
 class EveryCampaignMissionTest : public EveryMissionTest {};
 class CampaignFlowTest : public EveryMissionTest {};
@@ -218,6 +280,7 @@ TEST_F(EveryQuickMissionTest, LeftAloneForAMinute) { LeftAlone(QuickMissions());
 TEST_F(EveryQuickMissionTest, FlownByTheScriptedPilot) { FlownByThePilot(QuickMissions()); }
 TEST_F(EveryCampaignMissionTest, LeftAloneForAMinute) { LeftAlone(CampaignMissions()); }
 TEST_F(EveryCampaignMissionTest, FlownByTheScriptedPilot) { FlownByThePilot(CampaignMissions()); }
+TEST_F(EveryCampaignMissionTest, EveryEntryStartsAndTakesOff) { TakesOff(EveryCampaignEntry()); }
 
 // Each campaign's first three missions in turn, as a new career flies
 // them: the flight (the scripted pilot until it has met the enemy, then

@@ -11,6 +11,7 @@
 #include "support/golden.h"
 #include "support/shell.h"
 #include "ui/flags.h"
+#include "ui/uitools.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct Button {
 std::vector<Button> Buttons(HubFrame* hub) {
     std::vector<Button> out;
     for (UiElement* e = hub->drawnList; e != nullptr; e = e->firstLink) {
+        if (dynamic_cast<TextElement*>(e) != nullptr) continue;   // a button's label
         bool focusable = false;
         for (UiElement* f = hub->focusList; f != nullptr; f = f->secondLink) focusable |= f == e;
         out.push_back({e->x, e->y, focusable && e->Press != UiElement::DefaultHandler});
@@ -32,6 +34,31 @@ std::vector<Button> Buttons(HubFrame* hub) {
 }
 
 class HubFrameTest : public ShellTest {};
+
+// Every button of every campaign's hub carries its label on its plate, but
+// the corner and the first campaign's mission arrows, which share one
+// beneath them.
+TEST_F(HubFrameTest, EveryButtonCarriesItsLabel) {
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        FillRows();
+        Career(mode, 1);
+        uint8_t state = 0;
+        auto* hub = static_cast<HubFrame*>(NewHubFrame({20680, 0}, screen, &state));
+        int labelled = 0;
+        for (UiElement* e = hub->drawnList; e != nullptr; e = e->firstLink) {
+            if (dynamic_cast<TextElement*>(e) != nullptr || e->w <= 720) continue;
+            auto* label = dynamic_cast<TextElement*>(e->firstLink);
+            ASSERT_NE(label, nullptr) << e->x << ", " << e->y;
+            EXPECT_EQ(label->x, e->x + e->w / 2);
+            EXPECT_GT(label->y, e->y);
+            EXPECT_LT(label->y + label->h, e->y + e->h);
+            ++labelled;
+        }
+        EXPECT_EQ(labelled, mode == 1 ? 7 : 6);
+        delete hub;
+    }
+}
 
 TEST_F(HubFrameTest, TheButtonsOfEachCampaign) {
     struct Case {
@@ -154,10 +181,10 @@ TEST_F(HubFrameTest, WindAndSky) {
         const char* text;
     };
     const Case cases[] = {{21, 0, "Wind: calm"},
-                          {22, 0, "Wind:  0 mph from the north"},
-                          {2235, 0x4000, "Wind: 50 mph from the east"},
-                          {2235, 0xDFFF, "Wind: 50 mph from the west"},
-                          {2235, 0xE000, "Wind: 50 mph from the north-west"}};
+                          {22, 0, "Wind:  4 mph from the north"},
+                          {224, 0x4000, "Wind: 50 mph from the east"},
+                          {224, 0xDFFF, "Wind: 50 mph from the west"},
+                          {224, 0xE000, "Wind: 50 mph from the north-west"}};
     for (const Case& k : cases) {
         c.SetI16(career::kWindSpeed, k.speed);
         c.SetU16(career::kWindHeading, k.heading);

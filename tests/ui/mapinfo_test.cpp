@@ -194,7 +194,8 @@ TEST_F(MapInfoTest, IconAndRoutePointBoxes) {
     MapProjection::scale = campmap::kScaleMetres;
     g_RouteTable[4] = RouteRecord{0x100, 0, 100000, 0, 16, 0, 0, 0};
     g_RouteTable[5] = RouteRecord{0x600, 0, -5, 0, 1, 0, 0, 0};
-    g_RouteTable[6] = RouteRecord{0x100, 0, 100000, 0, 25, 0, 0, 0};  // an action no list names
+    g_RouteTable[6] = RouteRecord{0x100, 0, 100000, 0, 25, 0, 0, 0};  // the landing at home
+    g_RouteTable[7] = RouteRecord{0x100, 0, 100000, 0, 40, 0, 0, 0};  // an action that means nothing
     struct Case {
         uint16_t index;
         std::string title, altitude, kind;
@@ -203,7 +204,8 @@ TEST_F(MapInfoTest, IconAndRoutePointBoxes) {
     const Case cases[] = {
         {4, Snip(1821, 4), Snip(1832, 3300), List(8449, 1), {Snip(1830, 3)}},
         {5, "Valmoraine", Snip(1832, 0), List(10496, 1), {Snip(1830, 3)}},
-        {6, Snip(1821, 6), Snip(1832, 3300), "", {Snip(1830, 3)}},
+        {6, Snip(1821, 6), Snip(1832, 3300), List(8449, 10), {Snip(1830, 3)}},
+        {7, Snip(1821, 7), Snip(1832, 3300), "", {Snip(1830, 3)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -219,6 +221,10 @@ TEST_F(MapInfoTest, IconAndRoutePointBoxes) {
         f->Close(7);
         RunFrames(1);
     }
+    // Every action with a meaning, up to the landing (25) and the free
+    // codes after it, has a name in the high kinds' list.
+    for (int kind = mapinfo::kFirstHighKind; kind < mapinfo::kFirstHighKind + mapinfo::kHighKindEntries; ++kind)
+        EXPECT_FALSE(List(mapinfo::kHighKindNames, kind - mapinfo::kFirstHighKind).empty()) << "kind " << kind;
 }
 
 TEST_F(MapInfoTest, AnyClickClosesTheFrame) {

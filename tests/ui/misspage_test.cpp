@@ -13,6 +13,7 @@
 #include "support/golden.h"
 #include "support/shell.h"
 #include "ui/shell.h"
+#include "ui/uitools.h"
 
 namespace {
 
@@ -25,9 +26,11 @@ bool Focusable(Sheet* s, UiElement* e) {
 }
 
 // The elements in the order they were added.
+// The frame's buttons, without the labels printed on them.
 std::vector<UiElement*> Elements(Sheet* s) {
     std::vector<UiElement*> out;
-    for (UiElement* e = s->drawnList; e != nullptr; e = e->firstLink) out.push_back(e);
+    for (UiElement* e = s->drawnList; e != nullptr; e = e->firstLink)
+        if (dynamic_cast<TextElement*>(e) == nullptr) out.push_back(e);
     return out;
 }
 

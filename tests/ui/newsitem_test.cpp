@@ -3,6 +3,7 @@
 // without a text print nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,23 @@ TEST_F(NewsItemTest, KindsOfPilotsRanksAndNotices) {
     EXPECT_EQ(Item(4), std::vector<std::string>{g_TextManager->GetString(m->title)});
     Dated(515721600);
     EXPECT_TRUE(Item(4).empty());
+}
+
+// A mission's notice is what the news page and the status panel's briefing
+// print of it: orders a player can read, not the mission's bare name.
+TEST_F(NewsItemTest, EveryCampaignMissionsNoticeReadsAsOrders) {
+    for (int mode = 0; mode < kCampaignModes; ++mode) {
+        for (int16_t step = 0; step < CampaignSteps(mode); ++step) {
+            for (int16_t variant = 0; variant < (mode == 0 ? kMode0Choices : 1); ++variant) {
+                const MissionEntry& m = CampaignMission(mode, step, variant);
+                if (m.title == 0) continue;
+                const std::string notice = g_TextManager->GetString(m.title);
+                const auto words = std::count(notice.begin(), notice.end(), ' ') + 1;
+                EXPECT_GE(words, 8) << "mode " << mode << " step " << step << " variant " << variant << ": " << notice;
+                EXPECT_EQ(notice.back(), '.') << notice;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/front.h"
+#include "ui/uitools.h"
 
 namespace {
 
@@ -86,6 +87,14 @@ TEST_F(HubTest, FromTheTitleTheDisplayButtonIsGreyedAndDead) {
     for (UiElement* e = hub->focusList; e != nullptr; e = e->secondLink) ++focusable;
     EXPECT_EQ(focusable, 5);
     EXPECT_TRUE(Printed(opthub::kCaptionText));
+}
+
+// The field where the frames open carries the hub's guide, and every button
+// its name beneath it.
+TEST_F(HubTest, TheHubNamesItsButtonsAndGuidesThePlayer) {
+    Open(24);
+    EXPECT_TRUE(Printed(opthub::kGuideText));
+    for (uint16_t label : {0x1A01, 0x1A28, 0x1A29, 0x1A2A, 0x1A2B, 0x1A2C}) EXPECT_TRUE(Printed(label)) << label;
 }
 
 TEST_F(HubTest, FromTheFlightTheDisplayOptionsOpenWithTheirBitsCleared) {

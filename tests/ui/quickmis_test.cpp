@@ -117,6 +117,17 @@ TEST_F(QuickTest, DescriptionsFollowTheFocusAndBackShowsTextOne) {
     EXPECT_EQ(list->description, quickmis::kNoDescription);
     list->descriptionBox->Draw(list, list->descriptionBox);
     EXPECT_TRUE(Printed(quickmis::kNoDescription));
+    // The way back says where it leads; the title's quit keeps its words.
+    list->Redraw(4, nullptr);
+    RunFrames(1);
+    auto shown = [&](uint16_t text) {
+        const std::string words = g_TextManager->GetString(text);
+        for (const PrintedText& p : printed.texts)
+            if (p.text == words) return true;
+        return false;
+    };
+    EXPECT_TRUE(shown(quickmis::kBackText));
+    EXPECT_FALSE(shown(1148));
 }
 
 TEST_F(QuickTest, BackFromEitherListKeepsTheQuickMissionCareer) {

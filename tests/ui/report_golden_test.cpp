@@ -92,7 +92,7 @@ TEST_F(ReportGoldenTest, TheCombatReport) {
             entries[i].timeStamp = times[i];
             entries[i].level = kinds[i];
             entries[i].aircraft = 2;
-            entries[i].typeText = 0x0403;
+            entries[i].typeText = 0x04E2;   // "Nieuport 17"
         }
         g_BattleField.flightLog = &entries[0];
         Start(NewCombatReportSheet);

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -14,6 +12,9 @@
 #include "bfields/career.h"
 #include "bfields/missions.h"
 #include "support/fatal.h"
+#include "support/files.h"
+#include "support/fuzzseed.h"
+#include "text/textref.h"
 #include "ui/settings.h"
 
 namespace {
@@ -95,16 +96,34 @@ std::vector<uint8_t> TableBytes(const DeadWorldData& table) {
     return out;
 }
 
+// Saved games over the installed demo game's files and texts, which the
+// record's file-number and text words must name.
 class SaveGameTest : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
+        platform::MachineSettings s;
+        s.drives[2] = BRV_BINARY_DIR "/demo/game";
+        platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
+        platform::TheMachine().SetExitRoutine(ThrowingExit);
+        InitFileManModule();
+        screen_ = std::make_unique<ScreenRecord>();
+        g_ScreenRecord = screen_.get();  // the file system's start uses its transfer buffer
+        ASSERT_TRUE(g_FileManager.Init());
+        g_ScreenRecord = nullptr;
         g_GameMode = 0;
         record_ = std::make_unique<CareerRecord>();
         CareerRecord::CopyFrom(*record_, DefaultCareerRecord(0), kCareerBytes);
         ResetDeadWorld(g_DeadWorld);
         AgeDeadWorld(g_DeadWorld, 1000000);
     }
+    void TearDown() override {
+        DoneTextModule();
+        testfiles::ReleaseFileManager();
+        DoneFileManModule();
+        MachineTest::TearDown();
+    }
+    std::unique_ptr<ScreenRecord> screen_;
     std::unique_ptr<CareerRecord> record_;
 };
 
@@ -122,10 +141,7 @@ TEST_F(SaveGameTest, NewCareerFileByteByByte) {
     EXPECT_EQ(file[2700], 0);
     EXPECT_EQ(file[2701], 0);
     for (size_t i = 2699 + 257; i < file.size(); ++i) EXPECT_EQ(file[i], 0) << i;
-    // The saved-game fuzz target's seed.
-    std::filesystem::create_directories(BRV_BINARY_DIR "/fuzzseed");
-    std::ofstream(BRV_BINARY_DIR "/fuzzseed/NEWCAREER.CBV", std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    testfuzz::WriteSeed("NEWCAREER.CBV", file);  // the saved-game fuzz target's seed
 }
 
 TEST_F(SaveGameTest, EveryModeRoundTripsByteIdentical) {
@@ -134,6 +150,8 @@ TEST_F(SaveGameTest, EveryModeRoundTripsByteIdentical) {
         g_GameMode = static_cast<uint8_t>(mode);
         CareerRecord::CopyFrom(*record_, DefaultCareerRecord(mode), kCareerBytes);
         const std::vector<uint8_t> first = SaveGameBytes(*record_);
+        // The loaded-career fuzz target's seeds: a career of each campaign.
+        if (mode < 4) testfuzz::WriteSeed("CAREER" + std::to_string(mode) + ".SAV", first);
         g_GameMode = 0;
         auto loaded = std::make_unique<CareerRecord>();
         ASSERT_TRUE(ReadSavedGame(first.data(), first.size(), *loaded));
@@ -217,6 +235,19 @@ const Hostile kHostile[] = {
     {"aircraft type 6", [](std::vector<uint8_t>& f) { f[career::kFlightPlan + 32 - 16 + 32] = 6; }},
     {"last dead index 20", [](std::vector<uint8_t>& f) { SetI16(f, career::kLastDeadIndex, 20); }},
     {"base UID 4096", [](std::vector<uint8_t>& f) { SetI16(f, career::kBaseUid, 4096); }},
+    // The record's file-number and text words must each name what is there:
+    // the area file (121), a picture (636-678) and a text (682-688); byte
+    // 682 of the file is the low byte of picture word 666.
+    {"file byte 682 = 0xFF", [](std::vector<uint8_t>& f) { f[682] = 0xFF; }},
+    {"area file 0x6E77", [](std::vector<uint8_t>& f) { SetI16(f, career::kAreaFile, 0x6E77); }},
+    {"area file 0", [](std::vector<uint8_t>& f) { SetI16(f, career::kAreaFile, 0); }},
+    {"area file of an undefined directory", [](std::vector<uint8_t>& f) { SetI16(f, career::kAreaFile, 0xEE01); }},
+    {"shell picture 0", [](std::vector<uint8_t>& f) { SetI16(f, static_cast<int>(career::Word::ShellPicture), 0); }},
+    {"text past its block", [](std::vector<uint8_t>& f) { SetI16(f, static_cast<int>(career::Word::OpeningSetupText), 0x06FE); }},
+    {"text of a missing block", [](std::vector<uint8_t>& f) { SetI16(f, static_cast<int>(career::Word::PilotNameBodyText), 0x0B00); }},
+    {"text of a page", [](std::vector<uint8_t>& f) { SetI16(f, static_cast<int>(career::Word::PilotNameHeadingText), 0xC101); }},
+    {"area file a picture", [](std::vector<uint8_t>& f) { SetI16(f, career::kAreaFile, 0x650E); }},
+    {"shell picture a text file", [](std::vector<uint8_t>& f) { SetI16(f, static_cast<int>(career::Word::ShellPicture), 0x7102); }},
     {"name without NUL",
      [](std::vector<uint8_t>& f) { std::memset(f.data() + career::kPlayerName - 16 + 32, 'A', kPlayerNameBytes); }},
     {"stream without end word",
@@ -239,6 +270,7 @@ const Hostile kHostile[] = {
 };
 
 TEST_F(SaveGameTest, HostileFilesChangeNothing) {
+    InitTextModule();  // the record's text words are checked against the texts
     // A live state to keep: mode 1, a damaged world, a record of its own.
     FakeWorld world;
     world.Add(7, 3, 4, 1, {1, 2, 3});
@@ -252,7 +284,10 @@ TEST_F(SaveGameTest, HostileFilesChangeNothing) {
         SCOPED_TRACE(h.name);
         std::vector<uint8_t> file = valid;
         h.change(file);
-        EXPECT_FALSE(ReadSavedGame(file.data(), file.size(), *record_));
+        SaveRefusal why = SaveRefusal::None;
+        EXPECT_FALSE(ReadSavedGame(file.data(), file.size(), *record_, &why));
+        EXPECT_EQ(why, std::string(h.name) == "header of another build" ? SaveRefusal::OtherVersion
+                                                                          : SaveRefusal::Damaged);
         EXPECT_EQ(g_GameMode, 1);
         EXPECT_EQ(std::vector<uint8_t>(record_->Data(), record_->Data() + kCareerBytes), before);
         EXPECT_EQ(TableBytes(g_DeadWorld), table);

@@ -11,9 +11,12 @@
 
 #include "files/filesave.h"
 #include "files/fileman.h"
+#include "general/main.h"
+#include "graphics/wrapper.h"
 #include "platform/dos.h"
 #include "support/fatal.h"
 #include "support/files.h"
+#include "support/fuzzseed.h"
 
 namespace {
 
@@ -71,8 +74,8 @@ TEST_F(SettingsFileTest, FirstRunTakesTheDefaults) {
     EXPECT_EQ(s.flightScreenWidth, -640);
     for (int16_t v : {s.digitalVolume, s.engineVolume, s.effectsLevel, s.musicVolume}) EXPECT_EQ(v, 64);
     EXPECT_EQ(s.firstUnitDivisor, 3048);
-    EXPECT_EQ(s.secondUnitDivisor, 4470);
-    EXPECT_EQ(s.panelMode, 0);
+    EXPECT_EQ(s.secondUnitDivisor, 447);
+    EXPECT_EQ(s.panelMode, 1);   // the top bar: a first flight shows its instruments
 }
 
 TEST_F(SettingsFileTest, SavedSettingsComeBackButTheDivisors) {
@@ -89,6 +92,7 @@ TEST_F(SettingsFileTest, SavedSettingsComeBackButTheDivisors) {
     ASSERT_TRUE(SaveSettingsFile());
     const std::vector<uint8_t> file = File("SETTINGS.CFG");
     ASSERT_EQ(file.size(), 1273u);
+    testfuzz::WriteSeed("SETTINGS.CFG", file);  // the settings fuzz target's seed
     EXPECT_EQ(std::string(file.begin(), file.begin() + 27), "Mervo Savegame: Jan 09 1997");
     EXPECT_FALSE(fs::exists(saves_ / kTemporaryName));
 
@@ -163,7 +167,7 @@ TEST_F(SettingsFileTest, HostileFilesLeaveTheDefaults) {
 TEST_F(SettingsFileTest, EachFieldOutOfRangeAloneTakesItsDefault) {
     LoadSettings();
     SettingsRecord base = g_Settings;
-    base.objectDetail = 1, base.choiceSetting = 0, base.shadingLevel = 2, base.panelMode = 1;
+    base.objectDetail = 1, base.choiceSetting = 0, base.shadingLevel = 2, base.panelMode = 2;
     base.digitalVolume = 5, base.engineVolume = 6, base.effectsLevel = 7, base.musicVolume = 8;
     base.gameType = 1, base.flightScreenWidth = 1024;
     struct Case {
@@ -174,7 +178,7 @@ TEST_F(SettingsFileTest, EachFieldOutOfRangeAloneTakesItsDefault) {
         {"object detail 3", [](SettingsRecord& r) { r.objectDetail = 3; }, [](SettingsRecord& r) { r.objectDetail = 2; }},
         {"choice -1", [](SettingsRecord& r) { r.choiceSetting = -1; }, [](SettingsRecord& r) { r.choiceSetting = 1; }},
         {"shading 3", [](SettingsRecord& r) { r.shadingLevel = 3; }, [](SettingsRecord& r) { r.shadingLevel = 1; }},
-        {"panel mode 4", [](SettingsRecord& r) { r.panelMode = 4; }, [](SettingsRecord& r) { r.panelMode = 0; }},
+        {"panel mode 4", [](SettingsRecord& r) { r.panelMode = 4; }, [](SettingsRecord& r) { r.panelMode = 1; }},
         {"digital 128", [](SettingsRecord& r) { r.digitalVolume = 128; }, [](SettingsRecord& r) { r.digitalVolume = 64; }},
         {"engine -1", [](SettingsRecord& r) { r.engineVolume = -1; }, [](SettingsRecord& r) { r.engineVolume = 64; }},
         {"effects 300", [](SettingsRecord& r) { r.effectsLevel = 300; }, [](SettingsRecord& r) { r.effectsLevel = 64; }},
@@ -182,6 +186,13 @@ TEST_F(SettingsFileTest, EachFieldOutOfRangeAloneTakesItsDefault) {
         {"game type 4", [](SettingsRecord& r) { r.gameType = 4; }, [](SettingsRecord& r) { r.gameType = 0; }},
         {"width 100", [](SettingsRecord& r) { r.flightScreenWidth = 100; }, [](SettingsRecord& r) { r.flightScreenWidth = -640; }},
         {"width -5000", [](SettingsRecord& r) { r.flightScreenWidth = -5000; }, [](SettingsRecord& r) { r.flightScreenWidth = -640; }},
+        // Byte 83 of the file = 189: -579, a width no display mode has.
+        {"width -579", [](SettingsRecord& r) { r.flightScreenWidth = -579; }, [](SettingsRecord& r) { r.flightScreenWidth = -640; }},
+        {"width 0", [](SettingsRecord& r) { r.flightScreenWidth = 0; }, [](SettingsRecord& r) { r.flightScreenWidth = -640; }},
+        {"width 1000", [](SettingsRecord& r) { r.flightScreenWidth = 1000; }, [](SettingsRecord& r) { r.flightScreenWidth = -640; }},
+        {"option set A bit 8", [](SettingsRecord& r) { r.optionSetA = 0x0155; }, [](SettingsRecord& r) { r.optionSetA = 0xC4; }},
+        {"option set B bit 9", [](SettingsRecord& r) { r.optionSetB = 0x0203; }, [](SettingsRecord& r) { r.optionSetB = 0xEB; }},
+        {"detail set C bit 7", [](SettingsRecord& r) { r.detailSetC = 0x81; }, [](SettingsRecord& r) { r.detailSetC = 0x7E; }},
     };
     for (const Case& c : cases) {
         SettingsRecord spoiled = base;
@@ -193,6 +204,43 @@ TEST_F(SettingsFileTest, EachFieldOutOfRangeAloneTakesItsDefault) {
         c.fix(expected);
         EXPECT_EQ(Bytes(g_Settings), Bytes(expected)) << c.what;
     }
+}
+
+// The settings file reaches the disk under its temporary name before it
+// takes its own, and the folder after.
+TEST_F(SettingsFileTest, TheFileReachesTheDiskBeforeAndAfterItsRename) {
+    LoadSettings();
+    std::vector<std::string> journal;
+    platform::TheMachine().Dos().SetJournal(&journal);
+    ASSERT_TRUE(SaveSettingsFile());
+    platform::TheMachine().Dos().SetJournal(nullptr);
+    const std::string folder = saves_.string();
+    EXPECT_EQ(journal, (std::vector<std::string>{"commit " + folder + "/" + kTemporaryName,
+                                                 "rename " + folder + "/" + kTemporaryName + " " + folder + "/SETTINGS.CFG",
+                                                 "commit " + folder}));
+}
+
+// A flight width must be one the screen's mode list holds (the menus' 640
+// always is): the demo's card lists 640, 800, 1024 and 1280 pixels wide,
+// and 320 banked; 1600 and 400 divide the screen but are no mode of it.
+TEST_F(SettingsFileTest, AFlightWidthMustBeAModeOfTheScreen) {
+    LoadSettings();
+    SettingsRecord base = g_Settings;
+    auto screen = std::make_unique<ScreenRecord>();
+    g_ScreenRecord = screen.get();
+    const struct {
+        int16_t width;
+        int16_t loaded;
+    } cases[] = {{800, 800}, {-1024, -1024}, {640, 640}, {-640, -640}, {-320, -320}, {1600, -640}, {-400, -640}};
+    for (const auto& c : cases) {
+        SettingsRecord stored = base;
+        stored.flightScreenWidth = c.width;
+        Put("SETTINGS.CFG", WriteSettingsFile(stored));
+        SettingsModuleInit();
+        LoadSettings();
+        EXPECT_EQ(g_Settings.flightScreenWidth, c.loaded) << c.width;
+    }
+    g_ScreenRecord = nullptr;
 }
 
 TEST_F(SettingsFileTest, WorkingCopy) {

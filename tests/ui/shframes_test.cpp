@@ -16,6 +16,7 @@
 #include "ui/pager.h"
 #include "ui/roster.h"
 #include "ui/shell.h"
+#include "ui/uitools.h"
 
 namespace {
 
@@ -27,9 +28,11 @@ bool Focusable(Sheet* s, UiElement* e) {
     return false;
 }
 
+// The frame's buttons, without the labels printed on them.
 std::vector<UiElement*> Elements(Sheet* s) {
     std::vector<UiElement*> out;
-    for (UiElement* e = s->drawnList; e != nullptr; e = e->firstLink) out.push_back(e);
+    for (UiElement* e = s->drawnList; e != nullptr; e = e->firstLink)
+        if (dynamic_cast<TextElement*>(e) == nullptr) out.push_back(e);
     return out;
 }
 

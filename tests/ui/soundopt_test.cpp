@@ -97,6 +97,10 @@ TEST_F(SoundOptionsTest, OpeningPutsBothMastersAtFullLoadsNoTuneAndPlaysNothing)
         EXPECT_EQ(f->sliders[i].selected, opening[i]);
     }
     EXPECT_TRUE(Printed(soundopt::kTitleText));
+    // Each slider's name at its left, and the buttons' words.
+    for (uint16_t name : {0x1A38, 0x1A39, 0x1A3A, 0x1A3B}) EXPECT_TRUE(Printed(name)) << name;
+    EXPECT_TRUE(Printed(uitools::kOkLabel));
+    EXPECT_TRUE(Printed(uitools::kCancelLabel));
 }
 
 TEST_F(SoundOptionsTest, SliderMovesPlayTheirTestSounds) {

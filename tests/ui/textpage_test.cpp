@@ -178,12 +178,12 @@ std::string Press(int at, const char* key) {
     return std::to_string(at) + " key " + key + " press\n" + std::to_string(at + 100) + " key " + key + " release\n";
 }
 
-// Past the opening video to the title; up to the campaign button, into the
-// campaign select; up to next, pressed twice; down to select, pressed: the
-// third campaign's career set-up.
+// Past the opening video to the title; down to the campaign button, into
+// the campaign select; down to next, pressed twice; up to select, pressed:
+// the third campaign's career set-up.
 TEST_F(CampaignProgramTest, TitleToTheCampaignSelectAndTheCareerSetUp) {
-    const std::string script = Press(1000, "1c") + Press(3000, "e048") + Press(3300, "1c") + Press(5000, "e048") +
-                               Press(5300, "1c") + Press(5600, "1c") + Press(5900, "e050") + Press(6200, "1c");
+    const std::string script = Press(1000, "1c") + Press(3000, "e050") + Press(3300, "1c") + Press(5000, "e050") +
+                               Press(5300, "1c") + Press(5600, "1c") + Press(5900, "e048") + Press(6200, "1c");
     std::string text;
     const int status = Run(script, "BRV_POWER_OFF=10", &text);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
@@ -193,13 +193,13 @@ TEST_F(CampaignProgramTest, TitleToTheCampaignSelectAndTheCareerSetUp) {
         << "the image differs from " << golden;
 }
 
-// Title, three ups to the text page, in; a press back to the title; four
-// ups to quit, which writes the settings and ends the game.
+// Title, three downs to the text page, in; a press back to the title; four
+// downs to quit, which writes the settings and ends the game.
 TEST_F(CampaignProgramTest, TitleToTheTextPageAndBackThenQuit) {
     std::string script = Press(1000, "1c");
-    for (int k = 0; k < 3; ++k) script += Press(3000 + 300 * k, "e048");
+    for (int k = 0; k < 3; ++k) script += Press(3000 + 300 * k, "e050");
     script += Press(4000, "1c") + Press(6000, "1c");
-    for (int k = 0; k < 4; ++k) script += Press(8000 + 300 * k, "e048");
+    for (int k = 0; k < 4; ++k) script += Press(8000 + 300 * k, "e050");
     script += Press(9500, "1c");
     std::string text;
     const int status = Run(script, "BRV_POWER_OFF=30", &text);

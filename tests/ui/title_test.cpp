@@ -54,13 +54,30 @@ TEST_F(TitleTest, SixButtonsWithTheFocusOnQuickMissions) {
     EXPECT_EQ(t->backgroundPicture, 0x650D);
     EXPECT_EQ(screen->remapBase, title::kRemapBase);
     for (uint16_t text : {1408, 1141, 1142, 1143, 1147, 1148, 637}) EXPECT_TRUE(Printed(text)) << text;
-    // The arrows move between the buttons; the focus comes back round.
-    Key(testfront::kDown);
-    RunFrames(1);
-    EXPECT_EQ(t->current, Button(t, 400));
-    Key(testfront::kUp);
-    RunFrames(1);
-    EXPECT_EQ(t->current, Button(t, 1840));
+}
+
+// Down and Tab move the focus down the screen, Up and Shift+Tab up; both
+// come back round at the ends.
+TEST_F(TitleTest, TheKeysMoveTheFocusTheWayTheyPoint) {
+    Drop(DefaultKeyTable);
+    DefaultKeyTable = new FileBlock(forms::kDefaultKeyTableFile);   // the demo's own bindings
+    TitleSheet* t = Open();
+    ASSERT_NE(t, nullptr);
+    constexpr uint8_t kTab = 0x0F, kShift = 0x40;
+    struct Step {
+        uint8_t key, modifiers;
+        int16_t y;  // of the button focused after the key
+    };
+    const Step steps[] = {
+        {testfront::kDown, 0, 3280}, {testfront::kDown, 0, 4720}, {kTab, 0, 6160}, {kTab, 0, 7600},
+        {testfront::kDown, 0, 400},  {testfront::kUp, 0, 7600},   {testfront::kUp, 0, 6160},
+        {kTab, kShift, 4720},        {testfront::kUp, 0, 3280},   {testfront::kUp, 0, 1840},
+    };
+    for (const Step& s : steps) {
+        Key(s.key, kKeyPress, s.modifiers);
+        RunFrames(1);
+        EXPECT_EQ(t->current, Button(t, s.y)) << "after key " << int(s.key) << ", button at " << s.y;
+    }
 }
 
 TEST_F(TitleTest, TheTitleLooksAsItDid) {
@@ -84,6 +101,33 @@ TEST_F(TitleTest, SpaceDoesNothingAndEnterOpensTheHub) {
     EXPECT_EQ(t->result, title::kFromTitle);
     EXPECT_EQ(hub->state, &t->result);
     EXPECT_EQ(FocusSheet, hub);
+}
+
+// Over the title the options hub's buttons look three ways: the back
+// button with the focus recoloured and framed in black, the display
+// options (not to be had outside a flight) in the darker greyed ramp, the
+// others as the picture draws them.
+TEST_F(TitleTest, TheHubsFocusedGreyedAndPlainButtonsLookDifferent) {
+    TitleSheet* t = Open();
+    ASSERT_NE(t, nullptr);
+    t->FocusElement(Button(t, 400));
+    Key(testfront::kEnter);
+    RunFrames(3);
+    auto* hub = dynamic_cast<OptionsHubFrame*>(t->firstChild);
+    ASSERT_NE(hub, nullptr);
+    const platform::Image image = platform::TheVideoCard().ScanOut();
+    struct Button {
+        int16_t x, y;
+    };
+    const Button back{23920, 8760}, sound{21440, 3000}, display{22680, 3480};
+    auto corner = [&](Button b) { return image.Rgb(b.x / 40, b.y / 40); };
+    auto plate = [&](Button b) { return image.Rgb(b.x / 40 + 3, b.y / 40 + 3); };
+    EXPECT_EQ(corner(back), 0x000000u);
+    EXPECT_NE(corner(sound), 0x000000u);
+    EXPECT_NE(corner(display), 0x000000u);
+    EXPECT_NE(plate(back), plate(sound));
+    EXPECT_NE(plate(display), plate(sound));
+    EXPECT_NE(plate(display), plate(back));
 }
 
 TEST_F(TitleTest, NoButtonIsDrawnWhileTheHubIsOpenAndBackReturns) {

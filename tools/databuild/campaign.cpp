@@ -137,7 +137,11 @@ bool CheckMission(const MissionSource& m, const DemoContents& demo, std::string*
         return Fail(error, at, "picture " + Hex(m.picture) + " is not a picture of the demo");
     if (m.title != 0 && !demo.plainTexts.count(static_cast<int>(m.title)))
         return Fail(error, at, "title " + std::to_string(m.title) + " is not a plain text of the demo");
-    if (!demo.plainTexts.count(static_cast<int>(m.description)))
+    // The campaign's mission page builds its description, which may be a
+    // recipe; the quick and multiplayer lists print theirs as plain texts.
+    const bool campaign = at.rfind("mode0.txt", 0) == 0;
+    const int description = static_cast<int>(m.description);
+    if (!demo.plainTexts.count(description) && !(campaign && demo.sequenceTexts.count(description)))
         return Fail(error, at, "description " + std::to_string(m.description) + " is not a plain text of the demo");
     if (!Inside(m.date, 0, kI32[1])) return Fail(error, at, "date out of range");
     if (!Inside(m.time, 0, kDaySeconds - 1)) return Fail(error, at, "time of day out of range");
@@ -796,6 +800,8 @@ bool ReadDemoContents(const std::filesystem::path& dataFolder, const std::map<ui
     for (const auto& [number, block] : texts.blocks)
         if (block.type == kPlainType)
             for (const auto& [index, text] : block.texts) demo->plainTexts.insert(number << 8 | index);
+        else if (block.type == kSequenceType)
+            for (const auto& [index, row] : block.rows) demo->sequenceTexts.insert(number << 8 | index);
     for (const auto& [number, name] : names) demo->files.insert(number);
     return true;
 }

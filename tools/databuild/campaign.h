@@ -55,9 +55,11 @@ struct CareerSource {
     std::vector<Reference> references;
 };
 
-// What the demo holds, for the checks: plain texts and the numbered files.
+// What the demo holds, for the checks: plain and sequence texts and the
+// numbered files.
 struct DemoContents {
     std::set<int> plainTexts;
+    std::set<int> sequenceTexts;
     std::set<int> files;
 };
 

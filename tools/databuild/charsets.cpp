@@ -25,6 +25,8 @@ constexpr uint8_t kPsf1HasTable = 0x06;
 constexpr int kInk = 0;                 // added to the window's colour: the colour itself
 constexpr int kDefaultGlyphColour = 7;  // a number no line names: a small grey box
 constexpr int kDefaultGlyphSize = 5;
+constexpr int kBlankLetters = 2;        // the blank's advance in typical letters
+constexpr int kCursorMark = 127;        // the edit fields' cursor
 
 void Put16(Bytes& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v));
@@ -260,7 +262,8 @@ bool ReadConsoleFont(const std::filesystem::path& path, bool bold, std::vector<C
                 if (ink(static_cast<uint32_t>(x), c, y)) baseline = y + 1;
     glyphs->clear();
     for (int code = kFirstCharacter; code <= kLastCharacter; ++code) {
-        int64_t g = glyphOf(static_cast<uint32_t>(code));
+        // The edit fields' cursor mark (127, no Latin-1 glyph) is an underscore.
+        int64_t g = glyphOf(static_cast<uint32_t>(code == kCursorMark ? '_' : code));
         if (g < 0) g = glyphOf('?');
         CharGlyph out;
         int minX = cellWidth, maxX = -1, minY = static_cast<int>(height), maxY = -1;
@@ -274,7 +277,6 @@ bool ReadConsoleFont(const std::filesystem::path& path, bool bold, std::vector<C
                 }
         if (code == kFirstCharacter) {
             // The blank gives the font's metrics: space, baseline, line height.
-            out.advance = cellWidth / 2;
             out.rowOffset = -baseline;
             out.height = static_cast<int>(height);
         } else if (maxX < 0) {
@@ -290,6 +292,12 @@ bool ReadConsoleFont(const std::filesystem::path& path, bool bold, std::vector<C
         }
         glyphs->push_back(out);
     }
+    // The screens' text styles halve the blank, so it is two letters wide:
+    // a printed word space is as wide as a typical small letter.
+    std::vector<int> letters;
+    for (int c = 'a'; c <= 'z'; ++c) letters.push_back((*glyphs)[static_cast<size_t>(c - kFirstCharacter)].advance);
+    std::nth_element(letters.begin(), letters.begin() + letters.size() / 2, letters.end());
+    (*glyphs)[0].advance = kBlankLetters * letters[letters.size() / 2];
     return true;
 }
 

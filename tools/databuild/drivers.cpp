@@ -9,14 +9,9 @@
 namespace databuild {
 namespace {
 
-struct Library {
-    uint16_t fileNumber;
-    const char* name;
-};
-
 // The screen libraries, one per display method; the input libraries, with
 // the joystick library also as the one the joystick slot loads at start-up.
-constexpr Library kLibraries[] = {
+constexpr DriverLibrary kLibraries[] = {
     {codelib::kPlanarLibrary, "planex"},   {codelib::kChunkyLibrary, "chunky"},
     {codelib::kBankedLibrary, "bankwin"},  {codelib::kFlipLibrary, "linflip"},
     {codelib::kSoloLibrary, "linsolo"},    {codelib::kStickLibrary, "stickport"},
@@ -26,9 +21,11 @@ constexpr Library kLibraries[] = {
 
 }  // namespace
 
+std::span<const DriverLibrary> DriverLibraries() { return kLibraries; }
+
 bool WriteDrivers(const DirTree& tree, const std::filesystem::path& out,
                   const std::filesystem::path& builtFolder, std::string* error) {
-    for (const Library& l : kLibraries) {
+    for (const DriverLibrary& l : kLibraries) {
         std::filesystem::path path = builtFolder / (std::string(l.name) + ".drv");
         std::ifstream in(path, std::ios::binary);
         if (!in) {

@@ -115,7 +115,8 @@ bool ReadPicture(const std::filesystem::path& path, const Palette& palette, int*
     return true;
 }
 
-bool ParsePalette(const std::string& text, Palette* palette, std::string* error) {
+namespace {
+bool ReadPaletteLines(const std::string& text, Palette* palette, bool whole, std::string* error) {
     std::vector<bool> set(256, false);
     std::istringstream in(text);
     std::string line;
@@ -149,12 +150,21 @@ bool ParsePalette(const std::string& text, Palette* palette, std::string* error)
             return fail("unknown line \"" + what + "\"");
         }
     }
-    for (int c = 0; c < 256; ++c)
+    for (int c = 0; c < 256 && whole; ++c)
         if (!set[static_cast<size_t>(c)]) {
             *error = "palette: colour " + std::to_string(c) + " is not given";
             return false;
         }
     return true;
+}
+}  // namespace
+
+bool ParsePalette(const std::string& text, Palette* palette, std::string* error) {
+    return ReadPaletteLines(text, palette, true, error);
+}
+
+bool ParsePaletteChanges(const std::string& text, Palette* palette, std::string* error) {
+    return ReadPaletteLines(text, palette, false, error);
 }
 
 bool GraphicSet::Read(const std::filesystem::path& dataFolder, DirTree* tree, std::string* error) {
@@ -174,10 +184,21 @@ bool GraphicSet::Read(const std::filesystem::path& dataFolder, DirTree* tree, st
             return false;
         };
         if (what == "palette") {
-            std::string paletteText;
-            if (!(words >> source) || !ReadTextFile(folder / source, &paletteText, error) ||
-                !ParsePalette(paletteText, &palette, error))
-                return error->empty() ? fail("palette <source>") : false;
+            // "palette <source>": the base palette; "palette <name> <source>":
+            // a named one, the base with the source's colours changed.
+            std::string paletteText, second;
+            if (!(words >> source)) return fail("palette [<name>] <source>");
+            if (words >> second) {
+                if (!havePalette) return fail("the base palette comes first");
+                Palette named = palette;
+                if (!ReadTextFile(folder / second, &paletteText, error) ||
+                    !ParsePaletteChanges(paletteText, &named, error))
+                    return false;
+                palettes[source] = named;
+                continue;
+            }
+            if (!ReadTextFile(folder / source, &paletteText, error) || !ParsePalette(paletteText, &palette, error))
+                return error->empty() ? fail("palette [<name>] <source>") : false;
             havePalette = true;
             continue;
         }
@@ -203,11 +224,18 @@ bool GraphicSet::Read(const std::filesystem::path& dataFolder, DirTree* tree, st
             f.bytes = CharSetFile(kGlyphAsStored, glyphs, false);
         } else if (what == "picture") {
             int x = 0, y = 0, w = 0, h = 0;
+            std::string paletteName;
             std::vector<uint8_t> pixels;
-            if (!(words >> source >> x >> y)) return fail("picture <file> <name> <image> <x> <y>");
+            if (!(words >> source >> x >> y)) return fail("picture <file> <name> <image> <x> <y> [<palette>]");
             if (!havePalette) return fail("the palette comes first");
-            if (!ReadPicture(folder / source, palette, &w, &h, &pixels, error)) return false;
-            f.bytes = IffPicture(w, h, x, y, palette, pixels);
+            const Palette* own = &palette;
+            if (words >> paletteName) {
+                auto it = palettes.find(paletteName);
+                if (it == palettes.end()) return fail("no palette named \"" + paletteName + "\"");
+                own = &it->second;
+            }
+            if (!ReadPicture(folder / source, *own, &w, &h, &pixels, error)) return false;
+            f.bytes = IffPicture(w, h, x, y, *own, pixels);
         } else if (what == "screenshot") {
             if (name.find('0') == std::string::npos) return fail("a screenshot name needs a 0 for its number");
             continue;  // only named: the programs write it

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ bool ReadPicture(const std::filesystem::path& path, const Palette& palette, int*
 
 // The base palette from its description; false (and why) on a bad line.
 bool ParsePalette(const std::string& text, Palette* palette, std::string* error);
+// A palette that differs from another in the colours the text gives: the
+// lines as for a whole palette, each colour left out kept from `palette`.
+bool ParsePaletteChanges(const std::string& text, Palette* palette, std::string* error);
 // The mouse-character set from its description.
 bool ParseMouseSet(const std::string& text, std::vector<CharGlyph>* glyphs, std::string* error);
 // A font from a PSF console font file (gzip-compressed or not).
@@ -61,6 +65,8 @@ public:
     bool Write(const DirTree& tree, const std::filesystem::path& out, std::string* error) const;
 
     Palette palette{};
+    // Named palettes of pictures whose screens want their own colours.
+    std::map<std::string, Palette> palettes;
 
 private:
     struct File {

@@ -202,6 +202,8 @@ LandTiles MakeLandTiles(uint32_t seed) {
 
 namespace {
 
+constexpr int kMagenta = 5;   // a screen colour: the display options' texts
+
 struct Rgb {
     double r, g, b;
 };
@@ -236,6 +238,9 @@ std::vector<uint8_t> MakeWorldPalettes(const Palette& base) {
     day[kHazeColour] = haze;
     day[kNightColour] = {20, 24, 52};
     day[kPlaceholderColour] = {120, 128, 84};
+    // The display options over the flight print magenta on black: in the
+    // world's palettes a bright magenta, which reads there.
+    day[kMagenta] = {232, 88, 232};
     // Dusk, night and dawn tint the world's colours; the screens' own
     // (0-15 and 240-255) stay as they are.
     const Rgb tints[kWorldPalettes] = {{1, 1, 1}, {0.95, 0.72, 0.6}, {0.22, 0.26, 0.42}, {0.85, 0.74, 0.8}};

@@ -4,10 +4,14 @@
 //   databuild <data folder> <output folder> [<driver libraries folder>]
 //   databuild --tables <data folder> <output folder>
 //   databuild --battlefield <source>
+//   databuild --digests <driver libraries folder> <output file>
 // The second form writes the campaign tables as C++ files for the game; the
-// third prints the bytes of one battlefield source.
+// third prints the bytes of one battlefield source; the fourth writes the
+// digests of the built driver libraries as a C++ table for the programs.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -25,6 +29,7 @@
 #include "databuild/tiles.h"
 #include "databuild/uikeys.h"
 #include "databuild/videos.h"
+#include "files/digest.h"
 
 namespace fs = std::filesystem;
 
@@ -65,10 +70,43 @@ int ShowBattlefield(const fs::path& source) {
     return 0;
 }
 
+// The digest of each library image the data set places, by file number,
+// as the loader's table.
+int WriteDigests(const fs::path& built, const fs::path& out) {
+    std::string text =
+        "// Written by the data builder from the built driver libraries.\n"
+        "#include \"files/loadlib.h\"\n\n"
+        "namespace {\n"
+        "const LibraryDigest kShipped[] = {\n";
+    for (const databuild::DriverLibrary& l : databuild::DriverLibraries()) {
+        const fs::path path = built / (std::string(l.name) + ".drv");
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "databuild: no driver library %s\n", path.string().c_str());
+            return 1;
+        }
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const Digest d = Sha256(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        char line[64];
+        std::snprintf(line, sizeof line, "    {0x%04X, {  // %s\n       ", l.fileNumber, l.name);
+        text += line;
+        for (size_t i = 0; i < d.size(); ++i) {
+            std::snprintf(line, sizeof line, " 0x%02X,%s", d[i], i % 16 == 15 ? "\n       " : "");
+            text += line;
+        }
+        text += " }},\n";
+    }
+    text += "};\n}  // namespace\n\nstd::span<const LibraryDigest> ShippedLibraries() { return kShipped; }\n";
+    std::ofstream file(out, std::ios::binary);
+    file << text;
+    return file.good() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--tables") return WriteTables(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--digests") return WriteDigests(argv[2], argv[3]);
     if (argc == 3 && std::string(argv[1]) == "--battlefield") return ShowBattlefield(argv[2]);
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: databuild <data folder> <output folder> [<driver libraries folder>]\n");

@@ -10,18 +10,18 @@ namespace {
 constexpr double kScaleMetres = 11884;
 constexpr double kUnitsPerPixel = 40;
 
-// Colours of the base palette.
-constexpr uint8_t kLand = 84;          // fields, light
-constexpr uint8_t kWood = 90;
-constexpr uint8_t kTown = 116;
-constexpr uint8_t kVillage = 114;
-constexpr uint8_t kAirfield = 196;
+// Colours of the base palette. The ground's own: dark on the front's
+// maps, which print their place names and legends in yellow, light on the
+// local map, which prints its labels in black.
+struct Ground {
+    uint8_t land, wood, town, village, airfield, road, noMansLand;
+};
+constexpr Ground kDarkGround = {90, 94, 123, 121, 206, 105, 108};
+constexpr Ground kLightGround = {84, 90, 116, 114, 196, 101, 104};
 constexpr uint8_t kRiver = 73;
 constexpr uint8_t kStream = 70;
-constexpr uint8_t kRoad = 101;
 constexpr uint8_t kRailway = 218;
 constexpr uint8_t kTrench = 150;
-constexpr uint8_t kNoMansLand = 104;
 constexpr uint8_t kPlate = 24;         // parchment: the close button's plate
 constexpr uint8_t kPlateEdge = 31;
 
@@ -33,11 +33,11 @@ const MapFrame kFrames[] = {
 
 class Canvas {
 public:
-    Canvas(const MapFrame& f) : frame_(f) {
+    Canvas(const MapFrame& f) : ground(f.plate ? kLightGround : kDarkGround), frame_(f) {
         pic.file = f.file;
         pic.width = static_cast<int>(f.width / kUnitsPerPixel);
         pic.height = static_cast<int>(f.height / kUnitsPerPixel);
-        pic.pixels.assign(static_cast<size_t>(pic.width) * pic.height, kLand);
+        pic.pixels.assign(static_cast<size_t>(pic.width) * pic.height, ground.land);
     }
     // World kilometres to picture pixels: the map's projection, then the
     // picture's top row at z = map height.
@@ -79,8 +79,12 @@ public:
         for (int y = static_cast<int>(cy) - reach; y <= static_cast<int>(cy) + reach; ++y)
             for (int x = static_cast<int>(cx) - reach; x <= static_cast<int>(cx) + reach; ++x) {
                 double along = (x - cx) * ux + (y - cy) * uy, across = (x - cx) * uy - (y - cy) * ux;
-                if (std::abs(along) <= half && std::abs(across) <= side) Set(x, y, kAirfield);
+                if (std::abs(along) <= half && std::abs(across) <= side) Set(x, y, ground.airfield);
             }
+    }
+    void Fill(int x, int y, int w, int h, uint8_t colour) {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) Set(i, j, colour);
     }
     void Plate(int x, int y, int w, int h) {
         for (int j = y; j < y + h; ++j)
@@ -88,6 +92,7 @@ public:
                 Set(i, j, (i == x || j == y || i == x + w - 1 || j == y + h - 1) ? kPlateEdge : kPlate);
     }
 
+    const Ground ground;
     MapPicture pic;
 
 private:
@@ -98,20 +103,25 @@ private:
 MapPicture DrawMap(const FrontMap& map, const MapFrame& frame) {
     Canvas c(frame);
     double band = c.Pixels(map.trenchBand), wire = c.Pixels(map.trenchBand + 2 * map.noMansLand);
-    c.Path(map.front, std::max(wire, 1.0), kNoMansLand);
+    c.Path(map.front, std::max(wire, 1.0), c.ground.noMansLand);
     for (const MapPlace& p : map.places)
-        if (p.kind == "wood") c.Disc(c.Px(p.at.x), c.Py(p.at.z), c.Pixels(p.radius), kWood);
+        if (p.kind == "wood") c.Disc(c.Px(p.at.x), c.Py(p.at.z), c.Pixels(p.radius), c.ground.wood);
     for (const MapLine& l : map.lines) {
         if (l.kind == "river") c.Path(l.points, std::max(c.Pixels(60), 2.0), kRiver);
         else if (l.kind == "stream") c.Path(l.points, 1, kStream);
-        else if (l.kind == "road") c.Path(l.points, 1, kRoad);
+        else if (l.kind == "road") c.Path(l.points, 1, c.ground.road);
         else if (l.kind == "railway") c.Path(l.points, 1, kRailway, 2);
     }
     for (const MapPlace& p : map.places)
-        if (p.kind != "wood") c.Disc(c.Px(p.at.x), c.Py(p.at.z), c.Pixels(p.radius), p.kind == "town" ? kTown : kVillage);
+        if (p.kind != "wood")
+            c.Disc(c.Px(p.at.x), c.Py(p.at.z), c.Pixels(p.radius), p.kind == "town" ? c.ground.town : c.ground.village);
     for (const MapAirfield& a : map.airfields) c.Runway(a);
     c.Path(map.front, std::max(band, 1.0), kTrench);
-    if (frame.plate) c.Plate(24280 / 40, 17440 / 40, 1000 / 40, 1440 / 40);
+    if (frame.plate) {
+        c.Plate(24280 / 40, 17440 / 40, 1000 / 40, 1440 / 40);
+        // The legend's two yellow lines (400, 400, 4240, 1120) on dark ground.
+        c.Fill(320 / 40, 320 / 40, 4400 / 40, 1280 / 40, kDarkGround.land);
+    }
     return c.pic;
 }
 

@@ -5,7 +5,10 @@
 #                  colours, a dark screen where the preview plays, the
 #                  campaign's own art in the art area (its number of
 #                  aircraft over its own ground) and plates under select,
-#                  previous, next, back and replay
+#                  previous, next, back and replay (a band along the
+#                  bottom of select, back and replay free for the
+#                  button's label), and a card at the left where the
+#                  campaign's name and description are printed
 #   link.png       the campaign link sheet (6590): one plate at its button
 #   end*.png       the campaign end pictures (658E, 658F, 6598, 6599, 659D,
 #                  659E): a dark area where the message panel slides in
@@ -40,9 +43,15 @@ REPLAY = (23080, 15160, 1400, 1840)
 LINK = (18120, 1240, 2600, 2720)
 END_PLATE = (21240, 400, 4080, 4000)
 PANEL = (560, 5440, 16480, 11360)
+CARD = (400, 560, 11320, 18080)
+CARD_PAPER, CARD_EDGE = (236, 220, 180), (110, 84, 50)
+LABEL_BAND = 11   # pixels above a labelled plate's bottom edge
 
-def art_tick(x, y, w, h):
-    return y - h // 2 == abs(x - w // 3) and x < w - 4
+def art_tick(x, y, w, h):   # a tick: a short stroke down to the right, a long one up
+    vx, vy = w // 3, 3 * h // 4
+    if w // 6 <= x <= vx: return abs(y - (vy - (vx - x))) <= 1
+    if vx < x <= 5 * w // 6: return abs(y - (vy - (x - vx) * (vy - h // 6) // max(1, 5 * w // 6 - vx))) <= 1
+    return False
 
 def art_left(x, y, w, h):
     return abs(y - h // 2) <= x - w // 4 and x < 3 * w // 4
@@ -53,16 +62,23 @@ def art_right(x, y, w, h):
 def art_cross(x, y, w, h):
     return (x == y or x == w - 1 - y) and 4 <= x < w - 4
 
+def art_back(x, y, w, h):   # an arrow to the left with its shaft
+    tip, head, dy = w // 4, max(3, w // 5), abs(y - h // 2)
+    if tip <= x < tip + head: return dy <= x - tip
+    return dy <= 1 and tip + head <= x < 3 * w // 4
+
 def art_ring(x, y, w, h):
     d = (x - w // 2) ** 2 + (y - h // 2) ** 2
     r = min(w, h) // 3
     return (r - 2) ** 2 <= d <= r ** 2
 
-def plate(x, y, buttons):
+def plate(x, y, buttons, labelled=()):
     for r, art in buttons:
         if inside(x, y, r):
             if edge(x, y, r): return PLATE_EDGE
-            return PLATE_ART if art(x - r[0] // 40, y - r[1] // 40, r[2] // 40, r[3] // 40) else PLATE
+            h = r[3] // 40 - (LABEL_BAND if r in labelled else 0)
+            ly = y - r[1] // 40
+            return PLATE_ART if ly < h and art(x - r[0] // 40, ly, r[2] // 40, h) else PLATE
     return None
 
 # Each campaign's sky (top, horizon), ground and aircraft colour.
@@ -72,7 +88,8 @@ CAMPAIGNS = [
     ((90, 90, 110), (200, 200, 200), (220, 225, 235), (120, 20, 20)),   # 2: winter, grey sky over snow
     ((20, 30, 80), (90, 120, 170), (40, 60, 40), (230, 230, 180)),      # 3: night over dark woods
 ]
-SELECT_BUTTONS = [(SELECT, art_tick), (PREVIOUS, art_left), (NEXT, art_right), (BACK, art_cross), (REPLAY, art_ring)]
+SELECT_BUTTONS = [(SELECT, art_tick), (PREVIOUS, art_left), (NEXT, art_right), (BACK, art_back), (REPLAY, art_ring)]
+LABELLED = (SELECT, BACK, REPLAY)
 
 def mix(a, b, t): return tuple(round(p + (q - p) * t) for p, q in zip(a, b))
 
@@ -80,8 +97,9 @@ def campaign(n):
     top, horizon, ground, craft = CAMPAIGNS[n]
     ax, ay, aw, ah = (v // 40 for v in ART)
     def pix(x, y):
-        p = plate(x, y, SELECT_BUTTONS)
+        p = plate(x, y, SELECT_BUTTONS, LABELLED)
         if p: return p
+        if inside(x, y, CARD): return CARD_EDGE if edge(x, y, CARD) else CARD_PAPER
         if inside(x, y, PREVIEW): return DARK if not edge(x, y, PREVIEW) else PLATE_EDGE
         if inside(x, y, ART):
             u, v = x - ax, y - ay

@@ -9,6 +9,8 @@
 #   quick.png      the quick missions' background (640 x 480)
 #   setup.png      the career set-up's side frame (123 x 269), five buttons
 # (The career set-up's background is the combat report's picture.)
+# Every plate keeps a band along its bottom free of art: the button's label
+# is printed there.
 # Rectangles are in virtual units, 40 a pixel.
 import os, struct, zlib
 
@@ -35,17 +37,21 @@ PLATE, PLATE_EDGE, PLATE_ART = flame(2), flame(8), flame(12)
 def art_disk(x, y, w, h):    # a logbook page with lines
     return PLATE_ART if 6 <= x < w - 6 and 6 <= y < h - 6 and (y - 6) % 6 == 0 else None
 
-def art_arrow(x, y, w, h):   # back: an arrow to the left
-    t = w - 1 - x
-    return PLATE_ART if abs(y - h // 2) <= t // 2 and 3 <= t < w - 3 else None
+def art_arrow(x, y, w, h):   # back: an arrow to the left, its point at the left
+    return PLATE_ART if abs(y - h // 2) <= x // 2 and 3 <= x < w - 3 else None
 
-def art_cross(x, y, w, h):   # delete: a cross
-    return PLATE_ART if abs(x - y * w // max(h, 1)) <= 1 or abs((w - 1 - x) - y * w // max(h, 1)) <= 1 else None
+def art_basket(x, y, w, h):  # delete: a waste-paper basket
+    if y < 3 or y >= h - 2: return None
+    if y == 3 and 3 <= x < w - 3: return PLATE_ART
+    left, right = 5 + (y - 3) // 4, w - 6 - (y - 3) // 4
+    return PLATE_ART if x in (left, right) or (y == h - 3 and left <= x <= right) or (left < x < right and (x - left) % 4 == 0) else None
 
-def art_start(x, y, w, h):   # start: an aircraft seen from above
+def art_start(x, y, w, h):   # start: an aircraft seen from above, its nose up
     cx = w // 2
-    if abs(x - cx) <= 2 and 10 <= y < h - 10: return PLATE_ART
-    if abs(y - h // 3) <= 3 and 8 <= x < w - 8: return PLATE_ART
+    if abs(x - cx) <= 2 and 6 <= y < h - 6: return PLATE_ART           # fuselage
+    if abs(y - h // 3) <= 3 and 6 <= x < w - 6: return PLATE_ART       # wings
+    if abs(y - (h - 10)) <= 2 and cx - 10 <= x <= cx + 10: return PLATE_ART   # tail plane
+    if abs(y - 8) <= 1 and cx - 6 <= x <= cx + 6: return PLATE_ART      # propeller
     return None
 
 def art_page(x, y, w, h):    # a page of text
@@ -54,12 +60,15 @@ def art_page(x, y, w, h):    # a page of text
 def art_name(x, y, w, h):    # a pen
     return PLATE_ART if abs(x - y) <= 1 and 3 <= x < w - 3 else None
 
+LABEL_BAND = 11   # pixels above a plate's bottom edge
+
 def plates(buttons, ground):
     def pix(x, y):
         for r, art in buttons:
             if inside(x, y, r):
                 if edge(x, y, r): return PLATE_EDGE
-                a = art(x - r[0] // 40, y - r[1] // 40, r[2] // 40, r[3] // 40) if art else None
+                h, ly = r[3] // 40 - LABEL_BAND, y - r[1] // 40
+                a = art(x - r[0] // 40, ly, r[2] // 40, h) if art and ly < h else None
                 return a if a else PLATE
         return ground(x, y)
     return pix
@@ -84,7 +93,7 @@ def quick(x, y):
     return PARCH[0] if (x + y * 3) % 97 else PARCH[1]
 
 here = os.path.dirname(os.path.abspath(__file__)) + '/'
-png(here + 'filefrm.png', 123, 269, plates([(SAVE, art_disk), (BACK, art_arrow), (DELETE, art_cross)], frame_ground))
+png(here + 'filefrm.png', 123, 269, plates([(SAVE, art_disk), (BACK, art_arrow), (DELETE, art_basket)], frame_ground))
 png(here + 'filepan0.png', 339, 311, paper(339, 311))
 png(here + 'filepan.png', 412, 284, paper(412, 284))
 png(here + 'titleld.png', 340, 311, plates([(TITLE_LOAD, art_disk), (TITLE_BACK, art_arrow)], paper(340, 311)))

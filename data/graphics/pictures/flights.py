@@ -3,7 +3,9 @@
 #                frames under the four pilot groups' slot columns, plain
 #                diagram areas, and brass plates under the buttons (back,
 #                the column arrows, the flight toggles, the position
-#                numbers and the formation arrows), arrows drawn on them.
+#                numbers (dark plates) and the formation arrows), arrows
+#                drawn on them, and a parchment plate under the legend's
+#                red "lower".
 # Rectangles are in virtual units, 40 a pixel.
 import os, struct, zlib
 
@@ -30,6 +32,8 @@ PLAIN = (28, 40, 34)
 COLUMN = (34, 30, 24)
 def flame(i): return tuple(round(a + (b - a) * i / 15) for a, b in zip((252, 236, 120), (160, 32, 0)))
 PLATE, PLATE_EDGE, PLATE_ART = flame(2), flame(8), flame(12)
+NUMBER_PLATE = flame(13)   # dark: the position numbers print white, lit yellow
+LOWER = (22200, 16680, 2960, 1200)   # a parchment plate under the legend's red "lower"
 
 BASES = [(240, 2800), (13800, 2800), (240, 12440), (13800, 12440)]
 HEADERS = [(6360, 240), (19920, 240), (6360, 9880), (19920, 9880)]
@@ -42,6 +46,7 @@ def art_arrow(left):
     return art
 
 def art_none(x, y, w, h): return None
+def art_number(x, y, w, h): return NUMBER_PLATE
 
 def art_back(x, y, w, h):  # a hooked arrow back
     if abs(y - h // 3) <= 1 and 6 <= x < w - 6: return PLATE_ART
@@ -56,7 +61,7 @@ for g, (hx, hy) in enumerate(HEADERS):
     if g < 3:
         PLATES.append(((hx - 6040, hy + 80, 960, 2680), art_none))
         for k in range(6):
-            PLATES.append(((BASES[g][0], BASES[g][1] + 1120 * k, 1040, 1160), art_none))
+            PLATES.append(((BASES[g][0], BASES[g][1] + 1120 * k, 1040, 1160), art_number))
 for (nx, px, y) in [(12560, 12080, 200), (13400, 12920, 5000), (12560, 12080, 9840)]:
     PLATES.append(((px, y, 320, 640), art_arrow(False)))
     PLATES.append(((nx, y, 320, 640), art_arrow(True)))
@@ -70,6 +75,7 @@ def sheet(x, y):
             if edge(x, y, r): return PLATE_EDGE
             a = art(*local(x, y, r))
             return a if a else PLATE
+    if inside(x, y, LOWER): return PARCH[4] if edge(x, y, LOWER) else PARCH[0]
     for r in COLUMNS:
         if inside(x, y, r): return PARCH[4] if edge(x, y, r) else COLUMN
     for r in DIAGRAMS:

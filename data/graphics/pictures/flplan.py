@@ -3,7 +3,9 @@
 #                strip under the title, the diagram area plain, brass plates
 #                under the five hot spots (OK, cancel, the arrangement arrows
 #                and the flights button)
-#   choice.png   the flight and pilot choice frames (412 x 344)
+#                and a parchment plate under the legend's red "lower"
+#   choice.png   the flight and pilot choice frames (412 x 344), the title
+#                on a dark band
 # Rectangles are in virtual units, 40 a pixel.
 import os, struct, zlib
 
@@ -34,6 +36,7 @@ PLATE, PLATE_EDGE, PLATE_ART = flame(2), flame(8), flame(12)
 OK = (24040, 7560, 1440, 1480); CANCEL = (22040, 7640, 1440, 1280)
 NEXT = (24040, 1040, 960, 1880); PREVIOUS = (22480, 1040, 960, 1880); FLIGHTS = (23000, 3280, 1480, 2000)
 TITLE = (360, 1000, 21040, 720)
+LOWER = (22200, 16680, 2960, 1200)   # a parchment plate under the legend's red "lower"
 DIAGRAM = (400, 1800, 21080, 14800)
 
 def art_tick(x, y, w, h):
@@ -68,6 +71,7 @@ def plan(x, y):
             a = art(*local(x, y, r))
             return a if a else PLATE
     if inside(x, y, TITLE): return PARCH[0] if (x * 5 + y) % 47 else PARCH[1]
+    if inside(x, y, LOWER): return PARCH[4] if edge(x, y, LOWER) else PARCH[0]
     if inside(x, y, DIAGRAM): return PLAIN
     if x < 2 or y < 2 or x > 637 or y > 477: return DARK
     return BOARD_GRAIN if (x * 7 + y * 3) % 53 == 0 else BOARD
@@ -75,6 +79,7 @@ def plan(x, y):
 def choice(x, y):
     if x < 84 or y < 70 or x > 380: return PLAIN  # over the diagram area
     if x < 87 or y < 73 or x > 377 or y > 340: return PARCH[4]
+    if y < 96: return DARK   # the title's band: its colour 40 reads on the dark
     return PARCH[0] if (x * 7 + y * 3) % 53 else PARCH[1]
 
 here = os.path.dirname(os.path.abspath(__file__)) + '/'

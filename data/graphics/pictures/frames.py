@@ -1,7 +1,8 @@
 # The pictures of the shell's frames and companion panels, the campaign
 # summary and the front end's unopened sheets: python3 frames.py writes
 # them here. Each hot spot of a frame stands on a brass plate in the flame
-# ramp (the range the highlights recolour), greyed ones too.
+# ramp (the range the highlights recolour), greyed ones too, with a band
+# along its bottom where the button's label is printed.
 #   pages.png      the mission pages frame 654D (123 x 269)
 #   pagepan.png    the mission page panel and the mission title panel 6560 (412 x 344)
 #   panel0.png     the first campaign's companion panels 65E4 (339 x 311, career A's word 660)
@@ -31,16 +32,24 @@ PARCH = [(236, 220, 180), (220, 202, 160), (190, 168, 124), (150, 124, 84), (110
 WOOD = (64, 40, 24)
 DARK = (56, 36, 20)
 OLIVE = (88, 110, 80)
+PANEL_OLIVE = (50, 68, 46)   # the panels' ground: dark enough for their light inks
 def flame(i): return tuple(round(a + (b - a) * i / 15) for a, b in zip((252, 236, 120), (160, 32, 0)))
 PLATE, PLATE_EDGE, PLATE_ART = flame(2), flame(8), flame(12)
 
-def plates(rects, ground):
+LABEL_BAND = 11   # pixels above a plate's bottom edge, free for the button's label
+
+def plates(rects, ground, labelled=False):
+    band = LABEL_BAND if labelled else 0
     def pix(x, y):
         for r in rects:
             if inside(x, y, r):
                 if edge(x, y, r): return PLATE_EDGE
-                cx, cy = (r[0] + r[2] // 2) // 40, (r[1] + r[3] // 2) // 40
-                return PLATE_ART if (x - cx) ** 2 + (y - cy) ** 2 <= 9 else PLATE
+                if not labelled:
+                    cx, cy = (r[0] + r[2] // 2) // 40, (r[1] + r[3] // 2) // 40
+                    return PLATE_ART if (x - cx) ** 2 + (y - cy) ** 2 <= 9 else PLATE
+                top, bottom = r[1] // 40, (r[1] + r[3]) // 40 - 1 - band
+                cx, cy = (r[0] + r[2] // 2) // 40, (top + bottom) // 2
+                return PLATE_ART if (x - cx) ** 2 + (y - cy) ** 2 <= 9 and y < bottom else PLATE
         return ground(x, y)
     return pix
 
@@ -59,7 +68,7 @@ def board(w, h):   # a dark notice board: the summaries print in white and yello
     return pix
 def panel(x, y):
     if x < 3 or y < 3 or x > 408 or y > 340: return DARK
-    return OLIVE if (x * 7 + y * 3) % 53 else DARK
+    return PANEL_OLIVE if (x * 7 + y * 3) % 53 else DARK
 
 PAGES = [(3520, 9120, 1000, 1400), (560, 400, 3720, 3640), (200, 9240, 2440, 1240), (160, 6960, 2040, 2000),
          (120, 4080, 2360, 2560), (2640, 6800, 2080, 1920), (2720, 4200, 1920, 2240)]
@@ -74,13 +83,13 @@ MENU = [(6920, 8400, 1160, 1360), (16400, 8240, 1320, 1600), (13760, 8160, 1480,
 BACK = [(18120, 1240, 2600, 2720)]
 
 here = os.path.dirname(os.path.abspath(__file__)) + '/'
-png(here + 'pages.png', 123, 269, plates(PAGES, olive))
+png(here + 'pages.png', 123, 269, plates(PAGES, olive, True))
 png(here + 'pagepan.png', 412, 344, panel)
 png(here + 'panel0.png', 339, 311, paper(339, 311))
-png(here + 'rosterfr.png', 123, 269, plates(ROSTER, olive))
-png(here + 'hotspot.png', 123, 269, plates(HOTSPOT, olive))
+png(here + 'rosterfr.png', 123, 269, plates(ROSTER, olive, True))
+png(here + 'hotspot.png', 123, 269, plates(HOTSPOT, olive, True))
 png(here + 'pilots.png', 560, 300, plates(PILOTS, paper(560, 300)))
-png(here + 'pagerfr.png', 123, 269, plates(PAGER, olive))
+png(here + 'pagerfr.png', 123, 269, plates(PAGER, olive, True))
 for m in range(3): png(here + 'summary%d.png' % m, 640, 480, plates(SUMMARY, board(640, 480)))
 png(here + 'shmenu.png', 640, 280, plates(MENU, desk))
 png(here + 'feback.png', 640, 480, plates(BACK, desk))

@@ -30,7 +30,8 @@ def local(x, y, r):
 # A 3 x 5 letter font, drawn twice the size.
 FONT = {
     'A': ['010', '101', '111', '101', '101'], 'B': ['110', '101', '110', '101', '110'],
-    'C': ['011', '100', '100', '100', '011'], 'E': ['111', '100', '110', '100', '111'],
+    'C': ['011', '100', '100', '100', '011'], 'D': ['110', '101', '101', '101', '110'],
+    'E': ['111', '100', '110', '100', '111'],
     'F': ['111', '100', '110', '100', '100'], 'G': ['011', '100', '101', '101', '011'],
     'I': ['111', '010', '010', '010', '111'], 'K': ['101', '101', '110', '101', '101'],
     'L': ['100', '100', '100', '100', '111'], 'N': ['110', '101', '101', '101', '101'],
@@ -121,9 +122,11 @@ for k in range(6):
 STRIPS = [(12760, 360, 6120, 720), (12760, 3440, 6120, 720)]
 PREVIEW = (0, 5520, 19200, 13200)
 # Labels left of the value rows: all values, then the rows the demo
-# aircraft's colours follow (fuselage, tail, propeller).
+# aircraft's colours follow (fuselage, tail, propeller); the demo aircraft
+# has no part that the last three rows' values change.
 LABELS = [label(s, (480, y, 132, 20)) for s, y in
-          [('ALL', 126), ('FUSELAGE', 177), ('TAIL', 228), ('PROPELLER', 279)]]
+          [('ALL', 126), ('FUSELAGE', 177), ('TAIL', 228), ('PROPELLER', 279), ('NOT USED', 330),
+           ('NOT USED', 381), ('NOT USED', 432)]]
 
 def sheet(board, grain):
     def pix(x, y):

@@ -28,11 +28,11 @@ def lobby(x, y):
     if inside(x, y, (800, 1360, 19040, 8000)): return DARK
     return FIELD
 
-def framed(width, height, plates=()):
+def framed(width, height, plates=()):   # the connection frames: light texts on the dark
     def pix(x, y):
         for r, c in plates:
             if inside(x, y, r): return c
-        return INK if edge(x, y, (0, 0, width, height)) else FIELD
+        return INK if edge(x, y, (0, 0, width, height)) else DARK
     return pix
 
 def info(tint):

@@ -32,7 +32,9 @@ OLIVE = (88, 110, 80)
 def flame(i): return tuple(round(a + (b - a) * i / 15) for a, b in zip((252, 236, 120), (160, 32, 0)))
 PLATE, PLATE_EDGE, PLATE_ART = flame(2), flame(8), flame(12)
 
-NAME = (17920, 16760, 7880, 880); FLIGHT = (18400, 17680, 6400, 560); TOTAL = (18400, 18240, 6400, 560)
+# The name's field ends inside the form (the name's box runs 200 units past
+# the screen's edge).
+NAME = (17920, 16760, 7360, 880); FLIGHT = (18400, 17680, 6400, 560); TOTAL = (18400, 18240, 6400, 560)
 COMPANION = (560, 5440, 16480, 11360)
 
 def report(x, y):

@@ -26,6 +26,7 @@ WOOD = (64, 40, 24)
 DARK = (56, 36, 20)
 KHAKI = (196, 192, 132)
 OLIVE = (88, 110, 80)
+PANEL_OLIVE = (50, 68, 46)   # the panels' ground: dark enough for their light inks
 SKY = [(200, 224, 252), (150, 180, 230), (100, 140, 200), (60, 100, 170)]
 FIELD = [(150, 200, 100), (110, 160, 70), (70, 110, 40)]
 BLACK = (0, 0, 0)
@@ -95,6 +96,10 @@ def art_choice(x, y, w, h):  # a page with a tick
     if y - h // 2 == abs(x - w // 3) and x < w - 4: return PLATE_ART
     return None
 
+# The buttons with a label keep a band along their bottom free of art.
+LABEL_BAND = 11
+LABELLED = [START, HOTSPOT, ROSTER, NEWS, CHOICE] + MAP + SAVE
+
 def hub(mode):
     buttons = [(START, art_start), (HOTSPOT, art_dot), (CORNER, None), (ROSTER, art_roster),
                (MAP[mode], art_map), (SAVE[mode], art_save), (NEWS, art_dot)]
@@ -105,7 +110,8 @@ def hub(mode):
             if inside(x + 0, y, r):
                 if edge(x, y, r): return PLATE_EDGE
                 lx, ly, w, h = local(x, y, r)
-                a = art(lx, ly, w, h) if art else None
+                if r in LABELLED: h -= LABEL_BAND
+                a = art(lx, ly, w, h) if art and ly < h else None
                 return a if a else PLATE
         return OLIVE if x > 2 else DARK
     return pix
@@ -117,7 +123,7 @@ def panel(mode):
     def pix(x, y):
         if x < 3 or y < 3 or x > 408 or y > 340: return DARK
         if light: return PARCH[0] if (x * 7 + y * 3) % 53 else PARCH[1]
-        return OLIVE if (x * 7 + y * 3) % 53 else DARK
+        return PANEL_OLIVE if (x * 7 + y * 3) % 53 else DARK
     return pix
 
 # Digits 0-9 as 3 x 5 blocks, for the step's number in the corner.

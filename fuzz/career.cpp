@@ -1,0 +1,243 @@
+// Loaded careers: hostile bytes loaded as a saved game, as the file
+// selectors load one, into the live career of a game started as the game
+// starts (its modules, screen, sound, fonts and input devices), then read
+// by what reads a loaded career: the front-end shell with its hub and
+// status panel, each frame and panel it opens, the roots it switches to
+// (the campaign map or the local map, the mission set-up, the flight plan,
+// the skipped flight's campaign flow), a few frames each; then the
+// mission's preparation, its world loaded as the flight sheet loads it,
+// and the evaluation that ends a flight.
+//
+// A fatal report deletes the screen record under the sheets, and the
+// program would end there. So the report ends the input as the program's
+// end would, without unwinding: the sheets are let go without their
+// destructors (which would reach the deleted record), what they held goes
+// back to the file cache, and the screen is made again.
+#include <csetjmp>
+#include <cstddef>
+
+#include "3d/grndalt.h"
+#include "3d/imagemap.h"
+#include "3d/lstream.h"
+#include "3d/meshgen.h"
+#include "3d/shapes.h"
+#include "3d/viewsel.h"
+#include "3d/world.h"
+#include "3d/wtsteps.h"
+#include "bfields/career.h"
+#include "bfields/equates.h"
+#include "bfields/evaluate.h"
+#include "bfields/globals.h"
+#include "bfields/persons.h"
+#include "files/fileman.h"
+#include "fuzz/harness.h"
+#include "general/frametim.h"
+#include "general/main.h"
+#include "general/maths.h"
+#include "general/modules.h"
+#include "graphics/wrapper.h"
+#include "movecode/aicombat.h"
+#include "movecode/flightmd.h"
+#include "movecode/movelist.h"
+#include "platform/heap.h"
+#include "platform/machine.h"
+#include "ui/flags.h"
+#include "ui/fltmap.h"
+#include "ui/forms.h"
+#include "ui/savegame.h"
+#include "ui/settings.h"
+#include "ui/shell.h"
+#include "ui/uigen.h"
+
+namespace {
+
+// The game's own modules, as the game starts them.
+const Module kGameModules[] = {
+    {"equates", InitEquatesModule, nullptr},
+    {"shapes", InitShapesModule, DoneShapesModule},
+    {"imagemap", InitImageMapModule, DoneImageMapModule},
+    {"meshgen", InitMeshGenModule, DoneMeshGenModule},
+    {"savegame", SettingsModuleInit, nullptr},
+    {"lstream", InitLStreamModule, DoneLStreamModule},
+    {"wtsteps", InitWorldStepsModule, DoneWorldStepsModule},
+    {"fltmap", InitFlightMapModule, nullptr},
+    {"aicombat", InitAirCombatModule, nullptr},
+};
+
+constexpr platform::Nanos kFrameTime = 30'000'000;  // three timer ticks
+// What the sheets of a stopped input keep is never given back: a machine
+// with more memory than the default (BRV_MEMORY_MB) lets a long run go on.
+constexpr std::size_t kMemory = std::size_t{1024} << 20;
+constexpr int kShellFrames = 2;  // the hub, then the status panel queued
+constexpr int kViewFrames = 3;
+// The shell's states that open a frame of their own and a companion panel.
+constexpr ShellState kFrames[] = {ShellState::EventPager, ShellState::Roster, ShellState::HotSpotMenu,
+                                  ShellState::MissionChoice, ShellState::MissionPage, ShellState::Hub};
+// Those that switch the root.
+constexpr ShellState kRoots[] = {ShellState::CampaignMap, ShellState::MissionSetup, ShellState::FlightPlan,
+                                 ShellState::SkipFlight};
+
+SettingsRecord g_StartSettings;
+SectorGrid g_World;
+std::jmp_buf g_Stopped;
+
+[[noreturn]] void Stop(int) { std::longjmp(g_Stopped, 1); }
+
+void NewScreen() {
+    g_ScreenRecord = new ScreenRecord;
+    VideoMode mode{g_GetSet.width, g_GetSet.height, g_GetSet.depth};
+    g_ScreenRecord->Initialise(mode);
+    LoadStartupFonts();
+}
+
+void StartGame() {
+    fuzz::Start();
+    platform::SetHeapLimit(kMemory);
+    platform::TheMachine().SetExitRoutine(Stop);
+    // The module start below installs the file manager's memory handler
+    // again: the first one goes, or the two would call each other.
+    DoneFileManModule();
+    // Their teardowns run at exit, before the machine goes.
+    StartModules(kGameModules);
+    delete g_ScreenRecord;
+    g_ScreenRecord = nullptr;
+    GetSet::StartUp(g_GetSet);
+    LoadStartupFonts();
+    StartInputDevices();
+    LoadSettings();
+    g_StartSettings = g_Settings;
+}
+
+// As the main loop runs its frames, without waiting for the timer.
+void RunFrames(int n) {
+    for (int i = 0; i < n; ++i) {
+        platform::TheMachine().Advance(kFrameTime);
+        g_FrameTimer.frameBase = g_FrameTimer.tickCount - 3;
+        RunSheetFrame(g_ScreenRecord);
+    }
+}
+
+// Every sheet goes, queued ones included.
+void ClearSheets() {
+    Sheet* child = PendingChild;
+    Sheet* closing = PendingClose;
+    PendingChild = PendingParent = PendingClose = nullptr;
+    PendingRootFactory = nullptr;
+    delete child;
+    if (closing != nullptr && !Sheet::InTree(closing, TopSheet)) delete closing;
+    SheetPhase = 1;
+    while (TopSheet != nullptr) delete TopSheet;
+    SheetPhase = 0;
+    delete PendingChild;
+    PendingChild = PendingParent = PendingClose = nullptr;
+}
+
+// After a fatal report: the sheets are let go, what they held goes back
+// to the file cache, and the screen record is made again.
+void LetGo() {
+    TopSheet = FocusSheet = PendingChild = PendingParent = PendingClose = nullptr;
+    PendingRootFactory = nullptr;
+    SheetPhase = 0;
+    fuzz::ReleaseHeld();
+    if (g_ScreenRecord == nullptr) NewScreen();
+}
+
+ShellSheet* OpenShell() {
+    ClearSheets();
+    PendingRootFactory = NewShellSheet;
+    RunFrames(kShellFrames);
+    return dynamic_cast<ShellSheet*>(TopSheet);
+}
+
+// The buttons of the shell's frames: the state written and the frame
+// closed.
+void Leave(ShellSheet* shell, ShellState state) {
+    shell->state = static_cast<uint8_t>(state);
+    if (shell->currentFrame != nullptr) shell->currentFrame->Close(shell::kRedrawParent);
+    RunFrames(kViewFrames);
+}
+
+// One shell through the frames (each closes the one before), then a shell
+// for each root.
+void Tour() {
+    OpenShell();
+    for (ShellState state : kFrames) {
+        auto* shell = dynamic_cast<ShellSheet*>(TopSheet);
+        if (shell == nullptr) return;
+        Leave(shell, state);
+    }
+    for (ShellState state : kRoots) {
+        ShellSheet* shell = OpenShell();
+        if (shell == nullptr) return;
+        Leave(shell, state);
+        RunFrames(kViewFrames);
+    }
+    ClearSheets();
+}
+
+// The flight sheet's set-up as far as the world, then the evaluation of
+// its end.
+void Fly() {
+    CareerRecord& career = g_Career.live;
+    PrepareMission();
+    SetGlobal(kGlobalFlightEndReason, 0);
+    ClearResultFlags(career);
+    g_FlightModel.player = nullptr;
+    SetGlobal(kGlobalAircraftType, career.FlightPlan().AircraftType());
+    const int32_t start = career.CurrentMission() != nullptr ? career.MissionTime() : 0;
+    g_FrameTimer.totalTicks = static_cast<uint32_t>(start) * 100u;
+    GroundAltitude::groundStreaming = 0;
+    g_BattleField.LoadMissionBattlefields(&g_World);
+    g_FlightModel.grid = &g_World;
+    GroundAltitude::SetSectorGrid(&g_World);
+    g_MovementLists.currentGrid = &g_World;
+    g_ShapeManager.LoadWantedShapes();
+    g_World.EnsureAnimData();
+    ClearResultFlags(career);
+    ClearEventFlags(career);
+    EvaluateMission();
+}
+
+// What the flight sheet's end takes down.
+void Land() {
+    g_ShapeManager.FreeAll();
+    g_ImageMapCache.FreeAll();
+    g_BattleField.FreeTriggers();
+    g_BattleField.FreeRoutes();
+    g_BattleField.FreeFlightLog();
+    g_BattleField.Reset();
+    g_World.DeleteAllItems();
+    GroundAltitude::SetSectorGrid(nullptr);
+    g_MovementLists.currentGrid = nullptr;
+    g_FlightModel.grid = nullptr;
+    g_BattleField.grid = nullptr;
+    g_FlightModel.player = nullptr;
+    g_ViewSelector.ownItem = nullptr;
+    g_ViewSelector.followed = nullptr;
+    SetPlayerAircraft(nullptr);
+}
+
+template <typename Body>
+void Run(Body&& body) {
+    if (setjmp(g_Stopped) == 0) body();
+    else LetGo();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool started = (StartGame(), true);
+    (void)started;
+    // Each input starts from the same settings and the same random numbers.
+    g_Settings = g_StartSettings;
+    g_Maths.RestoreRandomTable();
+    bool loaded = false;
+    Run([&] { loaded = ReadSavedGame(data, size, g_Career.live); });
+    if (!loaded) return 0;
+    g_Career.localMapVisited = 0;
+    Run(Tour);
+    ClearSheets();
+    Run(Fly);
+    Run(Land);
+    return 0;
+}

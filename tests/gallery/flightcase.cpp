@@ -1,0 +1,132 @@
+// The gallery's flight screens: a quick mission's flight with its panel rows,
+// a message and the view's legend, the in-flight map, the options hub with
+// the display options, and the screens that follow a flight (the quick
+// mission's and a campaign's).
+#include <cstring>
+#include <string>
+
+#include "3d/viewsel.h"
+#include "H/settings.h"
+#include "bfields/career.h"
+#include "bfields/persons.h"
+#include "gallery/cases.h"
+#include "ui/quickmis.h"
+#include "ui/shell.h"
+#include "ui/uigen.h"
+
+namespace gallerycases {
+namespace {
+
+using gallery::Gallery;
+
+// Keys of the flight, by set-1 make code.
+constexpr uint16_t kAlt = 0x38;
+constexpr uint16_t kX = 0x2D;
+constexpr uint16_t kJ = 0x24;
+constexpr uint16_t kM = 0x32;
+constexpr uint16_t kEscape = 0x01;
+constexpr uint16_t kF12 = 0x58;
+
+constexpr int kSettleFrames = 40;     // the world streamed in around the eye
+constexpr int kRunOnFrames = 200;     // an ended flight's run-on and the next screen
+constexpr uint8_t kMessageClass = 6;
+constexpr uint16_t kMessageText = 0x0243;
+constexpr uint8_t kTargetView = 2;      // a view mode whose legend shows the target's figures
+constexpr int kMessageFrames = 120;   // a message or a caption shows for 300 ticks
+
+// The options hub's display options button, and the display options'
+// resolution button.
+constexpr int16_t kDisplayX = 22680, kDisplayY = 3480;
+constexpr int16_t kResolutionX = 400, kResolutionY = 1200;
+
+void QuickFlight(Gallery& g) {
+    g.Root(NewScenarioList, 2);
+    ChooseScenario(TopSheet, 0);
+    g.Frames(2);
+    StartQuickMission(TopSheet, 0);
+    g.Frames(kSettleFrames);
+}
+
+void Flight(Gallery& g) {
+    for (int16_t rows = 1; rows <= 3; ++rows) {
+        g_Settings.panelMode = rows;
+        QuickFlight(g);
+        g.Shot("flight-rows-" + std::to_string(rows), "a quick mission's flight, " + std::to_string(rows) +
+                                                         " panel rows");
+    }
+    // A view with a target: the legend shows its range, bearing and height
+    // once the caption and the messages of the start have gone.
+    g.Frames(kMessageFrames);
+    g_ViewSelector.viewMode = kTargetView;
+    g_ViewSelector.viewTarg = 1;
+    g_ViewSelector.notice = 1;
+    g.Frames(3);
+    g.Shot("flight-legend", "the flight's legend row: the view's target with its range, bearing and height");
+    g_BattleField.PostMessage(kMessageClass, kMessageText, nullptr);
+    g.Frames(3);
+    g.Shot("flight-message", "the flight with a message");
+    g_Settings.panelMode = 1;
+    QuickFlight(g);
+    g_BattleField.PostMessage(kMessageClass, kMessageText, nullptr);
+    g.Frames(3);
+    g.Shot("flight-message-row", "the flight with one panel row: the message in the row below it");
+
+    QuickFlight(g);
+    Gallery::Key(kM);
+    g.Frames(6);
+    g.Shot("flight-map", "the in-flight map");
+    Gallery::Key(kEscape);
+    g.Frames(4);
+
+    QuickFlight(g);
+    Gallery::Key(kF12);
+    g.Frames(6);
+    g.Shot("flight-hub", "the options hub over the flight");
+    g.Press(kDisplayX, kDisplayY, 4);
+    g.Shot("display-options", "the display options");
+    g.Press(kResolutionX, kResolutionY, 4);
+    g.Shot("display-resolutions", "the display options' list of screen sizes");
+    g.FocusNth(2);
+    g.Press(Gallery::Nth(FocusSheet, 2)->x, Gallery::Nth(FocusSheet, 2)->y, 4);
+    g.Shot("display-confirm", "the display options asking to keep a new screen size");
+
+    QuickFlight(g);
+    Gallery::Chord(kAlt, kJ);
+    g.Frames(6);
+    g.Shot("flight-controls", "the control options over the flight");
+
+    g_Settings.panelMode = 3;
+    QuickFlight(g);
+    Gallery::Chord(kAlt, kX);
+    g.Frames(kRunOnFrames);
+    g.Shot("after-quick", "the screen after a quick mission's flight");
+}
+
+// A campaign's flight from the shell, left at once: the combat report with
+// its event log, then what its continue leads to.
+void CampaignFlight(Gallery& g, int mode) {
+    const std::string m = std::to_string(mode);
+    g_GameMode = static_cast<uint8_t>(mode);
+    NewCareer();
+    std::strcpy(g_Career.live.PlayerName(), "R. Brown");
+    g.Root(NewShellSheet, kSettleFrames);
+    auto* s = dynamic_cast<ShellSheet*>(TopSheet);
+    if (s == nullptr || s->currentFrame == nullptr) return;
+    s->state = static_cast<uint8_t>(ShellState::StartMission);
+    s->currentFrame->Close(shell::kRedrawParent);
+    g.Frames(kSettleFrames);
+    Gallery::Chord(kAlt, kX);
+    g.Frames(kRunOnFrames);
+    g.Shot("after-flight-" + m, "the screen after a flight of campaign " + m);
+}
+
+}  // namespace
+
+void FlightCases(Gallery& g) {
+    const SettingsRecord kept = g_Settings;
+    Flight(g);
+    for (int mode = 0; mode < 4; ++mode) CampaignFlight(g, mode);
+    g_Settings = kept;
+}
+
+}  // namespace gallerycases

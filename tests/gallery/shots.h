@@ -1,0 +1,280 @@
+// The screen gallery's pictures: a program's screens, run headless on the
+// machine as the program runs them, are shown in their main states and each
+// picture is written as a PNG into one folder, with the texts the printer
+// drew for it judged by the legibility checks. At the end the program's
+// pictures go into a contact sheet (contact-<program>.png), their list into
+// <program>.list, and index.html is written over every list in the folder.
+// A picture with a failing text names the picture and the text on standard
+// error, and the program ends with status 1.
+#pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "general/frametim.h"
+#include "general/keyboard.h"
+#include "general/main.h"
+#include "graphics/wrapper.h"
+#include "platform/display.h"
+#include "platform/kbdctrl.h"
+#include "platform/machine.h"
+#include "platform/vidcard.h"
+#include "ui/forms.h"
+#include "gallery/legible.h"
+
+namespace gallery {
+
+namespace fs = std::filesystem;
+
+inline constexpr int kThumbShrink = 4;   // a 640 x 480 picture is 160 x 120 on the contact sheet
+inline constexpr int kSheetColumns = 6;
+inline constexpr int kThumbGap = 4;
+inline constexpr platform::Nanos kKeyHold = 50'000'000;
+
+class Gallery {
+public:
+    Gallery(const std::string& folder, const std::string& program) : folder(folder), program(program) {
+        fs::create_directories(folder);
+    }
+
+    // Frames of the main loop as the program runs it; false when the tree
+    // is empty after them.
+    bool Frames(int n) {
+        bool more = true;
+        for (int i = 0; i < n; ++i) {
+            more = RunSheetFrame(g_ScreenRecord);
+            watch.NextFrame();
+        }
+        return more;
+    }
+
+    // A key pressed now and let go a little later (a set-1 make code, 0xE0..
+    // for the extended keys).
+    static void Key(uint16_t key) {
+        platform::KeyboardController& k = platform::TheKeyboardController();
+        const platform::Nanos now = platform::TheMachine().Now();
+        k.KeyAt(now, key, true);
+        k.KeyAt(now + kKeyHold, key, false);
+    }
+
+    // The focus sheet's focusable element at (x, y); the run stops when
+    // there is none, so that a case cannot quietly show something else.
+    static UiElement* At(Sheet* sheet, int16_t x, int16_t y) {
+        for (UiElement* e = sheet != nullptr ? sheet->focusList : nullptr; e != nullptr; e = e->secondLink)
+            if (e->x == x && e->y == y) return e;
+        std::fprintf(stderr, "gallery: no element at %d, %d\n", x, y);
+        std::exit(2);
+    }
+    // A key pressed while a modifier (Alt 0x38, a shift, Ctrl) is held.
+    static void Chord(uint16_t modifier, uint16_t key) {
+        platform::KeyboardController& k = platform::TheKeyboardController();
+        const platform::Nanos now = platform::TheMachine().Now();
+        k.KeyAt(now, modifier, true);
+        k.KeyAt(now + kKeyHold / 4, key, true);
+        k.KeyAt(now + kKeyHold / 2, key, false);
+        k.KeyAt(now + kKeyHold, modifier, false);
+    }
+
+    // The focus sheet's n-th focusable element in the order they were added
+    // (the focus list holds the newest first); the run stops when there is
+    // none.
+    static UiElement* Nth(Sheet* sheet, int n) {
+        std::vector<UiElement*> added;
+        for (UiElement* e = sheet != nullptr ? sheet->focusList : nullptr; e != nullptr; e = e->secondLink)
+            added.insert(added.begin(), e);
+        if (n < 0 || n >= static_cast<int>(added.size())) {
+            std::fprintf(stderr, "gallery: no focusable element %d\n", n);
+            std::exit(2);
+        }
+        return added[static_cast<size_t>(n)];
+    }
+    void FocusNth(int n, int frames = 2) {
+        Sheet* s = FocusSheet;
+        s->FocusElement(Nth(s, n));
+        PointerToFocus = true;
+        Frames(frames);
+    }
+    // The focus sheet's focusable element at height y, pressed.
+    void PressAtY(int16_t y, int frames = 3) {
+        Sheet* s = FocusSheet;
+        for (UiElement* e = s != nullptr ? s->focusList : nullptr; e != nullptr; e = e->secondLink)
+            if (e->y == y) {
+                s->FocusElement(e);
+                CommandPress(s, 0);
+                Frames(frames);
+                return;
+            }
+        std::fprintf(stderr, "gallery: no element at height %d\n", y);
+        std::exit(2);
+    }
+    // The focus moved to the element at (x, y) of the focus sheet.
+    void Focus(int16_t x, int16_t y, int frames = 2) {
+        Sheet* s = FocusSheet;
+        s->FocusElement(At(s, x, y));
+        PointerToFocus = true;
+        Frames(frames);
+    }
+    // The element at (x, y) of the focus sheet focused and pressed, as Enter
+    // presses it.
+    void Press(int16_t x, int16_t y, int frames = 3) {
+        Sheet* s = FocusSheet;
+        s->FocusElement(At(s, x, y));
+        CommandPress(s, 0);
+        Frames(frames);
+    }
+
+    // Deletes the whole sheet tree, queued sheets included, so that the
+    // next case starts on an empty screen.
+    static void ClearTree() {
+        Sheet* child = PendingChild;
+        Sheet* closing = PendingClose;
+        PendingChild = PendingParent = PendingClose = nullptr;
+        delete child;
+        if (closing != nullptr && !Sheet::InTree(closing, TopSheet)) delete closing;
+        SheetPhase = 1;
+        while (TopSheet != nullptr) delete TopSheet;
+        SheetPhase = 0;
+        delete PendingChild;
+        PendingChild = PendingParent = PendingClose = nullptr;
+        FocusSheet = nullptr;
+        PendingRootFactory = nullptr;
+    }
+
+    // A new root from its factory, shown for some frames.
+    void Root(SheetFactory factory, int frames = 3) {
+        ClearTree();
+        PendingRootFactory = factory;
+        Frames(frames);
+    }
+
+    // The picture shown now, as <program>-<name>.png, with its caption.
+    void Shot(const std::string& name, const std::string& caption) {
+        const platform::Image& image = platform::TheVideoCard().ScanOut();
+        const std::string file = program + "-" + name + ".png";
+        platform::WritePng(image, (fs::path(folder) / file).string());
+        uint8_t palette[768];
+        for (int i = 0; i < 768; ++i) {
+            uint8_t v = g_ScreenRecord->Palette != nullptr ? g_ScreenRecord->Palette[i] >> 2 : 0;
+            palette[i] = static_cast<uint8_t>((v << 2) | (v >> 4));  // as the card's DAC shows it
+        }
+        std::vector<std::string> failed = watch.Judge(palette);
+        for (const std::string& f : failed) std::fprintf(stderr, "%s: %s\n", file.c_str(), f.c_str());
+        failures += static_cast<int>(failed.size());
+        shots.push_back({file, caption, failed, Thumb(image)});
+    }
+
+    // Writes the contact sheet, the list and the index; the exit status.
+    int Finish() {
+        WriteContactSheet();
+        std::ofstream list(fs::path(folder) / (program + ".list"), std::ios::trunc);
+        for (const Entry& e : shots) {
+            list << e.file << "\t" << e.caption << "\t";
+            for (const std::string& f : e.failed) list << Escape(f) << "<br>";
+            list << "\n";
+        }
+        list.close();
+        WriteIndex();
+        std::printf("gallery: %zu pictures of %s in %s, %d failing texts\n", shots.size(), program.c_str(),
+                    folder.c_str(), failures);
+        return failures == 0 ? 0 : 1;
+    }
+
+    LegibilityWatch watch;
+
+private:
+    struct Entry {
+        std::string file, caption;
+        std::vector<std::string> failed;
+        platform::Image thumb;
+    };
+
+    static platform::Image Thumb(const platform::Image& image) {
+        platform::Image t;
+        t.Resize(image.width / kThumbShrink, image.height / kThumbShrink);
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    int sum = 0;
+                    for (int dy = 0; dy < kThumbShrink; ++dy)
+                        for (int dx = 0; dx < kThumbShrink; ++dx)
+                            sum += image.At(x * kThumbShrink + dx, y * kThumbShrink + dy)[c];
+                    t.At(x, y)[c] = static_cast<uint8_t>(sum / (kThumbShrink * kThumbShrink));
+                }
+        return t;
+    }
+
+    void WriteContactSheet() {
+        if (shots.empty()) return;
+        int cellW = 0, cellH = 0;
+        for (const Entry& e : shots) {
+            cellW = std::max(cellW, e.thumb.width);
+            cellH = std::max(cellH, e.thumb.height);
+        }
+        const int columns = std::min<int>(kSheetColumns, static_cast<int>(shots.size()));
+        const int rows = (static_cast<int>(shots.size()) + columns - 1) / columns;
+        platform::Image sheet;
+        sheet.Resize(columns * (cellW + kThumbGap) + kThumbGap, rows * (cellH + kThumbGap) + kThumbGap);
+        for (size_t i = 0; i < shots.size(); ++i) {
+            const platform::Image& t = shots[i].thumb;
+            const int left = kThumbGap + static_cast<int>(i % columns) * (cellW + kThumbGap);
+            const int top = kThumbGap + static_cast<int>(i / columns) * (cellH + kThumbGap);
+            for (int y = 0; y < t.height; ++y)
+                for (int x = 0; x < t.width; ++x)
+                    for (int c = 0; c < 3; ++c) sheet.At(left + x, top + y)[c] = t.At(x, y)[c];
+        }
+        platform::WritePng(sheet, (fs::path(folder) / ("contact-" + program + ".png")).string());
+    }
+
+    static std::string Escape(const std::string& s) {
+        std::string out;
+        for (char c : s) {
+            if (c == '<') out += "&lt;";
+            else if (c == '>') out += "&gt;";
+            else if (c == '&') out += "&amp;";
+            else out += c;
+        }
+        return out;
+    }
+
+    // index.html over every program's list in the folder.
+    void WriteIndex() {
+        std::vector<fs::path> lists;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".list") lists.push_back(e.path());
+        std::sort(lists.begin(), lists.end());
+        std::ofstream out(fs::path(folder) / "index.html", std::ios::trunc);
+        out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Screen gallery</title>\n"
+               "<style>body{font-family:sans-serif;background:#222;color:#eee}"
+               "figure{display:inline-block;margin:8px;vertical-align:top;width:330px}"
+               "img{width:320px;image-rendering:pixelated;border:1px solid #666}"
+               "figcaption{font-size:13px}.fail{color:#f88}</style></head><body>\n"
+               "<h1>Screen gallery</h1>\n";
+        for (const fs::path& list : lists) {
+            const std::string name = list.stem().string();
+            out << "<h2>" << Escape(name) << "</h2>\n<p><a href=\"contact-" << name << ".png\">contact sheet</a></p>\n";
+            std::ifstream in(list);
+            std::string line;
+            while (std::getline(in, line)) {
+                const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+                if (a == std::string::npos || b == std::string::npos) continue;
+                const std::string file = line.substr(0, a), caption = line.substr(a + 1, b - a - 1);
+                const std::string failed = line.substr(b + 1);
+                out << "<figure><a href=\"" << file << "\"><img src=\"" << file << "\" alt=\"" << Escape(caption)
+                    << "\"></a><figcaption>" << Escape(file) << "<br>" << Escape(caption);
+                if (!failed.empty()) out << "<br><span class=\"fail\">" << failed << "</span>";
+                out << "</figcaption></figure>\n";
+            }
+        }
+        out << "</body></html>\n";
+    }
+
+    std::string folder;
+    std::string program;
+    std::vector<Entry> shots;
+    int failures = 0;
+};
+
+}  // namespace gallery
