@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "bfields/career.h"
 #include "support/fatal.h"
 
 namespace {
@@ -104,36 +103,6 @@ TEST_F(FormationTest, ScreensReadPositionsAndNames) {
     for (int g = 0; g < kFormationGroups; ++g)
         EXPECT_EQ(FormationPositionOf(FormationTableKind::Column, 5, g).distance,
                   FormationPositionOf(FormationTableKind::Column, 0, g).distance);
-}
-
-// The column table's entries 14-19 read the live career record, 62 bytes
-// an entry from its start: what a formation type of 14 or more, or a
-// saved game's arrangement number, finds there.
-TEST_F(FormationTest, TheColumnTablesLastEntriesReadTheCareerRecord) {
-    const CareerRecord saved = g_Career.live;
-    g_Career.live = CareerRecord{};
-    for (int k = 0; k < 6; ++k) {
-        uint8_t* record = g_Career.live.Data() + 62 * k;
-        Put(record, 1400 + k, 2);                    // the name word
-        Put(record + 2 + 12, 3000 + 100 * k, 4);     // group 1: distance
-        Put(record + 2 + 12 + 4, 0x4000, 2);         // bearing
-        Put(record + 2 + 12 + 6, -500 * k, 4);       // height
-    }
-    for (int k = 0; k < 6; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(FormationNameOf(FormationTableKind::Column, 14 + k), 1400 + k);
-        const FormationPosition p = FormationPositionOf(FormationTableKind::Column, 14 + k, 1);
-        EXPECT_EQ(p.distance, 3000 + 100 * k);
-        EXPECT_EQ(p.bearing, 0x4000);
-        EXPECT_EQ(p.height, -500 * k);
-        // Formation keeping reads slot 1 at the same bytes.
-        const FormationSlotRecord slot = FormationSlotOf(FormationTableKind::Column, 14 + k, 1);
-        EXPECT_EQ(slot.distance, 3000 + 100 * k);
-        EXPECT_EQ(slot.height, -500 * k);
-    }
-    // Slots past the career record's end read as zeros.
-    EXPECT_EQ(FormationSlotOf(FormationTableKind::Column, 19, 300).distance, 0);
-    g_Career.live = saved;
 }
 
 TEST_F(FormationTest, ScreensOutsideTheTablesAreFatal) {

@@ -139,6 +139,8 @@ const Rule kRules[] = {
              EXPECT_EQ(s.bearing, at.U16(6)) << k;
              EXPECT_EQ(s.height, at.I32(8)) << k;
          }
+         // A slot past the record's end reads zeros.
+         EXPECT_EQ(FormationSlotOf(FormationTableKind::Column, 19, 300).distance, 0);
      }},
     {"the score: only sums of 65536 and more become 0xFFFE",
      [](SimWorld&) {
