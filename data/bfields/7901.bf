@@ -11,8 +11,9 @@
 # minutes on, an arrival there or the squadron still holding there ends
 # the flight (end reason 2). Nothing else of the route ends it: the
 # flight ends when the player comes down.
+# The first point: 3 km out, 600 m above the aerodrome.
 route {
-  point { uid 0x100 relative 0x50 position { x 0 y -60000 z 300000 } steer 50000 speed 900 }
+  point { uid 0x100 relative 0x50 position { x 0 y 60000 z 300000 } steer 50000 speed 900 }
   point { uid 0x101 position { ref 0x50 rel { x 100000 z 300000 } y 100000 } steer 50000 action 0
           trigger { file 0x7905 } }
   point { uid 0x102 position { ref 0x50 rel { x 400000 z 800000 } y 100000 } steer 50000 action 6

@@ -8,8 +8,9 @@
 
 # The squadron's route: up from the aerodrome to meet the bombers as they
 # pass, with them to the depot and back over our lines, home to land.
+# The first point: 3 km out, 600 m above the aerodrome.
 route {
-  point { uid 0x110 relative 0x50 position { x 0 y -60000 z 300000 } steer 50000 speed 900 }
+  point { uid 0x110 relative 0x50 position { x 0 y 60000 z 300000 } steer 50000 speed 900 }
   point { uid 0x111 position { ref 0x50 rel { x -200000 z 400000 } y 100000 } steer 50000 action 0
           trigger { file 0x7905 } }
   point { uid 0x112 position { ref 0x50 rel { x 100000 z 900000 } y 120000 } steer 50000 action 0 }

@@ -30,11 +30,13 @@ route {
   point { uid 0x129 position { ref 0x50 rel { x 800000 z 1200000 } y 0 } action 17 }
 }
 
-# The enemy's patrol line over the convoy's road.
+# The enemy's patrol: down over the convoy's road towards our lines,
+# where it meets the squadron on its way to the convoy, and back along the
+# road.
 route {
   point { uid 0x12A position { ref 0x50 rel { x 300000 z 1300000 } y 130000 } steer 50000 }
-  point { uid 0x12B position { ref 0x50 rel { x 800000 z 1200000 } y 130000 } steer 50000 }
-  point { uid 0x12C position { ref 0x50 rel { x 800000 z 1600000 } y 130000 } steer 50000 }
+  point { uid 0x12B position { ref 0x50 rel { x 350000 z 600000 } y 120000 } steer 50000 }
+  point { uid 0x12C position { ref 0x50 rel { x 800000 z 1200000 } y 130000 } steer 50000 }
   point { uid 0x12D position { ref 0x50 rel { x 300000 z 1600000 } y 130000 } steer 50000 }
   point { uid 0x12E position { ref 0x50 rel { x 0 z 2500000 } y 140000 } steer 50000 action 3 }
 }

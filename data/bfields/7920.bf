@@ -11,8 +11,9 @@
 # The squadron's route: out, the strafing run on the column's leader
 # (started 400 m above it: a route leg down to the lorry itself would fly
 # into the hills), home.
+# The first point: 3 km out, 600 m above the aerodrome.
 route {
-  point { uid 0x140 relative 0x50 position { x 0 y -60000 z 300000 } speed 900 }
+  point { uid 0x140 relative 0x50 position { x 0 y 60000 z 300000 } speed 900 }
   point { uid 0x141 relative 0x150 position { x 0 y 40000 z 0 } action 10 }
   point { uid 0x142 position { ref 0x50 rel { x 100000 z 250000 } y 120000 } }
   point ref 0x51

@@ -29,6 +29,7 @@ public:
     uint16_t StrengthWord() const { return Word(18); }
     uint8_t Strength() const { return StrengthWord() & 0x3F; }
     uint8_t RepairCount() const { return (StrengthWord() >> 8) & 0x1F; }
+    uint8_t RepairUnit() const { return (StrengthWord() >> 13) & 3; }
 
     // Rewritten in memory for composites (launcher list, state size, and
     // whether a part has launchers).

@@ -116,14 +116,6 @@ void MarkState(ShapeItem* item, uint8_t damage) {
     s.Set8(0, static_cast<uint8_t>((s.U8(0) & ~anim::kDamageMask) | damage << anim::kDamageShift));
 }
 
-// The whole item destroyed: it takes the repair time of its shape.
-void DestroyWhole(ShapeItem* item) {
-    const uint16_t word = g_ShapeManager.GetShape(item->shape)->StrengthWord();
-    item->SetRepairCount(static_cast<uint8_t>(word >> 8 & 0x1F));
-    item->SetRepairUnit(static_cast<uint8_t>(word >> 13 & 3));
-    item->SetDestroyed(true);
-}
-
 // An aircraft leaves the fight: the sighting AI forgets it, its formation
 // closes up, the other players hear of it.
 void AircraftLost(Aircraft* a) {
@@ -317,7 +309,7 @@ void TransientManager::HitEffect(ShapeItem* item, TransientItem* projectile, Sec
         state.Set8(0, static_cast<uint8_t>((state.U8(0) & ~kDamagedBits) | mark));
         // 4. The whole item.
         if (!item->Destroyed() && (!partGiven || g_ShapeInterpreter.VitalPartsDestroyed(item) > 0)) {
-            DestroyWhole(item);
+            MarkDestroyed(item);
             CreditDestroyed(item, projectile);
         }
     } else {
@@ -327,6 +319,14 @@ void TransientManager::HitEffect(ShapeItem* item, TransientItem* projectile, Sec
     }
     // 7. The player's attack on a ground unit turns the formation home.
     if (item->TypeCode() == item_type::kGroundItem && playerShot) KnownAircraftTable::ReturnHome(item);
+}
+
+// The whole item destroyed: it takes the repair time of its shape.
+void TransientManager::MarkDestroyed(ShapeItem* item) {
+    const ShapeHeader* shape = g_ShapeManager.GetShape(item->shape);
+    item->SetRepairCount(shape->RepairCount());
+    item->SetRepairUnit(shape->RepairUnit());
+    item->SetDestroyed(true);
 }
 
 // --- Aircraft ----------------------------------------------------------------------------

@@ -39,9 +39,6 @@ constexpr uint8_t kLifetimeNow = 24;
 constexpr int32_t kCrowdedList = 64;
 constexpr int32_t kTickUnits = 3;
 
-constexpr uint8_t kKillDestroy = 1;
-constexpr uint8_t kKillMarker = 2;
-constexpr uint8_t kKillForcedHit = 3;
 constexpr uint8_t kDestroyedBits = 0x18;  // bits 3 and 4 of the first state byte
 
 // --- The pool ------------------------------------------------------------------------
@@ -288,11 +285,11 @@ void TransientManager::DeferredKill(SectorGrid* grid) {
     Item* found = BattleField::ItemByUID(deferredUid);
     if (found != nullptr && found->TypeCode() >= item_type::kShapeItem) {
         auto* item = static_cast<ShapeItem*>(found);
-        if (deferredKind == kKillMarker) {
+        if (deferredKind == TransientManager::kKillMarker) {
             SpawnMarkerB(item, grid);
-        } else if (deferredKind == kKillForcedHit) {
+        } else if (deferredKind == TransientManager::kKillForcedHit) {
             DestroyItem(item, grid, kWholeItem, nullptr, true);
-        } else if (deferredKind <= kKillDestroy) {
+        } else if (deferredKind <= TransientManager::kKillDestroy) {
             SpawnBurningWreck(item, grid);
             StateView state = ItemState(item);
             state.Set8(0, static_cast<uint8_t>(state.U8(0) | kDestroyedBits));

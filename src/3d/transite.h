@@ -57,7 +57,14 @@ public:
     void DeleteKilled();
     // Kills the live transients of least lifetime until at most 128 live.
     void Thin();
-    // Stores the one deferred kill (kind 0-2: destroy; 3: a forced hit).
+    // The kinds of the one deferred kill: 0 and 1 a burning wreck at the
+    // item with its shape state destroyed, 2 a marker on it, 3 a forced hit.
+    static constexpr uint8_t kKillWreck = 0;
+    static constexpr uint8_t kKillDestroy = 1;
+    static constexpr uint8_t kKillMarker = 2;
+    static constexpr uint8_t kKillForcedHit = 3;
+    // Stores the one deferred kill, carried out at the end of the next
+    // transient tick; a later request in the same tick replaces it.
     void RequestDeferredKill(uint32_t uid, uint8_t kind);
     // The last step of each transient tick.
     void DeferredKill(SectorGrid* grid);
@@ -136,6 +143,9 @@ public:
     // Destruction without a projectile: a crash, a collision, the deferred
     // kill. `position` null: at the item.
     void DestroyItem(ShapeItem* item, SectorGrid* grid, int32_t part, const int32_t* position, bool forced);
+    // A whole item destroyed: it takes the repair count and unit of its
+    // shape and its destroyed flag.
+    static void MarkDestroyed(ShapeItem* item);
 
     // --- The player's aircraft: world-tick steps 9 and 8 ----------------------------
     void PlayerWeaponsTick(Aircraft* aircraft, SectorGrid* grid);

@@ -110,11 +110,13 @@ bool ItemRing::Contains(const Item* item) const {
     return false;
 }
 
+// A ring that has never held an item counts its service position as one
+// empty block would: the awake ring of a new flight moves on and wakes the
+// sleeping guns before any of them is awake.
 bool ItemRing::Advance() {
-    if (current == nullptr) return false;
     if (++position < kBlockSlots) return false;
     position = 0;
-    current = current->next;
+    if (current != nullptr) current = current->next;
     return true;
 }
 

@@ -544,8 +544,10 @@ void KnownAircraftTable::RemoveFromFormations(Aircraft* x) {
         if (a->attacker == x) a->attacker = nullptr;
     }
     if (s != nullptr && s->leader == s) s->leader = nullptr;
-    x->leader = x->nextWingman = nullptr;
-    x->nextFlight = x->formationLeader = nullptr;
+    // X leaves the chains but keeps its own leader links: the evaluation
+    // still finds a lost wingman in its squadron and its pilot's fate.
+    x->nextWingman = nullptr;
+    x->nextFlight = nullptr;
     x->target = x->attacker = nullptr;
 }
 

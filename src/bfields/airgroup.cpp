@@ -9,6 +9,7 @@
 #include "3d/world.h"
 #include "H/settings.h"
 #include "H/wrap.h"
+#include "ai/gunai.h"
 #include "ai/msgai.h"
 #include "bfields/career.h"
 #include "bfields/globals.h"
@@ -89,6 +90,9 @@ inline constexpr int kGivenCrewOrder[CrewRecord::kCrewBytes] = {1, 4, 0, 2, 3, 5
 inline constexpr int kPilotSkill = 2, kPilotTactics = 4, kPilotMorale = 5, kPilotWingmanTactic = 7;
 // A formation longer than any file can give is a cycle.
 inline constexpr int kMaxChain = 4096;
+// Launcher kinds 0x20-0x2F are guns.
+inline constexpr uint8_t kGunKindMask = 0xF0;
+inline constexpr uint8_t kGunKinds = 0x20;
 
 uint8_t RandomCrewByte() { return static_cast<uint8_t>(uint32_t{g_Maths.Random()} * 8 >> 16); }
 
@@ -192,6 +196,13 @@ int AnimSizeLine(uint8_t kind) {
     case pilotkind::kRandom: return bfline::kAnimRandom;
     default: return bfline::kAnimGiven;
     }
+}
+
+// An aircraft loaded during a flight whose first launcher is a gun joins
+// the flight's gun rings, so its gunner shoots.
+void JoinGunList(Aircraft* a) {
+    if (g_GunList == nullptr || (FirstLauncherKind(a) & kGunKindMask) != kGunKinds) return;
+    if (!g_GunList->sleeping.Contains(a) && !g_GunList->awake.Contains(a)) g_GunList->Add(a);
 }
 
 void MakePlayer(Aircraft* a, bool manual) {
@@ -482,6 +493,7 @@ Aircraft* BattleField::MakeAirLeader(BfCursor& at, const AirGroupDef& group) {
     if (a->Movecode() == kAirCombat) g_FlightModel.InitFlightState(a);
     PilotSetUp(a, crew);
     AddToAircraftList(a);
+    JoinGunList(a);
     return a;
 }
 
@@ -557,6 +569,7 @@ void BattleField::FinishMember(Held<Aircraft>& held, const AirGroupDef& group, c
     SetItemPosition(a, &where, true);
     held.Release();
     AddToAircraftList(a);
+    JoinGunList(a);
 }
 
 void BattleField::AimAircraft(Aircraft* a) {

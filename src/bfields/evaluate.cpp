@@ -38,7 +38,14 @@ constexpr int32_t kMaxMorale = 255;
 constexpr int32_t kMaxSkill = 15;
 constexpr uint32_t kGainDivisor = 0xFF0000;
 constexpr int32_t kTopScore = 0xFFFE;
+constexpr int32_t kLargestScore = 0xFFFF;
 constexpr int16_t kDead = -1;
+// What a flight cost an aircraft, for the mission tallies.
+constexpr int32_t kCostWhole = 0;
+constexpr int32_t kCostHit = 16;
+constexpr int32_t kCostLight = 48;
+constexpr int32_t kCostHeavy = 96;
+constexpr int32_t kCostLost = 192;
 constexpr int16_t kWoundedDays = 2;
 
 // The aircraft's shape state: two words of two-bit part states, and the
@@ -214,6 +221,34 @@ int32_t OtherAircraft(const Aircraft* a) {
     return 0;
 }
 
+// The mission tallies, written here where the flight's outcome is known:
+// each aircraft of the player's side outside the squadron (the machines it
+// escorts or flies beside; the squadron's own when there are none) is one
+// scored event, valued by what the flight cost it. A low sum over the count
+// is the better grade.
+int32_t Cost(const Aircraft* a) {
+    if (Lost(a)) return kCostLost;
+    if (HeavyParts(a)) return kCostHeavy;
+    if (LightParts(a)) return kCostLight;
+    return WasHit(a) ? kCostHit : kCostWhole;
+}
+
+void TallyMission() {
+    int32_t count = 0, sum = 0, ownCount = 0, ownSum = 0;
+    if (const Aircraft* p = Player()) {
+        ForEachAircraft([&](Aircraft* a) {
+            if (a->Side() != p->Side()) return;
+            int32_t& n = InPlayerSquadron(a) ? ownCount : count;
+            int32_t& total = InPlayerSquadron(a) ? ownSum : sum;
+            ++n;
+            total += Cost(a);
+        });
+    }
+    if (count == 0) count = ownCount, sum = ownSum;
+    Career().SetI32(career::kMissionTallies, count);
+    Career().SetI32(career::kMissionTallies + 4, sum);
+}
+
 // Step 8: kills bring the next attacks nearer, never below 4.
 void CountKills(int32_t kills) {
     const int32_t counter = Career().EventCounter();
@@ -256,9 +291,12 @@ void AdjustSquadronMorale(int32_t delta) {
         for (int p = 0; p < c.FlightPlan().FlightCount(f); ++p) AdjustMorale(f * perFlight + p, delta);
 }
 
+// A sum of 65536 or more saturates at 0xFFFE (65535 itself stays); a
+// penalty larger than the score leaves 0 rather than wrapping round.
 void AddScore(int32_t points) {
     const int32_t score = Career().Score() + points;
-    Career().SetU16(career::kScore, static_cast<uint16_t>(std::clamp(score, 0, kTopScore)));
+    const int32_t kept = score > kLargestScore ? kTopScore : std::max(score, 0);
+    Career().SetU16(career::kScore, static_cast<uint16_t>(kept));
 }
 
 uint32_t SkillGain(const Aircraft* a, int32_t slot) {
@@ -280,6 +318,7 @@ int32_t EvaluateMission() {
         if (InPlayerSquadron(a)) OwnAircraft(a, success);
         else kills += OtherAircraft(a);
     });
+    TallyMission();
     CountKills(kills);
     PilotsAway();
     for (int f : {0, 1, 2, 40, 50, 51, 52}) {

@@ -1,9 +1,9 @@
 // The end-of-mission evaluation: when a flight ends, the state of every
 // aircraft and of a few marked items becomes the pilots' skill, morale,
 // score and state in the working roster, the squadron's score counter, the
-// mission-event bookkeeping of game mode 3 and outcome bits of the career's
-// flag set. The flight sheet's destructor calls it before the world is
-// cleared.
+// mission-event bookkeeping of game mode 3, outcome bits of the career's
+// flag set and the mission tallies that grade escorts. The flight sheet's
+// destructor calls it before the world is cleared.
 #pragma once
 #include <cstdint>
 
@@ -18,7 +18,8 @@ int32_t EvaluateMission();
 void AdjustMorale(int32_t slot, int32_t delta);
 // Every pilot flying in the four flights.
 void AdjustSquadronMorale(int32_t delta);
-// The squadron's score counter, kept within 0-65534.
+// The squadron's score counter: a sum of 65536 or more gives 0xFFFE, one
+// below 0 gives 0.
 void AddScore(int32_t points);
 // What a pilot learns in the flight: more for a low skill and a high morale.
 uint32_t SkillGain(const Aircraft* aircraft, int32_t slot);

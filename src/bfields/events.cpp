@@ -108,10 +108,23 @@ int32_t SchedulingWeight() {
     return k;
 }
 
-// A destroyed target's marker only goes up where the target stands.
+// Whether an event's file may name a UID: a loaded item, or a route point
+// or event target that a later file of the mission (its own file comes
+// last) may still define; the file's reference to it then waits for that
+// file. Any other UID not loaded, such as an aircraft of an earlier flight
+// kept by an event whose unit had left its route, would never resolve or
+// would resolve on an unrelated aircraft of this mission.
+bool MayName(uint16_t uid) {
+    if (BattleField::ItemByUID(uid) != nullptr) return true;
+    const uint16_t band = BattleField::UIDbandOf(uid);
+    return uid != 0 && (band == kBandRoutePoints || band == kBandEventTargets);
+}
+
+// A destroyed target's marker; a target not loaded yet takes its repair
+// state only from the dead-world data.
 uint16_t MarkDestroyedTarget(uint16_t uid) {
-    if (uid == 0 || BattleField::ItemByUID(uid) == nullptr) return 0;
-    BattleField::SetUIDStatus(uid, kDestroyedStatus);
+    if (uid == 0 || !MayName(uid)) return 0;
+    if (BattleField::ItemByUID(uid) != nullptr) BattleField::SetUIDStatus(uid, kDestroyedStatus);
     return kMarkerFile;
 }
 
@@ -207,15 +220,14 @@ void PlaceEvents() {
 }
 
 // Globals 10, 49 and 50 for an event about to be built; its file, none
-// for an event without a count. An event whose UID names no loaded item
-// builds nothing: its file would wait for that item for ever.
+// for an event without a count or one whose UID no file may name.
 uint16_t StartEvent(BattleField& bf, int l) {
     MissionEvent e = Career().Event(l);
     bf.firstUid = 0;
     SetGlobal(kGlobalEventUid, e.Uid());
     bf.EventRouteTarget(BattleField::ItemByUID(e.Uid()));
     SetGlobal(kGlobalEventParameter, e.Parameter());
-    if (e.Parameter() == 0 || BattleField::ItemByUID(e.Uid()) == nullptr) return 0;
+    if (e.Parameter() == 0 || !MayName(e.Uid())) return 0;
     return e.Kind();
 }
 
@@ -291,9 +303,9 @@ uint16_t BattleField::MissionEventMachine(uint16_t* marker) {
             return 0;
         }
         SetGlobal(kGlobalEventTargetA, target);
-        // The event's unit, where it names a loaded item; else the target.
+        // The event's unit, where a file may name it; else the target.
         const int e = AttackEvent(std::min(step, kMissionEvents - 1));
-        const bool named = e >= 0 && ItemByUID(c.Event(e).Uid()) != nullptr;
+        const bool named = e >= 0 && MayName(c.Event(e).Uid());
         SetGlobal(kGlobalEventTargetB, named ? c.Event(e).Uid() : target);
         *marker = static_cast<uint16_t>(kMarkerAttacks + step + 1);
         return kAttackFile;

@@ -1,6 +1,7 @@
 // The formation tables' accessors over the formation block.
 #include "bfields/formtab.h"
 
+#include "bfields/career.h"
 #include "general/doserror.h"
 
 namespace {
@@ -16,19 +17,28 @@ const int8_t* Entries(FormationTableKind table) {
     return table == FormationTableKind::Row ? g_RowTable : g_ColumnTable;
 }
 
-// A byte of the block; zero past its end.
-uint32_t ByteAt(long at) {
-    return at >= 0 && at < kFormationBlockBytes ? g_FormationBlock[at] : 0;
+// The bytes an entry's record lies in: the formation block, or the live
+// career record for the column table's last entries; `start` is the
+// record's first byte. Reads outside the bytes give zeros.
+struct Source {
+    const uint8_t* bytes;
+    long size;
+    long start;
+};
+
+Source RecordOf(FormationTableKind table, int entry) {
+    const int8_t r = Entries(table)[entry];
+    if (r >= 0) return {g_FormationBlock, kFormationBlockBytes, long{r} * kFormationRecordBytes};
+    return {g_Career.live.Data(), kCareerBytes, long{-1 - r} * kFormationRecordBytes};
 }
 
-uint16_t WordAt(long at) { return static_cast<uint16_t>(ByteAt(at) | ByteAt(at + 1) << 8); }
+uint32_t ByteAt(const Source& s, long at) { return at >= 0 && at < s.size ? s.bytes[at] : 0; }
 
-int32_t LongAt(long at) {
-    return static_cast<int32_t>(ByteAt(at) | ByteAt(at + 1) << 8 | ByteAt(at + 2) << 16 | ByteAt(at + 3) << 24);
-}
+uint16_t WordAt(const Source& s, long at) { return static_cast<uint16_t>(ByteAt(s, at) | ByteAt(s, at + 1) << 8); }
 
-long RecordStart(FormationTableKind table, int entry) {
-    return static_cast<long>(Entries(table)[entry]) * kFormationRecordBytes;
+int32_t LongAt(const Source& s, long at) {
+    return static_cast<int32_t>(ByteAt(s, at) | ByteAt(s, at + 1) << 8 | ByteAt(s, at + 2) << 16 |
+                                ByteAt(s, at + 3) << 24);
 }
 
 void CheckEntry(FormationTableKind table, int entry) {
@@ -39,20 +49,23 @@ void CheckEntry(FormationTableKind table, int entry) {
 
 FormationSlotRecord FormationSlotOf(FormationTableKind table, int type, int slot) {
     if (type < 0 || type >= EntryCount(table)) type = 0;
-    const long at = RecordStart(table, type) + static_cast<long>(slot) * kFormationSlotBytes;
-    return {WordAt(at), LongAt(at + 2), WordAt(at + 6), LongAt(at + 8)};
+    const Source s = RecordOf(table, type);
+    const long at = s.start + static_cast<long>(slot) * kFormationSlotBytes;
+    return {WordAt(s, at), LongAt(s, at + 2), WordAt(s, at + 6), LongAt(s, at + 8)};
 }
 
 FormationPosition FormationPositionOf(FormationTableKind table, int entry, int position) {
     CheckEntry(table, entry);
     if (position < 0 || position >= kFormationGroups) FatalLine(kFormationLocation, kFormationPositionLine);
-    const long at = RecordStart(table, entry) + kNameBytes + static_cast<long>(position) * kGroupBytes;
-    return {LongAt(at), WordAt(at + 4), LongAt(at + 6), WordAt(at + 10)};
+    const Source s = RecordOf(table, entry);
+    const long at = s.start + kNameBytes + static_cast<long>(position) * kGroupBytes;
+    return {LongAt(s, at), WordAt(s, at + 4), LongAt(s, at + 6), WordAt(s, at + 10)};
 }
 
 uint16_t FormationNameOf(FormationTableKind table, int entry) {
     CheckEntry(table, entry);
-    return WordAt(RecordStart(table, entry));
+    const Source s = RecordOf(table, entry);
+    return WordAt(s, s.start);
 }
 
 int FormationRecordOf(FormationTableKind table, int entry) {

@@ -2,7 +2,8 @@
 // block (records 0-13 the formations, 14-19 the arrangements of flights),
 // and the two tables that select records: the 14-entry row table (air
 // formation types; the screens' `FormationTable`) and the 20-entry column
-// table (the screens' `ArrangementTable`).
+// table (the screens' `ArrangementTable`), whose last six entries point
+// into the live career record instead, each at 62 bytes of it.
 //
 // A record: a name word, then five groups {distance i32 cm, bearing u16,
 // height i32 cm, kind u16}. Formation keeping reads slot n as the 12 bytes
@@ -40,14 +41,15 @@ struct FormationPosition {
 
 // Slot n of a formation type (formation keeping, every tick): a type
 // outside the table reads type 0, and slot bytes past the formation block
-// read as zeros.
+// (or past the career record) read as zeros.
 FormationSlotRecord FormationSlotOf(FormationTableKind table, int type, int slot);
 // Position 0-4 of an entry of a table (the screens); an entry or position
 // outside the table is fatal.
 FormationPosition FormationPositionOf(FormationTableKind table, int entry, int position);
 // The name text of an entry.
 uint16_t FormationNameOf(FormationTableKind table, int entry);
-// The record an entry selects (0-19).
+// The record an entry selects (0-19); -1 - N for the career record's N-th
+// 62 bytes.
 int FormationRecordOf(FormationTableKind table, int entry);
 
 inline constexpr char kFormationLocation[] = "C:bfields\\formtab.cpp";

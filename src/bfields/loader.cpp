@@ -6,6 +6,7 @@
 #include "3d/grndalt.h"
 #include "3d/world.h"
 #include "H/wrap.h"
+#include "ai/gunai.h"
 #include "bfields/persons.h"
 #include "movecode/automove.h"
 
@@ -303,7 +304,7 @@ void BattleField::ReadStaticItem(BfCursor& at) {
     PositionSpec where, aim;
     uint16_t band = kBandStaticItems, uid = kNoUid, heading = 0;
     int32_t shape = 0;
-    bool headingGiven = false, aimed = false;
+    bool headingGiven = false, aimed = false, triggered = false;
     int32_t n = ReadCount(at);
     for (int32_t i = 0; i < n; ++i) {
         switch (at.Byte()) {
@@ -321,7 +322,10 @@ void BattleField::ReadStaticItem(BfCursor& at) {
             headingGiven = true;
             break;
         case sym::kRef63: uid = ReadUid(at, kNoSelector); break;
-        case bfsym::kTrigger: ReadTrigger(at, item.get()); break;  // no gun list yet
+        case bfsym::kTrigger:
+            ReadTrigger(at, item.get());
+            triggered = true;
+            break;
         default: BattlefieldFatal(bfline::kStaticSymbol);
         }
     }
@@ -351,6 +355,11 @@ void BattleField::ReadStaticItem(BfCursor& at) {
     ShapeItem* placed = item.Release();
     RegisterNew(placed);
     if (firstUid == kNoUid) firstUid = uid;
+    // Loaded during a flight: its proximity trigger joins the flight's
+    // rings, as the gun list took those of the mission's start.
+    if (triggered && g_GunList != nullptr && !g_GunList->sleeping.Contains(placed) &&
+        !g_GunList->awake.Contains(placed))
+        g_GunList->Add(placed);
 }
 
 // --- Routes ---------------------------------------------------------------------------------------

@@ -445,10 +445,18 @@ void SoundManager::MusicUpdate() {
         m.flags &= static_cast<uint8_t>(~MusicState::kTriggerValue);
         const int n = StingerSequence(m.triggerValue);
         if (n >= 0 && m.pending != nullptr && m.pendingSlot >= 0) {
+            // The pending handle is shared with the phrases: a phrase queued
+            // over a waiting stinger, or a one-off that unloaded the waiting
+            // tune, leaves no sequence to start here, and the request lapses.
             const TuneSlot& t = g_Sound.tunes[m.pendingSlot];
-            if (t.file == nullptr || AIL_init_sequence(m.pending, t.file->Data(), t.lockedSize, n) == 0)
-                FatalMessage(kWhere, fatal_text::kInitSequence);
-            m.flags |= MusicState::kOneOffPending;
+            if (t.file != nullptr && n < t.sequenceCount) {
+                if (AIL_init_sequence(m.pending, t.file->Data(), t.lockedSize, n) == 0)
+                    FatalMessage(kWhere, fatal_text::kInitSequence);
+                m.flags |= MusicState::kOneOffPending;
+            } else {
+                m.flags &= static_cast<uint8_t>(~MusicState::kStingerPending);
+                m.stingerArmed = 0;
+            }
         }
     }
     if ((m.flags2 & MusicState::kQueued) != 0 && (m.flags & MusicState::kTriggerDue) == 0) {

@@ -294,7 +294,7 @@ void ChooseManoeuvre(Aircraft* a) {
 bool BreakOffTest(Aircraft* a) {
     Aircraft* t = AircraftTarget(a->target);
     if (Range() > kBreakOffRange || BadlyDamaged(a) || GunDry(a)) return true;
-    Aircraft* leader = AsAircraftItem(a->leader);
+    Aircraft* leader = a->formationLeader;
     if (leader != nullptr && ManoeuvreOf(leader) == 2) return true;
     if (a->morale < 120 && Range() > 30000 && TargetAstern(a, 5461)) return true;
     int style = AttackStyle(a);

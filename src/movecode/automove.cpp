@@ -189,7 +189,7 @@ bool LowFuel(const Aircraft* a, int32_t reserve) {
     RangeAngles r = Maths::RangeHeadingPitch(wrap::Sub32(home->x, a->x), wrap::Sub32(home->y, a->y),
                                              wrap::Sub32(home->z, a->z));
     int32_t cruise = std::max<int32_t>(a->itemType->cruiseSpeed, 1);
-    int64_t need = (int64_t{reserve} + int64_t{r.range} * 10 / cruise) * a->itemType->fuelFlow;
+    int64_t need = (int64_t{reserve} + int64_t{r.range} * 10 / cruise) * a->itemType->rangeFuelFactor;
     return a->fuel < need;
 }
 
@@ -270,6 +270,9 @@ void FollowRoute(MobileItem* m) {
             FormationKeeping(a);
             return;
         }
+    } else if (m->Movecode() == kKeeping && item->leader != nullptr && item->TypeCode() == item_type::kGroundItem) {
+        GroundKeeping(static_cast<GroundItem*>(m));
+        return;
     }
     RouteStep(item);
 }
@@ -431,11 +434,8 @@ uint8_t ApplyOne(FormationItem* item, uint8_t action) {
     switch (action) {
     case 0: case 1: case 2: case 4: case 18: case 19: AdvanceWaypoint(item); break;
     case wpaction::kEndOfRoute:
-        if (a == nullptr) {
-            AdvanceWaypoint(item);
-            break;
-        }
         item->waypoint = nullptr;
+        if (a == nullptr) break;  // a ground item stops at the route's end
         if (OfPlayerFlight(a)) {
             g_FrameTimer.SetAccelerate(0);
             g_FlightModel.SetMode(FlightModel::kManual);

@@ -63,6 +63,9 @@ void ArriveAtWaypoint(FormationItem* item);
 void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoint, uint8_t action);
 uint16_t WaypointName(const Waypoint* waypoint);
 void AdvanceWaypoint(MobileItem* item);
+// Short of fuel: less than the reserve (hundredths of a second) and the way
+// home at cruising speed, scaled by the type's range fuel factor; never
+// without a home item.
 bool LowFuel(const Aircraft* aircraft, int32_t reserve);
 void PlayerRouteCheck(Aircraft* aircraft);
 // The item a route ends at: an aircraft's reference item; none for others.

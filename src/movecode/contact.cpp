@@ -10,12 +10,14 @@
 #include "3d/transite.h"
 #include "3d/viewsel.h"
 #include "H/acparts.h"
+#include "ai/msgai.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "bfields/globals.h"
 #include "bfields/career.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
+#include "general/comms.h"
 #include "general/frametim.h"
 #include "general/maths.h"
 #include "hardware/miles.h"
@@ -44,13 +46,16 @@ inline constexpr int32_t kCrashSample = 0x7426;
 inline constexpr int32_t kCrashSamples = 4;
 inline constexpr int32_t kCrashVolume = 127;
 inline constexpr int16_t kWreckShape = 129;
+inline constexpr int16_t kFallingWreckShape = 128;  // destroyed in the air
+inline constexpr int16_t kBurntWreckShape = 39;
+inline constexpr int kTrailPart = acpart::PartOfIndex(5);
 inline constexpr uint8_t kStopped = 1;
 inline constexpr uint8_t kRunOut = 12;
 inline constexpr uint8_t kTipOver = 13;
 inline constexpr int32_t kEndCrashed = 6;
 inline constexpr int32_t kEndAway = 10;
 inline constexpr int32_t kEndHome = 11;
-inline constexpr uint32_t kAllPartsDestroyed = 0x3FFFFF;
+inline constexpr uint32_t kAllPartsDestroyed = 0xFFFFFFFF;  // both damage words
 inline constexpr uint8_t kLogKind = 3;
 inline constexpr uint8_t kLogScrape = 10;
 inline constexpr uint8_t kLogCrash = 11;
@@ -88,11 +93,17 @@ void GroundAttitude(Aircraft* a, uint16_t groundRoll, uint16_t groundPitch) {
 
 void LogLanding(uint8_t level);
 
+// A nose-in crash. The aircraft leaves its formations, so no wingman keeps
+// station on the wreck. A wreck already destroyed in the air burns where it
+// lies: the crash is decided in the flight model's step, outside the
+// transient tick, so its fire is the transient manager's deferred kill.
 void Crash(Aircraft* a, uint16_t groundPitch, uint16_t groundRoll) {
     if (!a->Destroyed()) {
-        a->SetDestroyed(true);
+        TransientManager::MarkDestroyed(a);
+        KnownAircraftTable::RemoveFromFormations(a);
         StateView v{a->animData, Size(a)};
         v.Set32(anim::kPartFields, kAllPartsDestroyed);
+        v.Set8(0, static_cast<uint8_t>(v.U8(0) | anim::kDamageMask));
         g_ShapeInterpreter.StopTrail(a);
     }
     if (IsPlayer(a)) {
@@ -103,13 +114,26 @@ void Crash(Aircraft* a, uint16_t groundPitch, uint16_t groundRoll) {
         LogLanding(kLogCrash);
         LandingResult(a);
     }
-    g_SoundManager.PlaySample(kCrashSample + g_Maths.Random() % kCrashSamples, a, kCrashVolume);
-    g_TransientManager.SpawnExplosion(a, g_MovementLists.currentGrid, 0);
-    a->shape = kWreckShape;
+    if (a->shape == kFallingWreckShape) {
+        a->shape = kBurntWreckShape;
+        g_TransientManager.RequestDeferredKill(a->Uid(), TransientManager::kKillWreck);
+    } else {
+        g_SoundManager.PlaySample(kCrashSample + g_Maths.Random() % kCrashSamples, a, kCrashVolume);
+        g_TransientManager.SpawnExplosion(a, g_MovementLists.currentGrid, 0);
+        a->shape = kWreckShape;
+    }
     a->pitch = groundPitch;
     a->roll = groundRoll;
     a->y = GroundAltitude::AltitudeAt(a->x, a->y, a->z);
     a->SetMovecode(kStopped);
+    if (a->Destroyed()) Comms().ItemDestroyed(PlayerAircraft());
+}
+
+// A touch-down the aircraft survives: it is whole again (the damage-state
+// bits of its item and its destroyed flag).
+void Undamaged(Aircraft* a) {
+    a->SetDestroyed(false);
+    a->SetRepairCount(0);
 }
 
 void LogLanding(uint8_t level) {
@@ -209,6 +233,8 @@ void ContactAndDamage(Aircraft* a) {
     if ((g_Settings.optionSetA & kRealisticLanding) == 0) code = 1;
     if (IsPlayer(a) && a->thinkDelay != 0) {
         StopCheck(a);
+        if (acpart::GetPart(a->animData, Size(a), kTrailPart) == acpart::kDestroyed)
+            g_TransientManager.SpawnTrailPuff(a, g_MovementLists.currentGrid, 0);
         g_SoundManager.GroundRoll(kRollSample, a, a->speed);
         a->thinkDelay = kRolling;
         a->track = a->heading;
@@ -237,13 +263,13 @@ void ContactAndDamage(Aircraft* a) {
             a->SetMovecode(kRunOut);
             if (IsPlayer(a)) {
                 fm.SetMode(FlightModel::kLocked);
-                a->SetDestroyed(false);
+                Undamaged(a);
                 g_ViewSelector.StartDeathView(2);
                 LogLanding(kLogHardLanding);
                 LandingResult(a);
             }
         } else if (IsPlayer(a)) {
-            a->SetDestroyed(false);
+            Undamaged(a);
             a->thinkDelay = kTouchDown;
             GroundDrift(a);
             int32_t s = -static_cast<int16_t>(a->sideslip);

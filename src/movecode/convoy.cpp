@@ -98,11 +98,12 @@ bool Steer(GroundItem* v) {
     return speed && heading;
 }
 
-// The route's last point reached: the column stops there for good.
+// The route's end reached (its last point, or a point whose action ends
+// the route): the column stops there for good.
 void EndOfRoute(GroundItem* v, const Waypoint* last) {
     int walked = 0;
     for (FormationItem* m = v; m != nullptr && walked++ < kMaxColumn; m = m->nextWingman) {
-        if (m->waypoint != last) continue;
+        if (m->waypoint != last && m->waypoint != nullptr) continue;
         m->waypoint = nullptr;
         Stop(static_cast<GroundItem*>(m));
     }
@@ -155,7 +156,7 @@ void GroundConvoy(MobileItem* item) {
         if (Arrived(v) || d <= kArriveTicks) {
             const Waypoint* wp = v->waypoint;
             ArriveAtWaypoint(v);
-            if (v->waypoint == wp && wp->next == nullptr) EndOfRoute(v, wp);
+            if (v->waypoint == nullptr || (v->waypoint == wp && wp->next == nullptr)) EndOfRoute(v, wp);
         } else {
             d = d <= kShortLeg ? d - kShortLead : kLongDelay;
             if (on && d > 0) SetThinkDelay(v, static_cast<int32_t>(d));

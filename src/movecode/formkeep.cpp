@@ -267,6 +267,46 @@ void FormationKeeping(Aircraft* a) {
     }
 }
 
+// --- Ground units -------------------------------------------------------------------------
+
+namespace {
+
+inline constexpr int32_t kGroundSnap = 1000;  // a unit this near its slot stands on it
+inline constexpr int32_t kCatchUpShare = 40;  // of the range to the slot, above the leader's speed
+inline constexpr int32_t kLeastCatchUp = 3;
+inline constexpr int32_t kWideError = 5461;   // 30 degrees off: it slows to turn
+
+}  // namespace
+
+void GroundKeeping(GroundItem* v) {
+    const FormationItem* leader = v->leader;
+    const SlotPoint slot = GroundFormationSlot(v);
+    RangeAndBearing(v, slot.x, v->y, slot.z);
+    if (g_Steering.range <= kGroundSnap) {
+        v->x = slot.x, v->y = slot.y, v->z = slot.z;
+        v->heading = leader->heading, v->pitch = leader->pitch, v->roll = leader->roll;
+        v->vx = leader->vx, v->vy = leader->vy, v->vz = leader->vz;
+        v->horizontalSpeed = leader->horizontalSpeed;
+        v->speed = leader->speed;
+        v->SetMoved(true);
+        return;
+    }
+    // Off its slot: faster than the leader, at most the type's top speed,
+    // and slower while it turns towards the slot, as a column vehicle does.
+    const int32_t spare = std::max(g_Steering.range / kCatchUpShare, kLeastCatchUp);
+    int32_t wanted = std::min<int32_t>(leader->speed + spare, v->itemType->maxSpeed);
+    const int32_t error = std::abs(static_cast<int16_t>(g_Steering.heading - v->heading));
+    if (error > kWideError) wanted = wanted * (0x8000 - error) / 0x8000;
+    SpeedTowards(v, wanted);
+    TurnFlat(v);
+    if (v->speed < 1) v->speed = 1;
+    v->pitch = 0;
+    VelocityFromAttitude(v);
+    v->vy = 0;
+    FollowVelocity(v);
+    v->y = GroundAltitude::AltitudeAt(v->x, v->y, v->z);
+}
+
 // --- The player's commands ----------------------------------------------------------------
 
 namespace {

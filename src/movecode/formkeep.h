@@ -7,6 +7,7 @@
 class Aircraft;
 class AttitudeItem;
 class FormationItem;
+class GroundItem;
 
 struct SlotPoint {
     int32_t x;
@@ -37,6 +38,9 @@ SlotPoint FormationSlotFixed(const Aircraft* aircraft);
 
 // The mover of wingmen on a route and of movecode 6.
 void FormationKeeping(Aircraft* aircraft);
+// Movecode 6 for a ground unit with a leader: it drives to its slot behind
+// the leader and then keeps it, moving as the leader moves.
+void GroundKeeping(GroundItem* unit);
 // In position: the reference's motion copied.
 void LockedFormation(Aircraft* aircraft);
 bool FormationSpeed(Aircraft* aircraft);

@@ -438,8 +438,9 @@ void FullSearch(Aircraft* a) {  // 1
     }
     ClimbTo(a, a->y > a->itemType->escortCeiling ? 0 : 2731);
     if (!TimeUp(a)) return;
-    // A wingman goes home; a leader searches on.
-    SetManoeuvre(a, a->leader != nullptr ? 2 : 1);
+    // A wingman goes home; a leader searches on, or goes home once its
+    // formation has done fighting.
+    SetManoeuvre(a, a->leader != nullptr || !FormationStillFighting(a) ? 2 : 1);
     SetPhase(a, 0);
 }
 
@@ -595,8 +596,9 @@ void KinematicSearch(Aircraft* a) {  // 1
     KinematicClimbTo(a, a->y > a->itemType->escortCeiling ? 0 : 1274);
     BankTowards(a, a->wantedBank);
     if (!TimeUp(a)) return;
-    // A wingman goes home; a leader searches on.
-    SetManoeuvre(a, a->leader != nullptr ? 2 : 1);
+    // A wingman goes home; a leader searches on, or goes home once its
+    // formation has done fighting.
+    SetManoeuvre(a, a->leader != nullptr || !FormationStillFighting(a) ? 2 : 1);
     SetPhase(a, 0);
 }
 
@@ -1039,26 +1041,38 @@ void KinematicDiveAttack(Aircraft* a) {  // 22
 
 // --- Going home and the zoom, shared shapes ----------------------------------------------
 
+// Every member of the formation that `leader` leads but the leader: its
+// wingmen, then each further flight of it with that flight's wingmen.
+template <typename Visit>
+void ForFormation(Aircraft* leader, Visit visit) {
+    int guard = 0;
+    for (Aircraft* flight = leader; flight != nullptr && guard < 256; flight = flight->nextFlight) {
+        for (FormationItem* m = flight; m != nullptr && ++guard < 256; m = m->nextWingman)
+            if (m != leader) visit(m);
+    }
+}
+
 }  // namespace
 
 bool FormationStillFighting(Aircraft* leader) {
-    int guard = 0;
-    for (FormationItem* m = leader->nextWingman; m != nullptr && ++guard < 256; m = m->nextWingman) {
+    bool fighting = false;
+    ForFormation(leader, [&](FormationItem* m) {
         Aircraft* w = AsAircraftItem(m);
-        if (w == nullptr || w->Destroyed() || w->Movecode() != 55 || ManoeuvreOf(w) == 2) continue;
+        if (fighting || w == nullptr || w->Destroyed() || w->Movecode() != 55 || ManoeuvreOf(w) == 2) return;
         RangeAndBearing(leader, w->x, w->y, w->z);
-        if (g_Steering.range < 400000) return true;
-    }
-    return false;
+        fighting = g_Steering.range < 400000;
+    });
+    return fighting;
 }
 
 namespace {
 
 // The formation leaves the fight together.
 void FormationDisengages(Aircraft* leader, bool alwaysReport) {
-    int guard = 0;
-    for (FormationItem* m = leader; m != nullptr && ++guard < 256; m = m->nextWingman)
+    Disengage(leader);
+    ForFormation(leader, [](FormationItem* m) {
         if (Aircraft* w = AsAircraftItem(m)) Disengage(w);
+    });
     bool squadron = leader->logEntry != nullptr && leader->logEntry->level == FlightLogEntry::kPlayerSquadron;
     if (alwaysReport || squadron) g_BattleField.PostMessage(8, 937, leader);
 }
@@ -1092,7 +1106,9 @@ void GoingHome(Aircraft* a, bool kinematic) {
         }
         return;
     }
-    if (Aircraft* leader = AsAircraftItem(a->leader)) {
+    // Any member of a formation keeps its height against the formation's
+    // leader, which alone decides when the formation leaves the fight.
+    if (Aircraft* leader = a->formationLeader) {
         climb(a->y < leader->y ? (kinematic ? 1274 : 1456) : 0);
         return;
     }

@@ -236,7 +236,10 @@ TEST_F(EvaluateTest, SkillGainAndScoreAndMoraleLimits) {
         int32_t points;
         uint16_t after;
     };
-    const Score scores[] = {{65000, 750, 0xFFFE}, {64000, 750, 64750}, {1000, -2000, 0}, {64785, 750, 0xFFFE}};
+    // Only sums of 65536 and more become 0xFFFE; 65535 itself stays; a
+    // penalty larger than the score leaves 0.
+    const Score scores[] = {{65000, 750, 0xFFFE}, {64000, 750, 64750}, {1000, -2000, 0},
+                            {64785, 750, 0xFFFF}, {64786, 750, 0xFFFE}, {0xFFFF, 0, 0xFFFF}};
     for (const Score& s : scores) {
         g_Career.live.SetU16(career::kScore, s.before);
         AddScore(s.points);

@@ -137,7 +137,8 @@ TEST_F(EventsTest, ModeThreeSequence) {
     SetEvent(1, 555, 31287, 0);
     SetEvent(2, 302, 31288, 1);
     c.SetDestroyedTarget(0, 2700);
-    c.SetDestroyedTarget(2, 2701);  // names nothing
+    c.SetDestroyedTarget(2, 2701);  // an event target not loaded yet
+    c.SetDestroyedTarget(3, 1290);  // an aircraft of an earlier flight
     SetCounter(2);
     SetPlacement(0, 2702, 10, 20, 30);   // an event target
     SetPlacement(1, 3000, 40, 50, 60);   // names nothing
@@ -146,7 +147,8 @@ TEST_F(EventsTest, ModeThreeSequence) {
     std::vector<Step> steps = RunMachine({{31287, 1300}, {31288, 1301}, {31285, 2900}, {31283, 3400}});
     const std::vector<Step> expected = {
         {0x000, kArea, 0x200},  {0x200, 31284, 0x300}, {0x300, 31287, 0x600}, {0x601, 31288, 0x602},
-        {0x400, 31285, 0x700},  {0x500, 31283, 0x501}, {0x501, 31283, 0x502}, {0x100, kMission, 0xFF00},
+        {0x400, 31285, 0x700},  {0x701, 31285, 0x702}, {0x500, 31283, 0x501}, {0x501, 31283, 0x502},
+        {0x100, kMission, 0xFF00},
     };
     const std::vector<Step> files = FilesOnly(steps);
     ASSERT_EQ(files.size(), expected.size());
@@ -163,10 +165,11 @@ TEST_F(EventsTest, ModeThreeSequence) {
     EXPECT_EQ(c.Event(1).Uid(), 555);
     EXPECT_EQ(c.Event(2).Uid(), 1301);
     // The destroyed target is rebuilt over 9 units of 2 hours (bit 7
-    // kept); the one without an item is left alone; the marker is kept.
+    // kept); the event target not loaded yet gets its marker too, which
+    // waits for a later file to place it; the aircraft gets none. The
+    // markers are kept.
     EXPECT_EQ(depot.state, 0x80 | 0x29);
-    EXPECT_EQ(c.MarkerItem(0), 2900);
-    for (int i = 1; i < 16; ++i) EXPECT_EQ(c.MarkerItem(i), 0) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(c.MarkerItem(i), i == 0 || i == 2 ? 2900 : 0) << i;
     // The last attack: the second intact target from the top, event 0's unit.
     EXPECT_EQ(GetGlobal(kGlobalEventTargetA), 2702);
     EXPECT_EQ(GetGlobal(kGlobalEventTargetB), 2544);  // the placement came after
@@ -193,7 +196,8 @@ TEST_F(EventsTest, EventGlobalsAndAttackSteps) {
     Point(777);
     SetEvent(0, 300, 31287, 4);
     SetEvent(5, 777, 31288, 2);
-    SetEvent(6, 778, 31288, 2);  // names no item
+    SetEvent(6, 310, 31288, 2);   // a route point not loaded yet
+    SetEvent(7, 1290, 31288, 2);  // an aircraft of an earlier flight: no item
     // Event 0: its relative item is an event target: global 50 the next point.
     uint16_t marker = 0x300;
     EXPECT_EQ(g_BattleField.MissionEventMachine(&marker), 31287);
@@ -206,16 +210,24 @@ TEST_F(EventsTest, EventGlobalsAndAttackSteps) {
     EXPECT_EQ(GetGlobal(kGlobalEventUid), 777);
     EXPECT_EQ(GetGlobal(kGlobalEventParameter), 2);
     EXPECT_EQ(GetGlobal(kGlobalEventRouteTarget), 777);
-    // An event naming no item builds nothing and keeps its UID.
+    // An event naming a route point not loaded yet is handed out: its file
+    // waits for a later file to define the point.
     g_BattleField.firstUid = 1300;  // what event 5's file built
-    EXPECT_EQ(g_BattleField.MissionEventMachine(&marker), 0);
+    EXPECT_EQ(g_BattleField.MissionEventMachine(&marker), 31288);
     EXPECT_EQ(marker, 0x606);
     EXPECT_EQ(c.Event(5).Uid(), 1300);
-    EXPECT_EQ(GetGlobal(kGlobalEventUid), 778);
+    EXPECT_EQ(GetGlobal(kGlobalEventUid), 310);
+    EXPECT_EQ(GetGlobal(kGlobalEventRouteTarget), 310);
+    // One naming an aircraft no file defines builds nothing and keeps its UID.
+    g_BattleField.firstUid = 0;  // event 6's file built nothing
     EXPECT_EQ(g_BattleField.MissionEventMachine(&marker), 0);
-    EXPECT_EQ(c.Event(6).Uid(), 778);
+    EXPECT_EQ(c.Event(6).Uid(), 310);
+    EXPECT_EQ(GetGlobal(kGlobalEventUid), 1290);
+    EXPECT_EQ(g_BattleField.MissionEventMachine(&marker), 0);
+    EXPECT_EQ(c.Event(7).Uid(), 1290);
     c.Event(5).Set(777, 31288, 2);
     SetEvent(6, 0, 0, 0);
+    SetEvent(7, 0, 0, 0);
     // Without a mission file the point's next is not taken.
     c.SetU16(career::kBattlefieldFile, 0);
     marker = 0x300;
@@ -251,8 +263,13 @@ TEST_F(EventsTest, EventGlobalsAndAttackSteps) {
     marker = 0x500;
     EXPECT_EQ(g_BattleField.MissionEventMachine(&marker), 31283);
     EXPECT_EQ(GetGlobal(kGlobalEventTargetB), 777);
-    // The event's UID names no item: the target itself.
-    SetEvent(5, 778, 31288, 2);
+    // The event's UID a route point not loaded yet: that point; an
+    // aircraft no file defines: the target itself.
+    SetEvent(5, 310, 31288, 2);
+    marker = 0x500;
+    g_BattleField.MissionEventMachine(&marker);
+    EXPECT_EQ(GetGlobal(kGlobalEventTargetB), 310);
+    SetEvent(5, 1290, 31288, 2);
     marker = 0x500;
     g_BattleField.MissionEventMachine(&marker);
     EXPECT_EQ(GetGlobal(kGlobalEventTargetB), 2700);

@@ -13,8 +13,11 @@
 #include "platform/kbdctrl.h"
 #include "platform/machine.h"
 #include "support/simfix.h"
+#include "H/acparts.h"
+#include "ui/endflt.h"
 #include "ui/flags.h"
 #include "ui/flightkm.h"
+#include "ui/rframes.h"
 
 namespace {
 
@@ -82,6 +85,7 @@ TEST_F(FlownTest, TheFlightTestEndsInACrashAndIsEvaluated) {
     const int16_t playerSlot = g_Career.live.PlayerSlot();
     const int wingmanSlot = playerSlot == 0 ? 1 : 0;
     const uint16_t scoreBefore = g_Career.live.Score();
+    const int16_t moraleBefore = g_Career.live.WorkingRoster(wingmanSlot).Morale();
     int32_t result = -1;
     const CareerRecord start = g_Career.live;
     const std::vector<uint32_t> first = FlyIntoTheGround(&result);
@@ -92,16 +96,20 @@ TEST_F(FlownTest, TheFlightTestEndsInACrashAndIsEvaluated) {
     EXPECT_NE(g_Career.live.WorkingRoster(playerSlot).Days(), -1);
     EXPECT_TRUE(Flag(ResultFlag::CareerOver));
     EXPECT_EQ(result, 0);  // flag 43 was clear before
-    // The untouched wingman's pilot takes its aircraft's morale: nobody of
-    // the squadron brought anything down.
+    // The crash took the player's aircraft out of its formation: the
+    // wingman leads what is left of it, in the leader's place, and is no
+    // longer of the player's squadron, so its pilot is left as he was (the
+    // evaluation would otherwise write him into the leader's slot).
     Aircraft* wingman = nullptr;
     for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
         auto* a = static_cast<Aircraft*>(m);
-        if (a != PlayerAircraft() && InPlayerSquadron(a)) wingman = a;
+        if (a != PlayerAircraft() && a->Side() == 1) wingman = a;
     }
     ASSERT_NE(wingman, nullptr);
-    EXPECT_EQ(PilotSlot(wingman), wingmanSlot);
-    EXPECT_EQ(g_Career.live.WorkingRoster(wingmanSlot).Morale(), wingman->morale);
+    EXPECT_EQ(wingman->formationPosition, 0);
+    EXPECT_EQ(wingman->leader, nullptr);
+    EXPECT_FALSE(InPlayerSquadron(wingman));
+    EXPECT_EQ(g_Career.live.WorkingRoster(wingmanSlot).Morale(), moraleBefore);
     EXPECT_EQ(g_Career.live.WorkingRoster(wingmanSlot).Days(), 0);
     EXPECT_EQ(g_Career.live.Score(), scoreBefore);
     EXPECT_TRUE(world->firstSectorFault.empty()) << world->firstSectorFault;
@@ -114,6 +122,53 @@ TEST_F(FlownTest, TheFlightTestEndsInACrashAndIsEvaluated) {
     const std::vector<uint32_t> second = FlyIntoTheGround(&again);
     EXPECT_EQ(first, second);
     EXPECT_EQ(again, result);
+}
+
+// The quick escort (7911): the squadron flies beside our two-seater
+// (UID 4B0h). The evaluation writes the mission tallies from what the
+// flight cost the machines the squadron flew for, and the grading ratio
+// of an escort and the news figure follow them: a two-seater back whole or
+// only hit gives the best band, one damaged the middle bands, one lost the
+// worst.
+TEST_F(FlownTest, TheEscortsTalliesGiveEachBand) {
+    constexpr uint16_t kEscort = 0x7911, kTwoSeater = 0x4B0;
+    world->LoadMission(kEscort);
+    Aircraft* two = testsim::SimWorld::AircraftByUid(kTwoSeater);
+    ASSERT_NE(two, nullptr);
+    const uint16_t enemy = 1280;
+    ASSERT_NE(testsim::SimWorld::AircraftByUid(enemy), nullptr);
+    struct Row {
+        const char* state;
+        uint16_t hitBy;
+        uint8_t part0;
+        uint8_t repair;
+        int32_t sum;
+        ResultFlag band;
+        int32_t news;
+    };
+    const Row rows[] = {
+        {"whole", 0, acpart::kIntact, 0, 0, ResultFlag::RatioBand1, 0},
+        {"hit", enemy, acpart::kIntact, 0, 16, ResultFlag::RatioBand1, 40},
+        {"lightly damaged", enemy, 1, 0, 48, ResultFlag::RatioBand2, 122},
+        {"badly damaged", enemy, 2, 0, 96, ResultFlag::RatioBand3, 245},
+        {"lost", enemy, acpart::kDestroyed, 2, 192, ResultFlag::RatioBand4, 491},
+    };
+    const CareerRecord start = g_Career.live;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        g_Career.live = start;
+        StateView state = ItemState(two);
+        state.Set16(anim::kWord91, row.hitBy);
+        acpart::SetPart(two->animData, AnimBlockSize(two->animData), 0, row.part0);
+        two->SetRepairCount(row.repair);
+        EvaluateMission();
+        const int32_t count = g_Career.live.MissionTally(0), sum = g_Career.live.MissionTally(1);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(sum, row.sum);
+        EXPECT_EQ(GradingBand(count, sum), static_cast<int>(row.band));
+        EXPECT_EQ(NewsPercentage(count, sum), row.news);
+    }
+    g_Career.live = start;
 }
 
 // Game mode 3 from the second mission on: the campaign mission loaded

@@ -87,14 +87,18 @@ TEST_F(FormationTest, ScreensReadPositionsAndNames) {
     for (int i = 0; i < kRowTableEntries; ++i)
         EXPECT_EQ(FormationNameOf(FormationTableKind::Row, i), i < 8 ? names[i] : 1377) << i;
     // Entry 12, where the loader lines squadrons up on their field, takes
-    // record 17: the flights' leaders abreast to the right.
+    // record 17: the flights' leaders abreast to the right. Entries 14-19
+    // point into the career record.
     const uint16_t arrangements[6] = {1394, 1393, 1395, 1396, 1397, 1393};
     constexpr int kLineUp = 12;
-    for (int i = 0; i < kColumnTableEntries; ++i) {
+    constexpr int kFormationTypes = 14;
+    for (int i = 0; i < kFormationTypes; ++i) {
         const int record = i < 6 ? 14 + i : i == kLineUp ? 17 : 14;
         EXPECT_EQ(FormationRecordOf(FormationTableKind::Column, i), record) << i;
         EXPECT_EQ(FormationNameOf(FormationTableKind::Column, i), arrangements[record - 14]) << i;
     }
+    for (int i = kFormationTypes; i < kColumnTableEntries; ++i)
+        EXPECT_EQ(FormationRecordOf(FormationTableKind::Column, i), -1 - (i - kFormationTypes)) << i;
     // Record 19 is a copy of record 14's positions.
     for (int g = 0; g < kFormationGroups; ++g)
         EXPECT_EQ(FormationPositionOf(FormationTableKind::Column, 5, g).distance,

@@ -326,11 +326,16 @@ TEST_F(CombatTest, BreakOffTable) {
     Engage(a, t);
     a->manoeuvre = 2;
     EXPECT_FALSE(BreakOffTest(a)) << "style 2 stays";
+    // The formation's leader going home takes it along; its element's
+    // leader does not.
     Aircraft* leader = Fighter(0, 100000, -5000);
-    a->leader = leader;
     SetManoeuvre(leader, 2);
-    EXPECT_TRUE(BreakOffTest(a)) << "leader going home";
+    a->leader = leader;
+    EXPECT_FALSE(BreakOffTest(a)) << "element leader going home";
     a->leader = nullptr;
+    a->formationLeader = leader;
+    EXPECT_TRUE(BreakOffTest(a)) << "formation leader going home";
+    a->formationLeader = nullptr;
     t->z = -40000;
     Engage(a, t);
     a->morale = 100;

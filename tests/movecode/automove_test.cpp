@@ -174,7 +174,8 @@ TEST_F(RouteTest, Jumps) {
 }
 
 // Hostile routes: a cycle of references ends in the fatal report; ground
-// units stay without a route and take aircraft actions as advances.
+// units stay without a route, take aircraft actions as advances and stop
+// at a route's end.
 TEST_F(RouteTest, HostileRoutes) {
     std::vector<Waypoint*> r = Route({0, 0});
     r[0]->reference = r[1];
@@ -195,7 +196,7 @@ TEST_F(RouteTest, HostileRoutes) {
     FollowRoute(g);
     EXPECT_EQ(g->x, 5000);
     EXPECT_EQ(g->z, 5000);
-    std::vector<Waypoint*> road = Route({3, 10, 25, 0});
+    std::vector<Waypoint*> road = Route({10, 25, 0, 3});
     for (Waypoint* w : road) w->y = 0;
     g->waypoint = road[0];
     for (int i = 1; i < 4; ++i) {
@@ -203,6 +204,8 @@ TEST_F(RouteTest, HostileRoutes) {
         EXPECT_EQ(g->waypoint, road[static_cast<size_t>(i)]);
         EXPECT_EQ(g->Movecode(), 0);
     }
+    ArriveAtWaypoint(g);
+    EXPECT_EQ(g->waypoint, nullptr);
 }
 
 // The route check of the player's own aircraft: arrival within radius +

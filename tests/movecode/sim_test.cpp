@@ -83,7 +83,7 @@ TEST_F(SimTest, HoldUntilFuelShortThenHome) {
     auto reserve = [&] {
         RangeAngles r = Maths::RangeHeadingPitch(lead->reference->x - lead->x, lead->reference->y - lead->y,
                                                  lead->reference->z - lead->z);
-        return (360000 + r.range * 10 / t.cruiseSpeed) * int32_t{t.fuelFlow};
+        return (360000 + r.range * 10 / t.cruiseSpeed) * int32_t{t.rangeFuelFactor};
     };
     lead->fuel = reserve() + 2000 * 3 * t.fuelFlow;
     world->Run(600);
@@ -101,6 +101,48 @@ TEST_F(SimTest, HoldUntilFuelShortThenHome) {
     RangeAndBearing(lead, home->x, home->y + 80000, home->z);
     EXPECT_LT(g_Steering.range, 160000 + lead->speed);
     EXPECT_TRUE(world->firstSectorFault.empty()) << world->firstSectorFault;
+}
+
+// The demo patrol's hold (its point 102h, action 6, then 103h): the
+// low-fuel threshold is the reserve of an hour and the way home at
+// cruising speed scaled by the type's range fuel factor, a few per cent of
+// the tank. The squadron's leader holds there until its fuel falls below
+// it, no longer at half a tank.
+TEST_F(SimTest, TheDemoHoldLastsDownToTheLowFuelThreshold) {
+    world->LoadMission(0x7901);
+    Aircraft* lead = testsim::SimWorld::AircraftByUid(kLeader);
+    ASSERT_NE(lead, nullptr);
+    auto* hold = static_cast<Waypoint*>(testsim::SimWorld::ByUid(0x102));
+    auto* next = static_cast<Waypoint*>(testsim::SimWorld::ByUid(0x103));
+    ASSERT_NE(hold, nullptr);
+    ASSERT_EQ(hold->next, next);
+    int32_t x, y, z;
+    WaypointPosition(hold, &x, &y, &z);
+    lead->x = x, lead->y = y, lead->z = z;
+    const ItemType& t = *lead->itemType;
+    const Item* home = lead->reference;
+    const RangeAngles r = Maths::RangeHeadingPitch(home->x - x, home->y - y, home->z - z);
+    const int32_t threshold = (360000 + r.range * 10 / t.cruiseSpeed) * int32_t{t.rangeFuelFactor};
+    EXPECT_LT(threshold, t.fuelCapacity / 20);
+    struct Row {
+        int32_t fuel;
+        bool low;
+    };
+    const Row rows[] = {
+        {t.fuelCapacity, false},
+        {t.fuelCapacity / 100 * 46, false},  // where the hold used to end
+        {threshold, false},
+        {threshold - 1, true},
+        {0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fuel);
+        lead->fuel = row.fuel;
+        EXPECT_EQ(LowFuel(lead, 360000), row.low);
+        lead->waypoint = hold;
+        ApplyWaypointAction(lead, lead->Movecode(), hold, hold->action);
+        EXPECT_EQ(lead->waypoint, row.low ? next : hold);
+    }
 }
 
 // The demo mission's first minutes as a golden trace: the squadron's

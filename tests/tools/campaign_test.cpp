@@ -108,6 +108,7 @@ TEST_F(CampaignDefects, RefusedNamingTheLine) {
         {"mode0.txt", R"(\n3 +0 +1917-05-06  43200)", "\n3     0      1917-05-06  99999", "mode0.txt line 23: time of day"},
         {"quick.txt", R"(0x180,0x181)", "0x180,0xFFF", "quick.txt line 6: start-set word out of range"},
         {"formtab.txt", R"(2800/0x5555/500/2)", "2800/0x5555/500/3", "formtab.txt line 9: a group out of range"},
+        {"formtab.txt", R"(career5)", "career43", "formtab.txt line 35: career record 0-42 expected: career43"},
         {"itemtype.txt", R"(engineKind +0)", "engineKind 3", "itemtype.txt line 15: engineKind out of range"},
         {"mode0.txt", R"(0x7901)", "0x7A01", "mode0.txt line 16: battlefield file 0x7A01"},
         {"mode0.txt", R"(0x7901)", "0x79FF", "mode0.txt line 16: battlefield file 0x79FF is not in the demo"},

@@ -174,9 +174,9 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
         {"602 left", PrepareQuick602, 0, Flying::LeftAfter20s, 0, {30}, {1, 19, 21, 22, 43}, 0,
          NextRoot::CareerEvent, nullptr},
         // The two-seater the squadron escorts comes back over our lines,
-        // where its route point's trigger sets end code 85 = 2; no tally
-        // yet, so band 2.
-        {"604 on its route", PrepareQuick604, 0, Flying::OnItsRoute, 2, {24}, {1, 23, 25, 26, 31}, 0,
+        // where its route point's trigger sets end code 85 = 2; it comes
+        // back whole, and the tallies give the best band.
+        {"604 on its route", PrepareQuick604, 0, Flying::OnItsRoute, 2, {23}, {1, 24, 25, 26, 31}, 0,
          NextRoot::CareerEvent, nullptr},
         {"1297 left", PrepareEndCodeMission, 0, Flying::LeftAfter3s, 0, {36}, {1, 37, 43}, 2,
          NextRoot::CombatReport, nullptr},

@@ -59,10 +59,11 @@ TEST_F(ReportFrameTest, TheNewsPanelsTexts) {
     c().Dead(4).SetName(0x0301);
     c().SetI16(career::kLastDeadIndex, 4);
     const Case cases[] = {
-        {1850, 0, 0, {"The squadron is rated at 100 per cent."}},
-        {1850, 3, 150, {"The squadron is rated at 128 per cent."}},
-        {1848, 1, 2, {"The squadron's rating stands at  5."}},
-        {1852, 1, 400, {"You left the flight before its end. The squadron's rating stands at 1024."}},
+        {1850, 0, 0, {"The flight's losses came to 100 per cent of what headquarters had allowed for."}},
+        {1850, 3, 150, {"The flight's losses came to 128 per cent of what headquarters had allowed for."}},
+        {1848, 1, 2, {"The flight's losses are rated at  5: heavy. Headquarters had allowed for 100."}},
+        {1851, 2, 20, {"The flight's losses are rated at only 25. Headquarters had allowed for 100."}},
+        {1852, 1, 400, {"You left the flight before its end. Its losses are rated at 1024."}},
         {1841, 0, 0, {"W. Marsh was killed in action."}},
         {1427, 0, 0, {"You were killed in action."}},
         {0, 0, 0, {}},

@@ -27,6 +27,7 @@ constexpr int kChoices = 3;
 constexpr int kFormationRecords = 20;
 constexpr int kRowEntries = 14;
 constexpr int kColumnEntries = 20;
+constexpr int kCareerFormationRecords = 2679 / 62;  // whole 62-byte records in the career record
 constexpr int kItemTypeSlots = 23;
 constexpr int kSharedSlot = 18;    // shares the record of slot 17
 constexpr int kLastUid = 4094;
@@ -354,6 +355,15 @@ bool CampaignTables::ReadFormations(const std::string& text, std::string* error)
             table.clear();
             for (size_t i = 1; i < w.size(); ++i) {
                 int64_t r = -1;
+                // "careerN": the N-th 62 bytes of the career record, stored
+                // as -1 - N.
+                if (w[0] == "columns" && w[i].rfind("career", 0) == 0) {
+                    if (!Number(w[i].substr(6), &r) || !Inside(r, 0, kCareerFormationRecords - 1))
+                        return Fail(error, at, "career record 0-" + std::to_string(kCareerFormationRecords - 1) +
+                                                   " expected: " + w[i]);
+                    table.push_back(static_cast<int>(-1 - r));
+                    continue;
+                }
                 if (!Number(w[i], &r) || !Inside(r, 0, kFormationRecords - 1))
                     return Fail(error, at, "record 0-19 expected: " + w[i]);
                 table.push_back(static_cast<int>(r));

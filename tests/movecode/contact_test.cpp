@@ -1,0 +1,161 @@
+// The flight model's ground contact on the demo mission's aircraft: a
+// nose-in crash takes the wreck out of its formation, its state from its
+// shape, and a wreck that fell from the sky burns through the deferred
+// kill; a touch-down makes the aircraft whole again, and rolling with the
+// part behind the undercarriage lost trails smoke.
+#include <gtest/gtest.h>
+
+#include "3d/3dcom.h"
+#include "3d/transite.h"
+#include "H/acparts.h"
+#include "H/settings.h"
+#include "bfields/globals.h"
+#include "movecode/automove.h"
+#include "movecode/flightmd.h"
+#include "movecode/movelist.h"
+#include "movecode/physstep.h"
+#include "support/simfix.h"
+
+namespace {
+
+constexpr uint16_t kPatrolMission = 0x7901;
+constexpr uint16_t kEnemyLeader = 1340;      // the enemy patrol: two elements of two
+constexpr uint16_t kRealisticLanding = 0x80;
+constexpr int16_t kAircraftRepair = 2;       // the demo aircraft shape's repair count
+constexpr int16_t kFallenWreck = 128;
+constexpr int16_t kBurntWreck = 39;
+constexpr int16_t kBurningWreck = 41;        // the deferred kill's fire
+constexpr int16_t kTrailPuff = 115;
+constexpr int kTrailPart = 10;               // part 5, counted by index
+
+class GroundContactTest : public testsim::SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        world->LoadMission(kPatrolMission);
+        world->SetOptions(kRealisticLanding, 0);
+        SetGlobal(kGlobalFlightEndReason, 0);
+        g_FlightModel.restingHeight = 2;
+    }
+    // The aircraft nose down into the flat ground of the harness.
+    static void NoseIn(Aircraft* a) {
+        a->y = -900;
+        a->pitch = static_cast<uint16_t>(0x10000 - 0x2000);
+        a->roll = 0;
+        a->vy = a->previousVelocity[1] = -300;
+        a->flightFlags = 0;
+    }
+    static int Transients(int16_t shape) {
+        int n = 0;
+        for (TransientItem* t = g_MovementLists.transientList; t != nullptr; t = t->transientLink)
+            n += t->shape == shape && !g_TransientManager.OnKillList(t);
+        return n;
+    }
+};
+
+// The enemy patrol's leader flies into the ground: the wreck takes the
+// repair state of its shape (whatever its state byte held), every part is
+// destroyed, and it leaves its formation: its wingman leads, the second
+// element follows the wingman, and nobody keeps station on the wreck.
+TEST_F(GroundContactTest, ACrashLeavesItsFormation) {
+    Aircraft* lead = testsim::SimWorld::AircraftByUid(kEnemyLeader);
+    ASSERT_NE(lead, nullptr);
+    auto* wingman = static_cast<Aircraft*>(lead->nextWingman);
+    Aircraft* element = lead->nextFlight;
+    ASSERT_NE(wingman, nullptr);
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(element->formationLeader, lead);
+    lead->SetRepairUnit(3);
+    NoseIn(lead);
+    physics::ContactAndDamage(lead);
+
+    EXPECT_TRUE(lead->Destroyed());
+    EXPECT_EQ(lead->RepairCount(), kAircraftRepair);
+    EXPECT_EQ(lead->RepairUnit(), 0);
+    EXPECT_EQ(lead->shape, 129);
+    EXPECT_EQ(lead->Movecode(), 1);
+    EXPECT_EQ(ItemState(lead).I32(anim::kPartFields), -1);
+    EXPECT_EQ(ItemState(lead).Damage(), anim::kDestroyedState);
+    EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0);  // not the player's
+
+    EXPECT_EQ(wingman->formationPosition, 0);
+    EXPECT_EQ(wingman->leader, nullptr);
+    EXPECT_EQ(wingman->nextFlight, element);
+    EXPECT_EQ(element->formationLeader, wingman);
+    for (MobileItem* m : testsim::SimWorld::Mobiles()) {
+        Aircraft* a = testsim::SimWorld::AircraftByUid(m->Uid());
+        if (a == nullptr || a == lead) continue;
+        EXPECT_NE(a->leader, lead) << a->Uid();
+        EXPECT_NE(a->formationLeader, lead) << a->Uid();
+        EXPECT_NE(a->target, lead) << a->Uid();
+    }
+    // The formation flies on without it.
+    world->Run(300);
+    RangeAndBearing(wingman, lead->x, lead->y, lead->z);
+    EXPECT_GT(g_Steering.range, 50000);
+    EXPECT_EQ(lead->Movecode(), 1);
+}
+
+// A wreck destroyed in the air (shape 128) that noses into the ground
+// becomes the burnt wreck; its fire comes from the deferred kill at the end
+// of the next transient tick: a burning wreck at it.
+TEST_F(GroundContactTest, AFallenWreckBurnsThroughTheDeferredKill) {
+    Aircraft* lead = testsim::SimWorld::AircraftByUid(kEnemyLeader);
+    ASSERT_NE(lead, nullptr);
+    lead->shape = kFallenWreck;
+    lead->SetDestroyed(true);
+    NoseIn(lead);
+    physics::ContactAndDamage(lead);
+    EXPECT_EQ(lead->shape, kBurntWreck);
+    EXPECT_EQ(g_TransientManager.deferredUid, uint32_t{kEnemyLeader});
+    EXPECT_EQ(g_TransientManager.deferredKind, TransientManager::kKillWreck);
+    EXPECT_EQ(Transients(kBurningWreck), 0);
+    world->Step();
+    EXPECT_EQ(g_TransientManager.deferredUid, 0u);
+    EXPECT_EQ(Transients(kBurningWreck), 1);
+    EXPECT_EQ(lead->Movecode(), 1);
+}
+
+// The player on the ground: a touch-down, soft or hard, clears the
+// destroyed flag and the damage state of the item; rolling with part 5
+// lost trails a puff of smoke each step.
+TEST_F(GroundContactTest, TouchDownsAndRolling) {
+    Aircraft* p = g_FlightModel.player;
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char* what;
+        int16_t speed;
+        int16_t rolling;      // the rolling counter (think delay)
+        bool trailPartLost;
+        int puffs;
+    };
+    const Case cases[] = {
+        {"soft touch-down", 300, 0, false, 0},
+        {"hard touch-down", 400, 0, false, 0},
+        {"rolling, part 5 lost", 200, 50, true, 1},
+        {"rolling, whole", 200, 50, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_FlightModel.SetMode(FlightModel::kManual);
+        p->SetDestroyed(true);
+        p->SetRepairCount(5);
+        acpart::SetPart(p->animData, AnimBlockSize(p->animData), kTrailPart,
+                        c.trailPartLost ? acpart::kDestroyed : acpart::kIntact);
+        p->y = 20;
+        p->pitch = p->roll = 0;
+        p->speed = p->horizontalSpeed = c.speed;
+        p->vy = p->previousVelocity[1] = c.rolling != 0 ? 0 : -200;
+        p->flightFlags = c.rolling != 0 ? 0x80 : 0;
+        p->thinkDelay = c.rolling;
+        const int before = Transients(kTrailPuff);
+        physics::ContactAndDamage(p);
+        EXPECT_EQ(Transients(kTrailPuff) - before, c.puffs);
+        if (c.rolling == 0) {
+            EXPECT_FALSE(p->Destroyed());
+            EXPECT_EQ(p->RepairCount(), 0);
+        }
+    }
+}
+
+}  // namespace
