@@ -114,20 +114,9 @@ struct NumberedText : UiElement {
 };
 
 // The name panel takes the keys as soon as it stands, so that typing starts
-// at once: the side frame opened before it holds the focus until then. The
-// pointer goes with the focus at once: resting on the side frame it would
-// take the focus back before the next drawing pass moved it.
+// at once: the side frame opened before it holds the focus until then.
 void NamePanelTakesKeys(Sheet* companion) {
-    auto* panel = dynamic_cast<PilotNamePanel*>(companion);
-    if (panel == nullptr || panel->tookKeys || panel == PendingChild || panel->parent == nullptr) return;
-    panel->tookKeys = true;
-    Sheet* from = FocusSheet;
-    if (from != panel) {
-        FocusSheet = panel;
-        if (panel->current != nullptr) panel->current->Focus(panel, panel->current);
-        if (from != nullptr && from->current != nullptr) from->current->Unfocus(from, from->current);
-    }
-    if (panel->current != nullptr) PointerToElement(panel->current);
+    if (auto* panel = dynamic_cast<PilotNamePanel*>(companion)) TakeKeysOnce(panel, panel->tookKeys);
 }
 
 int32_t RedrawNameField(Sheet* sheet, UiElement*) {

@@ -113,6 +113,7 @@ public:
     void StartEditing();
 
     EditField* field = nullptr;
+    bool tookKeys = false;   // the panel has taken the focus once it stood
 };
 
 class LoadGamePanel : public FileListSheet {

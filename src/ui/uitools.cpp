@@ -595,6 +595,20 @@ Sheet* CreateQuestionBox(VirtualPoint position, Window* parent, uint8_t* answer,
     return box;
 }
 
+void TakeKeysOnce(Sheet* panel, bool& took) {
+    if (panel == nullptr || took || panel == PendingChild || panel->parent == nullptr) return;
+    took = true;
+    Sheet* from = FocusSheet;
+    if (from != panel) {
+        FocusSheet = panel;
+        if (panel->current != nullptr) panel->current->Focus(panel, panel->current);
+        if (from != nullptr && from->current != nullptr) from->current->Unfocus(from, from->current);
+    }
+    // The pointer goes with the focus at once: resting on the frame beside
+    // the panel it would take the focus back before the next drawing pass.
+    if (panel->current != nullptr) PointerToElement(panel->current);
+}
+
 void InitUiToolsModule() { g_slideSteps[0] = g_slideSteps[1] = 0; }
 
 void CloseCompanionNow(Sheet* panel) {

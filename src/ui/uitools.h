@@ -158,6 +158,9 @@ void SlidePanel(Sheet* sheet, UiElement* area, Window* window, int32_t* counter,
 // Closes a companion panel at once; one still waiting in the framework's
 // queue is taken out of it and freed.
 void CloseCompanionNow(Sheet* panel);
+// A panel whose field waits for typing takes the focus (and the keys) once,
+// as soon as it stands: the frame opened before it held the focus until then.
+void TakeKeysOnce(Sheet* panel, bool& took);
 
 // The companion step of a sheet with a sliding panel beside its frames
 // (fields slide, companion and pendingCompanion, and ShowCompanion), once

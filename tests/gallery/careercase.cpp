@@ -105,7 +105,7 @@ void SaveQuestion(Gallery& g) {
     Career(0, 3);
     g.Root(NewShellSheet, kSlideFrames);
     if (!ToState(g, ShellState::SaveGame)) return;
-    for (uint16_t key : {0x51, 0x30, 0x13, 0x18, 0x11, 0x31}) {   // Page Down to the panel, B R O W N
+    for (uint16_t key : {0x30, 0x13, 0x18, 0x11, 0x31}) {   // B R O W N: the name field has the keys
         Gallery::Key(key);
         g.Frames(2);
     }

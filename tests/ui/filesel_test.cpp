@@ -666,8 +666,8 @@ TEST_F(FileSelTest, TheGameLoadsASavedCareerFromTheTitle) {
     // Enter skips the video; two downs reach the load button, Enter opens the
     // frame; up to the row, Enter chooses it; down to load, Enter. The
     // shell's hub opens on the start of the mission: up, round the ring, to
-    // save, Enter; Page Down to the panel, "brn" typed, Page Down to the
-    // frame, up to save, Enter.
+    // save, Enter; "brn" typed (the name field has the keys), Page Down to
+    // the frame, up to save, Enter.
     const std::string script = (copy / "load.txt").string();
     testfiles::WriteBytes(script,
                           "1000 key 1c press\n1100 key 1c release\n"
@@ -680,7 +680,6 @@ TEST_F(FileSelTest, TheGameLoadsASavedCareerFromTheTitle) {
                           "5900 key 1c press\n6000 key 1c release\n"
                           "7700 key e048 press\n7800 key e048 release\n"
                           "8000 key 1c press\n8100 key 1c release\n"
-                          "10000 key 51 press\n10100 key 51 release\n"
                           "10300 key 30 press\n10400 key 30 release\n"
                           "10500 key 13 press\n10600 key 13 release\n"
                           "10700 key 31 press\n10800 key 31 release\n"
