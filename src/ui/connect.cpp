@@ -386,10 +386,10 @@ Sheet* NewPlayerNameFrame(VirtualPoint position, Window* parent, uint8_t* opener
     f->nameField = field;
     auto* ok = new UiElement(10200, 1960, 1680, 1480);
     ok->SetPress(PlayerNameFrame::Ok)->SetDraw(RestoreBackground)->SetDrawHighlighted(DrawOkHigh);
-    f->AddElement(forms::kAddInitialFocus, ok);
+    AddPlateLabel(f, f->AddElement(forms::kAddInitialFocus, ok), uitools::kOkLabel);
     auto* cancel = new UiElement(10200, 3760, 1680, 1280);
     cancel->SetPress(PlayerNameFrame::Cancel)->SetDraw(RestoreBackground)->SetDrawHighlighted(DrawOkHigh);
-    f->AddElement(forms::kAddFocusable, cancel);
+    AddPlateLabel(f, f->AddElement(forms::kAddFocusable, cancel), uitools::kCancelLabel);
 
     EditField::BeginEdit(f, field);
     return f;

@@ -181,6 +181,11 @@ void Multiplayer(Gallery& g) {
     g.Shot("connection-kind", "the connection kind frame over the lobby");
     g.PressAtY(800, 4);
     g.Shot("notice-box", "the notice box: no connection");
+    // The player's name frame with its OK and cancel.
+    g.Root(NewMultiplayerSheet, 4);
+    TopSheet->ChildSheet(NewPlayerNameFrame({3000, 4000}, TopSheet->window, &opener));
+    g.Frames(4);
+    g.Shot("connection-name", "the player's name frame over the lobby");
 }
 
 // The flight plan's choice frame of a flight, and the flights sheet's

@@ -1,20 +1,11 @@
 # The multiplayer set-up sheet, the connection frames and the map
 # information boxes: python3 mplayer.py writes them here. Plates under the
 # lobby's six buttons, a lighter band under its rows and settings; plain
-# framed boxes for the frames, OK (green) and cancel (red) under the name
-# frame's hot spots; the information boxes in six tints.
-import os, struct, zlib
-def png(path, w, h, pix):
-    raw = b''.join(b'\0' + bytes(sum((pix(x, y) for x in range(w)), ())) for y in range(h))
-    def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-    open(path, 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
-                           chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
-def inside(x, y, r):  # r in virtual units x,y,w,h; 40 units a pixel
-    return r[0] // 40 <= x < (r[0] + r[2]) // 40 and r[1] // 40 <= y < (r[1] + r[3]) // 40
-def edge(x, y, r):
-    return inside(x, y, r) and not inside(x, y, (r[0] + 40, r[1] + 40, r[2] - 80, r[3] - 80))
-GREEN, RED, LIGHT, INK, FIELD, PLATE, DARK = (0, 168, 0), (168, 0, 0), (168, 168, 168), (0, 0, 0), (84, 84, 126), \
-    (126, 104, 62), (42, 42, 63)
+# framed boxes for the frames, OK and cancel plates (a tick and a cross) under
+# the name frame's hot spots; the information boxes in six tints.
+import os
+from plates import png, inside, edge, button, tick, cross
+LIGHT, INK, FIELD, PLATE, DARK = (168, 168, 168), (0, 0, 0), (84, 84, 126), (126, 104, 62), (42, 42, 63)
 P = os.path.dirname(os.path.abspath(__file__)) + '/'
 
 LOBBY_BUTTONS = [(23560, 9040, 1640, 1560), (21080, 400, 4040, 3880), (23680, 4880, 1280, 1600),
@@ -30,8 +21,9 @@ def lobby(x, y):
 
 def framed(width, height, plates=()):   # the connection frames: light texts on the dark
     def pix(x, y):
-        for r, c in plates:
-            if inside(x, y, r): return c
+        for r, art in plates:
+            b = button(x, y, r, art)
+            if b: return b
         return INK if edge(x, y, (0, 0, width, height)) else DARK
     return pix
 
@@ -42,8 +34,8 @@ png(P + 'lobby.png', 640, 480, lobby)
 png(P + 'connkind.png', 200, 100, framed(8000, 4000))
 png(P + 'connlist.png', 240, 240, framed(9600, 9600))
 png(P + 'conncho.png', 95, 76, framed(3800, 3040))
-png(P + 'connname.png', 302, 138, framed(12080, 5520, [((10200, 1960, 1680, 1480), GREEN),
-                                                          ((10200, 3760, 1680, 1280), RED)]))
+png(P + 'connname.png', 302, 138, framed(12080, 5520, [((10200, 1960, 1680, 1480), tick),
+                                                          ((10200, 3760, 1680, 1280), cross)]))
 for i, tint in enumerate([(168, 126, 84), (126, 168, 84), (168, 168, 126), (126, 126, 168), (168, 126, 126),
                           (168, 168, 168)]):
     png(P + 'info%d.png' % i, 250, 200, info(tint))
