@@ -71,7 +71,530 @@ uint16_t HomeBearing(Aircraft* a, int32_t* range = nullptr) {
 // The side of the current turn: +1 right, -1 left (or not turning).
 int32_t TurnSide(const Aircraft* a) { return a->turnRate > 0 ? 1 : -1; }
 
-// --- Shared phases ----------------------------------------------------------------------
+// --- The executors ---------------------------------------------------------------------
+
+// The wanted path pitch of a kinematic programme, followed by the kit.
+void KinematicPitch(Aircraft* a, int32_t pitch) {
+    g_Steering.pitch = wrap::U16(pitch);
+    SteerPitch(a);
+}
+
+// What a programme asks of the model that flies it. The full flight model
+// works stick, rudder and throttle through the control laws and moves the
+// aircraft by forces; the kinematic model sets wanted angles for the
+// steering kit and moves it by the kit. Gains are the control laws' and
+// mean nothing to the kit.
+class Executor {
+public:
+    // A programme whose rule differs by model tests the flag; where only a
+    // number differs, Pick gives the model's own.
+    const bool kinematic;
+    int32_t Pick(int32_t full, int32_t kinematicValue) const { return kinematic ? kinematicValue : full; }
+
+    virtual void Throttle(Aircraft* a, int32_t value) const = 0;
+    virtual void Turn(Aircraft* a, uint16_t heading) const = 0;
+    virtual void Pitch(Aircraft* a, int32_t pitch, int32_t gain) const = 0;
+    virtual void Bank(Aircraft* a, int32_t bank, int32_t gain) const = 0;
+    // A climb at the wanted path pitch, holding the wanted bank.
+    virtual void Climb(Aircraft* a, int32_t pitch) const = 0;
+    virtual void Pursue(Aircraft* a, int32_t height) const = 0;
+    // The bank the model flies by.
+    virtual int32_t BankOf(const Aircraft* a) const = 0;
+    // One tick of motion after the programme.
+    virtual void Move(Aircraft* a) const = 0;
+
+protected:
+    explicit constexpr Executor(bool isKinematic) : kinematic(isKinematic) {}
+    ~Executor() = default;
+};
+
+class FullModel final : public Executor {
+public:
+    constexpr FullModel() : Executor(false) {}
+    void Throttle(Aircraft* a, int32_t value) const override { SetThrottle(a, value); }
+    void Turn(Aircraft* a, uint16_t heading) const override { TurnTo(a, heading); }
+    void Pitch(Aircraft* a, int32_t pitch, int32_t gain) const override { ElevatorLaw(a, pitch, gain); }
+    void Bank(Aircraft* a, int32_t bank, int32_t gain) const override { AileronLaw(a, bank, gain); }
+    void Climb(Aircraft* a, int32_t pitch) const override { ClimbTo(a, pitch); }
+    void Pursue(Aircraft* a, int32_t height) const override { PursueTarget(a, height); }
+    int32_t BankOf(const Aircraft* a) const override { return Signed(a->bank); }
+    void Move(Aircraft* a) const override {
+        g_FlightModel.StepAircraft(a);
+        a->SetMoved(true);  // the dispatcher moves it into its new sector
+    }
+};
+
+class KinematicModel final : public Executor {
+public:
+    constexpr KinematicModel() : Executor(true) {}
+    void Throttle(Aircraft* a, int32_t value) const override { KinematicThrottle(a, value); }
+    void Turn(Aircraft* a, uint16_t heading) const override { KinematicTurnTo(a, heading); }
+    void Pitch(Aircraft* a, int32_t pitch, int32_t) const override { KinematicPitch(a, pitch); }
+    void Bank(Aircraft* a, int32_t bank, int32_t) const override { BankTowards(a, bank); }
+    void Climb(Aircraft* a, int32_t pitch) const override {
+        KinematicClimbTo(a, pitch);
+        BankTowards(a, a->wantedBank);
+    }
+    void Pursue(Aircraft* a, int32_t height) const override { KinematicPursue(a, height); }
+    int32_t BankOf(const Aircraft* a) const override { return Signed(a->roll); }
+    void Move(Aircraft* a) const override {
+        a->heading = wrap::U16(a->heading + TurnRate(a));
+        CombatSpeed(a);
+        VelocityFromPath(a);
+        MoveItem(a);
+        AfterMove(a);
+    }
+};
+
+const FullModel kFull;
+const KinematicModel kKinematic;
+
+using Rule = void (*)(Aircraft* a, const Executor& x);
+
+// A programme written once, as each executor's table entry.
+template <Rule rule>
+void OnFull(Aircraft* a) { rule(a, kFull); }
+template <Rule rule>
+void OnKinematic(Aircraft* a) { rule(a, kKinematic); }
+
+int16_t RandomSide(int32_t bank) { return S16((g_Maths.Random() & 1) != 0 ? bank : -bank); }
+
+// A programme's first tick (phase 0): its throttle and its timer, if it has
+// one, then phase 1. True on that tick, for whatever else the programme sets
+// up.
+inline constexpr int32_t kUntimed = -1;
+bool Starting(Aircraft* a, const Executor& x, int32_t throttle, int32_t ticks = kUntimed) {
+    if (PhaseOf(a) != 0) return false;
+    x.Throttle(a, throttle);
+    if (ticks != kUntimed) SetThinkDelay(a, ticks);
+    SetPhase(a, 1);
+    return true;
+}
+
+// Ends the programme once the target has gone; otherwise measures it.
+bool LostTarget(Aircraft* a) {
+    if (MeasureTarget(a)) return false;
+    End(a);
+    return true;
+}
+
+// --- The programmes of both executors ------------------------------------------------------
+
+void Search(Aircraft* a, const Executor& x) {  // 1
+    if (Starting(a, x, 100, x.Pick(1500, 6000))) a->wantedBank = RandomSide(8192);
+    x.Climb(a, a->y > a->itemType->escortCeiling ? 0 : x.Pick(2731, 1274));
+    if (!TimeUp(a)) return;
+    // A wingman goes home; a leader searches on, or goes home once its
+    // formation has done fighting.
+    SetManoeuvre(a, a->leader != nullptr || !FormationStillFighting(a) ? 2 : 1);
+    SetPhase(a, 0);
+}
+
+// Scissors and weave: the wanted heading swings from side to side each time
+// the track comes near it.
+void Swing(Aircraft* a, const Executor& x, int32_t first, int32_t swing, int32_t tolerance, int32_t pitch) {
+    if (Starting(a, x, 100, 1500)) a->wantedHeading = wrap::U16(a->track + first);
+    int phase = PhaseOf(a);
+    if (Within(a->track, a->wantedHeading, tolerance)) {
+        a->wantedHeading = wrap::U16(a->track + (phase == 1 ? swing : -swing));
+        SetPhase(a, phase = phase == 1 ? 2 : 1);
+    }
+    x.Turn(a, a->wantedHeading);
+    x.Pitch(a, pitch, 1);
+    bool over = TimeUp(a);
+    // The full model's swing also ends once the target no longer presses;
+    // the kinematic one only with its timer.
+    if (!x.kinematic && phase == 2 && !over) {
+        bool near = MeasureTarget(a) && g_Steering.range <= 25000 && TargetHeadingAtUs(a, 7282);
+        over = !near;
+    }
+    if (over) End(a);
+}
+
+void Scissors(Aircraft* a, const Executor& x) { Swing(a, x, 21845, 21845, 18204, x.Pick(728, 364)); }  // 4
+void Weave(Aircraft* a, const Executor& x) { Swing(a, x, -2731, 5461, 909, x.Pick(1092, 0)); }          // 5
+
+void Pursuit(Aircraft* a, const Executor& x) {  // 6
+    Starting(a, x, 100, 1500);
+    x.Pursue(a, 30480);
+    if (TimeUp(a)) End(a);
+}
+
+// Level off up high: the full model trims the path level, then eases a
+// falling path up; the kinematic model steers to a level path.
+void HoldLevel(Aircraft* a, const Executor& x, int phase) {
+    int32_t path = Signed(a->flightPathPitch);
+    if (x.kinematic) x.Pitch(a, 0, 1);
+    else if (phase == 1) ElevatorTrim(a, path <= 0 ? 364 : 0);
+    else ElevatorLaw(a, path < 0 ? path + 728 : 0, 1);
+}
+
+void LevelOff(Aircraft* a, const Executor& x) {  // 9
+    Starting(a, x, 80, 2000);
+    int phase = PhaseOf(a);
+    x.Bank(a, 0, 1);
+    bool high = a->y > kHigh;
+    if (phase == 1) {
+        if (high) HoldLevel(a, x, phase);
+        else x.Pitch(a, 728, 1);
+        if (Abs(x.BankOf(a)) <= x.Pick(727, 363)) SetPhase(a, 2);
+    } else if (high) {
+        HoldLevel(a, x, phase);
+    } else {
+        x.Pitch(a, 1820, 1);
+    }
+    if (TimeUp(a)) End(a);
+}
+
+void Flee(Aircraft* a, const Executor& x) {  // 12
+    int32_t homeRange;
+    uint16_t home = HomeBearing(a, &homeRange);
+    bool high = a->y > kHigh;
+    bool over;
+    if (high) {
+        x.Pitch(a, -3641, 1);
+        x.Turn(a, home);
+        over = homeRange < 185196;
+    } else {
+        x.Pitch(a, 0, 1);
+        if (x.kinematic) BankTowards(a, 0);  // the kinematic model levels its wings down low
+        MeasureTarget(a);
+        over = g_Steering.range < 185196;
+    }
+    MeasureTarget(a);
+    if (g_Steering.range > 185196) over = true;
+    if (over) End(a);
+}
+
+// A leg of the zigzag home: the home bearing taken afresh, offset to
+// alternate sides while a skilled pilot has the target close astern.
+void ZigzagLeg(Aircraft* a, int32_t ticks) {
+    SetThinkDelay(a, ticks);
+    uint16_t home = HomeBearing(a);
+    int32_t side = PhaseOf(a) == 1 ? -1 : 1;
+    SetPhase(a, side > 0 ? 1 : 2);
+    bool dodge = MeasureTarget(a) && TargetAstern(a, 1820) && g_Steering.range < 60000 && a->Skill() > 5;
+    a->wantedHeading = wrap::U16(home + (dodge ? side * 3641 : 0));
+}
+
+void ZigzagHome(Aircraft* a, const Executor& x) {  // 13
+    if (PhaseOf(a) == 0) {
+        x.Throttle(a, 100);
+        ZigzagLeg(a, 1000);
+    }
+    x.Pitch(a, 0, 1);
+    x.Turn(a, a->wantedHeading);
+    if (TimeUp(a)) ZigzagLeg(a, 500);
+    MeasureTarget(a);
+    if (g_Steering.range < 15000 || g_Steering.range > 390000) End(a);
+}
+
+void TurnAway(Aircraft* a, const Executor& x) {  // 15
+    Starting(a, x, 100, 2000);
+    if (LostTarget(a)) return;
+    int phase = PhaseOf(a);
+    uint16_t reverse = wrap::U16(g_Steering.heading + 0x8000);
+    x.Turn(a, reverse);
+    if (phase == 1) {
+        x.Pitch(a, 0, 1);
+        if (!x.kinematic) a->elevator = S16(std::clamp<int32_t>(a->elevator, -4000, 4000));
+        if (Within(a->track, reverse, 908)) {
+            SetThinkDelay(a, 1500);
+            SetPhase(a, 2);
+            return;
+        }
+    } else {
+        x.Pitch(a, x.Pick(2731, 728), StallMargin(a) < 729 ? 1 : 6);
+    }
+    if (TimeUp(a)) End(a);
+}
+
+// The heading error to the target, sharpened when small.
+int16_t DivingTurnError(Aircraft* a) {
+    int32_t e = S16(a->track - g_Steering.heading);
+    if (Abs(e) < 8192) e = e * 5 / 4;
+    return S16(e);
+}
+
+void DivingTurn(Aircraft* a, const Executor& x) {  // 17
+    Starting(a, x, 100, 1000);
+    if (LostTarget(a)) return;
+    int phase = PhaseOf(a);
+    a->wantedBank = S16(AiBankFor(a, DivingTurnError(a)));
+    x.Bank(a, a->wantedBank, a->Skill() / 3 + 1);
+    if (phase == 1) {
+        x.Pitch(a, -3641, 2);
+        if (Within(a->flightPathPitch, -3641, 2731) || TimeUp(a)) {
+            SetThinkDelay(a, 500);
+            SetPhase(a, 2);
+        }
+        return;
+    }
+    x.Pitch(a, 0, 1);
+    if (TimeUp(a)) End(a);
+}
+
+// Head-on pass: straight at the target while it comes straight on, a break
+// to the side close in, then a pursuit.
+void HeadOnPass(Aircraft* a, const Executor& x) {  // 20
+    Starting(a, x, 100);
+    if (LostTarget(a)) return;
+    int phase = PhaseOf(a);
+    if (phase == 1) {
+        if (TargetAhead(a, 2731) && TargetHeadingAtUs(a, 2731)) {
+            int32_t r = g_Steering.range;
+            uint16_t bearing = g_Steering.heading;
+            x.Pitch(a, static_cast<int16_t>(g_Steering.pitch), 1);
+            x.Turn(a, bearing);
+            if (r < 8000 || (r < 15000 && a->Skill() <= 8 && a->morale < 120)) {
+                a->wantedHeading = wrap::U16(a->track + 21845);
+                SetPhase(a, 2);
+            }
+        } else {
+            SetThinkDelay(a, 1000);
+            SetPhase(a, 3);
+        }
+        return;
+    }
+    if (phase == 2) {
+        // The break: full right stick and a pull, or a bank to the vertical.
+        if (x.kinematic) {
+            BankTowards(a, 0x4000);
+        } else {
+            a->aileron = kAileronFull;
+            a->elevator = -12000;
+        }
+        if (!TargetAhead(a, 15474)) {
+            SetThinkDelay(a, 1000);
+            SetPhase(a, 3);
+        }
+        return;
+    }
+    x.Pursue(a, 15240);
+    if (TimeUp(a)) End(a);
+}
+
+void HighPursuit(Aircraft* a, const Executor& x) {  // 21
+    Starting(a, x, 100, 1500);
+    x.Pursue(a, 15240);
+    if (TimeUp(a) || a->y < 21336) End(a);
+}
+
+// The dive at a target below: straight down at -5461 when hardly faster
+// than the target, otherwise at its position after the closing time.
+void DiveAt(Aircraft* a, const Executor& x) {
+    const Aircraft* t = AircraftTarget(a->target);
+    int32_t closing = a->speed - t->speed;
+    if (a->speed * 4 < t->speed * 5 || closing <= 0) {
+        x.Turn(a, g_Steering.heading);
+        x.Pitch(a, -5461, 2);
+        return;
+    }
+    int32_t n = std::min(g_Steering.range / closing, 1000);
+    RangeAndBearing(a, wrap::Add32(t->x, t->vx * n * 3 / 10), wrap::Add32(t->y, t->vy * n * 3 / 10),
+                    wrap::Add32(t->z, t->vz * n * 3 / 10));
+    x.Turn(a, g_Steering.heading);
+    x.Pitch(a, static_cast<int16_t>(g_Steering.pitch), 2);
+}
+
+void DiveAttack(Aircraft* a, const Executor& x) {  // 22
+    Starting(a, x, 100);
+    if (LostTarget(a)) return;
+    int phase = PhaseOf(a);
+    int32_t r = g_Steering.range;
+    switch (phase) {
+        case 1:
+            if (a->target->y < a->y && r >= 30000) {
+                DiveAt(a, x);
+                return;
+            }
+            SetThinkDelay(a, 2000);
+            SetPhase(a, 2);
+            return;
+        case 2: {
+            bool onTrack = Within(g_Steering.heading, a->track, 909);
+            x.Pursue(a, 30480);
+            if (a->Skill() < 9 && onTrack) FireGuns(a);
+            if (r < 6000) {
+                a->wantedBank = RandomSide(8192);
+                SetThinkDelay(a, 500);
+                SetPhase(a, 3);
+            } else if (TimeUp(a)) {
+                End(a);
+            }
+            return;
+        }
+        case 3:
+            x.Bank(a, a->wantedBank, 1);
+            x.Pitch(a, x.Pick(3641, 1274), 2);
+            if (TimeUp(a)) {
+                SetThinkDelay(a, 1000);
+                SetPhase(a, 4);
+            }
+            return;
+        default:
+            x.Bank(a, 0, 1);
+            x.Pitch(a, x.Pick(1820, 1274), 2);
+            if (Within(g_Steering.heading, a->track, 8192) || TimeUp(a)) End(a);
+    }
+}
+
+// Run home: the home bearing taken at the start; ends as the target closes
+// in or falls far behind.
+void RunHome(Aircraft* a, const Executor& x) {  // 24
+    if (Starting(a, x, 100, 1000)) a->wantedHeading = HomeBearing(a);
+    x.Turn(a, a->wantedHeading);
+    x.Pitch(a, x.Pick(2731, 1820), StallMargin(a) < 729 ? 1 : 6);
+    MeasureTarget(a);
+    if (g_Steering.range < 15000 || g_Steering.range > 250000) End(a);
+}
+
+void Dive(Aircraft* a, const Executor& x) {  // 25
+    Starting(a, x, 90, 2000);
+    x.Bank(a, 0, 1);
+    x.Pitch(a, -3641, 2);
+    if (TimeUp(a) || a->y < 30480) End(a);
+}
+
+// The aim of the climbing attack: the target's position led by its
+// velocity over the range / 6000 (whole) ticks.
+void ClimbingAim(Aircraft* a) {
+    const MovingItem* t = AircraftTarget(a->target);
+    int32_t lead = g_Steering.range / 6000;
+    RangeAndBearing(a, wrap::Add32(t->x, t->vx * lead), wrap::Add32(t->y, t->vy * lead),
+                    wrap::Add32(t->z, t->vz * lead));
+}
+
+// The full model's pull up at the aim while the wing holds, firing on it
+// and near the stall; true once the stall ends the attack.
+bool FullClimbingPull(Aircraft* a, int32_t aimPitch) {
+    int32_t margin = StallMargin(a);
+    if (margin > 363) {
+        if (Signed(a->flightPathPitch) < aimPitch) {
+            a->elevator = -20352;
+        } else {
+            ElevatorLaw(a, aimPitch, 8);
+            FireGuns(a);
+        }
+    }
+    if (margin <= 909) FireGuns(a);
+    return margin <= 363;
+}
+
+// The kinematic model steers at the aim, firing once on it; true once the
+// speed has gone.
+bool KinematicClimbingPull(Aircraft* a, int32_t aimPitch) {
+    KinematicPitch(a, aimPitch);
+    if (Signed(a->flightPathPitch) >= aimPitch) FireGuns(a);
+    return a->speed <= 245;
+}
+
+void ClimbingAttack(Aircraft* a, const Executor& x) {  // 26
+    Starting(a, x, 100, 800);
+    if (LostTarget(a)) return;
+    ClimbingAim(a);
+    int32_t aimPitch = static_cast<int16_t>(g_Steering.pitch);
+    x.Turn(a, g_Steering.heading);
+    bool over = x.kinematic ? KinematicClimbingPull(a, aimPitch) : FullClimbingPull(a, aimPitch);
+    if (over || TimeUp(a)) End(a);
+}
+
+void ShortPursuit(Aircraft* a, const Executor& x) {  // 27
+    Starting(a, x, 100, 200);
+    x.Pursue(a, 30480);
+    FireGuns(a);
+    if (TimeUp(a)) {
+        SetManoeuvre(a, 6);
+        SetPhase(a, 0);
+    }
+}
+
+void Zoom(Aircraft* a, const Executor& x) {  // 28
+    if (PhaseOf(a) == 0) {
+        Aircraft* t = AircraftTarget(a->target);
+        if ((t != nullptr && t->attacker == a) || a->y > a->itemType->escortCeiling) {
+            SetManoeuvre(a, 6);
+            Pursuit(a, x);
+            return;
+        }
+    }
+    if (Starting(a, x, 100, 2000)) a->wantedBank = S16(a->turnRate > 0 ? 3641 : -3641);
+    x.Bank(a, a->wantedBank, 1);
+    x.Pitch(a, 1820, 6);
+    if (TimeUp(a)) End(a);
+}
+
+// --- Going home -------------------------------------------------------------------------
+
+// Every member of the formation that `leader` leads but the leader: its
+// wingmen, then each further flight of it with that flight's wingmen.
+template <typename Visit>
+void ForFormation(Aircraft* leader, Visit visit) {
+    int guard = 0;
+    for (Aircraft* flight = leader; flight != nullptr && guard < 256; flight = flight->nextFlight) {
+        for (FormationItem* m = flight; m != nullptr && ++guard < 256; m = m->nextWingman)
+            if (m != leader) visit(m);
+    }
+}
+
+}  // namespace
+
+bool FormationStillFighting(Aircraft* leader) {
+    bool fighting = false;
+    ForFormation(leader, [&](FormationItem* m) {
+        Aircraft* w = AsAircraftItem(m);
+        if (fighting || w == nullptr || w->Destroyed() || w->Movecode() != 55 || ManoeuvreOf(w) == 2) return;
+        RangeAndBearing(leader, w->x, w->y, w->z);
+        fighting = g_Steering.range < 400000;
+    });
+    return fighting;
+}
+
+namespace {
+
+// The formation leaves the fight together.
+void FormationDisengages(Aircraft* leader, bool alwaysReport) {
+    Disengage(leader);
+    ForFormation(leader, [](FormationItem* m) {
+        if (Aircraft* w = AsAircraftItem(m)) Disengage(w);
+    });
+    bool squadron = leader->logEntry != nullptr && leader->logEntry->level == FlightLogEntry::kPlayerSquadron;
+    if (alwaysReport || squadron) g_BattleField.PostMessage(8, 937, leader);
+}
+
+// Going home: a climb away on a random bank, then a wingman keeps its
+// height against the formation leader while a leader flies level until its
+// formation has done fighting.
+// Going home: a climb away on a random bank, then a wingman keeps its
+// height against the formation leader while a leader flies level until its
+// formation has done fighting.
+void GoingHome(Aircraft* a, const Executor& x) {  // 2
+    if (Starting(a, x, 100, 6000)) a->wantedBank = RandomSide(5462);
+    int phase = PhaseOf(a);
+    if (phase == 1) {
+        x.Climb(a, x.Pick(2731, 1274));
+        if (TimeUp(a)) {
+            SetThinkDelay(a, 6000);
+            a->wantedBank = 0;
+            SetPhase(a, 2);
+        }
+        return;
+    }
+    // Any member of a formation keeps its height against the formation's
+    // leader, which alone decides when the formation leaves the fight.
+    if (Aircraft* leader = a->formationLeader) {
+        x.Climb(a, a->y < leader->y ? x.Pick(1456, 1274) : 0);
+        return;
+    }
+    x.Climb(a, 0);
+    if (!TimeUp(a)) return;
+    if (FormationStillFighting(a)) SetThinkDelay(a, 6000);
+    else FormationDisengages(a, x.kinematic);
+}
+
+// --- The full model's own programmes ----------------------------------------------------
+// Where the two models' rules for a manoeuvre differ in their phases, each
+// model has a programme of its own.
 
 // The spin's way out: the rudder held against the yaw until it has almost
 // stopped, then the path taken from the attitude and a gentle pull until
@@ -95,76 +618,10 @@ void SpinRecovery(Aircraft* a, int wait) {
     if (TimeUp(a) || up) End(a);
 }
 
-// --- Full-model programmes ----------------------------------------------------------------
-
 void FullBreakTurn(Aircraft* a) {  // 3
-    if (PhaseOf(a) == 0) {
-        SetThrottle(a, 100);
-        SetThinkDelay(a, 1000);
-        a->wantedBank = S16(TurnSide(a) * 0x4000);
-        Next(a);
-    }
+    if (Starting(a, kFull, 100, 1000)) a->wantedBank = S16(TurnSide(a) * 0x4000);
     a->aileron = S16(a->wantedBank > 0 ? kAileronFull : -kAileronFull);
     a->elevator = S16(Inverted(a) ? 4000 : -12000);
-    if (TimeUp(a)) End(a);
-}
-
-// Scissors and weave: the wanted heading swings from side to side each time
-// the track comes near it.
-void FullSwing(Aircraft* a, int32_t first, int32_t swing, int32_t tolerance, int32_t pitch) {
-    int phase = PhaseOf(a);
-    if (phase == 0) {
-        SetThrottle(a, 100);
-        SetThinkDelay(a, 1500);
-        a->wantedHeading = wrap::U16(a->track + first);
-        SetPhase(a, phase = 1);
-    }
-    if (Within(a->track, a->wantedHeading, tolerance)) {
-        a->wantedHeading = wrap::U16(a->track + (phase == 1 ? swing : -swing));
-        SetPhase(a, phase = phase == 1 ? 2 : 1);
-    }
-    TurnTo(a, a->wantedHeading);
-    ElevatorLaw(a, pitch, 1);
-    bool over = TimeUp(a);
-    if (phase == 2 && !over) {
-        bool near = MeasureTarget(a) && g_Steering.range <= 25000 && TargetHeadingAtUs(a, 7282);
-        over = !near;
-    }
-    if (over) End(a);
-}
-
-void FullScissors(Aircraft* a) { FullSwing(a, 21845, 21845, 18204, 728); }  // 4
-void FullWeave(Aircraft* a) { FullSwing(a, -2731, 5461, 909, 1092); }        // 5
-
-void FullPursuit(Aircraft* a) {  // 6
-    if (PhaseOf(a) == 0) {
-        SetThrottle(a, 100);
-        SetThinkDelay(a, 1500);
-        Next(a);
-    }
-    PursueTarget(a, 30480);
-    if (TimeUp(a)) End(a);
-}
-
-void FullLevelOff(Aircraft* a) {  // 9
-    int phase = PhaseOf(a);
-    if (phase == 0) {
-        SetThrottle(a, 80);
-        SetThinkDelay(a, 2000);
-        SetPhase(a, phase = 1);
-    }
-    AileronLaw(a, 0, 1);
-    bool high = a->y > kHigh;
-    int32_t path = Signed(a->flightPathPitch);
-    if (phase == 1) {
-        if (high) ElevatorTrim(a, path <= 0 ? 364 : 0);
-        else ElevatorLaw(a, 728, 1);
-        if (Abs(Signed(a->bank)) <= 727) SetPhase(a, 2);
-    } else if (!high) {
-        ElevatorLaw(a, 1820, 1);
-    } else {
-        ElevatorLaw(a, path < 0 ? path + 728 : 0, 1);
-    }
     if (TimeUp(a)) End(a);
 }
 
@@ -211,52 +668,6 @@ void FullSpin(Aircraft* a) {  // 11
     }
 }
 
-void FullFlee(Aircraft* a) {  // 12
-    int32_t homeRange;
-    uint16_t home = HomeBearing(a, &homeRange);
-    bool high = a->y > kHigh;
-    bool over;
-    if (high) {
-        ElevatorLaw(a, -3641, 1);
-        TurnTo(a, home);
-        over = homeRange < 185196;
-    } else {
-        ElevatorLaw(a, 0, 1);
-        MeasureTarget(a);
-        over = g_Steering.range < 185196;
-    }
-    MeasureTarget(a);
-    if (g_Steering.range > 185196) over = true;
-    if (over) End(a);
-}
-
-void FullTurnAway(Aircraft* a) {  // 15
-    int phase = PhaseOf(a);
-    if (phase == 0) {
-        SetThrottle(a, 100);
-        SetThinkDelay(a, 2000);
-        SetPhase(a, phase = 1);
-    }
-    if (!MeasureTarget(a)) {
-        End(a);
-        return;
-    }
-    uint16_t reverse = wrap::U16(g_Steering.heading + 0x8000);
-    TurnTo(a, reverse);
-    if (phase == 1) {
-        ElevatorLaw(a, 0, 1);
-        a->elevator = S16(std::clamp<int32_t>(a->elevator, -4000, 4000));
-        if (Within(a->track, reverse, 908)) {
-            SetThinkDelay(a, 1500);
-            SetPhase(a, 2);
-            return;
-        }
-    } else {
-        ElevatorLaw(a, 2731, StallMargin(a) < 729 ? 1 : 6);
-    }
-    if (TimeUp(a)) End(a);
-}
-
 void FullSpinEntry(Aircraft* a) {  // 16
     SetThrottle(a, 0);
     a->elevator = -kStickFull;
@@ -266,56 +677,20 @@ void FullSpinEntry(Aircraft* a) {  // 16
     SetPhase(a, 2);
 }
 
-void FullDive(Aircraft* a) {  // 25
-    if (PhaseOf(a) == 0) {
-        SetThrottle(a, 90);
-        SetThinkDelay(a, 2000);
-        Next(a);
-    }
-    AileronLaw(a, 0, 1);
-    ElevatorLaw(a, -3641, 2);
-    if (TimeUp(a) || a->y < 30480) End(a);
-}
-
-void FullZoom(Aircraft* a) {  // 28
-    if (PhaseOf(a) == 0) {
-        Aircraft* t = AircraftTarget(a->target);
-        if ((t != nullptr && t->attacker == a) || a->y > a->itemType->escortCeiling) {
-            SetManoeuvre(a, 6);
-            FullPursuit(a);
-            return;
-        }
-        SetThrottle(a, 100);
-        SetThinkDelay(a, 2000);
-        a->wantedBank = S16(a->turnRate > 0 ? 3641 : -3641);
-        Next(a);
-    }
-    AileronLaw(a, a->wantedBank, 1);
-    ElevatorLaw(a, 1820, 6);
-    if (TimeUp(a)) End(a);
-}
-
 void FullSpinRecovery(Aircraft* a) {  // 29
-    if (PhaseOf(a) == 0) {
-        SetThrottle(a, 1);
+    if (Starting(a, kFull, 1)) {
         a->elevator = 0;
         a->rudderInput = S16(-a->rudderInput);
-        SetPhase(a, 1);
     }
     SpinRecovery(a, 1);
 }
 
 // Split-S: roll inverted, then pull through to a dive.
 void FullSplitS(Aircraft* a) {  // 7
+    // The roll is timed too: an aircraft that cannot roll inverted pulls
+    // through from where it got to instead of rolling for ever.
+    if (Starting(a, kFull, 100, 1500)) a->elevator = 0;
     int phase = PhaseOf(a);
-    if (phase == 0) {
-        SetThrottle(a, 100);
-        a->elevator = 0;
-        // The roll is timed too: an aircraft that cannot roll inverted
-        // pulls through from where it got to instead of rolling for ever.
-        SetThinkDelay(a, 1500);
-        SetPhase(a, phase = 1);
-    }
     if (phase == 1) {
         AileronLaw(a, -0x8000, 1);
         if (Within(a->bank, 0x8000, 1820) || TimeUp(a)) {
@@ -340,12 +715,8 @@ int32_t LargestWingAngle(const Aircraft* a) {
 
 // Stall turn: wings level, the wing held near the stall, then a pull down.
 void FullStallTurn(Aircraft* a) {  // 8
+    Starting(a, kFull, 0, 500);
     int phase = PhaseOf(a);
-    if (phase == 0) {
-        SetThrottle(a, 0);
-        SetThinkDelay(a, 500);
-        SetPhase(a, phase = 1);
-    }
     if (phase == 1) {
         AileronLaw(a, 0, a->Skill() / 3 + 1);
         if (Abs(a->lastBankError) <= 5460 || TimeUp(a)) {
@@ -368,12 +739,8 @@ void FullStallTurn(Aircraft* a) {  // 8
 
 // Dive and half loop: a dive with the wings level, then a pull over the top.
 void FullHalfLoop(Aircraft* a) {  // 18
+    Starting(a, kFull, 100, 500);
     int phase = PhaseOf(a);
-    if (phase == 0) {
-        SetThrottle(a, 100);
-        SetThinkDelay(a, 500);
-        SetPhase(a, phase = 1);
-    }
     if (phase == 1) {
         AileronLaw(a, 0, 1);
         ElevatorLaw(a, -3641, 2);
@@ -390,746 +757,12 @@ void FullHalfLoop(Aircraft* a) {  // 18
     if (TimeUp(a) || over) End(a);
 }
 
-void FullHighPursuit(Aircraft* a) {  // 21
-    if (PhaseOf(a) == 0) {
-        SetThrottle(a, 100);
-        SetThinkDelay(a, 1500);
-        Next(a);
-    }
-    PursueTarget(a, 15240);
-    if (TimeUp(a) || a->y < 21336) End(a);
-}
-
-// Run home: the home bearing taken at the start; ends as the target closes
-// in or falls far behind.
-void FullRunHome(Aircraft* a) {  // 24
-    if (PhaseOf(a) == 0) {
-        SetThrottle(a, 100);
-        SetThinkDelay(a, 1000);
-        a->wantedHeading = HomeBearing(a);
-        Next(a);
-    }
-    TurnTo(a, a->wantedHeading);
-    ElevatorLaw(a, 2731, StallMargin(a) < 729 ? 1 : 6);
-    MeasureTarget(a);
-    if (g_Steering.range < 15000 || g_Steering.range > 250000) End(a);
-}
-
-void FullShortPursuit(Aircraft* a) {  // 27
-    if (PhaseOf(a) == 0) {
-        SetThrottle(a, 100);
-        SetThinkDelay(a, 200);
-        Next(a);
-    }
-    PursueTarget(a, 30480);
-    FireGuns(a);
-    if (TimeUp(a)) {
-        SetManoeuvre(a, 6);
-        SetPhase(a, 0);
-    }
-}
-
-void FullSearch(Aircraft* a) {  // 1
-    if (PhaseOf(a) == 0) {
-        SetThrottle(a, 100);
-        SetThinkDelay(a, 1500);
-        a->wantedBank = S16((g_Maths.Random() & 1) != 0 ? 8192 : -8192);
-        Next(a);
-    }
-    ClimbTo(a, a->y > a->itemType->escortCeiling ? 0 : 2731);
-    if (!TimeUp(a)) return;
-    // A wingman goes home; a leader searches on, or goes home once its
-    // formation has done fighting.
-    SetManoeuvre(a, a->leader != nullptr || !FormationStillFighting(a) ? 2 : 1);
-    SetPhase(a, 0);
-}
-
-// A leg of the zigzag home: the home bearing taken afresh, offset to
-// alternate sides while a skilled pilot has the target close astern.
-void ZigzagLeg(Aircraft* a, int32_t ticks) {
-    SetThinkDelay(a, ticks);
-    uint16_t home = HomeBearing(a);
-    int32_t side = PhaseOf(a) == 1 ? -1 : 1;
-    SetPhase(a, side > 0 ? 1 : 2);
-    bool dodge = MeasureTarget(a) && TargetAstern(a, 1820) && g_Steering.range < 60000 && a->Skill() > 5;
-    a->wantedHeading = wrap::U16(home + (dodge ? side * 3641 : 0));
-}
-
-bool ZigzagOver(Aircraft* a) {
-    MeasureTarget(a);
-    return g_Steering.range < 15000 || g_Steering.range > 390000;
-}
-
-void FullZigzagHome(Aircraft* a) {  // 13
-    if (PhaseOf(a) == 0) {
-        SetThrottle(a, 100);
-        ZigzagLeg(a, 1000);
-    }
-    ElevatorLaw(a, 0, 1);
-    TurnTo(a, a->wantedHeading);
-    if (TimeUp(a)) ZigzagLeg(a, 500);
-    if (ZigzagOver(a)) End(a);
-}
-
-// The heading error to the target, sharpened when small.
-int16_t DivingTurnError(Aircraft* a) {
-    int32_t e = S16(a->track - g_Steering.heading);
-    if (Abs(e) < 8192) e = e * 5 / 4;
-    return S16(e);
-}
-
-void FullDivingTurn(Aircraft* a) {  // 17
-    int phase = PhaseOf(a);
-    if (phase == 0) {
-        SetThrottle(a, 100);
-        SetThinkDelay(a, 1000);
-        SetPhase(a, phase = 1);
-    }
-    if (!MeasureTarget(a)) {
-        End(a);
-        return;
-    }
-    a->wantedBank = S16(AiBankFor(a, DivingTurnError(a)));
-    AileronLaw(a, a->wantedBank, a->Skill() / 3 + 1);
-    if (phase == 1) {
-        ElevatorLaw(a, -3641, 2);
-        if (Within(a->flightPathPitch, -3641, 2731) || TimeUp(a)) {
-            SetThinkDelay(a, 500);
-            SetPhase(a, 2);
-        }
-        return;
-    }
-    ElevatorLaw(a, 0, 1);
-    if (TimeUp(a)) End(a);
-}
-
-// Head-on pass: straight at the target while it comes straight on, a break
-// to the side close in, then a pursuit.
-void FullHeadOnPass(Aircraft* a) {  // 20
-    int phase = PhaseOf(a);
-    if (phase == 0) {
-        SetThrottle(a, 100);
-        SetPhase(a, phase = 1);
-    }
-    if (!MeasureTarget(a)) {
-        End(a);
-        return;
-    }
-    if (phase == 1) {
-        if (TargetAhead(a, 2731) && TargetHeadingAtUs(a, 2731)) {
-            int32_t r = g_Steering.range;
-            ElevatorLaw(a, static_cast<int16_t>(g_Steering.pitch), 1);
-            TurnTo(a, g_Steering.heading);
-            if (r < 8000 || (r < 15000 && a->Skill() <= 8 && a->morale < 120)) {
-                a->wantedHeading = wrap::U16(a->track + 21845);
-                SetPhase(a, 2);
-            }
-        } else {
-            SetThinkDelay(a, 1000);
-            SetPhase(a, 3);
-        }
-        return;
-    }
-    if (phase == 2) {
-        a->aileron = kAileronFull;
-        a->elevator = -12000;
-        if (!TargetAhead(a, 15474)) {
-            SetThinkDelay(a, 1000);
-            SetPhase(a, 3);
-        }
-        return;
-    }
-    PursueTarget(a, 15240);
-    if (TimeUp(a)) End(a);
-}
-
-// The aim of the climbing attack: the target's position led by its
-// velocity over the range / 6000 (whole) ticks.
-void ClimbingAim(Aircraft* a) {
-    const MovingItem* t = AircraftTarget(a->target);
-    int32_t lead = g_Steering.range / 6000;
-    RangeAndBearing(a, wrap::Add32(t->x, t->vx * lead), wrap::Add32(t->y, t->vy * lead),
-                    wrap::Add32(t->z, t->vz * lead));
-}
-
-void FullClimbingAttack(Aircraft* a) {  // 26
-    if (PhaseOf(a) == 0) {
-        SetThrottle(a, 100);
-        SetThinkDelay(a, 800);
-        Next(a);
-    }
-    if (!MeasureTarget(a)) {
-        End(a);
-        return;
-    }
-    ClimbingAim(a);
-    int32_t aimPitch = static_cast<int16_t>(g_Steering.pitch);
-    TurnTo(a, g_Steering.heading);
-    int32_t margin = StallMargin(a);
-    if (margin > 363) {
-        if (Signed(a->flightPathPitch) < aimPitch) {
-            a->elevator = -20352;
-        } else {
-            ElevatorLaw(a, aimPitch, 8);
-            FireGuns(a);
-        }
-    }
-    if (margin <= 909) FireGuns(a);
-    if (margin <= 363 || TimeUp(a)) End(a);
-}
-
-// --- Kinematic programmes ---------------------------------------------------------------
-
-// The wanted path pitch of a kinematic programme, followed by the kit.
-void KinematicPitch(Aircraft* a, int32_t pitch) {
-    g_Steering.pitch = wrap::U16(pitch);
-    SteerPitch(a);
-}
-
-void KinematicSearch(Aircraft* a) {  // 1
-    if (PhaseOf(a) == 0) {
-        KinematicThrottle(a, 100);
-        SetThinkDelay(a, 6000);
-        a->wantedBank = S16((g_Maths.Random() & 1) != 0 ? 8192 : -8192);
-        Next(a);
-    }
-    KinematicClimbTo(a, a->y > a->itemType->escortCeiling ? 0 : 1274);
-    BankTowards(a, a->wantedBank);
-    if (!TimeUp(a)) return;
-    // A wingman goes home; a leader searches on, or goes home once its
-    // formation has done fighting.
-    SetManoeuvre(a, a->leader != nullptr || !FormationStillFighting(a) ? 2 : 1);
-    SetPhase(a, 0);
-}
-
-void KinematicSwing(Aircraft* a, int32_t first, int32_t swing, int32_t tolerance, int32_t pitch) {
-    int phase = PhaseOf(a);
-    if (phase == 0) {
-        KinematicThrottle(a, 100);
-        SetThinkDelay(a, 1500);
-        a->wantedHeading = wrap::U16(a->track + first);
-        SetPhase(a, phase = 1);
-    }
-    if (Within(a->track, a->wantedHeading, tolerance)) {
-        a->wantedHeading = wrap::U16(a->track + (phase == 1 ? swing : -swing));
-        SetPhase(a, phase == 1 ? 2 : 1);
-    }
-    KinematicTurnTo(a, a->wantedHeading);
-    KinematicPitch(a, pitch);
-    if (TimeUp(a)) End(a);
-}
-
-void KinematicScissors(Aircraft* a) { KinematicSwing(a, 21845, 21845, 18204, 364); }  // 3, 4
-void KinematicWeave(Aircraft* a) { KinematicSwing(a, -2731, 5461, 909, 0); }          // 5
-
-void KinematicPursuit(Aircraft* a) {  // 6, 10, 29
-    if (PhaseOf(a) == 0) {
-        KinematicThrottle(a, 100);
-        SetThinkDelay(a, 1500);
-        Next(a);
-    }
-    KinematicPursue(a, 30480);
-    if (TimeUp(a)) End(a);
-}
-
-void KinematicLevelOff(Aircraft* a) {  // 9
-    int phase = PhaseOf(a);
-    if (phase == 0) {
-        KinematicThrottle(a, 80);
-        SetThinkDelay(a, 2000);
-        SetPhase(a, phase = 1);
-    }
-    BankTowards(a, 0);
-    bool high = a->y > kHigh;
-    if (phase == 1) {
-        KinematicPitch(a, high ? 0 : 728);
-        if (Abs(Signed(a->roll)) <= 363) SetPhase(a, 2);
-    } else {
-        KinematicPitch(a, high ? 0 : 1820);
-    }
-    if (TimeUp(a)) End(a);
-}
-
-void KinematicSpin(Aircraft* a) {  // 11, 16
-    int phase = PhaseOf(a);
-    bool low = a->y <= kHigh;
-    if (phase == 0) {
-        KinematicThrottle(a, 1);
-        SetThinkDelay(a, 600);
-        SetPhase(a, phase = 1);
-    }
-    if (phase == 1) {
-        BankTowards(a, 8192);
-        KinematicPitch(a, low ? 1456 : -10012);
-        if (TimeUp(a)) {
-            SetThinkDelay(a, 400);
-            SetPhase(a, 2);
-        }
-        return;
-    }
-    BankTowards(a, 0);
-    KinematicPitch(a, low ? 1456 : -3641);
-    if (TimeUp(a)) {
-        KinematicThrottle(a, 100);
-        End(a);
-    }
-}
-
-void KinematicFlee(Aircraft* a) {  // 12
-    int32_t homeRange;
-    uint16_t home = HomeBearing(a, &homeRange);
-    bool high = a->y > kHigh;
-    bool over;
-    if (high) {
-        KinematicPitch(a, -3641);
-        KinematicTurnTo(a, home);
-        over = homeRange < 185196;
-    } else {
-        KinematicPitch(a, 0);
-        BankTowards(a, 0);
-        MeasureTarget(a);
-        over = g_Steering.range < 185196;
-    }
-    MeasureTarget(a);
-    if (g_Steering.range > 185196) over = true;
-    if (over) End(a);
-}
-
-void KinematicTurnAway(Aircraft* a) {  // 15
-    int phase = PhaseOf(a);
-    if (phase == 0) {
-        KinematicThrottle(a, 100);
-        SetThinkDelay(a, 2000);
-        SetPhase(a, phase = 1);
-    }
-    if (!MeasureTarget(a)) {
-        End(a);
-        return;
-    }
-    uint16_t reverse = wrap::U16(g_Steering.heading + 0x8000);
-    KinematicTurnTo(a, reverse);
-    KinematicPitch(a, phase == 1 ? 0 : 728);
-    if (phase == 1 && Within(a->track, reverse, 908)) {
-        SetThinkDelay(a, 1500);
-        SetPhase(a, 2);
-        return;
-    }
-    if (TimeUp(a)) End(a);
-}
-
-void KinematicHalfLoop(Aircraft* a) {  // 18
-    if (PhaseOf(a) == 0) {
-        KinematicThrottle(a, 100);
-        SetThinkDelay(a, 1000);
-        a->wantedBank = S16((g_Maths.Random() & 1) != 0 ? 8192 : -8192);
-        Next(a);
-    }
-    BankTowards(a, a->wantedBank);
-    KinematicClimbTo(a, 1274);
-    if (TimeUp(a)) End(a);
-}
-
-void KinematicWingover(Aircraft* a) {  // 19
-    KinematicThrottle(a, 100);
-    KinematicClimbTo(a, 1274);
-    if (TimeUp(a)) End(a);
-}
-
-void KinematicDive(Aircraft* a) {  // 25
-    if (PhaseOf(a) == 0) {
-        KinematicThrottle(a, 90);
-        SetThinkDelay(a, 2000);
-        Next(a);
-    }
-    BankTowards(a, 0);
-    KinematicPitch(a, -3641);
-    if (TimeUp(a) || a->y < 30480) End(a);
-}
-
-void KinematicZoom(Aircraft* a) {  // 28
-    if (PhaseOf(a) == 0) {
-        Aircraft* t = AircraftTarget(a->target);
-        if ((t != nullptr && t->attacker == a) || a->y > a->itemType->escortCeiling) {
-            SetManoeuvre(a, 6);
-            KinematicPursuit(a);
-            return;
-        }
-        KinematicThrottle(a, 100);
-        SetThinkDelay(a, 2000);
-        a->wantedBank = S16(a->turnRate > 0 ? 3641 : -3641);
-        Next(a);
-    }
-    BankTowards(a, a->wantedBank);
-    KinematicPitch(a, 1820);
-    if (TimeUp(a)) End(a);
-}
-
-void KinematicSplitS(Aircraft* a) {  // 7
-    int phase = PhaseOf(a);
-    if (phase == 0) {
-        KinematicThrottle(a, 100);
-        a->elevator = 0;
-        SetPhase(a, phase = 1);
-    }
-    if (phase == 1) {
-        BankTowards(a, 0x8000);
-        if (Within(a->roll, 0x8000, 1819)) {
-            KinematicThrottle(a, 0);
-            a->lastPitchError = 0;
-            SetThinkDelay(a, 1500);
-            SetPhase(a, 2);
-        }
-        return;
-    }
-    KinematicPitch(a, -14564);
-    if (TimeUp(a) || Within(a->flightPathPitch, -16384, 3641)) {
-        KinematicThrottle(a, 100);
-        End(a);
-    }
-}
-
-void KinematicStallTurn(Aircraft* a) {  // 8
-    int phase = PhaseOf(a);
-    if (phase == 0) {
-        KinematicThrottle(a, 0);
-        SetThinkDelay(a, 500);
-        SetPhase(a, phase = 1);
-    }
-    BankTowards(a, 0);
-    if (phase == 1) {
-        if (Abs(Signed(a->roll)) <= 3641) {
-            SetThinkDelay(a, 500);
-            SetPhase(a, 2);
-        }
-    } else if (phase == 2) {
-        KinematicPitch(a, 12743);
-        if (TimeUp(a) || Within(a->flightPathPitch, 12743, 1820)) {
-            KinematicThrottle(a, 100);
-            SetPhase(a, 3);
-        }
-    } else {
-        KinematicPitch(a, -8192);
-        if (Within(a->flightPathPitch, -8192, 1820)) End(a);
-    }
-}
-
-void KinematicHighPursuit(Aircraft* a) {  // 21
-    if (PhaseOf(a) == 0) {
-        KinematicThrottle(a, 100);
-        SetThinkDelay(a, 1500);
-        Next(a);
-    }
-    KinematicPursue(a, 15240);
-    if (TimeUp(a) || a->y < 21336) End(a);
-}
-
-void KinematicRunHome(Aircraft* a) {  // 24
-    if (PhaseOf(a) == 0) {
-        KinematicThrottle(a, 100);
-        SetThinkDelay(a, 1000);
-        a->wantedHeading = HomeBearing(a);
-        Next(a);
-    }
-    KinematicTurnTo(a, a->wantedHeading);
-    KinematicPitch(a, 1820);
-    MeasureTarget(a);
-    if (g_Steering.range < 15000 || g_Steering.range > 250000) End(a);
-}
-
-void KinematicShortPursuit(Aircraft* a) {  // 27
-    if (PhaseOf(a) == 0) {
-        KinematicThrottle(a, 100);
-        SetThinkDelay(a, 200);
-        Next(a);
-    }
-    KinematicPursue(a, 30480);
-    FireGuns(a);
-    if (TimeUp(a)) {
-        SetManoeuvre(a, 6);
-        SetPhase(a, 0);
-    }
-}
-
-void KinematicZigzagHome(Aircraft* a) {  // 13
-    if (PhaseOf(a) == 0) {
-        KinematicThrottle(a, 100);
-        ZigzagLeg(a, 1000);
-    }
-    KinematicPitch(a, 0);
-    KinematicTurnTo(a, a->wantedHeading);
-    if (TimeUp(a)) ZigzagLeg(a, 500);
-    if (ZigzagOver(a)) End(a);
-}
-
-void KinematicDivingTurn(Aircraft* a) {  // 17
-    int phase = PhaseOf(a);
-    if (phase == 0) {
-        KinematicThrottle(a, 100);
-        SetThinkDelay(a, 1000);
-        SetPhase(a, phase = 1);
-    }
-    if (!MeasureTarget(a)) {
-        End(a);
-        return;
-    }
-    a->wantedBank = S16(AiBankFor(a, DivingTurnError(a)));
-    BankTowards(a, a->wantedBank);
-    if (phase == 1) {
-        KinematicPitch(a, -3641);
-        if (Within(a->flightPathPitch, -3641, 2731) || TimeUp(a)) {
-            SetThinkDelay(a, 500);
-            SetPhase(a, 2);
-        }
-        return;
-    }
-    KinematicPitch(a, 0);
-    if (TimeUp(a)) End(a);
-}
-
-void KinematicHeadOnPass(Aircraft* a) {  // 20
-    int phase = PhaseOf(a);
-    if (phase == 0) {
-        KinematicThrottle(a, 100);
-        SetPhase(a, phase = 1);
-    }
-    if (!MeasureTarget(a)) {
-        End(a);
-        return;
-    }
-    if (phase == 1) {
-        if (TargetAhead(a, 2731) && TargetHeadingAtUs(a, 2731)) {
-            int32_t r = g_Steering.range;
-            uint16_t bearing = g_Steering.heading;
-            KinematicPitch(a, static_cast<int16_t>(g_Steering.pitch));
-            KinematicTurnTo(a, bearing);
-            if (r < 8000 || (r < 15000 && a->Skill() <= 8 && a->morale < 120)) {
-                a->wantedHeading = wrap::U16(a->track + 21845);
-                SetPhase(a, 2);
-            }
-        } else {
-            SetThinkDelay(a, 1000);
-            SetPhase(a, 3);
-        }
-        return;
-    }
-    if (phase == 2) {
-        BankTowards(a, 0x4000);
-        if (!TargetAhead(a, 15474)) {
-            SetThinkDelay(a, 1000);
-            SetPhase(a, 3);
-        }
-        return;
-    }
-    KinematicPursue(a, 15240);
-    if (TimeUp(a)) End(a);
-}
-
-void KinematicClimbingAttack(Aircraft* a) {  // 26
-    if (PhaseOf(a) == 0) {
-        KinematicThrottle(a, 100);
-        SetThinkDelay(a, 800);
-        Next(a);
-    }
-    if (!MeasureTarget(a)) {
-        End(a);
-        return;
-    }
-    ClimbingAim(a);
-    int32_t aimPitch = static_cast<int16_t>(g_Steering.pitch);
-    KinematicTurnTo(a, g_Steering.heading);
-    KinematicPitch(a, aimPitch);
-    if (Signed(a->flightPathPitch) >= aimPitch) FireGuns(a);
-    if (a->speed <= 245 || TimeUp(a)) End(a);
-}
-
-// --- The dive attack from above, shared by both executors -----------------------------
-
-// The flying of one phase of manoeuvre 22: full-model control laws or the
-// kinematic steering.
-struct DiveAttackControls {
-    void (*turnTo)(Aircraft*, uint16_t);
-    void (*pitchTo)(Aircraft*, int32_t);
-    void (*bankTo)(Aircraft*, int32_t);
-    void (*pursue)(Aircraft*, int32_t);
-    void (*throttle)(Aircraft*, int32_t);
-    int32_t breakClimb, afterClimb;
-};
-
-// The dive at a target below: straight down at -5461 when hardly faster
-// than the target, otherwise at its position after the closing time.
-void DiveAt(Aircraft* a, const DiveAttackControls& c) {
-    const Aircraft* t = AircraftTarget(a->target);
-    int32_t closing = a->speed - t->speed;
-    if (a->speed * 4 < t->speed * 5 || closing <= 0) {
-        c.turnTo(a, g_Steering.heading);
-        c.pitchTo(a, -5461);
-        return;
-    }
-    int32_t n = std::min(g_Steering.range / closing, 1000);
-    RangeAndBearing(a, wrap::Add32(t->x, t->vx * n * 3 / 10), wrap::Add32(t->y, t->vy * n * 3 / 10),
-                    wrap::Add32(t->z, t->vz * n * 3 / 10));
-    c.turnTo(a, g_Steering.heading);
-    c.pitchTo(a, static_cast<int16_t>(g_Steering.pitch));
-}
-
-void DiveAttack(Aircraft* a, const DiveAttackControls& c) {
-    int phase = PhaseOf(a);
-    if (phase == 0) {
-        c.throttle(a, 100);
-        SetPhase(a, phase = 1);
-    }
-    if (!MeasureTarget(a)) {
-        End(a);
-        return;
-    }
-    int32_t r = g_Steering.range;
-    switch (phase) {
-        case 1:
-            if (a->target->y < a->y && r >= 30000) {
-                DiveAt(a, c);
-                return;
-            }
-            SetThinkDelay(a, 2000);
-            SetPhase(a, 2);
-            return;
-        case 2: {
-            bool onTrack = Within(g_Steering.heading, a->track, 909);
-            c.pursue(a, 30480);
-            if (a->Skill() < 9 && onTrack) FireGuns(a);
-            if (r < 6000) {
-                a->wantedBank = S16((g_Maths.Random() & 1) != 0 ? 8192 : -8192);
-                SetThinkDelay(a, 500);
-                SetPhase(a, 3);
-            } else if (TimeUp(a)) {
-                End(a);
-            }
-            return;
-        }
-        case 3:
-            c.bankTo(a, a->wantedBank);
-            c.pitchTo(a, c.breakClimb);
-            if (TimeUp(a)) {
-                SetThinkDelay(a, 1000);
-                SetPhase(a, 4);
-            }
-            return;
-        default:
-            c.bankTo(a, 0);
-            c.pitchTo(a, c.afterClimb);
-            if (Within(g_Steering.heading, a->track, 8192) || TimeUp(a)) End(a);
-    }
-}
-
-void FullPitchTo(Aircraft* a, int32_t pitch) { ElevatorLaw(a, pitch, 2); }
-void FullBankTo(Aircraft* a, int32_t bank) { AileronLaw(a, bank, 1); }
-void KinematicPitchTo(Aircraft* a, int32_t pitch) {
-    g_Steering.pitch = wrap::U16(pitch);
-    SteerPitch(a);
-}
-
-void FullDiveAttack(Aircraft* a) {  // 22
-    static const DiveAttackControls kFull{TurnTo, FullPitchTo, FullBankTo, PursueTarget, SetThrottle, 3641, 1820};
-    DiveAttack(a, kFull);
-}
-
-void KinematicDiveAttack(Aircraft* a) {  // 22
-    static const DiveAttackControls kKinematic{KinematicTurnTo, KinematicPitchTo,
-                                               [](Aircraft* b, int32_t bank) { BankTowards(b, bank); }, KinematicPursue,
-                                               KinematicThrottle, 1274, 1274};
-    DiveAttack(a, kKinematic);
-}
-
-// --- Going home and the zoom, shared shapes ----------------------------------------------
-
-// Every member of the formation that `leader` leads but the leader: its
-// wingmen, then each further flight of it with that flight's wingmen.
-template <typename Visit>
-void ForFormation(Aircraft* leader, Visit visit) {
-    int guard = 0;
-    for (Aircraft* flight = leader; flight != nullptr && guard < 256; flight = flight->nextFlight) {
-        for (FormationItem* m = flight; m != nullptr && ++guard < 256; m = m->nextWingman)
-            if (m != leader) visit(m);
-    }
-}
-
-}  // namespace
-
-bool FormationStillFighting(Aircraft* leader) {
-    bool fighting = false;
-    ForFormation(leader, [&](FormationItem* m) {
-        Aircraft* w = AsAircraftItem(m);
-        if (fighting || w == nullptr || w->Destroyed() || w->Movecode() != 55 || ManoeuvreOf(w) == 2) return;
-        RangeAndBearing(leader, w->x, w->y, w->z);
-        fighting = g_Steering.range < 400000;
-    });
-    return fighting;
-}
-
-namespace {
-
-// The formation leaves the fight together.
-void FormationDisengages(Aircraft* leader, bool alwaysReport) {
-    Disengage(leader);
-    ForFormation(leader, [](FormationItem* m) {
-        if (Aircraft* w = AsAircraftItem(m)) Disengage(w);
-    });
-    bool squadron = leader->logEntry != nullptr && leader->logEntry->level == FlightLogEntry::kPlayerSquadron;
-    if (alwaysReport || squadron) g_BattleField.PostMessage(8, 937, leader);
-}
-
-// Going home: a climb away on a random bank, then a wingman keeps its
-// height against the formation leader while a leader flies level until its
-// formation has done fighting.
-void GoingHome(Aircraft* a, bool kinematic) {
-    int phase = PhaseOf(a);
-    auto throttle = kinematic ? KinematicThrottle : SetThrottle;
-    auto climb = [&](int32_t pitch) {
-        if (kinematic) {
-            KinematicClimbTo(a, pitch);
-            BankTowards(a, a->wantedBank);
-        } else {
-            ClimbTo(a, pitch);
-        }
-    };
-    if (phase == 0) {
-        throttle(a, 100);
-        SetThinkDelay(a, 6000);
-        a->wantedBank = S16((g_Maths.Random() & 1) != 0 ? 5462 : -5462);
-        SetPhase(a, phase = 1);
-    }
-    if (phase == 1) {
-        climb(kinematic ? 1274 : 2731);
-        if (TimeUp(a)) {
-            SetThinkDelay(a, 6000);
-            a->wantedBank = 0;
-            SetPhase(a, 2);
-        }
-        return;
-    }
-    // Any member of a formation keeps its height against the formation's
-    // leader, which alone decides when the formation leaves the fight.
-    if (Aircraft* leader = a->formationLeader) {
-        climb(a->y < leader->y ? (kinematic ? 1274 : 1456) : 0);
-        return;
-    }
-    climb(0);
-    if (!TimeUp(a)) return;
-    if (FormationStillFighting(a)) SetThinkDelay(a, 6000);
-    else FormationDisengages(a, kinematic);
-}
-
-void FullGoingHome(Aircraft* a) { GoingHome(a, false); }       // 2
-void KinematicGoingHome(Aircraft* a) { GoingHome(a, true); }   // 2
-
 // Zoom and wingover: wings level, a zoom climb, then a rudder-led turn
 // over the top and a roll out to the side of the turn.
 void FullZoomWingover(Aircraft* a) {  // 19
-    int phase = PhaseOf(a);
     int32_t side = a->turnRate > 0 ? 1 : -1;
-    if (phase == 0) {
-        SetThrottle(a, 100);
-        SetPhase(a, phase = 1);
-    }
+    Starting(a, kFull, 100);
+    int phase = PhaseOf(a);
     switch (phase) {
         case 1:
             AileronLaw(a, 0, 1);
@@ -1167,6 +800,83 @@ void FullZoomWingover(Aircraft* a) {  // 19
     }
 }
 
+// --- The kinematic model's own programmes -----------------------------------------------
+
+void KinematicSplitS(Aircraft* a) {  // 7
+    if (Starting(a, kKinematic, 100)) a->elevator = 0;
+    int phase = PhaseOf(a);
+    if (phase == 1) {
+        BankTowards(a, 0x8000);
+        if (Within(a->roll, 0x8000, 1819)) {
+            KinematicThrottle(a, 0);
+            a->lastPitchError = 0;
+            SetThinkDelay(a, 1500);
+            SetPhase(a, 2);
+        }
+        return;
+    }
+    KinematicPitch(a, -14564);
+    if (TimeUp(a) || Within(a->flightPathPitch, -16384, 3641)) {
+        KinematicThrottle(a, 100);
+        End(a);
+    }
+}
+
+void KinematicStallTurn(Aircraft* a) {  // 8
+    Starting(a, kKinematic, 0, 500);
+    int phase = PhaseOf(a);
+    BankTowards(a, 0);
+    if (phase == 1) {
+        if (Abs(Signed(a->roll)) <= 3641) {
+            SetThinkDelay(a, 500);
+            SetPhase(a, 2);
+        }
+    } else if (phase == 2) {
+        KinematicPitch(a, 12743);
+        if (TimeUp(a) || Within(a->flightPathPitch, 12743, 1820)) {
+            KinematicThrottle(a, 100);
+            SetPhase(a, 3);
+        }
+    } else {
+        KinematicPitch(a, -8192);
+        if (Within(a->flightPathPitch, -8192, 1820)) End(a);
+    }
+}
+
+void KinematicSpin(Aircraft* a) {  // 11, 16
+    bool low = a->y <= kHigh;
+    Starting(a, kKinematic, 1, 600);
+    int phase = PhaseOf(a);
+    if (phase == 1) {
+        BankTowards(a, 8192);
+        KinematicPitch(a, low ? 1456 : -10012);
+        if (TimeUp(a)) {
+            SetThinkDelay(a, 400);
+            SetPhase(a, 2);
+        }
+        return;
+    }
+    BankTowards(a, 0);
+    KinematicPitch(a, low ? 1456 : -3641);
+    if (TimeUp(a)) {
+        KinematicThrottle(a, 100);
+        End(a);
+    }
+}
+
+void KinematicHalfLoop(Aircraft* a) {  // 18
+    if (Starting(a, kKinematic, 100, 1000)) a->wantedBank = RandomSide(8192);
+    BankTowards(a, a->wantedBank);
+    KinematicClimbTo(a, 1274);
+    if (TimeUp(a)) End(a);
+}
+
+void KinematicWingover(Aircraft* a) {  // 19
+    KinematicThrottle(a, 100);
+    KinematicClimbTo(a, 1274);
+    if (TimeUp(a)) End(a);
+}
+
 // After a manoeuvre ended: a new choice against the target, the search
 // without one; an aircraft left without a manoeuvre leaves the fight.
 void AfterProgramme(Aircraft* a) {
@@ -1185,24 +895,29 @@ void AfterProgramme(Aircraft* a) {
 
 }  // namespace
 
+
 const Programme g_FullProgrammes[kManoeuvres] = {
-    nullptr,           FullSearch,      FullGoingHome, FullBreakTurn, FullScissors, // 0-4
-    FullWeave,         FullPursuit,     FullSplitS,   FullStallTurn, FullLevelOff,  // 5-9
-    FullFlatTurn,      FullSpin,        FullFlee,     FullZigzagHome, nullptr,      // 10-14
-    FullTurnAway,      FullSpinEntry,   FullDivingTurn, FullHalfLoop, FullZoomWingover, // 15-19
-    FullHeadOnPass,    FullHighPursuit, FullDiveAttack, nullptr,     FullRunHome,   // 20-24
-    FullDive,          FullClimbingAttack,         FullShortPursuit, FullZoom,  FullSpinRecovery,  // 25-29
-    nullptr,           nullptr,
+    nullptr,            OnFull<Search>,      OnFull<GoingHome>,      FullBreakTurn,         // 0-3
+    OnFull<Scissors>,   OnFull<Weave>,       OnFull<Pursuit>,        FullSplitS,            // 4-7
+    FullStallTurn,      OnFull<LevelOff>,    FullFlatTurn,           FullSpin,              // 8-11
+    OnFull<Flee>,       OnFull<ZigzagHome>,  nullptr,                OnFull<TurnAway>,      // 12-15
+    FullSpinEntry,      OnFull<DivingTurn>,  FullHalfLoop,           FullZoomWingover,      // 16-19
+    OnFull<HeadOnPass>, OnFull<HighPursuit>, OnFull<DiveAttack>,     nullptr,               // 20-23
+    OnFull<RunHome>,    OnFull<Dive>,        OnFull<ClimbingAttack>, OnFull<ShortPursuit>,  // 24-27
+    OnFull<Zoom>,       FullSpinRecovery,    nullptr,                nullptr,               // 28-31
 };
 
+// The kinematic model flies the scissors for the break turn, and the
+// pursuit for the flat turn and the spin recovery.
 const Programme g_KinematicProgrammes[kManoeuvres] = {
-    nullptr,           KinematicSearch,      KinematicGoingHome, KinematicScissors, KinematicScissors,  // 0-4
-    KinematicWeave,    KinematicPursuit,     KinematicSplitS,  KinematicStallTurn, KinematicLevelOff,  // 5-9
-    KinematicPursuit,  KinematicSpin,        KinematicFlee,    KinematicZigzagHome, nullptr,           // 10-14
-    KinematicTurnAway, KinematicSpin,        KinematicDivingTurn, KinematicHalfLoop, KinematicWingover, // 15-19
-    KinematicHeadOnPass, KinematicHighPursuit, KinematicDiveAttack, nullptr,       KinematicRunHome,   // 20-24
-    KinematicDive,     KinematicClimbingAttack,              KinematicShortPursuit, KinematicZoom, KinematicPursuit,   // 25-29
-    nullptr,           nullptr,
+    nullptr,                 OnKinematic<Search>,      OnKinematic<GoingHome>,      OnKinematic<Scissors>,      // 0-3
+    OnKinematic<Scissors>,   OnKinematic<Weave>,       OnKinematic<Pursuit>,        KinematicSplitS,            // 4-7
+    KinematicStallTurn,      OnKinematic<LevelOff>,    OnKinematic<Pursuit>,        KinematicSpin,              // 8-11
+    OnKinematic<Flee>,       OnKinematic<ZigzagHome>,  nullptr,                     OnKinematic<TurnAway>,      // 12-15
+    KinematicSpin,           OnKinematic<DivingTurn>,  KinematicHalfLoop,           KinematicWingover,          // 16-19
+    OnKinematic<HeadOnPass>, OnKinematic<HighPursuit>, OnKinematic<DiveAttack>,     nullptr,                    // 20-23
+    OnKinematic<RunHome>,    OnKinematic<Dive>,        OnKinematic<ClimbingAttack>, OnKinematic<ShortPursuit>,  // 24-27
+    OnKinematic<Zoom>,       OnKinematic<Pursuit>,     nullptr,                     nullptr,                    // 28-31
 };
 
 int ManoeuvreOf(const Aircraft* a) { return a->manoeuvre >> 2; }
@@ -1364,28 +1079,23 @@ int32_t CombatSpeed(Aircraft* a) {
     return wanted;
 }
 
-void FullModelExecutor(Aircraft* a) {
+namespace {
+
+// One tick of the running manoeuvre by the executor's table, the motion,
+// then what follows the programme.
+void Execute(Aircraft* a, const Programme (&programmes)[kManoeuvres], const Executor& x) {
     int n = ManoeuvreOf(a);
-    Programme p = n < kManoeuvres ? g_FullProgrammes[n] : nullptr;
+    Programme p = n < kManoeuvres ? programmes[n] : nullptr;
     if (p != nullptr) p(a);
     else End(a);
-    g_FlightModel.StepAircraft(a);
-    a->SetMoved(true);  // the dispatcher moves it into its new sector
+    x.Move(a);
     AfterProgramme(a);
 }
 
-void KinematicExecutor(Aircraft* a) {
-    int n = ManoeuvreOf(a);
-    Programme p = n < kManoeuvres ? g_KinematicProgrammes[n] : nullptr;
-    if (p != nullptr) p(a);
-    else End(a);
-    a->heading = wrap::U16(a->heading + TurnRate(a));
-    CombatSpeed(a);
-    VelocityFromPath(a);
-    MoveItem(a);
-    AfterMove(a);
-    AfterProgramme(a);
-}
+}  // namespace
+
+void FullModelExecutor(Aircraft* a) { Execute(a, g_FullProgrammes, kFull); }
+void KinematicExecutor(Aircraft* a) { Execute(a, g_KinematicProgrammes, kKinematic); }
 
 // --- Movecode 11 --------------------------------------------------------------------------
 
@@ -1487,7 +1197,6 @@ void FullModelCombat(MobileItem* item, SectorGrid*) {
     else End(a);
     if (n != 18 && n != 31 && a->throttle > 90) a->throttle = 90;
     if (n == 9 && a->throttle > 80) a->throttle = 80;
-    g_FlightModel.StepAircraft(a);
-    a->SetMoved(true);
+    kFull.Move(a);
     if (ManoeuvreOf(a) == 0) ChooseCombatManoeuvre(a);
 }

@@ -1,8 +1,10 @@
 // The air-combat manoeuvres: small phased programmes that a computer pilot
-// flies once the tactic choice has picked one. Each exists twice: for the
-// full flight model, where it works stick, rudder and throttle, and for the
-// kinematic model, where it sets wanted angles for the steering kit. The
-// programmes are reached through a table by manoeuvre number; a number
+// flies once the tactic choice has picked one. Two executors fly them: the
+// full flight model, where a programme works stick, rudder and throttle, and
+// the kinematic model, where it sets wanted angles for the steering kit.
+// Most programmes are written once over the executors' common operations;
+// a few manoeuvres have a programme of each model's own. Each executor
+// reaches its programmes through its table by manoeuvre number; a number
 // without a programme ends at once, so the choice runs again.
 #pragma once
 #include <cstdint>

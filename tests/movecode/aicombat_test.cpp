@@ -234,6 +234,55 @@ TEST_F(CombatTest, EveryProgrammeEnds) {
     }
 }
 
+// Each programme's first tick in each executor, flown level at 100000 with
+// the target 20000 ahead on the same heading: the throttle it sets (-1: left
+// as it was; the kinematic throttle stops at 80) and the timer running after
+// the tick (0: none), which the tick may already have counted down by 3.
+// Where the first phase is over at once (8, 18 and 29 of the full model, 20
+// and 22: the target neither comes head-on nor lies below), the next phase's.
+TEST_F(CombatTest, ProgrammesStartWithTheirThrottleAndTimer) {
+    struct Case {
+        int n;
+        int full[2];
+        int kinematic[2];
+    };
+    const Case cases[] = {
+        {1, {100, 1500}, {80, 6000}}, {2, {100, 6000}, {80, 6000}}, {3, {100, 1000}, {80, 1500}},
+        {4, {100, 1500}, {80, 1500}}, {5, {100, 1500}, {80, 1500}}, {6, {100, 1500}, {80, 1500}},
+        {7, {100, 1500}, {80, 0}},    {8, {0, 200}, {0, 500}},      {9, {80, 2000}, {80, 2000}},
+        {10, {-1, 1000}, {80, 1500}}, {11, {1, 1000}, {1, 600}},    {13, {100, 1000}, {80, 1000}},
+        {15, {100, 2000}, {80, 2000}}, {16, {0, 1500}, {1, 600}},   {17, {100, 1000}, {80, 1000}},
+        {18, {100, 3000}, {80, 1000}}, {19, {100, 0}, {80, 0}},    {20, {100, 1000}, {80, 1000}},
+        {21, {100, 1500}, {80, 1500}}, {22, {100, 2000}, {80, 2000}}, {24, {100, 1000}, {80, 1000}},
+        {25, {90, 2000}, {80, 2000}}, {26, {100, 800}, {80, 800}},  {27, {100, 200}, {80, 200}},
+        {28, {100, 2000}, {80, 2000}}, {29, {100, 800}, {80, 1500}},
+    };
+    constexpr int16_t kUnset = 9;
+    for (bool kinematic : {false, true}) {
+        const Programme* table = kinematic ? g_KinematicProgrammes : g_FullProgrammes;
+        for (const Case& c : cases) {
+            grid.DeleteAllItems();
+            g_MovementLists.Clear();
+            g_MovementLists.currentGrid = &grid;
+            Aircraft* a = Fighter();
+            Engage(a, Fighter(0, 100000, 20000));
+            a->throttle = 50;
+            a->thinkDelay = kUnset;
+            SetManoeuvre(a, c.n);
+            table[c.n](a);
+            const int* want = kinematic ? c.kinematic : c.full;
+            const std::string what = (kinematic ? "kinematic " : "full ") + std::to_string(c.n);
+            EXPECT_EQ(a->throttle, want[0] < 0 ? 50 : want[0]) << what;
+            if (want[1] == 0) {
+                EXPECT_LE(a->thinkDelay, kUnset) << what;
+            } else {
+                EXPECT_TRUE(a->thinkDelay == want[1] || a->thinkDelay == want[1] - 3)
+                    << what << ": " << a->thinkDelay;
+            }
+        }
+    }
+}
+
 // The spin and its recovery bring the yaw rate within 249.
 TEST_F(CombatTest, SpinRecoveryStopsTheYaw) {
     for (int n : {11, 16, 29}) {
