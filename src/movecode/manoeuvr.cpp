@@ -565,9 +565,6 @@ void FormationDisengages(Aircraft* leader, bool alwaysReport) {
 // Going home: a climb away on a random bank, then a wingman keeps its
 // height against the formation leader while a leader flies level until its
 // formation has done fighting.
-// Going home: a climb away on a random bank, then a wingman keeps its
-// height against the formation leader while a leader flies level until its
-// formation has done fighting.
 void GoingHome(Aircraft* a, const Executor& x) {  // 2
     if (Starting(a, x, 100, 6000)) a->wantedBank = RandomSide(5462);
     int phase = PhaseOf(a);
