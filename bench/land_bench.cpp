@@ -110,7 +110,7 @@ void GroundFrame(benchmark::State& state) {
         g_FrameRenderer.SetUpEye(&scene.window, &scene.grid, &scene.view);
         g_LandscapeStreamer.SetBusy(true);
         g_LandscapeRenderer.DrawLandscape(&scene.window, &g_FrameRenderer.eye, scene.view.x, scene.view.y,
-                                          scene.view.z, scene.view.heading);
+                                          scene.view.z, scene.view.heading, LandscapeInputs{g_Career.live.SkyCode()});
         cells = g_FrameRenderer.tree->count;
         g_FrameRenderer.Flush();
         g_LandscapeStreamer.SetBusy(false);

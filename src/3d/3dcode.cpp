@@ -27,6 +27,7 @@
 #include "general/main.h"
 #include "general/maths.h"
 #include "graphics/wrapper.h"
+#include "movecode/flightmd.h"
 
 FrameRenderer g_FrameRenderer;
 
@@ -237,7 +238,9 @@ void FrameRenderer::RenderFrame(Window* target, SectorGrid* newGrid, ViewSelecto
 
     g_LandscapeStreamer.SetBusy(true);
     inCloud = eyeY > g_LandscapeRenderer.cloudBase && eyeY < GroundAltitude::CloudTopAt(eyeX, eyeY, eyeZ) ? 1 : 0;
-    g_LandscapeRenderer.DrawLandscape(window, &eye, eyeX, eyeY, eyeZ, eyeHeading);
+    const LandscapeInputs land{g_Career.live.SkyCode(), g_FlightModel.player != nullptr, g_FlightModel.tintCondition,
+                               g_FlightModel.tintFlag, inCloud};
+    g_LandscapeRenderer.DrawLandscape(window, &eye, eyeX, eyeY, eyeZ, eyeHeading, land);
     g_LandscapeStreamer.ServeLevelRequests();
     PollWorldTick();
 

@@ -1,6 +1,7 @@
-// The landscape renderer: the frame's set-up, the ground rings and their
-// cells, the drawing of a cell, and the prefetch of level images. The cloud
-// layer and the horizon are added to the frame after the ground.
+// The landscape renderer: the frame's set-up, the ground rings and the
+// cloud layer's rings, their pieces and cells, the drawing of a ground
+// cell, the prefetch of level images and the ground altitude. The cloud
+// layer's cells, the horizon and the screen tints are in lsky.cpp.
 #include "3d/landscap.h"
 
 #include <algorithm>
@@ -8,28 +9,26 @@
 #include <cstring>
 
 #include "3d/drawtree.h"
-#include "3d/3dcode.h"
 #include "3d/fixmath.h"
 #include "3d/grndalt.h"
 #include "3d/imagemap.h"
 #include "3d/items.h"
+#include "3d/landloc.h"
 #include "3d/lstream.h"
 #include "3d/viewsel.h"
-#include "bfields/career.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
 #include "general/keyboard.h"
-#include "general/maths.h"
-#include "movecode/flightmd.h"
 #include "graphics/wrapper.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 
 LandscapeRenderer g_LandscapeRenderer;
 
+using namespace landrun;
+
 namespace {
 
-constexpr int32_t kFar = 0x40000;
 constexpr int32_t kHazeStartNear = 0x20000;
 constexpr int32_t kHazeStartFar = 0x30000;
 constexpr uint8_t kDetailNearHaze = 0x01;
@@ -46,42 +45,10 @@ constexpr int32_t kSquareCells = 16;
 constexpr int32_t kInnerCells = 8;
 constexpr int32_t kSeamRaise = 10;        // a named side is raised by this << shift
 
-// The cloud layer.
+// The cloud layer's haze and relief.
 constexpr int32_t kCloudHazeNear = 0x18000;
 constexpr int32_t kCloudHazeFar = 0x1C000;
-constexpr int32_t kTopsRaise = 6666;      // the tops lie this far above the base, plus the relief
-constexpr int32_t kFadeReach = 4096;      // the display fades within this of the layer
-constexpr uint8_t kInsideFade = 11;
-constexpr uint8_t kDetailTexturedClouds = 0x08;
-constexpr uint8_t kDetailGroundHorizon = 0x04;
 constexpr int kCloudRelief = 240;
-constexpr int kCloudTexture = 12;
-constexpr int kHorizonTexture = 13;
-constexpr uint8_t kCloudColour = 208;
-constexpr uint8_t kCloudHazeColour = 223;
-constexpr int16_t kCloudShades = 16;
-constexpr int16_t kFlatFill = 4;
-constexpr int16_t kLandscapeRange = -1;   // textured-shaded with the landscape's colour range
-
-// The horizon.
-constexpr int32_t kBandStep = 1820;       // about 10 degrees
-constexpr int32_t kQuarterTurn = 0x4000;
-constexpr int32_t kBandReachBelow = 0x2000;  // 45 degrees below the line of sight
-constexpr int32_t kDropStep = 33333;
-constexpr int32_t kDropAltitudes[] = {0, 0, 0, 0, -4096, -4096, -5376, -8192, -9472, -9472, -13568};
-constexpr int32_t kGroundHorizonHighest = 266666;
-constexpr int32_t kGroundHorizonTop = 66667;
-constexpr int32_t kHorizonHazeFrom = 166666;
-constexpr int32_t kHorizonHazeSpan = 100000;
-constexpr int16_t kHorizonTexelsAcross = 255;
-constexpr int16_t kHorizonTexelsUp = 127;
-constexpr int16_t kTexWord = 0x7FFF;      // texture places are the low 15 bits
-
-// The screen tints.
-constexpr int16_t kTintFull = 512;
-constexpr int32_t kConditionLow = 56;
-constexpr uint16_t kOptionTintA = 0x40;   // option set B, bit 6
-constexpr uint16_t kOptionTintC = 0x80;   // bit 7
 
 // The levels of detail and the one after the last.
 constexpr LandLevel kLevelTable[LandscapeRenderer::kLevels + 1] = {
@@ -98,12 +65,10 @@ constexpr int32_t kCloudLimits[] = {183333, 83333, 33333};
 constexpr int16_t kHighCloudSkies[] = {1, 3};
 
 constexpr int kDetailBits = 7;            // bits 6-0 of the detail byte
-constexpr int16_t kTopFillLevel = 2;
 constexpr int32_t kHighEye = 66666;
 
-// The haze factor's range and the division that keeps (d - start) x 256
-// within 32 bits.
-constexpr int32_t kHazeFull = 255;
+// The division that keeps the haze factor's (d - start) x 256 within 32
+// bits.
 constexpr int32_t kHazeExact = 0x7FFFFF;
 
 constexpr uint8_t kQuarterHalf = 16;
@@ -117,8 +82,6 @@ int32_t Finer(int32_t h, const int32_t* limits, int n) {
     return level;
 }
 
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 int HighestBit(uint64_t v) { return v == 0 ? -1 : 63 - __builtin_clzll(v); }
 
 int32_t NormalisedDepth(const CornerPoint& p) {
@@ -130,7 +93,8 @@ int32_t NormalisedDepth(const CornerPoint& p) {
 // --- Frame ------------------------------------------------------------------------------
 
 void LandscapeRenderer::DrawLandscape(Window* target, const Matrix3* view, int32_t x, int32_t y, int32_t z,
-                                      uint16_t heading) {
+                                      uint16_t heading, const LandscapeInputs& frameInputs) {
+    inputs = frameInputs;
     window = target;
     viewMatrix = view;
     eyeX = x;
@@ -149,7 +113,7 @@ void LandscapeRenderer::DrawLandscape(Window* target, const Matrix3* view, int32
 void LandscapeRenderer::SetupFrame() {
     levels = kLevelTable;
     if (work != nullptr) work->current = work->start;
-    const int16_t sky = g_Career.live.SkyCode();
+    const int16_t sky = inputs.skyCode;
     const bool high = std::find(std::begin(kHighCloudSkies), std::end(kHighCloudSkies), sky) != std::end(kHighCloudSkies);
     cloudBase = high ? kHighCloudBase : kLowCloudBase;
     lastGroundLevel = lastCloudLevel = kLastLevel;
@@ -211,7 +175,7 @@ void LandscapeRenderer::EndFrame() {
     if (work != nullptr) work->current = work->start;
 }
 
-// --- The ground rings ------------------------------------------------------------------------
+// --- The rings of the ground and of the cloud layer ------------------------------------------
 
 void LandscapeRenderer::SquareCorner(int level, int32_t x, int32_t z, int32_t& x0, int32_t& z0) {
     const LandLevel& l = kLevelTable[level];
@@ -261,6 +225,23 @@ void LandscapeRenderer::DrawGroundRings() {
               [this](int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell, uint8_t edges) {
                   EmitPiece(x0, z0, cols, rows, cell, edges);
               });
+}
+
+void LandscapeRenderer::DrawCloudRings(bool tops) {
+    WalkRings(firstCloudLevel, lastCloudLevel, eyeX, eyeZ,
+              [this, tops](int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell, uint8_t edges) {
+                  EmitPiece(x0, z0, cols, rows, cell, edges, tops ? Surface::kCloudTops : Surface::kCloudUnder);
+              });
+}
+
+int32_t LandscapeRenderer::CloudTopPoint(int32_t x, int32_t z) const {
+    const uint8_t* map = g_ImageMapCache.GetImageMap(kCloudRelief, 0);
+    if (map == nullptr) return cloudBase;
+    const uint32_t columns = static_cast<uint32_t>(ImageMapWidth(map[0]));
+    const uint32_t rowCount = static_cast<uint32_t>(ImageMapHeight(map[0]));
+    const uint32_t c = (static_cast<uint32_t>(x) >> kCellShift) & (columns - 1);
+    const uint32_t r = (static_cast<uint32_t>(wrap::Sub32(INT32_MAX, z)) >> kCellShift) & (rowCount - 1);
+    return wrap::Add32(cloudBase, map[1 + r * columns + c] * kHeightUnit);
 }
 
 void LandscapeRenderer::ToView(int32_t dx, int32_t dy, int32_t dz, int32_t shift, CornerPoint& p) const {
@@ -324,21 +305,35 @@ bool LandscapeRenderer::MayBeVisible(const CornerPoint* const p[4]) {
     return (diagonal02 && crosses(y[0], y[2])) || (diagonal13 && crosses(y[1], y[3]));
 }
 
-void LandscapeRenderer::EmitPiece(int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell, uint8_t edges) {
+// The altitude of a grid point of a surface: the ground's from the cache,
+// the cloud tops' over the relief, the underside's flat at the base.
+int32_t LandscapeRenderer::SurfaceAltitude(Surface surface, int32_t x, int32_t z) {
+    switch (surface) {
+        case Surface::kGround: return CacheAltitude(x, wrap::Sub32(INT32_MAX, z));
+        case Surface::kCloudTops: return CloudTopPoint(x, z);
+        case Surface::kCloudUnder: break;
+    }
+    return cloudBase;
+}
+
+void LandscapeRenderer::EmitPiece(int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell, uint8_t edges,
+                                  Surface surface) {
     const int level = LevelOfCell(cell, kLinePieceCell);
     if (cols <= 0 || rows <= 0) return;
-    auto altitudeAt = [this](int32_t x, int32_t z) { return CacheAltitude(x, wrap::Sub32(INT32_MAX, z)); };
+    const bool ground = surface == Surface::kGround;
 
-    // The piece test on its four corners.
+    // The piece test on its four corners; the cloud layer's on a flat
+    // rectangle at the base.
     const int32_t x1 = wrap::Add32(x0, cols * cell), z1 = wrap::Add32(z0, rows * cell);
     const int32_t cornerXZ[4][2] = {{x0, z0}, {x0, z1}, {x1, z1}, {x1, z0}};
     int32_t offsets[4][3];
     for (int k = 0; k < 4; ++k) {
+        const int32_t altitude = ground ? SurfaceAltitude(surface, cornerXZ[k][0], cornerXZ[k][1]) : cloudBase;
         offsets[k][0] = wrap::Sub32(cornerXZ[k][0], eyeX);
-        offsets[k][1] = wrap::Sub32(altitudeAt(cornerXZ[k][0], cornerXZ[k][1]), eyeY);
+        offsets[k][1] = wrap::Sub32(altitude, eyeY);
         offsets[k][2] = wrap::Sub32(cornerXZ[k][1], eyeZ);
     }
-    const int32_t shift = ViewShift(offsets, 4);
+    const int32_t shift = ViewShift(offsets, 4) + (surface == Surface::kCloudTops ? 1 : 0);  // room for the relief
     CornerPoint corners[4];
     const CornerPoint* cp[4];
     bool nearAll = true;
@@ -358,18 +353,23 @@ void LandscapeRenderer::EmitPiece(int32_t x0, int32_t z0, int32_t cols, int32_t 
         const int32_t z = wrap::Add32(z0, i * cell);
         for (int32_t j = 0; j < across; ++j) {
             const int32_t x = wrap::Add32(x0, j * cell);
-            int32_t altitude = altitudeAt(x, z);
+            int32_t altitude = SurfaceAltitude(surface, x, z);
             // On a side facing the coarser ring, a point between two of its
-            // corners takes their mean, so that no crack opens between them.
+            // corners takes their mean, so that no crack opens between them
+            // (the flat underside has none to open).
             const bool oddX = (x & cell) != 0, oddZ = (z & cell) != 0;
             const bool northOrSouth = ((edges & kSouth) != 0 && i == 0) || ((edges & kNorth) != 0 && i == rows);
             const bool westOrEast = ((edges & kWest) != 0 && j == 0) || ((edges & kEast) != 0 && j == cols);
-            if (northOrSouth && oddX)
-                altitude = static_cast<int32_t>((int64_t{altitudeAt(x - cell, z)} + altitudeAt(x + cell, z)) / 2);
-            else if (westOrEast && oddZ)
-                altitude = static_cast<int32_t>((int64_t{altitudeAt(x, z - cell)} + altitudeAt(x, z + cell)) / 2);
-            if (northOrSouth || westOrEast) altitude = wrap::Add32(altitude, raise);
-            lowestAltitude = std::min(lowestAltitude, altitude);
+            if (surface != Surface::kCloudUnder) {
+                if (northOrSouth && oddX)
+                    altitude = static_cast<int32_t>(
+                        (int64_t{SurfaceAltitude(surface, x - cell, z)} + SurfaceAltitude(surface, x + cell, z)) / 2);
+                else if (westOrEast && oddZ)
+                    altitude = static_cast<int32_t>(
+                        (int64_t{SurfaceAltitude(surface, x, z - cell)} + SurfaceAltitude(surface, x, z + cell)) / 2);
+                if (northOrSouth || westOrEast) altitude = wrap::Add32(altitude, raise);
+            }
+            if (ground) lowestAltitude = std::min(lowestAltitude, altitude);
             CornerPoint& p = points[i * across + j];
             p = CornerPoint{};
             p.xKey = x >> kKeyShift;
@@ -378,38 +378,42 @@ void LandscapeRenderer::EmitPiece(int32_t x0, int32_t z0, int32_t cols, int32_t 
         }
     }
 
-    // A node for each cell that may be seen.
+    // A node for each cell that may be seen; a ground cell needs its image.
+    const int16_t kind = ground ? drawnode::kCell
+                                : surface == Surface::kCloudTops ? drawnode::kCloudTop : drawnode::kCloudUnder;
     const int32_t nearLimit = kOne >> std::min(shift, 31);
     for (int32_t i = 0; i < rows; ++i) {
         for (int32_t j = 0; j < cols; ++j) {
-            CornerPoint* sw = &points[i * across + j];
-            CornerPoint* nw = &points[(i + 1) * across + j];
-            CornerPoint* ne = &points[(i + 1) * across + j + 1];
-            CornerPoint* se = &points[i * across + j + 1];
-            const int32_t depth = std::max({sw->z, nw->z, ne->z, se->z});
+            CornerPoint* const cell4[4] = {&points[i * across + j], &points[(i + 1) * across + j],
+                                           &points[(i + 1) * across + j + 1], &points[i * across + j + 1]};
+            const int32_t depth = std::max({cell4[0]->z, cell4[1]->z, cell4[2]->z, cell4[3]->z});
             if (depth < nearLimit) continue;
-            const CornerPoint* const cell4[4] = {sw, nw, ne, se};
             if (edges != kAllSides && !MayBeVisible(cell4)) continue;
-            const uint8_t* image = g_LandscapeStreamer.GetLevelImage(sw->xKey, sw->zKey, level);
-            if (image == nullptr || tree == nullptr) continue;
-            DrawNode* node = tree->NewNode(drawnode::kCell);
-            if (node == nullptr) continue;
-            node->kind = drawnode::kCell;
-            node->z = depth;
-            node->shift = static_cast<int16_t>(shift);
-            node->depthKey = wrap::Sar32(depth, static_cast<unsigned>(std::clamp(16 - shift, 0, 31)));
-            node->corners[0] = sw;
-            node->corners[1] = nw;
-            node->corners[2] = ne;
-            node->corners[3] = se;
-            node->image = image;
-            node->quarter = image[0];
-            node->flags = 0;
-            node->item = nullptr;
-            tree->Insert(node);
+            const uint8_t* image = ground ? g_LandscapeStreamer.GetLevelImage(cell4[0]->xKey, cell4[0]->zKey, level)
+                                          : nullptr;
+            if ((ground && image == nullptr) || tree == nullptr) continue;
+            InsertNode(kind, depth, shift, cell4, image);
         }
     }
     PollWorldTick();
+}
+
+// A landscape node of the frame's tree at its farthest corner's depth; a
+// ground cell's image tells the quarter it takes.
+void LandscapeRenderer::InsertNode(int16_t kind, int32_t depth, int32_t shift, CornerPoint* const corners[4],
+                                   const uint8_t* image) {
+    DrawNode* node = tree->NewNode(kind);
+    if (node == nullptr) return;
+    node->kind = kind;
+    node->z = depth;
+    node->shift = static_cast<int16_t>(shift);
+    node->depthKey = wrap::Sar32(depth, static_cast<unsigned>(std::clamp(16 - shift, 0, 31)));
+    for (int k = 0; k < 4; ++k) node->corners[k] = corners[k];
+    node->image = image;
+    node->quarter = image != nullptr ? image[0] : 0;
+    node->flags = 0;
+    node->item = nullptr;
+    tree->Insert(node);
 }
 
 // --- Drawing a cell ---------------------------------------------------------------------------
@@ -427,11 +431,10 @@ int LandscapeRenderer::Subdivisions(int32_t h, int32_t t) {
     return 0;
 }
 
-void LandscapeRenderer::DrawCell(DrawNode* node) {
-    CornerPoint* const* c = node->corners;
-    if (c[0] == nullptr || node->image == nullptr || window == nullptr) return;
+// Projects the corners not yet projected and hazes them by their depth;
+// returns the nearest corner's whole-unit depth.
+int32_t LandscapeRenderer::ProjectCellCorners(CornerPoint* const* c) {
     int32_t nearest = INT32_MAX;
-    bool hazed = false;
     for (int k = 0; k < 4; ++k) {
         CornerPoint& p = *c[k];
         if (p.projected == 0) {
@@ -440,8 +443,17 @@ void LandscapeRenderer::DrawCell(DrawNode* node) {
             p.projected = 1;
         }
         nearest = std::min<int32_t>(nearest, static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{NormalisedDepth(p)}), INT32_MAX)));
-        if (p.haze > 0) hazed = true;
     }
+    return nearest;
+}
+
+void LandscapeRenderer::DrawCell(DrawNode* node) {
+    CornerPoint* const* c = node->corners;
+    if (c[0] == nullptr || node->image == nullptr || window == nullptr) return;
+    const int32_t nearest = ProjectCellCorners(c);
+    bool hazed = false;
+    for (int k = 0; k < 4; ++k)
+        if (c[k]->haze > 0) hazed = true;
     // Texture places by the quarter of the image the cell takes.
     const int16_t u0 = (node->quarter == 2 || node->quarter == 4) ? kQuarterHalf : 0;
     const int16_t v0 = (node->quarter == 3 || node->quarter == 4) ? kQuarterHalf : 0;
@@ -461,7 +473,7 @@ void LandscapeRenderer::DrawCell(DrawNode* node) {
 
 void LandscapeRenderer::DrawCellTriangles(const TexCorner& sw, const TexCorner& nw, const TexCorner& ne,
                                           const TexCorner& se, int32_t nearest, bool hazed) {
-    const int16_t fill = static_cast<int16_t>(std::clamp<int16_t>(g_Settings.shadingLevel, 0, kTopFillLevel));
+    const int16_t fill = FillLevel();
     if (!hazed) {
         int16_t mode = fill >= 1 ? 2 : 1;
         window->SwapFillMode(&mode);
@@ -530,422 +542,6 @@ void LandscapeRenderer::PrefetchLevels(Item* item, bool queueOnly) {
                 s.RequestLevelImage(wrap::Add32(x0, j * cell) >> kKeyShift, wrap::Add32(z0, i * cell) >> kKeyShift, l);
         if (!queueOnly) s.ServeAllLevelRequests();
     }
-}
-
-
-// --- The cloud layer ---------------------------------------------------------------------
-
-void LandscapeRenderer::DrawCloudLayer() {
-    insideCloud = 0;
-    texturedClouds = g_Settings.detailSetC & kDetailTexturedClouds;
-    uint8_t fade = 0;
-    const bool tint = g_FrameTimer.pauseFlag == 0 && ScreenTints();
-    if (eyeY <= cloudBase) {
-        const int32_t below = cloudBase - eyeY;
-        if (below < kFadeReach) fade = static_cast<uint8_t>(16 - (below >> 8));
-        DrawCloudRings(false);
-    } else {
-        const int32_t base = cloudBase;
-        cloudBase = wrap::Add32(base, kTopsRaise);
-        const int32_t top = CloudTopUnder(eyeX, eyeY, eyeZ);
-        if (eyeY < top) {
-            DrawCloudRings(true);
-            cloudBase = base;
-            DrawCloudRings(false);
-            fade = kInsideFade;
-            texturedClouds = 0;
-            insideCloud = 1;
-        } else {
-            const int64_t above = int64_t{eyeY} - top;
-            if (above < kFadeReach) fade = static_cast<uint8_t>(16 - (above >> 8));
-            DrawCloudRings(true);
-        }
-        cloudBase = base;
-    }
-    fadeLevel = fade;
-    if (!tint && window != nullptr) window->SwapFadeLevel(&fade);
-    DrawHorizon();
-}
-
-void LandscapeRenderer::DrawCloudRings(bool tops) {
-    WalkRings(firstCloudLevel, lastCloudLevel, eyeX, eyeZ,
-              [this, tops](int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell, uint8_t edges) {
-                  EmitCloudPiece(x0, z0, cols, rows, cell, edges, tops);
-              });
-}
-
-int32_t LandscapeRenderer::CloudTopPoint(int32_t x, int32_t z) const {
-    const uint8_t* map = g_ImageMapCache.GetImageMap(kCloudRelief, 0);
-    if (map == nullptr) return cloudBase;
-    const uint32_t columns = static_cast<uint32_t>(ImageMapWidth(map[0]));
-    const uint32_t rowCount = static_cast<uint32_t>(ImageMapHeight(map[0]));
-    const uint32_t c = (static_cast<uint32_t>(x) >> kCellShift) & (columns - 1);
-    const uint32_t r = (static_cast<uint32_t>(wrap::Sub32(INT32_MAX, z)) >> kCellShift) & (rowCount - 1);
-    return wrap::Add32(cloudBase, map[1 + r * columns + c] * kHeightUnit);
-}
-
-void LandscapeRenderer::EmitCloudPiece(int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell,
-                                       uint8_t edges, bool tops) {
-    LevelOfCell(cell, kLinePieceCell);
-    if (cols <= 0 || rows <= 0) return;
-    // The piece test on a flat rectangle at the base.
-    const int32_t x1 = wrap::Add32(x0, cols * cell), z1 = wrap::Add32(z0, rows * cell);
-    const int32_t cornerXZ[4][2] = {{x0, z0}, {x0, z1}, {x1, z1}, {x1, z0}};
-    int32_t offsets[4][3];
-    for (int k = 0; k < 4; ++k) {
-        offsets[k][0] = wrap::Sub32(cornerXZ[k][0], eyeX);
-        offsets[k][1] = wrap::Sub32(cloudBase, eyeY);
-        offsets[k][2] = wrap::Sub32(cornerXZ[k][1], eyeZ);
-    }
-    const int32_t shift = ViewShift(offsets, 4) + (tops ? 1 : 0);  // room for the relief
-    CornerPoint corners[4];
-    const CornerPoint* cp[4];
-    bool nearAll = true;
-    for (int k = 0; k < 4; ++k) {
-        ToView(offsets[k][0], offsets[k][1], offsets[k][2], shift, corners[k]);
-        cp[k] = &corners[k];
-        if (corners[k].z >= (kOne >> std::min(shift, 31))) nearAll = false;
-    }
-    if (nearAll || !MayBeVisible(cp)) return;
-
-    const int32_t across = cols + 1;
-    CornerPoint* points = TakePoints(across * (rows + 1));
-    if (points == nullptr) return;
-    const int32_t raise = kSeamRaise << shift;
-    for (int32_t i = 0; i <= rows; ++i) {
-        const int32_t z = wrap::Add32(z0, i * cell);
-        for (int32_t j = 0; j < across; ++j) {
-            const int32_t x = wrap::Add32(x0, j * cell);
-            int32_t altitude = cloudBase;
-            if (tops) {
-                altitude = CloudTopPoint(x, z);
-                const bool oddX = (x & cell) != 0, oddZ = (z & cell) != 0;
-                const bool northOrSouth = ((edges & kSouth) != 0 && i == 0) || ((edges & kNorth) != 0 && i == rows);
-                const bool westOrEast = ((edges & kWest) != 0 && j == 0) || ((edges & kEast) != 0 && j == cols);
-                if (northOrSouth && oddX)
-                    altitude = static_cast<int32_t>((int64_t{CloudTopPoint(x - cell, z)} + CloudTopPoint(x + cell, z)) / 2);
-                else if (westOrEast && oddZ)
-                    altitude = static_cast<int32_t>((int64_t{CloudTopPoint(x, z - cell)} + CloudTopPoint(x, z + cell)) / 2);
-                if (northOrSouth || westOrEast) altitude = wrap::Add32(altitude, raise);
-            }
-            CornerPoint& p = points[i * across + j];
-            p = CornerPoint{};
-            p.xKey = x >> kKeyShift;
-            p.zKey = z >> kKeyShift;
-            ToView(wrap::Sub32(x, eyeX), wrap::Sub32(altitude, eyeY), wrap::Sub32(z, eyeZ), shift, p);
-        }
-    }
-
-    const int16_t kind = tops ? drawnode::kCloudTop : drawnode::kCloudUnder;
-    const int32_t nearLimit = kOne >> std::min(shift, 31);
-    for (int32_t i = 0; i < rows; ++i) {
-        for (int32_t j = 0; j < cols; ++j) {
-            CornerPoint* sw = &points[i * across + j];
-            CornerPoint* nw = &points[(i + 1) * across + j];
-            CornerPoint* ne = &points[(i + 1) * across + j + 1];
-            CornerPoint* se = &points[i * across + j + 1];
-            const int32_t depth = std::max({sw->z, nw->z, ne->z, se->z});
-            if (depth < nearLimit) continue;
-            const CornerPoint* const cell4[4] = {sw, nw, ne, se};
-            if (edges != kAllSides && !MayBeVisible(cell4)) continue;
-            if (tree == nullptr) continue;
-            DrawNode* node = tree->NewNode(kind);
-            if (node == nullptr) continue;
-            node->kind = kind;
-            node->z = depth;
-            node->shift = static_cast<int16_t>(shift);
-            node->depthKey = wrap::Sar32(depth, static_cast<unsigned>(std::clamp(16 - shift, 0, 31)));
-            node->corners[0] = sw;
-            node->corners[1] = nw;
-            node->corners[2] = ne;
-            node->corners[3] = se;
-            node->image = nullptr;
-            node->quarter = 0;
-            node->flags = 0;
-            node->item = nullptr;
-            tree->Insert(node);
-        }
-    }
-    PollWorldTick();
-}
-
-void LandscapeRenderer::DrawCloudUnderCell(DrawNode* node) { DrawCloudCell(node); }
-void LandscapeRenderer::DrawCloudTopCell(DrawNode* node) { DrawCloudCell(node); }
-
-void LandscapeRenderer::DrawCloudCell(DrawNode* node) {
-    CornerPoint* const* c = node->corners;
-    if (c[0] == nullptr || window == nullptr) return;
-    std::swap(hazeStart, cloudHazeStart);
-    std::swap(hazeEnd, cloudHazeEnd);
-    int32_t nearest = INT32_MAX;
-    int hazedCorners = 0, fullCorners = 0;
-    for (int k = 0; k < 4; ++k) {
-        CornerPoint& p = *c[k];
-        if (p.projected == 0) {
-            ProjectCorner(p);
-            p.haze = static_cast<int16_t>(HazeFactor(NormalisedDepth(p)));
-            p.projected = 1;
-        }
-        nearest = std::min<int32_t>(nearest, static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{NormalisedDepth(p)}), INT32_MAX)));
-        if (p.haze > 0) ++hazedCorners;
-        if (p.haze >= kHazeFull) ++fullCorners;
-    }
-    const bool culling = g_PolygonRenderer.SetBackFaceCulling(false);
-    const int16_t fill = static_cast<int16_t>(std::clamp<int16_t>(g_Settings.shadingLevel, 0, kTopFillLevel));
-    const CornerPoint* triangles[2][3] = {{c[0], c[1], c[2]}, {c[0], c[2], c[3]}};
-    auto flat = [&](uint8_t colour) {
-        for (const auto& t : triangles) {
-            g_PolygonRenderer.BeginFlat(colour);
-            for (const CornerPoint* v : t) g_PolygonRenderer.AddCorner(*v);
-            g_PolygonRenderer.DrawPolygon();
-        }
-    };
-    auto texel = [](int32_t key) { return static_cast<int16_t>(key & kTexWord); };
-    if (insideCloud != 0 || fullCorners == 4) {
-        int16_t mode = kFlatFill;
-        window->SwapFillMode(&mode);
-        flat(insideCloud != 0 ? kCloudColour : kCloudHazeColour);
-        window->SwapFillMode(&mode);
-    } else if (hazedCorners > 0) {
-        int16_t mode = static_cast<int16_t>(1 << fill);
-        window->SwapFillMode(&mode);
-        // Under the layer the hazed underside ends where its haze does: the
-        // rasteriser cuts it there (the haze end is swapped in above).
-        const int32_t farLimit = g_PolygonRenderer.farLimit;
-        if (eyeY < cloudBase) g_PolygonRenderer.farLimit = hazeEnd;
-        for (const auto& t : triangles) {
-            if (texturedClouds != 0) {
-                g_PolygonRenderer.BeginTexturedShaded(kCloudTexture, kLandscapeRange);
-                for (const CornerPoint* v : t)
-                    g_PolygonRenderer.AddCornerTexturedShaded(*v, texel(v->xKey), texel(v->zKey),
-                                                              static_cast<int16_t>(std::max<int16_t>(v->haze, 0)));
-            } else {
-                g_PolygonRenderer.BeginShaded(kCloudColour, kCloudShades);
-                for (const CornerPoint* v : t)
-                    g_PolygonRenderer.AddCornerShaded(*v, static_cast<int16_t>(std::max<int16_t>(v->haze, 0)));
-            }
-            g_PolygonRenderer.DrawPolygon();
-        }
-        g_PolygonRenderer.farLimit = farLimit;
-        window->SwapFillMode(&mode);
-    } else {
-        int16_t mode = fill >= 1 ? 2 : 1;
-        window->SwapFillMode(&mode);
-        const uint8_t* texture = texturedClouds != 0 ? g_ImageMapCache.GetImageMap(kCloudTexture, 0) : nullptr;
-        if (texture != nullptr) {
-            cellImage = texture;
-            auto corner = [&](const CornerPoint* p) { return TexCorner{*p, texel(p->xKey), texel(p->zKey)}; };
-            const int k = Subdivisions(eyeHeight, nearest);
-            const bool exact = g_PolygonRenderer.exactClip;
-            g_PolygonRenderer.SetExactClipping(true);
-            DrawTexturedTriangle(corner(c[0]), corner(c[1]), corner(c[2]), k);
-            DrawTexturedTriangle(corner(c[0]), corner(c[2]), corner(c[3]), k);
-            g_PolygonRenderer.SetExactClipping(exact);
-        } else {
-            flat(kCloudColour);
-        }
-        window->SwapFillMode(&mode);
-    }
-    g_PolygonRenderer.SetBackFaceCulling(culling);
-    std::swap(hazeStart, cloudHazeStart);
-    std::swap(hazeEnd, cloudHazeEnd);
-}
-
-// --- The horizon ------------------------------------------------------------------------------
-
-int32_t LandscapeRenderer::DropAltitude(int32_t eyeAltitude) {
-    const int32_t step = std::max(0, eyeAltitude / kDropStep);
-    const int last = static_cast<int>(std::size(kDropAltitudes)) - 1;
-    return kDropAltitudes[std::min(step, last)];
-}
-
-uint16_t LandscapeRenderer::ViewPitch() const {
-    if (viewMatrix == nullptr) return 0;
-    const int16_t* m = viewMatrix->m;
-    return Maths::RangeHeadingPitchFine(m[6], m[7], m[8]).pitch;
-}
-
-// Flat bands on a vertical circle of the far distance around the eye, ahead
-// of it; below the cloud base they fill the sky between the farthest ground
-// and the base, above it the view over the tops.
-void LandscapeRenderer::DrawHorizon() {
-    const SinCosPair h = Maths::SinCos(eyeHeading);
-    // Ahead and to the right, as the eye matrix's rows have them.
-    const int64_t fx = -h.sin, fz = h.cos;
-    const int64_t rx = h.cos, rz = h.sin;
-    const int32_t pitch = static_cast<int16_t>(ViewPitch());
-    int32_t from = pitch - kBandReachBelow;
-    from = (from >= 0 ? from / kBandStep : -((-from + kBandStep - 1) / kBandStep)) * kBandStep;
-    from = std::max(from, -kQuarterTurn);
-    const bool below = eyeY <= cloudBase;
-
-    // An edge: its height above the eye and its distance ahead.
-    auto edgeAt = [](int32_t angle, int32_t& up, int32_t& ahead) {
-        const SinCosPair a = Maths::SinCos(static_cast<uint16_t>(angle));
-        up = static_cast<int32_t>((int64_t{kFar} * a.sin) >> 15);
-        ahead = static_cast<int32_t>((int64_t{kFar} * a.cos) >> 15);
-    };
-    auto drawBand = [&](int32_t lowUp, int32_t lowAhead, int32_t highUp, int32_t highAhead, uint8_t colour) {
-        int32_t offsets[4][3];
-        const int32_t ups[4] = {lowUp, highUp, highUp, lowUp};
-        const int32_t aheads[4] = {lowAhead, highAhead, highAhead, lowAhead};
-        const int32_t sides[4] = {-kFar, -kFar, kFar, kFar};
-        for (int k = 0; k < 4; ++k) {
-            offsets[k][0] = static_cast<int32_t>((int64_t{aheads[k]} * fx + int64_t{sides[k]} * rx) >> 15);
-            offsets[k][1] = ups[k];
-            offsets[k][2] = static_cast<int32_t>((int64_t{aheads[k]} * fz + int64_t{sides[k]} * rz) >> 15);
-        }
-        if (window == nullptr) return;
-        const int32_t shift = ViewShift(offsets, 4);
-        CornerPoint p[4];
-        for (int k = 0; k < 4; ++k) {
-            ToView(offsets[k][0], offsets[k][1], offsets[k][2], shift, p[k]);
-            ProjectCorner(p[k]);
-            p[k].projected = 1;
-        }
-        int16_t mode = kFlatFill;
-        window->SwapFillMode(&mode);
-        const bool culling = g_PolygonRenderer.SetBackFaceCulling(false);
-        const CornerPoint* triangles[2][3] = {{&p[0], &p[1], &p[2]}, {&p[0], &p[2], &p[3]}};
-        for (const auto& t : triangles) {
-            g_PolygonRenderer.BeginFlat(colour);
-            for (const CornerPoint* v : t) g_PolygonRenderer.AddCorner(*v);
-            g_PolygonRenderer.DrawPolygon();
-        }
-        g_PolygonRenderer.SetBackFaceCulling(culling);
-        window->SwapFillMode(&mode);
-    };
-
-    const uint8_t colour = insideCloud != 0 ? kCloudColour : kCloudHazeColour;
-    int32_t lowUp = 0, lowAhead = 0;
-    edgeAt(from, lowUp, lowAhead);
-    for (int32_t angle = from; angle < kQuarterTurn; angle += kBandStep) {
-        const int32_t next = std::min(angle + kBandStep, kQuarterTurn);
-        int32_t highUp = 0, highAhead = 0;
-        edgeAt(next, highUp, highAhead);
-        const int64_t lowAltitude = int64_t{lowUp} + eyeY, highAltitude = int64_t{highUp} + eyeY;
-        if (!below) {
-            if (highAltitude >= cloudBase) drawBand(lowUp, lowAhead, highUp, highAhead, colour);
-        } else if (lowAltitude <= cloudBase && highAltitude > lowestAltitude) {
-            int32_t bandLow = lowUp;
-            if (lowAltitude <= 0) bandLow = Clamp32(int64_t{DropAltitude(eyeY)} - eyeY);
-            drawBand(bandLow, lowAhead, highUp, highAhead, colour);
-        }
-        lowUp = highUp;
-        lowAhead = highAhead;
-    }
-
-    // The ground horizon: the distant country below the farthest ring.
-    if (eyeY > kGroundHorizonHighest || (g_Settings.detailSetC & kDetailGroundHorizon) == 0 || tree == nullptr) return;
-    CornerPoint* p = TakePoints(4);
-    if (p == nullptr) return;
-    const int32_t bottom = Clamp32(int64_t{std::min(lowestAltitude, kGroundHorizonTop)} - eyeY);
-    const int32_t top = Clamp32(int64_t{kGroundHorizonTop} - eyeY);
-    int32_t offsets[4][3];
-    const int32_t ups[4] = {bottom, top, top, bottom};  // south-west, north-west, north-east, south-east as seen
-    const int32_t sides[4] = {-kFar, -kFar, kFar, kFar};
-    for (int k = 0; k < 4; ++k) {
-        offsets[k][0] = static_cast<int32_t>((int64_t{kFar} * fx + int64_t{sides[k]} * rx) >> 15);
-        offsets[k][1] = ups[k];
-        offsets[k][2] = static_cast<int32_t>((int64_t{kFar} * fz + int64_t{sides[k]} * rz) >> 15);
-    }
-    const int32_t shift = ViewShift(offsets, 4);
-    const int16_t u0 = static_cast<int16_t>(eyeHeading >> 6);
-    const int16_t us[4] = {u0, u0, static_cast<int16_t>(u0 + kHorizonTexelsAcross), static_cast<int16_t>(u0 + kHorizonTexelsAcross)};
-    const int16_t vs[4] = {0, kHorizonTexelsUp, kHorizonTexelsUp, 0};
-    int32_t haze = 0;
-    if (eyeY > kHorizonHazeFrom)
-        haze = static_cast<int32_t>(std::clamp<int64_t>((int64_t{eyeY} - (kHorizonHazeFrom + 1)) * 256 / kHorizonHazeSpan, 0, kHazeFull));
-    int32_t depth = INT32_MIN;
-    for (int k = 0; k < 4; ++k) {
-        p[k] = CornerPoint{};
-        ToView(offsets[k][0], offsets[k][1], offsets[k][2], shift, p[k]);
-        p[k].xKey = us[k];
-        p[k].zKey = vs[k];
-        p[k].haze = static_cast<int16_t>(haze);
-        depth = std::max(depth, p[k].z);
-    }
-    DrawNode* node = tree->NewNode(drawnode::kHorizon);
-    if (node == nullptr) return;
-    node->kind = drawnode::kHorizon;
-    node->z = depth;
-    node->shift = static_cast<int16_t>(shift);
-    node->depthKey = wrap::Sar32(depth, static_cast<unsigned>(std::clamp(16 - shift, 0, 31)));
-    for (int k = 0; k < 4; ++k) node->corners[k] = &p[k];
-    node->image = nullptr;
-    node->quarter = 0;
-    node->flags = 0;
-    node->item = nullptr;
-    tree->Insert(node);
-}
-
-void LandscapeRenderer::DrawHorizonNode(DrawNode* node) {
-    CornerPoint* const* c = node->corners;
-    if (c[0] == nullptr || window == nullptr) return;
-    for (int k = 0; k < 4; ++k) {
-        if (c[k]->projected != 0) continue;
-        ProjectCorner(*c[k]);
-        c[k]->projected = 1;
-    }
-    const int16_t fill = static_cast<int16_t>(std::clamp<int16_t>(g_Settings.shadingLevel, 0, kTopFillLevel));
-    int16_t mode = static_cast<int16_t>(1 << fill);
-    window->SwapFillMode(&mode);
-    const bool culling = g_PolygonRenderer.SetBackFaceCulling(false);
-    const bool hazed = c[0]->haze != 0;
-    const CornerPoint* triangles[2][3] = {{c[0], c[1], c[2]}, {c[0], c[2], c[3]}};
-    auto texel = [](int32_t word) { return static_cast<int16_t>(word & kTexWord); };
-    for (const auto& t : triangles) {
-        if (hazed) {
-            g_PolygonRenderer.BeginTexturedShaded(kHorizonTexture, kLandscapeRange);
-            for (const CornerPoint* v : t)
-                g_PolygonRenderer.AddCornerTexturedShaded(*v, texel(v->xKey), texel(v->zKey), v->haze);
-        } else {
-            g_PolygonRenderer.BeginTextured(kHorizonTexture);
-            for (const CornerPoint* v : t) g_PolygonRenderer.AddCornerTextured(*v, texel(v->xKey), texel(v->zKey));
-        }
-        g_PolygonRenderer.DrawPolygon();
-    }
-    g_PolygonRenderer.SetBackFaceCulling(culling);
-    window->SwapFillMode(&mode);
-}
-
-// --- The screen tints -----------------------------------------------------------------------
-
-bool LandscapeRenderer::ScreenTints() {
-    int16_t& a = tintCounters[0];
-    int16_t& b = tintCounters[1];
-    int16_t& c = tintCounters[2];
-    auto step = [](int16_t& v, bool up) { v = static_cast<int16_t>(std::clamp<int32_t>(v + (up ? 1 : -1), 0, kTintFull)); };
-    if (g_FlightModel.player != nullptr) {
-        step(a, playerCondition >= kConditionLow);
-        if (a == 0) {
-            if (playerTintFlag != 0) step(b, true);
-            else b = 0;
-        }
-    }
-    if (b != 0) c = 0;
-    else step(c, g_FrameRenderer.inCloud != 0);
-    tintMode = -1;
-    if (a == 0 && b == 0 && c == 0) return false;
-    int32_t mode = -1;
-    uint8_t level = 0;
-    const uint16_t options = g_Settings.optionSetB;
-    if (a != 0 && (options & kOptionTintA) != 0) {
-        mode = 0;
-        level = static_cast<uint8_t>(std::min<int16_t>(a, 255));
-    } else if (b != 0) {
-        mode = 1;
-        level = static_cast<uint8_t>(std::min<int16_t>(b, 255));
-    } else if (c != 0 && (options & kOptionTintC) != 0) {
-        mode = 2;
-        level = static_cast<uint8_t>(std::min<int16_t>(c, 255));
-    }
-    tintMode = static_cast<int8_t>(mode);
-    if (mode >= 0 && window != nullptr) {
-        window->SelectTint(mode);
-        window->SwapTintLevel(&level);
-    }
-    return true;
 }
 
 // --- Ground altitude -------------------------------------------------------------------

@@ -5,7 +5,8 @@
 // each further ring with cells twice as large, the finest level chosen by
 // the eye's height. Each cell is textured with the level image of its
 // square and fades into haze far away. It also answers the ground altitude
-// under a point from its altitude cache.
+// under a point from its altitude cache. What it reads of the mission and
+// of the player's aircraft its caller hands it with each frame.
 #pragma once
 #include <cstdint>
 
@@ -39,6 +40,17 @@ struct TexCorner {
     int16_t v;
 };
 
+// What the caller hands the renderer for a frame: the mission's sky (it
+// sets the cloud base) and what the screen tints read of the player's
+// aircraft and of the eye.
+struct LandscapeInputs {
+    int16_t skyCode = 0;          // the career's sky code
+    bool player = false;          // a player's aircraft is flown: tints A and B count
+    int32_t playerCondition = 0;  // tint A rises from 56, falls below
+    uint8_t playerTintFlag = 0;   // tint B rises while set (the flight model locked)
+    uint8_t inCloud = 0;          // tint C rises while the eye is inside the cloud layer
+};
+
 class LandscapeRenderer {
 public:
     // The work buffer holds the corner points of the worst frame: with the
@@ -58,7 +70,8 @@ public:
     static constexpr uint8_t kNorth = 1, kEast = 2, kSouth = 4, kWest = 8, kAllSides = 15;
 
     // --- Frame ---------------------------------------------------------------------------
-    void DrawLandscape(Window* target, const Matrix3* view, int32_t x, int32_t y, int32_t z, uint16_t heading);
+    void DrawLandscape(Window* target, const Matrix3* view, int32_t x, int32_t y, int32_t z, uint16_t heading,
+                       const LandscapeInputs& frameInputs);
     void SetupFrame();
     void EndFrame();
     void PrefetchLevels(Item* item, bool queueOnly);
@@ -73,9 +86,15 @@ public:
     static void SquareCorner(int level, int32_t x, int32_t z, int32_t& x0, int32_t& z0);
     // The level whose cells have this size; fatal at `line` otherwise.
     static int LevelOfCell(int32_t cell, int line);
+    // What a piece of cells lies on: the ground, the cloud layer's flat
+    // underside, or the cloud tops over their relief.
+    enum class Surface : uint8_t { kGround, kCloudUnder, kCloudTops };
     // Emits the cells of a piece of cols x rows cells of size `cell` whose
     // south-west corner is (x0, z0).
-    void EmitPiece(int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell, uint8_t edges);
+    void EmitPiece(int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell, uint8_t edges,
+                   Surface surface = Surface::kGround);
+    int32_t SurfaceAltitude(Surface surface, int32_t x, int32_t z);
+    void InsertNode(int16_t kind, int32_t depth, int32_t shift, CornerPoint* const corners[4], const uint8_t* image);
     // True when the quadrilateral of four view-space points at one shift
     // may be seen through the 90-degree view pyramid.
     static bool MayBeVisible(const CornerPoint* const p[4]);
@@ -92,6 +111,7 @@ public:
     static int Subdivisions(int32_t eyeHeight, int32_t nearest);
 
     // --- The draw tree's landscape kinds ----------------------------------------------------
+    int32_t ProjectCellCorners(CornerPoint* const* corners);
     void DrawCell(DrawNode* node);
     void DrawCloudUnderCell(DrawNode* node);
     void DrawHorizonNode(DrawNode* node);
@@ -104,8 +124,6 @@ public:
     // The cloud rings: the underside flat at the base, or the tops over the
     // relief (the caller raises the base for them).
     void DrawCloudRings(bool tops);
-    // Emits a piece of cloud cells as EmitPiece does the ground's.
-    void EmitCloudPiece(int32_t x0, int32_t z0, int32_t cols, int32_t rows, int32_t cell, uint8_t edges, bool tops);
     // The relief of the tops at a grid point, over the current base.
     int32_t CloudTopPoint(int32_t x, int32_t z) const;
     void DrawHorizon();
@@ -158,11 +176,7 @@ public:
     int32_t cloudHazeEnd = 0;
     int16_t tintCounters[3] = {};  // A, B, C
     int8_t tintMode = -1;          // the tint shown by the last frame, -1 none
-    // What tints A and B read of the player's aircraft (a condition value,
-    // below 56 falling) and of its flight model (a flag); the flight model
-    // will set them.
-    int32_t playerCondition = 0;
-    uint8_t playerTintFlag = 0;
+    LandscapeInputs inputs;  // the frame's, as handed to DrawLandscape
 };
 
 extern LandscapeRenderer g_LandscapeRenderer;

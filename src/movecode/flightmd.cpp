@@ -7,7 +7,6 @@
 #include "3d/3dcom.h"
 #include "3d/grndalt.h"
 #include "3d/items.h"
-#include "3d/landscap.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/acparts.h"
@@ -141,14 +140,14 @@ void FlightModel::InitFlightState(Aircraft* a) {
     for (int32_t& sum : a->accumulators) sum = 0;
 }
 
-void FlightModel::PublishTintInputs(const Aircraft* a) const {
+void FlightModel::PublishTintInputs(const Aircraft* a) {
     const uint32_t word = acpart::DamageWord(a->animData, AnimBlockSize(a->animData));
     int32_t condition = kWoundWeight * acpart::PartState(word, acpart::kPilot);
     for (int part = acpart::kFirstPart; part <= acpart::kLastPart; part += acpart::kPartStep)
         if (part != acpart::kPilot && acpart::HeavilyDamaged(acpart::PartState(word, part))) condition += kHeavyPartWeight;
-    g_LandscapeRenderer.playerCondition = condition;
+    tintCondition = condition;
     // A locked model (the pilot killed, the aircraft wrecked) reddens the view.
-    g_LandscapeRenderer.playerTintFlag = mode == kLocked ? 1 : 0;
+    tintFlag = mode == kLocked ? 1 : 0;
 }
 
 void FlightModel::Tick() {

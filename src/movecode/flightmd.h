@@ -43,7 +43,7 @@ public:
     // The world-tick hook.
     void Tick();
     // What the screen tints read of the player's aircraft and of this model.
-    void PublishTintInputs(const Aircraft* a) const;
+    void PublishTintInputs(const Aircraft* a);
     void PhysicsSteps(Aircraft* aircraft);
     // One full-model step of a computer aircraft.
     void StepAircraft(Aircraft* aircraft);
@@ -62,6 +62,10 @@ public:
     SectorGrid* grid = nullptr;
     uint8_t mode = kComputer;
     Aircraft* player = nullptr;
+    // The screen tints' inputs: the player's condition (from 56 the view
+    // darkens) and whether this model is locked (the view reddens).
+    int32_t tintCondition = 0;
+    uint8_t tintFlag = 0;
     int32_t restingHeight = 0;
     int32_t trimMoment = 0;
     int32_t lastLandingCheck = 0;

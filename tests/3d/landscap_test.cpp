@@ -15,10 +15,6 @@
 #include "3d/landscap.h"
 #include "3d/lstream.h"
 #include "H/settings.h"
-#include "bfields/career.h"
-#include "3d/3dcode.h"
-#include "3d/items.h"
-#include "movecode/flightmd.h"
 #include "support/fatal.h"
 
 namespace {
@@ -44,7 +40,6 @@ protected:
         r.CreateAltitudeCache();
         r.tree = tree.get();
         Buffer(LandscapeRenderer::kWorkPoints);
-        g_Career.live = CareerRecord{};
         g_Settings.detailSetC = 0;
         g_Settings.shadingLevel = 1;
         Look(0, 0);
@@ -108,9 +103,8 @@ TEST_F(RingTest, TheFirstLevelFollowsTheEyesHeight) {
     Look(0, 0x0800);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.y);
-        g_Career.live.Bytes().SetU16(career::kSkyCode, static_cast<uint16_t>(c.sky));
         tree->Reset();
-        r.DrawLandscape(nullptr, &eye, kX, c.y, kZ, 0);
+        r.DrawLandscape(nullptr, &eye, kX, c.y, kZ, 0, LandscapeInputs{c.sky});
         EXPECT_EQ(r.cloudBase, c.sky == 1 || c.sky == 3 ? 333332 : 166666);
         EXPECT_EQ(r.firstGroundLevel, c.ground);
         EXPECT_EQ(r.firstCloudLevel, c.cloud);
@@ -328,7 +322,7 @@ TEST_F(RingTest, TheCloudLayerFadesNearItAndHidesTheGroundInside) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.y);
         tree->Reset();
-        r.DrawLandscape(nullptr, &eye, kX, c.y, kZ, 0);
+        r.DrawLandscape(nullptr, &eye, kX, c.y, kZ, 0, LandscapeInputs{});
         EXPECT_EQ(r.cloudBase, kBase);  // restored after the tops
         EXPECT_EQ(r.fadeLevel, c.fade);
         EXPECT_EQ(r.insideCloud, c.inside);
@@ -345,7 +339,7 @@ TEST_F(RingTest, TheCloudLayerFadesNearItAndHidesTheGroundInside) {
     }
     // The underside lies flat at the base; the tops 6666 above it.
     tree->Reset();
-    r.DrawLandscape(nullptr, &eye, kX, kBase + 10, kZ, 0);
+    r.DrawLandscape(nullptr, &eye, kX, kBase + 10, kZ, 0, LandscapeInputs{});
     for (DrawNode* n : Nodes()) {
         if (n->kind != drawnode::kCloudUnder && n->kind != drawnode::kCloudTop) continue;
         const int32_t altitude = n->kind == drawnode::kCloudUnder ? kBase : kTops;
@@ -373,7 +367,6 @@ TEST_F(RingTest, BandsAreCutAtTheDropAltitudeByEyeHeight) {
 // it), C follows the frame's in-cloud flag while B is 0. Which tint shows
 // depends on bits 6 and 7 of option set B.
 TEST_F(RingTest, ScreenTintsRampByFrame) {
-    Aircraft player{};
     struct Step {
         bool player;
         int32_t condition;
@@ -402,10 +395,7 @@ TEST_F(RingTest, ScreenTintsRampByFrame) {
     t[0] = t[1] = t[2] = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.a << " " << s.b << " " << s.c);
-        g_FlightModel.player = s.player ? &player : nullptr;
-        r.playerCondition = s.condition;
-        r.playerTintFlag = s.flag;
-        g_FrameRenderer.inCloud = s.inCloud;
+        r.inputs = LandscapeInputs{0, s.player, s.condition, s.flag, s.inCloud};
         g_Settings.optionSetB = s.options;
         bool active = false;
         for (int k = 0; k < s.frames; ++k) active = r.ScreenTints();
@@ -415,12 +405,9 @@ TEST_F(RingTest, ScreenTintsRampByFrame) {
         EXPECT_EQ(active, s.active);
         EXPECT_EQ(r.tintMode, s.mode);
     }
-    g_FlightModel.player = nullptr;
-    g_FrameRenderer.inCloud = 0;
     g_Settings.optionSetB = 0;
     t[0] = t[1] = t[2] = 0;
-    r.playerCondition = 0;
-    r.playerTintFlag = 0;
+    r.inputs = LandscapeInputs{};
 }
 
 }  // namespace

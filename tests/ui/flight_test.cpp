@@ -209,12 +209,12 @@ TEST_F(FlightSheetTest, AHitPlayerSeesTheDamageTint) {
     ASSERT_NE(FlyQuick(0), nullptr);
     RunFrames(3);
     LandscapeRenderer& l = g_LandscapeRenderer;
-    EXPECT_LT(l.playerCondition, 56);
+    EXPECT_LT(g_FlightModel.tintCondition, 56);
     EXPECT_EQ(l.tintMode, -1);
     Aircraft* player = g_FlightModel.player;
     ASSERT_NE(player, nullptr);
     g_TransientManager.SetPartDamage(player, &Flight()->world, acpart::kPilot, 2, true);
-    EXPECT_GE(l.playerCondition, 56);
+    EXPECT_GE(g_FlightModel.tintCondition, 56);
     RunFrames(20);
     EXPECT_GT(l.tintCounters[0], 0);
     EXPECT_EQ(l.tintMode, 0);
@@ -222,7 +222,7 @@ TEST_F(FlightSheetTest, AHitPlayerSeesTheDamageTint) {
     g_TransientManager.SetPartDamage(player, &Flight()->world, acpart::kPilot, 0, true);
     g_FlightModel.SetMode(FlightModel::kLocked);
     RunFrames(60);
-    EXPECT_EQ(l.playerTintFlag, 1);
+    EXPECT_EQ(g_FlightModel.tintFlag, 1);
     EXPECT_EQ(l.tintCounters[0], 0);
     EXPECT_GT(l.tintCounters[1], 0);
     EXPECT_EQ(l.tintMode, 1);
