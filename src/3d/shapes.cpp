@@ -34,16 +34,42 @@ uint8_t g_starts[65536 / 8];
 
 void MarkStart(uint32_t at) { g_starts[at >> 3] = static_cast<uint8_t>(g_starts[at >> 3] | (1u << (at & 7))); }
 
+// The plain operand checks: what the operand at each offset names. A map
+// the instruction creates is also marked wanted in the image map cache.
+enum class Names : uint8_t { Nothing, Ref, Point, State, Map, WantedMap };
+struct OperandCheck {
+    Names what;
+    uint8_t at;
+};
+struct OperandChecks {
+    uint8_t opcode;
+    OperandCheck checks[2];
+};
+constexpr OperandChecks kOperandChecks[] = {
+    {1, {{Names::Ref, 0}}},
+    {4, {{Names::State, 0}, {Names::Map, 2}}},
+    {5, {{Names::Ref, 0}, {Names::Ref, 2}}},
+    {17, {{Names::Ref, 0}}},
+    {61, {{Names::WantedMap, 0}}},
+    {64, {{Names::Point, 0}}},
+    {79, {{Names::Point, 0}, {Names::Map, 6}}},
+    {90, {{Names::Point, 0}, {Names::Map, 2}}},
+    {92, {{Names::Map, 4}}},  // the two point bytes cannot pass 255
+    {94, {{Names::WantedMap, 2}, {Names::WantedMap, 0}}},
+    {97, {{Names::State, 0}}},
+    {99, {{Names::Point, 0}, {Names::Map, 6}}},
+};
+
 // The fix-up table: an action and the fixed operand length of each opcode.
 constexpr SM::FixupEntry Entry(int opcode, SM::FixupAction action = nullptr) {
     return {action, kShapeOpcodes[opcode].length};
 }
 
 constexpr SM::FixupEntry kFixups[kShapeOpcodeCount] = {
-    Entry(0),   Entry(1, &SM::RefsAt0),       Entry(2, &SM::PolygonTail), Entry(3),
-    Entry(4, &SM::SetColour),   Entry(5, &SM::Refs2), Entry(6),  Entry(7, &SM::IfCrossJump),
+    Entry(0),   Entry(1, &SM::CheckOperands),       Entry(2, &SM::PolygonTail), Entry(3),
+    Entry(4, &SM::CheckOperands),   Entry(5, &SM::CheckOperands), Entry(6),  Entry(7, &SM::IfCrossJump),
     Entry(8, &SM::JumpAtZero),  Entry(9),  Entry(10), Entry(11), Entry(12, &SM::GroupPart),
-    Entry(13, &SM::GotoJump),   Entry(14), Entry(15), Entry(16), Entry(17, &SM::RefsAt0),
+    Entry(13, &SM::GotoJump),   Entry(14), Entry(15), Entry(16), Entry(17, &SM::CheckOperands),
     Entry(18), Entry(19), Entry(20), Entry(21), Entry(22, &SM::PolygonTail), Entry(23), Entry(24),
     Entry(25, &SM::NPointsTail), Entry(26), Entry(27), Entry(28), Entry(29), Entry(30), Entry(31),
     Entry(32, &SM::Switch),     Entry(33), Entry(34, &SM::Point2x), Entry(35),
@@ -51,14 +77,14 @@ constexpr SM::FixupEntry kFixups[kShapeOpcodeCount] = {
     Entry(43), Entry(44, &SM::PolygonTail), Entry(45), Entry(46), Entry(47),
     Entry(48, &SM::RelPolygonTail), Entry(49), Entry(50), Entry(51), Entry(52), Entry(53), Entry(54),
     Entry(55), Entry(56, &SM::PolygonTail), Entry(57), Entry(58), Entry(59), Entry(60),
-    Entry(61, &SM::CreateIPoly), Entry(62), Entry(63), Entry(64, &SM::CopyIVert),
+    Entry(61, &SM::CheckOperands), Entry(62), Entry(63), Entry(64, &SM::CheckOperands),
     Entry(65, &SM::RelPolygonTail), Entry(66, &SM::RelPolygonTail), Entry(67, &SM::NSubsTable),
     Entry(68), Entry(69), Entry(70), Entry(71, &SM::NVecTail), Entry(72),
     Entry(73, &SM::NPoint2xTail), Entry(74), Entry(75), Entry(76), Entry(77, &SM::BitsOffJumps),
-    Entry(78), Entry(79, &SM::Sphere), Entry(80), Entry(81), Entry(82), Entry(83), Entry(84), Entry(85),
-    Entry(86, &SM::NTPointsTail), Entry(87), Entry(88), Entry(89), Entry(90, &SM::SmokeTrail),
-    Entry(91), Entry(92, &SM::Cylinder), Entry(93, &SM::JumpAtZero), Entry(94, &SM::CreateBumpPoly),
-    Entry(95), Entry(96), Entry(97, &SM::StateAt0), Entry(98), Entry(99, &SM::Sphere), Entry(100),
+    Entry(78), Entry(79, &SM::CheckOperands), Entry(80), Entry(81), Entry(82), Entry(83), Entry(84), Entry(85),
+    Entry(86, &SM::NTPointsTail), Entry(87), Entry(88), Entry(89), Entry(90, &SM::CheckOperands),
+    Entry(91), Entry(92, &SM::CheckOperands), Entry(93, &SM::JumpAtZero), Entry(94, &SM::CheckOperands),
+    Entry(95), Entry(96), Entry(97, &SM::CheckOperands), Entry(98), Entry(99, &SM::CheckOperands), Entry(100),
     Entry(101, &SM::Dial), Entry(102, &SM::CardInstrument), Entry(103),
     Entry(104, &SM::CardInstrument), Entry(105),
 };
@@ -362,31 +388,6 @@ uint32_t ShapeManager::GroupPart(uint8_t* op) {
     return 0;
 }
 
-uint32_t ShapeManager::CreateIPoly(uint8_t* op) {
-    CheckMap(SWord(op));
-    g_ImageMapCache.MarkWanted(SWord(op));
-    return 0;
-}
-
-uint32_t ShapeManager::CreateBumpPoly(uint8_t* op) {
-    CheckMap(SWord(op + 2));
-    CheckMap(SWord(op));
-    g_ImageMapCache.MarkWanted(SWord(op + 2));
-    g_ImageMapCache.MarkWanted(SWord(op));
-    return 0;
-}
-
-uint32_t ShapeManager::RefsAt0(uint8_t* op) {
-    CheckRef(Word(op));
-    return 0;
-}
-
-uint32_t ShapeManager::Refs2(uint8_t* op) {
-    CheckRef(Word(op));
-    CheckRef(Word(op + 2));
-    return 0;
-}
-
 // The point and its mirror at ((P + Q) mod 65536) >> 4.
 uint32_t ShapeManager::Point2x(uint8_t* op) {
     CheckRef(Word(op));
@@ -394,14 +395,24 @@ uint32_t ShapeManager::Point2x(uint8_t* op) {
     return 0;
 }
 
-uint32_t ShapeManager::SetColour(uint8_t* op) {
-    CheckState(Word(op));
-    CheckMap(SWord(op + 2));
-    return 0;
-}
-
-uint32_t ShapeManager::StateAt0(uint8_t* op) {
-    CheckState(Word(op));
+uint32_t ShapeManager::CheckOperands(uint8_t* op) {
+    const uint8_t opcode = op[-1] >> 1;
+    for (const OperandChecks& row : kOperandChecks) {
+        if (row.opcode != opcode) continue;
+        for (const OperandCheck& c : row.checks) {
+            switch (c.what) {
+                case Names::Nothing: break;
+                case Names::Ref: CheckRef(Word(op + c.at)); break;
+                case Names::Point: CheckPoint(Word(op + c.at)); break;
+                case Names::State: CheckState(Word(op + c.at)); break;
+                case Names::Map: CheckMap(SWord(op + c.at)); break;
+                case Names::WantedMap:
+                    CheckMap(SWord(op + c.at));
+                    g_ImageMapCache.MarkWanted(SWord(op + c.at));
+                    break;
+            }
+        }
+    }
     return 0;
 }
 
@@ -409,28 +420,6 @@ uint32_t ShapeManager::StateAt0(uint8_t* op) {
 // instruction like any other.
 uint32_t ShapeManager::Switch(uint8_t* op) {
     CheckTarget(OffsetOf(op) + 2 * Word(op));
-    return 0;
-}
-
-uint32_t ShapeManager::CopyIVert(uint8_t* op) {
-    CheckPoint(Word(op));
-    return 0;
-}
-
-uint32_t ShapeManager::Sphere(uint8_t* op) {
-    CheckPoint(Word(op));
-    CheckMap(SWord(op + 6));
-    return 0;
-}
-
-uint32_t ShapeManager::Cylinder(uint8_t* op) {
-    CheckMap(SWord(op + 4));  // the two point bytes cannot pass 255
-    return 0;
-}
-
-uint32_t ShapeManager::SmokeTrail(uint8_t* op) {
-    CheckPoint(Word(op));
-    CheckMap(SWord(op + 2));
     return 0;
 }
 

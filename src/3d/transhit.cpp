@@ -88,7 +88,7 @@ constexpr int32_t kBadDamageTune = 0x731F;
 constexpr int32_t kDamageTune = 0x7303;
 
 uint16_t R() { return g_Maths.Random(); }
-int32_t Scaled(int32_t n, unsigned shift) { return static_cast<int32_t>((int64_t{R()} * n) >> shift); }
+int32_t Scaled(int32_t n, unsigned shift) { return g_Maths.RandomScaled(n, shift); }
 
 void Sample(int32_t sample, const Item* at, int32_t volume = kFullVolume) {
     g_SoundManager.PlaySample(sample, at, volume);
@@ -499,24 +499,9 @@ namespace {
 alignas(TransientItem) unsigned char g_temporaryBytes[sizeof(TransientItem)];
 
 TransientItem* Temporary(const ShapeItem* item, const int32_t* position) {
-    auto* t = new (g_temporaryBytes) TransientItem;
+    TransientItem* t = ConstructTransient(g_temporaryBytes);
     --g_TransientItemCount;
-    t->SetUid(0);
-    t->animData = nullptr;
-    t->sectorLink = nullptr;
     t->shape = kTemporaryShape;
-    t->heading = t->pitch = t->roll = 0;
-    t->vx = t->vy = t->vz = 0;
-    t->horizontalSpeed = t->speed = 0;
-    t->mobileLink = nullptr;
-    t->waypoint = nullptr;
-    t->movecode = 0;
-    t->launcher = nullptr;
-    t->followed = nullptr;
-    t->lifetime = 0;
-    t->transientLink = nullptr;
-    t->killLink = nullptr;
-    t->parameter = 0;
     t->x = position != nullptr ? position[0] : item->x;
     t->y = position != nullptr ? position[1] : item->y;
     t->z = position != nullptr ? position[2] : item->z;

@@ -68,9 +68,27 @@ int32_t SlotIndex(const void* record) {
     return static_cast<int32_t>((p - first) / sizeof(Slot));
 }
 
-// A fresh record with every field of every level cleared.
-TransientItem* Construct(void* slot) {
-    auto* t = new (slot) TransientItem;
+
+// The attitude, velocity and speeds of a source, as far as its class has them.
+void CopyMotion(TransientItem* t, const ShapeItem* source) {
+    const uint8_t code = source->TypeCode();
+    if (code == item_type::kWaypoint) return;
+    if (code >= item_type::kHeadingItem) t->heading = static_cast<const HeadingItem*>(source)->heading;
+    if (code >= item_type::kPitchItem) t->pitch = static_cast<const PitchItem*>(source)->pitch;
+    if (code >= item_type::kAttitudeItem) t->roll = static_cast<const AttitudeItem*>(source)->roll;
+    if (code < item_type::kMovingItem) return;
+    const auto* m = static_cast<const MovingItem*>(source);
+    t->vx = m->vx;
+    t->vy = m->vy;
+    t->vz = m->vz;
+    t->horizontalSpeed = m->horizontalSpeed;
+    t->speed = m->speed;
+}
+
+}  // namespace
+
+TransientItem* ConstructTransient(void* place) {
+    auto* t = new (place) TransientItem;
     t->SetUid(0);
     t->x = t->y = t->z = 0;
     t->animData = nullptr;
@@ -91,24 +109,6 @@ TransientItem* Construct(void* slot) {
     t->parameter = 0;
     return t;
 }
-
-// The attitude, velocity and speeds of a source, as far as its class has them.
-void CopyMotion(TransientItem* t, const ShapeItem* source) {
-    const uint8_t code = source->TypeCode();
-    if (code == item_type::kWaypoint) return;
-    if (code >= item_type::kHeadingItem) t->heading = static_cast<const HeadingItem*>(source)->heading;
-    if (code >= item_type::kPitchItem) t->pitch = static_cast<const PitchItem*>(source)->pitch;
-    if (code >= item_type::kAttitudeItem) t->roll = static_cast<const AttitudeItem*>(source)->roll;
-    if (code < item_type::kMovingItem) return;
-    const auto* m = static_cast<const MovingItem*>(source);
-    t->vx = m->vx;
-    t->vy = m->vy;
-    t->vz = m->vz;
-    t->horizontalSpeed = m->horizontalSpeed;
-    t->speed = m->speed;
-}
-
-}  // namespace
 
 // --- Lifecycle -------------------------------------------------------------------------
 
@@ -139,7 +139,7 @@ TransientItem* TransientManager::NewRecord(Item* source, int16_t shape, int32_t 
     void* slot = TakeSlot();
     if (slot == nullptr) return nullptr;
     ++slotsInUse;
-    TransientItem* t = Construct(slot);
+    TransientItem* t = ConstructTransient(slot);
     ++liveCount;
     t->launcher = source;
     t->x = source->x;
@@ -366,7 +366,7 @@ constexpr uint32_t kStateCopy = 6;
 
 uint16_t R() { return g_Maths.Random(); }
 // r x n >> shift.
-int32_t Scaled(int32_t n, unsigned shift) { return static_cast<int32_t>((int64_t{R()} * n) >> shift); }
+int32_t Scaled(int32_t n, unsigned shift) { return g_Maths.RandomScaled(n, shift); }
 
 const SpawnRow& Row(Spawn kind) { return SpawnRowOf(kind); }
 

@@ -26,6 +26,10 @@ class Aircraft;
 // construction, lowered by every kill, cleared by TransientManager::Reset.
 extern int32_t g_TransientItemCount;
 
+// A transient record built at `place` with every field of every level
+// cleared (its construction counts as any other).
+TransientItem* ConstructTransient(void* place);
+
 class TransientManager {
 public:
     static constexpr int kPoolSlots = 2048;

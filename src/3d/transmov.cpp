@@ -84,7 +84,7 @@ constexpr uint8_t kStopped = 1;
 constexpr uint8_t kEndCrashed = 6;
 
 uint16_t R() { return g_Maths.Random(); }
-int32_t Scaled(int32_t n, unsigned shift) { return static_cast<int32_t>((int64_t{R()} * n) >> shift); }
+int32_t Scaled(int32_t n, unsigned shift) { return g_Maths.RandomScaled(n, shift); }
 
 TransientItem* T(MobileItem* item) { return static_cast<TransientItem*>(item); }
 TransientManager& M() { return g_TransientManager; }

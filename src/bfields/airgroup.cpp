@@ -155,14 +155,6 @@ T* LastOf(T* first, Next next) {
     return last;
 }
 
-// The world position of an item the loader measures from.
-void PositionOf(Item* item, int32_t* x, int32_t* y, int32_t* z) {
-    if (item->TypeCode() == item_type::kWaypoint) return WaypointPosition(static_cast<Waypoint*>(item), x, y, z);
-    *x = item->x;
-    *y = item->y;
-    *z = item->z;
-}
-
 // The take-off attitude of an aircraft standing on the ground, at rest. A
 // wingman's pilot set-up has already handed it to the flight model at its
 // flying speed (the player's too), so the flight model's own speeds are
@@ -334,6 +326,7 @@ void BattleField::LogAirGroup(Aircraft* leader, int32_t count, bool squadron) {
 
 bool BattleField::ReadAircraft(BfCursor& at, uint8_t selector, Aircraft* a, CrewRecord* crew,
                                uint16_t* elementLeader) {
+    ClearAircraft(a, flightLog);
     NestingGuard guard(*this);
     AircraftDef def;
     def.type = GetGlobal(kGlobalAircraftType);
@@ -467,7 +460,6 @@ void BattleField::ReadCrew(BfCursor& at, uint8_t selector, CrewRecord* crew) {
 Aircraft* BattleField::MakeAirLeader(BfCursor& at, const AirGroupDef& group) {
     Held<Aircraft> held(new Aircraft);
     Aircraft* a = held.get();
-    ClearAircraft(a, flightLog);
     CrewRecord crew;
     uint16_t followed = kNoUid;
     if (ReadAircraft(at, 0, a, &crew, &followed)) {
@@ -505,7 +497,7 @@ void BattleField::EstimateFuel(Aircraft* a) {
     Item* ref = a->reference;
     if (ref == nullptr || ref == kUnresolvedLink) return;
     int32_t x, y, z;
-    PositionOf(ref, &x, &y, &z);
+    LoadedPositionOf(ref, &x, &y, &z);
     RangeAndBearing(a, x, y, z);
     uint32_t t = static_cast<uint32_t>(g_Steering.range) * 10 / type->cruiseSpeed;
     if (t < kLongestEstimate) a->fuel = wrap::Sub32(a->fuel, static_cast<int32_t>(t * type->cruiseFuelFlow));
@@ -514,7 +506,6 @@ void BattleField::EstimateFuel(Aircraft* a) {
 Aircraft* BattleField::MakeWingman(BfCursor& at, uint8_t selector, Aircraft* previous, const AirGroupDef& group) {
     Held<Aircraft> held(new Aircraft);
     Aircraft* a = held.get();
-    ClearAircraft(a, flightLog);
     CrewRecord crew;
     uint16_t ignored = kNoUid;
     ReadAircraft(at, selector, a, &crew, &ignored);
@@ -532,7 +523,6 @@ Aircraft* BattleField::MakeElementLeader(BfCursor& at, uint8_t selector, Aircraf
                                          const AirGroupDef& group) {
     Held<Aircraft> held(new Aircraft);
     Aircraft* a = held.get();
-    ClearAircraft(a, flightLog);
     CrewRecord crew;
     uint16_t ignored = kNoUid;
     ReadAircraft(at, selector, a, &crew, &ignored);

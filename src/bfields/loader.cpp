@@ -42,18 +42,6 @@ inline constexpr int32_t kSteerPercentLimit = 1000000;
 inline constexpr int32_t kHalvingLimit = 65536;
 inline constexpr uint16_t kStraightUp = 0x4000;
 
-// The world position of a loaded item: a route point's is resolved through
-// the points it is relative to.
-void PositionOf(Item* item, int32_t* x, int32_t* y, int32_t* z) {
-    if (item->TypeCode() == item_type::kWaypoint) {
-        WaypointPosition(static_cast<Waypoint*>(item), x, y, z);
-        return;
-    }
-    *x = item->x;
-    *y = item->y;
-    *z = item->z;
-}
-
 bool HasAngles(const Item* item) { return item->TypeCode() >= item_type::kPitchItem; }
 
 int32_t Percent(int32_t distance, int32_t percent, int32_t limit) {
@@ -72,11 +60,29 @@ int Halve(int32_t* d) {
     return 15 - k;
 }
 
+// The position is the item's, measured from it.
+void MeasureFrom(PositionSpec* where, uint16_t uid, Item* item) {
+    where->refUid = uid;
+    where->ref = item;
+    LoadedPositionOf(item, &where->x, &where->y, &where->z);
+    where->known = PositionSpec::kAllKnown;
+}
+
 int32_t Product(int32_t d, int16_t sine, int shift) {
     return static_cast<int32_t>(static_cast<uint32_t>(wrap::Sar64(int64_t{d} * sine, static_cast<unsigned>(shift))));
 }
 
 }  // namespace
+
+void LoadedPositionOf(Item* item, int32_t* x, int32_t* y, int32_t* z) {
+    if (item->TypeCode() == item_type::kWaypoint) {
+        WaypointPosition(static_cast<Waypoint*>(item), x, y, z);
+        return;
+    }
+    *x = item->x;
+    *y = item->y;
+    *z = item->z;
+}
 
 // --- Operands ----------------------------------------------------------------------------------
 
@@ -113,13 +119,12 @@ void BattleField::ReadPosition(BfCursor& at, PositionSpec* where, uint8_t select
         case sym::kRef:
         case sym::kRef63: {
             uint16_t uid = ReadUid(at, selector);
-            where->refUid = uid;
             Item* item = ItemByUID(uid);
-            where->ref = item;
             if (item != nullptr) {
-                PositionOf(item, &where->x, &where->y, &where->z);
-                where->known = PositionSpec::kAllKnown;
+                MeasureFrom(where, uid, item);
             } else {
+                where->refUid = uid;
+                where->ref = nullptr;
                 where->x = where->y = where->z = 0;
                 where->known = 0;
             }
@@ -152,12 +157,7 @@ void BattleField::ReadRel(BfCursor& at, PositionSpec* where, uint8_t selector) {
             auto* a = static_cast<PitchItem*>(item);
             heading = static_cast<uint16_t>(heading + a->heading);
             pitch = static_cast<uint16_t>(pitch + a->pitch);
-            if (where->known == 0 && where->refUid == kNoUid) {
-                where->refUid = uid;
-                where->ref = item;
-                PositionOf(item, &where->x, &where->y, &where->z);
-                where->known = PositionSpec::kAllKnown;
-            }
+            if (where->known == 0 && where->refUid == kNoUid) MeasureFrom(where, uid, item);
             break;
         }
         case sym::kX: where->x = wrap::Add32(where->x, Evaluate(at, selector)); break;
@@ -212,7 +212,7 @@ RangeAngles BattleField::ReadIntercept(BfCursor& at, uint8_t selector) {
             e.refUid = ReadUid(at, selector);
             e.ref = ItemByUID(e.refUid);
             if (e.ref != nullptr) {
-                PositionOf(e.ref, &e.x, &e.y, &e.z);
+                LoadedPositionOf(e.ref, &e.x, &e.y, &e.z);
                 e.known = PositionSpec::kAllKnown;
             }
             break;

@@ -170,6 +170,10 @@ struct BfCursor {
     void Skip(uint32_t n);
 };
 
+// The world position of a loaded item that the loader measures from: a
+// route point's is resolved through the points it is relative to.
+void LoadedPositionOf(Item* item, int32_t* x, int32_t* y, int32_t* z);
+
 // A position while it is read: coordinates in centimetres (y up), the
 // item it is relative to, and which coordinates are known.
 struct PositionSpec {
@@ -296,8 +300,8 @@ public:
     void LogAirGroup(Aircraft* leader, int32_t count, bool squadron);
     void EstimateFuel(Aircraft* aircraft);
     void FinishMember(Held<Aircraft>& held, const AirGroupDef& group, const CrewRecord& crew, uint8_t position);
-    // Reads one aircraft's block; true when it names an element leader to
-    // follow (its UID in *elementLeader).
+    // Reads one aircraft's block into the aircraft, cleared first; true when
+    // it names an element leader to follow (its UID in *elementLeader).
     bool ReadAircraft(BfCursor& at, uint8_t selector, Aircraft* aircraft, CrewRecord* crew, uint16_t* elementLeader);
     void ReadParamBlock(BfCursor& at, uint8_t selector, AircraftDef* def, CrewRecord* crew);
     void ReadCrew(BfCursor& at, uint8_t selector, CrewRecord* crew);

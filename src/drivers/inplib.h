@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "H/codelib.h"
+#include "drivers/libhead.h"
 #include "input/analpub.h"
 
 // The seven entries; the head block jumps to them.
@@ -22,48 +23,22 @@ bool ReadItems(DeviceSlot* slot, uint8_t* dosBuffer, AnalogueManager* manager, u
                KeyEventSink* sink);
 }
 
-// The head block: each jump slot is E9 and a displacement from its end,
-// then the filler 8D 40 00; ReadItems sits behind a 16-byte wrapper that
-// keeps the stack aligned around a call. The code starts with 00 C3.
-asm(R"(
-    .pushsection .mervo.head, "ax", @progbits
-    .ascii "MERVOLIBHEADCODE"
-    .byte 0x00, 0xC3, 0x8B, 0xC0
-    .byte 0xE9
-    .long InitDevice - . - 4
-    .byte 0x8D, 0x40, 0x00
-    .byte 0xE9
-    .long CheckDevice - . - 4
-    .byte 0x8D, 0x40, 0x00
-    .byte 0xE9
-    .long CloseDevice - . - 4
-    .byte 0x8D, 0x40, 0x00
-    .byte 0xE9
-    .long ConfigureItems - . - 4
-    .byte 0x8D, 0x40, 0x00
-    .byte 0xE9
-    .long ReadCalibrate - . - 4
-    .byte 0x8D, 0x40, 0x00
-    .byte 0xE9
-    .long ReadDetect - . - 4
-    .byte 0x8D, 0x40, 0x00
-    .byte 0x48, 0x83, 0xEC, 0x08
-    .byte 0xE8
-    .long ReadItems - . - 4
-    .byte 0x48, 0x83, 0xC4, 0x08, 0xC3, 0x66, 0x90
-    .ascii "MERVOLIBREALCODE"
-    .popsection
-    .pushsection .mervo.code, "ax", @progbits
-    .byte 0x00, 0xC3
-    .popsection
-    .pushsection .mervo.exit, "a", @progbits
-    .ascii "MERVOLIBEXITOVER"
-    .popsection
-)");
+// The head block; ReadItems sits behind a 16-byte wrapper that keeps the
+// stack aligned around a call.
+asm(LIBRARY_HEAD_START
+    LIBRARY_JUMP(InitDevice)
+    LIBRARY_JUMP(CheckDevice)
+    LIBRARY_JUMP(CloseDevice)
+    LIBRARY_JUMP(ConfigureItems)
+    LIBRARY_JUMP(ReadCalibrate)
+    LIBRARY_JUMP(ReadDetect)
+    "    .byte 0x48, 0x83, 0xEC, 0x08\n"
+    "    .byte 0xE8\n"
+    "    .long ReadItems - . - 4\n"
+    "    .byte 0x48, 0x83, 0xC4, 0x08, 0xC3, 0x66, 0x90\n"
+    LIBRARY_HEAD_END);
 
-// The keycode, behind the EXITOVER marker.
-__attribute__((section(".mervo.keycode"), used)) static const codelib::Keycode kKeycode =
-    codelib::kInputKeycode;
+LIBRARY_KEYCODE(codelib::kInputKeycode);
 
 namespace inplib {
 

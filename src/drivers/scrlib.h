@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "H/codelib.h"
+#include "drivers/libhead.h"
 #include "graphics/wrapper.h"
 
 // The six entries; the head block jumps to them.
@@ -20,46 +21,19 @@ int32_t PlotPixel(ScreenRecord* s, uint32_t x, uint32_t y, uint32_t colour);
 bool CopyLastPage(ScreenRecord* s, uint8_t* destination, int32_t bytesPerRow, int32_t rows);
 }
 
-// The head block: each jump slot is E9 and a displacement from its end,
-// then the filler 8D 40 00; PlotPixel first clears the upper 16 bits of x
-// and y. The code starts with 00 C3.
-asm(R"(
-    .pushsection .mervo.head, "ax", @progbits
-    .ascii "MERVOLIBHEADCODE"
-    .byte 0x00, 0xC3, 0x8B, 0xC0
-    .byte 0xE9
-    .long CloseScreen - . - 4
-    .byte 0x8D, 0x40, 0x00
-    .byte 0xE9
-    .long OpenScreen - . - 4
-    .byte 0x8D, 0x40, 0x00
-    .byte 0xE9
-    .long ShowPage - . - 4
-    .byte 0x8D, 0x40, 0x00
-    .byte 0xE9
-    .long SetPalette - . - 4
-    .byte 0x8D, 0x40, 0x00
-    .byte 0x81, 0xE6, 0xFF, 0xFF, 0x00, 0x00
-    .byte 0x81, 0xE2, 0xFF, 0xFF, 0x00, 0x00
-    .byte 0xE9
-    .long PlotPixel - . - 4
-    .byte 0x8D, 0x40, 0x00
-    .byte 0xE9
-    .long CopyLastPage - . - 4
-    .byte 0x8D, 0x40, 0x00
-    .ascii "MERVOLIBREALCODE"
-    .popsection
-    .pushsection .mervo.code, "ax", @progbits
-    .byte 0x00, 0xC3
-    .popsection
-    .pushsection .mervo.exit, "a", @progbits
-    .ascii "MERVOLIBEXITOVER"
-    .popsection
-)");
+// The head block; PlotPixel first clears the upper 16 bits of x and y.
+asm(LIBRARY_HEAD_START
+    LIBRARY_JUMP(CloseScreen)
+    LIBRARY_JUMP(OpenScreen)
+    LIBRARY_JUMP(ShowPage)
+    LIBRARY_JUMP(SetPalette)
+    "    .byte 0x81, 0xE6, 0xFF, 0xFF, 0x00, 0x00\n"
+    "    .byte 0x81, 0xE2, 0xFF, 0xFF, 0x00, 0x00\n"
+    LIBRARY_JUMP(PlotPixel)
+    LIBRARY_JUMP(CopyLastPage)
+    LIBRARY_HEAD_END);
 
-// The keycode, behind the EXITOVER marker.
-__attribute__((section(".mervo.keycode"), used)) static const codelib::Keycode kKeycode =
-    codelib::kScreenKeycode;
+LIBRARY_KEYCODE(codelib::kScreenKeycode);
 
 namespace scrlib {
 
@@ -142,6 +116,11 @@ inline int32_t Exchange(uint8_t* p, uint32_t colour) {
     uint8_t old = *p;
     *p = static_cast<uint8_t>(colour);
     return old;
+}
+
+// Pixel (x, y) of a linear page: returns what was there and stores the colour.
+inline int32_t ExchangeAt(ScreenRecord* s, uint8_t* page, uint32_t x, uint32_t y, uint32_t colour) {
+    return Exchange(page + y * static_cast<uint32_t>(s->Pitch) + x * static_cast<uint32_t>(s->BytesPerPixel), colour);
 }
 
 // The BIOS refused the mode: no method is left behind, so the screen

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "H/bytes.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/keyboard.h"
@@ -83,17 +84,10 @@ bool g_routineInstalled = false;
 uint8_t g_routineImage[kRoutineBytes];
 platform::RealModeAddress g_deviceHeader;
 
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<uint32_t>(p[3]) << 24);
-}
+using bytes::Get16;
+using bytes::Get32;
+using bytes::Put16;
+using bytes::Put32;
 
 bool TextMode() { return g_ScreenRecord == nullptr || g_ScreenRecord->RestoreAx == 0; }
 
@@ -467,12 +461,7 @@ uint8_t* FileManager::ReadCdBlock(uint16_t fileNumber, uint32_t length, uint32_t
             cdTarget = 0;
             return buffer;
         }
-        cdReadPosition = static_cast<int32_t>(cdReadPosition + kStreamStep);
-        void* scratch = ::operator new(kSkipRead);
-        if (scratch == nullptr) FatalMessage(kWhere, fatal_text::kSkipReadMemory);
-        Seek(cdCurrent.stream, static_cast<uint32_t>(cdReadPosition));
-        Read(cdCurrent.stream, scratch, kSkipRead);
-        ::operator delete(scratch);
+        CdSkipAhead();
         return nullptr;
     }
     cdTarget = offset | kTargetRecorded;

@@ -155,6 +155,23 @@ WorldTickSteps* SetWorldTickSteps(WorldTickSteps* steps) {
 
 WorldTickSteps& TheWorldTickSteps() { return *g_Steps; }
 
+void FrameTimer::WaitUntilElapsed(uint32_t ticks, const std::function<void()>& idle) {
+    platform::Machine& m = platform::TheMachine();
+    uint32_t seen = tickCount;
+    platform::Nanos lastTick = m.Now();
+    while (Elapsed() < ticks) {
+        idle();
+        const platform::Nanos before = m.Now();
+        m.Wait();
+        if (tickCount != seen) {
+            seen = tickCount;
+            lastTick = m.Now();
+            continue;
+        }
+        if (m.PoweredOff() || m.Now() == before || m.Now() - lastTick > platform::kSecond) break;
+    }
+}
+
 void PollWorldTick() {
     FrameTimer& t = g_FrameTimer;
     if (t.pauseFlag != 0 || t.accelerateFlag != 0) return;

@@ -5,6 +5,7 @@
 // per 3 timer ticks (30 ms), also while a long frame is being drawn.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 class FrameTimer {
 public:
@@ -29,6 +30,11 @@ public:
     // mission's day window in seconds (the sun rises at the first and sets
     // at the second), sunDepth the third sun value of the mission.
     void UpdateSun(int32_t dayStart, int32_t dayEnd, int32_t sunDepth);
+    // Waits on the machine until `ticks` have passed since the frame base,
+    // calling `idle` before each wait. A machine whose timer does not run
+    // ends the wait after a second without a tick, one that is powered off
+    // or whose clock stands still at once.
+    void WaitUntilElapsed(uint32_t ticks, const std::function<void()>& idle);
 
     bool Backlog() const { return (dueWord & kBacklog) != 0; }
     int DueCount() const;          // the due count as a signed number

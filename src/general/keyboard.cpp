@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "H/bytes.h"
 #include "files/fileblk.h"
 #include "general/doserror.h"
 #include "platform/machine.h"
@@ -37,11 +38,8 @@ constexpr uint32_t kHeaderPrevious = 8;
 
 using KH = KeyboardHandler;
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
+using bytes::Get16;
+using bytes::Put16;
 bool TestBit(const uint8_t* bits, int n) { return (bits[n >> 3] >> (n & 7)) & 1; }
 void SetBit(uint8_t* bits, int n) { bits[n >> 3] = static_cast<uint8_t>(bits[n >> 3] | (1u << (n & 7))); }
 void ClearBit(uint8_t* bits, int n) { bits[n >> 3] = static_cast<uint8_t>(bits[n >> 3] & ~(1u << (n & 7))); }

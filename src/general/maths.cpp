@@ -495,6 +495,10 @@ int32_t Maths::RandomBelow(int32_t n) {
     return static_cast<int32_t>(wrap::Sar64(r * n, 16));
 }
 
+int32_t Maths::RandomScaled(int32_t n, unsigned shift) {
+    return static_cast<int32_t>((int64_t{Random()} * n) >> shift);
+}
+
 void Maths::RandomCursor(int& first, int& second) {
     first = g_i;
     second = g_j;

@@ -101,6 +101,8 @@ public:
     uint16_t Random();
     // A random number from 0 to n - 1: (random x n) >> 16.
     int32_t RandomBelow(int32_t n);
+    // A draw scaled by a multiply and a shift: (random x n) >> shift.
+    int32_t RandomScaled(int32_t n, unsigned shift);
     static uint16_t RandomWord(int index);
     static void SetRandomWord(int index, uint16_t value);
     // The two table positions the next draw adds (tests that set up the

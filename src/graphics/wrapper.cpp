@@ -348,21 +348,10 @@ void Exchange(PointerPage& a, PointerPage& b) { std::swap(a.save, b.save); }
 // was switched off never gets there, so the wait also ends after a second
 // without a tick.
 void WaitForFrameTime(ScreenRecord& s) {
-    platform::Machine& m = platform::TheMachine();
-    uint32_t ticks = g_FrameTimer.tickCount;
-    platform::Nanos lastTick = m.Now();
-    while (g_FrameTimer.Elapsed() < kPresentTicks) {
+    g_FrameTimer.WaitUntilElapsed(kPresentTicks, [&s] {
         if (s.videoHandle != nullptr) screenhooks::VideoIdle(s.videoHandle);
         screenhooks::UpdateMousePointer();
-        const platform::Nanos before = m.Now();
-        m.Wait();
-        if (g_FrameTimer.tickCount != ticks) {
-            ticks = g_FrameTimer.tickCount;
-            lastTick = m.Now();
-            continue;
-        }
-        if (m.PoweredOff() || m.Now() == before || m.Now() - lastTick > platform::kSecond) break;
-    }
+    });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "H/bytes.h"
 #include "H/codelib.h"
 #include "H/polyren.h"
 #include "general/doserror.h"
@@ -48,8 +49,8 @@ constexpr uint16_t kUnknownSize = 65535;
 constexpr int32_t kVgaWidth = 320;
 constexpr int32_t kChunkyRows = 200;      // mode 13h shows 200 rows
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | (static_cast<uint32_t>(Get16(p + 2)) << 16); }
+using bytes::Get16;
+using bytes::Get32;
 
 uint16_t Segment(const uint8_t* linear) {
     return static_cast<uint16_t>((linear - platform::TheMachine().Conventional()) >> 4);

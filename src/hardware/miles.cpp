@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "H/bytes.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
@@ -57,7 +58,7 @@ uint8_t ClassOf(int slot) {
     return kOneOffTune;
 }
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using bytes::Get16;
 
 [[noreturn]] void KitFailure() { FatalMessage(kWhere, "%s", AIL_last_error()); }
 

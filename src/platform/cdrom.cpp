@@ -8,6 +8,7 @@
 #include <set>
 #include <system_error>
 
+#include "H/bytes.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -32,19 +33,12 @@ constexpr uint16_t kIso9660 = 1;
 // The recording date of every directory entry: 9 January 1997, noon.
 constexpr uint8_t kRecorded[7] = {97, 1, 9, 12, 0, 0, 0};
 
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using bytes::Get16;
+using bytes::Get32;
+using bytes::Put16;
+using bytes::Put32;
 void Put32Big(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[3 - i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<uint32_t>(p[3]) << 24);
 }
 uint32_t FarLinear(const uint8_t* p) {  // offset, then segment
     return (static_cast<uint32_t>(Get16(p + 2)) << 4) + Get16(p);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "H/bytes.h"
 #include "platform/cdrom.h"
 #include "platform/machine.h"
 
@@ -122,14 +123,9 @@ std::tm HostModified(const fs::path& p) {
     return t;
 }
 
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using bytes::Get16;
+using bytes::Put16;
+using bytes::Put32;
 
 // --- Text mode: the runtime's translation of line ends ---------------------------
 

@@ -3,6 +3,7 @@
 #include "platform/machine.h"
 #include "platform/soundhw.h"
 
+#include "H/bytes.h"
 #include "platform/cdrom.h"
 #include "platform/dos.h"
 
@@ -38,11 +39,8 @@ int64_t HostNanos() {
         .count();
 }
 
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using bytes::Get16;
+using bytes::Put16;
 
 }  // namespace
 

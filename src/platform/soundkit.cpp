@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "H/bytes.h"
 #include "platform/dos.h"
 #include "platform/kitstate.h"
 #include "platform/soundhw.h"
@@ -165,10 +166,8 @@ bool Error(const char* text) {
     return false;
 }
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-    return Get16(p) | (static_cast<uint32_t>(Get16(p + 2)) << 16);
-}
+using bytes::Get16;
+using bytes::Get32;
 
 // --- Files ------------------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "H/bytes.h"
+
 namespace platform {
 namespace {
 
@@ -12,9 +14,9 @@ constexpr char kVoiceMagic[] = "Creative Voice File\x1A";
 constexpr size_t kVoiceMagicLength = 20;
 constexpr uint16_t kWavePcm = 1;
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using bytes::Get16;
+using bytes::Get32;
 uint32_t Get24(const uint8_t* p) { return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16); }
-uint32_t Get32(const uint8_t* p) { return Get24(p) | (static_cast<uint32_t>(p[3]) << 24); }
 
 // Appends PCM of `bits` per sample and `channels` to the decoded sound,
 // converting the channel count to the sound's own.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "H/bytes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "files/fileman.h"
@@ -87,7 +88,7 @@ constexpr int kRuleEvery = 2;              // FillSnip2, FillSnip3, FillSnipN
 std::optional<TextManager> g_Instance;
 TextPage g_Pages[kTextPages];
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using bytes::Get16;
 
 [[noreturn]] void Fail(int line) { FatalLine(kWhere, line); }
 

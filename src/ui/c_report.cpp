@@ -199,7 +199,51 @@ void ApplyFlightResults(CombatReportSheet* report) {
     }
 }
 
-CombatReportSheet::CombatReportSheet() {
+// --- The framed report sheet ------------------------------------------------------------
+
+FramedReportSheet::FramedReportSheet(FrameFactory frame, SheetFactory panel)
+    : frameFactory(frame), panelFactory(panel) {
+    Sheet::OnChildClosed = static_cast<SheetRoutine>(&FramedReportSheet::OnChildClosed);
+}
+
+void FramedReportSheet::OpenFirstFrame() {
+    window = static_cast<Window*>(g_ScreenRecord);
+    openFrame = frameFactory(kFramePlace, window, &state);
+    ChildSheet(openFrame);
+}
+
+void FramedReportSheet::OpenFrame(Sheet* frame) {
+    openFrame = frame;
+    if (companion != nullptr && firstChild != nullptr) NextChildSheet(frame);
+    else ChildSheet(frame);
+}
+
+bool FramedReportSheet::ShowCompanion(Sheet* panel) {
+    return QueueCompanion(this, panel, companionWindow, firstChild != nullptr, companion);
+}
+
+void FramedReportSheet::OnChildClosed(Sheet* closed) {
+    if (closed == openFrame) {
+        const uint8_t value = state;
+        openFrame = nullptr;
+        if (value < kOpenPanel) lastState = value;
+        if (value == kContinue && Continue()) return;
+        if (value == kOpenPanel) OpenFrame(frameFactory(kFramePlace, window, &state));
+    }
+    if (closed == companion) CompanionClosed(this);
+}
+
+int32_t FramedReportSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
+    auto* s = static_cast<FramedReportSheet*>(sheet);
+    if (StepCompanion(s, s->state == kOpenPanel ? s->panelFactory : nullptr)) s->state = kHandled;
+    if (s->companionWindow != nullptr)
+        SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, true);
+    return 0;
+}
+
+// --- The combat report -------------------------------------------------------------------
+
+CombatReportSheet::CombatReportSheet() : FramedReportSheet(NewEventLogFrame, NewEventLogPanel) {
     backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::ReportPicture));
 }
 
@@ -208,10 +252,7 @@ Sheet* NewCombatReportSheet() {
     ApplyFlightResults(s);
     const int32_t tune = ChooseReportTune(g_Maths.Random());
     if (tune != kNoTune) g_SoundManager.PlayTune(tune, kTuneVolume, kTuneFade);
-    s->window = static_cast<Window*>(g_ScreenRecord);
-    s->Sheet::OnChildClosed = static_cast<SheetRoutine>(&CombatReportSheet::OnChildClosed);
-    s->openFrame = NewEventLogFrame(kFramePlace, s->window, &s->state);
-    s->ChildSheet(s->openFrame);
+    s->OpenFirstFrame();
     const bool campaign = g_GameMode != kQuickMissionMode;
     if (campaign) AddArea(s, kNameArea, forms::kAddDrawn, CombatReportSheet::DrawPlayerName);
     if (campaign) AddArea(s, kTotalArea, forms::kAddDrawn, CombatReportSheet::DrawTotalKills);
@@ -220,44 +261,10 @@ Sheet* NewCombatReportSheet() {
     return s;
 }
 
-CombatReportSheet::~CombatReportSheet() {
-    // The panel closes after the report: it must not draw into the window
-    // that goes with it.
-    if (companion != nullptr && Sheet::InTree(companion, TopSheet)) companion->window = nullptr;
-    delete companionWindow;
-    companionWindow = nullptr;
-}
-
-void CombatReportSheet::OpenFrame(Sheet* frame) {
-    openFrame = frame;
-    if (companion != nullptr && firstChild != nullptr) NextChildSheet(frame);
-    else ChildSheet(frame);
-}
-
-bool CombatReportSheet::ShowCompanion(Sheet* panel) {
-    return QueueCompanion(this, panel, companionWindow, firstChild != nullptr, companion);
-}
-
-void CombatReportSheet::OnChildClosed(Sheet* closed) {
-    if (closed == openFrame) {
-        const uint8_t value = state;
-        openFrame = nullptr;
-        if (value < kOpenPanel) lastState = value;
-        if (value == kContinue && g_CampaignFlow != nullptr) {
-            g_CampaignFlow(this);
-            return;
-        }
-        if (value == kOpenPanel) OpenFrame(NewEventLogFrame(kFramePlace, window, &state));
-    }
-    if (closed == companion) CompanionClosed(this);
-}
-
-int32_t CombatReportSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
-    CombatReportSheet* s = Self(sheet);
-    if (StepCompanion(s, s->state == kOpenPanel ? NewEventLogPanel : nullptr)) s->state = kHandled;
-    if (s->companionWindow != nullptr)
-        SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, true);
-    return 0;
+bool CombatReportSheet::Continue() {
+    if (g_CampaignFlow == nullptr) return false;
+    g_CampaignFlow(this);
+    return true;
 }
 
 int32_t CombatReportSheet::DrawPlayerName(Sheet* sheet, UiElement* e) {

@@ -10,6 +10,7 @@
 
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
+#include "ui/uitools.h"
 
 namespace report {
 inline constexpr VirtualPoint kFramePlace = {20680, 0};
@@ -33,30 +34,47 @@ inline constexpr int32_t kNoTune = 0;
 inline constexpr int32_t kWoundWindow = 172800;
 }  // namespace report
 
-class CombatReportSheet : public Sheet {
+// A report sheet with one side frame at a time and a companion panel that
+// slides in beside it. The frame's buttons write `state`: continue goes on
+// as the sheet decides; kOpenPanel builds the frame again and asks the
+// per-frame companion step for the panel.
+class FramedReportSheet : public CompanionSheet {
+public:
+    static int32_t UpdateCompanion(Sheet* sheet, UiElement* element);
+    // The sheet stands on the screen record's window with its first frame.
+    void OpenFirstFrame();
+    // Shows a companion panel (the companion step calls it).
+    bool ShowCompanion(Sheet* panel);
+
+    uint8_t state = report::kOpenPanel;
+    uint8_t lastState = report::kOpenPanel;
+    Sheet* openFrame = nullptr;
+
+protected:
+    FramedReportSheet(FrameFactory frame, SheetFactory panel);
+    // Continue was pressed: false when the sheet has nowhere to go.
+    virtual bool Continue() = 0;
+
+private:
+    void OnChildClosed(Sheet* closed);
+    void OpenFrame(Sheet* frame);
+
+    FrameFactory frameFactory;
+    SheetFactory panelFactory;
+};
+
+class CombatReportSheet : public FramedReportSheet {
 public:
     CombatReportSheet();
-    ~CombatReportSheet() override;
 
-    void OnChildClosed(Sheet* closed);
     static int32_t DrawPlayerName(Sheet* sheet, UiElement* element);
     static int32_t DrawTotalKills(Sheet* sheet, UiElement* element);
     static int32_t DrawFlightKills(Sheet* sheet, UiElement* element);
-    static int32_t UpdateCompanion(Sheet* sheet, UiElement* element);
 
     int16_t flightKills = 0;
-    uint8_t state = report::kOpenPanel;
-    int32_t slide = 0;
-    uint8_t lastState = report::kOpenPanel;
-    Sheet* companion = nullptr;
-    Sheet* openFrame = nullptr;
-    SheetFactory pendingCompanion = nullptr;
-    Window* companionWindow = nullptr;
 
-    // Shows a companion panel (the companion step calls it).
-    bool ShowCompanion(Sheet* panel);
 private:
-    void OpenFrame(Sheet* frame);
+    bool Continue() override;
 };
 
 // Applies the flight just flown to the career (once) and builds the report.

@@ -6,7 +6,6 @@
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr uint8_t kTextColour = 4;
 constexpr uint16_t kTextStyle = 0x801C;
 constexpr int32_t kRedrawParent = 7;
@@ -73,16 +72,7 @@ int32_t CalibrationPromptFrame::DrawMessage(Sheet* sheet, UiElement* e) {
 Sheet* NewCalibrationPromptFrame(VirtualPoint position, Window* parent, uint8_t* answer, uint16_t message,
                                  int16_t picture, int32_t group) {
     auto* prompt = new CalibrationPromptFrame;
-    {
-        Window area;
-        area.InitRect(*parent, {position.x, calprmpt::kSize.x, position.y, calprmpt::kSize.y}, 1);
-        prompt->own.InitAligned(area, kAlignStart, kAlignStart, 1);
-    }
-    prompt->window = &prompt->own;
-    prompt->x = static_cast<int16_t>(position.x);
-    prompt->y = static_cast<int16_t>(position.y);
-    prompt->w = static_cast<int16_t>(calprmpt::kSize.x);
-    prompt->h = static_cast<int16_t>(calprmpt::kSize.y);
+    PlaceFrame(prompt, prompt->own, parent, position, calprmpt::kSize);
     prompt->answer = answer;
     prompt->group = group;
     prompt->backgroundPicture = picture;

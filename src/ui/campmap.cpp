@@ -325,7 +325,19 @@ void PrintNumber(Window& w, const UiElement* e, int32_t n) {
     g_TextManager->Print(end, w, {e->x, e->y}, {e->w, e->h}, kTextStyle, g_TextManager->NumberText(n, 1, kStyleBlank));
 }
 
-void DrawLegend(Window& w, const UiElement* e, bool upper, uint16_t text) {
+void OpenFrame(Sheet* sheet, MapFrameFactory factory, const UiElement* e, Window* parent, int32_t value) {
+    if (factory == nullptr) return;
+    Sheet* frame = factory(MapFrameCorner(e), parent, static_cast<uint16_t>(value));
+    if (frame != nullptr) sheet->ChildSheet(frame);
+}
+}  // namespace
+
+VirtualPoint MapFrameCorner(const UiElement* e) {
+    return {e->x + kFrameWidth < kScreenWidth ? e->x : e->x - kFrameWidth,
+            e->y + kFrameHeight < kScreenHeight ? e->y : e->y - kFrameHeight};
+}
+
+void DrawMapLegend(Window& w, const UiElement* e, bool upper, uint16_t text) {
     w.SetColour(kLegendColour);
     w.SetFont(kFont, nullptr, nullptr, nullptr);
     if (upper) {
@@ -340,16 +352,24 @@ void DrawLegend(Window& w, const UiElement* e, bool upper, uint16_t text) {
     if (g_TextManager != nullptr) g_TextManager->PrintSnip0(text, end, w, {e->x, e->y}, {e->w, e->h}, kTextStyle);
 }
 
-void OpenFrame(Sheet* sheet, MapFrameFactory factory, const UiElement* e, Window* parent, int32_t value) {
-    if (factory == nullptr) return;
-    Sheet* frame = factory(MapFrameCorner(e), parent, static_cast<uint16_t>(value));
-    if (frame != nullptr) sheet->ChildSheet(frame);
-}
-}  // namespace
-
-VirtualPoint MapFrameCorner(const UiElement* e) {
-    return {e->x + kFrameWidth < kScreenWidth ? e->x : e->x - kFrameWidth,
-            e->y + kFrameHeight < kScreenHeight ? e->y : e->y - kFrameHeight};
+void DrawRouteLines(Window& w, const RouteRecord* route, int count, MapPoint corner, const EdgeLines& edges) {
+    auto screenOf = [corner](const RouteRecord& r) { return MapPoint{r.mapX - corner.x, corner.y - r.mapZ}; };
+    w.SetColour(kRouteColour);
+    for (int i = 0; i + 1 < count; ++i) {
+        const RouteRecord& p = route[i];
+        const RouteRecord& q = route[i + 1];
+        if (p.flags == routeflag::kEmpty) continue;
+        MapPoint a = screenOf(p), b = screenOf(q);
+        if (p.flags == 0) {
+            b = EdgePoint(a, b, q.flags, edges);
+            w.DrawLine(a.x, a.y, b.x, b.y);
+            w.DrawMouseChar(b.x, b.y, kPointGlyph);
+            w.DrawMouseChar(a.x, a.y, kPointGlyph);
+        } else if (q.flags == 0) {
+            a = EdgePoint(b, a, p.flags, edges);
+            w.DrawLine(a.x, a.y, b.x, b.y);
+        }
+    }
 }
 
 void PrepareMapLoad() {
@@ -533,12 +553,12 @@ int32_t CampaignMapSheet::DrawMap(Sheet* sheet, UiElement*) {
 }
 
 int32_t CampaignMapSheet::DrawLegendUpper(Sheet* sheet, UiElement* e) {
-    DrawLegend(*sheet->window, e, true, kUpperLegend);
+    DrawMapLegend(*sheet->window, e, true, kUpperLegend);
     return 0;
 }
 
 int32_t CampaignMapSheet::DrawLegendLower(Sheet* sheet, UiElement* e) {
-    DrawLegend(*sheet->window, e, false, kLowerLegend);
+    DrawMapLegend(*sheet->window, e, false, kLowerLegend);
     return 0;
 }
 
@@ -587,23 +607,7 @@ int32_t CampaignMapSheet::OpenMarker(Sheet* sheet, UiElement* e) {
 
 int32_t CampaignMapSheet::DrawRoute(Sheet* sheet, UiElement*) {
     CampaignMapSheet* m = Map(sheet);
-    Window& w = *m->window;
-    w.SetColour(kRouteColour);
-    for (int i = 0; i + 1 < m->routeCount; ++i) {
-        const RouteRecord& p = g_RouteTable[i];
-        const RouteRecord& q = g_RouteTable[i + 1];
-        if (p.flags == routeflag::kEmpty) continue;
-        MapPoint a = m->ScreenOf(p), b = m->ScreenOf(q);
-        if (p.flags == 0) {
-            b = EdgePoint(a, b, q.flags, kCampaignRouteEdges);
-            w.DrawLine(a.x, a.y, b.x, b.y);
-            w.DrawMouseChar(b.x, b.y, kPointGlyph);
-            w.DrawMouseChar(a.x, a.y, kPointGlyph);
-        } else if (q.flags == 0) {
-            a = EdgePoint(b, a, p.flags, kCampaignRouteEdges);
-            w.DrawLine(a.x, a.y, b.x, b.y);
-        }
-    }
+    DrawRouteLines(*m->window, g_RouteTable, m->routeCount, {m->viewLeft, m->viewTop}, kCampaignRouteEdges);
     return 0;
 }
 

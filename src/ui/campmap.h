@@ -221,3 +221,12 @@ void LoadMissionWorld(SectorGrid* grid);
 void FreeMapWorld(SectorGrid* grid);
 // A frame's box (10000 x 8000) kept on the screen from an element's corner.
 VirtualPoint MapFrameCorner(const UiElement* element);
+// A map's legend caption `text` in one of the two boxes in its corner: the
+// upper box has the lower halves of its sides and a floor, the lower box the
+// upper halves of its sides.
+void DrawMapLegend(Window& w, const UiElement* element, bool upper, uint16_t text);
+// A route's lines, each point to the next as seen from the view's corner
+// (left, top); a line toward a point off the screen ends where it crosses
+// the edges' lines, and a line between two shown points has the point's
+// glyph at both ends.
+void DrawRouteLines(Window& w, const RouteRecord* route, int count, MapPoint corner, const EdgeLines& edges);

@@ -22,8 +22,6 @@ struct Rect {
 constexpr Rect kCompanionArea = {560, 5440, 16480, 11360};
 constexpr Rect kPlateArea = {21240, 400, 4080, 4000};
 
-CareerEventSheet* Self(Sheet* sheet) { return static_cast<CareerEventSheet*>(sheet); }
-
 const CareerEventEntry* FirstSet(const CareerRecord& c, const CareerEventEntry* list) {
     for (const CareerEventEntry* e = list; e->flag != kEndOfList; ++e)
         if (TestResultFlag(c, e->flag)) return e;
@@ -59,21 +57,18 @@ bool ChooseCareerEvent(CareerRecord& c, int mode, CareerEventChoice& choice) {
     return true;
 }
 
-CareerEventSheet::CareerEventSheet() {
+CareerEventSheet::CareerEventSheet() : FramedReportSheet(NewCareerNewsFrame, NewCareerNewsPanel) {
     CareerRecord& c = g_Career.live;
     CareerEventChoice choice{};
     if (ChooseCareerEvent(c, g_GameMode, choice)) {
         backgroundPicture = choice.picture;
         c.SetU16(career::kNewsText, choice.text);
     }
-    window = static_cast<Window*>(g_ScreenRecord);
-    Sheet::OnChildClosed = static_cast<SheetRoutine>(&CareerEventSheet::OnChildClosed);
 }
 
 Sheet* NewCareerEventSheet() {
     auto* s = new CareerEventSheet;
-    s->openFrame = NewCareerNewsFrame(kFramePlace, s->window, &s->state);
-    s->ChildSheet(s->openFrame);
+    s->OpenFirstFrame();
     s->AddElement(forms::kAddDrawn | forms::kAddEveryPass,
                   (new UiElement(kCompanionArea.x, kCompanionArea.y, kCompanionArea.w, kCompanionArea.h))
                       ->SetDraw(CareerEventSheet::UpdateCompanion));
@@ -83,45 +78,10 @@ Sheet* NewCareerEventSheet() {
     return s;
 }
 
-CareerEventSheet::~CareerEventSheet() {
-    // The panel closes after the sheet: it must not draw into the window
-    // that goes with it.
-    if (companion != nullptr && Sheet::InTree(companion, TopSheet)) companion->window = nullptr;
-    delete companionWindow;
-    companionWindow = nullptr;
-}
-
-void CareerEventSheet::OpenFrame(Sheet* frame) {
-    openFrame = frame;
-    if (companion != nullptr && firstChild != nullptr) NextChildSheet(frame);
-    else ChildSheet(frame);
-}
-
-bool CareerEventSheet::ShowCompanion(Sheet* panel) {
-    return QueueCompanion(this, panel, companionWindow, firstChild != nullptr, companion);
-}
-
-void CareerEventSheet::OnChildClosed(Sheet* closed) {
-    if (closed == openFrame) {
-        const uint8_t value = state;
-        openFrame = nullptr;
-        if (value < kOpenPanel) lastState = value;
-        if (value == kContinue) {
-            const int mode = g_GameMode;
-            // A mode without a way back (only a saved game names one) ends
-            // at the title rather than on a dead screen.
-            SwitchRoot(mode >= 0 && mode < kCampaignModes ? kContinueRoots[mode] : NewTitleSheet);
-            return;
-        }
-        if (value == kOpenPanel) OpenFrame(NewCareerNewsFrame(kFramePlace, window, &state));
-    }
-    if (closed == companion) CompanionClosed(this);
-}
-
-int32_t CareerEventSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
-    CareerEventSheet* s = Self(sheet);
-    if (StepCompanion(s, s->state == kOpenPanel ? NewCareerNewsPanel : nullptr)) s->state = kHandled;
-    if (s->companionWindow != nullptr)
-        SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, true);
-    return 0;
+bool CareerEventSheet::Continue() {
+    const int mode = g_GameMode;
+    // A mode without a way back (only a saved game names one) ends at the
+    // title rather than on a dead screen.
+    SwitchRoot(mode >= 0 && mode < kCampaignModes ? kContinueRoots[mode] : NewTitleSheet);
+    return true;
 }

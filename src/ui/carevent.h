@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "graphics/wrapper.h"
+#include "ui/c_report.h"
 #include "ui/forms.h"
 
 class CareerRecord;
@@ -23,26 +24,12 @@ inline constexpr int16_t kQuickPictureTwoSeat = 25998;
 inline constexpr int16_t kQuickPictureOther = 26008;
 }  // namespace carevent
 
-class CareerEventSheet : public Sheet {
+class CareerEventSheet : public FramedReportSheet {
 public:
     CareerEventSheet();
-    ~CareerEventSheet() override;
 
-    void OnChildClosed(Sheet* closed);
-    static int32_t UpdateCompanion(Sheet* sheet, UiElement* element);
-
-    uint8_t state = carevent::kOpenPanel;
-    int32_t slide = 0;
-    uint8_t lastState = carevent::kOpenPanel;
-    Sheet* companion = nullptr;
-    Sheet* openFrame = nullptr;
-    SheetFactory pendingCompanion = nullptr;
-    Window* companionWindow = nullptr;
-
-    // Shows a companion panel (the companion step calls it).
-    bool ShowCompanion(Sheet* panel);
 private:
-    void OpenFrame(Sheet* frame);
+    bool Continue() override;
 };
 
 Sheet* NewCareerEventSheet();

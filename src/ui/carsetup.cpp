@@ -15,7 +15,6 @@ SheetFactory g_CampaignSelectSheet = NewCampaignSelectSheet;
 namespace {
 using namespace carsetup;
 
-constexpr uint8_t kAlignStart = 1;
 constexpr uint8_t kNothing = 0;
 constexpr int kCommandBlank = 32;
 constexpr int32_t kRedrawPlain = 2;
@@ -142,14 +141,6 @@ CareerSetupSheet::CareerSetupSheet() {
                    ->SetDraw(UpdateCompanion));
 }
 
-CareerSetupSheet::~CareerSetupSheet() {
-    // The companion closes after the sheet: it must not draw into the
-    // window that goes with it.
-    if (companion != nullptr && Sheet::InTree(companion, TopSheet)) companion->window = nullptr;
-    delete slideWindow;
-    slideWindow = nullptr;
-}
-
 Sheet* NewCareerSetupSheet() { return new CareerSetupSheet; }
 
 void CareerSetupSheet::OpenSideFrame() {
@@ -160,7 +151,7 @@ void CareerSetupSheet::OpenSideFrame() {
 
 bool CareerSetupSheet::ShowCompanion(Sheet* panel) {
     if (panel == nullptr) return true;
-    return QueueCompanion(this, panel, slideWindow, sideFrame != nullptr, companion);
+    return QueueCompanion(this, panel, companionWindow, sideFrame != nullptr, companion);
 }
 
 void CareerSetupSheet::OnChildClosed(Sheet* closed) {
@@ -199,17 +190,12 @@ int32_t CareerSetupSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     const SheetFactory factory = CompanionOf(s->state);
     if (StepCompanion(s, factory)) s->state = kNothing;
     NamePanelTakesKeys(s->companion);
-    if (s->slideWindow != nullptr) SlidePanel(s, area, s->slideWindow, &s->slide, &s->companion, &s->state, true);
+    if (s->companionWindow != nullptr) SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, true);
     return 0;
 }
 
 int32_t CareerSetupSheet::DrawPilotName(Sheet* sheet, UiElement* e) {
-    Window* w = sheet->window;
-    if (w == nullptr || g_TextManager == nullptr) return 0;
-    SetModeFont(sheet, e);
-    VirtualPoint end{0, 0};
-    g_TextManager->Print(end, *w, {e->x, e->y}, {e->w, e->h}, kNameStyle,
-                         g_TextManager->StringText(g_Career.live.PlayerName()));
+    DrawPilotNameIn(sheet, e, kNameStyle);
     return 0;
 }
 
@@ -219,16 +205,7 @@ CareerSetupFrame::~CareerSetupFrame() { window = nullptr; }
 
 Sheet* NewCareerSetupFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     auto* frame = new CareerSetupFrame;
-    {
-        Window area;
-        area.InitRect(*parent, {position.x, kFrameWidth, position.y, kFrameHeight}, 1);
-        frame->own.InitAligned(area, kAlignStart, kAlignStart, 1);
-    }
-    frame->window = &frame->own;
-    frame->x = static_cast<int16_t>(position.x);
-    frame->y = static_cast<int16_t>(position.y);
-    frame->w = kFrameWidth;
-    frame->h = kFrameHeight;
+    PlaceFrame(frame, frame->own, parent, position, {kFrameWidth, kFrameHeight});
     frame->state = state;
     frame->backgroundPicture = Picture(career::Word::SideFramePicture);
     for (const ButtonRow& b : kButtons) {

@@ -11,6 +11,7 @@
 #include "graphics/wrapper.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
+#include "ui/uitools.h"
 
 namespace carsetup {
 inline constexpr VirtualPoint kFramePlace = {20640, 0};
@@ -46,21 +47,16 @@ inline constexpr int32_t kRedrawParent = 7;
 // button has no press while there is none.
 extern SheetFactory g_CampaignSelectSheet;
 
-class CareerSetupSheet : public Sheet {
+class CareerSetupSheet : public CompanionSheet {
 public:
     CareerSetupSheet();
-    ~CareerSetupSheet() override;
 
     void OnChildClosed(Sheet* closed);
     static int32_t UpdateCompanion(Sheet* sheet, UiElement* element);
     static int32_t DrawPilotName(Sheet* sheet, UiElement* element);
 
     uint8_t state = carsetup::kFirstShown;
-    int32_t slide = 0;
-    Sheet* companion = nullptr;
     Sheet* sideFrame = nullptr;
-    SheetFactory pendingCompanion = nullptr;
-    Window* slideWindow = nullptr;
 
     // Shows a companion panel (the companion step calls it).
     bool ShowCompanion(Sheet* panel);

@@ -3,9 +3,9 @@
 
 #include "bfields/career.h"
 #include "text/textref.h"
+#include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 
 struct Rect {
     int16_t x, y, w, h;
@@ -27,16 +27,12 @@ void StorePilotChoice(int16_t pilot, uint8_t value) { g_Career.live.WorkingRoste
 
 const ChoiceItems kFlightItems = {
     choicefr::kFlightRows, choicefr::kFlightChoices, choicefr::kFlightDescriptions, choicefr::kHeaderText,
-    StoreFlightChoice, FlightChoiceFrame::DrawHeader, FlightChoiceFrame::DrawRow,
-    FlightChoiceFrame::DrawRowHighlighted, FlightChoiceFrame::Pick, FlightChoiceFrame::FocusRow,
-    FlightChoiceFrame::DrawDescription,
+    StoreFlightChoice,
 };
 
 const ChoiceItems kPilotItems = {
     choicefr::kPilotRows, choicefr::kPilotChoices, choicefr::kPilotDescriptions, choicefr::kHeaderText,
-    StorePilotChoice, PilotChoiceFrame::DrawHeader, PilotChoiceFrame::DrawRow,
-    PilotChoiceFrame::DrawRowHighlighted, PilotChoiceFrame::Pick, PilotChoiceFrame::FocusRow,
-    PilotChoiceFrame::DrawDescription,
+    StorePilotChoice,
 };
 
 bool CanPrint(Sheet* sheet) { return sheet->window != nullptr && g_TextManager != nullptr; }
@@ -49,33 +45,24 @@ void PrintIn(Sheet* sheet, UiElement* e, uint16_t style, TextRef text) {
 
 ChoiceFrame::ChoiceFrame(const ChoiceItems& table, VirtualPoint position, VirtualPoint size, Window* parent,
                          int16_t value, int16_t index) {
-    {
-        Window area;
-        area.InitRect(*parent, {position.x, size.x, position.y, size.y}, 1);
-        own.InitAligned(area, kAlignStart, kAlignStart, 1);
-    }
-    window = &own;
-    x = static_cast<int16_t>(position.x);
-    y = static_cast<int16_t>(position.y);
-    w = static_cast<int16_t>(size.x);
-    h = static_cast<int16_t>(size.y);
+    PlaceFrame(this, own, parent, position, size);
     backgroundPicture = choicefr::kPicture;
     currentValue = value;
     target = index;
     items = &table;
     auto* header = new ChoiceHeader(kHeader.x, kHeader.y, kHeader.w, kHeader.h);
     header->text = table.header;
-    AddElement(forms::kAddDrawn, header->SetDraw(table.drawHeader));
+    AddElement(forms::kAddDrawn, header->SetDraw(DrawHeader));
     for (int16_t i = 0; i < table.rows; ++i) {
         auto* row = new ChoiceRow(kFirstRow.x, static_cast<int16_t>(kFirstRow.y + kFirstRow.h * i), kFirstRow.w,
                                   kFirstRow.h);
         row->value = i;
-        row->SetDraw(table.drawRow)->SetDrawHighlighted(table.drawRowHighlighted);
-        row->SetPress(table.pick)->SetFocus(table.focusRow);
+        row->SetDraw(DrawRow)->SetDrawHighlighted(DrawRowHighlighted);
+        row->SetPress(Pick)->SetFocus(FocusRow);
         AddElement(forms::kAddDrawn | forms::kAddFocusable, row);
     }
     description = new UiElement(kDescription.x, kDescription.y, kDescription.w, kDescription.h);
-    AddElement(forms::kAddDrawn, description->SetDraw(table.drawDescription));
+    AddElement(forms::kAddDrawn, description->SetDraw(DrawDescription));
 }
 
 ChoiceFrame::~ChoiceFrame() { window = nullptr; }
@@ -92,7 +79,7 @@ Sheet* NewPilotChoiceFrame(VirtualPoint position, VirtualPoint size, Window* par
 
 // --- The shared behaviour ------------------------------------------------------------------
 
-int32_t ChoiceFrame::FocusOnRow(Sheet* sheet, UiElement* e) {
+int32_t ChoiceFrame::FocusRow(Sheet* sheet, UiElement* e) {
     ChoiceFrame* f = Self(sheet);
     f->currentValue = static_cast<int16_t>(static_cast<ChoiceRow*>(e)->value);
     sheet->Redraw(choicefr::kRedrawHighlighted, e);
@@ -100,14 +87,15 @@ int32_t ChoiceFrame::FocusOnRow(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
-int32_t ChoiceFrame::PickRow(Sheet* sheet, UiElement* e) {
+int32_t ChoiceFrame::Pick(Sheet* sheet, UiElement* e) {
     ChoiceFrame* f = Self(sheet);
     f->items->store(f->target, static_cast<uint8_t>(static_cast<ChoiceRow*>(e)->value));
     sheet->Close(choicefr::kRedrawParent);
     return 0;
 }
 
-int32_t ChoiceFrame::DrawRowIn(Sheet* sheet, UiElement* e, uint8_t colour) {
+namespace {
+int32_t DrawRowIn(Sheet* sheet, UiElement* e, uint8_t colour) {
     if (!CanPrint(sheet)) return 0;
     Window& w = *sheet->window;
     w.SetColour(colour);
@@ -116,8 +104,15 @@ int32_t ChoiceFrame::DrawRowIn(Sheet* sheet, UiElement* e, uint8_t colour) {
     PrintIn(sheet, e, kRowStyle, g_TextManager->ListText(Self(sheet)->items->rowList, value));
     return 0;
 }
+}  // namespace
 
-int32_t ChoiceFrame::DrawDescriptionOf(Sheet* sheet, UiElement* e) {
+int32_t ChoiceFrame::DrawRow(Sheet* sheet, UiElement* e) { return DrawRowIn(sheet, e, choicefr::kRowColour); }
+
+int32_t ChoiceFrame::DrawRowHighlighted(Sheet* sheet, UiElement* e) {
+    return DrawRowIn(sheet, e, choicefr::kRowHighlightColour);
+}
+
+int32_t ChoiceFrame::DrawDescription(Sheet* sheet, UiElement* e) {
     if (!CanPrint(sheet)) return 0;
     ChoiceFrame* f = Self(sheet);
     Window& w = *sheet->window;
@@ -131,7 +126,7 @@ int32_t ChoiceFrame::DrawDescriptionOf(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
-int32_t ChoiceFrame::DrawHeaderOf(Sheet* sheet, UiElement* e) {
+int32_t ChoiceFrame::DrawHeader(Sheet* sheet, UiElement* e) {
     if (!CanPrint(sheet)) return 0;
     Window& w = *sheet->window;
     w.SetFont(choicefr::kHeaderFont, nullptr, nullptr, nullptr);
@@ -141,23 +136,3 @@ int32_t ChoiceFrame::DrawHeaderOf(Sheet* sheet, UiElement* e) {
                                kHeaderStyle);
     return 0;
 }
-
-// --- Each class's handlers -----------------------------------------------------------------
-
-int32_t FlightChoiceFrame::Pick(Sheet* s, UiElement* e) { return PickRow(s, e); }
-int32_t FlightChoiceFrame::FocusRow(Sheet* s, UiElement* e) { return FocusOnRow(s, e); }
-int32_t FlightChoiceFrame::DrawRow(Sheet* s, UiElement* e) { return DrawRowIn(s, e, choicefr::kRowColour); }
-int32_t FlightChoiceFrame::DrawRowHighlighted(Sheet* s, UiElement* e) {
-    return DrawRowIn(s, e, choicefr::kRowHighlightColour);
-}
-int32_t FlightChoiceFrame::DrawDescription(Sheet* s, UiElement* e) { return DrawDescriptionOf(s, e); }
-int32_t FlightChoiceFrame::DrawHeader(Sheet* s, UiElement* e) { return DrawHeaderOf(s, e); }
-
-int32_t PilotChoiceFrame::Pick(Sheet* s, UiElement* e) { return PickRow(s, e); }
-int32_t PilotChoiceFrame::FocusRow(Sheet* s, UiElement* e) { return FocusOnRow(s, e); }
-int32_t PilotChoiceFrame::DrawRow(Sheet* s, UiElement* e) { return DrawRowIn(s, e, choicefr::kRowColour); }
-int32_t PilotChoiceFrame::DrawRowHighlighted(Sheet* s, UiElement* e) {
-    return DrawRowIn(s, e, choicefr::kRowHighlightColour);
-}
-int32_t PilotChoiceFrame::DrawDescription(Sheet* s, UiElement* e) { return DrawDescriptionOf(s, e); }
-int32_t PilotChoiceFrame::DrawHeader(Sheet* s, UiElement* e) { return DrawHeaderOf(s, e); }

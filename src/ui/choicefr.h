@@ -37,8 +37,6 @@ struct ChoiceItems {
     uint16_t descriptionList;
     uint16_t header;
     void (*store)(int16_t target, uint8_t value);
-    // The class's own handlers.
-    ElementHandler drawHeader, drawRow, drawRowHighlighted, pick, focusRow, drawDescription;
 };
 
 // A row: its value.
@@ -59,11 +57,12 @@ public:
                 int16_t value, int16_t target);
     ~ChoiceFrame() override;
 
-    static int32_t PickRow(Sheet* sheet, UiElement* element);
-    static int32_t FocusOnRow(Sheet* sheet, UiElement* element);
-    static int32_t DrawRowIn(Sheet* sheet, UiElement* element, uint8_t colour);
-    static int32_t DrawDescriptionOf(Sheet* sheet, UiElement* element);
-    static int32_t DrawHeaderOf(Sheet* sheet, UiElement* element);
+    static int32_t Pick(Sheet* sheet, UiElement* element);
+    static int32_t FocusRow(Sheet* sheet, UiElement* element);
+    static int32_t DrawRow(Sheet* sheet, UiElement* element);
+    static int32_t DrawRowHighlighted(Sheet* sheet, UiElement* element);
+    static int32_t DrawDescription(Sheet* sheet, UiElement* element);
+    static int32_t DrawHeader(Sheet* sheet, UiElement* element);
 
     UiElement* description = nullptr;
     int16_t currentValue = 0;
@@ -72,26 +71,15 @@ public:
     const ChoiceItems* items = nullptr;
 };
 
+// The two classes differ only in their items.
 class FlightChoiceFrame : public ChoiceFrame {
 public:
     using ChoiceFrame::ChoiceFrame;
-    static int32_t Pick(Sheet* sheet, UiElement* element);
-    static int32_t FocusRow(Sheet* sheet, UiElement* element);
-    static int32_t DrawRow(Sheet* sheet, UiElement* element);
-    static int32_t DrawRowHighlighted(Sheet* sheet, UiElement* element);
-    static int32_t DrawDescription(Sheet* sheet, UiElement* element);
-    static int32_t DrawHeader(Sheet* sheet, UiElement* element);
 };
 
 class PilotChoiceFrame : public ChoiceFrame {
 public:
     using ChoiceFrame::ChoiceFrame;
-    static int32_t Pick(Sheet* sheet, UiElement* element);
-    static int32_t FocusRow(Sheet* sheet, UiElement* element);
-    static int32_t DrawRow(Sheet* sheet, UiElement* element);
-    static int32_t DrawRowHighlighted(Sheet* sheet, UiElement* element);
-    static int32_t DrawDescription(Sheet* sheet, UiElement* element);
-    static int32_t DrawHeader(Sheet* sheet, UiElement* element);
 };
 
 // A frame at a position with a size in the parent window's units, showing

@@ -11,7 +11,6 @@
 namespace {
 using namespace evlog;
 
-constexpr uint8_t kAlignStart = 1;
 constexpr int16_t kButton[4] = {3160, 8920, 1400, 1480};
 constexpr int16_t kHeadingArea[4] = {3440, 2800, 13040, 13760};
 constexpr int16_t kLogArea[4] = {560, 5440, 16480, 13760};
@@ -245,16 +244,7 @@ struct LogPrinter {
 
 Sheet* NewEventLogFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     auto* frame = new EventLogFrame;
-    {
-        Window area;
-        area.InitRect(*parent, {position.x, kFrameWidth, position.y, kFrameHeight}, 1);
-        frame->own.InitAligned(area, kAlignStart, kAlignStart, 1);
-    }
-    frame->window = &frame->own;
-    frame->x = static_cast<int16_t>(position.x);
-    frame->y = static_cast<int16_t>(position.y);
-    frame->w = kFrameWidth;
-    frame->h = kFrameHeight;
+    PlaceFrame(frame, frame->own, parent, position, {kFrameWidth, kFrameHeight});
     frame->state = state;
     frame->backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::EventLogFramePicture));
     auto* button = new UiElement(kButton[0], kButton[1], kButton[2], kButton[3]);

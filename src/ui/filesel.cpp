@@ -15,13 +15,13 @@
 #include "ui/settings.h"
 #include "ui/shframe.h"
 #include "ui/uigen.h"
+#include "ui/uitools.h"
 
 DirList* g_CurrentSaveListing = nullptr;
 
 namespace {
 using namespace filesel;
 
-constexpr uint8_t kAlignStart = 1;
 constexpr uint16_t kNameFont = 0x6602;
 constexpr uint16_t kCaptionStyle = 0x8010;
 constexpr uint16_t kNameStyle = 0x8050;
@@ -453,14 +453,7 @@ constexpr Rect kTitleBackButton = {11800, 2400, 1520, 1480};
 template <class Frame>
 Frame* OpenFrame(VirtualPoint position, Window* parent, int16_t width, int16_t height) {
     auto* frame = new Frame;
-    Window area;
-    area.InitRect(*parent, {position.x, width, position.y, height}, 1);
-    frame->own.InitAligned(area, kAlignStart, kAlignStart, 1);
-    frame->window = &frame->own;
-    frame->x = static_cast<int16_t>(position.x);
-    frame->y = static_cast<int16_t>(position.y);
-    frame->w = width;
-    frame->h = height;
+    PlaceFrame(frame, frame->own, parent, position, {width, height});
     return frame;
 }
 

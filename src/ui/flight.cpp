@@ -104,22 +104,7 @@ void SetFlightWidth(int32_t width) {
 // Step 24's wait: idles the machine until the frame timer has counted the
 // first ticks. A machine whose timer does not run ends the wait after a
 // second without a tick, as the presentation wait does.
-void WaitForStartTicks() {
-    platform::Machine& m = platform::TheMachine();
-    uint32_t ticks = g_FrameTimer.tickCount;
-    platform::Nanos lastTick = m.Now();
-    while (g_FrameTimer.Elapsed() < kStartTicks) {
-        PointerUpdate();
-        const platform::Nanos before = m.Now();
-        m.Wait();
-        if (g_FrameTimer.tickCount != ticks) {
-            ticks = g_FrameTimer.tickCount;
-            lastTick = m.Now();
-            continue;
-        }
-        if (m.PoweredOff() || m.Now() == before || m.Now() - lastTick > platform::kSecond) break;
-    }
-}
+void WaitForStartTicks() { g_FrameTimer.WaitUntilElapsed(kStartTicks, PointerUpdate); }
 
 // The sounds of the world are heard from the eye: each follows its item's
 // position, heard at the view's place and heading.

@@ -19,13 +19,9 @@ class FlightOptionsFrame : public Sheet {
 public:
     ~FlightOptionsFrame() override;
 
-    static int32_t DrawTitle(Sheet* sheet, UiElement* element);
-    static int32_t DrawButton(Sheet* sheet, UiElement* element);
-    static int32_t DrawButtonHighlighted(Sheet* sheet, UiElement* element);
     static int32_t DrawOption(Sheet* sheet, UiElement* element);
     static int32_t DrawOptionHighlighted(Sheet* sheet, UiElement* element);
     static int32_t ToggleOption(Sheet* sheet, UiElement* element);
-    static int32_t Cancel(Sheet* sheet, UiElement* element);
     static int32_t Ok(Sheet* sheet, UiElement* element);
 
     Window own;

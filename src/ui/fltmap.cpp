@@ -317,23 +317,7 @@ int32_t FlightMapSheet::UpdateLive(Sheet* sheet, UiElement*) {
 // toward points whose labels are off it.
 int32_t FlightMapSheet::DrawRoute(Sheet* sheet, UiElement*) {
     FlightMapSheet* m = Map(sheet);
-    Window& w = *m->window;
-    w.SetColour(kRouteColour);
-    for (int i = 0; i + 1 < m->snapshotCount; ++i) {
-        const RouteRecord& p = m->snapshot[i];
-        const RouteRecord& q = m->snapshot[i + 1];
-        if (p.flags == routeflag::kEmpty) continue;
-        MapPoint a = ScreenOf(m, p), b = ScreenOf(m, q);
-        if (p.flags == 0) {
-            b = EdgePoint(a, b, q.flags, kFlightRouteEdges);
-            w.DrawLine(a.x, a.y, b.x, b.y);
-            w.DrawMouseChar(b.x, b.y, kPointGlyph);
-            w.DrawMouseChar(a.x, a.y, kPointGlyph);
-        } else if (q.flags == 0) {
-            a = EdgePoint(b, a, p.flags, kFlightRouteEdges);
-            w.DrawLine(a.x, a.y, b.x, b.y);
-        }
-    }
+    DrawRouteLines(*m->window, m->snapshot, m->snapshotCount, {m->viewLeft, m->viewTop}, kFlightRouteEdges);
     return 0;
 }
 
@@ -376,30 +360,13 @@ int32_t FlightMapSheet::DrawCloseLit(Sheet* sheet, UiElement* e) {
 
 int32_t FlightMapSheet::DrawLegendUpper(Sheet* sheet, UiElement* e) {
     FlightMapSheet* m = Map(sheet);
-    Window& w = *m->window;
-    w.SetFont(kFont, nullptr, nullptr, nullptr);
-    w.SetColour(kLegendColour);
-    w.DrawLine(e->x, e->y + e->h / 2, e->x, e->y + e->h);
-    w.DrawLine(e->x + e->w, e->y + e->h / 2, e->x + e->w, e->y + e->h);
-    w.DrawLine(e->x, e->y + e->h, e->x + e->w + 40, e->y + e->h);
-    VirtualPoint end{0, 0};
-    if (g_TextManager != nullptr)
-        g_TextManager->PrintSnip0(m->localMap ? kLocalUpperLegend : kUpperLegend, end, w, {e->x, e->y}, {e->w, e->h},
-                              kTextStyle);
+    DrawMapLegend(*m->window, e, true, m->localMap ? kLocalUpperLegend : kUpperLegend);
     return 0;
 }
 
 int32_t FlightMapSheet::DrawLegendLower(Sheet* sheet, UiElement* e) {
     FlightMapSheet* m = Map(sheet);
-    Window& w = *m->window;
-    w.SetColour(kLegendColour);
-    w.SetFont(kFont, nullptr, nullptr, nullptr);
-    w.DrawLine(e->x, e->y, e->x, e->y + e->h / 2);
-    w.DrawLine(e->x + e->w, e->y, e->x + e->w, e->y + e->h / 2);
-    VirtualPoint end{0, 0};
-    if (g_TextManager != nullptr)
-        g_TextManager->PrintSnip0(m->localMap ? kLocalLowerLegend : kLowerLegend, end, w, {e->x, e->y}, {e->w, e->h},
-                              kTextStyle);
+    DrawMapLegend(*m->window, e, false, m->localMap ? kLocalLowerLegend : kLowerLegend);
     return 0;
 }
 

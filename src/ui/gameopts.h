@@ -23,9 +23,6 @@ class GameOptionsFrame : public Sheet {
 public:
     ~GameOptionsFrame() override;
 
-    static int32_t DrawTitle(Sheet* sheet, UiElement* element);
-    static int32_t DrawButton(Sheet* sheet, UiElement* element);
-    static int32_t DrawButtonHighlighted(Sheet* sheet, UiElement* element);
     static int32_t DrawOption(Sheet* sheet, UiElement* element);
     static int32_t DrawOptionHighlighted(Sheet* sheet, UiElement* element);
     static int32_t DrawSkill(Sheet* sheet, UiElement* element);
@@ -35,7 +32,6 @@ public:
     static int32_t ToggleOption(Sheet* sheet, UiElement* element);
     static int32_t CycleSkill(Sheet* sheet, UiElement* element);
     static int32_t CycleTargetSize(Sheet* sheet, UiElement* element);
-    static int32_t Cancel(Sheet* sheet, UiElement* element);
     static int32_t Ok(Sheet* sheet, UiElement* element);
 
     Window own;

@@ -34,7 +34,7 @@ constexpr int32_t kLabelGlyphX = 160, kLabelGlyphY = 320;
 constexpr uint16_t kUpperLegend = 1011, kLowerLegend = 1012;
 constexpr uint16_t kFont = 0x6607;
 constexpr uint16_t kTextStyle = 0x8050;
-constexpr uint8_t kLegendColour = 14, kRouteColour = 31;
+constexpr uint8_t kRouteColour = 31;
 constexpr uint16_t kPlaceBand = 1536;
 constexpr uint16_t kEventBands[] = {3776, 640};
 constexpr int kWholeSheet = 4;
@@ -110,21 +110,6 @@ void SetPointerGlyph(int32_t glyph) {
 
 void FocusUnlessCurrent(Sheet* sheet, UiElement* e) {
     if (sheet->current != e) sheet->FocusElement(e);
-}
-
-void DrawLegend(Window& w, const UiElement* e, bool upper, uint16_t text) {
-    w.SetColour(kLegendColour);
-    w.SetFont(kFont, nullptr, nullptr, nullptr);
-    if (upper) {
-        w.DrawLine(e->x, e->y + e->h / 2, e->x, e->y + e->h);
-        w.DrawLine(e->x + e->w, e->y + e->h / 2, e->x + e->w, e->y + e->h);
-        w.DrawLine(e->x, e->y + e->h, e->x + e->w + 40, e->y + e->h);
-    } else {
-        w.DrawLine(e->x, e->y, e->x, e->y + e->h / 2);
-        w.DrawLine(e->x + e->w, e->y, e->x + e->w, e->y + e->h / 2);
-    }
-    VirtualPoint end{0, 0};
-    if (g_TextManager != nullptr) g_TextManager->PrintSnip0(text, end, w, {e->x, e->y}, {e->w, e->h}, kTextStyle);
 }
 
 void OpenFrame(Sheet* sheet, MapFrameFactory factory, const UiElement* e, int32_t value) {
@@ -275,12 +260,12 @@ Sheet* NewLocalMapSheet() { return new LocalMapSheet; }
 // --- Element handlers ------------------------------------------------------------------
 
 int32_t LocalMapSheet::DrawLegendUpper(Sheet* sheet, UiElement* e) {
-    DrawLegend(*sheet->window, e, true, kUpperLegend);
+    DrawMapLegend(*sheet->window, e, true, kUpperLegend);
     return 0;
 }
 
 int32_t LocalMapSheet::DrawLegendLower(Sheet* sheet, UiElement* e) {
-    DrawLegend(*sheet->window, e, false, kLowerLegend);
+    DrawMapLegend(*sheet->window, e, false, kLowerLegend);
     return 0;
 }
 

@@ -48,19 +48,11 @@ constexpr int kCampaignModeCount = 4;
 void ReportFamilySheet::InitFamily(int16_t picture) {
     backgroundPicture = picture;
     window = static_cast<Window*>(g_ScreenRecord);
-    slideWindow = nullptr;
+    companionWindow = nullptr;
     state = kOpenPanel;
     slide = 0;
     companion = nullptr;
-    pendingPanel = nullptr;
-}
-
-ReportFamilySheet::~ReportFamilySheet() {
-    // The panel closes after the sheet: it must not draw into the window
-    // that goes with it.
-    if (companion != nullptr && Sheet::InTree(companion, TopSheet)) companion->window = nullptr;
-    delete slideWindow;
-    slideWindow = nullptr;
+    pendingCompanion = nullptr;
 }
 
 void ReportFamilySheet::OpenFrame(FrameFactory factory) {
@@ -76,7 +68,7 @@ void ReportFamilySheet::OpenFrame(FrameFactory factory) {
 
 void OpenCompanionPanel(ReportFamilySheet* s, SheetFactory factory) {
     if (s->companion != nullptr) {
-        s->pendingPanel = factory;
+        s->pendingCompanion = factory;
         if (s->slide > 0) {
             s->slide = -s->slide;
         } else if (s->slide == 0) {
@@ -87,20 +79,20 @@ void OpenCompanionPanel(ReportFamilySheet* s, SheetFactory factory) {
     }
     s->slide = 0;
     // The frame is the first child; alone, the panel is.
-    if (QueueCompanion(s, factory(), s->slideWindow, s->firstChild != nullptr, s->companion)) s->state = kIdle;
+    if (QueueCompanion(s, factory(), s->companionWindow, s->firstChild != nullptr, s->companion)) s->state = kIdle;
 }
 
 void ReportFamilySheet::PanelStep(UiElement* area, SheetFactory panel) {
     if (state == kOpenPanel) {
         OpenCompanionPanel(this, panel);
-    } else if (companion == nullptr && pendingPanel != nullptr) {
+    } else if (companion == nullptr && pendingCompanion != nullptr) {
         // A panel that could not be queued when the last one closed.
-        const SheetFactory later = pendingPanel;
-        pendingPanel = nullptr;
+        const SheetFactory later = pendingCompanion;
+        pendingCompanion = nullptr;
         slide = 0;
-        if (!QueueCompanion(this, later(), slideWindow, firstChild != nullptr, companion)) pendingPanel = later;
+        if (!QueueCompanion(this, later(), companionWindow, firstChild != nullptr, companion)) pendingCompanion = later;
     }
-    if (slideWindow != nullptr) SlidePanel(this, area, slideWindow, &slide, &companion, &state, true);
+    if (companionWindow != nullptr) SlidePanel(this, area, companionWindow, &slide, &companion, &state, true);
 }
 
 void ReportFamilySheet::FinishChildClosed(Sheet* closed, FrameFactory factory) {
@@ -110,11 +102,11 @@ void ReportFamilySheet::FinishChildClosed(Sheet* closed, FrameFactory factory) {
     }
     if (closed == companion) {
         companion = nullptr;
-        if (pendingPanel != nullptr) {
-            const SheetFactory later = pendingPanel;
-            pendingPanel = nullptr;
+        if (pendingCompanion != nullptr) {
+            const SheetFactory later = pendingCompanion;
+            pendingCompanion = nullptr;
             slide = 0;
-            if (!QueueCompanion(this, later(), slideWindow, firstChild != nullptr, companion)) pendingPanel = later;
+            if (!QueueCompanion(this, later(), companionWindow, firstChild != nullptr, companion)) pendingCompanion = later;
         }
     }
 }
@@ -134,12 +126,7 @@ MissionOutcomeSheet::MissionOutcomeSheet() {
 Sheet* NewMissionOutcomeSheet() { return new MissionOutcomeSheet; }
 
 int32_t MissionOutcomeSheet::DrawPilotName(Sheet* sheet, UiElement* e) {
-    Window* w = sheet->window;
-    if (w == nullptr || g_TextManager == nullptr) return 0;
-    SetModeFont(sheet, e);
-    VirtualPoint end{0, 0};
-    g_TextManager->Print(end, *w, {e->x, e->y}, {e->w, e->h}, kNameStyle,
-                         g_TextManager->StringText(g_Career.live.PlayerName()));
+    DrawPilotNameIn(sheet, e, kNameStyle);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "bfields/career.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
+#include "ui/uitools.h"
 
 namespace outcome {
 inline constexpr VirtualPoint kFramePlace = {20680, 0};
@@ -22,21 +23,11 @@ inline constexpr uint8_t kContinue = 5;
 inline constexpr uint16_t kNameStyle = 0x8054;
 }  // namespace outcome
 
-using FrameFactory = Sheet* (*)(VirtualPoint position, Window* parent, uint8_t* state);
-
-// The family: the state byte, the slide counter, the companion panel, the
-// side frame, the panel to open once the shown one has closed, and the
-// window the panel slides in (owned).
-class ReportFamilySheet : public Sheet {
+// The family: the state byte and the side frame beside the companion.
+class ReportFamilySheet : public CompanionSheet {
 public:
-    ~ReportFamilySheet() override;
-
     uint8_t state = outcome::kOpenPanel;   // taken unsigned
-    int32_t slide = 0;
-    Sheet* companion = nullptr;
     Sheet* frame = nullptr;
-    SheetFactory pendingPanel = nullptr;
-    Window* slideWindow = nullptr;
 
 protected:
     // The base's set-up: the screen record's window, state 6, no panel.

@@ -13,7 +13,6 @@
 namespace {
 using namespace rframes;
 
-constexpr uint8_t kAlignStart = 1;
 constexpr int32_t kNoSample = 100;
 constexpr uint16_t kPlayerKilledType = 1510;   // the mission type with its own text for the player's death
 constexpr uint16_t kKilledOnTypeText = 1493;
@@ -31,16 +30,7 @@ constexpr Rect kHeadingArea = {3640, 2800, 11440, 13760};
 template <class F>
 F* BuildFrame(VirtualPoint position, Window* parent, uint8_t* state, int16_t picture) {
     auto* frame = new F;
-    {
-        Window area;
-        area.InitRect(*parent, {position.x, kFrameWidth, position.y, kFrameHeight}, 1);
-        frame->own.InitAligned(area, kAlignStart, kAlignStart, 1);
-    }
-    frame->window = &frame->own;
-    frame->x = static_cast<int16_t>(position.x);
-    frame->y = static_cast<int16_t>(position.y);
-    frame->w = kFrameWidth;
-    frame->h = kFrameHeight;
+    PlaceFrame(frame, frame->own, parent, position, {kFrameWidth, kFrameHeight});
     frame->state = state;
     frame->backgroundPicture = picture;
     return frame;

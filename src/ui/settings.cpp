@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "H/bytes.h"
 #include "H/build.h"
 #include "files/filesave.h"
 #include "files/fileman.h"
@@ -56,10 +57,10 @@ constexpr int kItemsAt = 8 * kDeviceSlotBytes;
 
 std::string g_Header;
 
-uint16_t Get16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
-uint32_t Get32(const uint8_t* b) { return Get16(b) | static_cast<uint32_t>(Get16(b + 2)) << 16; }
-void Put16(uint8_t* b, uint16_t v) { b[0] = static_cast<uint8_t>(v), b[1] = static_cast<uint8_t>(v >> 8); }
-void Put32(uint8_t* b, uint32_t v) { Put16(b, static_cast<uint16_t>(v)), Put16(b + 2, static_cast<uint16_t>(v >> 16)); }
+using bytes::Get16;
+using bytes::Get32;
+using bytes::Put16;
+using bytes::Put32;
 
 void SetDefaults(SettingsRecord& r) {
     r.optionSetA |= kSetADefaults;

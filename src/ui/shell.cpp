@@ -139,14 +139,6 @@ ShellSheet::ShellSheet() {
     AddElement(forms::kAddDrawn | forms::kAddEveryPass, area);
 }
 
-ShellSheet::~ShellSheet() {
-    // The companion closes after the shell: it must not draw into the
-    // window that goes with the shell.
-    if (companion != nullptr && Sheet::InTree(companion, TopSheet)) companion->window = nullptr;
-    delete companionWindow;
-    companionWindow = nullptr;
-}
-
 Sheet* NewShellSheet() { return new ShellSheet; }
 
 void ShellSheet::OpenFrame(Sheet* frame) {

@@ -10,6 +10,7 @@
 #include "bfields/career.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
+#include "ui/uitools.h"
 
 enum class ShellState : uint8_t {
     BackToHub = 0,
@@ -45,7 +46,7 @@ class ShellSheet;
 
 // A frame the shell opens: its position, the shell's window and the byte
 // it writes its ShellState into.
-using ShellFrameFactory = Sheet* (*)(VirtualPoint position, Window* parent, uint8_t* state);
+using ShellFrameFactory = FrameFactory;
 
 // What the shell's background becomes in a state.
 enum class ShellBackground : uint8_t { Unchanged, Shell, News, Roster };
@@ -67,10 +68,9 @@ extern SheetFactory g_LocalMapSheet;
 // Whether a state leads anywhere yet: a frame, a root or an own step.
 bool ShellStateReady(ShellState state);
 
-class ShellSheet : public Sheet {
+class ShellSheet : public CompanionSheet {
 public:
     ShellSheet();
-    ~ShellSheet() override;
 
     void OnChildClosed(Sheet* closed);
     static int32_t UpdateCompanion(Sheet* sheet, UiElement* element);
@@ -82,11 +82,7 @@ public:
 
     uint8_t flag = 0;
     uint8_t state = static_cast<uint8_t>(ShellState::Hub);
-    int32_t slide = 0;
-    Sheet* companion = nullptr;
     Sheet* currentFrame = nullptr;
-    SheetFactory pendingCompanion = nullptr;
-    Window* companionWindow = nullptr;
 
     // Shows a companion panel (the companion step calls it).
     bool ShowCompanion(Sheet* panel);

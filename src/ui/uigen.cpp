@@ -180,6 +180,15 @@ int32_t SetModeFont(Sheet* sheet, UiElement*) {
     return 0;
 }
 
+void DrawPilotNameIn(Sheet* sheet, UiElement* e, uint16_t style) {
+    Window* w = sheet->window;
+    if (w == nullptr || g_TextManager == nullptr) return;
+    SetModeFont(sheet, e);
+    VirtualPoint end{0, 0};
+    g_TextManager->Print(end, *w, {e->x, e->y}, {e->w, e->h}, style,
+                         g_TextManager->StringText(g_Career.live.PlayerName()));
+}
+
 namespace {
 int32_t SetRangeFont(Sheet* sheet, uint16_t font) {
     Window* w = WindowOf(sheet);

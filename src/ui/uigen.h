@@ -100,6 +100,8 @@ void StartMission(Sheet* sheet);
 void ReturnToFrontEnd(Sheet* sheet);
 
 int32_t SetModeFont(Sheet* sheet, UiElement* element);
+// The career's player name in the element, in the mode's font.
+void DrawPilotNameIn(Sheet* sheet, UiElement* element, uint16_t style);
 int32_t SetModeDetailFont(Sheet* sheet, UiElement* element);
 int32_t SetModeSummaryFont(Sheet* sheet, UiElement* element);
 int32_t DrawMissionDate(Sheet* sheet, UiElement* element);

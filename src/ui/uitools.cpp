@@ -455,30 +455,109 @@ int32_t ScrollList::BarPress(Sheet* sheet, UiElement* e) {
 
 // --- Sliding panel -------------------------------------------------------------------
 
+namespace {
+constexpr uint16_t kOptionTitleFont = 0x6608;
+constexpr uint16_t kOptionTitleStyle = 0x8050;
+constexpr uint16_t kOptionPlainFont = 0x6602;
+constexpr uint16_t kOptionHighlightFont = 0x6605;
+constexpr uint8_t kOptionPlainColour = 224;
+constexpr uint8_t kOptionHighlightColour = 0;
+constexpr uint16_t kOptionLabelStyle = 0x8000;
+constexpr int16_t kOptionLabelMargin = 2640;          // the picture's face of the element
+constexpr VirtualPoint kOptionCheckBox = {800, 320};   // in the face, from the element's corner
+constexpr int32_t kRedrawFrame = 4;
+
+int32_t DrawOptionsFrameTitle(Sheet* sheet, UiElement* e) {
+    Window* w = sheet->window;
+    w->SetFont(kOptionTitleFont, nullptr, nullptr, nullptr);
+    w->SetColour(0);
+    if (g_TextManager == nullptr) return 0;
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSimple(static_cast<TextElement*>(e)->text, end, *w, {e->x, e->y}, {e->w, e->h},
+                               kOptionTitleStyle);
+    return 0;
+}
+
+int32_t CloseOptionsFrame(Sheet* sheet, UiElement*) {
+    sheet->Close(uitools::kRedrawParent);
+    return 0;
+}
+}  // namespace
+
+void OpenFrameWindow(Window& own, Window* parent, VirtualPoint position, VirtualPoint size) {
+    Window area;
+    area.InitRect(*parent, {position.x, size.x, position.y, size.y}, 1);
+    own.InitAligned(area, kAlignStart, kAlignStart, 1);
+}
+
+void PlaceFrame(Sheet* frame, Window& own, Window* parent, VirtualPoint position, VirtualPoint size) {
+    OpenFrameWindow(own, parent, position, size);
+    frame->window = &own;
+    frame->x = static_cast<int16_t>(position.x);
+    frame->y = static_cast<int16_t>(position.y);
+    frame->w = static_cast<int16_t>(size.x);
+    frame->h = static_cast<int16_t>(size.y);
+}
+
 void AddOptionsFrameHead(Sheet* frame, Window& own, Window* parent, VirtualPoint position,
                          const OptionsFrameHead& head) {
-    {
-        Window area;
-        area.InitRect(*parent, {position.x, head.size.x, position.y, head.size.y}, 1);
-        own.InitAligned(area, kAlignStart, kAlignStart, 1);
-    }
+    OpenFrameWindow(own, parent, position, head.size);
     frame->window = &own;
     frame->backgroundPicture = head.picture;
     frame->AddElement(forms::kAddDrawn,
-                      (new TextElement(0, 0, 20160, 1600))->SetText(head.title)->SetDraw(head.drawTitle));
+                      (new TextElement(0, 0, 20160, 1600))->SetText(head.title)->SetDraw(DrawOptionsFrameTitle));
     UiElement* cancel = frame->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
                                           (new UiElement(18200, 720, 1440, 1280))
-                                              ->SetPress(head.cancel)
-                                              ->SetDraw(head.drawButton)
-                                              ->SetDrawHighlighted(head.drawButtonHighlighted));
+                                              ->SetPress(CloseOptionsFrame)
+                                              ->SetDraw(RestoreBackground)
+                                              ->SetDrawHighlighted(HighlightRamp16));
     PressOnEscape(frame, cancel);
     AddPlateLabel(frame, cancel, uitools::kCancelLabel);
     UiElement* ok = frame->AddElement(forms::kAddDrawn | forms::kAddFocusable,
                                       (new UiElement(16480, 560, 1360, 1480))
                                           ->SetPress(head.ok)
-                                          ->SetDraw(head.drawButton)
-                                          ->SetDrawHighlighted(head.drawButtonHighlighted));
+                                          ->SetDraw(RestoreBackground)
+                                          ->SetDrawHighlighted(HighlightRamp16));
     AddPlateLabel(frame, ok, uitools::kOkLabel);
+}
+
+void AddOptionToggles(Sheet* frame, std::span<const OptionToggleSpot> toggles, ElementHandler press,
+                      ElementHandler draw, ElementHandler drawHighlighted) {
+    for (const OptionToggleSpot& t : toggles) {
+        auto* e = new OptionToggle(t.x, t.y, t.w, t.h);
+        e->number = t.bit;
+        e->SetPress(press)->SetDraw(draw)->SetDrawHighlighted(drawHighlighted);
+        frame->AddElement(forms::kAddDrawn | forms::kAddFocusable, e);
+    }
+}
+
+void DrawOptionElement(Sheet* sheet, UiElement* e, bool highlighted, uint16_t list, int entry, bool ticked) {
+    if (highlighted) HighlightRamp16(sheet, e);
+    else RestoreBackground(sheet, e);
+    Window* w = sheet->window;
+    w->SetColour(highlighted ? kOptionHighlightColour : kOptionPlainColour);
+    w->SetFont(highlighted ? kOptionHighlightFont : kOptionPlainFont, nullptr, nullptr, nullptr);
+    if (g_TextManager != nullptr) {
+        TextRef label = g_TextManager->ListText(list, entry);
+        VirtualPoint end{0, 0};
+        g_TextManager->Print(end, *w, {e->x + kOptionLabelMargin, e->y}, {e->w - kOptionLabelMargin, e->h},
+                             kOptionLabelStyle, label);
+    }
+    if (ticked) DrawTick(sheet, e->x + kOptionCheckBox.x, e->y + kOptionCheckBox.y);
+}
+
+void FlipOptionBit(Sheet* sheet, UiElement* toggle, uint16_t& bits) {
+    const int32_t bit = static_cast<int8_t>(static_cast<OptionToggle*>(toggle)->number);
+    bits = static_cast<uint16_t>(bits ^ (1u << bit));
+    sheet->Redraw(kRedrawFrame, nullptr);
+}
+
+CompanionSheet::~CompanionSheet() {
+    // The panel closes after the sheet: it must not draw into the window
+    // that goes with it.
+    if (companion != nullptr && Sheet::InTree(companion, TopSheet)) companion->window = nullptr;
+    delete companionWindow;
+    companionWindow = nullptr;
 }
 
 bool QueueCompanion(Sheet* parent, Sheet* panel, Window*& window, bool afterFrame, Sheet*& companion) {

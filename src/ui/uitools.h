@@ -4,6 +4,7 @@
 // slide of a companion panel, and the yes/no question box.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
@@ -132,17 +133,40 @@ private:
     ListRow* RowShowing(int16_t index) const;
 };
 
+// A frame's own window: `size` at `position` in the parent's window.
+void OpenFrameWindow(Window& own, Window* parent, VirtualPoint position, VirtualPoint size);
+// The same for a frame that stands as a box over its parent: the frame
+// draws in `own`, and the box is its place and size.
+void PlaceFrame(Sheet* frame, Window& own, Window* parent, VirtualPoint position, VirtualPoint size);
+
 // The head both option frames share: the frame's own window at
 // `position` in the parent, its picture, the title along the top, then
-// cancel (holding the first focus) and OK.
+// cancel (holding the first focus) and OK. OK's press is the frame's own:
+// it commits what the frame edits; cancel closes and leaves it all alone.
 struct OptionsFrameHead {
     VirtualPoint size;
     int16_t picture;
     uint16_t title;
-    ElementHandler drawTitle, drawButton, drawButtonHighlighted, cancel, ok;
+    ElementHandler ok;
 };
 void AddOptionsFrameHead(Sheet* frame, Window& own, Window* parent, VirtualPoint position,
                          const OptionsFrameHead& head);
+
+// An option frame's on/off toggles, added in the table's order (which is
+// their drawing and focus order), each showing and flipping its bit.
+struct OptionToggleSpot {
+    int16_t x, y, w, h;
+    int32_t bit;
+};
+void AddOptionToggles(Sheet* frame, std::span<const OptionToggleSpot> toggles, ElementHandler press,
+                      ElementHandler draw, ElementHandler drawHighlighted);
+// An option frame's element, plain or highlighted: entry `entry` of text
+// list `list` beside the picture's face, and a tick in the face's box when
+// `ticked`.
+void DrawOptionElement(Sheet* sheet, UiElement* element, bool highlighted, uint16_t list, int entry,
+                       bool ticked);
+// A toggle's press: flips its bit in `bits` and redraws the frame.
+void FlipOptionBit(Sheet* sheet, UiElement* toggle, uint16_t& bits);
 
 // Shows a companion panel in `window` (made on first use): queued after
 // the standing frame when `afterFrame`, else alone. The framework queues
@@ -161,6 +185,23 @@ void CloseCompanionNow(Sheet* panel);
 // A panel whose field waits for typing takes the focus (and the keys) once,
 // as soon as it stands: the frame opened before it held the focus until then.
 void TakeKeysOnce(Sheet* panel, bool& took);
+
+// A side frame's factory: its place in the parent and the owner's state
+// byte, which its buttons write before it closes.
+using FrameFactory = Sheet* (*)(VirtualPoint position, Window* parent, uint8_t* state);
+
+// A sheet with a companion panel that slides in beside its frames: the
+// slide counter, the panel shown, the one to show once it has gone, and the
+// window the panel slides in (the sheet's own).
+class CompanionSheet : public Sheet {
+public:
+    ~CompanionSheet() override;
+
+    int32_t slide = 0;
+    Sheet* companion = nullptr;
+    SheetFactory pendingCompanion = nullptr;
+    Window* companionWindow = nullptr;
+};
 
 // The companion step of a sheet with a sliding panel beside its frames
 // (fields slide, companion and pendingCompanion, and ShowCompanion), once

@@ -149,8 +149,8 @@ TEST_F(OutcomeTest, ThePanelOpensOnTheFirstFrameAndSlidesIn) {
     EXPECT_NE(dynamic_cast<MissionOutcomePanel*>(s->companion), nullptr);
     EXPECT_EQ(s->state, 0);
     EXPECT_GT(s->slide, 0);
-    ASSERT_NE(s->slideWindow, nullptr);
-    EXPECT_EQ(s->companion->window, s->slideWindow);
+    ASSERT_NE(s->companionWindow, nullptr);
+    EXPECT_EQ(s->companion->window, s->companionWindow);
     const int32_t first = s->slide;
     RunFrames(3);
     EXPECT_GT(s->slide, first);
@@ -166,11 +166,11 @@ TEST_F(OutcomeTest, SixWhileThePanelIsShownOpensAFreshOne) {
     s->state = outcome::kOpenPanel;
     RunFrames(1);
     EXPECT_LT(s->slide, 0);
-    EXPECT_EQ(s->pendingPanel, NewMissionOutcomePanel);
+    EXPECT_EQ(s->pendingCompanion, NewMissionOutcomePanel);
     RunFrames(60);
     ASSERT_NE(s->companion, nullptr);
     EXPECT_NE(dynamic_cast<MissionOutcomePanel*>(s->companion), nullptr);
-    EXPECT_EQ(s->pendingPanel, nullptr);
+    EXPECT_EQ(s->pendingCompanion, nullptr);
     EXPECT_GT(s->slide, 0);
     int panels = 0;
     for (Sheet* c : Ring(s->firstChild)) panels += dynamic_cast<MissionOutcomePanel*>(c) != nullptr;

@@ -25,7 +25,6 @@ void Golden(const std::string& name) { testgolden::CheckImage(platform::TheVideo
 // An owner of a report frame and its panel, as the career event sheet and
 // the outcome and end sheets will be: the frame at the right-hand column,
 // the panel sliding in beside it.
-using FrameFactory = Sheet* (*)(VirtualPoint, Window*, uint8_t*);
 FrameFactory g_frame = nullptr;
 SheetFactory g_panel = nullptr;
 

@@ -20,8 +20,7 @@ void ShowPage(ScreenRecord*) {}
 void SetPalette(ScreenRecord* s) { PaletteAfterRetrace(s); }
 
 int32_t PlotPixel(ScreenRecord* s, uint32_t x, uint32_t y, uint32_t colour) {
-    return Exchange(s->DrawBase + y * static_cast<uint32_t>(s->Pitch) + x * static_cast<uint32_t>(s->BytesPerPixel),
-                    colour);
+    return ExchangeAt(s, s->DrawBase, x, y, colour);
 }
 
 bool CopyLastPage(ScreenRecord*, uint8_t*, int32_t, int32_t) { return false; }

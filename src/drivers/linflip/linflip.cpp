@@ -170,8 +170,7 @@ void SetPalette(ScreenRecord* s) {
 }
 
 int32_t PlotPixel(ScreenRecord* s, uint32_t x, uint32_t y, uint32_t colour) {
-    return Exchange(ShownPage(s) + y * static_cast<uint32_t>(s->Pitch) + x * static_cast<uint32_t>(s->BytesPerPixel),
-                    colour);
+    return ExchangeAt(s, ShownPage(s), x, y, colour);
 }
 
 bool CopyLastPage(ScreenRecord* s, uint8_t* destination, int32_t bytesPerRow, int32_t rows) {
