@@ -16,6 +16,7 @@
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/acparts.h"
+#include "H/codes.h"
 #include "H/wrap.h"
 #include "ai/msgai.h"
 #include "bfields/career.h"
@@ -32,10 +33,7 @@
 
 namespace {
 
-constexpr int32_t kFullVolume = 128;
 constexpr int32_t kMutedVolume = 96;
-constexpr int32_t kTuneVolume = 127;
-constexpr int32_t kTuneFade = 500;
 constexpr uint8_t kDamagedBits = 0x18;  // bits 3-4 of a part's first state byte
 constexpr uint8_t kDamagedOnce = 0x08;
 constexpr int32_t kRolledAlready = 5000;
@@ -44,10 +42,9 @@ constexpr int16_t kTemporaryShape = 53;
 constexpr int16_t kDebrisShape = 113;
 constexpr int16_t kWreckShape = 128;
 constexpr int32_t kStoppedSample = 73;
-constexpr uint8_t kFallingWreck = 7;
-constexpr uint8_t kOutOfControl = 9;
-constexpr uint8_t kTippingOver = 13;
-constexpr uint8_t kEndCrashed = 6;
+using movecode::kFallingWreck;
+using movecode::kOutOfControl;
+using movecode::kTipOver;
 constexpr int32_t kEngineMisfires = 8;
 
 // Flight-log levels and messages of the hit effects.
@@ -555,7 +552,7 @@ void TransientManager::DestroyItem(ShapeItem* item, SectorGrid* grid, int32_t pa
     if (player) {
         g_SoundManager.StopEngineSound();
         g_FlightModel.SetMode(FlightModel::kLocked);
-        a->SetMovecode(kTippingOver);
+        a->SetMovecode(kTipOver);
         g_ViewSelector.StartDeathView(1);
     }
 }

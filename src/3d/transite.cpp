@@ -15,6 +15,7 @@
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "bfields/itemtype.h"
@@ -32,10 +33,10 @@ namespace {
 constexpr char kLocation[] = "C:3d\\transite.cpp";
 constexpr int kLineShapeNumber = 2631;
 
-constexpr uint8_t kStopped = 1;
-constexpr uint8_t kLifetimeFollow = 22;
-constexpr uint8_t kLifetimeCrowded = 23;
-constexpr uint8_t kLifetimeNow = 24;
+using movecode::kStopped;
+using movecode::kLifetimeFollow;
+using movecode::kLifetimeCrowded;
+using movecode::kLifetimeNow;
 constexpr int32_t kCrowdedList = 64;
 constexpr int32_t kTickUnits = 3;
 
@@ -326,7 +327,6 @@ bool TransientManager::MoveLifetime(TransientItem* item) {
 
 namespace {
 
-constexpr int32_t kFullVolume = 128;
 constexpr int32_t kFireSamples = 0x742B;
 constexpr int32_t kWreckFireSample = 0x742A;
 constexpr int32_t kBurningWreckSamples = 0x7426;

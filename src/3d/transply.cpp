@@ -10,6 +10,7 @@
 #include "3d/shapes.h"
 #include "3d/transite.h"
 #include "3d/viewsel.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "bfields/persons.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr int kFireKey = 100;
 constexpr int kBombKey = 280;
 
-constexpr uint8_t kClimbOut = 8;
+using movecode::kClimbOut;
 constexpr uint8_t kDamagedBits = 0x18;
 constexpr uint8_t kGunKind = 0;         // launcher kind 0x0N: a gun
 constexpr int16_t kBulletShape = 50;
@@ -42,8 +43,6 @@ constexpr int32_t kAllDrySample = 0x7439;
 constexpr int32_t kAllDryVolume = 64;
 constexpr int32_t kAllDryTune = 0x730D;
 constexpr int32_t kCrashTune = 0x731F;
-constexpr int32_t kTuneVolume = 127;
-constexpr int32_t kTuneFade = 500;
 
 constexpr uint16_t kLethalShapeType = 8;
 constexpr uint8_t kLogCreated = 3;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "text/textref.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
@@ -28,7 +29,6 @@ inline constexpr uint16_t kValueFont = 0x6607;
 inline constexpr uint8_t kLight = 224;
 inline constexpr uint8_t kDark = 0;
 inline constexpr uint8_t kRemapBase = 224;
-inline constexpr int32_t kRedrawElement = 2;
 }  // namespace sndcfg
 
 // Message types.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "H/codes.h"
 #include "general/main.h"
 #include "ui/campsel.h"
 #include "text/textref.h"
@@ -17,8 +18,6 @@ using namespace carsetup;
 
 constexpr uint8_t kAlignStart = 1;
 constexpr uint8_t kNothing = 0;
-constexpr int kCommandBlank = 32;
-constexpr int32_t kRedrawPlain = 2;
 constexpr uint16_t kCentred = 0x8010;
 constexpr uint16_t kPlain = 0x8000;
 constexpr uint16_t kNameStyle = 0x8054;

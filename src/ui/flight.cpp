@@ -11,6 +11,7 @@
 #include "3d/shapes.h"
 #include "3d/transite.h"
 #include "3d/viewsel.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "ai/gunai.h"
@@ -41,7 +42,6 @@ void (*g_EvaluateMission)() = [] { EvaluateMission(); };
 namespace {
 
 constexpr int32_t kAlignCentre = 2;
-constexpr int32_t kKeepNoTune = -1;
 constexpr int32_t kTintModeA = 0;
 constexpr int32_t kTintModeC = 2;
 constexpr int32_t kAllSubjects = 0xFFFF;
@@ -287,7 +287,7 @@ void FlightSheet::EndCountdown() {
         g_EndCountdown = wrap::S16(g_EndCountdown - g_FrameTimer.frameTicks);
         return;
     }
-    if (g_CommsObject.networkGame != 0 && GetGlobal(kGlobalFlightEndReason) != kNetworkEndReason) return;
+    if (g_CommsObject.networkGame != 0 && GetGlobal(kGlobalFlightEndReason) != kEndNetwork) return;
     SwitchRoot(EndOfFlight);
 }
 

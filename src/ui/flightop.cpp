@@ -1,6 +1,7 @@
 // The flight options frame.
 #include "ui/flightop.h"
 
+#include "H/codes.h"
 #include "H/settings.h"
 #include "text/textref.h"
 #include "ui/flags.h"
@@ -18,8 +19,6 @@ constexpr uint16_t kLabelStyle = 0x8000;
 constexpr int16_t kLabelMargin = 2640;   // the picture's toggle face
 constexpr VirtualPoint kCheckBox = {800, 320};   // in the face, from the element's corner
 constexpr int kLastBit = 8;
-constexpr int32_t kRedrawFrame = 4;
-constexpr int32_t kRedrawParent = 7;
 
 uint16_t& Options() { return g_SettingsWork.optionSetA; }
 
@@ -80,7 +79,7 @@ int32_t FlightOptionsFrame::DrawOptionHighlighted(Sheet* sheet, UiElement* e) {
 int32_t FlightOptionsFrame::ToggleOption(Sheet* sheet, UiElement* e) {
     const int32_t bit = static_cast<int8_t>(static_cast<OptionToggle*>(e)->number);
     Options() = static_cast<uint16_t>(Options() ^ (1u << bit));
-    sheet->Redraw(kRedrawFrame, nullptr);
+    sheet->Redraw(kRedrawSheet, nullptr);
     return 0;
 }
 

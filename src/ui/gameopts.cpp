@@ -1,6 +1,7 @@
 // The game options frame.
 #include "ui/gameopts.h"
 
+#include "H/codes.h"
 #include "H/settings.h"
 #include "text/textref.h"
 #include "ui/flags.h"
@@ -19,8 +20,6 @@ constexpr int16_t kLabelMargin = 2640;   // the picture's face of the element
 constexpr VirtualPoint kCheckBox = {800, 320};   // in the face, from the element's corner
 constexpr int kLastBit = 9;
 constexpr int kSteps = 3;                // each choice: 0, 1, 2
-constexpr int32_t kRedrawFrame = 4;
-constexpr int32_t kRedrawParent = 7;
 
 SettingsRecord& Work() { return g_SettingsWork; }
 
@@ -125,7 +124,7 @@ int32_t GameOptionsFrame::DrawTargetSizeHighlighted(Sheet* sheet, UiElement* e) 
 int32_t GameOptionsFrame::ToggleOption(Sheet* sheet, UiElement* e) {
     const int32_t bit = static_cast<int8_t>(static_cast<OptionToggle*>(e)->number);
     Work().optionSetB = static_cast<uint16_t>(Work().optionSetB ^ (1u << bit));
-    sheet->Redraw(kRedrawFrame, nullptr);
+    sheet->Redraw(kRedrawSheet, nullptr);
     return 0;
 }
 
@@ -133,7 +132,7 @@ int32_t GameOptionsFrame::CycleSkill(Sheet* sheet, UiElement*) {
     int16_t skill = static_cast<int16_t>(Work().choiceSetting + 1);
     if (skill > kSteps - 1) skill = 0;
     Work().choiceSetting = skill;
-    sheet->Redraw(kRedrawFrame, nullptr);
+    sheet->Redraw(kRedrawSheet, nullptr);
     return 0;
 }
 
@@ -141,7 +140,7 @@ int32_t GameOptionsFrame::CycleTargetSize(Sheet* sheet, UiElement*) {
     uint8_t size = static_cast<uint8_t>(Work().objectDetail + 1);
     if (size == kSteps) size = 0;
     Work().objectDetail = size;
-    sheet->Redraw(kRedrawFrame, nullptr);
+    sheet->Redraw(kRedrawSheet, nullptr);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The options hub.
 #include "ui/opthub.h"
 
+#include "H/codes.h"
 #include "H/settings.h"
 #include "bfields/career.h"
 #include "general/comms.h"
@@ -62,7 +63,7 @@ int32_t OpenOption(Sheet* sheet, UiElement* e) {
     }
     hub->Sheet::OnChildClosed =
         frame == kControlOptions ? static_cast<SheetRoutine>(&OptionsHubFrame::OnControlOptionsClosed) : nullptr;
-    hub->Redraw(opthub::kRedrawHub, nullptr);
+    hub->Redraw(kRedrawWhole, nullptr);
     OpenFrame(hub, frame);
     return 0;
 }
@@ -170,12 +171,12 @@ void OptionsHubFrame::OnControlOptionsClosed(Sheet*) {
     switch (result) {
     case opthub::kControlsAccepted:
         Sheet::OnChildClosed = nullptr;
-        Redraw(opthub::kRedrawHub, nullptr);
+        Redraw(kRedrawWhole, nullptr);
         break;
     case opthub::kControlsToDeviceSetup:
         if (g_AnalogueManager != nullptr) g_AnalogueManager->SetSlotItems(0, &g_SettingsWork.deviceSettings[0]);
         Sheet::OnChildClosed = nullptr;
-        Redraw(opthub::kRedrawHub, nullptr);
+        Redraw(kRedrawWhole, nullptr);
         if (g_HubFrames[kDeviceSetup].factory != nullptr) OpenFrame(this, kDeviceSetup);
         break;
     default:

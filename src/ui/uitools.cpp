@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "H/codes.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
 #include "general/keyboard.h"
@@ -196,8 +197,8 @@ void PressOnEscape(Sheet* sheet, UiElement* element) {
     if (sheet->commandTable == nullptr) sheet->InitCommands(0);
     // An edit field being edited (or a sheet's own use of the command)
     // keeps it.
-    if (sheet->commandTable[uitools::kEscapeCommand].handler != CommandNothing) return;
-    sheet->SetCommand(uitools::kEscapeCommand, CommandPressDrawn, place);
+    if (sheet->commandTable[kCommandEscape].handler != CommandNothing) return;
+    sheet->SetCommand(kCommandEscape, CommandPressDrawn, place);
 }
 
 void CopyPosition(VirtualPoint& point, const UiElement* e) { point = {e->x, e->y}; }
@@ -612,7 +613,6 @@ void TakeKeysOnce(Sheet* panel, bool& took) {
 void InitUiToolsModule() { g_slideSteps[0] = g_slideSteps[1] = 0; }
 
 void CloseCompanionNow(Sheet* panel) {
-    constexpr int32_t kRedrawParent = 7;
     if (panel == PendingChild) {
         PendingChild = PendingParent = nullptr;
         delete panel;
