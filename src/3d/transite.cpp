@@ -343,7 +343,7 @@ constexpr int32_t kGunLoops = 2;
 constexpr int32_t kBombWeight = 80;
 constexpr int16_t kBombParameter = 9853;
 constexpr uint8_t kBombKind = 0x10;
-constexpr uint8_t kLimitedAmmunition = 0x01;  // second option set
+using option::kLimitedAmmo;
 constexpr int16_t kRunnersPart = 121;
 constexpr int16_t kSideTwoBomb = 57;
 constexpr int16_t kOtherBomb = 56;
@@ -429,7 +429,7 @@ namespace {
 int32_t ReleaseBombs(TransientManager& m, ShapeItem* aircraft, SectorGrid* grid, bool salvo, bool single = false) {
     const SpawnRow& row = Row(salvo ? Spawn::kSalvoBomb : Spawn::kBomb);
     const bool player = aircraft == PlayerAircraft();
-    const bool limited = !player || (g_Settings.optionSetB & kLimitedAmmunition) != 0;
+    const bool limited = !player || (g_Settings.optionSetB & kLimitedAmmo) != 0;
     int32_t released = 0;
     for (int32_t n = 0; n < anim::kSlotCount; ++n) {
         int32_t x, y, z;

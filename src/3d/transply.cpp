@@ -34,7 +34,7 @@ constexpr uint32_t kFiringByte = 112;  // bit 0: the guns are firing
 constexpr uint8_t kFiringBit = 0x01;
 constexpr uint32_t kGunStateByte = 95;  // cleared when a gun reloads or runs dry
 
-constexpr uint16_t kLimitedAmmunition = 0x01;  // second option set
+using option::kLimitedAmmo;
 constexpr uint16_t kCollisions = 0x02;
 
 constexpr int32_t kDryGunSample = 0x7437;
@@ -86,7 +86,7 @@ void TriggerPressed(TransientManager& m, Aircraft* a) {
 }
 
 void Volley(TransientManager& m, Aircraft* a, SectorGrid* grid) {
-    const bool counts = a != PlayerAircraft() || (g_Settings.optionSetB & kLimitedAmmunition) != 0;
+    const bool counts = a != PlayerAircraft() || (g_Settings.optionSetB & kLimitedAmmo) != 0;
     for (int32_t n = 0; n < anim::kSlotCount; ++n) {
         int32_t x, y, z;
         uint8_t* slot = g_ShapeInterpreter.LauncherWorldPos(a, kGunKind, n, x, y, z);

@@ -6,6 +6,9 @@
 #pragma once
 #include <cstdint>
 
+// Timer ticks per world tick.
+inline constexpr int32_t kTicksPerWorldTick = 3;
+
 class FrameTimer {
 public:
     FrameTimer();

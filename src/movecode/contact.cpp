@@ -33,7 +33,6 @@ namespace physics {
 
 namespace {
 
-inline constexpr uint8_t kOnGround = 0x80;
 inline constexpr uint16_t kRealisticLanding = 0x80;  // option set A bit 7
 inline constexpr int32_t kHardLanding = 357;
 inline constexpr int32_t kRolling = 50;

@@ -38,6 +38,9 @@ struct FlightWork {
 
 namespace physics {
 
+// Flight flags: the aircraft touches the ground.
+inline constexpr uint8_t kOnGround = 0x80;
+
 // Stages, in the order PhysicsStep runs them.
 void AirData(Aircraft* a);
 void Thrust(Aircraft* a);

@@ -2,12 +2,12 @@
 #include "ui/calprmpt.h"
 
 #include "H/codes.h"
+#include "graphics/wrapper.h"
 #include "input/analpub.h"
 #include "text/textref.h"
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr uint8_t kTextColour = 4;
 constexpr uint16_t kTextStyle = 0x801C;
 constexpr uint8_t kFine = kItemAxis;

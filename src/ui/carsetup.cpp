@@ -5,6 +5,7 @@
 
 #include "H/codes.h"
 #include "general/main.h"
+#include "graphics/wrapper.h"
 #include "ui/campsel.h"
 #include "text/textref.h"
 #include "ui/uigen.h"
@@ -16,7 +17,6 @@ SheetFactory g_CampaignSelectSheet = NewCampaignSelectSheet;
 namespace {
 using namespace carsetup;
 
-constexpr uint8_t kAlignStart = 1;
 constexpr uint8_t kNothing = 0;
 constexpr uint16_t kCentred = 0x8010;
 constexpr uint16_t kPlain = 0x8000;

@@ -3,10 +3,10 @@
 
 #include "H/codes.h"
 #include "bfields/career.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 
 struct Rect {
     int16_t x, y, w, h;

@@ -9,6 +9,7 @@
 #include "bfields/career.h"
 #include "general/comms.h"
 #include "general/main.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/mplayer.h"
 
@@ -19,7 +20,6 @@ char g_ChosenNameBuffer[connfrm::kChosenBytes] = {};
 namespace {
 using namespace connfrm;
 
-constexpr uint8_t kAlignStart = 1;
 constexpr uint16_t kButtonStyle = 0x8050;
 constexpr uint16_t kRowStyle = 0x8800;
 constexpr uint16_t kLabelStyle = 0x8010;

@@ -5,12 +5,12 @@
 
 #include "H/codes.h"
 #include "general/keyboard.h"
+#include "graphics/wrapper.h"
 #include "ui/uitools.h"
 
 namespace {
 constexpr int16_t kBoxWidth = 12080;
 constexpr int16_t kBoxHeight = 5520;
-constexpr int kAlignStart = 1;
 
 constexpr uint16_t kNoticePicture = 0x6509;
 constexpr uint16_t kStatusPicture = 0x650A;

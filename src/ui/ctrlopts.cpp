@@ -3,6 +3,7 @@
 
 #include "H/codes.h"
 #include "H/settings.h"
+#include "graphics/wrapper.h"
 #include "input/analpub.h"
 #include "text/textref.h"
 #include "ui/flags.h"
@@ -10,7 +11,6 @@
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr uint16_t kTitleFont = 0x6608;
 constexpr uint16_t kTitleStyle = 0x8050;
 constexpr uint16_t kPlainFont = 0x6602;

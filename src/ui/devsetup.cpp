@@ -5,13 +5,13 @@
 
 #include "H/codes.h"
 #include "H/settings.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/calprmpt.h"
 #include "ui/settings.h"
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr uint16_t kTitleFont = 0x6608;
 constexpr uint16_t kPlainFont = 0x6602;
 constexpr uint16_t kTitleStyle = 0x8050;

@@ -5,6 +5,7 @@
 #include "H/codes.h"
 #include "H/settings.h"
 #include "general/main.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/flags.h"
 #include "ui/respopup.h"
@@ -12,7 +13,6 @@
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr uint8_t kPlainColour = 5;
 constexpr uint8_t kHighlightColour = 15;
 constexpr uint16_t kCentred = 0x8050;

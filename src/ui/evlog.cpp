@@ -4,6 +4,7 @@
 #include "bfields/career.h"
 #include "bfields/persons.h"
 #include "general/maths.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/uigen.h"
 #include "ui/uitools.h"
@@ -11,7 +12,6 @@
 namespace {
 using namespace evlog;
 
-constexpr uint8_t kAlignStart = 1;
 constexpr int16_t kButton[4] = {3160, 8920, 1400, 1480};
 constexpr int16_t kHeadingArea[4] = {3440, 2800, 13040, 13760};
 constexpr int16_t kLogArea[4] = {560, 5440, 16480, 13760};

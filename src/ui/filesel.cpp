@@ -9,6 +9,7 @@
 #include "bfields/career.h"
 #include "general/keyboard.h"
 #include "general/main.h"
+#include "graphics/wrapper.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "text/textref.h"
@@ -22,7 +23,6 @@ DirList* g_CurrentSaveListing = nullptr;
 namespace {
 using namespace filesel;
 
-constexpr uint8_t kAlignStart = 1;
 constexpr uint16_t kNameFont = 0x6602;
 constexpr uint16_t kCaptionStyle = 0x8010;
 constexpr uint16_t kNameStyle = 0x8050;

@@ -25,6 +25,7 @@
 #include "general/frametim.h"
 #include "general/keyboard.h"
 #include "general/main.h"
+#include "graphics/wrapper.h"
 #include "hardware/miles.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
@@ -41,7 +42,6 @@ void (*g_EvaluateMission)() = [] { EvaluateMission(); };
 
 namespace {
 
-constexpr int32_t kAlignCentre = 2;
 constexpr int32_t kTintModeA = 0;
 constexpr int32_t kTintModeC = 2;
 constexpr int32_t kAllSubjects = 0xFFFF;

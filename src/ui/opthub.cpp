@@ -5,6 +5,7 @@
 #include "H/settings.h"
 #include "bfields/career.h"
 #include "general/comms.h"
+#include "graphics/wrapper.h"
 #include "input/analpub.h"
 #include "text/textref.h"
 #include "ui/ctrlopts.h"
@@ -17,7 +18,6 @@
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr VirtualPoint kOptionPlace = {280, 2200};
 constexpr VirtualPoint kDisplayPlace = {18400, 2560};
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "bfields/career.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/flags.h"
 #include "ui/uigen.h"
@@ -13,7 +14,6 @@
 namespace {
 using namespace rframes;
 
-constexpr uint8_t kAlignStart = 1;
 constexpr int32_t kNoSample = 100;
 constexpr uint16_t kPlayerKilledType = 1510;   // the mission type with its own text for the player's death
 constexpr uint16_t kKilledOnTypeText = 1493;

@@ -12,7 +12,7 @@
 namespace shframe {
 inline constexpr int16_t kWidth = 4920;
 inline constexpr int16_t kHeight = 10760;
-inline constexpr int32_t kAlignStart = 1;
+using ::kAlignStart;
 using ::kRedrawParent;
 inline constexpr uint8_t kHotSpot = forms::kAddDrawn | forms::kAddFocusable;
 inline constexpr uint8_t kFirstHotSpot = kHotSpot | forms::kAddInitialFocus;

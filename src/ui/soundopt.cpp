@@ -3,11 +3,11 @@
 
 #include "H/codes.h"
 #include "H/settings.h"
+#include "graphics/wrapper.h"
 #include "hardware/miles.h"
 #include "text/textref.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr uint16_t kTitleFont = 0x6608;
 constexpr uint16_t kTitleStyle = 0x8050;
 constexpr uint16_t kSilentFont = 0x6607;

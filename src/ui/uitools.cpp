@@ -11,6 +11,7 @@
 #include "general/main.h"
 #include "files/fileblk.h"
 #include "graphics/charset.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 
 namespace {
@@ -30,7 +31,6 @@ constexpr int16_t kBoxHeight = 5520;
 constexpr uint16_t kBoxTextStyle = 0x800C;
 constexpr uint8_t kBoxHighlight = 240;
 constexpr int16_t kDarkPictures[] = {0x6572, 0x6573, 0x6574};
-constexpr int kAlignStart = 1;
 
 int32_t g_slideSteps[2] = {0, 0};   // the steps of the two frames before
 
