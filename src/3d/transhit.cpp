@@ -34,7 +34,7 @@
 namespace {
 
 constexpr int32_t kMutedVolume = 96;
-constexpr uint8_t kDamagedBits = 0x18;  // bits 3-4 of a part's first state byte
+using transient::kDamagedBits;
 constexpr uint8_t kDamagedOnce = 0x08;
 constexpr int32_t kRolledAlready = 5000;
 constexpr int16_t kBulletShape = 54;
@@ -48,7 +48,7 @@ using movecode::kTipOver;
 constexpr int32_t kEngineMisfires = 8;
 
 // Flight-log levels and messages of the hit effects.
-constexpr uint8_t kLogCreated = 3;
+using transient::kLogCreated;
 constexpr uint8_t kLogTargetHit = 17;
 constexpr uint8_t kLogUnitHit = 18;
 constexpr uint8_t kLogTargetDestroyed = 19;
@@ -63,7 +63,7 @@ constexpr int kFlagTargetByPlayer = 55;
 constexpr int kFlagTargetByEnemy = 54;
 
 // Samples and tunes.
-constexpr int32_t kDebrisSamples = 0x7427;
+using transient::kDebrisSamples;
 constexpr int32_t kLongSmokeSample = 0x743F;
 constexpr int32_t kGroundFireSample = 0x742F;
 constexpr int32_t kBunkerSample = 0x745C;

@@ -327,11 +327,11 @@ bool TransientManager::MoveLifetime(TransientItem* item) {
 
 namespace {
 
-constexpr int32_t kFireSamples = 0x742B;
+using transient::kFireSamples;
 constexpr int32_t kWreckFireSample = 0x742A;
 constexpr int32_t kBurningWreckSamples = 0x7426;
 constexpr int32_t kGunHitSamples = 0x7418;
-constexpr int32_t kExplosionSamples = 0x7425;
+using transient::kExplosionSamples;
 constexpr int32_t kSpareFlashSamples = 0x7427;
 constexpr int32_t kSpareSmokeSample = 0x7444;
 constexpr int32_t kEmptyLauncherSample = 0x7438;

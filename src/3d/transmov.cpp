@@ -56,14 +56,14 @@ constexpr int16_t kFlakFlash = 117;
 
 constexpr int32_t kSmokeLoop = 0x7444;
 constexpr int32_t kFireLoop = 0x7445;
-constexpr int32_t kFireSamples = 0x742B;
+using transient::kFireSamples;
 constexpr int32_t kLandingSample = 0x745D;
 constexpr int32_t kThudSample = 0x745B;
 constexpr int32_t kWhistleSample = 0x743A;
 constexpr int32_t kShriekSample = 58;
-constexpr int32_t kDebrisSamples = 0x7427;
+using transient::kDebrisSamples;
 constexpr int32_t kCracklingSamples = 0x7414;
-constexpr int32_t kExplosionSamples = 0x7425;
+using transient::kExplosionSamples;
 constexpr int32_t kCallSamples = 0x742B;
 constexpr int32_t kCallVolume = 64;
 

@@ -27,7 +27,7 @@ constexpr int kFireKey = 100;
 constexpr int kBombKey = 280;
 
 using movecode::kClimbOut;
-constexpr uint8_t kDamagedBits = 0x18;
+using transient::kDamagedBits;
 constexpr uint8_t kGunKind = 0;         // launcher kind 0x0N: a gun
 constexpr int16_t kBulletShape = 50;
 constexpr uint32_t kFiringByte = 112;  // bit 0: the guns are firing
@@ -45,7 +45,7 @@ constexpr int32_t kAllDryTune = 0x730D;
 constexpr int32_t kCrashTune = 0x731F;
 
 constexpr uint16_t kLethalShapeType = 8;
-constexpr uint8_t kLogCreated = 3;
+using transient::kLogCreated;
 constexpr uint8_t kLogCollision = 16;
 constexpr int32_t kCollisionEvent = 1;
 

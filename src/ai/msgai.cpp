@@ -582,7 +582,6 @@ bool Damaged(Item* h) {
 constexpr int32_t kHomeHeight = 400000;
 constexpr int32_t kHomeRange = 250000;
 constexpr uint8_t kHomeAction = 13;
-constexpr uint16_t kNotAnnounced = 0x2000;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "H/codes.h"
+#include "hardware/miles.h"
 #include "text/textref.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
@@ -16,7 +17,6 @@
 namespace sndcfg {
 inline constexpr int16_t kRootPicture = 0x65B4;
 inline constexpr int16_t kMessagePicture = 0x65B5;
-inline constexpr uint16_t kTimbrePrefixFile = 0x7206;
 inline constexpr uint16_t kMusicLabel = 82;
 inline constexpr uint16_t kNoChoice = 84;
 inline constexpr uint16_t kMessageHeading = 91;

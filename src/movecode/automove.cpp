@@ -104,7 +104,6 @@ inline constexpr int32_t kAboveHome = 80000;
 inline constexpr int32_t kHomeRange = 160000;
 inline constexpr int32_t kHoldReserve = 360000;
 inline constexpr int32_t kAttackReserve = 180000;
-inline constexpr uint16_t kNotAnnounced = 0x2000;  // UID word bit 13 of a route point
 inline constexpr uint16_t kActionNames = 0x2900;
 inline constexpr uint16_t kNoName = 579;
 inline constexpr uint8_t kPlayerFlight = 9;
@@ -117,7 +116,6 @@ using movecode::kGunAttack;
 using movecode::kEscort;
 using movecode::kLanding;
 using movecode::kAirCombat;
-inline constexpr int kMaxWalk = 4096;  // members of a formation; more is a cycle
 inline constexpr int kMinAmmunition = 20;
 inline constexpr int kAmmoA = 9;   // the launcher slot's two ammunition counts
 inline constexpr int kAmmoB = 11;

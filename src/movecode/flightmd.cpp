@@ -27,6 +27,7 @@ FlightModel g_FlightModel;
 namespace {
 
 using physics::kOnGround;
+using physics::kKm;
 inline constexpr uint8_t kPhaseMask = 0x0F;
 inline constexpr uint8_t kStateKept = 0x03;  // bits 2-7 of the manoeuvre state start afresh
 using option::kEasyFlight;
@@ -36,7 +37,6 @@ inline constexpr int32_t kFuelUnit = 100000;
 inline constexpr int32_t kOutOfFuelTune = 0x730D;
 inline constexpr int32_t kSurfaceStep = 4095;
 inline constexpr int32_t kHighestIndicated = 2200000;
-inline constexpr int32_t kKm = 100000;
 // Parts of the damage word the controls depend on.
 inline constexpr int kPilotPart = 16;
 inline constexpr int kEnginePart = 18;

@@ -128,17 +128,15 @@ SlotPoint FormationSlotFixed(const Aircraft* aircraft) { return Slot(aircraft, k
 namespace {
 
 inline constexpr uint8_t kInPosition = 0x80;
-inline constexpr uint8_t kSlowDown = 0x01;
 inline constexpr int32_t kHardManoeuvre = 3641;
 inline constexpr int32_t kWingStall = 2549;
 inline constexpr int32_t kFarFromSlot = 50000;
 inline constexpr int32_t kSteerRange = 5000;
 inline constexpr int32_t kFlatRange = 1000;
 inline constexpr int32_t kSteepBank = 10923;
-inline constexpr int32_t kModestBank = 5461;
+using movekit::kModestBank;
 inline constexpr int32_t kLockHeading = 1820;
 inline constexpr int32_t kLeastSpare = 50;
-inline constexpr int kMaxWalk = 4096;
 
 using wrap::Abs;
 

@@ -26,16 +26,13 @@ namespace {
 inline constexpr uint16_t kWindOption = 0x10;  // option set A bit 4
 inline constexpr int32_t kMinSpeed = 179;
 inline constexpr int32_t kRollLimit = 13653;
-inline constexpr int32_t kHalfTurnBank = 12743;
-inline constexpr int32_t kModestBank = 5461;
+using movekit::kHalfTurnBank;
+using movekit::kModestBank;
 inline constexpr int32_t kFullDeflection = 32767;
 inline constexpr int32_t kDeflectionAngle = 3641;
 inline constexpr int32_t kCrashSpeed = 357;
 inline constexpr int16_t kWreckShape = 129;
 inline constexpr int kCrashSamples = 5;
-inline constexpr int32_t kCrashSample = 0x7426;
-inline constexpr int32_t kCrashVolume = 127;
-inline constexpr uint8_t kSlowDown = 0x01;
 using movecode::kRunOut;
 using movecode::kTipOver;
 using movecode::kStopped;

@@ -37,7 +37,6 @@ inline constexpr int32_t kRateLimit = 6284;
 inline constexpr int32_t kYawLimit = 4000;
 inline constexpr int32_t kRateStep = 312;       // / 1000: a rate into angle units a step
 inline constexpr int32_t kCurveStep = 909;
-inline constexpr int32_t kKm = 100000;
 inline constexpr int32_t kHighest = 2200000;
 inline constexpr int32_t kSeaLevelDensity = 1225;
 inline constexpr int32_t kQuarter = 0x4000;

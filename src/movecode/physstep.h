@@ -40,6 +40,7 @@ namespace physics {
 
 // Flight flags: the aircraft touches the ground.
 inline constexpr uint8_t kOnGround = 0x80;
+inline constexpr int32_t kKm = 100000;
 
 // Stages, in the order PhysicsStep runs them.
 void AirData(Aircraft* a);
