@@ -32,8 +32,6 @@ inline int32_t RedrawParentCode() { return uitools::kRedrawParent; }
 // own command table when it has none. An edit field being edited holds
 // command 3 for itself (it clears the field), and a sheet that gave the
 // command a use of its own keeps it: neither is changed.
-namespace uitools {
-}
 void PressOnEscape(Sheet* sheet, UiElement* element);
 
 // The look of the focus and the labels of image buttons. A label is a short
