@@ -9,6 +9,7 @@
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "movecode/movelist.h"
@@ -17,8 +18,8 @@ namespace {
 
 // Option set B, bit 1: the player's aircraft can be hit.
 constexpr uint16_t kPlayerHittable = 0x0002;
-// Aircraft of movecode 8 are out of the fight and pass through everything.
-constexpr uint8_t kPassingMovecode = 8;
+// Aircraft on their climb-out are out of the fight and pass through everything.
+using movecode::kClimbOut;
 // The composites' box around their position: 20 sizes and a margin.
 constexpr int32_t kCompositeSizes = 20;
 constexpr int32_t kCompositeMargin = 5000;
@@ -47,7 +48,7 @@ bool Skipped(const MovingItem* m, const ShapeItem* item) {
     if (IsTransient(item)) return true;
     if (IsTransient(m) && static_cast<const TransientItem*>(m)->launcher == item) return true;
     if (item->TypeCode() == item_type::kAircraft &&
-        static_cast<const Aircraft*>(item)->Movecode() == kPassingMovecode)
+        static_cast<const Aircraft*>(item)->Movecode() == kClimbOut)
         return true;
     return item == g_ViewSelector.GetOwnItem() && (g_Settings.optionSetB & kPlayerHittable) == 0;
 }

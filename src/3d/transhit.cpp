@@ -16,6 +16,7 @@
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/acparts.h"
+#include "H/codes.h"
 #include "H/wrap.h"
 #include "ai/msgai.h"
 #include "bfields/career.h"
@@ -32,11 +33,8 @@
 
 namespace {
 
-constexpr int32_t kFullVolume = 128;
 constexpr int32_t kMutedVolume = 96;
-constexpr int32_t kTuneVolume = 127;
-constexpr int32_t kTuneFade = 500;
-constexpr uint8_t kDamagedBits = 0x18;  // bits 3-4 of a part's first state byte
+using transient::kDamagedBits;
 constexpr uint8_t kDamagedOnce = 0x08;
 constexpr int32_t kRolledAlready = 5000;
 constexpr int16_t kBulletShape = 54;
@@ -44,14 +42,13 @@ constexpr int16_t kTemporaryShape = 53;
 constexpr int16_t kDebrisShape = 113;
 constexpr int16_t kWreckShape = 128;
 constexpr int32_t kStoppedSample = 73;
-constexpr uint8_t kFallingWreck = 7;
-constexpr uint8_t kOutOfControl = 9;
-constexpr uint8_t kTippingOver = 13;
-constexpr uint8_t kEndCrashed = 6;
+using movecode::kFallingWreck;
+using movecode::kOutOfControl;
+using movecode::kTipOver;
 constexpr int32_t kEngineMisfires = 8;
 
 // Flight-log levels and messages of the hit effects.
-constexpr uint8_t kLogCreated = 3;
+using transient::kLogCreated;
 constexpr uint8_t kLogTargetHit = 17;
 constexpr uint8_t kLogUnitHit = 18;
 constexpr uint8_t kLogTargetDestroyed = 19;
@@ -66,7 +63,7 @@ constexpr int kFlagTargetByPlayer = 55;
 constexpr int kFlagTargetByEnemy = 54;
 
 // Samples and tunes.
-constexpr int32_t kDebrisSamples = 0x7427;
+using transient::kDebrisSamples;
 constexpr int32_t kLongSmokeSample = 0x743F;
 constexpr int32_t kGroundFireSample = 0x742F;
 constexpr int32_t kBunkerSample = 0x745C;
@@ -540,7 +537,7 @@ void TransientManager::DestroyItem(ShapeItem* item, SectorGrid* grid, int32_t pa
     if (player) {
         g_SoundManager.StopEngineSound();
         g_FlightModel.SetMode(FlightModel::kLocked);
-        a->SetMovecode(kTippingOver);
+        a->SetMovecode(kTipOver);
         g_ViewSelector.StartDeathView(1);
     }
 }

@@ -15,6 +15,7 @@
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "bfields/itemtype.h"
@@ -32,10 +33,10 @@ namespace {
 constexpr char kLocation[] = "C:3d\\transite.cpp";
 constexpr int kLineShapeNumber = 2631;
 
-constexpr uint8_t kStopped = 1;
-constexpr uint8_t kLifetimeFollow = 22;
-constexpr uint8_t kLifetimeCrowded = 23;
-constexpr uint8_t kLifetimeNow = 24;
+using movecode::kStopped;
+using movecode::kLifetimeFollow;
+using movecode::kLifetimeCrowded;
+using movecode::kLifetimeNow;
 constexpr int32_t kCrowdedList = 64;
 constexpr int32_t kTickUnits = 3;
 
@@ -326,12 +327,11 @@ bool TransientManager::MoveLifetime(TransientItem* item) {
 
 namespace {
 
-constexpr int32_t kFullVolume = 128;
-constexpr int32_t kFireSamples = 0x742B;
+using transient::kFireSamples;
 constexpr int32_t kWreckFireSample = 0x742A;
 constexpr int32_t kBurningWreckSamples = 0x7426;
 constexpr int32_t kGunHitSamples = 0x7418;
-constexpr int32_t kExplosionSamples = 0x7425;
+using transient::kExplosionSamples;
 constexpr int32_t kSpareFlashSamples = 0x7427;
 constexpr int32_t kSpareSmokeSample = 0x7444;
 constexpr int32_t kEmptyLauncherSample = 0x7438;
@@ -343,7 +343,7 @@ constexpr int32_t kGunLoops = 2;
 constexpr int32_t kBombWeight = 80;
 constexpr int16_t kBombParameter = 9853;
 constexpr uint8_t kBombKind = 0x10;
-constexpr uint8_t kLimitedAmmunition = 0x01;  // second option set
+using option::kLimitedAmmo;
 constexpr int16_t kRunnersPart = 121;
 constexpr int16_t kSideTwoBomb = 57;
 constexpr int16_t kOtherBomb = 56;
@@ -429,7 +429,7 @@ namespace {
 int32_t ReleaseBombs(TransientManager& m, ShapeItem* aircraft, SectorGrid* grid, bool salvo, bool single = false) {
     const SpawnRow& row = Row(salvo ? Spawn::kSalvoBomb : Spawn::kBomb);
     const bool player = aircraft == PlayerAircraft();
-    const bool limited = !player || (g_Settings.optionSetB & kLimitedAmmunition) != 0;
+    const bool limited = !player || (g_Settings.optionSetB & kLimitedAmmo) != 0;
     int32_t released = 0;
     for (int32_t n = 0; n < anim::kSlotCount; ++n) {
         int32_t x, y, z;

@@ -15,6 +15,15 @@
 
 #include "3d/transtab.h"
 
+// Shared by the transient manager's modules.
+namespace transient {
+inline constexpr uint8_t kDamagedBits = 0x18;         // bits 3-4 of a part's first state byte
+inline constexpr uint8_t kLogCreated = 3;             // flight-log level of an entry made here
+inline constexpr int32_t kExplosionSamples = 0x7425;
+inline constexpr int32_t kDebrisSamples = 0x7427;
+inline constexpr int32_t kFireSamples = 0x742B;
+}  // namespace transient
+
 class Item;
 class ShapeItem;
 class MovingItem;

@@ -20,6 +20,7 @@
 #include "3d/transite.h"
 #include "3d/viewsel.h"
 #include "H/acparts.h"
+#include "H/codes.h"
 #include "H/wrap.h"
 #include "ai/gunai.h"
 #include "bfields/globals.h"
@@ -35,7 +36,6 @@ constexpr char kLocation[] = "C:3d\\transite.cpp";
 constexpr int kLineBulletShape = 3171;
 constexpr int16_t kMaxBulletShape = 200;
 constexpr int32_t kTickUnits = 3;
-constexpr int32_t kFullVolume = 128;
 constexpr int32_t kLoopForever = 0;
 
 constexpr int16_t kNoFlashShape = 190;
@@ -56,14 +56,14 @@ constexpr int16_t kFlakFlash = 117;
 
 constexpr int32_t kSmokeLoop = 0x7444;
 constexpr int32_t kFireLoop = 0x7445;
-constexpr int32_t kFireSamples = 0x742B;
+using transient::kFireSamples;
 constexpr int32_t kLandingSample = 0x745D;
 constexpr int32_t kThudSample = 0x745B;
 constexpr int32_t kWhistleSample = 0x743A;
 constexpr int32_t kShriekSample = 58;
-constexpr int32_t kDebrisSamples = 0x7427;
+using transient::kDebrisSamples;
 constexpr int32_t kCracklingSamples = 0x7414;
-constexpr int32_t kExplosionSamples = 0x7425;
+using transient::kExplosionSamples;
 constexpr int32_t kCallSamples = 0x742B;
 constexpr int32_t kCallVolume = 64;
 
@@ -80,8 +80,7 @@ constexpr int16_t kRunnerSpeed = 30;
 constexpr int32_t kRunnerNear = 2000;
 constexpr int32_t kRunnerThere = 200;
 
-constexpr uint8_t kStopped = 1;
-constexpr uint8_t kEndCrashed = 6;
+using movecode::kStopped;
 
 uint16_t R() { return g_Maths.Random(); }
 int32_t Scaled(int32_t n, unsigned shift) { return g_Maths.RandomScaled(n, shift); }

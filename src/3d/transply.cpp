@@ -10,6 +10,7 @@
 #include "3d/shapes.h"
 #include "3d/transite.h"
 #include "3d/viewsel.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "bfields/persons.h"
@@ -25,15 +26,15 @@ namespace {
 constexpr int kFireKey = 100;
 constexpr int kBombKey = 280;
 
-constexpr uint8_t kClimbOut = 8;
-constexpr uint8_t kDamagedBits = 0x18;
+using movecode::kClimbOut;
+using transient::kDamagedBits;
 constexpr uint8_t kGunKind = 0;         // launcher kind 0x0N: a gun
 constexpr int16_t kBulletShape = 50;
 constexpr uint32_t kFiringByte = 112;  // bit 0: the guns are firing
 constexpr uint8_t kFiringBit = 0x01;
 constexpr uint32_t kGunStateByte = 95;  // cleared when a gun reloads or runs dry
 
-constexpr uint16_t kLimitedAmmunition = 0x01;  // second option set
+using option::kLimitedAmmo;
 constexpr uint16_t kCollisions = 0x02;
 
 constexpr int32_t kDryGunSample = 0x7437;
@@ -42,11 +43,9 @@ constexpr int32_t kAllDrySample = 0x7439;
 constexpr int32_t kAllDryVolume = 64;
 constexpr int32_t kAllDryTune = 0x730D;
 constexpr int32_t kCrashTune = 0x731F;
-constexpr int32_t kTuneVolume = 127;
-constexpr int32_t kTuneFade = 500;
 
 constexpr uint16_t kLethalShapeType = 8;
-constexpr uint8_t kLogCreated = 3;
+using transient::kLogCreated;
 constexpr uint8_t kLogCollision = 16;
 constexpr int32_t kCollisionEvent = 1;
 
@@ -87,7 +86,7 @@ void TriggerPressed(TransientManager& m, Aircraft* a) {
 }
 
 void Volley(TransientManager& m, Aircraft* a, SectorGrid* grid) {
-    const bool counts = a != PlayerAircraft() || (g_Settings.optionSetB & kLimitedAmmunition) != 0;
+    const bool counts = a != PlayerAircraft() || (g_Settings.optionSetB & kLimitedAmmo) != 0;
     for (int32_t n = 0; n < anim::kSlotCount; ++n) {
         int32_t x, y, z;
         uint8_t* slot = g_ShapeInterpreter.LauncherWorldPos(a, kGunKind, n, x, y, z);

@@ -29,6 +29,13 @@ struct SettingsRecord {
 static_assert(offsetof(SettingsRecord, firstUnitDivisor) == 58);
 inline constexpr std::size_t kSettingsRecordBytes = 62;
 
+// Option bits that several modules test.
+namespace option {
+inline constexpr uint16_t kEasyFlight = 0x02;   // option set A bit 1
+inline constexpr uint16_t kLimitedAmmo = 0x01;  // option set B bit 0
+inline constexpr uint16_t kLoadCounts = 0x20;   // option set B bit 5: the load weighs
+}  // namespace option
+
 // The live record; all zero until the front end loads the settings.
 extern SettingsRecord g_Settings;
 // The working copy that option frames edit, so that cancelling leaves the

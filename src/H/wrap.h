@@ -49,6 +49,10 @@ constexpr int32_t Div32(int32_t a, int32_t b) {
     return (b == -1) ? Neg32(a) : a / b;
 }
 
+// Magnitude of a 32-bit value, exact for every value (INT32_MIN gives 2^31)
+// and signed, so that differences and comparisons of magnitudes stay signed.
+constexpr int64_t Abs(int32_t v) { return v < 0 ? -int64_t{v} : int64_t{v}; }
+
 // Magnitude of a 32-bit value as an unsigned number; INT32_MIN gives 0x80000000.
 constexpr uint32_t Abs32(int32_t v) {
     return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);

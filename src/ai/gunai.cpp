@@ -12,6 +12,7 @@
 #include "3d/landscap.h"
 #include "3d/transite.h"
 #include "3d/world.h"
+#include "H/codes.h"
 #include "ai/guntab.h"
 #include "H/acparts.h"
 #include "bfields/globals.h"
@@ -150,7 +151,6 @@ namespace {
 
 constexpr uint8_t kTriggerStatic = item_type::kShapeItem;
 constexpr uint8_t kTriggerMobile = item_type::kMobileItem;
-constexpr uint8_t kFormationAttack = 53;
 constexpr int32_t kUnknownRange = 1000000;  // an item without a gun looks this far
 
 bool IsShapeItem(const Item* item) { return item != nullptr && item->TypeCode() >= item_type::kShapeItem; }
@@ -286,7 +286,7 @@ constexpr int32_t kLookChance = 6553; // of 65536: about one look in ten takes t
 constexpr int32_t kGunVolume = 128;
 constexpr int32_t kFullTurn = 0x4000;
 constexpr int32_t kFastestRate = 34382;
-constexpr uint8_t kAirCombat = 55;
+using movecode::kAirCombat;
 
 int32_t CloudLayer() { return g_LandscapeRenderer.cloudBase; }
 

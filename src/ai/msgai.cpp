@@ -31,9 +31,6 @@ void KnownAircraftTable::ClearKnownAircraft() {
 
 namespace {
 
-// A formation longer than any mission can hold is a cycle.
-constexpr std::size_t kMaxChain = 4096;
-
 Aircraft* AsAircraft(FormationItem* item) {
     return item != nullptr && item->TypeCode() == item_type::kAircraft ? static_cast<Aircraft*>(item) : nullptr;
 }
@@ -439,7 +436,7 @@ void KnownAircraftTable::AttackOrder(Aircraft* n, Aircraft* t) {
     // An aircraft still taking off, or standing on its field, takes its
     // order once in the air: sent at the enemy across the field it would
     // run into the aircraft lined up beside it.
-    if (n->Movecode() == sight::kTakingOff || n->speed == 0) return;
+    if (n->Movecode() == sight::kTakeOff || n->speed == 0) return;
     n->target = t;
     StopFollowing(n);
     n->thinkDelay = 0;
@@ -585,7 +582,6 @@ bool Damaged(Item* h) {
 constexpr int32_t kHomeHeight = 400000;
 constexpr int32_t kHomeRange = 250000;
 constexpr uint8_t kHomeAction = 13;
-constexpr uint16_t kNotAnnounced = 0x2000;
 
 }  // namespace
 

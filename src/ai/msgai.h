@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
+
 class Aircraft;
 class FormationItem;
 class Item;
@@ -15,11 +17,11 @@ inline constexpr int kKnownTwiceLine = 104;
 inline constexpr int kKnownFullLine = 114;
 
 namespace sight {
-inline constexpr uint8_t kReport = 6;            // movecode: fly to the reported target
-inline constexpr uint8_t kReturning = 16;
-inline constexpr uint8_t kFormationAttack = 53;
-inline constexpr uint8_t kTakingOff = 4;              // movecode: the take-off run and climb
-inline constexpr uint8_t kAirCombat = 55;
+inline constexpr uint8_t kReport = movecode::kKeeping;       // fly to the reported target
+inline constexpr uint8_t kReturning = movecode::kGunAttack;  // the player's flight on its way home
+inline constexpr uint8_t kFormationAttack = movecode::kEscort;
+using movecode::kTakeOff;
+using movecode::kAirCombat;
 inline constexpr uint8_t kFollowing = 0x80;      // formation flags: keeps station behind a leader
 inline constexpr uint8_t kReportBit = 0x80;      // skill byte
 inline constexpr int32_t kNearRange = 300000;    // friends and enemies closer than this are reacted to

@@ -7,6 +7,7 @@
 #include "3d/grndalt.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "ai/gunai.h"
@@ -28,24 +29,24 @@ namespace {
 namespace sym {
 inline constexpr uint8_t kFormBlock = 27;
 inline constexpr uint8_t kTarget = 29;
-inline constexpr uint8_t kPosition = 30;
-inline constexpr uint8_t kAttitude = 33;
-inline constexpr uint8_t kLeader = 34;
+using bfsym::kPosition;
+using bfsym::kAttitude;
+using bfsym::kLeader;
 inline constexpr uint8_t kPerElement = 35;
-inline constexpr uint8_t kCount = 36;
+using bfsym::kCount;
 inline constexpr uint8_t kCrewParameter = 37;
 inline constexpr uint8_t kSkill = 39;
 inline constexpr uint8_t kMorale = 40;
 inline constexpr uint8_t kTactics = 41;
-inline constexpr uint8_t kBand = 46;
-inline constexpr uint8_t kSide = 48;
-inline constexpr uint8_t kShape = 49;
-inline constexpr uint8_t kItemType = 50;
+using bfsym::kBand;
+using bfsym::kSide;
+using bfsym::kShape;
+using bfsym::kItemType;
 inline constexpr uint8_t kSetting = 51;
-inline constexpr uint8_t kFormation = 52;
-inline constexpr uint8_t kMovecode = 53;
-inline constexpr uint8_t kUid = 63;
-inline constexpr uint8_t kSpeed = 74;
+using bfsym::kFormation;
+using bfsym::kMovecode;
+using bfsym::kUid;
+using bfsym::kSpeed;
 inline constexpr uint8_t kCrew = 75;
 inline constexpr uint8_t kParams = 89;
 inline constexpr uint8_t kReference = 90;
@@ -54,18 +55,12 @@ inline constexpr uint8_t kAttacker = 92;
 inline constexpr uint8_t kKept = 93;
 }  // namespace sym
 
-inline constexpr uint16_t kNotGiven = 0x8000;  // pitch or roll: settle or aim
-inline constexpr uint16_t kEast = 0x4000;
 inline constexpr int16_t kAirSpeed = 500;
 inline constexpr uint8_t kDefaultMorale = 120;
 inline constexpr int16_t kFullEngineSpeed = 1150;
 inline constexpr uint8_t kFullThrottle = 100;
-inline constexpr uint8_t kAirCombat = 55;      // movecodes above it: air combat with a manoeuvre
-inline constexpr uint8_t kOnTheGround = 4;
-inline constexpr int kLastItemType = 22;
-inline constexpr int kLastMovecode = 63;
-inline constexpr int kFormationTypes = 14;
-inline constexpr uint8_t kMemberStep = 32;
+using movecode::kAirCombat;  // movecodes above it: air combat with a manoeuvre
+using movecode::kTakeOff;
 inline constexpr uint8_t kElementMask = 31;
 inline constexpr uint8_t kSettingMask = 31;
 inline constexpr uint8_t kDefaultTactic = 3;
@@ -75,8 +70,6 @@ inline constexpr uint8_t kLeaderTacticMask = 0x70;
 inline constexpr uint32_t kLongestEstimate = 1440000;
 // The skill formula's divisor and the settings word it scales by.
 inline constexpr uint32_t kSkillDivisor = 45;
-inline constexpr int kGlobalSkillLow = 78;
-inline constexpr int kGlobalSkillHigh = 79;
 // A crew value below this is a pilot set-up kind.
 inline constexpr uint32_t kCrewKinds = 16;
 inline constexpr uint32_t kRandomOnce = 16;    // the crew byte drawn once
@@ -88,8 +81,6 @@ inline constexpr int kAnimCrewParameter = 75;
 inline constexpr int kRosterCrewBytes[CrewRecord::kCrewBytes] = {15, 16, 17, 18, 14, 19};
 inline constexpr int kGivenCrewOrder[CrewRecord::kCrewBytes] = {1, 4, 0, 2, 3, 5};
 inline constexpr int kPilotSkill = 2, kPilotTactics = 4, kPilotMorale = 5, kPilotWingmanTactic = 7;
-// A formation longer than any file can give is a cycle.
-inline constexpr int kMaxChain = 4096;
 // Launcher kinds 0x20-0x2F are guns.
 inline constexpr uint8_t kGunKindMask = 0xF0;
 inline constexpr uint8_t kGunKinds = 0x20;
@@ -160,7 +151,7 @@ T* LastOf(T* first, Next next) {
 // flying speed (the player's too), so the flight model's own speeds are
 // set again from the stopped aircraft.
 void PutOnGround(Aircraft* a) {
-    a->SetMovecode(kOnTheGround);
+    a->SetMovecode(kTakeOff);
     a->heading = g_Career.live.MissionHeading();
     a->pitch = a->itemType->maxGroundPitch;
     a->roll = 0;
@@ -316,7 +307,7 @@ void BattleField::LogAirGroup(Aircraft* leader, int32_t count, bool squadron) {
         head->aircraft = static_cast<uint8_t>(head->aircraft + static_cast<uint32_t>(count));
         LogEvent(head, 0, 1);
     }
-    bool named = !squadron || leader->Movecode() == kOnTheGround;
+    bool named = !squadron || leader->Movecode() == kTakeOff;
     if (head->firstText == 0 && named && leader->reference != nullptr && leader->reference != kUnresolvedLink &&
         g_TextManager != nullptr)
         head->firstText = g_TextManager->UidRef(leader->reference->Uid());
@@ -478,7 +469,7 @@ Aircraft* BattleField::MakeAirLeader(BfCursor& at, const AirGroupDef& group) {
     PositionSpec where = group.position;
     bool nearGround = SetItemPosition(a, &where, true);
     held.Release();  // the grid or the forward references own it now
-    if (nearGround) a->SetMovecode(kOnTheGround);
+    if (nearGround) a->SetMovecode(kTakeOff);
     EstimateFuel(a);
     AirSlot(a);
     if (a->pitch == kNotGiven) AimAircraft(a);
@@ -586,14 +577,14 @@ PositionSpec BattleField::AirSlot(Aircraft* a) {
     where.known = PositionSpec::kAllKnown;
     bool groupLeader = a->leader == nullptr && a->formationLeader == nullptr;
     if (groupLeader) {
-        if (a->Movecode() == kOnTheGround) PutOnGround(a);
+        if (a->Movecode() == kTakeOff) PutOnGround(a);
         where.x = a->x;
         where.y = a->y;
         where.z = a->z;
         return where;
     }
     auto onGround = [](const FormationItem* m) {
-        return m != nullptr && static_cast<const MobileItem*>(m)->Movecode() == kOnTheGround;
+        return m != nullptr && static_cast<const MobileItem*>(m)->Movecode() == kTakeOff;
     };
     SlotPoint slot;
     if (!onGround(a->leader) && !onGround(a->formationLeader)) {

@@ -13,30 +13,22 @@ namespace {
 
 namespace sym {
 inline constexpr uint8_t kUnitBlock = 26;
-inline constexpr uint8_t kPosition = 30;
-inline constexpr uint8_t kAttitude = 33;
-inline constexpr uint8_t kLeader = 34;
-inline constexpr uint8_t kCount = 36;
+using bfsym::kPosition;
+using bfsym::kAttitude;
+using bfsym::kLeader;
+using bfsym::kCount;
 inline constexpr uint8_t kIgnored = 37;
-inline constexpr uint8_t kBand = 46;
-inline constexpr uint8_t kSide = 48;
-inline constexpr uint8_t kShape = 49;
-inline constexpr uint8_t kItemType = 50;
-inline constexpr uint8_t kFormation = 52;
-inline constexpr uint8_t kMovecode = 53;
-inline constexpr uint8_t kUid = 63;
-inline constexpr uint8_t kSpeed = 74;
+using bfsym::kBand;
+using bfsym::kSide;
+using bfsym::kShape;
+using bfsym::kItemType;
+using bfsym::kFormation;
+using bfsym::kMovecode;
+using bfsym::kUid;
+using bfsym::kSpeed;
 }  // namespace sym
 
-inline constexpr uint16_t kNotGiven = 0x8000;  // pitch or roll: settle on the ground
-inline constexpr uint16_t kEast = 0x4000;
 inline constexpr int16_t kGroundSpeed = 50;
-inline constexpr int kLastItemType = 22;
-inline constexpr int kLastMovecode = 63;
-inline constexpr int kFormationTypes = 14;
-inline constexpr uint8_t kMemberStep = 32;
-// A formation longer than any file can give is a cycle.
-inline constexpr int kMaxChain = 4096;
 
 uint8_t NextSelector(uint8_t selector) { return static_cast<uint8_t>((selector & 31) + 1); }
 

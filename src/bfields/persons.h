@@ -37,6 +37,19 @@ inline constexpr uint8_t kHours = 71;
 inline constexpr uint8_t kMinutes = 72;
 inline constexpr uint8_t kSeconds = 73;
 inline constexpr uint8_t kLinkList = 77;
+// Fields of the group records.
+inline constexpr uint8_t kPosition = 30;
+inline constexpr uint8_t kAttitude = 33;
+inline constexpr uint8_t kLeader = 34;
+inline constexpr uint8_t kCount = 36;
+inline constexpr uint8_t kBand = 46;
+inline constexpr uint8_t kSide = 48;
+inline constexpr uint8_t kShape = 49;
+inline constexpr uint8_t kItemType = 50;
+inline constexpr uint8_t kFormation = 52;
+inline constexpr uint8_t kMovecode = 53;
+inline constexpr uint8_t kUid = 63;
+inline constexpr uint8_t kSpeed = 74;
 // Value codes.
 inline constexpr uint8_t kI32 = 8;
 inline constexpr uint8_t kU8 = 9;
@@ -59,6 +72,15 @@ inline constexpr uint8_t kNoSelector = 255;    // evaluate outside any group mem
 inline constexpr uint8_t kSelectorInside = 7;  // what Select hands its chosen value
 inline constexpr int kMaxLiteral = 120;        // literals index the game globals
 inline constexpr int kMaxNesting = 64;         // lists, values and triggers inside each other
+inline constexpr int kLastItemType = 22;
+inline constexpr int kLastMovecode = 63;
+inline constexpr int kFormationTypes = 14;
+inline constexpr uint8_t kMemberStep = 32;     // formation positions of successive members
+// A formation longer than any file can give is a cycle.
+inline constexpr int kMaxChain = 4096;
+// Attitude words of the group records.
+inline constexpr uint16_t kNotGiven = 0x8000;  // pitch or roll: settle or aim
+inline constexpr uint16_t kEast = 0x4000;
 
 // Hundredths of a second per time unit.
 inline constexpr int32_t kHundredthsPerHour = 360000;

@@ -42,6 +42,12 @@ inline constexpr uint16_t kVbeOk = 0x004F;
 inline constexpr uint16_t kStackTop = 0x1400;
 inline constexpr uint16_t kInputStatus = 0x3DA;
 inline constexpr uint8_t kRetrace = 0x08;
+// Video BIOS and VBE functions and CRTC registers of more than one driver.
+inline constexpr uint16_t kSetMode13 = 0x0013;
+inline constexpr uint16_t kVbeSetMode = 0x4F02;
+inline constexpr uint16_t kVbeScanLine = 0x4F06;
+inline constexpr uint16_t kScanLineBytes = 0x02;   // 4F06h: set the scan line length in bytes
+inline constexpr uint8_t kStartHigh = 0x0C, kStartLow = 0x0D;
 inline constexpr uint16_t kDacWriteIndex = 0x3C8;
 inline constexpr uint16_t kDacData = 0x3C9;
 inline constexpr uint16_t kSeqIndex = 0x3C4;

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr uint32_t kElapsedMask = 0xFFFFFF;
-constexpr int kTicksPerWorldTick = 3;
 constexpr uint16_t kDueAlways = 0x7FFF;     // read as -1: a world tick is always due
 constexpr uint16_t kLongFrame = 20;          // a longer frame counts as 20 ticks
 constexpr uint16_t kStalledFrame = 100;      // a longer one as 11

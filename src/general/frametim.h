@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <functional>
 
+// Timer ticks per world tick.
+inline constexpr int32_t kTicksPerWorldTick = 3;
+
 class FrameTimer {
 public:
     FrameTimer();

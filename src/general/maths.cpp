@@ -200,7 +200,6 @@ constexpr std::array<uint16_t, 258> kArcTangent = {
 };
 
 // Calendar.
-constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kSecondsPerHour = 3600;
 constexpr int32_t kSecondsPerMinute = 60;
 constexpr int32_t kDaysPerCycle = 1461;       // four years, the last a leap year

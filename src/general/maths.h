@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+inline constexpr int32_t kSecondsPerDay = 86400;
+
 struct SinCosPair {
     int16_t sin;
     int16_t cos;

@@ -29,11 +29,6 @@ constexpr int kPaletteBytes = 768;
 constexpr uint32_t kPresentTicks = 3;    // a frame is shown at most every 3 ticks
 constexpr uint16_t kPointerCharMask = 0xFFFF;
 
-// Alignment codes of InitAligned.
-constexpr int32_t kAlignStart = 1;
-constexpr int32_t kAlignCentre = 2;
-constexpr int32_t kAlignEnd = 3;
-
 // Virtual units to pixels; a window without a scale has no pixels.
 int32_t ToPixels(int32_t value, int32_t scale) { return scale != 0 ? value / scale : 0; }
 

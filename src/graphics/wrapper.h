@@ -41,6 +41,11 @@ struct VideoMode {
     int16_t depth = 8;
 };
 
+// Alignment codes of Window::InitAligned, per axis.
+inline constexpr int32_t kAlignStart = 1;   // the left (top) edge
+inline constexpr int32_t kAlignCentre = 2;
+inline constexpr int32_t kAlignEnd = 3;     // the right (bottom) edge
+
 struct Window {
     uint8_t* DrawBase = nullptr;        // pixel (0, 0) of the window's coordinates
     ScreenRecord* screen = nullptr;     // the screen record (itself, for the record)

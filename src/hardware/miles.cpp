@@ -20,7 +20,6 @@ constexpr char kWhere[] = "C:hardware\\miles.cpp";
 // Kit preferences as the manager sets them.
 constexpr uint32_t kPrefMusicSequences = kAilMusicSequences;
 constexpr int32_t kMusicSequences = 16;
-constexpr int32_t kNormalRate = 11025;
 constexpr int32_t kVideoRate = 22050;
 constexpr int32_t kNormalChannels = 16;
 constexpr uint32_t kTimerUser = 1;

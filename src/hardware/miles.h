@@ -36,6 +36,14 @@ inline constexpr uint16_t kDigDriverDirFile = 0x7207;
 inline constexpr uint16_t kMdiDriverDirFile = 0x7210;
 inline constexpr uint16_t kTuneOffsetOtherSynth = 0x300;
 inline constexpr int kMaxChannels = 16;
+inline constexpr int32_t kNormalRate = 11025;   // the digital driver's usual rate
+// The volume and fade time that the game plays its radio tunes and
+// phrases with, and the volume of a sample heard in full.
+inline constexpr int32_t kTuneVolume = 127;
+inline constexpr int32_t kTuneFade = 500;
+inline constexpr int32_t kFullVolume = 128;
+// UnloadTunes: no slot kept.
+inline constexpr int32_t kKeepNoTune = -1;
 // The BIOS inter-application area: its byte at 4F4h pauses the game clock.
 inline constexpr uint32_t kInterAppArea = 0x4F0;
 inline constexpr uint32_t kClockPauseByte = 0x4F4;

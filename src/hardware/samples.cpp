@@ -17,7 +17,6 @@ constexpr char kWhere[] = "C:hardware\\miles.cpp";
 
 constexpr int kEngineChannel = 0;
 constexpr int kBudgetDivisor = 3;
-constexpr int32_t kNormalRate = 11025;
 constexpr int32_t kLowestRate = 4001;
 constexpr int32_t kHighestRate = 47999;
 constexpr int32_t kCentre = 64;

@@ -1,6 +1,7 @@
 // The copy progress frame.
 #include "install/copyfrm.h"
 
+#include "graphics/wrapper.h"
 #include "install/copier.h"
 #include "install/instkit.h"
 #include "install/roots.h"
@@ -22,7 +23,6 @@ constexpr uint16_t kFailedText = 2051;
 constexpr uint16_t kLineStyle = 0x8050;
 constexpr uint16_t kDestinationStyle = 0x8850;
 constexpr uint16_t kPercentStyle = 0x8050;
-constexpr int32_t kAlignStart = 1;
 constexpr int32_t kCloseQuietly = 0;
 
 // The text of each copy failure; text 96 for any other.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "H/codes.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
 #include "install/instkit.h"
@@ -24,7 +25,6 @@ constexpr uint16_t kRowStyle = 0x8800;
 constexpr uint16_t kPathStyle = 0x8850;
 constexpr int16_t kVisibleRows = 7;
 constexpr int kCancelCommand = 3;
-constexpr int kBlankCommand = 32;
 constexpr uint16_t kBarGlyph = 63;
 constexpr uint16_t kBarGlyphHigh = 64;
 constexpr int16_t kGlyphOffset = 280;
@@ -119,7 +119,7 @@ UiElement* HotSpot(int16_t x, int16_t y, int16_t w, int16_t h, ElementHandler pr
 DestinationSheet::DestinationSheet(char* caller, int64_t* free) : callerPath(caller), callerFree(free) {
     list.InitTemplate();
     InitCommands(NoKeyTable());
-    SetCommand(kBlankCommand, nullptr, 0);
+    SetCommand(kCommandBlank, nullptr, 0);
     backgroundPicture = kPicture;
     std::snprintf(path, sizeof path, "%s", caller);
     drives = ListDrives(this);

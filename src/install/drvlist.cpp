@@ -1,6 +1,7 @@
 // The driver choice sheets.
 #include "install/drvlist.h"
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "install/instkit.h"
 #include "install/manset.h"

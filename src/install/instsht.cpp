@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "H/codes.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
 #include "install/copier.h"
@@ -41,7 +42,6 @@ constexpr uint16_t kLabelStyle = 0x8060;
 constexpr uint16_t kPathStyle = 0x8840;
 constexpr uint16_t kOptionStyle = 0x8040;
 constexpr uint16_t kStatusStyle = 0x8000;
-constexpr int32_t kRedrawSheet = 5;
 constexpr int kMegabyteShift = 20;
 constexpr int32_t kGlyphGap = 8;   // the path style's extra room between glyphs
 
@@ -230,13 +230,13 @@ void InstallSheet::DestinationClosed(Sheet*) {
     TakeDestination();
     FocusElement(optionElement);
     Recompute(kRoom);
-    Redraw(kRedrawSheet, nullptr);
+    Redraw(kRedrawWhole, nullptr);
 }
 
 int32_t InstallSheet::ChangeOption(Sheet* sheet, UiElement*) {
     InstallSheet* self = Self(sheet);
     self->optionShown = static_cast<int32_t>(self->state.CycleOption());
-    sheet->Redraw(kRedrawSheet, nullptr);
+    sheet->Redraw(kRedrawWhole, nullptr);
     self->Recompute(kRoom);
     return 0;
 }
@@ -246,7 +246,7 @@ int32_t InstallSheet::StartInstall(Sheet* sheet, UiElement*) {
     self->optionShown = static_cast<int32_t>(self->state.Option());
     self->Recompute(kRoom);
     sheet->FocusElement(self->installElement);
-    sheet->Redraw(kRedrawSheet, nullptr);
+    sheet->Redraw(kRedrawWhole, nullptr);
     if (self->status != kRoom) return 0;
     self->TakeDestination();
     if (!MakePath(self->state.Destination())) {
@@ -272,7 +272,7 @@ void InstallSheet::CopyFinished(Sheet*) {
         return;
     }
     status = kNotFinished;
-    Redraw(kRedrawSheet, nullptr);
+    Redraw(kRedrawWhole, nullptr);
 }
 
 int32_t InstallSheet::AskQuestion(Sheet* sheet, UiElement* e) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "install/drvlist.h"
 #include "install/instkit.h"
@@ -30,8 +31,6 @@ constexpr int16_t kDmaY = 9560;
 constexpr int16_t kDma16Y = 10760;
 constexpr int16_t kNotUsed = -1;
 constexpr int16_t kUnknown = -2;
-constexpr int kBlankCommand = 32;
-constexpr int32_t kRedrawTop = 8;
 constexpr uint16_t kBarGlyph = 64;
 constexpr uint16_t kBarGlyphHigh = 63;
 constexpr int16_t kGlyphOffset = 280;
@@ -64,7 +63,7 @@ void ShowChoice(Sheet* sheet, ScrollList* control) {
     if (label == nullptr || control->selected < 0 || control->selected >= control->count) return;
     const char* text = static_cast<const char* const*>(control->data)[control->selected];
     label->SetBuffer(Shown(text), Bytes(text));
-    sheet->Redraw(kRedrawElement, label);
+    sheet->Redraw(kRedrawPlain, label);
 }
 
 // The controls' parts: the bar shows a glyph of the pointer set, the page
@@ -162,7 +161,7 @@ void ManualSettingsSheet::AddPort() {
     delete KeyCharTable;
     KeyCharTable = KitNew<FileBlock>(kPortKeyTableFile);
     portKeys = true;
-    SetCommand(kBlankCommand, nullptr, 0);
+    SetCommand(kCommandBlank, nullptr, 0);
 }
 
 void ManualSettingsSheet::AddIrq() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "H/codes.h"
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
@@ -200,8 +201,8 @@ void SoundConfigSheet::RefreshChoiceTexts() {
 
 void SoundConfigSheet::ChildClosed(Sheet*) {
     RefreshChoiceTexts();
-    if (digitalValue != nullptr) Redraw(kRedrawElement, digitalValue);
-    if (musicValue != nullptr) Redraw(kRedrawElement, musicValue);
+    if (digitalValue != nullptr) Redraw(kRedrawPlain, digitalValue);
+    if (musicValue != nullptr) Redraw(kRedrawPlain, musicValue);
 }
 
 int32_t SoundConfigSheet::SaveAndLeave(Sheet* sheet, UiElement*) {

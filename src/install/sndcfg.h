@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
+#include "hardware/miles.h"
 #include "text/textref.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
@@ -15,7 +17,6 @@
 namespace sndcfg {
 inline constexpr int16_t kRootPicture = 0x65B4;
 inline constexpr int16_t kMessagePicture = 0x65B5;
-inline constexpr uint16_t kTimbrePrefixFile = 0x7206;
 inline constexpr uint16_t kMusicLabel = 82;
 inline constexpr uint16_t kNoChoice = 84;
 inline constexpr uint16_t kMessageHeading = 91;
@@ -28,7 +29,6 @@ inline constexpr uint16_t kValueFont = 0x6607;
 inline constexpr uint8_t kLight = 224;
 inline constexpr uint8_t kDark = 0;
 inline constexpr uint8_t kRemapBase = 224;
-inline constexpr int32_t kRedrawElement = 2;
 }  // namespace sndcfg
 
 // Message types.

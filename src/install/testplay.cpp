@@ -1,6 +1,7 @@
 // Driver test play.
 #include "install/testplay.h"
 
+#include "H/codes.h"
 #include "install/drvlist.h"
 #include "install/instkit.h"
 #include "install/sndcfg.h"

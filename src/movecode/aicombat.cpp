@@ -26,8 +26,6 @@ inline constexpr int32_t kBreakOffRange = 250000;
 inline constexpr int16_t kBulletShape = 50;
 inline constexpr int16_t kGunDelay = 12;
 inline constexpr uint8_t kShotLog = 6;
-inline constexpr int32_t kTuneVolume = 127;
-inline constexpr int32_t kTuneFade = 500;
 inline constexpr int32_t kDefendTune = 0x7302;
 inline constexpr int32_t kAttackTune = 0x7303;
 inline constexpr int32_t kNeutralTune = 0x7304;
@@ -37,7 +35,7 @@ inline constexpr int32_t kFleePhrase = 3;  // the phrase a hit by the player pla
 inline constexpr int32_t kHeadOnSample = 0x7450;
 inline constexpr int32_t kHeadOnSampleKind2 = 0x744E;
 
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+using wrap::Abs;
 int16_t S16(int32_t v) { return static_cast<int16_t>(v); }
 bool Within(int32_t angle, int32_t wanted, int32_t tolerance) { return Abs(S16(angle - wanted)) <= tolerance; }
 
@@ -122,7 +120,7 @@ Aim PursuitAim(Aircraft* a) {
     Aim aim{static_cast<int16_t>(g_Steering.pitch), t->y};
     if (headOn && t->y > a->y) aim.pitch = 0;
     if (OnTargetsTail(a, 9102) && TargetAhead(a, 12743) && range < 13000) {
-        int32_t n = std::min(Abs(e) / 400, 20);
+        int32_t n = std::min<int64_t>(Abs(e) / 400, 20);
         int32_t turn = t->turnRate;
         SinCosPair sc = Maths::SinCos(wrap::U16(TrackOf(t) + n * turn / 10));
         int32_t hs = t->horizontalSpeed * 3 / 10;
@@ -137,7 +135,7 @@ Aim PursuitAim(Aircraft* a) {
     int32_t bank = AiBankFor(a, S16(e));
     int32_t pitchError = S16(aim.pitch - a->flightPathPitch);
     if (pitchError > 364 && !headOnNear && Abs(bank) >= Abs(old)) {
-        int32_t eased = std::max(Abs(old) - 64, 3641);
+        int32_t eased = std::max<int64_t>(Abs(old) - 64, 3641);
         bank = bank < 0 ? -eased : eased;
     }
     if (pitchError < -1820 && Abs(bank) > 13652) bank = bank < 0 ? -19115 : 19115;

@@ -3,6 +3,7 @@
 
 #include "3d/grndalt.h"
 #include "3d/items.h"
+#include "H/codes.h"
 #include "H/wrap.h"
 #include "bfields/career.h"
 #include "bfields/itemtype.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-inline constexpr uint8_t kRoute = 0;
-inline constexpr uint8_t kStopped = 1;
+using movecode::kRoute;
+using movecode::kStopped;
 inline constexpr int32_t kRotateSpeed = 200;    // the nose comes up above this
 inline constexpr int16_t kRotatePitch = 1092;
 inline constexpr int32_t kClimbSpeed = 224;
@@ -30,7 +31,7 @@ inline constexpr int32_t kLowCircuit = 5000;
 inline constexpr int32_t kLineUpAngle = 5461;
 inline constexpr int16_t kSteepestDescent = -3641;
 
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+using wrap::Abs;
 
 // Rolling on the ground: full speed, the nose up once fast enough.
 void GroundRoll(Aircraft* a, int32_t ground, int32_t& speed, int32_t& pitch) {

@@ -7,6 +7,7 @@
 #include "3d/3dcom.h"
 #include "3d/items.h"
 #include "3d/transite.h"
+#include "H/codes.h"
 #include "H/wrap.h"
 #include "bfields/itemtype.h"
 #include "general/maths.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-inline constexpr uint8_t kRoute = 0;
+using movecode::kRoute;
 inline constexpr int32_t kHalfTurn = 0x4000;
 inline constexpr int32_t kTurnAwayWait = 3000;
 inline constexpr int32_t kFarWait = 500;
@@ -44,7 +45,7 @@ inline constexpr uint16_t kGiveUpDraw = 4;
 inline constexpr uint8_t kBombKind = 16;
 inline constexpr int16_t kGunDelayStep = 3;
 
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+using wrap::Abs;
 
 SectorGrid* Grid() { return g_MovementLists.currentGrid; }
 

@@ -6,6 +6,7 @@
 
 #include "3d/grndalt.h"
 #include "3d/items.h"
+#include "H/codes.h"
 #include "ai/msgai.h"
 #include "H/wrap.h"
 #include "bfields/persons.h"
@@ -103,20 +104,18 @@ inline constexpr int32_t kAboveHome = 80000;
 inline constexpr int32_t kHomeRange = 160000;
 inline constexpr int32_t kHoldReserve = 360000;
 inline constexpr int32_t kAttackReserve = 180000;
-inline constexpr uint16_t kNotAnnounced = 0x2000;  // UID word bit 13 of a route point
 inline constexpr uint16_t kActionNames = 0x2900;
 inline constexpr uint16_t kNoName = 579;
 inline constexpr uint8_t kPlayerFlight = 9;
-inline constexpr uint8_t kStopped = 1;
-inline constexpr uint8_t kRoute = 0;
-inline constexpr uint8_t kTransit = 3;
-inline constexpr uint8_t kKeeping = 6;
-inline constexpr uint8_t kBombing = 14;
-inline constexpr uint8_t kGunAttack = 16;
-inline constexpr uint8_t kEscort = 53;
-inline constexpr uint8_t kLanding = 54;
-inline constexpr uint8_t kAirCombat = 55;
-inline constexpr int kMaxWalk = 4096;  // members of a formation; more is a cycle
+using movecode::kStopped;
+using movecode::kRoute;
+using movecode::kTransit;
+using movecode::kKeeping;
+using movecode::kBombing;
+using movecode::kGunAttack;
+using movecode::kEscort;
+using movecode::kLanding;
+using movecode::kAirCombat;
 inline constexpr int kMinAmmunition = 20;
 inline constexpr int kAmmoA = 9;   // the launcher slot's two ammunition counts
 inline constexpr int kAmmoB = 11;
@@ -129,7 +128,7 @@ bool OfPlayerFlight(const FormationItem* item) {
     return a != nullptr && a->logEntry != nullptr && a->logEntry->level == kPlayerFlight;
 }
 
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+using wrap::Abs;
 
 // Speed, heading and pitch towards the steering values; true when all
 // three are on target.

@@ -16,6 +16,8 @@ inline constexpr char kAutomoveLocation[] = "C:movecode\\automove";
 inline constexpr int kNoWaypointLine = 2586;
 // A chain of points relative to points longer than this is a cycle.
 inline constexpr int kMaxWaypointChain = 256;
+inline constexpr int kMaxWalk = 4096;  // members of a formation; more is a cycle
+inline constexpr uint16_t kNotAnnounced = 0x2000;  // UID word bit 13 of a route point
 
 // The world position of a route point: its offset added to the position of
 // the point or item it is relative to. Heights below the ground are turned

@@ -10,6 +10,7 @@
 #include "3d/transite.h"
 #include "3d/viewsel.h"
 #include "H/acparts.h"
+#include "H/codes.h"
 #include "ai/msgai.h"
 #include "H/settings.h"
 #include "H/wrap.h"
@@ -32,7 +33,6 @@ namespace physics {
 
 namespace {
 
-inline constexpr uint8_t kOnGround = 0x80;
 inline constexpr uint16_t kRealisticLanding = 0x80;  // option set A bit 7
 inline constexpr int32_t kHardLanding = 357;
 inline constexpr int32_t kRolling = 50;
@@ -42,19 +42,14 @@ inline constexpr int32_t kHomeRange = 40000;
 inline constexpr int32_t kComputerTouchDown = 447;
 inline constexpr int32_t kRollSample = 0x7448;
 inline constexpr int32_t kTipLimit = 3641;
-inline constexpr int32_t kCrashSample = 0x7426;
 inline constexpr int32_t kCrashSamples = 4;
-inline constexpr int32_t kCrashVolume = 127;
 inline constexpr int16_t kWreckShape = 129;
 inline constexpr int16_t kFallingWreckShape = 128;  // destroyed in the air
 inline constexpr int16_t kBurntWreckShape = 39;
 inline constexpr int kTrailPart = acpart::PartOfIndex(5);
-inline constexpr uint8_t kStopped = 1;
-inline constexpr uint8_t kRunOut = 12;
-inline constexpr uint8_t kTipOver = 13;
-inline constexpr int32_t kEndCrashed = 6;
-inline constexpr int32_t kEndAway = 10;
-inline constexpr int32_t kEndHome = 11;
+using movecode::kStopped;
+using movecode::kRunOut;
+using movecode::kTipOver;
 inline constexpr uint32_t kAllPartsDestroyed = 0xFFFFFFFF;  // both damage words
 inline constexpr uint8_t kLogKind = 3;
 inline constexpr uint8_t kLogScrape = 10;

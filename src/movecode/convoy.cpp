@@ -23,7 +23,7 @@ inline constexpr int32_t kShortLead = 600;
 inline constexpr int32_t kLongDelay = 3000;
 inline constexpr int kMaxColumn = 4096;  // vehicles of a column; more is a cycle
 
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+using wrap::Abs;
 int32_t CellOf(int32_t v) { return static_cast<int32_t>(std::floor(v / double{kProfileCell})); }
 int32_t BlockOf(int32_t v) { return static_cast<int32_t>(std::floor(v / double{kProfileBlock})); }
 

@@ -11,6 +11,7 @@
 #include "3d/items.h"
 #include "3d/transite.h"
 #include "H/acparts.h"
+#include "H/codes.h"
 #include "H/wrap.h"
 #include "bfields/globals.h"
 #include "bfields/itemtype.h"
@@ -23,9 +24,7 @@
 
 namespace {
 
-inline constexpr uint8_t kStopped = 1;
-inline constexpr int32_t kEndCrashed = 6;
-inline constexpr int32_t kEndDown = 7;
+using movecode::kStopped;
 
 // The descent.
 inline constexpr int16_t kDescentPitch = -2731;
@@ -55,7 +54,7 @@ inline constexpr int32_t kNoseOver = 3641;   // 20 degrees
 inline constexpr int32_t kOnNose = 0x4000;
 inline constexpr int kFirstHighPart = 4;     // bit of part 2: the parts from here on
 
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+using wrap::Abs;
 
 bool IsPlayer(const Aircraft* a) { return a == g_FlightModel.player; }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "3d/items.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "ai/msgai.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-inline constexpr uint8_t kEscort = 53;
+using movecode::kEscort;
 inline constexpr int32_t kWingmanEngage = 50000;
 inline constexpr int32_t kLeaderStationSpeed = 178;  // slower leaders are still taking off
 inline constexpr int32_t kCloseRange = 30000;
@@ -32,8 +33,6 @@ inline constexpr int32_t kTuneRange = 50000;
 inline constexpr uint16_t kApproachTune = 0x7303;
 inline constexpr uint16_t kBelowTune = 0x7302;
 inline constexpr uint16_t kAboveTune = 0x7304;
-inline constexpr int32_t kTuneVolume = 127;
-inline constexpr int32_t kTuneFade = 500;
 
 // Interception offsets by style.
 inline constexpr int32_t kOffsetDistance = 50000;
@@ -44,7 +43,7 @@ inline constexpr int32_t kCloseTest = 100000;
 inline constexpr uint16_t kSideOneBearing = 0x2000;
 inline constexpr uint16_t kOtherSideBearing = 0xA000;
 
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+using wrap::Abs;
 
 Aircraft* AircraftOf(Item* item) {
     return item != nullptr && item->TypeCode() == item_type::kAircraft ? static_cast<Aircraft*>(item) : nullptr;

@@ -18,26 +18,24 @@
 #include "hardware/miles.h"
 #include "movecode/automove.h"
 #include "movecode/movekit.h"
+#include "movecode/physstep.h"
 #include "movecode/playctl.h"
 
 FlightModel g_FlightModel;
 
 namespace {
 
-inline constexpr uint8_t kOnGround = 0x80;
+using physics::kOnGround;
+using physics::kKm;
 inline constexpr uint8_t kPhaseMask = 0x0F;
 inline constexpr uint8_t kStateKept = 0x03;  // bits 2-7 of the manoeuvre state start afresh
-inline constexpr uint16_t kEasyFlight = 0x02;    // option set A bit 1
-inline constexpr uint16_t kLimitedAmmo = 0x01;   // option set B bit 0
-inline constexpr uint16_t kLoadCounts = 0x20;    // option set B bit 5
+using option::kEasyFlight;
+using option::kLimitedAmmo;
+using option::kLoadCounts;
 inline constexpr int32_t kFuelUnit = 100000;
-inline constexpr int32_t kTicksPerWorldTick = 3;
 inline constexpr int32_t kOutOfFuelTune = 0x730D;
-inline constexpr int32_t kTuneVolume = 127;
-inline constexpr int32_t kTuneFade = 500;
 inline constexpr int32_t kSurfaceStep = 4095;
 inline constexpr int32_t kHighestIndicated = 2200000;
-inline constexpr int32_t kKm = 100000;
 // Parts of the damage word the controls depend on.
 inline constexpr int kPilotPart = 16;
 inline constexpr int kEnginePart = 18;

@@ -3,6 +3,7 @@
 
 #include "3d/grndalt.h"
 #include "3d/items.h"
+#include "H/codes.h"
 #include "H/wrap.h"
 #include "bfields/formtab.h"
 #include "general/maths.h"
@@ -127,19 +128,17 @@ SlotPoint FormationSlotFixed(const Aircraft* aircraft) { return Slot(aircraft, k
 namespace {
 
 inline constexpr uint8_t kInPosition = 0x80;
-inline constexpr uint8_t kSlowDown = 0x01;
 inline constexpr int32_t kHardManoeuvre = 3641;
 inline constexpr int32_t kWingStall = 2549;
 inline constexpr int32_t kFarFromSlot = 50000;
 inline constexpr int32_t kSteerRange = 5000;
 inline constexpr int32_t kFlatRange = 1000;
 inline constexpr int32_t kSteepBank = 10923;
-inline constexpr int32_t kModestBank = 5461;
+using movekit::kModestBank;
 inline constexpr int32_t kLockHeading = 1820;
 inline constexpr int32_t kLeastSpare = 50;
-inline constexpr int kMaxWalk = 4096;
 
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+using wrap::Abs;
 
 Aircraft* AircraftOf(FormationItem* item) {
     return item != nullptr && item->TypeCode() == item_type::kAircraft ? static_cast<Aircraft*>(item) : nullptr;
@@ -311,12 +310,10 @@ void GroundKeeping(GroundItem* v) {
 
 namespace {
 
-inline constexpr uint8_t kIntercepting = 53;
-inline constexpr uint8_t kAirCombat = 55;
+using movecode::kEscort;
+using movecode::kAirCombat;
 inline constexpr int kGoingHome = 2;
 inline constexpr int32_t kBreakOffTune = 0x7307;
-inline constexpr int32_t kTuneVolume = 127;
-inline constexpr int32_t kTuneFade = 500;
 
 Aircraft* CommandedFormation(Aircraft* a) {
     return a->formationPosition != 0 && a->formationLeader != nullptr ? a->formationLeader : a;
@@ -351,10 +348,10 @@ void OrderHome(Aircraft* a) {
 
 void OrderBreakOff(Aircraft* a) {
     Aircraft* f = CommandedFormation(a);
-    if (f->Movecode() == kIntercepting) {
+    if (f->Movecode() == kEscort) {
         // Every member still on its way to a target turns back to the route.
         EachMember(f, [](FormationItem* m) {
-            if (m->TypeCode() == item_type::kAircraft && m->Movecode() == kIntercepting)
+            if (m->TypeCode() == item_type::kAircraft && m->Movecode() == kEscort)
                 KnownAircraftTable::Disengage(static_cast<Aircraft*>(m));
         });
     } else if (f->Movecode() == kAirCombat) {

@@ -8,6 +8,7 @@
 #include "3d/items.h"
 #include "3d/transite.h"
 #include "H/acparts.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "bfields/career.h"
@@ -25,20 +26,16 @@ namespace {
 inline constexpr uint16_t kWindOption = 0x10;  // option set A bit 4
 inline constexpr int32_t kMinSpeed = 179;
 inline constexpr int32_t kRollLimit = 13653;
-inline constexpr int32_t kHalfTurnBank = 12743;
-inline constexpr int32_t kModestBank = 5461;
+using movekit::kHalfTurnBank;
+using movekit::kModestBank;
 inline constexpr int32_t kFullDeflection = 32767;
 inline constexpr int32_t kDeflectionAngle = 3641;
 inline constexpr int32_t kCrashSpeed = 357;
 inline constexpr int16_t kWreckShape = 129;
 inline constexpr int kCrashSamples = 5;
-inline constexpr int32_t kCrashSample = 0x7426;
-inline constexpr int32_t kCrashVolume = 127;
-inline constexpr int32_t kEndCrashed = 6;
-inline constexpr uint8_t kSlowDown = 0x01;
-inline constexpr uint8_t kRunOut = 12;
-inline constexpr uint8_t kTipOver = 13;
-inline constexpr uint8_t kStopped = 1;
+using movecode::kRunOut;
+using movecode::kTipOver;
+using movecode::kStopped;
 inline constexpr uint32_t kAllPartsDestroyed = 0x3FFFFF;  // eleven parts in state 3
 inline constexpr int kDamageParts = 11;
 
@@ -55,7 +52,7 @@ constexpr int32_t kAoaStep = 45;
 constexpr int32_t kAoaTable[kAoaSteps] = {7282, 6190, 4551, 3277, 1820, 1092, 728, 546, 455, 364,
                                           304,  242,  183,  0,    0,    0,    0,   0,   0,   0};
 
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+using wrap::Abs;
 
 // d x a Q15 sine, rounded.
 int32_t Q15(int32_t d, int16_t s) { return static_cast<int32_t>(wrap::Sar64(int64_t{d} * s + 0x4000, 15)); }

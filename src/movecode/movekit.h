@@ -16,6 +16,16 @@ class MobileItem;
 inline constexpr int32_t kNauticalMile = 185196;
 inline constexpr int32_t kTwoMiles = 370393;
 inline constexpr int32_t kFiveMiles = 925981;
+// Banks the movers turn with.
+namespace movekit {
+inline constexpr int32_t kModestBank = 5461;
+inline constexpr int32_t kHalfTurnBank = 12743;
+}  // namespace movekit
+// A crash: the first crash sample and its volume.
+inline constexpr int32_t kCrashSample = 0x7426;
+inline constexpr int32_t kCrashVolume = 127;
+// Formation flags: the wingman is asked to slow down.
+inline constexpr uint8_t kSlowDown = 0x01;
 
 // The aircraft behind an item, or null for a ground item.
 Aircraft* AsAircraftItem(MobileItem* item);

@@ -4,13 +4,14 @@
 #include "3d/items.h"
 #include "3d/transite.h"
 #include "3d/world.h"
+#include "H/codes.h"
 #include "ai/msgai.h"
 #include "movecode/flightmd.h"
 
 MovementLists g_MovementLists;
 
 namespace {
-inline constexpr uint8_t kClimbOut = 8;
+using movecode::kClimbOut;
 }  // namespace
 
 void MovementLists::Clear() {

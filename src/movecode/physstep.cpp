@@ -24,13 +24,12 @@ namespace physics {
 namespace {
 
 inline constexpr uint16_t kTorque = 0x01;       // option set A bit 0
-inline constexpr uint16_t kEasyFlight = 0x02;   // bit 1
+using option::kEasyFlight;
 inline constexpr uint16_t kFullAileron = 0x04;  // bit 2
 inline constexpr uint16_t kGyroscopic = 0x08;   // bit 3
 inline constexpr uint16_t kNoStallCap = 0x40;   // bit 6
-inline constexpr uint16_t kLimitedAmmo = 0x01;  // option set B bit 0
-inline constexpr uint16_t kLoadCounts = 0x20;   // option set B bit 5
-inline constexpr uint8_t kOnGround = 0x80;
+using option::kLimitedAmmo;
+using option::kLoadCounts;
 inline constexpr uint8_t kHoldBits = 0x7F;
 inline constexpr int32_t kRadian = 10430;       // angle units a radian
 inline constexpr int32_t kLiftScale = 24649;    // / 4096: angle into lift-curve units
@@ -38,7 +37,6 @@ inline constexpr int32_t kRateLimit = 6284;
 inline constexpr int32_t kYawLimit = 4000;
 inline constexpr int32_t kRateStep = 312;       // / 1000: a rate into angle units a step
 inline constexpr int32_t kCurveStep = 909;
-inline constexpr int32_t kKm = 100000;
 inline constexpr int32_t kHighest = 2200000;
 inline constexpr int32_t kSeaLevelDensity = 1225;
 inline constexpr int32_t kQuarter = 0x4000;

@@ -38,6 +38,10 @@ struct FlightWork {
 
 namespace physics {
 
+// Flight flags: the aircraft touches the ground.
+inline constexpr uint8_t kOnGround = 0x80;
+inline constexpr int32_t kKm = 100000;
+
 // Stages, in the order PhysicsStep runs them.
 void AirData(Aircraft* a);
 void Thrust(Aircraft* a);

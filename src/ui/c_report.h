@@ -8,7 +8,9 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
+#include "hardware/miles.h"
 #include "ui/forms.h"
 #include "ui/uitools.h"
 
@@ -18,7 +20,7 @@ inline constexpr VirtualPoint kFramePlace = {20680, 0};
 inline constexpr uint8_t kContinue = 5;
 inline constexpr uint8_t kOpenPanel = 6;
 inline constexpr uint8_t kHandled = 0;
-inline constexpr int32_t kRedrawParent = 7;
+using ::kRedrawParent;
 
 inline constexpr uint16_t kTotalKillsText = 1823;
 inline constexpr uint16_t kFlightKillsText = 1824;
@@ -26,8 +28,6 @@ inline constexpr uint16_t kKillsFont = 0x6607;
 inline constexpr uint16_t kNameStyle = 0x8054;
 inline constexpr uint16_t kKillsStyle = 0x8044;
 
-inline constexpr int32_t kTuneVolume = 127;
-inline constexpr int32_t kTuneFade = 500;
 inline constexpr int32_t kChanceTune = 0x7314;   // played one report in three when no rule holds
 inline constexpr int32_t kNoTune = 0;
 // A wounded player misses the next step when it comes within two days.

@@ -1,6 +1,8 @@
 // The calibration prompt.
 #include "ui/calprmpt.h"
 
+#include "H/codes.h"
+#include "graphics/wrapper.h"
 #include "input/analpub.h"
 #include "text/textref.h"
 #include "ui/uitools.h"
@@ -8,7 +10,6 @@
 namespace {
 constexpr uint8_t kTextColour = 4;
 constexpr uint16_t kTextStyle = 0x801C;
-constexpr int32_t kRedrawParent = 7;
 constexpr uint8_t kFine = kItemAxis;
 constexpr uint8_t kKindDoubt = 8;
 constexpr uint8_t kKindUncalibrated = 2;

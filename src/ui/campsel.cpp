@@ -1,6 +1,7 @@
 // The campaign select sheet and the campaign link sheet.
 #include "ui/campsel.h"
 
+#include "H/codes.h"
 #include "bfields/career.h"
 #include "general/main.h"
 #include "ui/carsetup.h"
@@ -14,7 +15,6 @@ using namespace campsel;
 
 constexpr int kPreviewVideoByte = 4;
 constexpr int kPictureByte = 6;
-constexpr int32_t kRedrawPlain = 2;
 
 struct Rect {
     int16_t x, y, w, h;

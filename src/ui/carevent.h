@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "ui/c_report.h"
 #include "ui/forms.h"
@@ -18,7 +19,6 @@ inline constexpr VirtualPoint kFramePlace = {20680, 0};
 inline constexpr uint8_t kContinue = 5;
 inline constexpr uint8_t kOpenPanel = 6;
 inline constexpr uint8_t kHandled = 0;
-inline constexpr int32_t kRedrawParent = 7;
 // The quick missions' picture by aircraft type.
 inline constexpr int16_t kQuickPictureTwoSeat = 25998;
 inline constexpr int16_t kQuickPictureOther = 26008;

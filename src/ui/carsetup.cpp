@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "H/codes.h"
 #include "general/main.h"
+#include "graphics/wrapper.h"
 #include "ui/campsel.h"
 #include "text/textref.h"
 #include "ui/uigen.h"
@@ -16,8 +18,6 @@ namespace {
 using namespace carsetup;
 
 constexpr uint8_t kNothing = 0;
-constexpr int kCommandBlank = 32;
-constexpr int32_t kRedrawPlain = 2;
 constexpr uint16_t kCentred = 0x8010;
 constexpr uint16_t kPlain = 0x8000;
 constexpr uint16_t kNameStyle = 0x8054;

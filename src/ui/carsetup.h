@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "bfields/career.h"
 #include "graphics/wrapper.h"
 #include "ui/controls.h"
@@ -40,7 +41,7 @@ inline constexpr int16_t kNameField = 18;   // typing stops at 16 characters
 // The thirteenth character of a name without a space among its first
 // thirteen becomes one.
 inline constexpr int kBreakAt = 13;
-inline constexpr int32_t kRedrawParent = 7;
+using ::kRedrawParent;
 }  // namespace carsetup
 
 // The campaign select sheet, the root the back button leads to; the back

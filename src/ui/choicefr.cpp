@@ -1,7 +1,9 @@
 // The flight and pilot choice frames.
 #include "ui/choicefr.h"
 
+#include "H/codes.h"
 #include "bfields/career.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/uitools.h"
 
@@ -83,7 +85,7 @@ int32_t ChoiceFrame::FocusRow(Sheet* sheet, UiElement* e) {
     ChoiceFrame* f = Self(sheet);
     f->currentValue = static_cast<int16_t>(static_cast<ChoiceRow*>(e)->value);
     sheet->Redraw(choicefr::kRedrawHighlighted, e);
-    sheet->Redraw(choicefr::kRedrawElement, f->description);
+    sheet->Redraw(kRedrawPlain, f->description);
     return 0;
 }
 

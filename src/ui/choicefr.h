@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
 
@@ -25,9 +26,8 @@ inline constexpr uint8_t kHeaderColour = 40;
 inline constexpr uint8_t kRowColour = 4;
 inline constexpr uint8_t kRowHighlightColour = 12;
 inline constexpr uint8_t kDescriptionColour = 0;
-inline constexpr int32_t kRedrawElement = 2;
-inline constexpr int32_t kRedrawHighlighted = 3;
-inline constexpr int32_t kRedrawParent = 7;
+using ::kRedrawHighlighted;
+using ::kRedrawParent;
 }  // namespace choicefr
 
 // What one class of choice frame offers and where its pick goes.

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "H/codes.h"
 #include "bfields/career.h"
 #include "general/comms.h"
 #include "general/main.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/mplayer.h"
 
@@ -18,7 +20,6 @@ char g_ChosenNameBuffer[connfrm::kChosenBytes] = {};
 namespace {
 using namespace connfrm;
 
-constexpr uint8_t kAlignStart = 1;
 constexpr uint16_t kButtonStyle = 0x8050;
 constexpr uint16_t kRowStyle = 0x8800;
 constexpr uint16_t kLabelStyle = 0x8010;
@@ -31,11 +32,6 @@ constexpr uint8_t kHighColourAway = 18;
 constexpr uint8_t kBevelLight = 249;
 constexpr uint8_t kBevelDark = 28;
 constexpr uint8_t kOkHighlight = 240;
-constexpr int32_t kRedrawElement = 1;
-constexpr int32_t kRedrawPlain = 2;
-constexpr int32_t kRedrawFrame = 5;
-constexpr int32_t kRedrawParent = 7;
-constexpr int kCommandPressCurrent = 32;
 // The scroll parts' glyphs: back arrow, thumb, forward arrow; plain and
 // highlighted, drawn this far into their parts.
 constexpr int32_t kBackGlyph[2] = {76, 81};
@@ -144,7 +140,7 @@ int32_t SecondKind(Sheet* sheet, UiElement*) {
 
 int32_t ChainBack(Sheet* sheet, UiElement*) {
     Comms().CancelConnection();
-    sheet->Redraw(kRedrawFrame, nullptr);
+    sheet->Redraw(kRedrawWhole, nullptr);
     *Frame(sheet)->opener = kBack;
     sheet->Close(kRedrawParent);
     return 0;
@@ -287,7 +283,7 @@ void ConnectionFrame::CloseOnResult(Sheet*) {
 void ConnectionFrame::CloseQuietly(Sheet*) { Close(kRedrawParent); }
 
 void ConnectionFrame::OpenChild(Sheet* (*factory)(VirtualPoint, Window*, uint8_t*), VirtualPoint position) {
-    Redraw(kRedrawFrame, nullptr);
+    Redraw(kRedrawWhole, nullptr);
     OnChildClosed = static_cast<SheetRoutine>(&ConnectionFrame::CloseOnResult);
     ChildSheet(factory(position, g_ScreenRecord, &result));
 }
@@ -374,7 +370,7 @@ Sheet* NewPlayerNameFrame(VirtualPoint position, Window* parent, uint8_t* opener
     f->opener = opener;
     f->name[0] = 0;
     f->InitCommands(0);
-    f->SetCommand(kCommandPressCurrent, CommandNothing, 0);
+    f->SetCommand(kCommandBlank, CommandNothing, 0);
 
     auto* label = new UiElement(400, 400, 8000, 1600);
     f->AddElement(forms::kAddDrawn, label->SetDraw(DrawLabel));

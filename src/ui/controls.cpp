@@ -3,13 +3,14 @@
 
 #include <cstring>
 
+#include "H/codes.h"
 #include "general/keyboard.h"
+#include "graphics/wrapper.h"
 #include "ui/uitools.h"
 
 namespace {
 constexpr int16_t kBoxWidth = 12080;
 constexpr int16_t kBoxHeight = 5520;
-constexpr int kAlignStart = 1;
 
 constexpr uint16_t kNoticePicture = 0x6509;
 constexpr uint16_t kStatusPicture = 0x650A;
@@ -32,14 +33,8 @@ constexpr int16_t kNoticeBodyHeight = 5520;
 constexpr int16_t kOtherBodyHeight = 3120;
 
 // The editing commands of the command table and their resting handlers.
-constexpr int kCommandClear = 3;
-constexpr int kCommandRight = 28;
-constexpr int kCommandLeft = 29;
-constexpr int kCommandDeleteBefore = 30;
-constexpr int kCommandDeleteAfter = 31;
-constexpr int kCommandBlank = 32;
 constexpr int kCommandType = 33;
-constexpr int kEditCommands[] = {kCommandClear, kCommandRight, kCommandLeft, kCommandDeleteBefore,
+constexpr int kEditCommands[] = {kCommandEscape, kCommandRight, kCommandLeft, kCommandDeleteBefore,
                                  kCommandDeleteAfter, kCommandBlank, kCommandType};
 
 // Fields being edited, so that a 32-bit command argument can name one.
@@ -161,7 +156,7 @@ void EditField::BeginEdit(Sheet* sheet, EditField* f) {
     sheet->SetCommand(kCommandDeleteAfter, DeleteAfter, argument);
     sheet->SetCommand(kCommandBlank, Blank, argument);
     sheet->SetCommand(kCommandType, Type, argument);
-    sheet->SetCommand(kCommandClear, ClearText, argument);
+    sheet->SetCommand(kCommandEscape, ClearText, argument);
 }
 
 int32_t EditField::RemoveCursor(Sheet*, UiElement* e) {

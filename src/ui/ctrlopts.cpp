@@ -1,7 +1,9 @@
 // The control options frame.
 #include "ui/ctrlopts.h"
 
+#include "H/codes.h"
 #include "H/settings.h"
+#include "graphics/wrapper.h"
 #include "input/analpub.h"
 #include "text/textref.h"
 #include "ui/flags.h"
@@ -9,7 +11,6 @@
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr uint16_t kTitleFont = 0x6608;
 constexpr uint16_t kTitleStyle = 0x8050;
 constexpr uint16_t kPlainFont = 0x6602;
@@ -21,14 +22,12 @@ constexpr uint16_t kLabelStyleExtra = 64;
 constexpr int16_t kLabelIndent = 2400;
 constexpr VirtualPoint kCheckBox = {800, 280};   // the picture's box, from the element's corner
 constexpr int kLastBit = 31;
-constexpr int32_t kRedrawFrame = 4;
-constexpr int32_t kRedrawNothing = 0;
 
 uint32_t& Setting() { return g_SettingsWork.deviceSettings[0]; }
 
 int32_t Toggled(Sheet* sheet, uint32_t bits) {
     Setting() ^= bits;
-    sheet->Redraw(kRedrawFrame, nullptr);
+    sheet->Redraw(kRedrawSheet, nullptr);
     return 0;
 }
 
@@ -100,7 +99,7 @@ int32_t ControlOptionsFrame::DrawOptionHighlighted(Sheet* sheet, UiElement* e) {
 int32_t ControlOptionsFrame::ToggleDevice(Sheet* sheet, UiElement*) {
     if ((Setting() & ctrlopts::kDeviceOn) != 0) Setting() &= ~ctrlopts::kDeviceOffClears;
     else Setting() |= ctrlopts::kDeviceBits;
-    sheet->Redraw(kRedrawFrame, nullptr);
+    sheet->Redraw(kRedrawSheet, nullptr);
     return 0;
 }
 

@@ -3,22 +3,20 @@
 
 #include <cstring>
 
+#include "H/codes.h"
 #include "H/settings.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/calprmpt.h"
 #include "ui/settings.h"
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr uint16_t kTitleFont = 0x6608;
 constexpr uint16_t kPlainFont = 0x6602;
 constexpr uint16_t kTitleStyle = 0x8050;
 constexpr uint16_t kLineStyle = 0x801C;
 constexpr uint8_t kLineColour = 13;
-constexpr int32_t kRedrawPlain = 2;
-constexpr int32_t kRedrawFrame = 4;
-constexpr int32_t kRedrawParent = 7;
 constexpr int32_t kFullScale = 32768;
 constexpr int16_t kAbsent = -32768;
 constexpr int32_t kMarkerNudge = 40;
@@ -250,7 +248,7 @@ void DeviceSetupFrame::Verdict() {
 
 void DeviceSetupFrame::OpenPrompt(uint16_t message, CalibrationState waiting) {
     Sheet::OnChildClosed = static_cast<SheetRoutine>(&DeviceSetupFrame::OnPromptClosed);
-    Redraw(kRedrawFrame, nullptr);
+    Redraw(kRedrawSheet, nullptr);
     ChildSheet(NewCalibrationPromptFrame(devsetup::kPromptPlace, window, &answer, message,
                                          devsetup::kPromptPicture, group));
     PointerToFocus = true;

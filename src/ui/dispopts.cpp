@@ -2,8 +2,10 @@
 #include "ui/dispopts.h"
 
 #include "3d/3dcode.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "general/main.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/flags.h"
 #include "ui/respopup.h"
@@ -11,18 +13,12 @@
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr uint8_t kPlainColour = 5;
 constexpr uint8_t kHighlightColour = 15;
 constexpr uint16_t kCentred = 0x8050;
 constexpr int16_t kLabelInset = 400;
 constexpr int kLastBit = 7;
 constexpr int kFillSteps = 3;
-constexpr int32_t kRedrawFrame = 4;
-constexpr int32_t kRedrawParent = 7;
-constexpr int32_t kRedrawTop = 8;
-constexpr int32_t kRedrawFocus = 9;
-constexpr int32_t kRedrawAll = 11;
 constexpr VirtualPoint kPopupPlace = {0, 0};
 constexpr uint8_t kEveryPass = forms::kAddDrawn | forms::kAddEveryPass;
 constexpr uint8_t kChoice = forms::kAddDrawn | forms::kAddFocusable | forms::kAddEveryPass;
@@ -108,7 +104,7 @@ int32_t DisplayOptionsFrame::DrawResolutionHighlighted(Sheet* sheet, UiElement* 
 int32_t DisplayOptionsFrame::ToggleDetail(Sheet* sheet, UiElement* e) {
     const int32_t bit = static_cast<int8_t>(static_cast<OptionToggle*>(e)->number);
     g_Settings.detailSetC = static_cast<uint8_t>(g_Settings.detailSetC ^ (1u << bit));
-    sheet->Redraw(kRedrawFrame, nullptr);
+    sheet->Redraw(kRedrawSheet, nullptr);
     return 0;
 }
 
@@ -116,7 +112,7 @@ int32_t DisplayOptionsFrame::CycleFillLevel(Sheet* sheet, UiElement*) {
     int16_t level = static_cast<int16_t>(g_Settings.shadingLevel + 1);
     if (level > kFillSteps - 1) level = 0;
     g_Settings.shadingLevel = level;
-    sheet->Redraw(kRedrawFrame, nullptr);
+    sheet->Redraw(kRedrawSheet, nullptr);
     return 0;
 }
 
@@ -131,7 +127,7 @@ int32_t DisplayOptionsFrame::OpenResolutionList(Sheet* sheet, UiElement*) {
 // Accept keeps the display choices; the two option bits cleared while the
 // frame is open come back from the working copy.
 int32_t DisplayOptionsFrame::Ok(Sheet* sheet, UiElement*) {
-    sheet->Redraw(kRedrawAll, nullptr);
+    sheet->Redraw(kRedrawTopFull, nullptr);
     sheet->Redraw(kRedrawParent, nullptr);
     g_Settings.optionSetB = g_SettingsWork.optionSetB;
     g_Settings.optionSetA = g_SettingsWork.optionSetA;
@@ -141,7 +137,7 @@ int32_t DisplayOptionsFrame::Ok(Sheet* sheet, UiElement*) {
 }
 
 int32_t DisplayOptionsFrame::Cancel(Sheet* sheet, UiElement*) {
-    sheet->Redraw(kRedrawAll, nullptr);
+    sheet->Redraw(kRedrawTopFull, nullptr);
     sheet->Redraw(kRedrawParent, nullptr);
     CopyWorkingCopyToSettings();
     g_ScreenRecord->ChangeResolution(g_Settings.flightScreenWidth == dispopts::kBankedMenuWidth
@@ -183,7 +179,7 @@ Sheet* NewDisplayOptionsFrame(VirtualPoint position, Window* parent) {
     }
     frame->window = &frame->own;
     frame->Redraw(kRedrawTop, nullptr);
-    if (FocusSheet != nullptr) FocusSheet->Redraw(kRedrawFocus, nullptr);
+    if (FocusSheet != nullptr) FocusSheet->Redraw(kRedrawSheetFull, nullptr);
 
     frame->AddElement(kEveryPass, (new UiElement(0, 0, 6400, 8800))->SetDraw(DisplayOptionsFrame::DrawPanel));
     auto button = [](int16_t x, uint16_t text, ElementHandler press) {

@@ -51,8 +51,8 @@ void RatioRule(CareerRecord& career, const FlightEnd& end) {
 void GradeRule(CareerRecord& career, const FlightEnd& end) {
     switch (end.reason) {
     case kNoEndReason: SetResultFlag(career, ResultFlag::CleanEndA); break;
-    case kEndReasonTen: SetResultFlag(career, ResultFlag::GradeEndTen); break;
-    case kEndReasonEleven: SetResultFlag(career, ResultFlag::GradeEndEleven); break;
+    case kEndAway: SetResultFlag(career, ResultFlag::GradeEndTen); break;
+    case kEndHome: SetResultFlag(career, ResultFlag::GradeEndEleven); break;
     default: SetResultFlag(career, ResultFlag::GradeFailed); break;
     }
 }
@@ -84,7 +84,7 @@ void EndReasonRule(CareerRecord& career, const FlightEnd& end) {
 // Rules 3 and 4: the second end code decides between the mission's two
 // outcomes; the second loses aircraft.
 void EndCodeRule(CareerRecord& career, const FlightEnd& end, ResultFlag fourteen, ResultFlag other) {
-    if (!Ended(end.reason, {kNoEndReason, kEndReasonTen, kEndReasonEleven})) return;
+    if (!Ended(end.reason, {kNoEndReason, kEndAway, kEndHome})) return;
     if (end.secondCode == kSecondCodeFourteen) {
         SetResultFlag(career, fourteen);
         return;
@@ -94,7 +94,7 @@ void EndCodeRule(CareerRecord& career, const FlightEnd& end, ResultFlag fourteen
 }
 
 NextRoot CampaignRules(CareerRecord& career, const FlightEnd& end) {
-    if (end.reason == kPlayerDestroyed) {
+    if (end.reason == kEndCrashed) {
         ClearResultFlags(career);
         SetResultFlag(career, ResultFlag::PlayerKilled);
         SetResultFlag(career, ResultFlag::CareerOver);

@@ -6,21 +6,13 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "ui/forms.h"
 
 class CareerRecord;
 
 namespace endflt {
-// End reasons the grading knows.
-inline constexpr int32_t kNoEndReason = 0;          // the player ended the flight
-inline constexpr int32_t kEndReasonTwo = 2;
-inline constexpr int32_t kEndReasonThree = 3;
-inline constexpr int32_t kEndReasonFour = 4;
-inline constexpr int32_t kPlayerDestroyed = 6;
-inline constexpr int32_t kEndReasonTen = 10;
-inline constexpr int32_t kEndReasonEleven = 11;
-inline constexpr int32_t kEndReasonFourteen = 14;
-inline constexpr int32_t kEndReasonFifteen = 15;
+// The second end code that the grading knows.
 inline constexpr int32_t kSecondCodeFourteen = 14;
 
 // Mission types (the mission entry's description word) that are graded.

@@ -4,6 +4,7 @@
 #include "bfields/career.h"
 #include "bfields/persons.h"
 #include "general/maths.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/uigen.h"
 #include "ui/uitools.h"

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
 
@@ -13,7 +14,6 @@ struct FlightLogEntry;
 namespace evlog {
 inline constexpr int16_t kFrameWidth = 4920;
 inline constexpr int16_t kFrameHeight = 10760;
-inline constexpr int32_t kRedrawParent = 7;
 inline constexpr uint8_t kContinue = 5;
 
 // A time stamp beyond every time of day: an entry at or above it is hidden.

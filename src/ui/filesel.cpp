@@ -5,9 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "H/codes.h"
 #include "bfields/career.h"
 #include "general/keyboard.h"
 #include "general/main.h"
+#include "graphics/wrapper.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "text/textref.h"
@@ -29,11 +31,7 @@ constexpr uint16_t kRowStyle = 0x8800;
 constexpr uint8_t kEdgeLight = 40;
 constexpr uint8_t kEdgeDark = 56;
 constexpr uint8_t kCaptionColour = uigen::kPaperHeadingInk;   // on the panel's parchment
-constexpr int kCommandBlank = 32;
 constexpr int kCommandType = forms::kCommandCharacter;
-constexpr int32_t kRedrawElement = 1;
-constexpr int32_t kRedrawPlain = 2;
-constexpr int32_t kRedrawWhole = 5;
 // The list's step and thumb glyphs of the mouse-character set, plain and
 // highlighted; drawn this far into their parts.
 constexpr int32_t kGlyphs[3] = {69, 70, 71};

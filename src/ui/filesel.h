@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "H/codes.h"
 #include "files/fileman.h"
 #include "ui/savegame.h"
 #include "graphics/wrapper.h"
@@ -46,7 +47,6 @@ inline constexpr uint8_t kToHub = 6;
 inline constexpr uint8_t kRenewPanel = 7;
 inline constexpr uint8_t kLoaded = 7;
 inline constexpr uint8_t kNotLoaded = 5;
-inline constexpr int32_t kRedrawParent = 7;
 
 // What the player is told when a game is not saved or not loaded (one
 // parameter: the file's name), in a box at the middle of the screen.

@@ -4,6 +4,7 @@
 // maps the box that holds the leader and the five places onto a fixed
 // area, ahead at the top, so it shows the formation's shape, not its size.
 #include "bfields/formtab.h"
+#include "H/codes.h"
 #include "general/maths.h"
 #include "H/wrap.h"
 #include "text/textref.h"
@@ -14,8 +15,6 @@ using namespace flights;
 
 constexpr uint8_t kDrawn = forms::kAddDrawn;
 constexpr uint8_t kFocusable = forms::kAddDrawn | forms::kAddFocusable;
-constexpr int32_t kRedrawElement = 2;
-constexpr int32_t kRedrawSheet = 4;
 
 // The icons' starting rectangle; the layout moves them.
 constexpr int16_t kIconX = 8200, kIconY = 960, kIconW = 920, kIconH = 680;

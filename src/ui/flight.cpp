@@ -11,6 +11,7 @@
 #include "3d/shapes.h"
 #include "3d/transite.h"
 #include "3d/viewsel.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "ai/gunai.h"
@@ -24,6 +25,7 @@
 #include "general/frametim.h"
 #include "general/keyboard.h"
 #include "general/main.h"
+#include "graphics/wrapper.h"
 #include "hardware/miles.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
@@ -40,8 +42,6 @@ void (*g_EvaluateMission)() = [] { EvaluateMission(); };
 
 namespace {
 
-constexpr int32_t kAlignCentre = 2;
-constexpr int32_t kKeepNoTune = -1;
 constexpr int32_t kTintModeA = 0;
 constexpr int32_t kTintModeC = 2;
 constexpr int32_t kAllSubjects = 0xFFFF;
@@ -272,7 +272,7 @@ void FlightSheet::EndCountdown() {
         g_EndCountdown = wrap::S16(g_EndCountdown - g_FrameTimer.frameTicks);
         return;
     }
-    if (g_CommsObject.networkGame != 0 && GetGlobal(kGlobalFlightEndReason) != kNetworkEndReason) return;
+    if (g_CommsObject.networkGame != 0 && GetGlobal(kGlobalFlightEndReason) != kEndNetwork) return;
     SwitchRoot(EndOfFlight);
 }
 

@@ -24,7 +24,6 @@ inline constexpr int16_t kArrowShownAbove = 33;
 inline constexpr int32_t kArrowGlyphBase = 84;
 inline constexpr int32_t kArrowSize = 1600;
 inline constexpr uint32_t kStartTicks = 3;       // the first frame waits for these
-inline constexpr int32_t kNetworkEndReason = 16;  // the one reason that ends a network game
 inline constexpr uint8_t kPointerHidden = 0;
 inline constexpr uint8_t kPointerShown = 1;
 inline constexpr int32_t kNoPicture = -1;

@@ -1,6 +1,7 @@
 // The flight options frame.
 #include "ui/flightop.h"
 
+#include "H/codes.h"
 #include "H/settings.h"
 #include "ui/flags.h"
 #include "ui/settings.h"
@@ -8,7 +9,6 @@
 
 namespace {
 constexpr int kLastBit = 8;
-constexpr int32_t kRedrawParent = 7;
 
 uint16_t& Options() { return g_SettingsWork.optionSetA; }
 

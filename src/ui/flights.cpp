@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "H/codes.h"
 #include "general/doserror.h"
 #include "text/textref.h"
 #include "ui/choicefr.h"
@@ -16,8 +17,6 @@ using namespace flights;
 constexpr uint8_t kDrawn = forms::kAddDrawn;
 constexpr uint8_t kFocusable = forms::kAddDrawn | forms::kAddFocusable;
 constexpr uint8_t kInitialFocus = kFocusable | forms::kAddInitialFocus;
-constexpr int32_t kRedrawSheet = 4;
-constexpr int32_t kRedrawWhole = 5;
 
 struct Rect {
     int16_t x, y, w, h;

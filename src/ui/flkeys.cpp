@@ -6,6 +6,7 @@
 #include "3d/imagemap.h"
 #include "3d/items.h"
 #include "3d/lstream.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "ai/msgai.h"
 #include "bfields/persons.h"
@@ -32,8 +33,6 @@ FlightFrameTable g_FlightFrames = {OpenFlightMap, NewOptionsHubFrame, NewControl
 namespace {
 
 constexpr int32_t kMenuWidth = 640;
-constexpr int32_t kRedrawAll = 9;
-constexpr int32_t kRedrawSheet = 4;
 constexpr VirtualPoint kOrigin{0, 0};
 constexpr VirtualPoint kWholeScreen{forms::kScreenWidth, forms::kScreenHeight};
 
@@ -63,7 +62,7 @@ void FlightSheet::LeaveFlight(bool freeImageMaps, bool shutStreamer) {
     StopFlightSounds();
     SetPointer(kPointerShown);
     if (g_ScreenRecord != nullptr) g_ScreenRecord->pictureNumber = kNoPicture;
-    Redraw(kRedrawAll, nullptr);
+    Redraw(kRedrawSheetFull, nullptr);
     if (g_KeyboardHandler != nullptr) g_KeyboardHandler->UseEventQueue();
     g_FrameTimer.SetAccelerate(0);
     g_FlightModel.SetMode(FlightModel::kManual);

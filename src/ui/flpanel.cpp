@@ -9,6 +9,7 @@
 #include "3d/items.h"
 #include "3d/landscap.h"
 #include "3d/viewsel.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "bfields/itemtype.h"
@@ -24,8 +25,6 @@ using namespace flpanel;
 FlightPanelValues g_FlightPanelValues;
 
 namespace {
-
-constexpr int32_t kRedrawElement = 2;
 constexpr uint8_t kDrawn = forms::kAddDrawn;
 constexpr uint8_t kGunKind = 0x00;
 constexpr uint8_t kBombKind = 0x10;
@@ -101,7 +100,7 @@ int32_t Shown(UiElement* e) { return Panel(e)->source != nullptr ? *Panel(e)->so
 void Store(Sheet* sheet, int32_t& stored, int32_t value, UiElement* e) {
     if (stored == value) return;
     stored = value;
-    if (e != nullptr) sheet->Redraw(kRedrawElement, e);
+    if (e != nullptr) sheet->Redraw(kRedrawPlain, e);
 }
 
 // The count word of the aircraft's first launcher of a weapon kind.
@@ -250,7 +249,7 @@ void FlightPanelSheet::StartMessage() {
         }
         messageCache[kMessageRowEntry] = {first.messageClass, first.text};
         messageSubject = first.subject;
-        Redraw(kRedrawElement, messageRow);
+        Redraw(kRedrawPlain, messageRow);
         return;
     }
     if (messageTimer == 0) return;
@@ -260,7 +259,7 @@ void FlightPanelSheet::StartMessage() {
     MoveRow(messageRow, 1);
     currentPanelMode = g_Settings.panelMode;
     if (g_Settings.panelMode > 1)
-        for (PanelElement* p : infoPanels) Redraw(kRedrawElement, p);
+        for (PanelElement* p : infoPanels) Redraw(kRedrawPlain, p);
 }
 
 void FlightPanelSheet::StartCaption() {
@@ -272,7 +271,7 @@ void FlightPanelSheet::StartCaption() {
         }
         captionCode = g_ViewSelector.notice;
         g_ViewSelector.notice = 0;
-        Redraw(kRedrawElement, captionRow);
+        Redraw(kRedrawPlain, captionRow);
         return;
     }
     if (captionTimer == 0) return;
@@ -282,14 +281,14 @@ void FlightPanelSheet::StartCaption() {
     MoveRow(captionRow, 2);
     currentPanelMode = g_Settings.panelMode;
     if (g_Settings.panelMode > 2) {
-        Redraw(kRedrawElement, legend);
+        Redraw(kRedrawPlain, legend);
         if (messageTimer == 0) RedrawLegendValues();
     }
 }
 
 void FlightPanelSheet::RedrawLegendValues() {
     const int count = LegendShowsTarget() ? kLegendValues : 2;
-    for (int i = 0; i < count; ++i) Redraw(kRedrawElement, legendValues[i]);
+    for (int i = 0; i < count; ++i) Redraw(kRedrawPlain, legendValues[i]);
 }
 
 void FlightPanelSheet::Relayout() {
@@ -300,15 +299,15 @@ void FlightPanelSheet::Relayout() {
     MoveRow(messageRow, 1);
     switch (g_Settings.panelMode) {
     case 1:
-        for (UiElement* e : labels) Redraw(kRedrawElement, e);
-        for (PanelElement* e : values) Redraw(kRedrawElement, e);
-        for (UiElement* e : lamps) Redraw(kRedrawElement, e);
+        for (UiElement* e : labels) Redraw(kRedrawPlain, e);
+        for (PanelElement* e : values) Redraw(kRedrawPlain, e);
+        for (UiElement* e : lamps) Redraw(kRedrawPlain, e);
         break;
     case 2:
-        for (PanelElement* p : infoPanels) Redraw(kRedrawElement, p);
+        for (PanelElement* p : infoPanels) Redraw(kRedrawPlain, p);
         break;
     case 3:
-        Redraw(kRedrawElement, legend);
+        Redraw(kRedrawPlain, legend);
         if (messageTimer == 0) RedrawLegendValues();
         break;
     default: break;
@@ -340,7 +339,7 @@ void FlightPanelSheet::UpdateInfoPanels() {
     for (int i = 0; i < kInfoPanels; ++i) {
         const MessageSlot& slot = g_BattleField.messages[i];
         if (messageCache[i].messageClass != slot.messageClass || messageCache[i].text != slot.text)
-            Redraw(kRedrawElement, infoPanels[i]);
+            Redraw(kRedrawPlain, infoPanels[i]);
     }
 }
 
@@ -352,7 +351,7 @@ void FlightPanelSheet::UpdateLegend() {
         v.viewMode = g_ViewSelector.viewMode;
         v.viewTarg = g_ViewSelector.viewTarg;
         g_ViewSelector.notice = 0;
-        Redraw(kRedrawElement, legend);
+        Redraw(kRedrawPlain, legend);
         if (messageTimer == 0) RedrawLegendValues();
     }
     if (messageTimer != 0) return;
@@ -515,7 +514,7 @@ void DrawMessage(FlightPanelSheet* s, UiElement* e, const CachedMessage& m) {
     case 1: {
         // A subject to steer towards needs the aircraft to steer from.
         if (subject == nullptr || a == nullptr) return;
-        s->Redraw(kRedrawElement, e);  // drawn again next frame: the subject moves
+        s->Redraw(kRedrawPlain, e);  // drawn again next frame: the subject moves
         RangeAndBearing(a, subject->x, subject->y, subject->z);
         const int32_t relative = RelativeDegrees(static_cast<uint16_t>(g_Steering.heading + kHalfDegree), a->heading);
         if (relative > 0) {
@@ -540,7 +539,7 @@ void DrawMessage(FlightPanelSheet* s, UiElement* e, const CachedMessage& m) {
             return;
         }
         if (subject == nullptr || a == nullptr) return;
-        s->Redraw(kRedrawElement, e);  // drawn again next frame: the subject moves
+        s->Redraw(kRedrawPlain, e);  // drawn again next frame: the subject moves
         RangeAndBearing(a, subject->x, subject->y, subject->z);
         const int32_t compass = int32_t{g_Steering.heading} * 360 / 65536;
         PrintIn(w, e, kMessageStyle, t.Snip2(kPlaceText, ThreeDigits(compass), t.NumberText(g_Steering.range / 100, 3, kStyleBlank)));

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "H/codes.h"
 #include "bfields/formtab.h"
 #include "text/textref.h"
 #include "ui/choicefr.h"

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "bfields/career.h"
 #include "ui/forms.h"
 #include "ui/uitools.h"
@@ -47,10 +48,6 @@ inline constexpr uint8_t kHigherColour = 15;
 // Where the flight choice frame opens.
 inline constexpr VirtualPoint kChoicePlace = {3400, 5440};
 inline constexpr VirtualPoint kChoiceSize = {16480, 13760};
-
-inline constexpr int32_t kRedrawElement = 2;
-inline constexpr int32_t kRedrawSheet = 4;
-inline constexpr int32_t kRedrawWhole = 5;
 }  // namespace flplan
 
 // A marker, a box, an arrow or a row element: its number (marker 1-18, or

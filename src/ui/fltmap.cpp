@@ -10,18 +10,16 @@
 #include "bfields/persons.h"
 #include "general/frametim.h"
 #include "general/maths.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/uitools.h"
 
 namespace {
 using namespace fltmap;
-constexpr uint8_t kAlignStart = 1;
 constexpr uint8_t kLocalMode = 3;
-constexpr int32_t kTicksPerWorldTick = 3;
 constexpr int32_t kNumberWidth = 1;
 constexpr int32_t kClockDigits = 2;
 constexpr int32_t kHundredths = 100;
-constexpr uint32_t kSecondsPerDay = 86400;
 // Where the label glyph sits in its element.
 constexpr int32_t kLabelGlyphX = 160, kLabelGlyphY = 320;
 constexpr int32_t kAircraftGlyphY = 440;

@@ -5,6 +5,7 @@
 // formation or arrangement, not its size. Signed 32-bit integers and the
 // sine table only.
 #include "bfields/formtab.h"
+#include "H/codes.h"
 #include "general/maths.h"
 #include "H/wrap.h"
 #include "text/textref.h"
@@ -139,11 +140,11 @@ void PlaceFormation(Sheet* sheet, int record, PlanElement* const elements[], Vir
     const int32_t lx = at.x + (w == 0 ? size.x / 2 : Scale(wrap::Neg32(across.min), size.x, w));
     const int32_t ly = at.y + (h == 0 ? size.y / 2 : Scale(ahead.max, size.y, h));
     MoveTo(elements[0], lx, ly);
-    sheet->Redraw(kRedrawElement, elements[0]);
+    sheet->Redraw(kRedrawPlain, elements[0]);
     for (int j = 0; j < kFormationGroups; ++j) {
         UiElement* wingman = elements[1 + j];
         MoveTo(wingman, wrap::Add32(lx, Scale(dx[j], size.x, w)), wrap::Sub32(ly, Scale(dy[j], size.y, h)));
-        sheet->Redraw(kRedrawElement, wingman);
+        sheet->Redraw(kRedrawPlain, wingman);
     }
 }
 

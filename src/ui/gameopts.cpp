@@ -1,6 +1,7 @@
 // The game options frame.
 #include "ui/gameopts.h"
 
+#include "H/codes.h"
 #include "H/settings.h"
 #include "ui/flags.h"
 #include "ui/settings.h"
@@ -9,8 +10,6 @@
 namespace {
 constexpr int kLastBit = 9;
 constexpr int kSteps = 3;                // each choice: 0, 1, 2
-constexpr int32_t kRedrawFrame = 4;
-constexpr int32_t kRedrawParent = 7;
 
 SettingsRecord& Work() { return g_SettingsWork; }
 
@@ -79,7 +78,7 @@ int32_t GameOptionsFrame::CycleSkill(Sheet* sheet, UiElement*) {
     int16_t skill = static_cast<int16_t>(Work().choiceSetting + 1);
     if (skill > kSteps - 1) skill = 0;
     Work().choiceSetting = skill;
-    sheet->Redraw(kRedrawFrame, nullptr);
+    sheet->Redraw(kRedrawSheet, nullptr);
     return 0;
 }
 
@@ -87,7 +86,7 @@ int32_t GameOptionsFrame::CycleTargetSize(Sheet* sheet, UiElement*) {
     uint8_t size = static_cast<uint8_t>(Work().objectDetail + 1);
     if (size == kSteps) size = 0;
     Work().objectDetail = size;
-    sheet->Redraw(kRedrawFrame, nullptr);
+    sheet->Redraw(kRedrawSheet, nullptr);
     return 0;
 }
 

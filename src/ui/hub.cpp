@@ -3,6 +3,7 @@
 
 #include "H/settings.h"
 #include "bfields/career.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/shell.h"
 #include "ui/shframe.h"
@@ -10,7 +11,6 @@
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 
 struct HubButton : UiElement {
     using UiElement::UiElement;

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
 
@@ -15,7 +16,7 @@ inline constexpr int16_t kWidth = 4920;
 inline constexpr int16_t kHeight = 10760;
 // The picture of a campaign step whose three variants are one mission.
 inline constexpr uint16_t kOneMissionPicture = 0x6551;
-inline constexpr int32_t kRedrawParent = 7;
+using ::kRedrawParent;
 
 // Texts of the status panel.
 inline constexpr uint16_t kCalmText = 1325;

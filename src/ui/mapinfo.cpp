@@ -7,13 +7,13 @@
 #include "H/settings.h"
 #include "bfields/career.h"
 #include "bfields/persons.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/campmap.h"
 
 namespace {
 using namespace mapinfo;
 
-constexpr uint8_t kAlignStart = 1;
 constexpr int kMapObjects = 2;
 constexpr uint8_t kDamageBits = 0x1F;
 constexpr uint8_t kWreckedFrom = 6;

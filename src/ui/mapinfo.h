@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
 
@@ -52,7 +53,6 @@ inline constexpr uint16_t kObjectiveEventKind = 31287;
 inline constexpr int kFirstHighKind = 15;
 inline constexpr int kHighKindEntries = 17;  // list 8449 names kinds 15-31, every action with a meaning
 inline constexpr uint16_t kNamedRoutePoint = 512;   // UIDs from here name an item
-inline constexpr int32_t kRedrawParent = 7;
 }  // namespace mapinfo
 
 // One numbered area of the maps, in world metres: the corner of smallest

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
 
@@ -53,9 +54,6 @@ inline constexpr int kViewCommands = 8;
 inline constexpr int32_t kDemoFlightFrame = 3000;
 inline constexpr int32_t kDemoTurnFrame = 200;
 inline constexpr int32_t kDemoStepFrames = 64;
-
-inline constexpr int32_t kRedrawSheet = 4;
-inline constexpr int32_t kRedrawWhole = 5;
 }  // namespace missetup
 
 // An element that acts on one value row or one camera bit.

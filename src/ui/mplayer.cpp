@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "H/codes.h"
 #include "H/settings.h"
 #include "bfields/career.h"
 #include "bfields/missions.h"
@@ -201,11 +202,11 @@ void AddSettingsPanel(MultiplayerSheet* s) {
 bool FocusHere(Sheet* sheet) { return FocusSheet == sheet; }
 
 void RedrawRow(Sheet* sheet, PlayerSlot& slot) {
-    sheet->Redraw(kRedrawElement, slot.stateElement);
-    sheet->Redraw(kRedrawElement, slot.chatField);
-    sheet->Redraw(kRedrawElement, slot.nameField);
-    sheet->Redraw(kRedrawElement, slot.firstValueElement);
-    sheet->Redraw(kRedrawElement, slot.secondValueElement);
+    sheet->Redraw(kRedrawPlain, slot.stateElement);
+    sheet->Redraw(kRedrawPlain, slot.chatField);
+    sheet->Redraw(kRedrawPlain, slot.nameField);
+    sheet->Redraw(kRedrawPlain, slot.firstValueElement);
+    sheet->Redraw(kRedrawPlain, slot.secondValueElement);
 }
 }  // namespace
 
@@ -215,7 +216,7 @@ Sheet* NewMultiplayerSheet() {
     const int32_t localRow = Comms().playerRows - 1;   // -1: no row is this machine's
     for (int i = 0; i < kSlots; ++i) AddRow(s, i, localRow);
     s->InitCommands(0);
-    s->SetCommand(kCommandPressCurrent, CommandNothing, 0);
+    s->SetCommand(kCommandBlank, CommandNothing, 0);
     RegisterPilotName(g_Career.live.PlayerSlot());
     AddControls(s);
     AddSettingsPanel(s);
@@ -255,7 +256,7 @@ int32_t MultiplayerSheet::Leave(Sheet* sheet, UiElement*) {
 
 int32_t MultiplayerSheet::Options(Sheet* sheet, UiElement*) {
     Comms().SetInOptions(1);
-    sheet->Redraw(kRedrawEveryPass, nullptr);
+    sheet->Redraw(kRedrawSheetFull, nullptr);
     sheet->ChildSheet(NewOptionsHubFrame(kHubPlace, sheet->window, &Self(sheet)->hubState));
     return 0;
 }
@@ -276,7 +277,7 @@ int32_t MultiplayerSheet::NextMission(Sheet* sheet, UiElement*) {
     int16_t mission = static_cast<int16_t>(career.CampaignCounter() + 1);
     if (mission >= kMissions) mission = 0;
     career.SetI16(career::kCampaignCounter, mission);
-    sheet->Redraw(kRedrawElement, Self(sheet)->missionLine);
+    sheet->Redraw(kRedrawPlain, Self(sheet)->missionLine);
     SendSettingsWhenHost();
     return 0;
 }
@@ -285,7 +286,7 @@ int32_t MultiplayerSheet::NextGameType(Sheet* sheet, UiElement*) {
     int32_t type = g_Settings.gameType + 1;
     if (type >= kGameTypes) type = 0;
     g_Settings.gameType = type;
-    sheet->Redraw(kRedrawElement, Self(sheet)->gameTypeLine);
+    sheet->Redraw(kRedrawPlain, Self(sheet)->gameTypeLine);
     SendSettingsWhenHost();
     return 0;
 }
@@ -331,7 +332,7 @@ int32_t MultiplayerSheet::FrameUpdate(Sheet* sheet, UiElement*) {
     }
     if (mask != 0) {
         if ((mask & kSettingsChanged) != 0) {
-            sheet->Redraw(kRedrawSheet, nullptr);
+            sheet->Redraw(kRedrawWhole, nullptr);
         } else {
             for (int i = 0; i < kSlots; ++i) {
                 if ((mask & 1u << (i + 1)) == 0) continue;

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
@@ -42,16 +43,11 @@ inline constexpr uint16_t kSlotTextStyle = 0x8054;
 inline constexpr uint16_t kCentredStyle = 0x8050;
 inline constexpr uint16_t kPanelStyle = 0x8040;
 inline constexpr uint16_t kPermanentOwner = 0xC100;
-inline constexpr int kCommandPressCurrent = 32;
 inline constexpr VirtualPoint kStatusBoxPlace = {9600, 400};
 inline constexpr VirtualPoint kHubPlace = {0, 0};
 
 // The change mask the communications object fills.
 inline constexpr uint32_t kSettingsChanged = 1u << 28;
-
-inline constexpr int32_t kRedrawElement = 2;
-inline constexpr int32_t kRedrawSheet = 5;
-inline constexpr int32_t kRedrawEveryPass = 9;
 }  // namespace mplayer
 
 // One player's row.

@@ -1,9 +1,11 @@
 // The options hub.
 #include "ui/opthub.h"
 
+#include "H/codes.h"
 #include "H/settings.h"
 #include "bfields/career.h"
 #include "general/comms.h"
+#include "graphics/wrapper.h"
 #include "input/analpub.h"
 #include "text/textref.h"
 #include "ui/ctrlopts.h"
@@ -16,7 +18,6 @@
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr VirtualPoint kOptionPlace = {280, 2200};
 constexpr VirtualPoint kDisplayPlace = {18400, 2560};
 
@@ -62,7 +63,7 @@ int32_t OpenOption(Sheet* sheet, UiElement* e) {
     }
     hub->Sheet::OnChildClosed =
         frame == kControlOptions ? static_cast<SheetRoutine>(&OptionsHubFrame::OnControlOptionsClosed) : nullptr;
-    hub->Redraw(opthub::kRedrawHub, nullptr);
+    hub->Redraw(kRedrawWhole, nullptr);
     OpenFrame(hub, frame);
     return 0;
 }
@@ -170,12 +171,12 @@ void OptionsHubFrame::OnControlOptionsClosed(Sheet*) {
     switch (result) {
     case opthub::kControlsAccepted:
         Sheet::OnChildClosed = nullptr;
-        Redraw(opthub::kRedrawHub, nullptr);
+        Redraw(kRedrawWhole, nullptr);
         break;
     case opthub::kControlsToDeviceSetup:
         if (g_AnalogueManager != nullptr) g_AnalogueManager->SetSlotItems(0, &g_SettingsWork.deviceSettings[0]);
         Sheet::OnChildClosed = nullptr;
-        Redraw(opthub::kRedrawHub, nullptr);
+        Redraw(kRedrawWhole, nullptr);
         if (g_HubFrames[kDeviceSetup].factory != nullptr) OpenFrame(this, kDeviceSetup);
         break;
     default:

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
 
@@ -17,8 +18,7 @@ inline constexpr uint8_t kFromFlight = 25;
 // What the control options frame writes into the hub's result byte.
 inline constexpr uint8_t kControlsAccepted = 1;
 inline constexpr uint8_t kControlsToDeviceSetup = 3;
-inline constexpr int32_t kRedrawHub = 5;
-inline constexpr int32_t kRedrawParent = 7;
+using ::kRedrawParent;
 // Cleared in the live record while the display options are open.
 inline constexpr uint16_t kDisplayClearsA = 0x0080;
 inline constexpr uint16_t kDisplayClearsB = 0x0002;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "H/codes.h"
 #include "bfields/career.h"
 #include "bfields/missions.h"
 #include "general/main.h"
@@ -17,8 +18,6 @@
 
 namespace {
 using namespace outcome;
-
-constexpr int32_t kRedrawParent = 7;
 
 struct Rect {
     int16_t x, y, w, h;

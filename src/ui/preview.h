@@ -15,8 +15,6 @@ namespace preview {
 inline constexpr uint16_t kBattlefield = 28360;
 inline constexpr int kValues = 6;
 inline constexpr int kFirstVariableByte = 69;   // shape variables 1-6 in the shape state
-inline constexpr int32_t kAlignCentre = 2;
-inline constexpr int32_t kAlignStart = 1;
 }  // namespace preview
 
 class PreviewSheet : public Sheet {

@@ -2,6 +2,7 @@
 #include "ui/respopup.h"
 
 #include "3d/3dcode.h"
+#include "H/codes.h"
 #include "general/main.h"
 #include "H/settings.h"
 #include "text/textref.h"
@@ -20,7 +21,6 @@ constexpr uint16_t kAcross = 16;
 constexpr uint16_t kDown = 64;
 constexpr uint16_t kFromTop = 0x8010;
 constexpr int kNumberDigits = 3;
-constexpr int32_t kRedrawTop = 8;
 constexpr int32_t kCloseQuietly = 0;
 constexpr int16_t kPanelWidth = 6400;
 constexpr int16_t kListPanelHeight = 12960;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "bfields/career.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/flags.h"
 #include "ui/uigen.h"

@@ -8,13 +8,13 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
 
 namespace rframes {
 inline constexpr int16_t kFrameWidth = 4920;
 inline constexpr int16_t kFrameHeight = 10760;
-inline constexpr int32_t kRedrawParent = 7;
 inline constexpr uint8_t kContinue = 5;
 inline constexpr uint8_t kEnd = 2;
 inline constexpr int16_t kNewsPicture = 0x651F;

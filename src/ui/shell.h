@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "bfields/career.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
@@ -38,8 +39,8 @@ inline constexpr int kStates = 23;   // a value above 22 opens nothing
 inline constexpr VirtualPoint kFramePlace = {20680, 0};
 inline constexpr uint8_t kFlagHubOpen = 1;
 inline constexpr uint8_t kFlagDeviceSetup = 3;
-inline constexpr int32_t kRedrawWhole = 5;
-inline constexpr int32_t kRedrawParent = 7;
+using ::kRedrawWhole;
+using ::kRedrawParent;
 }  // namespace shell
 
 class ShellSheet;

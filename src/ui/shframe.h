@@ -5,14 +5,15 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
 
 namespace shframe {
 inline constexpr int16_t kWidth = 4920;
 inline constexpr int16_t kHeight = 10760;
-inline constexpr int32_t kAlignStart = 1;
-inline constexpr int32_t kRedrawParent = 7;
+using ::kAlignStart;
+using ::kRedrawParent;
 inline constexpr uint8_t kHotSpot = forms::kAddDrawn | forms::kAddFocusable;
 inline constexpr uint8_t kFirstHotSpot = kHotSpot | forms::kAddInitialFocus;
 inline constexpr uint16_t kPlainFont = 0x6602;

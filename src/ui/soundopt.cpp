@@ -1,20 +1,19 @@
 // The sound options frame.
 #include "ui/soundopt.h"
 
+#include "H/codes.h"
 #include "H/settings.h"
+#include "graphics/wrapper.h"
 #include "hardware/miles.h"
 #include "text/textref.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 constexpr uint16_t kTitleFont = 0x6608;
 constexpr uint16_t kTitleStyle = 0x8050;
 constexpr uint16_t kSilentFont = 0x6607;
 constexpr uint16_t kSilentStyle = 0x8050;
-constexpr int32_t kRedrawParent = 7;
 constexpr int16_t kThumbCentre = 280;
 constexpr int32_t kUnchanged = -1;
-constexpr int32_t kKeepNoTune = -1;
 constexpr int32_t kTunesAllowed = 0;
 constexpr int32_t kNoTuneLoading = 1;
 constexpr int32_t kVolumeShift = 7;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "graphics/wrapper.h"
+#include "hardware/miles.h"
 #include "ui/forms.h"
 #include "ui/uitools.h"
 
@@ -23,7 +24,6 @@ inline constexpr int32_t kVideoSample = 0x744E;
 inline constexpr int32_t kEngineSample = 0x7401;
 inline constexpr int32_t kDigitalSample = 0x7411;
 inline constexpr int32_t kTestTune = 0x731A;
-inline constexpr int32_t kTuneFade = 500;
 }  // namespace soundopt
 
 enum SoundSlider : int { kDigitalSlider, kEngineSlider, kVideoSlider, kMusicSlider, kSoundSliders };

@@ -7,9 +7,10 @@
 #pragma once
 #include <cstdint>
 
+#include "general/maths.h"
+
 namespace squadron {
 inline constexpr int16_t kDead = -1;          // days word of a dead pilot, or a free record
-inline constexpr int32_t kSecondsPerDay = 86400;
 inline constexpr int kRanks = 5;
 // Score at which each rank (0-4) is left; rank 4 is final.
 inline constexpr uint16_t kRankThreshold[kRanks] = {5000, 8000, 12000, 18000, 65535};

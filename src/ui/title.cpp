@@ -1,6 +1,7 @@
 // The title sheet.
 #include "ui/title.h"
 
+#include "H/codes.h"
 #include "H/settings.h"
 #include "general/main.h"
 #include "hardware/miles.h"
@@ -16,7 +17,6 @@
 
 namespace {
 constexpr uint16_t kNormalFont = 0x6602;
-constexpr int32_t kKeepNoTune = -1;
 constexpr int32_t kNoMusicReload = 1;
 
 struct ButtonElement : UiElement {
@@ -101,7 +101,7 @@ Sheet* NewTitleSheet() {
     sheet->backgroundPicture = title::kPicture;
     g_SoundManager.UnloadTunes(kKeepNoTune);
     sheet->InitCommands(0);
-    sheet->SetCommand(title::kCommandPressCurrent, CommandNothing, 0);
+    sheet->SetCommand(kCommandBlank, CommandNothing, 0);
     for (const TitleButton& b : kButtons) {
         auto* e = new ButtonElement(title::kButtonX, b.y, title::kButtonWidth, title::kButtonHeight);
         e->text = b.text;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
 
@@ -17,7 +18,6 @@ inline constexpr uint16_t kButtonStyle = 0x8050;
 inline constexpr uint16_t kLineStyle = 0x8000;
 inline constexpr uint8_t kLineColour = 15;
 inline constexpr uint8_t kRemapBase = 224;
-inline constexpr int kCommandPressCurrent = 32;
 // The result byte as the options hub reads it: opened from the title.
 inline constexpr uint8_t kFromTitle = 24;
 inline constexpr VirtualPoint kLoadFramePlace = {6280, 240};

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bfields/career.h"
+#include "general/maths.h"
 #include "ui/forms.h"
 
 namespace uigen {
@@ -65,7 +66,6 @@ inline constexpr uint16_t kScoreGoodText = 1502;
 inline constexpr uint16_t kScorePoorText = 1501;
 // Kind 12: the target falls from 52 kills on 1 May 1917 to 15 on 1 June.
 inline constexpr int32_t kOffensiveStart = 515289600;
-inline constexpr int32_t kSecondsPerDay = 86400;
 inline constexpr int32_t kOffensiveDays = 31;
 inline constexpr int32_t kOffensiveSpan = 37;
 inline constexpr int32_t kOffensiveFloor = 15;

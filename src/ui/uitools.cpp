@@ -4,12 +4,14 @@
 
 #include <algorithm>
 
+#include "H/codes.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
 #include "general/keyboard.h"
 #include "general/main.h"
 #include "files/fileblk.h"
 #include "graphics/charset.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 
 namespace {
@@ -29,7 +31,6 @@ constexpr int16_t kBoxHeight = 5520;
 constexpr uint16_t kBoxTextStyle = 0x800C;
 constexpr uint8_t kBoxHighlight = 240;
 constexpr int16_t kDarkPictures[] = {0x6572, 0x6573, 0x6574};
-constexpr int kAlignStart = 1;
 
 int32_t g_slideSteps[2] = {0, 0};   // the steps of the two frames before
 
@@ -196,8 +197,8 @@ void PressOnEscape(Sheet* sheet, UiElement* element) {
     if (sheet->commandTable == nullptr) sheet->InitCommands(0);
     // An edit field being edited (or a sheet's own use of the command)
     // keeps it.
-    if (sheet->commandTable[uitools::kEscapeCommand].handler != CommandNothing) return;
-    sheet->SetCommand(uitools::kEscapeCommand, CommandPressDrawn, place);
+    if (sheet->commandTable[kCommandEscape].handler != CommandNothing) return;
+    sheet->SetCommand(kCommandEscape, CommandPressDrawn, place);
 }
 
 void CopyPosition(VirtualPoint& point, const UiElement* e) { point = {e->x, e->y}; }
@@ -691,7 +692,6 @@ void TakeKeysOnce(Sheet* panel, bool& took) {
 void InitUiToolsModule() { g_slideSteps[0] = g_slideSteps[1] = 0; }
 
 void CloseCompanionNow(Sheet* panel) {
-    constexpr int32_t kRedrawParent = 7;
     if (panel == PendingChild) {
         PendingChild = PendingParent = nullptr;
         delete panel;

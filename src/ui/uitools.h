@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <span>
 
+#include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
 
 namespace uitools {
 inline constexpr int16_t kBarThickness = 560;   // also the length of the end parts and thumb
 inline constexpr int kParts = 5;
-inline constexpr int32_t kRedrawParent = 7;
+using ::kRedrawParent;
 }  // namespace uitools
 
 // Element drawing helpers.
@@ -32,16 +33,13 @@ inline int32_t RedrawParentCode() { return uitools::kRedrawParent; }
 // own command table when it has none. An edit field being edited holds
 // command 3 for itself (it clears the field), and a sheet that gave the
 // command a use of its own keeps it: neither is changed.
-namespace uitools {
-inline constexpr int kEscapeCommand = 3;
-}
 void PressOnEscape(Sheet* sheet, UiElement* element);
 
 // The look of the focus and the labels of image buttons. A label is a short
 // text in a band along the bottom of the button's plate (the pictures keep
 // the band free of art).
 namespace uitools {
-inline constexpr int32_t kRedrawElement = 1;
+using ::kRedrawElement;
 inline constexpr uint8_t kFocusFrameColour = 0;
 inline constexpr int16_t kLabelBand = 400;
 inline constexpr uint16_t kLabelFont = 0x6606;

@@ -4,6 +4,7 @@
 #include "bfields/career.h"
 #include "general/main.h"
 #include "general/maths.h"
+#include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/carevent.h"
 #include "ui/flags.h"
@@ -13,7 +14,6 @@
 #include "ui/uigen.h"
 
 namespace {
-constexpr uint8_t kAlignStart = 1;
 
 // The end videos by game mode 0-3: after a lost campaign (a linked item
 // damaged, the player killed, or the totals contest lost), after a won one,

@@ -18,6 +18,17 @@ TEST(WrapTest, ThirtyTwoBitArithmeticWraps) {
     EXPECT_EQ(wrap::Shl32(-1, 4), -16);
 }
 
+// The magnitude is exact for every value and stays signed, so that a
+// difference of two magnitudes can go below zero.
+TEST(WrapTest, AbsIsExactAndSigned) {
+    EXPECT_EQ(wrap::Abs(INT32_MIN), int64_t{2147483648});
+    EXPECT_EQ(wrap::Abs(INT32_MAX), int64_t{INT32_MAX});
+    EXPECT_EQ(wrap::Abs(-1), 1);
+    EXPECT_EQ(wrap::Abs(0), 0);
+    EXPECT_EQ(wrap::Abs(3) - wrap::Abs(-5), -2);
+    EXPECT_LT(wrap::Abs(-3641) - 4000, 0);
+}
+
 TEST(WrapTest, SixteenBitTruncationAndAngles) {
     EXPECT_EQ(wrap::S16(0x18000), -32768);
     EXPECT_EQ(wrap::U16(-1), 0xFFFF);

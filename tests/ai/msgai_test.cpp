@@ -296,13 +296,13 @@ TEST_F(SightTest, NoAttackOrderOnTheField) {
     Aircraft* rolling = Wingman(lead, -2000);
     Aircraft* standing = Wingman(lead, -4000);
     Aircraft* flying = Wingman(lead, -6000);
-    rolling->SetMovecode(sight::kTakingOff);
+    rolling->SetMovecode(sight::kTakeOff);
     standing->speed = 0;
     Aircraft* e = Plane(100000, 100000, 0, 2);
     e->logEntry = &enemyLog_;
     ASSERT_TRUE(KnownAircraftTable::EnemySighted(lead, e));
     EXPECT_EQ(lead->Movecode(), sight::kFormationAttack);
-    EXPECT_EQ(rolling->Movecode(), sight::kTakingOff);
+    EXPECT_EQ(rolling->Movecode(), sight::kTakeOff);
     EXPECT_EQ(rolling->target, nullptr);
     EXPECT_LT(standing->Movecode(), sight::kFormationAttack);
     EXPECT_EQ(standing->target, nullptr);

@@ -112,7 +112,7 @@ TEST_F(MultiplayerTest, TheEmptyObjectsLobbyHasEmptyRowsAndADimmedStart) {
     EXPECT_EQ(start->Draw, MultiplayerSheet::DrawStartDisabled);
     // The leave button, added last with the first focus, holds it.
     EXPECT_EQ(s->current, At(s, kLeave[0], kLeave[1]));
-    EXPECT_EQ(s->Commands()[mplayer::kCommandPressCurrent].handler, CommandNothing);
+    EXPECT_EQ(s->Commands()[kCommandBlank].handler, CommandNothing);
     // The whole sheet drawn once: panel lines, headings, title.
     for (uint16_t ref : {1408, 652, 656}) EXPECT_TRUE(Printed(ref)) << ref;
     // Sixty frames: nothing is redrawn and nothing starts.

@@ -7,9 +7,7 @@ using namespace scrlib;
 
 namespace {
 
-constexpr uint16_t kVbeSetMode = 0x4F02;
 constexpr uint16_t kVbeWindow = 0x4F05;
-constexpr uint16_t kVbeScanLine = 0x4F06;
 constexpr uint16_t kScanLinePixels = 0x00;
 constexpr uint16_t kNoWindow = 0xFFFF;
 

@@ -4,10 +4,6 @@
 
 using namespace scrlib;
 
-namespace {
-constexpr uint16_t kSetMode13 = 0x0013;
-}  // namespace
-
 extern "C" {
 
 void OpenScreen(ScreenRecord* s) {

@@ -12,10 +12,7 @@ using namespace scrlib;
 
 namespace {
 
-constexpr uint16_t kVbeSetMode = 0x4F02;
-constexpr uint16_t kVbeScanLine = 0x4F06;
 constexpr uint16_t kVbeDisplayStart = 0x4F07;
-constexpr uint16_t kScanLineBytes = 0x02;
 constexpr uint16_t kStartNow = 0x00, kStartGet = 0x01, kStartInRetrace = 0x80;
 constexpr uint16_t kStartThenWait = 0x100;
 constexpr uint16_t kSideBySide = 1;
@@ -23,7 +20,6 @@ constexpr uint32_t kRowRound = 64;
 constexpr uint32_t kPageRound = 1024;
 constexpr int kTimedTicks = 3;
 constexpr int32_t kFast = 500;
-constexpr uint8_t kStartHigh = 0x0C, kStartLow = 0x0D;
 constexpr int kSpareRows = 5;
 
 LinearDriverArea& Area(ScreenRecord* s) { return s->driver.linear; }

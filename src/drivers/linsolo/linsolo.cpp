@@ -5,9 +5,6 @@
 using namespace scrlib;
 
 namespace {
-constexpr uint16_t kVbeSetMode = 0x4F02;
-constexpr uint16_t kVbeScanLine = 0x4F06;
-constexpr uint16_t kScanLineBytes = 0x02;
 }  // namespace
 
 extern "C" {
