@@ -36,10 +36,10 @@
 #include "hardware/miles.h"
 #include "movecode/flightmd.h"
 #include "platform/machine.h"
+#include "screens/flight/flight.h"
+#include "screens/maps/fltmap.h"
 #include "support/flyprep.h"
 #include "text/textref.h"
-#include "ui/flight.h"
-#include "ui/fltmap.h"
 #include "ui/forms.h"
 #include "ui/settings.h"
 

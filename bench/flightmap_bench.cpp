@@ -14,8 +14,8 @@
 #include "graphics/wrapper.h"
 #include "hardware/hardpub.h"
 #include "platform/machine.h"
+#include "screens/maps/fltmap.h"
 #include "text/textref.h"
-#include "ui/fltmap.h"
 #include "ui/forms.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "graphics/wrapper.h"
 #include "hardware/hardpub.h"
 #include "platform/machine.h"
+#include "screens/setup/preview.h"
+#include "screens/shell/uigen.h"
 #include "text/textref.h"
 #include "ui/forms.h"
-#include "ui/preview.h"
-#include "ui/uigen.h"
 
 namespace {
 

@@ -27,8 +27,10 @@
 #include "bfields/career.h"
 #include "bfields/equates.h"
 #include "bfields/evaluate.h"
+#include "bfields/flags.h"
 #include "bfields/globals.h"
 #include "bfields/persons.h"
+#include "bfields/savegame.h"
 #include "files/fileman.h"
 #include "fuzz/harness.h"
 #include "general/frametim.h"
@@ -41,13 +43,11 @@
 #include "movecode/movelist.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
-#include "ui/flags.h"
-#include "ui/fltmap.h"
+#include "screens/maps/fltmap.h"
+#include "screens/shell/shell.h"
+#include "screens/shell/uigen.h"
 #include "ui/forms.h"
-#include "ui/savegame.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
-#include "ui/uigen.h"
 
 namespace {
 

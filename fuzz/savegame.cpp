@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "bfields/career.h"
+#include "bfields/savegame.h"
 #include "fuzz/harness.h"
-#include "ui/savegame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start();

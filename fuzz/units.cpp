@@ -5,9 +5,9 @@
 
 #include "H/settings.h"
 #include "fuzz/harness.h"
+#include "screens/flight/flpanel.h"
+#include "screens/maps/mapinfo.h"
 #include "text/textref.h"
-#include "ui/flpanel.h"
-#include "ui/mapinfo.h"
 #include "ui/settings.h"
 
 namespace {

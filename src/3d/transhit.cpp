@@ -20,6 +20,7 @@
 #include "H/wrap.h"
 #include "ai/msgai.h"
 #include "bfields/career.h"
+#include "bfields/flags.h"
 #include "bfields/globals.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
@@ -29,7 +30,6 @@
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
 #include "text/textref.h"
-#include "ui/flags.h"
 
 namespace {
 

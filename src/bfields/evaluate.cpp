@@ -6,11 +6,11 @@
 #include "3d/3dcom.h"
 #include "3d/items.h"
 #include "bfields/career.h"
+#include "bfields/flags.h"
 #include "bfields/persons.h"
 #include "H/wrap.h"
 #include "general/maths.h"
 #include "movecode/movelist.h"
-#include "ui/flags.h"
 
 namespace {
 

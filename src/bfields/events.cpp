@@ -7,14 +7,14 @@
 
 #include "3d/3dcom.h"
 #include "bfields/career.h"
+#include "bfields/flags.h"
 #include "bfields/globals.h"
 #include "bfields/persons.h"
 #include "H/wrap.h"
+#include "bfields/savegame.h"
 #include "general/comms.h"
 #include "general/maths.h"
 #include "text/textref.h"
-#include "ui/flags.h"
-#include "ui/savegame.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "ai/msgai.h"
 #include "H/settings.h"
 #include "H/wrap.h"
+#include "bfields/flags.h"
 #include "bfields/globals.h"
 #include "bfields/career.h"
 #include "bfields/itemtype.h"
@@ -27,7 +28,6 @@
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
 #include "movecode/physstep.h"
-#include "ui/flags.h"
 
 namespace physics {
 

@@ -18,6 +18,7 @@
 #include "H/acparts.h"
 #include "H/settings.h"
 #include "bfields/career.h"
+#include "bfields/flags.h"
 #include "bfields/globals.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
@@ -28,7 +29,6 @@
 #include "support/random.h"
 #include "support/shapes.h"
 #include "support/simworld.h"
-#include "ui/flags.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "bfields/flags.h"
 #include "bfields/itemtype.h"
 #include "bfields/career.h"
 #include "bfields/missions.h"
@@ -26,7 +27,6 @@
 #include "movecode/physstep.h"
 #include "general/frametim.h"
 #include "bfields/globals.h"
-#include "ui/flags.h"
 #include "support/bfields.h"
 #include "support/files.h"
 

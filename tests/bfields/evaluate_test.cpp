@@ -10,10 +10,10 @@
 
 #include "3d/3dcom.h"
 #include "bfields/career.h"
+#include "bfields/flags.h"
 #include "movecode/movelist.h"
 #include "support/bfields.h"
 #include "support/random.h"
-#include "ui/flags.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bfields/career.h"
+#include "bfields/flags.h"
 #include "support/bfields.h"
 #include "support/random.h"
-#include "ui/flags.h"
 
 namespace {
 

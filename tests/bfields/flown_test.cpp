@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "bfields/evaluate.h"
+#include "bfields/flags.h"
 #include "general/keyboard.h"
 #include "platform/kbdctrl.h"
 #include "platform/machine.h"
+#include "screens/flight/endflt.h"
+#include "screens/flight/flightkm.h"
+#include "screens/reports/rframes.h"
 #include "support/simfix.h"
 #include "H/acparts.h"
-#include "ui/endflt.h"
-#include "ui/flags.h"
-#include "ui/flightkm.h"
-#include "ui/rframes.h"
 
 namespace {
 

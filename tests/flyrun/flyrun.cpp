@@ -32,11 +32,11 @@
 #include "general/main.h"
 #include "general/modules.h"
 #include "platform/startup.h"
+#include "screens/flight/flight.h"
+#include "screens/maps/fltmap.h"
 #include "support/flightrec.h"
 #include "support/flyprep.h"
 #include "support/pilot.h"
-#include "ui/flight.h"
-#include "ui/fltmap.h"
 #include "ui/forms.h"
 #include "ui/settings.h"
 

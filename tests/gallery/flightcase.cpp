@@ -10,9 +10,9 @@
 #include "bfields/career.h"
 #include "bfields/persons.h"
 #include "gallery/cases.h"
-#include "ui/quickmis.h"
-#include "ui/shell.h"
-#include "ui/uigen.h"
+#include "screens/setup/quickmis.h"
+#include "screens/shell/shell.h"
+#include "screens/shell/uigen.h"
 
 namespace gallerycases {
 namespace {

@@ -28,10 +28,10 @@
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
-#include "ui/fltmap.h"
+#include "screens/maps/fltmap.h"
+#include "screens/shell/title.h"
 #include "ui/forms.h"
 #include "ui/settings.h"
-#include "ui/title.h"
 #include "gallery/cases.h"
 #include "gallery/shots.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/kbdctrl.h"
+#include "screens/flight/flightkm.h"
 #include "support/fatal.h"
-#include "ui/flightkm.h"
 
 namespace {
 

@@ -35,9 +35,9 @@
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/script.h"
+#include "screens/flight/flightkm.h"
 #include "support/dogfight.h"
 #include "support/simworld.h"
-#include "ui/flightkm.h"
 
 namespace {
 

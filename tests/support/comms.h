@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "general/comms.h"
-#include "ui/mplayer.h"
+#include "screens/mplayer/mplayer.h"
 
 namespace testcomms {
 

@@ -20,16 +20,16 @@
 #include "bfields/equates.h"
 #include "bfields/globals.h"
 #include "bfields/missions.h"
+#include "bfields/savegame.h"
 #include "platform/gameport.h"
 #include "platform/kbdctrl.h"
+#include "screens/flight/endflt.h"
+#include "screens/flight/flight.h"
+#include "screens/maps/fltmap.h"
+#include "screens/setup/quickmis.h"
+#include "screens/shell/uigen.h"
 #include "support/flyprep.h"
 #include "support/shell.h"
-#include "ui/endflt.h"
-#include "ui/flight.h"
-#include "ui/fltmap.h"
-#include "ui/quickmis.h"
-#include "ui/savegame.h"
-#include "ui/uigen.h"
 
 namespace testflight {
 

@@ -8,9 +8,9 @@
 
 #include "bfields/career.h"
 #include "bfields/missions.h"
-#include "ui/quickmis.h"
-#include "ui/savegame.h"
-#include "ui/uigen.h"
+#include "bfields/savegame.h"
+#include "screens/setup/quickmis.h"
+#include "screens/shell/uigen.h"
 
 namespace testflight {
 

@@ -10,11 +10,11 @@
 
 #include "H/settings.h"
 #include "bfields/career.h"
+#include "bfields/flags.h"
 #include "hardware/miles.h"
+#include "screens/options/opthub.h"
 #include "support/sheets.h"
 #include "text/textref.h"
-#include "ui/flags.h"
-#include "ui/opthub.h"
 
 namespace testfront {
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "screens/options/opthub.h"
 #include "support/devices.h"
-#include "ui/opthub.h"
 #include "ui/settings.h"
 #include "ui/uitools.h"
 

@@ -6,10 +6,10 @@
 
 #include <cstring>
 
+#include "screens/shell/hub.h"
+#include "screens/shell/shell.h"
+#include "screens/shell/uigen.h"
 #include "support/front.h"
-#include "ui/hub.h"
-#include "ui/shell.h"
-#include "ui/uigen.h"
 
 namespace testshell {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/campmap.h"
-#include "ui/mapmodes.h"
+#include "screens/maps/campmap.h"
+#include "screens/maps/mapmodes.h"
 
 namespace {
 

@@ -1,0 +1,186 @@
+// The end of a flight and the result-reset sheet.
+#include "screens/flight/endflt.h"
+
+#include <initializer_list>
+
+#include "bfields/career.h"
+#include "bfields/flags.h"
+#include "bfields/globals.h"
+#include "screens/mplayer/mplayer.h"
+#include "screens/reports/c_report.h"
+#include "screens/reports/carevent.h"
+#include "screens/shell/title.h"
+#include "screens/shell/uigen.h"
+#include "ui/uitools.h"
+
+SheetFactory g_NextRoots[kNextRoots] = {
+    /* title */         NewTitleSheet,
+    /* combat report */ NewCombatReportSheet,
+    /* career event */  NewCareerEventSheet,
+    /* multiplayer */   NewMultiplayerSheet,
+};
+
+namespace {
+using namespace endflt;
+
+bool Ended(int32_t reason, std::initializer_list<int32_t> reasons) {
+    for (int32_t r : reasons)
+        if (reason == r) return true;
+    return false;
+}
+
+// The squadron loses aircraft; the count never goes below 0, since the next
+// mission deals it out over the flights.
+void LoseAircraft(CareerRecord& career) {
+    FlightPlanBlock plan = career.FlightPlan();
+    const int32_t available = plan.Available();
+    if (available <= 0) return;   // none left (or a count a saved game brought)
+    plan.SetAvailable(available > kAircraftLost ? available - kAircraftLost : 0);
+}
+
+// The quick missions' ratio rule (also campaign type 1512).
+void RatioRule(CareerRecord& career, const FlightEnd& end) {
+    if (end.reason == kNoEndReason) {
+        SetResultFlag(career, ResultFlag::CleanEndB);
+        return;
+    }
+    SetResultFlag(career, GradingBand(career.MissionTally(0), career.MissionTally(1)));
+}
+
+// The end-reason grade rule (quick type 602, campaign type 1509).
+void GradeRule(CareerRecord& career, const FlightEnd& end) {
+    switch (end.reason) {
+    case kNoEndReason: SetResultFlag(career, ResultFlag::CleanEndA); break;
+    case kEndAway: SetResultFlag(career, ResultFlag::GradeEndTen); break;
+    case kEndHome: SetResultFlag(career, ResultFlag::GradeEndEleven); break;
+    default: SetResultFlag(career, ResultFlag::GradeFailed); break;
+    }
+}
+
+NextRoot QuickMissionRules(CareerRecord& career, const FlightEnd& end) {
+    if (TestResultFlag(career, ResultFlag::PlayerKilled)) return NextRoot::CombatReport;
+    switch (end.missionType) {
+    case kQuickRatioType: RatioRule(career, end); return NextRoot::CareerEvent;
+    case kQuickGradeType: GradeRule(career, end); return NextRoot::CareerEvent;
+    default: return NextRoot::CombatReport;
+    }
+}
+
+// Rule 2: flags by the end reason alone.
+void EndReasonRule(CareerRecord& career, const FlightEnd& end) {
+    switch (end.reason) {
+    case kEndReasonTwo: SetResultFlag(career, ResultFlag::EndReasonTwo); break;
+    case kEndReasonThree: SetResultFlag(career, ResultFlag::EndReasonThree); break;
+    case kEndReasonFour: SetResultFlag(career, ResultFlag::EndReasonFour); break;
+    case kEndReasonFourteen: SetResultFlag(career, ResultFlag::EndReasonFourteen); break;
+    case kEndReasonFifteen:
+        SetResultFlag(career, ResultFlag::EndReasonFifteen);
+        LoseAircraft(career);
+        break;
+    default: break;
+    }
+}
+
+// Rules 3 and 4: the second end code decides between the mission's two
+// outcomes; the second loses aircraft.
+void EndCodeRule(CareerRecord& career, const FlightEnd& end, ResultFlag fourteen, ResultFlag other) {
+    if (!Ended(end.reason, {kNoEndReason, kEndAway, kEndHome})) return;
+    if (end.secondCode == kSecondCodeFourteen) {
+        SetResultFlag(career, fourteen);
+        return;
+    }
+    SetResultFlag(career, other);
+    LoseAircraft(career);
+}
+
+NextRoot CampaignRules(CareerRecord& career, const FlightEnd& end) {
+    if (end.reason == kEndCrashed) {
+        ClearResultFlags(career);
+        SetResultFlag(career, ResultFlag::PlayerKilled);
+        SetResultFlag(career, ResultFlag::CareerOver);
+        return NextRoot::CombatReport;
+    }
+    EndReasonRule(career, end);
+    switch (end.missionType) {
+    case kEndCodeType: EndCodeRule(career, end, ResultFlag::EndReasonFourteen, ResultFlag::EndReasonFifteen); break;
+    case kSpecialType: EndCodeRule(career, end, ResultFlag::SpecialTypeFourteen, ResultFlag::SpecialTypeOther); break;
+    case kCleanEndType:
+        if (end.reason == kNoEndReason) SetResultFlag(career, ResultFlag::CleanEndA);
+        break;
+    case kRatioType:
+        if (!TestResultFlag(career, ResultFlag::RaidLoss) && !TestResultFlag(career, ResultFlag::RaidEngaged))
+            RatioRule(career, end);
+        break;
+    case kGradeType: GradeRule(career, end); break;
+    default: break;
+    }
+    return NextRoot::CombatReport;
+}
+}  // namespace
+
+int GradingBand(int32_t count, int32_t sum) {
+    // No scored event: the middle band, where the news panel shows 100.
+    if (count == 0) return static_cast<int>(ResultFlag::RatioBand2);
+    // In 64 bits: the most negative sum over -1 and large quotients times
+    // 256 leave 32 bits.
+    const int64_t ratio = int64_t{sum} / count * 256;
+    if (ratio < kBand2From) return static_cast<int>(ResultFlag::RatioBand1);
+    if (ratio < kBand3From) return static_cast<int>(ResultFlag::RatioBand2);
+    if (ratio < kBand4From) return static_cast<int>(ResultFlag::RatioBand3);
+    return static_cast<int>(ResultFlag::RatioBand4);
+}
+
+FlightEnd CurrentFlightEnd() {
+    const MissionEntry* mission = g_Career.live.CurrentMission();
+    return {g_GameMode, mission != nullptr ? mission->description : uint16_t{0}, GetGlobal(kGlobalFlightEndReason),
+            GetGlobal(kGlobalSecondEndCode)};
+}
+
+NextRoot GradeFlight(CareerRecord& career, const FlightEnd& end) {
+    switch (end.mode) {
+    case kDemonstrationMode: return NextRoot::Title;
+    case kQuickMissionMode: return QuickMissionRules(career, end);
+    case kMultiplayerMode: return NextRoot::Multiplayer;
+    default: return CampaignRules(career, end);
+    }
+}
+
+Sheet* EndOfFlight() {
+    const SheetFactory next = g_NextRoots[static_cast<int>(GradeFlight(g_Career.live, CurrentFlightEnd()))];
+    return next != nullptr ? next() : nullptr;
+}
+
+// --- The result-reset sheet ----------------------------------------------------------------
+
+ResultResetSheet::ResultResetSheet() {
+    backgroundPicture = kResetPicture;
+    ClearCareerFlags(g_Career.live);
+    AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
+               (new UiElement(kResetSpotX, kResetSpotY, kResetSpotW, kResetSpotH))
+                   ->SetDraw(DrawSpot)
+                   ->SetDrawHighlighted(DrawSpotHighlighted)
+                   ->SetPress(Continue));
+    // A score that the bonus would carry past 16 bits stays as it is.
+    const int32_t score = int32_t{g_Career.live.Score()} + kResetBonus;
+    if (score < kScoreLimit) g_Career.live.SetU16(career::kScore, static_cast<uint16_t>(score));
+}
+
+ResultResetSheet::~ResultResetSheet() = default;
+
+int32_t ResultResetSheet::DrawSpot(Sheet*, UiElement*) { return 0; }
+
+int32_t ResultResetSheet::DrawSpotHighlighted(Sheet* sheet, UiElement* element) {
+    FrameElement(sheet, element, kResetOutlineColour);
+    return 0;
+}
+
+int32_t ResultResetSheet::Continue(Sheet* sheet, UiElement*) {
+    sheet->SwitchRoot(g_NextRoots[static_cast<int>(NextRoot::CombatReport)]);
+    return 0;
+}
+
+Sheet* NewResultResetSheet() {
+    CareerRecord& career = g_Career.live;
+    CopyRoster(career.Data() + career::kWorkingRoster, career.Data() + career::kRoster);
+    return new ResultResetSheet;
+}

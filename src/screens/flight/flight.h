@@ -1,0 +1,107 @@
+// The flight sheet: the root sheet for the whole of one flight. Its factory
+// turns a prepared mission into a running world (the battlefield files,
+// the wanted shapes and image maps, the 3D renderer, the landscape window
+// around the eye); each frame draws the 3D view below the panel rows that
+// the panel mode shows, runs the timed triggers and the flight keys and,
+// once an end reason is set, lets the flight run on for 500 ticks before
+// it switches the root to the end of the flight. Its destructor ends the
+// flight: the mission's evaluation, the damaged world kept for the
+// campaign, and everything the flight loaded released.
+#pragma once
+#include <cstdint>
+
+#include "3d/world.h"
+#include "graphics/wrapper.h"
+#include "screens/flight/flpanel.h"
+
+class GunList;
+
+namespace flight {
+inline constexpr int16_t kRunOnTicks = 500;
+inline constexpr int16_t kArrowBlinkStart = 200;
+inline constexpr int16_t kArrowBlinkRestart = 100;
+inline constexpr int16_t kArrowShownAbove = 33;
+inline constexpr int32_t kArrowGlyphBase = 84;
+inline constexpr int32_t kArrowSize = 1600;
+inline constexpr uint32_t kStartTicks = 3;       // the first frame waits for these
+inline constexpr uint8_t kPointerHidden = 0;
+inline constexpr uint8_t kPointerShown = 1;
+inline constexpr int32_t kNoPicture = -1;
+inline constexpr uint8_t kHubFromFlight = 25;     // map state byte for the options hub
+inline constexpr uint8_t kControlsDone = 1;       // control-options result byte
+inline constexpr uint8_t kDeviceSetupAsked = 3;
+inline constexpr uint8_t kDamageBits = 0x1F;
+// The flight flags kept when a map opens (on the ground) and the hold set:
+// the flight model keeps the aircraft's pitch rate until a control moves.
+inline constexpr uint8_t kOnGroundFlag = 0x80;
+inline constexpr uint8_t kRateHold = 0x01;
+inline constexpr uint16_t kPauseText = 570;
+inline constexpr uint16_t kResumeText = 569;
+inline constexpr uint8_t kPauseMessageClass = 6;
+// The flight sheet's key codes.
+inline constexpr int kQuitKey = 2;
+inline constexpr int kScreenshotKey = 94;
+inline constexpr int kPauseKey = 102;
+inline constexpr int kPanelModeKey = 124;
+inline constexpr int kControlOptionsKey = 256;
+inline constexpr int kOptionsHubKey = 258;
+inline constexpr int kAcceleratedMapKey = 260;
+inline constexpr int kPanelOptionKey = 272;
+inline constexpr int kMapKey = 284;
+inline constexpr uint16_t kPanelOptionBit = 0x0100;
+}  // namespace flight
+
+class FlightSheet : public FlightPanelSheet {
+public:
+    FlightSheet();
+    ~FlightSheet() override;
+
+    static int32_t RenderView(Sheet* sheet, UiElement* element);
+    static int32_t DrawArrow(Sheet* sheet, UiElement* element);
+    static int32_t FlightKeys(Sheet* sheet, UiElement* element);
+    static int32_t EndNow(Sheet* sheet, UiElement* element);
+
+    void OnMapClosed(Sheet* closing);
+    void OnFrameClosed(Sheet* closing);
+    void OnControlOptionsClosed(Sheet* closing);
+
+    // The steps of a frame-opening key and of the way back.
+    void LeaveFlight(bool freeImageMaps, bool shutStreamer);
+    void ResumeFlight(Sheet* closing);
+    void PauseKey();
+    void EndCountdown();
+    // The row height of the panels on the sheet's window.
+    int32_t RowHeight() const;
+
+    uint8_t mapState = 0;
+    uint8_t controlResult = 0;
+    SectorGrid world;
+    Sheet* currentChild = nullptr;
+    UiElement* arrow = nullptr;
+    int16_t arrowBlink = flight::kArrowBlinkStart;
+    GunList* gunList = nullptr;
+};
+
+Sheet* NewFlightSheet();
+
+// The end countdown: frame ticks left of the run-on once an end reason is
+// set.
+extern int16_t g_EndCountdown;
+
+// The end-of-mission evaluation the destructor runs (tests put their own
+// in its place; empty skips it).
+extern void (*g_EvaluateMission)();
+
+// The frames a flight key opens over the flight, one entry each; an empty
+// entry makes its key do nothing at all.
+struct FlightFrameTable {
+    Sheet* (*openMap)(Sheet* flightSheet, uint8_t* mapState, bool accelerate);
+    Sheet* (*openHub)(VirtualPoint position, Window* screen, uint8_t* state);
+    Sheet* (*openControlOptions)(VirtualPoint position, VirtualPoint size, Window* parent, uint8_t* result);
+    Sheet* (*openDeviceSetup)(VirtualPoint position, Window* parent);
+};
+extern FlightFrameTable g_FlightFrames;
+
+// True when the settings ask for another screen width in flight than the
+// menus' 640 (a record never loaded, width 0, asks for none).
+bool FlightWidthDiffers();

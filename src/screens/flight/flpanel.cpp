@@ -1,0 +1,580 @@
+// The flight panels above the 3D view: their elements, the per-frame
+// logic of the top bar and the draw handlers of every field.
+#include "screens/flight/flpanel.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "3d/3dcom.h"
+#include "3d/items.h"
+#include "3d/landscap.h"
+#include "3d/viewsel.h"
+#include "H/codes.h"
+#include "H/settings.h"
+#include "H/wrap.h"
+#include "bfields/itemtype.h"
+#include "bfields/persons.h"
+#include "general/comms.h"
+#include "general/frametim.h"
+#include "movecode/automove.h"
+#include "movecode/flightmd.h"
+#include "text/textref.h"
+
+using namespace flpanel;
+
+FlightPanelValues g_FlightPanelValues;
+
+namespace {
+constexpr uint8_t kDrawn = forms::kAddDrawn;
+constexpr uint8_t kGunKind = 0x00;
+constexpr uint8_t kBombKind = 0x10;
+constexpr int kLaunchersTried = 4;
+constexpr uint16_t kNoCaption = 0;
+
+// Text colours of the info panels by element value.
+int32_t InkOfSlot(int32_t value) {
+    switch (value) {
+    case 1: return 7;
+    case 2: return 8;
+    case 3: return 13;
+    case 5: return 14;
+    default: return kInk;
+    }
+}
+
+// Caption texts by the view's caption code.
+uint16_t CaptionText(uint8_t code) {
+    switch (code) {
+    case 2: return 935;
+    case 3: return 936;
+    case 4: return 1017;
+    case 5: return 1326;
+    case 6: return 934;
+    case 7: return 933;
+    default: return kNoCaption;
+    }
+}
+
+FlightPanelSheet* Self(Sheet* sheet) { return static_cast<FlightPanelSheet*>(sheet); }
+PanelElement* Panel(UiElement* e) { return static_cast<PanelElement*>(e); }
+Aircraft* Player() { return g_FlightModel.player; }
+bool LegendShowsTarget() { return g_FlightPanelValues.viewMode == 0 || g_FlightPanelValues.viewMode == 2; }
+
+bool Ready(Sheet* sheet) { return sheet->window != nullptr && g_TextManager != nullptr; }
+
+void Fill(Window& w, UiElement* e) {
+    w.SetColour(kFill);
+    w.FillRect(e->x, e->y, e->w, e->h);
+}
+
+void PrintIn(Window& w, UiElement* e, uint16_t style, TextRef text) {
+    VirtualPoint end{0, 0};
+    g_TextManager->Print(end, w, {e->x, e->y}, {e->w, e->h}, style, text);
+}
+
+TextRef ThreeDigits(int32_t value) { return g_TextManager->NumberText(value, 3, kStyleZeroFill); }
+
+PanelElement* AddPanel(Sheet* sheet, int16_t x, int16_t y, int16_t w, int16_t h, ElementHandler draw,
+                       uint8_t extra = 0) {
+    auto* e = new PanelElement(x, y, w, h);
+    e->SetDraw(draw)->SetDrawHighlighted(draw);
+    sheet->AddElement(CombineAddFlags(kDrawn, extra), e);
+    return e;
+}
+
+PanelElement* AddLabel(Sheet* sheet, int16_t x, int16_t w, ElementHandler draw, uint16_t text) {
+    PanelElement* e = AddPanel(sheet, x, 0, w, 680, draw);
+    e->text = text;
+    return e;
+}
+
+PanelElement* AddValue(Sheet* sheet, int16_t x, int16_t y, int16_t w, ElementHandler draw, const int32_t* source) {
+    PanelElement* e = AddPanel(sheet, x, y, w, 680, draw);
+    e->source = source;
+    return e;
+}
+
+int32_t Shown(UiElement* e) { return Panel(e)->source != nullptr ? *Panel(e)->source : kNotShown; }
+
+// Stores a value and redraws its element only when it changed.
+void Store(Sheet* sheet, int32_t& stored, int32_t value, UiElement* e) {
+    if (stored == value) return;
+    stored = value;
+    if (e != nullptr) sheet->Redraw(kRedrawPlain, e);
+}
+
+// The count word of the aircraft's first launcher of a weapon kind.
+int32_t LauncherCount(Aircraft* a, uint8_t kind) {
+    for (int n = 0; n < kLaunchersTried; ++n) {
+        int32_t x, y, z;
+        uint8_t* slot = g_ShapeInterpreter.LauncherWorldPos(a, launcher::kAnyKind, n, x, y, z);
+        if (slot == nullptr) return 0;
+        if (slot[anim::kSlotKind] == kind) return slot[anim::kSlotRounds] | slot[anim::kSlotRounds + 1] << 8;
+    }
+    return 0;
+}
+
+// The item the view follows: the first of its two followed-item fields
+// that is set.
+Item* FollowedItem() {
+    if (g_ViewSelector.trackedItem != nullptr) return g_ViewSelector.trackedItem;
+    return g_ViewSelector.trackedTarget;
+}
+
+int32_t HeightOf(Item* item) {
+    if (item->TypeCode() != item_type::kWaypoint) return item->y;
+    int32_t x, y, z;
+    WaypointPosition(static_cast<Waypoint*>(item), &x, &y, &z);
+    return y;
+}
+
+}  // namespace
+
+uint8_t CombineAddFlags(uint8_t a, uint8_t b) { return static_cast<uint8_t>(a | b); }
+
+void SetPoint(VirtualPoint& point, int16_t x, int16_t y) {
+    point.x = x;
+    point.y = y;
+}
+
+int32_t LampColour(int16_t value, uint16_t limit) {
+    const int32_t v = std::abs(int32_t{value});
+    const int32_t l = limit;
+    if (v < l - kLampNearMargin) return kLampQuiet;
+    if (v < l - kLampAtMargin) return kLampNear;
+    if (v <= l) return kLampAt;
+    return kLampOver;
+}
+
+int32_t RelativeDegrees(uint16_t bearing, uint16_t heading) {
+    const int32_t difference = static_cast<int16_t>(static_cast<uint16_t>(bearing - heading));
+    return difference * 360 / 65536;
+}
+
+// A divisor of 0 (a settings record never loaded) shows nothing rather than
+// dividing by it.
+int32_t ScaledHeight(int64_t centimetres, int16_t divisor) {
+    if (divisor == 0) return 0;
+    const int64_t v = centimetres * 100 / divisor;
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// --- Construction ---------------------------------------------------------------------------
+
+FlightPanelSheet::FlightPanelSheet() {
+    g_FlightPanelValues = FlightPanelValues{};
+    BuildTopRows();
+    g_FlightPanelValues.viewTarg = g_ViewSelector.viewTarg;
+    g_FlightPanelValues.viewMode = g_ViewSelector.viewMode;
+    BuildLegendRow();
+}
+
+FlightPanelSheet::~FlightPanelSheet() = default;
+
+void FlightPanelSheet::BuildTopRows() {
+    FlightPanelValues& v = g_FlightPanelValues;
+    AddPanel(this, 2240, 0, 23360, 640, DrawTopBar, forms::kAddEveryPass);
+    labels[0] = AddLabel(this, 0, 25600, DrawTitle, kTitleText);
+    labels[0]->h = 680;
+    lamps[0] = AddValue(this, 320, 0, 640, DrawLamp, &v.lampA);
+    lamps[0]->h = 640;
+    lamps[1] = AddValue(this, 1280, 0, 640, DrawLamp, &v.lampB);
+    lamps[1]->h = 640;
+    values[0] = AddValue(this, 4000, 0, 1200, DrawNumber, &v.top[0]);
+    labels[1] = AddLabel(this, 5200, 1600, DrawUnitLabel, 896);
+    labels[2] = AddLabel(this, 6400, 2400, DrawNameLabel, 888);
+    values[1] = AddValue(this, 8800, 0, 1680, DrawNumber, &v.top[1]);
+    labels[3] = AddLabel(this, 10480, 640, DrawUnitLabel, 897);
+    labels[4] = AddLabel(this, 11600, 2400, DrawNameLabel, 891);
+    values[2] = AddValue(this, 14000, 0, 1200, DrawHeading, &v.top[2]);
+    labels[5] = AddLabel(this, 15200, 600, DrawUnitLabel, 899);
+    labels[6] = AddLabel(this, 16400, 2400, DrawNameLabel, 889);
+    labels[7] = AddLabel(this, 20000, 600, UiElement::DefaultHandler, 0);
+    labels[8] = AddLabel(this, 16400, 3600, UiElement::DefaultHandler, 1);
+    values[3] = AddValue(this, 18800, 0, 1200, DrawNumber, &v.top[3]);
+    values[4] = AddValue(this, 20000, 0, 600, DrawNumber, &v.top[4]);
+    labels[9] = AddLabel(this, 20600, 600, UiElement::DefaultHandler, 0);
+    labels[10] = AddLabel(this, 21600, 2400, DrawNameLabel, 894);
+    values[5] = AddValue(this, 24000, 0, 1200, DrawNumber, &v.top[5]);
+    labels[11] = AddLabel(this, 25200, 400, DrawUnitLabel, 900);
+    for (int i = 0; i < kInfoPanels; ++i) {
+        infoPanels[i] = AddPanel(this, static_cast<int16_t>(6400 * i), 640, 6400, 680, DrawInfoPanel);
+        infoPanels[i]->value = i;
+    }
+    messageRow = AddPanel(this, 0, 640, 25600, 680, DrawMessageRow);
+    messageRow->value = kMessageRowEntry;
+}
+
+void FlightPanelSheet::BuildLegendRow() {
+    FlightPanelValues& v = g_FlightPanelValues;
+    legend = AddPanel(this, 0, 1280, 25600, 680, DrawLegend);
+    legendValues[0] = AddValue(this, 2160, 1280, 3760, DrawViewTarget, &v.viewTarg);
+    legendValues[1] = AddValue(this, 7600, 1280, 2960, DrawViewMode, &v.viewMode);
+    legendValues[2] = AddValue(this, 12000, 1280, 1680, DrawRange, &v.range);
+    legendValues[3] = AddValue(this, 17200, 1280, 2400, DrawBearing, &v.bearing);
+    legendValues[4] = AddValue(this, 22800, 1280, 1600, DrawHeightDifference, &v.heightDifference);
+    captionRow = AddPanel(this, 0, 1280, 25600, 680, DrawCaption);
+}
+
+// --- The top bar's frame ------------------------------------------------------------------
+
+int32_t FlightPanelSheet::DrawTopBar(Sheet* sheet, UiElement*) {
+    FlightPanelSheet* s = Self(sheet);
+    if (sheet->window != nullptr) {
+        const int width = std::abs(int{g_Settings.flightScreenWidth});
+        sheet->window->SetFont(width < kNarrowWidth ? kNarrowFont : kPanelFont, nullptr, nullptr, nullptr);
+    }
+    s->StartMessage();
+    if (s->messageTimer == 0) s->StartCaption();
+    if (s->currentPanelMode == 0) return 0;
+    s->Relayout();
+    if (g_Settings.panelMode != 0) s->UpdateTopValues();
+    s->UpdateInfoPanels();
+    s->UpdateLegend();
+    return 0;
+}
+
+void FlightPanelSheet::MoveRow(UiElement* row, int32_t rowNumber) {
+    row->y = static_cast<int16_t>(rowNumber * kRowHeight);
+}
+
+void FlightPanelSheet::StartMessage() {
+    const MessageSlot& first = g_BattleField.messages[0];
+    if (g_BattleField.newMessage != 0 && first.messageClass != 1) {
+        messageTimer = kShowTicks;
+        g_BattleField.newMessage = 0;
+        if (g_Settings.panelMode < 2) {
+            currentPanelMode = static_cast<int16_t>(g_Settings.panelMode + 1);
+            MoveRow(messageRow, g_Settings.panelMode);
+        }
+        messageCache[kMessageRowEntry] = {first.messageClass, first.text};
+        messageSubject = first.subject;
+        Redraw(kRedrawPlain, messageRow);
+        return;
+    }
+    if (messageTimer == 0) return;
+    messageTimer = wrap::S16(messageTimer - g_FrameTimer.measuredTicks);
+    if (messageTimer > 0) return;
+    messageTimer = 0;
+    MoveRow(messageRow, 1);
+    currentPanelMode = g_Settings.panelMode;
+    if (g_Settings.panelMode > 1)
+        for (PanelElement* p : infoPanels) Redraw(kRedrawPlain, p);
+}
+
+void FlightPanelSheet::StartCaption() {
+    if (g_ViewSelector.notice > 1) {
+        captionTimer = kShowTicks;
+        if (g_Settings.panelMode < 3) {
+            currentPanelMode = static_cast<int16_t>(g_Settings.panelMode + 1);
+            MoveRow(captionRow, g_Settings.panelMode);
+        }
+        captionCode = g_ViewSelector.notice;
+        g_ViewSelector.notice = 0;
+        Redraw(kRedrawPlain, captionRow);
+        return;
+    }
+    if (captionTimer == 0) return;
+    captionTimer = wrap::S16(captionTimer - g_FrameTimer.measuredTicks);
+    if (captionTimer > 0) return;
+    captionTimer = 0;
+    MoveRow(captionRow, 2);
+    currentPanelMode = g_Settings.panelMode;
+    if (g_Settings.panelMode > 2) {
+        Redraw(kRedrawPlain, legend);
+        if (messageTimer == 0) RedrawLegendValues();
+    }
+}
+
+void FlightPanelSheet::RedrawLegendValues() {
+    const int count = LegendShowsTarget() ? kLegendValues : 2;
+    for (int i = 0; i < count; ++i) Redraw(kRedrawPlain, legendValues[i]);
+}
+
+void FlightPanelSheet::Relayout() {
+    if (previousPanelMode == g_Settings.panelMode) return;
+    messageTimer = captionTimer = 0;
+    previousPanelMode = g_Settings.panelMode;
+    MoveRow(captionRow, 2);
+    MoveRow(messageRow, 1);
+    switch (g_Settings.panelMode) {
+    case 1:
+        for (UiElement* e : labels) Redraw(kRedrawPlain, e);
+        for (PanelElement* e : values) Redraw(kRedrawPlain, e);
+        for (UiElement* e : lamps) Redraw(kRedrawPlain, e);
+        break;
+    case 2:
+        for (PanelElement* p : infoPanels) Redraw(kRedrawPlain, p);
+        break;
+    case 3:
+        Redraw(kRedrawPlain, legend);
+        if (messageTimer == 0) RedrawLegendValues();
+        break;
+    default: break;
+    }
+}
+
+void FlightPanelSheet::UpdateTopValues() {
+    Aircraft* a = Player();
+    // Without a player's aircraft there is nothing to show.
+    if (a == nullptr) return;
+    FlightPanelValues& v = g_FlightPanelValues;
+    const uint16_t limit = a->itemType != nullptr ? a->itemType->panelLimit : 0;
+    Store(this, v.lampB, LampColour(g_ViewSelector.flightValues[0], limit), lamps[1]);
+    Store(this, v.lampA, LampColour(g_ViewSelector.flightValues[1], limit), lamps[0]);
+    const int16_t speedDivisor = g_Settings.secondUnitDivisor;
+    const int32_t speed = speedDivisor != 0 ? int32_t{a->indicatedAirspeed} * 100 / speedDivisor : 0;
+    Store(this, v.top[0], speed, values[0]);
+    const int64_t above = int64_t{a->y} - g_LandscapeRenderer.GroundHeightUnder(a);
+    Store(this, v.top[1], std::max(0, ScaledHeight(above, g_Settings.firstUnitDivisor)), values[1]);
+    Store(this, v.top[2], int32_t{a->heading} * 360 / 65536, values[2]);
+    Store(this, v.top[3], LauncherCount(a, kGunKind) * 3 / 4, values[3]);
+    Store(this, v.top[4], LauncherCount(a, kBombKind), values[4]);
+    const int32_t throttle = (g_Settings.optionSetB & kOptionTicks) != 0 ? g_FrameTimer.measuredTicks : a->throttle;
+    Store(this, v.top[5], std::clamp(throttle, 0, 100), values[5]);
+}
+
+void FlightPanelSheet::UpdateInfoPanels() {
+    if (g_Settings.panelMode <= 1 || messageTimer != 0) return;
+    for (int i = 0; i < kInfoPanels; ++i) {
+        const MessageSlot& slot = g_BattleField.messages[i];
+        if (messageCache[i].messageClass != slot.messageClass || messageCache[i].text != slot.text)
+            Redraw(kRedrawPlain, infoPanels[i]);
+    }
+}
+
+void FlightPanelSheet::UpdateLegend() {
+    if (g_Settings.panelMode <= 2) return;
+    FlightPanelValues& v = g_FlightPanelValues;
+    if (g_ViewSelector.notice == 1) {
+        captionTimer = 0;
+        v.viewMode = g_ViewSelector.viewMode;
+        v.viewTarg = g_ViewSelector.viewTarg;
+        g_ViewSelector.notice = 0;
+        Redraw(kRedrawPlain, legend);
+        if (messageTimer == 0) RedrawLegendValues();
+    }
+    if (messageTimer != 0) return;
+    Store(this, v.range, std::clamp(g_ViewSelector.targetRange / 100, 0, kRangeLimit), legendValues[2]);
+    Aircraft* a = Player();
+    if (a == nullptr) return;
+    Store(this, v.bearing, RelativeDegrees(g_ViewSelector.targetBearing, a->heading), legendValues[3]);
+    Item* followed = FollowedItem();
+    if (followed == nullptr) return;
+    const int32_t height = ScaledHeight(int64_t{HeightOf(followed)} - a->y, g_Settings.firstUnitDivisor);
+    Store(this, v.heightDifference, std::clamp(height, -kHeightLimit, kHeightLimit), legendValues[4]);
+}
+
+// --- The fields ------------------------------------------------------------------------------
+
+int32_t FlightPanelSheet::DrawTitle(Sheet* sheet, UiElement* e) {
+    if (g_Settings.panelMode == 0 || !Ready(sheet)) return 0;
+    Window& w = *sheet->window;
+    Fill(w, e);
+    w.SetColour(kInk);
+    VirtualPoint end{0, 0};
+    g_TextManager->Print(end, w, {e->x + 2240, e->y}, {e->w - 2240, e->h}, kUnitStyle, Panel(e)->text);
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawUnitLabel(Sheet* sheet, UiElement* e) {
+    if (g_Settings.panelMode == 0 || !Ready(sheet)) return 0;
+    sheet->window->SetColour(kInk);
+    PrintIn(*sheet->window, e, kUnitStyle, Panel(e)->text);
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawNameLabel(Sheet* sheet, UiElement* e) {
+    if (g_Settings.panelMode == 0 || !Ready(sheet)) return 0;
+    sheet->window->SetColour(kInk);
+    PrintIn(*sheet->window, e, kNameStyle, Panel(e)->text);
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawLamp(Sheet* sheet, UiElement* e) {
+    if (sheet->window == nullptr) return 0;
+    sheet->window->SetColour(static_cast<uint8_t>(Shown(e)));
+    sheet->window->FillRect(e->x, e->y, e->w, e->h);
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawNumber(Sheet* sheet, UiElement* e) {
+    const int32_t v = Shown(e);
+    if (g_Settings.panelMode == 0 || !Ready(sheet) || v == kNotShown) return 0;
+    if (v < -kNumberLimit || v > kNumberLimit) return 0;
+    Window& w = *sheet->window;
+    Fill(w, e);
+    w.SetColour(kInk);
+    PrintIn(w, e, kNameStyle, g_TextManager->NumberText(v, 0, kPlainNumber));
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawHeading(Sheet* sheet, UiElement* e) {
+    const int32_t v = Shown(e);
+    if (g_Settings.panelMode == 0 || !Ready(sheet) || v == kNotShown) return 0;
+    Window& w = *sheet->window;
+    Fill(w, e);
+    w.SetColour(kInk);
+    PrintIn(w, e, kNameStyle, ThreeDigits(v));
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawLegend(Sheet* sheet, UiElement* e) {
+    if (!Ready(sheet)) return 0;
+    Window& w = *sheet->window;
+    Fill(w, e);
+    w.SetColour(kInk);
+    auto at = [&](int32_t dx, uint16_t text) {
+        VirtualPoint end{0, 0};
+        g_TextManager->Print(end, w, {e->x + dx, e->y}, {e->w - dx, e->h}, kUnitStyle, text);
+    };
+    at(0, kLegendFirst);
+    at(4000, kLegendSecond);
+    if (!LegendShowsTarget()) return 0;
+    at(10400, kLegendRange);
+    at(13680, kLegendRangeUnit);
+    at(14400, kLegendBearing);
+    at(20400, kLegendHeight);
+    at(24800, kLegendHeightUnit);
+    return 0;
+}
+
+// A view value outside its list shows nothing rather than reading past it.
+int32_t FlightPanelSheet::DrawViewTarget(Sheet* sheet, UiElement* e) {
+    const int32_t v = Shown(e);
+    if (!Ready(sheet) || v < 0 || v >= kViewTargets) return 0;
+    Fill(*sheet->window, e);
+    sheet->window->SetColour(kInk);
+    PrintIn(*sheet->window, e, kUnitStyle, g_TextManager->ListText(kViewTargetList, v));
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawViewMode(Sheet* sheet, UiElement* e) {
+    const int32_t v = Shown(e);
+    if (!Ready(sheet) || v < 0 || v >= kViewModes) return 0;
+    Fill(*sheet->window, e);
+    sheet->window->SetColour(kInk);
+    PrintIn(*sheet->window, e, kUnitStyle, g_TextManager->ListText(kViewModeList, v));
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawRange(Sheet* sheet, UiElement* e) {
+    const int32_t v = Shown(e);
+    if (!LegendShowsTarget() || !Ready(sheet) || v == kNotShown || v < -kNumberLimit || v > kNumberLimit) return 0;
+    Fill(*sheet->window, e);
+    sheet->window->SetColour(kInk);
+    PrintIn(*sheet->window, e, kNameStyle, g_TextManager->NumberText(v, 0, kPlainNumber));
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawBearing(Sheet* sheet, UiElement* e) {
+    const int32_t v = Shown(e);
+    if (!LegendShowsTarget() || !Ready(sheet)) return 0;
+    Window& w = *sheet->window;
+    Fill(w, e);
+    w.SetColour(kInk);
+    PrintIn(w, e, kUnitStyle, ThreeDigits(std::abs(v)));
+    const uint16_t side = v > 0 ? kRightText : v < 0 ? kLeftText : kAheadSide;
+    VirtualPoint end{0, 0};
+    g_TextManager->Print(end, w, {e->x + 560, e->y}, {e->w - 560, e->h}, kUnitStyle, side);
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawHeightDifference(Sheet* sheet, UiElement* e) {
+    if (!LegendShowsTarget() || !Ready(sheet)) return 0;
+    const int32_t v = std::clamp(Shown(e), -kHeightLimit, kHeightLimit);
+    Fill(*sheet->window, e);
+    sheet->window->SetColour(kInk);
+    PrintIn(*sheet->window, e, kNameStyle, g_TextManager->NumberText(v, 0, kStyleSigned));
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawCaption(Sheet* sheet, UiElement* e) {
+    FlightPanelSheet* s = Self(sheet);
+    if (s->captionTimer == 0 || !Ready(sheet)) return 0;
+    Fill(*sheet->window, e);
+    sheet->window->SetColour(kInk);
+    const uint16_t text = CaptionText(s->captionCode);
+    if (text != kNoCaption) PrintIn(*sheet->window, e, kMessageStyle, text);
+    return 0;
+}
+
+// --- Messages ---------------------------------------------------------------------------------
+
+namespace {
+
+// Draws one message by its class in the element; the element is kept
+// redrawn while its message follows a moving subject.
+void DrawMessage(FlightPanelSheet* s, UiElement* e, const CachedMessage& m) {
+    Window& w = *s->window;
+    TextManager& t = *g_TextManager;
+    Aircraft* a = Player();
+    Item* subject = s->messageSubject;
+    switch (m.messageClass) {
+    case 1: {
+        // A subject to steer towards needs the aircraft to steer from.
+        if (subject == nullptr || a == nullptr) return;
+        s->Redraw(kRedrawPlain, e);  // drawn again next frame: the subject moves
+        RangeAndBearing(a, subject->x, subject->y, subject->z);
+        const int32_t relative = RelativeDegrees(static_cast<uint16_t>(g_Steering.heading + kHalfDegree), a->heading);
+        if (relative > 0) {
+            PrintIn(w, e, kMessageStyle, t.Snip2(kSteerText, kSteerRight, ThreeDigits(relative)));
+        } else if (relative < 0) {
+            PrintIn(w, e, kMessageStyle, t.Snip2(kSteerText, kSteerLeft, ThreeDigits(-relative)));
+        } else {
+            PrintIn(w, e, kMessageStyle, kDeadAhead);
+            g_BattleField.RemoveMessages(1);
+        }
+        return;
+    }
+    case 2: PrintIn(w, e, kMessageStyle, t.Snip1(kReportText, m.text)); return;
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8: PrintIn(w, e, kMessageStyle, m.text); return;
+    case 6: {
+        if (m.text != 0 && m.text != kPlaceText) {
+            PrintIn(w, e, kMessageStyle, m.text);
+            return;
+        }
+        if (subject == nullptr || a == nullptr) return;
+        s->Redraw(kRedrawPlain, e);  // drawn again next frame: the subject moves
+        RangeAndBearing(a, subject->x, subject->y, subject->z);
+        const int32_t compass = int32_t{g_Steering.heading} * 360 / 65536;
+        PrintIn(w, e, kMessageStyle, t.Snip2(kPlaceText, ThreeDigits(compass), t.NumberText(g_Steering.range / 100, 3, kStyleBlank)));
+        if (subject->Destroyed()) g_BattleField.RemoveMessages(6);
+        return;
+    }
+    case 11: PrintIn(w, e, kMessageStyle, t.Snip1(kLinkText, t.StringText(""))); return;
+    default: return;
+    }
+}
+
+void FillAndInk(Sheet* sheet, UiElement* e) {
+    Fill(*sheet->window, e);
+    sheet->window->SetColour(static_cast<uint8_t>(InkOfSlot(Panel(e)->value)));
+}
+
+}  // namespace
+
+int32_t FlightPanelSheet::DrawInfoPanel(Sheet* sheet, UiElement* e) {
+    FlightPanelSheet* s = Self(sheet);
+    if (g_Settings.panelMode < 2 || s->messageTimer != 0 || !Ready(sheet)) return 0;
+    const int i = Panel(e)->value;
+    if (i < 0 || i >= kInfoPanels) return 0;
+    const MessageSlot& slot = g_BattleField.messages[i];
+    s->messageCache[i] = {slot.messageClass, slot.text};
+    s->messageSubject = slot.subject;
+    FillAndInk(sheet, e);
+    DrawMessage(s, e, s->messageCache[i]);
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawMessageRow(Sheet* sheet, UiElement* e) {
+    FlightPanelSheet* s = Self(sheet);
+    if (s->messageTimer == 0 || !Ready(sheet)) return 0;
+    FillAndInk(sheet, e);
+    DrawMessage(s, e, s->messageCache[kMessageRowEntry]);
+    return 0;
+}

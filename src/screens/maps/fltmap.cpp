@@ -1,0 +1,408 @@
+// The in-flight map sheet.
+#include "screens/maps/fltmap.h"
+
+#include <algorithm>
+
+#include "3d/items.h"
+#include "3d/transite.h"
+#include "bfields/career.h"
+#include "bfields/globals.h"
+#include "bfields/persons.h"
+#include "general/frametim.h"
+#include "general/maths.h"
+#include "graphics/wrapper.h"
+#include "text/textref.h"
+#include "ui/uitools.h"
+
+namespace {
+using namespace fltmap;
+constexpr uint8_t kLocalMode = 3;
+constexpr int32_t kNumberWidth = 1;
+constexpr int32_t kClockDigits = 2;
+constexpr int32_t kHundredths = 100;
+// Where the label glyph sits in its element.
+constexpr int32_t kLabelGlyphX = 160, kLabelGlyphY = 320;
+constexpr int32_t kAircraftGlyphY = 440;
+
+struct Placement {
+    int16_t x, y, w, h;
+};
+constexpr Placement kCloseButton = {24160, 2000, 800, 800};
+constexpr Placement kLocalCloseButton = {24280, 17440, 1000, 1440};
+constexpr Placement kUpperLegendPlace = {400, 17600, 3920, 560};
+constexpr Placement kLowerLegendPlace = {400, 18160, 3920, 560};
+constexpr Placement kLocalUpperLegendPlace = {400, 400, 4240, 560};
+constexpr Placement kLocalLowerLegendPlace = {400, 960, 4240, 560};
+constexpr Placement kClock = {23520, 400, 1920, 720};
+
+FlightMapSheet* Map(Sheet* sheet) { return static_cast<FlightMapSheet*>(sheet); }
+
+int16_t Limited(int32_t v) { return static_cast<int16_t>(std::clamp(v, -kPositionLimit, kPositionLimit)); }
+
+UiElement* Full(ElementHandler draw) {
+    return (new UiElement(0, 0, campmap::kScreenWidth, campmap::kScreenHeight))->SetDraw(draw);
+}
+
+// The map's route point i on the screen.
+MapPoint ScreenOf(const FlightMapSheet* m, const RouteRecord& r) {
+    return {r.mapX - m->viewLeft, m->viewTop - r.mapZ};
+}
+
+// The window onto the picture: shifted so that the view's corner lies at
+// the window's (0, 0).
+VirtualPoint PictureShift(const FlightMapSheet* m) {
+    if (m->localMap) return {0, 0};
+    return {static_cast<int16_t>(m->viewLeft), static_cast<int16_t>(m->mapHeight - m->viewTop)};
+}
+
+bool IsFlagClear(const FlightMapSheet* m) { (void)m; return g_FrameTimer.accelerateFlag == 0; }
+// Once the flight has its end reason nothing more happens that the map
+// could wait for: it closes, and the flight runs on to its end.
+bool FlightEnded() { return GetGlobal(kGlobalFlightEndReason) != 0; }
+
+void AddDueTicks(int32_t n) {
+    int count = g_FrameTimer.DueCount() + n;
+    g_FrameTimer.dueWord = static_cast<uint16_t>((g_FrameTimer.dueWord & FrameTimer::kBacklog) |
+                                                 (static_cast<uint32_t>(count) & FrameTimer::kDueMask));
+}
+
+void PrintIn(Window& w, const UiElement* e, TextRef ref) {
+    VirtualPoint end{0, 0};
+    if (g_TextManager == nullptr) return;
+    g_TextManager->Print(end, w, {e->x, e->y}, {e->w, e->h}, kTextStyle, ref);
+}
+}  // namespace
+
+FlightMapSheet::~FlightMapSheet() = default;  // the embedded window closes itself
+
+int FlightMapSheet::PageCount() const { return std::clamp<int>(window != nullptr ? window->PageCount : 1, 1, kPages); }
+
+uint16_t FlightMapSheet::Picture() const { return MapModeOf(g_GameMode).picture; }
+
+void FlightMapSheet::DrawMapPicture(Window& area) const {
+    Window shifted;
+    shifted.InitShifted(area, PictureShift(this), 1);
+    shifted.DrawPicture(Picture());
+}
+
+// The aircraft's map position and the marker's place on the screen, held
+// in 32 bits and limited as the labels are, so that an aircraft far from
+// the view is seen on its true side.
+void FlightMapSheet::PlaceMarker() {
+    const Item* a = PlayerAircraft();
+    aircraft.mapX = MapProjection::ToMap(a != nullptr ? a->x : 0, MapProjection::originX, scale);
+    aircraft.mapZ = MapProjection::ToMap(a != nullptr ? a->z : 0, MapProjection::originZ, scale);
+    int32_t x = std::clamp(aircraft.mapX - viewLeft - kMarkerHalf, -kPositionLimit, kPositionLimit);
+    int32_t y = std::clamp(viewTop - aircraft.mapZ - kMarkerHalf, -kPositionLimit, kPositionLimit);
+    if (localMap) {
+        if (x <= 0) x = kLocalInset;
+        if (x + kMarkerSize >= campmap::kScreenWidth) x = campmap::kScreenWidth - kLocalInset - kMarkerSize;
+        if (y + kMarkerSize >= campmap::kScreenHeight) y = campmap::kScreenHeight - kLocalInset - kMarkerSize;
+        if (y <= 0) y = kLocalInset;
+    }
+    marker->x = static_cast<int16_t>(x);
+    marker->y = static_cast<int16_t>(y);
+}
+
+// The route again; label elements exist only for the count found when the
+// map opened, so a longer route is cut there and the labels past a shorter
+// one are hidden.
+void FlightMapSheet::RebuildRoute() {
+    int n = std::min<int>(BuildRouteTable(route, RouteVariant::kInFlight, scale), snapshotCount);
+    for (int i = n; i < snapshotCount; ++i) route[i].flags = routeflag::kHidden;
+    routeCount = static_cast<int16_t>(n);
+}
+
+void FlightMapSheet::PlaceLabels() {
+    using namespace campmap;
+    for (int i = 0; i < routeCount; ++i) {
+        RouteRecord& r = route[i];
+        NumberedElement* label = labels[i];
+        if (r.flags == 0) {
+            UiElement* eraser = labelErasers[pageIndex * kRouteEntries + i];
+            eraser->x = label->x;
+            eraser->y = label->y;
+        }
+        MapPoint at = ScreenOf(this, r);
+        LabelOffset d = LabelOffsetOf(i);
+        int16_t x = Limited(at.x + d.dx), y = Limited(at.y + d.dy);
+        label->x = x;
+        label->y = y;
+        r.labelX = x;
+        r.labelY = y;
+        r.flags = 0;
+        if (x < 0) r.flags |= routeflag::kLeft;
+        if (x + kLabelWidth > kScreenWidth) r.flags |= routeflag::kRight;
+        if (y < 0) r.flags |= routeflag::kAbove;
+        if (y + kLabelHeight > kScreenHeight) r.flags |= routeflag::kBelow;
+        if (r.flags != 0) r.flags |= routeflag::kHidden;
+    }
+}
+
+Sheet* NewFlightMapSheet(VirtualPoint position, Window* parent, const uint8_t* openingMode) {
+    using namespace campmap;
+    const bool live = *openingMode == kAccelerated;
+    auto* m = new FlightMapSheet;
+    {
+        Window area;
+        area.InitRect(*parent, {position.x, kScreenWidth, position.y, kScreenHeight}, 1);
+        m->own.InitAligned(area, kAlignStart, kAlignStart, 1);
+    }
+    m->window = &m->own;
+    m->pageIndex = 0;
+    m->localMap = g_GameMode == kLocalMode;
+
+    m->mapElement = m->AddElement(forms::kAddDrawn, Full(FlightMapSheet::DrawMap));
+    for (int p = 0; p < m->PageCount(); ++p)
+        m->aircraftErasers[p] = m->AddElement(
+            forms::kAddDrawn, (new UiElement(0, 0, kMarkerSize, kMarkerSize))->SetDraw(FlightMapSheet::RestoreMapUnder));
+
+    const MapMode& mode = MapModeOf(g_GameMode);
+    m->mapHeight = mode.height;
+    m->mapWidth = mode.width;
+    MapProjection::originX = mode.originX;
+    MapProjection::originZ = mode.originZ;
+    m->scale = m->localMap ? kLocalScale : kFlightScale;
+
+    m->routeCount = m->snapshotCount = static_cast<int16_t>(BuildRouteTable(m->route, RouteVariant::kInFlight, m->scale));
+    const Item* a = PlayerAircraft();
+    m->aircraft.mapX = MapProjection::ToMap(a != nullptr ? a->x : 0, MapProjection::originX, m->scale);
+    m->aircraft.mapZ = MapProjection::ToMap(a != nullptr ? a->z : 0, MapProjection::originZ, m->scale);
+    MapView view = m->View();
+    PlaceViewByOctant(view, m->aircraft.mapX, m->aircraft.mapZ, a != nullptr ? BearingOctant(a) : kNoNextWaypointOctant,
+                      m->localMap);
+    m->viewLeft = view.left;
+    m->viewTop = view.top;
+
+    for (int i = 0; i < m->routeCount; ++i)
+        for (int p = 0; p < kPages; ++p)
+            m->labelErasers[p * kRouteEntries + i] = m->AddElement(
+                forms::kAddDrawn, (new UiElement(0, 0, kLabelWidth, 600))->SetDraw(FlightMapSheet::RestoreMapUnder));
+    if (live) {
+        m->AddElement(forms::kAddEveryPass, Full(FlightMapSheet::RunAcceleration));
+        m->AddElement(forms::kAddEveryPass, Full(FlightMapSheet::UpdateLive));
+    }
+    // The names of places, as the campaign map prints them; while the map
+    // runs live they are printed again after the erasers every frame.
+    m->AddElement(live ? forms::kAddEveryPass : forms::kAddDrawn, Full(FlightMapSheet::DrawPlaceNames));
+    m->routeElement = m->AddElement(forms::kAddDrawn, Full(FlightMapSheet::DrawRoute));
+    for (int i = 0; i < m->routeCount; ++i) {
+        auto* label = new NumberedElement(0, 0, kLabelWidth, kLabelHeight);
+        label->number = i;
+        label->SetDraw(FlightMapSheet::DrawRouteLabel);
+        m->labels[i] = static_cast<NumberedElement*>(m->AddElement(forms::kAddDrawn, label));
+    }
+    m->marker = m->AddElement(forms::kAddDrawn,
+                              (new UiElement(0, 0, kMarkerSize, kMarkerSize))->SetDraw(FlightMapSheet::DrawAircraft));
+    m->PlaceMarker();
+
+    for (int i = 0; i < m->routeCount; ++i) {
+        m->labels[i]->x = m->labels[i]->y = 0;
+        m->route[i].flags = 0;
+    }
+    m->RebuildRoute();
+    m->PlaceLabels();
+    for (int i = 0; i < kRouteEntries; ++i) m->snapshot[i] = m->route[i];
+    m->snapshotCount = m->routeCount;
+
+    const Placement& close = m->localMap ? kLocalCloseButton : kCloseButton;
+    auto* button = new NumberedElement(close.x, close.y, close.w, close.h);
+    button->SetPress(FlightMapSheet::Close);
+    if (m->localMap) {
+        m->backgroundPicture = static_cast<int16_t>(mode.picture);
+        button->SetDraw(RestoreBackground)->SetDrawHighlighted(HighlightRamp16);
+    } else {
+        button->number = kCloseGlyph;
+        button->SetDraw(FlightMapSheet::DrawCloseGlyph)->SetDrawHighlighted(FlightMapSheet::DrawCloseLit);
+    }
+    m->AddElement(forms::kAddDrawn | forms::kAddFocusable, button);
+    PressOnEscape(m, button);
+    const Placement& upper = m->localMap ? kLocalUpperLegendPlace : kUpperLegendPlace;
+    const Placement& lower = m->localMap ? kLocalLowerLegendPlace : kLowerLegendPlace;
+    m->AddElement(forms::kAddDrawn,
+                  (new UiElement(upper.x, upper.y, upper.w, upper.h))->SetDraw(FlightMapSheet::DrawLegendUpper));
+    m->AddElement(forms::kAddDrawn,
+                  (new UiElement(lower.x, lower.y, lower.w, lower.h))->SetDraw(FlightMapSheet::DrawLegendLower));
+    m->AddElement(live ? forms::kAddEveryPass : forms::kAddDrawn,
+                  (new UiElement(kClock.x, kClock.y, kClock.w, kClock.h))->SetDraw(FlightMapSheet::DrawClock));
+    return m;
+}
+
+// --- Element handlers -------------------------------------------------------------------
+
+int32_t FlightMapSheet::DrawPlaceNames(Sheet* sheet, UiElement*) {
+    using namespace campmap;
+    FlightMapSheet* m = Map(sheet);
+    for (uint32_t u = kFirstPlace; u < kPlaceEnd; ++u) {
+        const Item* item = BattleField::ItemByUID(u);
+        if (item == nullptr) continue;
+        const int32_t x = MapProjection::ToMap(item->x, MapProjection::originX, m->scale) - m->viewLeft;
+        const int32_t y = m->viewTop - MapProjection::ToMap(item->z, MapProjection::originZ, m->scale);
+        if (x <= 0 || x >= kScreenWidth || y <= 0 || y >= kScreenHeight) continue;
+        PrintPlaceName(*m->window, std::max(x - kPlaceWidth / 2, 0), std::max(y - kPlaceHeight / 2, 0),
+                       static_cast<uint16_t>(u));
+    }
+    return 0;
+}
+
+int32_t FlightMapSheet::DrawMap(Sheet* sheet, UiElement*) {
+    FlightMapSheet* m = Map(sheet);
+    m->window->Clear(0);
+    m->DrawMapPicture(*m->window);
+    return 0;
+}
+
+// Repaints the map under the element; a whole-sheet redraw has just drawn it.
+int32_t FlightMapSheet::RestoreMapUnder(Sheet* sheet, UiElement* e) {
+    FlightMapSheet* m = Map(sheet);
+    if (m->RedrawState() != 0) return 0;
+    // Only the part on the screen: a window may not reach past its parent.
+    int32_t left = std::max<int32_t>(e->x, 0), top = std::max<int32_t>(e->y, 0);
+    int32_t right = std::min<int32_t>(e->x + e->w, campmap::kScreenWidth);
+    int32_t bottom = std::min<int32_t>(e->y + e->h, campmap::kScreenHeight);
+    if (right <= left || bottom <= top) return 0;
+    Window part;
+    part.InitRect(*m->window, {left, right - left, top, bottom - top}, 1);
+    Window shifted;
+    shifted.InitShifted(part, {left, top}, 1);  // the sheet's own coordinates
+    m->DrawMapPicture(shifted);
+    return 0;
+}
+
+int32_t FlightMapSheet::RunAcceleration(Sheet* sheet, UiElement*) {
+    FlightMapSheet* m = Map(sheet);
+    if (FocusSheet != m) return 0;
+    g_BattleField.RunTriggers(g_BattleField.grid, nullptr, PlayerAircraft());
+    if (IsFlagClear(m) || FlightEnded()) {
+        m->Sheet::Close(kCloseCode);
+        return 0;
+    }
+    do {
+        AddDueTicks(kTicksPerWorldTick);
+        if (screenhooks::UpdateMousePointer != nullptr) screenhooks::UpdateMousePointer();
+        RunWorldTick();
+        g_TransientManager.DeleteKilled();
+    } while (!IsFlagClear(m) && !FlightEnded() && g_FrameTimer.NextFrame() && g_BattleField.pendingFile == 0);
+    return 0;
+}
+
+int32_t FlightMapSheet::UpdateLive(Sheet* sheet, UiElement*) {
+    FlightMapSheet* m = Map(sheet);
+    if (++m->pageIndex >= m->PageCount()) m->pageIndex = 0;
+    m->PlaceMarker();
+    UiElement* eraser = m->aircraftErasers[m->pageIndex];
+    eraser->x = m->marker->x;
+    eraser->y = m->marker->y;
+    const UiElement* k = m->marker;
+    if (k->x <= 0 || k->x + kMarkerSize >= campmap::kScreenWidth || k->y <= 0 ||
+        k->y + kMarkerSize >= campmap::kScreenHeight) {
+        m->Sheet::Close(kCloseCode);  // the aircraft has flown off the view
+        return 0;
+    }
+    m->Redraw(2, eraser);
+    m->Redraw(2, m->routeElement);
+    m->RebuildRoute();
+    m->PlaceLabels();
+    for (int i = 0; i < m->snapshotCount; ++i) {
+        m->Redraw(2, m->labels[i]);
+        m->Redraw(2, m->labelErasers[m->pageIndex * campmap::kRouteEntries + i]);
+    }
+    m->Redraw(2, m->marker);
+    return 0;
+}
+
+// The lines of the moment of opening, clipped 400 units inside the screen
+// toward points whose labels are off it.
+int32_t FlightMapSheet::DrawRoute(Sheet* sheet, UiElement*) {
+    FlightMapSheet* m = Map(sheet);
+    DrawRouteLines(*m->window, m->snapshot, m->snapshotCount, {m->viewLeft, m->viewTop}, kFlightRouteEdges);
+    return 0;
+}
+
+int32_t FlightMapSheet::DrawRouteLabel(Sheet* sheet, UiElement* e) {
+    FlightMapSheet* m = Map(sheet);
+    int32_t i = static_cast<NumberedElement*>(e)->number;
+    if (i == 0 || (m->route[i].flags & routeflag::kHidden) != 0) return 0;
+    Window& w = *m->window;
+    w.DrawMouseChar(e->x + kLabelGlyphX, e->y + kLabelGlyphY, kLabelGlyph);
+    if (g_TextManager == nullptr) return 0;
+    w.SetFont(kFont, nullptr, nullptr, nullptr);
+    w.SetColour(0);
+    PrintIn(w, e, g_TextManager->NumberText(i, kNumberWidth, kStyleBlank));
+    return 0;
+}
+
+int32_t FlightMapSheet::DrawAircraft(Sheet* sheet, UiElement* e) {
+    sheet->window->DrawMouseChar(e->x + kMarkerHalf, e->y + kAircraftGlyphY, kAircraftGlyph);
+    return 0;
+}
+
+int32_t FlightMapSheet::Close(Sheet* sheet, UiElement*) {
+    sheet->Sheet::Close(kCloseCode);
+    return 0;
+}
+
+// The close button's glyph over the map; the map goes back under it first,
+// since the two glyphs differ in shape.
+int32_t FlightMapSheet::DrawCloseGlyph(Sheet* sheet, UiElement* e) {
+    RestoreMapUnder(sheet, e);
+    sheet->window->DrawMouseChar(e->x + e->w / 2, e->y + e->h / 2, kCloseGlyph);
+    return 0;
+}
+
+int32_t FlightMapSheet::DrawCloseLit(Sheet* sheet, UiElement* e) {
+    RestoreMapUnder(sheet, e);
+    sheet->window->DrawMouseChar(e->x + e->w / 2, e->y + e->h / 2, kCloseLitGlyph);
+    return 0;
+}
+
+int32_t FlightMapSheet::DrawLegendUpper(Sheet* sheet, UiElement* e) {
+    FlightMapSheet* m = Map(sheet);
+    DrawMapLegend(*m->window, e, true, m->localMap ? kLocalUpperLegend : kUpperLegend);
+    return 0;
+}
+
+int32_t FlightMapSheet::DrawLegendLower(Sheet* sheet, UiElement* e) {
+    FlightMapSheet* m = Map(sheet);
+    DrawMapLegend(*m->window, e, false, m->localMap ? kLocalLowerLegend : kLowerLegend);
+    return 0;
+}
+
+int32_t FlightMapSheet::DrawClock(Sheet* sheet, UiElement* e) {
+    Window& w = *sheet->window;
+    w.SetFont(kFont, nullptr, nullptr, nullptr);
+    w.SetColour(0);
+    w.FillRect(e->x, e->y, e->w, e->h);
+    w.SetColour(kClockLight);
+    w.DrawLine(e->x, e->y, e->x + e->w, e->y);
+    w.DrawLine(e->x, e->y, e->x, e->y + e->h);
+    w.SetColour(kClockShade);
+    w.DrawLine(e->x + e->w, e->y, e->x + e->w, e->y + e->h);
+    w.DrawLine(e->x, e->y + e->h, e->x + e->w, e->y + e->h);
+    if (g_TextManager == nullptr) return 0;
+    // The time in white: colour 56, the shade the edges leave, is a world
+    // colour that the dusk and the night darken on the black fill.
+    w.SetColour(kClockInk);
+    // A flight that runs past midnight shows the next day's time.
+    ClockTime t = Maths::HoursMinutes(static_cast<int32_t>(g_FrameTimer.totalTicks / kHundredths % kSecondsPerDay));
+    TextRef text = g_TextManager->Snip2(kClockText, g_TextManager->NumberText(t.hours, kClockDigits, kStyleZeroFill),
+                                        g_TextManager->NumberText(t.minutes, kClockDigits, kStyleZeroFill));
+    PrintIn(w, e, text);
+    return 0;
+}
+
+// --- The map keys' entry ----------------------------------------------------------------
+
+Sheet* OpenFlightMap(Sheet* flightSheet, uint8_t* mapState, bool accelerate) {
+    if (accelerate) g_FrameTimer.SetAccelerate(1);
+    *mapState = accelerate ? kAccelerated : kPlainLook;
+    Sheet* map = NewFlightMapSheet({0, 0}, flightSheet->window, mapState);
+    flightSheet->ChildSheet(map);
+    return map;
+}
+
+void InitFlightMapModule() {
+    MapProjection::originX = 0;
+    MapProjection::originZ = 0;
+    MapProjection::scale = 0;
+}

@@ -1,0 +1,87 @@
+// The career event sheet.
+#include "screens/reports/carevent.h"
+
+#include "bfields/career.h"
+#include "bfields/flags.h"
+#include "general/main.h"
+#include "screens/reports/rframes.h"
+#include "screens/shell/flowtabs.h"
+#include "screens/shell/title.h"
+#include "screens/shell/video.h"
+#include "ui/uitools.h"
+
+namespace {
+using namespace carevent;
+
+constexpr int kQuickList = 4;
+constexpr uint8_t kTwoSeatTypes[] = {2, 3};
+
+struct Rect {
+    int16_t x, y, w, h;
+};
+constexpr Rect kCompanionArea = {560, 5440, 16480, 11360};
+constexpr Rect kPlateArea = {21240, 400, 4080, 4000};
+
+const CareerEventEntry* FirstSet(const CareerRecord& c, const CareerEventEntry* list) {
+    for (const CareerEventEntry* e = list; e->flag != kEndOfList; ++e)
+        if (TestResultFlag(c, e->flag)) return e;
+    return nullptr;
+}
+
+int ListOf(int mode) {
+    if (mode >= 0 && mode < kCampaignModes) return mode;
+    return mode == kQuickMissionMode ? kQuickList : -1;
+}
+
+int16_t QuickPicture(CareerRecord& c) {
+    const uint8_t type = c.FlightPlan().AircraftType();
+    for (uint8_t t : kTwoSeatTypes)
+        if (type == t) return kQuickPictureTwoSeat;
+    return kQuickPictureOther;
+}
+
+constexpr SheetFactory kContinueRoots[kCampaignModes] = {ContinueCampaignMode0, ContinueCampaignMode1,
+                                                         ContinueCampaignMode2, ContinueCampaignMode3};
+}  // namespace
+
+bool ChooseCareerEvent(CareerRecord& c, int mode, CareerEventChoice& choice) {
+    const int list = ListOf(mode);
+    if (list < 0) return false;
+    const CareerEventEntry* found = FirstSet(c, g_CareerEventLists[list]);
+    // Game mode 2's second list overrides whatever the first chose.
+    if (mode == 2) {
+        if (const CareerEventEntry* second = FirstSet(c, g_Mode2SecondList)) found = second;
+    }
+    if (found == nullptr) return false;
+    choice = {list == kQuickList ? QuickPicture(c) : found->picture, found->text};
+    return true;
+}
+
+CareerEventSheet::CareerEventSheet() : FramedReportSheet(NewCareerNewsFrame, NewCareerNewsPanel) {
+    CareerRecord& c = g_Career.live;
+    CareerEventChoice choice{};
+    if (ChooseCareerEvent(c, g_GameMode, choice)) {
+        backgroundPicture = choice.picture;
+        c.SetU16(career::kNewsText, choice.text);
+    }
+}
+
+Sheet* NewCareerEventSheet() {
+    auto* s = new CareerEventSheet;
+    s->OpenFirstFrame();
+    s->AddElement(forms::kAddDrawn | forms::kAddEveryPass,
+                  (new UiElement(kCompanionArea.x, kCompanionArea.y, kCompanionArea.w, kCompanionArea.h))
+                      ->SetDraw(CareerEventSheet::UpdateCompanion));
+    s->AddElement(forms::kAddDrawn, (new UiElement(kPlateArea.x, kPlateArea.y, kPlateArea.w, kPlateArea.h))
+                                        ->SetDraw(HighlightRamp16)
+                                        ->SetDrawHighlighted(HighlightRamp16));
+    return s;
+}
+
+bool CareerEventSheet::Continue() {
+    const int mode = g_GameMode;
+    // A mode without a way back (only a saved game names one) ends at the
+    // title rather than on a dead screen.
+    SwitchRoot(mode >= 0 && mode < kCampaignModes ? kContinueRoots[mode] : NewTitleSheet);
+    return true;
+}

@@ -1,0 +1,236 @@
+// The report frames and their panels.
+#include "screens/reports/rframes.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "bfields/career.h"
+#include "bfields/flags.h"
+#include "graphics/wrapper.h"
+#include "screens/shell/uigen.h"
+#include "text/textref.h"
+#include "ui/uitools.h"
+
+namespace {
+using namespace rframes;
+
+constexpr int32_t kNoSample = 100;
+constexpr uint16_t kPlayerKilledType = 1510;   // the mission type with its own text for the player's death
+constexpr uint16_t kKilledOnTypeText = 1493;
+constexpr uint16_t kKilledText = 1427;
+
+struct Rect {
+    int16_t x, y, w, h;
+};
+constexpr Rect kWholeButton = {560, 400, 4080, 4000};
+constexpr Rect kOutcomeContinue = {2760, 8920, 1800, 1480};
+constexpr Rect kOutcomeEnd = {560, 400, 3720, 3640};
+constexpr Rect kNewsArea = {560, 5440, 16480, 13760};
+constexpr Rect kHeadingArea = {3640, 2800, 11440, 13760};
+
+template <class F>
+F* BuildFrame(VirtualPoint position, Window* parent, uint8_t* state, int16_t picture) {
+    auto* frame = new F;
+    PlaceFrame(frame, frame->own, parent, position, {kFrameWidth, kFrameHeight});
+    frame->state = state;
+    frame->backgroundPicture = picture;
+    return frame;
+}
+
+UiElement* Button(Sheet* frame, const Rect& r, uint8_t flags, ElementHandler press, bool art) {
+    auto* e = new UiElement(r.x, r.y, r.w, r.h);
+    if (art) e->SetDraw(RestoreBackground)->SetDrawHighlighted(HighlightRamp16);
+    e->SetPress(press);
+    return frame->AddElement(flags, e);
+}
+
+int32_t WriteAndClose(Sheet* sheet, uint8_t value) {
+    auto* frame = static_cast<ReportFrame*>(sheet);
+    if (frame->state != nullptr) *frame->state = value;
+    sheet->Close(kRedrawParent);
+    return 0;
+}
+
+template <class P>
+P* BuildPanel(int16_t picture) {
+    auto* panel = new P;
+    panel->backgroundPicture = picture;
+    return panel;
+}
+
+void AddDrawn(Sheet* sheet, const Rect& r, ElementHandler draw) {
+    sheet->AddElement(forms::kAddDrawn, (new UiElement(r.x, r.y, r.w, r.h))->SetDraw(draw));
+}
+
+bool CanPrint(Sheet* sheet) { return sheet->window != nullptr && g_TextManager != nullptr; }
+
+bool WidePercent(uint16_t news) {
+    return std::find(std::begin(kWidePercentNews), std::end(kWidePercentNews), news) != std::end(kWidePercentNews);
+}
+
+// The news text ready to print; none for no news.
+TextRef NewsTextRef(TextManager& t, uint16_t news) {
+    const CareerRecord& c = g_Career.live;
+    if (news == kFallenPilotNews) {
+        CareerRecord& live = g_Career.live;
+        return t.Snip1(news, live.Dead(c.LastDeadIndex()).Name());
+    }
+    const int32_t p = NewsPercentage(c.MissionTally(0), c.MissionTally(1));
+    if (news == kNarrowPercentNews) return t.Snip1(news, t.NumberText(p, 1, kStyleBlank));
+    if (WidePercent(news)) return t.Snip1(news, t.NumberText(p, 2, kStyleBlank));
+    return kNoText;
+}
+
+// The outcome rules in order: the first result flag set chooses the text.
+enum class OutcomeText : uint8_t { List, Killed, Plain };
+struct OutcomeRule {
+    ResultFlag flag;
+    OutcomeText kind;
+    uint16_t text;   // the list for List
+};
+constexpr OutcomeRule kOutcomeRules[] = {
+    {ResultFlag::LinkedItemDamaged, OutcomeText::List, 7693},
+    {ResultFlag::PlayerKilled, OutcomeText::Killed, 0},
+    {ResultFlag::EventTargetsMet, OutcomeText::Plain, 1487},
+    {ResultFlag::LossesNotReplaced, OutcomeText::List, 7694},
+    {ResultFlag::RaidLoss, OutcomeText::Plain, 979},
+    {ResultFlag::RaidEngaged, OutcomeText::Plain, 978},
+    {ResultFlag::TotalsContestB, OutcomeText::Plain, 1023},
+};
+
+TextRef OutcomeRef(TextManager& t) {
+    const CareerRecord& c = g_Career.live;
+    for (const OutcomeRule& r : kOutcomeRules) {
+        if (!TestResultFlag(c, r.flag)) continue;
+        switch (r.kind) {
+        case OutcomeText::List: return t.ListText(r.text, g_GameMode);
+        case OutcomeText::Killed: {
+            const MissionEntry* m = c.CurrentMission();
+            const bool typed = m != nullptr && m->description == kPlayerKilledType;
+            return t.Snip0(typed ? kKilledOnTypeText : kKilledText);
+        }
+        case OutcomeText::Plain: return t.Snip0(r.text);
+        }
+    }
+    return kNoText;
+}
+}  // namespace
+
+int32_t NewsPercentage(int32_t count, int32_t sum) {
+    if (count == 0) return kNoSample;
+    const int64_t p = int64_t{sum} / count * 256 / 100;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(p, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// --- Frames ---------------------------------------------------------------------------------
+
+ReportFrame::~ReportFrame() { window = nullptr; }
+
+Sheet* NewCareerNewsFrame(VirtualPoint position, Window* parent, uint8_t* state) {
+    auto* f = BuildFrame<CareerNewsFrame>(position, parent, state, forms::kNoPicture);
+    Button(f, kWholeButton, forms::kAddDrawn | forms::kAddFocusable, CareerNewsFrame::Continue, false);
+    return f;
+}
+
+Sheet* NewMissionOutcomeFrame(VirtualPoint position, Window* parent, uint8_t* state) {
+    const auto picture = static_cast<int16_t>(g_Career.live.Word(career::Word::OutcomeFramePicture));
+    auto* f = BuildFrame<MissionOutcomeFrame>(position, parent, state, picture);
+    Button(f, kOutcomeContinue, forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
+           MissionOutcomeFrame::Continue, true);
+    Button(f, kOutcomeEnd, forms::kAddDrawn | forms::kAddFocusable, MissionOutcomeFrame::End, true);
+    return f;
+}
+
+Sheet* NewMessageFrame(VirtualPoint position, Window* parent, uint8_t* state) {
+    auto* f = BuildFrame<MessageFrame>(position, parent, state, forms::kNoPicture);
+    Button(f, kWholeButton, forms::kAddDrawn | forms::kAddFocusable, MessageFrame::End, false);
+    return f;
+}
+
+int32_t CareerNewsFrame::Continue(Sheet* sheet, UiElement*) { return WriteAndClose(sheet, kContinue); }
+int32_t MissionOutcomeFrame::Continue(Sheet* sheet, UiElement*) { return WriteAndClose(sheet, kContinue); }
+int32_t MissionOutcomeFrame::End(Sheet* sheet, UiElement*) { return WriteAndClose(sheet, kEnd); }
+int32_t MessageFrame::End(Sheet* sheet, UiElement*) { return WriteAndClose(sheet, kEnd); }
+
+// --- Panels ---------------------------------------------------------------------------------
+
+ReportPanel::ReportPanel() { Sheet::OnParentClosed = static_cast<SheetRoutine>(&ReportPanel::OnParentClosed); }
+
+void ReportPanel::OnParentClosed(Sheet*) { Close(0); }
+
+Sheet* NewCareerNewsPanel() {
+    auto* p = BuildPanel<CareerNewsPanel>(kNewsPicture);
+    AddDrawn(p, kNewsArea, CareerNewsPanel::DrawNews);
+    return p;
+}
+
+Sheet* NewMissionOutcomePanel() {
+    auto* p = BuildPanel<MissionOutcomePanel>(
+        static_cast<int16_t>(g_Career.live.Word(career::Word::ReportPanelPicture)));
+    AddDrawn(p, kHeadingArea, MissionOutcomePanel::DrawHeading);
+    AddDrawn(p, kNewsArea, MissionOutcomePanel::DrawOutcome);
+    AddDrawn(p, kNewsArea, MissionOutcomePanel::DrawFooter);
+    return p;
+}
+
+Sheet* NewMessagePanel() {
+    auto* p = BuildPanel<MessagePanel>(kNewsPicture);
+    AddDrawn(p, kNewsArea, MessagePanel::DrawMessage);
+    return p;
+}
+
+int32_t CareerNewsPanel::DrawNews(Sheet* sheet, UiElement* e) {
+    const uint16_t news = g_Career.live.NewsText();
+    // No news yet: nothing to print.
+    if (!CanPrint(sheet) || news == 0) return 0;
+    SetModeFont(sheet, e);
+    TextManager& t = *g_TextManager;
+    VirtualPoint end{0, 0};
+    const TextRef ref = NewsTextRef(t, news);
+    if (ref == kNoText) t.PrintSimple(news, end, *sheet->window, kNewsAt, kNewsBox, kPlain);
+    else t.Print(end, *sheet->window, kNewsAt, kNewsBox, kPlain, ref);
+    return 0;
+}
+
+int32_t MessagePanel::DrawMessage(Sheet* sheet, UiElement* e) {
+    const uint16_t news = g_Career.live.NewsText();
+    if (!CanPrint(sheet) || news == 0) return 0;
+    SetModeFont(sheet, e);
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSimple(news, end, *sheet->window, kNewsAt, kNewsBox, kPlain);
+    return 0;
+}
+
+int32_t MissionOutcomePanel::DrawHeading(Sheet* sheet, UiElement* e) {
+    if (!CanPrint(sheet)) return 0;
+    Window& w = *sheet->window;
+    SetModeDetailFont(sheet, e);
+    w.SetColour(uigen::kPaperHeadingInk);   // on the panel's parchment
+    if (g_GameMode == 0 || g_GameMode == 3) {
+        w.SetFont(kHeadingFont, nullptr, nullptr, nullptr);
+        w.SetColour(4);
+    }
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSimple(kOutcomeHeading, end, w, {e->x, e->y}, {e->w, e->h}, kHeadingStyle);
+    return 0;
+}
+
+int32_t MissionOutcomePanel::DrawOutcome(Sheet* sheet, UiElement* e) {
+    if (!CanPrint(sheet)) return 0;
+    SetModeFont(sheet, e);
+    TextManager& t = *g_TextManager;
+    const TextRef ref = OutcomeRef(t);
+    if (ref == kNoText) return 0;
+    VirtualPoint end{0, 0};
+    t.Print(end, *sheet->window, kOutcomeAt, kOutcomeBox, kPlain, ref);
+    return 0;
+}
+
+int32_t MissionOutcomePanel::DrawFooter(Sheet* sheet, UiElement* e) {
+    if (!CanPrint(sheet)) return 0;
+    SetModeFont(sheet, e);
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSimple(kOutcomeFooter, end, *sheet->window, kFooterAt, kFooterBox, kPlain);
+    return 0;
+}

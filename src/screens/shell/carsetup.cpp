@@ -1,0 +1,329 @@
+// The career set-up sheet.
+#include "screens/shell/carsetup.h"
+
+#include <cstring>
+
+#include "H/codes.h"
+#include "general/main.h"
+#include "graphics/wrapper.h"
+#include "screens/shell/campsel.h"
+#include "screens/shell/uigen.h"
+#include "screens/shell/video.h"
+#include "text/textref.h"
+#include "ui/uitools.h"
+
+SheetFactory g_CampaignSelectSheet = NewCampaignSelectSheet;
+
+namespace {
+using namespace carsetup;
+
+constexpr uint8_t kNothing = 0;
+constexpr uint16_t kCentred = 0x8010;
+constexpr uint16_t kPlain = 0x8000;
+constexpr uint16_t kNameStyle = 0x8054;
+constexpr uint8_t kHeadingColour = uigen::kPaperHeadingInk;   // on the parchment page
+constexpr uint8_t kReportColour = 4;
+
+struct Rect {
+    int16_t x, y, w, h;
+};
+constexpr Rect kPilotNameArea = {17920, 16720, 7880, 2320};
+constexpr Rect kContentArea = {560, 5440, 16480, 11360};
+constexpr Rect kTextArea = {3600, 2800, 12560, 10960};
+constexpr Rect kHeading = {3640, 2800, 11440, 13760};
+constexpr Rect kBody = {3760, 4400, 11200, 5200};
+constexpr Rect kNameArea = {3760, 9600, 11680, 800};
+constexpr Rect kPanelArea = {0, 0, 16480, 13760};
+
+struct SetupButton : UiElement {
+    using UiElement::UiElement;
+    uint8_t writes = 0;
+};
+struct ButtonRow {
+    Rect place;
+    uint8_t writes;
+    uint16_t label;
+};
+constexpr ButtonRow kButtons[] = {
+    {{400, 400, 4000, 3760}, kStart, kStartLabel},
+    {{3000, 9120, 1440, 1280}, kBack, kBackLabel},
+    {{560, 4480, 1760, 1760}, kFurtherText, kFurtherLabel},
+    {{920, 7920, 1360, 1560}, kOpeningText, kOpeningLabel},
+    {{2920, 6440, 1520, 1440}, kPilotName, kNameLabel},
+};
+
+// The frame opens with the focus on the button of the page shown.
+bool ShowsPage(uint8_t writes, const uint8_t* state) {
+    if (state == nullptr) return false;
+    return writes == *state || (writes == kOpeningText && *state == kFirstShown);
+}
+
+bool ReportModes() { return g_GameMode == 0 || g_GameMode == 3; }
+
+CareerSetupSheet* Self(Sheet* sheet) { return static_cast<CareerSetupSheet*>(sheet); }
+
+int32_t WriteState(Sheet* sheet, UiElement* e) {
+    auto* frame = static_cast<CareerSetupFrame*>(sheet);
+    if (frame->state != nullptr) *frame->state = static_cast<SetupButton*>(e)->writes;
+    sheet->Close(kRedrawParent);
+    return 0;
+}
+
+SheetFactory CompanionOf(uint8_t state) {
+    switch (state) {
+    case kFirstShown:
+    case kOpeningText: return NewCareerTextPanel;
+    case kFurtherText: return NewCareerExtraTextPanel;
+    case kPilotName: return NewPilotNamePanel;
+    default: return nullptr;
+    }
+}
+
+int16_t Picture(career::Word word) { return static_cast<int16_t>(g_Career.live.Word(word)); }
+
+// The text panels' one element: the career's text in the set-up font.
+struct SetupText : UiElement {
+    using UiElement::UiElement;
+    career::Word word = career::Word::OpeningSetupText;
+};
+
+int32_t DrawSetupText(Sheet* sheet, UiElement* e) {
+    Window* w = sheet->window;
+    if (w == nullptr || g_TextManager == nullptr) return 0;
+    w->SetFont(kTextFont, nullptr, nullptr, nullptr);
+    w->SetColour(uigen::kPaperInk);   // the pages are parchment in every game mode
+    if (ReportModes()) w->SetFont(kReportFont, nullptr, nullptr, nullptr);
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSnip0(g_Career.live.Word(static_cast<SetupText*>(e)->word), end, *w, {e->x, e->y},
+                              {e->w, e->h}, kPlain);
+    return 0;
+}
+
+void BuildTextPanel(Sheet* panel, career::Word word) {
+    panel->backgroundPicture = Picture(career::Word::ReportPanelPicture);
+    auto* text = new SetupText(kTextArea.x, kTextArea.y, kTextArea.w, kTextArea.h);
+    text->word = word;
+    text->SetDraw(DrawSetupText);
+    panel->AddElement(forms::kAddDrawn, text);
+}
+
+struct NumberedText : UiElement {
+    using UiElement::UiElement;
+    uint16_t text = 0;
+};
+
+// The name panel takes the keys as soon as it stands, so that typing starts
+// at once: the side frame opened before it holds the focus until then.
+void NamePanelTakesKeys(Sheet* companion) {
+    if (auto* panel = dynamic_cast<PilotNamePanel*>(companion)) TakeKeysOnce(panel, panel->tookKeys);
+}
+
+int32_t RedrawNameField(Sheet* sheet, UiElement*) {
+    sheet->Redraw(kRedrawPlain, static_cast<PilotNamePanel*>(sheet)->field);
+    return 1;
+}
+}  // namespace
+
+// --- The sheet -------------------------------------------------------------------------
+
+CareerSetupSheet::CareerSetupSheet() {
+    backgroundPicture = Picture(career::Word::ReportPicture);
+    window = static_cast<Window*>(g_ScreenRecord);
+    state = kFirstShown;
+    slide = 0;
+    Sheet::OnChildClosed = static_cast<SheetRoutine>(&CareerSetupSheet::OnChildClosed);
+    sideFrame = NewCareerSetupFrame(kFramePlace, window, &state);
+    ChildSheet(sideFrame);
+    AddElement(forms::kAddDrawn, (new UiElement(kPilotNameArea.x, kPilotNameArea.y, kPilotNameArea.w,
+                                                kPilotNameArea.h))->SetDraw(DrawPilotName));
+    AddElement(forms::kAddDrawn | forms::kAddEveryPass,
+               (new UiElement(kContentArea.x, kContentArea.y, kContentArea.w, kContentArea.h))
+                   ->SetDraw(UpdateCompanion));
+}
+
+Sheet* NewCareerSetupSheet() { return new CareerSetupSheet; }
+
+void CareerSetupSheet::OpenSideFrame() {
+    sideFrame = NewCareerSetupFrame(kFramePlace, window, &state);
+    if (companion != nullptr) NextChildSheet(sideFrame);
+    else ChildSheet(sideFrame);
+}
+
+bool CareerSetupSheet::ShowCompanion(Sheet* panel) {
+    if (panel == nullptr) return true;
+    return QueueCompanion(this, panel, companionWindow, sideFrame != nullptr, companion);
+}
+
+void CareerSetupSheet::OnChildClosed(Sheet* closed) {
+    if (closed == sideFrame) {
+        sideFrame = nullptr;
+        switch (state) {
+        case kStart:
+            pendingCompanion = nullptr;
+            SwitchRoot(StartCareerMission);
+            return;
+        case kBack:
+            if (g_CampaignSelectSheet == nullptr) break;
+            pendingCompanion = nullptr;
+            SwitchRoot(g_CampaignSelectSheet);
+            return;
+        case kFirstShown:
+        case kOpeningText:
+        case kFurtherText:
+        case kPilotName: OpenSideFrame(); break;
+        default: break;
+        }
+    }
+    if (closed == companion) {
+        companion = nullptr;
+        if (pendingCompanion != nullptr) {
+            SheetFactory factory = pendingCompanion;
+            pendingCompanion = nullptr;
+            slide = 0;
+            if (!ShowCompanion(factory())) pendingCompanion = factory;
+        }
+    }
+}
+
+int32_t CareerSetupSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
+    CareerSetupSheet* s = Self(sheet);
+    const SheetFactory factory = CompanionOf(s->state);
+    if (StepCompanion(s, factory)) s->state = kNothing;
+    NamePanelTakesKeys(s->companion);
+    if (s->companionWindow != nullptr) SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, true);
+    return 0;
+}
+
+int32_t CareerSetupSheet::DrawPilotName(Sheet* sheet, UiElement* e) {
+    DrawPilotNameIn(sheet, e, kNameStyle);
+    return 0;
+}
+
+// --- The side frame ------------------------------------------------------------------------
+
+CareerSetupFrame::~CareerSetupFrame() { window = nullptr; }
+
+Sheet* NewCareerSetupFrame(VirtualPoint position, Window* parent, uint8_t* state) {
+    auto* frame = new CareerSetupFrame;
+    PlaceFrame(frame, frame->own, parent, position, {kFrameWidth, kFrameHeight});
+    frame->state = state;
+    frame->backgroundPicture = Picture(career::Word::SideFramePicture);
+    for (const ButtonRow& b : kButtons) {
+        auto* e = new SetupButton(b.place.x, b.place.y, b.place.w, b.place.h);
+        e->writes = b.writes;
+        e->SetDraw(RestoreBackground)->SetDrawHighlighted(HighlightRamp16);
+        if (b.writes != kBack || g_CampaignSelectSheet != nullptr) e->SetPress(WriteState);
+        // Focusable, so that the pointer and the keys can reach them.
+        frame->AddElement(ShowsPage(b.writes, state) ? forms::kAddInitialFocus : forms::kAddDrawn | forms::kAddFocusable,
+                          e);
+        if (b.writes == kBack) PressOnEscape(frame, e);
+        AddPlateLabel(frame, e, b.label);
+    }
+    return frame;
+}
+
+// --- The panels ----------------------------------------------------------------------------
+
+CareerTextPanel::CareerTextPanel() {
+    Sheet::OnParentClosed = static_cast<SheetRoutine>(&CareerTextPanel::OnParentClosed);
+    BuildTextPanel(this, career::Word::OpeningSetupText);
+}
+void CareerTextPanel::OnParentClosed(Sheet*) { Close(0); }
+Sheet* NewCareerTextPanel() { return new CareerTextPanel; }
+
+CareerExtraTextPanel::CareerExtraTextPanel() {
+    Sheet::OnParentClosed = static_cast<SheetRoutine>(&CareerExtraTextPanel::OnParentClosed);
+    BuildTextPanel(this, career::Word::FurtherSetupText);
+}
+void CareerExtraTextPanel::OnParentClosed(Sheet*) { Close(0); }
+Sheet* NewCareerExtraTextPanel() { return new CareerExtraTextPanel; }
+
+PilotNamePanel::PilotNamePanel() {
+    backgroundPicture = Picture(career::Word::ReportPanelPicture);
+    // At most 19 characters of the career's name, whatever the record holds.
+    std::strncpy(name, g_Career.live.PlayerName(), kNameBytes - 1);
+    name[kNameBytes - 1] = 0;
+    InitCommands(0);
+    SetCommand(kCommandBlank, CommandNothing, 0);
+    Sheet::OnParentClosed = static_cast<SheetRoutine>(&PilotNamePanel::OnParentClosed);
+    auto* heading = new NumberedText(kHeading.x, kHeading.y, kHeading.w, kHeading.h);
+    heading->text = g_Career.live.Word(career::Word::PilotNameHeadingText);
+    AddElement(forms::kAddDrawn, heading->SetDraw(DrawHeading));
+    auto* body = new NumberedText(kBody.x, kBody.y, kBody.w, kBody.h);
+    body->text = g_Career.live.Word(career::Word::PilotNameBodyText);
+    AddElement(forms::kAddDrawn, body->SetDraw(DrawBody));
+    field = new EditField(kNameArea.x, kNameArea.y, kNameArea.w, kNameArea.h);
+    field->SetBuffer(name, kNameField);
+    field->cursor = controls::kNotEditing;
+    field->apply = EditField::RemoveCursor;
+    field->SetDraw(DrawName)->SetDrawHighlighted(DrawName);
+    AddElement(forms::kAddDrawn | forms::kAddFocusable, field);
+    AddElement(forms::kAddFocusable, (new UiElement(kPanelArea.x, kPanelArea.y, kPanelArea.w, kPanelArea.h))
+                                         ->SetFocus(RedrawNameField)
+                                         ->SetUnfocus(RedrawNameField));
+    EditField::BeginEdit(this, field);
+}
+
+PilotNamePanel::~PilotNamePanel() {
+    EditField::EndEdit(this, field);
+    StorePilotName(g_Career.live, name);
+}
+
+void PilotNamePanel::OnParentClosed(Sheet*) { Close(0); }
+Sheet* NewPilotNamePanel() { return new PilotNamePanel; }
+
+void StorePilotName(CareerRecord& career, const char* typed) {
+    char* stored = career.PlayerName();
+    bool spaced = false;
+    int i = 0;
+    for (; i < kNameBytes - 1 && typed[i] != 0; ++i) {
+        const int position = i + 1;
+        if (position <= kBreakAt && typed[i] == ' ') spaced = true;
+        stored[i] = position == kBreakAt && !spaced ? ' ' : typed[i];
+    }
+    stored[i] = 0;
+}
+
+int32_t PilotNamePanel::DrawHeading(Sheet* sheet, UiElement* e) {
+    Window* w = sheet->window;
+    if (w == nullptr || g_TextManager == nullptr) return 0;
+    SetModeFont(sheet, e);
+    w->SetColour(kHeadingColour);
+    if (ReportModes()) {
+        w->SetFont(kHeadingFont, nullptr, nullptr, nullptr);
+        w->SetColour(kReportColour);
+    }
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSimple(static_cast<NumberedText*>(e)->text, end, *w, {e->x, e->y}, {e->w, e->h}, kCentred);
+    return 0;
+}
+
+int32_t PilotNamePanel::DrawBody(Sheet* sheet, UiElement* e) {
+    Window* w = sheet->window;
+    if (w == nullptr || g_TextManager == nullptr) return 0;
+    SetModeFont(sheet, e);
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSimple(static_cast<NumberedText*>(e)->text, end, *w, {e->x, e->y}, {e->w, e->h}, kPlain);
+    return 0;
+}
+
+int32_t PilotNamePanel::DrawName(Sheet* sheet, UiElement* e) {
+    Window* w = sheet->window;
+    if (w == nullptr || g_TextManager == nullptr) return 0;
+    RestoreBackground(sheet, e);
+    if (FocusSheet == sheet) {
+        if (ReportModes()) {
+            w->SetColour(kReportColour);
+            w->SetFont(kReportFont, nullptr, nullptr, nullptr);
+        } else {
+            w->SetFont(kTextFont, nullptr, nullptr, nullptr);
+            w->SetColour(kHeadingColour);
+        }
+    } else {
+        SetModeFont(sheet, e);
+    }
+    VirtualPoint end{0, 0};
+    g_TextManager->Print(end, *w, {e->x, e->y}, {e->w, e->h}, kCentred,
+                         g_TextManager->StringText(static_cast<PilotNamePanel*>(sheet)->name));
+    return 0;
+}

@@ -1,0 +1,41 @@
+// The hot-spot menu frame of the shell: back to the hub, load a saved
+// game, save the settings and quit, and the campaign select; beside it the
+// caption panel with a heading and a body text.
+#pragma once
+#include <cstdint>
+
+#include "screens/shell/shframe.h"
+
+namespace hotspot {
+inline constexpr uint16_t kHeadingText = 1145;
+inline constexpr uint16_t kBodyText = 1229;
+inline constexpr uint16_t kTitleFont = 0x6608;
+inline constexpr uint8_t kTitleColour = 4;
+inline constexpr uint8_t kHeadingColour = 16;
+inline constexpr uint16_t kCentred = 0x8010;
+inline constexpr uint16_t kPlain = 0x8000;
+}  // namespace hotspot
+
+class HotSpotMenuSheet : public ShellFrame {
+public:
+    HotSpotMenuSheet(VirtualPoint position, Window* parent, uint8_t* state);
+
+    static int32_t BackToHub(Sheet* sheet, UiElement* element);
+    static int32_t LoadGame(Sheet* sheet, UiElement* element);
+    static int32_t SaveAndQuit(Sheet* sheet, UiElement* element);
+    static int32_t CampaignSelect(Sheet* sheet, UiElement* element);
+};
+
+// The shell's frame factory for state 5.
+Sheet* NewHotSpotMenuSheet(VirtualPoint position, Window* parent, uint8_t* state);
+
+class HotSpotCaptionPanel : public Sheet {
+public:
+    HotSpotCaptionPanel();
+
+    void OnParentClosed(Sheet* closing);
+    static int32_t DrawHeading(Sheet* sheet, UiElement* element);
+    static int32_t DrawBody(Sheet* sheet, UiElement* element);
+};
+
+Sheet* NewHotSpotCaptionPanel();

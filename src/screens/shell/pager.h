@@ -1,0 +1,52 @@
+// The event pager: a frame of the shell's strip that pages through the
+// career's set event codes, and the caption panel beside it that shows the
+// current code's news item. Paging writes the pager's state without
+// closing the frame, so the shell renews only the panel.
+#pragma once
+#include <cstdint>
+
+#include "screens/shell/shframe.h"
+
+namespace pager {
+inline constexpr uint8_t kWrapAbove = 29;   // previous from here finds the highest code
+inline constexpr uint16_t kHeadingLists[4] = {7430, 7170, 7169, 7168};
+inline constexpr uint16_t kTitleFont = 0x6608;
+inline constexpr uint16_t kNewsFont = 0x6605;
+inline constexpr uint16_t kWideFont = 0x660E;
+inline constexpr uint8_t kTitleColour = 4;
+inline constexpr uint8_t kHeadingColour = 16;
+inline constexpr uint8_t kWideColour = 32;
+inline constexpr int32_t kColourRange = 16;
+inline constexpr uint16_t kCentred = 0x8010;
+}  // namespace pager
+
+// The pager's module state: the code the caption panels show and the
+// scratch code that finds whether a second code is set.
+extern int8_t g_CurrentEventCode;
+extern int8_t g_EventCodeCounter;
+
+class EventPagerSheet : public ShellFrame {
+public:
+    EventPagerSheet(VirtualPoint position, Window* parent, uint8_t* state);
+
+    static int32_t NextCode(Sheet* sheet, UiElement* element);
+    static int32_t PreviousCode(Sheet* sheet, UiElement* element);
+    static int32_t BackToHub(Sheet* sheet, UiElement* element);
+};
+
+// The shell's frame factory for state 3.
+Sheet* NewEventPagerSheet(VirtualPoint position, Window* parent, uint8_t* state);
+
+class EventCaptionPanel : public Sheet {
+public:
+    EventCaptionPanel();
+
+    void OnParentClosed(Sheet* closing);
+    static int32_t DrawHeading(Sheet* sheet, UiElement* element);
+    static int32_t DrawNews(Sheet* sheet, UiElement* element);
+    static int32_t DrawNewsWide(Sheet* sheet, UiElement* element);
+
+    uint8_t eventCode = 0;
+};
+
+Sheet* NewEventCaptionPanel();

@@ -1,0 +1,263 @@
+// Flights flown to the screen that follows them: each prepared as its game
+// mode prepares it, flown by keys through the machine's keyboard until it
+// ends, evaluated by the flight sheet's destructor and graded by the end of
+// flight, with the real next screens. Also the game itself, headless, from
+// the title through a quick mission's flight to the screen after it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bfields/career.h"
+#include "bfields/flags.h"
+#include "bfields/globals.h"
+#include "general/frametim.h"
+#include "screens/reports/c_report.h"
+#include "screens/reports/carevent.h"
+#include "screens/shell/title.h"
+#include "support/files.h"
+#include "support/flight.h"
+#include "support/golden.h"
+
+namespace {
+
+using testflight::kMillisecond;
+
+const std::string kFolder = BRV_SOURCE_DIR "/tests/screens/golden";
+constexpr char kSums[] = "endflt.txt";
+
+// Keys of the flight key map, by set-1 make code.
+constexpr uint16_t kAlt = 0x38;
+constexpr uint16_t kX = 0x2D;
+constexpr uint16_t kTab = 0x0F;
+constexpr uint16_t kEnter = 0x1C;
+constexpr uint16_t kThrottleFull = 0x34;       // .
+constexpr uint16_t kStickBack = 0xE050;        // grey down arrow
+constexpr uint16_t kStickForward = 0xE048;     // grey up arrow
+
+// The game's option of realistic landings (option set A): without it every
+// touch of the ground is taken on the wheels.
+constexpr uint16_t kRealisticLanding = 0x80;
+
+// Campaign step 12's second choice in game mode 0: a mission of type 1297.
+constexpr int16_t kEndCodeStep = 12;
+constexpr int16_t kEndCodeChoice = 1;
+
+constexpr int kTicksPerSecond = 100;
+// The frame timer's ticks in a frame at the test's frame time, and in one
+// frame of the accelerated map (60 world ticks of 3).
+constexpr int kFrameTicks = 3;
+constexpr int kAcceleratedFrameTicks = 180;
+
+// A campaign's mission at a step and choice, as the shell starts it.
+void PrepareCampaignStep(int mode, int16_t step, int16_t choice) {
+    g_GameMode = static_cast<uint8_t>(mode);
+    testflight::CopyDefaultRecord(mode);
+    CareerRecord& career = g_Career.live;
+    career.SetI16(career::kCampaignCounter, step);
+    career.SetI16(career::kMissionVariant, choice);
+    CareerRecord::SetMission(career, &CampaignMission(mode, step, choice));
+    PrepareMission();
+    ResetDeadWorld(g_DeadWorld);
+}
+
+// Quick missions 0 (type 602) and 1 (type 604, the escort, battlefield 0x7911).
+void PrepareQuick602() { testflight::PrepareQuickFlight(0); }
+void PrepareQuick604() { testflight::PrepareQuickFlight(1); }
+void PrepareEndCodeMission() { PrepareCampaignStep(0, kEndCodeStep, kEndCodeChoice); }
+// The mission set-up's demonstration flies its mission in game mode 4.
+void PrepareDemonstration() {
+    testflight::PrepareQuickFlight(0);
+    g_GameMode = kDemonstrationMode;
+    PrepareMission();
+}
+
+enum class Flying {
+    LeftAfter20s,    // Alt+X after 20 seconds rolling and flying
+    LeftAfter3s,     // Alt+X after 3 seconds rolling
+    IntoTheGround,   // take-off, a climb, then the stick pushed forward
+    OnItsRoute,      // Tab: the computer flies the route in accelerated time
+};
+
+class FlownToTheNextScreenTest : public testflight::FlightTest {
+protected:
+    void SetUp() override {
+        FlightTest::SetUp();
+        // The real screens after a flight.
+        std::copy(std::begin(savedNextRoots), std::end(savedNextRoots), std::begin(g_NextRoots));
+    }
+
+    static uint32_t Ticks() { return g_FrameTimer.totalTicks; }
+    static int32_t Reason() { return GetGlobal(kGlobalFlightEndReason); }
+
+    // A key held from `from` to `to` after now.
+    static void Hold(uint16_t key, platform::Nanos from, platform::Nanos to) {
+        platform::KeyboardController& k = platform::TheKeyboardController();
+        const platform::Nanos now = platform::TheMachine().Now();
+        k.KeyAt(now + from, key, true);
+        k.KeyAt(now + to, key, false);
+    }
+    // Frames while the flight goes on without an end reason, at most for
+    // `seconds` of its clock.
+    void FlyFor(int seconds) {
+        const uint32_t until = Ticks() + static_cast<uint32_t>(seconds * kTicksPerSecond);
+        while (Flight() != nullptr && Reason() == 0 && Ticks() < until) RunFrames(1);
+    }
+    // Leaves with Alt+X after some seconds at full throttle: a machine that
+    // stood still on its field would come to a stop there first, and the
+    // stop is a landing at home.
+    void LeaveAfter(int seconds) {
+        Hold(kThrottleFull, 0, 40 * kMillisecond);
+        FlyFor(seconds);
+        PressWith(kAlt, kX);
+    }
+
+    // Flies the case's way until the flight is left or has an end reason.
+    void Fly(Flying flying) {
+        switch (flying) {
+        case Flying::LeftAfter20s: LeaveAfter(20); break;
+        case Flying::LeftAfter3s: LeaveAfter(3); break;
+        case Flying::IntoTheGround:
+            Hold(kThrottleFull, 0, 40 * kMillisecond);
+            FlyFor(30);
+            Hold(kStickBack, 0, 2000 * kMillisecond);   // lifts off and climbs
+            FlyFor(10);
+            Hold(kStickForward, 0, 60000 * kMillisecond);
+            FlyFor(60);
+            break;
+        case Flying::OnItsRoute:
+            Press(kTab);
+            FlyFor(3600);
+            // The accelerated map stays open over the ended flight until it
+            // is closed: Enter presses its close button.
+            Press(kEnter);
+            break;
+        }
+    }
+    // Frames until the flight is no longer the root, -1 when it stays.
+    int FramesUntilEnded(int most) {
+        for (int i = 1; i <= most; ++i) {
+            RunFrames(1);
+            if (Flight() == nullptr) return i;
+        }
+        return -1;
+    }
+};
+
+// Prepared as its game mode prepares it, flown by keys until it ends, then
+// the end reason, the run-on from it to the switch, the flags after the
+// evaluation and the grading, the aircraft available and the next root.
+TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
+    struct Case {
+        const char* name;
+        void (*prepare)();
+        uint16_t options;          // option set A added
+        Flying flying;
+        int32_t reason;            // the end reason it ends with
+        std::vector<int> raised;   // result flags set after
+        std::vector<int> clear;    // result flags still clear after
+        int32_t lost;              // aircraft taken from those available
+        NextRoot next;
+        const char* golden;        // the next screen's image, if any
+    };
+    // The flag numbers: 1 player killed, 19 grade failed, 21/22 ends 10/11,
+    // 23-26 the ratio bands, 30/31 the clean ends, 36/37 the end codes of
+    // type 1297, 43 career over.
+    const Case cases[] = {
+        // A crash: the evaluation's flag 1 sends it to the report ungraded.
+        {"602 into the ground", PrepareQuick602, kRealisticLanding, Flying::IntoTheGround, 6, {1, 43},
+         {19, 21, 22, 30}, 0, NextRoot::CombatReport, nullptr},
+        {"602 left", PrepareQuick602, 0, Flying::LeftAfter20s, 0, {30}, {1, 19, 21, 22, 43}, 0,
+         NextRoot::CareerEvent, nullptr},
+        // The two-seater the squadron escorts comes back over our lines,
+        // where its route point's trigger sets end code 85 = 2; it comes
+        // back whole, and the tallies give the best band.
+        {"604 on its route", PrepareQuick604, 0, Flying::OnItsRoute, 2, {23}, {1, 24, 25, 26, 31}, 0,
+         NextRoot::CareerEvent, nullptr},
+        {"1297 left", PrepareEndCodeMission, 0, Flying::LeftAfter3s, 0, {36}, {1, 37, 43}, 2,
+         NextRoot::CombatReport, nullptr},
+        {"demonstration", PrepareDemonstration, 0, Flying::LeftAfter3s, 0, {}, {30, 31, 36}, 0, NextRoot::Title,
+         "flown-title"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.prepare();
+        const uint16_t options = g_Settings.optionSetA;
+        g_Settings.optionSetA = static_cast<uint16_t>(options | k.options);
+        const int32_t available = g_Career.live.FlightPlan().Available();
+        Start(NewFlightSheet);
+        ASSERT_NE(Flight(), nullptr);
+        Fly(k.flying);
+        const uint32_t ended = Ticks();
+        const int frames = FramesUntilEnded(1000);
+        ASSERT_NE(frames, -1);
+        EXPECT_EQ(Reason(), k.reason);
+        if (k.reason == 0) {
+            EXPECT_LE(frames, 5);   // Alt+X: at once
+        } else {
+            // The run-on; at most one accelerated frame before it (and the
+            // frame after it, which may count a tick more), the run-on's
+            // last frame, which may pass it, and the frame that switches.
+            EXPECT_GE(Ticks() - ended, static_cast<uint32_t>(flight::kRunOnTicks));
+            EXPECT_LE(Ticks() - ended,
+                      static_cast<uint32_t>(flight::kRunOnTicks + kAcceleratedFrameTicks + 3 * kFrameTicks));
+        }
+        for (int f : k.raised) EXPECT_TRUE(TestResultFlag(g_Career.live, f)) << "flag " << f;
+        for (int f : k.clear) EXPECT_FALSE(TestResultFlag(g_Career.live, f)) << "flag " << f;
+        EXPECT_EQ(g_Career.live.FlightPlan().Available(), available - k.lost);
+        switch (k.next) {
+        case NextRoot::CombatReport: EXPECT_NE(dynamic_cast<CombatReportSheet*>(TopSheet), nullptr); break;
+        case NextRoot::CareerEvent: EXPECT_NE(dynamic_cast<CareerEventSheet*>(TopSheet), nullptr); break;
+        case NextRoot::Title: EXPECT_NE(dynamic_cast<TitleSheet*>(TopSheet), nullptr); break;
+        default: ADD_FAILURE() << "no such screen here"; break;
+        }
+        RunFrames(3);
+        if (k.golden != nullptr) testgolden::CheckImage(platform::TheVideoCard().ScanOut(), k.golden, kFolder, kSums);
+        ClearTree();
+        g_Settings.optionSetA = options;
+    }
+}
+
+// --- The game itself, headless ---------------------------------------------------------
+
+namespace fs = testfiles::fs;
+
+std::string Key(int at, const char* key) {
+    return std::to_string(at) + " key " + key + " press\n" + std::to_string(at + 100) + " key " + key + " release\n";
+}
+
+// Past the opening video to the title; Enter on quick missions; Enter on
+// the first scenario, where the list opens; Enter on the first mission:
+// its flight. Three seconds on, Alt+X leaves it, and the screen that
+// follows (the career event sheet) is the last image.
+TEST(FlownByTheGame, AQuickMissionFromTheTitleToTheScreenAfterIt) {
+    const fs::path copy = fs::temp_directory_path() / ("brvflown-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(BRV_BINARY_DIR "/demo/game", copy, fs::copy_options::recursive);
+    const std::string script = Key(1000, "1c") + Key(3000, "1c") + Key(4500, "1c") + Key(6000, "1c") +
+                               "9000 key 38 press\n9010 key 2d press\n9030 key 2d release\n9040 key 38 release\n";
+    testfiles::WriteBytes(copy / "script.txt", script);
+    const fs::path out = copy / "screen.png";
+    const std::string command = "cd " + copy.string() + " && BRV_BACKEND=headless BRV_DRIVE_D=" BRV_BINARY_DIR
+                                "/demo/cd BRV_CD=D BRV_POWER_OFF=12 BRV_SCRIPT=" + (copy / "script.txt").string() +
+                                " BRV_SCREEN_OUT=" + out.string() + " " BRV_BINARY_DIR "/brv 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe) != nullptr) text += buf;
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    const std::string golden = kFolder + "/flown-brv.png";
+    if (testgolden::Updating()) {
+        fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
+    }
+    EXPECT_TRUE(testfiles::ReadBytes(out) == testfiles::ReadBytes(golden)) << "the image differs from " << golden;
+    fs::remove_all(copy);
+}
+
+}  // namespace

@@ -1,0 +1,399 @@
+// The end of a flight: a table of flights as they leave the career record
+// and the globals (game mode, mission type, end reason, second end code,
+// flags, tallies, aircraft) against the flags, the aircraft count and the
+// screen that follows; the grading ratio's bands; the real screens of each
+// case; and the result-reset sheet with its continue.
+#include "screens/flight/endflt.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bfields/flags.h"
+#include "bfields/globals.h"
+#include "screens/mplayer/mplayer.h"
+#include "screens/reports/c_report.h"
+#include "screens/reports/carevent.h"
+#include "screens/shell/title.h"
+#include "support/golden.h"
+#include "support/shell.h"
+
+namespace {
+
+using testsheets::LogSheet;
+using testshell::ShellTest;
+
+const std::string kFolder = BRV_SOURCE_DIR "/tests/screens/golden";
+constexpr char kSums[] = "endflt.txt";
+
+// A one-entry mission table whose entry carries the mission type.
+MissionEntry g_entries[1];
+const MissionEntry* g_mode0[kMode0Pointers];
+const MissionEntry* g_mode1[kMode1Pointers];
+const MissionEntry* g_mode2[kMode2Pointers];
+const MissionEntry* g_mode3[kMode3Pointers];
+const MissionTableSet kTyped = {g_entries, 1, {g_mode0, g_mode1, g_mode2, g_mode3},
+                                {kMode0Pointers, kMode1Pointers, kMode2Pointers, kMode3Pointers}};
+
+// Screens that only say which entry built them.
+Sheet* TitleEntry() { return new LogSheet("title"); }
+Sheet* ReportEntry() { return new LogSheet("report"); }
+Sheet* EventEntry() { return new LogSheet("event"); }
+Sheet* LobbyEntry() { return new LogSheet("lobby"); }
+
+class EndOfFlightTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        std::memcpy(savedRoots, g_NextRoots, sizeof savedRoots);
+        savedFlow = g_CampaignFlow;
+        g_CampaignFlow = nullptr;
+        savedReason = GetGlobal(kGlobalFlightEndReason);
+        savedCode = GetGlobal(kGlobalSecondEndCode);
+    }
+    void TearDown() override {
+        ClearTree();
+        InstallMissionTables(nullptr);
+        std::memcpy(g_NextRoots, savedRoots, sizeof savedRoots);
+        g_CampaignFlow = savedFlow;
+        SetGlobal(kGlobalFlightEndReason, savedReason);
+        SetGlobal(kGlobalSecondEndCode, savedCode);
+        ShellTest::TearDown();
+    }
+    static CareerRecord& c() { return g_Career.live; }
+
+    // The current mission of the given type; none for type 0.
+    static void Mission(uint16_t type) {
+        if (type == 0) {
+            c().SetCurrentMission(nullptr);
+            return;
+        }
+        g_entries[0] = MissionEntry{};
+        g_entries[0].description = type;
+        g_entries[0].starts.count = 1;
+        for (auto* table : {std::begin(g_mode0), std::begin(g_mode1), std::begin(g_mode2), std::begin(g_mode3)})
+            table[0] = &g_entries[0];
+        InstallMissionTables(&kTyped);
+        c().SetCurrentMission(&g_entries[0]);
+    }
+    static uint64_t Flags() {
+        uint64_t bits = 0;
+        for (int i = 0; i < kResultFlagBytes; ++i) bits |= uint64_t{c().Data()[career::kResultFlags + i]} << (8 * i);
+        return bits;
+    }
+    static void SetFlags(uint64_t bits) {
+        for (int i = 0; i < kResultFlagBytes; ++i) c().Data()[career::kResultFlags + i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+    static uint64_t Bits(const std::vector<int>& flags) {
+        uint64_t bits = 0;
+        for (int f : flags) bits |= uint64_t{1} << f;
+        return bits;
+    }
+
+    SheetFactory savedRoots[kNextRoots] = {};
+    void (*savedFlow)(CombatReportSheet*) = nullptr;
+    int32_t savedReason = 0, savedCode = 0;
+};
+
+// One flight as it ends: what the flight left, and what the end of the
+// flight makes of it.
+struct FlightCase {
+    const char* name;
+    int mode;
+    uint16_t type;           // 0: no current mission
+    int32_t reason, code;
+    std::vector<int> before;
+    int32_t count, sum;
+    int32_t available;
+    std::vector<int> after;  // every flag set afterwards
+    int32_t availableAfter;
+    const char* next;
+};
+
+TEST_F(EndOfFlightTest, GradesByModeTypeAndReason) {
+    const FlightCase cases[] = {
+        // Campaign rule 1: only 1 and 43 remain, whatever was set (also
+        // beyond the named flags), and nothing else is graded.
+        {"destroyed", 0, 1297, 6, 3, {0, 3, 7, 27, 52, 60}, 1, 500, 10, {1, 43}, 10, "report"},
+        {"destroyed on a graded type", 2, 1509, 6, 0, {}, 0, 0, 5, {1, 43}, 5, "report"},
+        // Rule 2 alone.
+        {"reason 2", 0, 0, 2, 0, {}, 0, 0, 10, {27}, 10, "report"},
+        {"reason 3", 1, 0, 3, 0, {}, 0, 0, 10, {29}, 10, "report"},
+        {"reason 4", 3, 0, 4, 0, {}, 0, 0, 10, {28}, 10, "report"},
+        {"reason 14", 0, 0, 14, 0, {}, 0, 0, 10, {37}, 10, "report"},
+        {"reason 15 loses two", 0, 0, 15, 0, {}, 0, 0, 10, {36}, 8, "report"},
+        {"reason 15 on one aircraft", 0, 0, 15, 0, {}, 0, 0, 1, {36}, 0, "report"},
+        {"reason 15 on none", 0, 0, 15, 0, {}, 0, 0, 0, {36}, 0, "report"},
+        {"no mission, no reason", 0, 0, 0, 14, {}, 0, 0, 10, {}, 10, "report"},
+        {"evaluation's flags stay", 0, 0, 7, 0, {3, 16, 55}, 0, 0, 10, {3, 16, 55}, 10, "report"},
+        // Rule 3: type 1297 only for reasons 0, 10 and 11.
+        {"1297 reason 15 loses once", 0, 1297, 15, 0, {}, 0, 0, 10, {36}, 8, "report"},
+        {"1297 reason 0 code 14", 0, 1297, 0, 14, {}, 0, 0, 10, {37}, 10, "report"},
+        {"1297 reason 0 other code", 0, 1297, 0, 3, {}, 0, 0, 10, {36}, 8, "report"},
+        {"1297 reason 10", 0, 1297, 10, 0, {}, 0, 0, 10, {36}, 8, "report"},
+        {"1297 reason 11 code 14", 1, 1297, 11, 14, {}, 0, 0, 10, {37}, 10, "report"},
+        {"1297 reason 2", 0, 1297, 2, 14, {}, 0, 0, 10, {27}, 10, "report"},
+        {"1297 on one aircraft", 0, 1297, 0, 0, {}, 0, 0, 1, {36}, 0, "report"},
+        // Rule 4.
+        {"12051 code 14", 0, 12051, 0, 14, {}, 0, 0, 10, {39}, 10, "report"},
+        {"12051 other code", 0, 12051, 11, 1, {}, 0, 0, 10, {38}, 8, "report"},
+        {"12051 reason 7", 0, 12051, 7, 1, {}, 0, 0, 10, {}, 10, "report"},
+        // Rule 5.
+        {"1513 clean", 0, 1513, 0, 0, {}, 0, 0, 10, {30}, 10, "report"},
+        {"1513 reason 2", 0, 1513, 2, 0, {}, 0, 0, 10, {27}, 10, "report"},
+        // Rule 6: the ratio rule unless a raid flag is set.
+        {"1512 clean", 0, 1512, 0, 0, {}, 4, 1000, 10, {31}, 10, "report"},
+        {"1512 ratio", 0, 1512, 1, 0, {}, 2, 100, 10, {24}, 10, "report"},
+        {"1512 raid engaged", 0, 1512, 1, 0, {51}, 2, 100, 10, {51}, 10, "report"},
+        {"1512 raid loss", 0, 1512, 0, 0, {52}, 2, 100, 10, {52}, 10, "report"},
+        {"1512 reason 4", 0, 1512, 4, 0, {}, 1, 200, 10, {28, 26}, 10, "report"},
+        // Rule 7.
+        {"1509 clean", 0, 1509, 0, 0, {}, 0, 0, 10, {30}, 10, "report"},
+        {"1509 reason 10", 0, 1509, 10, 0, {}, 0, 0, 10, {21}, 10, "report"},
+        {"1509 reason 11", 0, 1509, 11, 0, {}, 0, 0, 10, {22}, 10, "report"},
+        {"1509 reason 7", 0, 1509, 7, 0, {}, 0, 0, 10, {19}, 10, "report"},
+        {"1509 reason 4", 0, 1509, 4, 0, {}, 0, 0, 10, {19, 28}, 10, "report"},
+        // A mode byte no screen sets takes the campaign rules.
+        {"mode 9", 9, 1297, 15, 0, {}, 0, 0, 10, {36}, 8, "report"},
+        // Quick missions.
+        {"quick killed", 5, 604, 6, 0, {1}, 1, 200, 10, {1}, 10, "report"},
+        {"quick killed on 602", 5, 602, 0, 0, {1, 3}, 0, 0, 10, {1, 3}, 10, "report"},
+        {"quick 604 clean", 5, 604, 0, 0, {}, 1, 200, 10, {31}, 10, "event"},
+        {"quick 604 quotient 31", 5, 604, 1, 0, {}, 1, 31, 10, {23}, 10, "event"},
+        {"quick 604 quotient 32", 5, 604, 1, 0, {}, 1, 32, 10, {24}, 10, "event"},
+        {"quick 604 quotient 58", 5, 604, 2, 0, {}, 2, 117, 10, {24}, 10, "event"},
+        {"quick 604 quotient 59", 5, 604, 1, 0, {}, 1, 59, 10, {25}, 10, "event"},
+        {"quick 604 quotient 117", 5, 604, 1, 0, {}, 3, 353, 10, {25}, 10, "event"},
+        {"quick 604 quotient 118", 5, 604, 1, 0, {}, 1, 118, 10, {26}, 10, "event"},
+        {"quick 604 no scored event", 5, 604, 1, 0, {}, 0, 500, 10, {24}, 10, "event"},
+        {"quick 604 reason 15 keeps aircraft", 5, 604, 15, 0, {}, 1, 1, 10, {23}, 10, "event"},
+        {"quick 602 clean", 5, 602, 0, 0, {}, 0, 0, 10, {30}, 10, "event"},
+        {"quick 602 reason 10", 5, 602, 10, 0, {}, 0, 0, 10, {21}, 10, "event"},
+        {"quick 602 reason 11", 5, 602, 11, 0, {}, 0, 0, 10, {22}, 10, "event"},
+        {"quick 602 reason 6 unflagged", 5, 602, 6, 0, {}, 0, 0, 10, {19}, 10, "event"},
+        {"quick other type", 5, 606, 2, 0, {}, 0, 0, 10, {}, 10, "report"},
+        {"quick without a mission", 5, 0, 0, 0, {}, 0, 0, 10, {}, 10, "report"},
+        // The demonstration and the multiplayer game grade nothing.
+        {"demonstration", 4, 1297, 6, 0, {3}, 0, 0, 10, {3}, 10, "title"},
+        {"multiplayer", 6, 1297, 15, 0, {}, 0, 0, 10, {}, 10, "lobby"},
+        {"multiplayer destroyed", 6, 604, 6, 0, {0}, 1, 1, 10, {0}, 10, "lobby"},
+    };
+    g_NextRoots[0] = TitleEntry;
+    g_NextRoots[1] = ReportEntry;
+    g_NextRoots[2] = EventEntry;
+    g_NextRoots[3] = LobbyEntry;
+    for (const FlightCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        Career(k.mode <= 3 ? k.mode : 0);
+        g_GameMode = static_cast<uint8_t>(k.mode);
+        Mission(k.type);
+        SetGlobal(kGlobalFlightEndReason, k.reason);
+        SetGlobal(kGlobalSecondEndCode, k.code);
+        SetFlags(Bits(k.before));
+        c().SetI32(career::kMissionTallies, k.count);
+        c().SetI32(career::kMissionTallies + 4, k.sum);
+        c().FlightPlan().SetAvailable(k.available);
+        Sheet* next = EndOfFlight();
+        auto* log = dynamic_cast<LogSheet*>(next);
+        ASSERT_NE(log, nullptr);
+        EXPECT_EQ(log->name, k.next);
+        delete next;
+        EXPECT_EQ(Flags(), Bits(k.after)) << std::hex << Flags();
+        EXPECT_EQ(c().FlightPlan().Available(), k.availableAfter);
+        EXPECT_EQ(c().MissionTally(0), k.count);
+        EXPECT_EQ(c().MissionTally(1), k.sum);
+    }
+}
+
+// The ratio at the ends of 32 bits: no wrap, no trap, no sanitizer report.
+TEST_F(EndOfFlightTest, TheGradingRatioAtTheEdges) {
+    struct Case {
+        int32_t count, sum;
+        ResultFlag band;
+    };
+    const Case cases[] = {
+        {0, 0, ResultFlag::RatioBand2},          {0, INT32_MIN, ResultFlag::RatioBand2},
+        {1, INT32_MAX, ResultFlag::RatioBand4},  {-1, INT32_MIN, ResultFlag::RatioBand4},
+        {1, -1, ResultFlag::RatioBand1},         {1, INT32_MIN, ResultFlag::RatioBand1},
+        {-2, 100, ResultFlag::RatioBand1},       {-1, -31, ResultFlag::RatioBand1},
+        {-1, -32, ResultFlag::RatioBand2},       {4, 127, ResultFlag::RatioBand1},
+        {1, 8388608, ResultFlag::RatioBand4},       {2, 64, ResultFlag::RatioBand2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.count) + " " + std::to_string(k.sum));
+        EXPECT_EQ(GradingBand(k.count, k.sum), static_cast<int>(k.band));
+    }
+}
+
+// An empty entry grades as usual and builds nothing, so the run ends.
+TEST_F(EndOfFlightTest, AnEmptyEntryGradesAndEndsTheRun) {
+    Career(0);
+    Mission(1509);
+    SetGlobal(kGlobalFlightEndReason, 10);
+    ClearResultFlags(c());
+    g_NextRoots[static_cast<int>(NextRoot::CombatReport)] = nullptr;
+    Start(EndOfFlight);
+    EXPECT_EQ(TopSheet, nullptr);
+    EXPECT_TRUE(TestResultFlag(c(), ResultFlag::GradeEndTen));
+    EXPECT_FALSE(RunFrames(1));
+}
+
+// Each case's own screen becomes the root.
+TEST_F(EndOfFlightTest, EachCaseOpensItsScreen) {
+    struct Case {
+        const char* name;
+        int mode;
+        uint16_t type;
+        std::vector<int> flags;
+        bool (*is)(Sheet*);
+    };
+    const Case cases[] = {
+        {"demonstration", 4, 0, {}, [](Sheet* s) { return dynamic_cast<TitleSheet*>(s) != nullptr; }},
+        {"campaign", 0, 1509, {}, [](Sheet* s) { return dynamic_cast<CombatReportSheet*>(s) != nullptr; }},
+        {"quick killed", 5, 604, {1}, [](Sheet* s) { return dynamic_cast<CombatReportSheet*>(s) != nullptr; }},
+        {"quick graded", 5, 604, {}, [](Sheet* s) { return dynamic_cast<CareerEventSheet*>(s) != nullptr; }},
+        {"multiplayer", 6, 0, {}, [](Sheet* s) { return dynamic_cast<MultiplayerSheet*>(s) != nullptr; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ClearTree();
+        Career(k.mode <= 3 ? k.mode : 0);
+        g_GameMode = static_cast<uint8_t>(k.mode);
+        Mission(k.type);
+        SetGlobal(kGlobalFlightEndReason, 0);
+        ClearCareerFlags(c());
+        for (int f : k.flags) SetResultFlag(c(), f);
+        CopyRoster(c().Data() + career::kWorkingRoster, c().Data() + career::kRoster);
+        Start(EndOfFlight);
+        ASSERT_NE(TopSheet, nullptr);
+        EXPECT_TRUE(k.is(TopSheet));
+        RunFrames(3);
+    }
+}
+
+// --- The result-reset sheet ----------------------------------------------------------------
+
+class ResultResetTest : public EndOfFlightTest {
+protected:
+    // A career after some flying: the working roster apart from the
+    // squadron's, flags of both sets, a score.
+    static void Between(uint16_t score) {
+        Career(0, 1);
+        CopyRoster(c().Data() + career::kWorkingRoster, c().Data() + career::kRoster);
+        c().WorkingRoster(3).SetKillCount(44);
+        c().WorkingRoster(5).SetDays(-1);
+        for (int f : {1, 3, 43, 55}) SetResultFlag(c(), f);
+        for (int f : {2, 5, 29}) SetEventFlag(c(), f);
+        c().SetU16(career::kScore, score);
+    }
+    static bool RostersEqual() {
+        return std::memcmp(c().Data() + career::kWorkingRoster, c().Data() + career::kRoster,
+                           kRosterSlots * kPilotBytes) == 0;
+    }
+    static bool FlagsClear() {
+        for (int i = 0; i < kResultFlagBytes; ++i)
+            if (c().Data()[career::kResultFlags + i] != 0) return false;
+        for (int i = 0; i < kEventFlagBytes; ++i)
+            if (c().Data()[career::kEventFlags + i] != 0) return false;
+        return true;
+    }
+    static uint32_t PixelAt(int x, int y) { return platform::TheVideoCard().ScanOut().Rgb(x, y); }
+};
+
+TEST_F(ResultResetTest, TheSheetResetsTheFlightAndAddsTheBonus) {
+    struct Case {
+        uint16_t before, after;
+    };
+    for (const Case& k : {Case{0, 4000}, Case{1234, 5234}, Case{61535, 65535}, Case{61536, 61536},
+                          Case{65534, 65534}, Case{65535, 65535}}) {
+        SCOPED_TRACE(k.before);
+        ClearTree();
+        Between(k.before);
+        Start(NewResultResetSheet);
+        auto* s = dynamic_cast<ResultResetSheet*>(TopSheet);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(RostersEqual());
+        EXPECT_TRUE(FlagsClear());
+        EXPECT_EQ(c().Score(), k.after);
+        EXPECT_EQ(s->backgroundPicture, 0x6521);
+        // One hot spot, drawn, focusable and the first focus.
+        ASSERT_NE(s->drawnList, nullptr);
+        EXPECT_EQ(s->drawnList->firstLink, nullptr);
+        EXPECT_EQ(s->focusList, s->drawnList);
+        EXPECT_EQ(s->current, s->drawnList);
+        const UiElement* e = s->drawnList;
+        const std::array<int16_t, 4> place = {e->x, e->y, e->w, e->h};
+        EXPECT_EQ(place, (std::array<int16_t, 4>{18120, 1240, 2600, 2720}));
+        EXPECT_EQ(e->Press, ResultResetSheet::Continue);
+    }
+}
+
+// Built in place, the sheet leaves the working roster as it is.
+TEST_F(ResultResetTest, TheDefaultConstructorCopiesNoRoster) {
+    Between(100);
+    {
+        ResultResetSheet s;
+        EXPECT_FALSE(RostersEqual());
+        EXPECT_TRUE(FlagsClear());
+        EXPECT_EQ(c().Score(), 4100);
+        EXPECT_EQ(s.backgroundPicture, 0x6521);
+    }
+    Between(100);
+    delete NewResultResetSheet();
+    EXPECT_TRUE(RostersEqual());
+}
+
+// The spot shows its outline in colour 4 while it has the focus and
+// nothing of its own otherwise; its press leads to the combat report.
+TEST_F(ResultResetTest, TheHotSpotAndContinue) {
+    Between(0);
+    Start(NewResultResetSheet);
+    RunFrames(2);
+    auto* s = dynamic_cast<ResultResetSheet*>(TopSheet);
+    ASSERT_NE(s, nullptr);
+    // The outline's right-hand edge lies just outside the picture's plate.
+    const uint32_t band = PixelAt(540, 40);
+    const uint32_t outline = PixelAt(518, 40);
+    const uint8_t* dac = platform::TheVideoCard().Dac() + 3 * endflt::kResetOutlineColour;
+    EXPECT_NE(outline, band);
+    EXPECT_EQ(outline, PixelAt(485, 99));   // the bottom edge
+    EXPECT_EQ((outline >> 16) >> 2, dac[0]);
+    EXPECT_EQ(((outline >> 8) & 0xFF) >> 2, dac[1]);
+    EXPECT_EQ((outline & 0xFF) >> 2, dac[2]);
+    testgolden::CheckImage(platform::TheVideoCard().ScanOut(), "reset", kFolder, kSums);
+    // Drawn plain over the picture, the spot leaves the picture alone.
+    s->drawnList->flags = static_cast<uint16_t>(s->drawnList->flags & ~forms::kHighlightFlag);
+    s->DrawAll();
+    RunFrames(1);
+    EXPECT_EQ(PixelAt(518, 40), band);
+    // The press: the combat report follows, as after a clean flight.
+    g_NextRoots[static_cast<int>(NextRoot::CombatReport)] = ReportEntry;
+    ResultResetSheet::Continue(s, s->drawnList);
+    RunFrames(1);
+    auto* next = dynamic_cast<LogSheet*>(TopSheet);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->name, "report");
+}
+
+// Pressed from the keyboard, the real combat report follows.
+TEST_F(ResultResetTest, ThePressOpensTheCombatReport) {
+    Between(0);
+    Start(NewResultResetSheet);
+    RunFrames(2);
+    Key(testfront::kEnter);
+    RunFrames(3);
+    EXPECT_NE(dynamic_cast<CombatReportSheet*>(TopSheet), nullptr);
+}
+
+// The shell's skip-flight state switches the root to the sheet.
+TEST_F(ResultResetTest, TheShellsSkipFlightState) {
+    Career(0, 1);
+    EXPECT_TRUE(ShellStateReady(ShellState::SkipFlight));
+    EXPECT_EQ(g_ShellRows[static_cast<int>(ShellState::SkipFlight)].root, NewResultResetSheet);
+}
+
+}  // namespace

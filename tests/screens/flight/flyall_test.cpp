@@ -1,0 +1,318 @@
+// Every mission of the demo flown headless through the flight sheet, as a
+// player starts it: each quick mission and, for each campaign, a mission on
+// each battlefield its table flies (the campaigns' missions share the four
+// battlefields 7901-7904 and differ in their hour, sky, wind and squadron),
+// once left alone for a minute and once flown by the scripted pilot on the
+// flight keys; every mission of the campaigns' tables through its start and
+// take-off (each has its own take-off heading, squadron and hour); and each
+// campaign's first three missions in turn through the combat report and the
+// campaign flow. A failure names the mission and tells how its flight went
+// (the recorder's report, as flyrun --report prints it).
+//
+// The flight runs on a 320-pixel screen in frames of 20 timer ticks, as on
+// a slow machine: the drawing, most of a frame's cost, is done once every
+// six or seven world ticks and a quarter as large.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <typeinfo>
+#include <string>
+#include <vector>
+
+#include "bfields/career.h"
+#include "bfields/flags.h"
+#include "bfields/globals.h"
+#include "bfields/missions.h"
+#include "general/frametim.h"
+#include "movecode/flightmd.h"
+#include "screens/reports/outcome.h"
+#include "screens/shell/shell.h"
+#include "screens/shell/uigen.h"
+#include "support/flight.h"
+#include "support/flightrec.h"
+#include "support/pilot.h"
+
+namespace {
+
+using testflight::FlightRecord;
+using testflight::kTicksPerSecond;
+
+constexpr platform::Nanos kLongFrame = 200'000'000;
+constexpr int kQuickMissionsOffered = 16;   // the two halves of the mission list
+constexpr int32_t kMet = 100000;            // 1 km: an enemy or a target met
+constexpr int kAloneSeconds = 60;
+constexpr int kSettleSeconds = 10;
+constexpr int kPilotSeconds = 330;          // "within a few minutes"
+constexpr int kAfterMeeting = 20;           // seconds flown on once it has met
+constexpr int kTakeOffSeconds = 30;         // the run, the lift-off and the first climb
+constexpr int kAirStartSeconds = 5;
+constexpr int32_t kClimbedOut = 5000;       // 50 m above the ground
+constexpr uint16_t kAlt = 0x38;
+constexpr uint16_t kX = 0x2D;
+constexpr uint16_t kEnter = 0x1C;
+// End reasons the flight's own mission gives (its triggers) or the player's
+// own return (landed away or at home); 6 and 7 are the crashes.
+const std::set<int32_t> kProperEnds = {1, 2, 3, 4, 10, 11, 14, 15};
+
+struct Mission {
+    std::string name;
+    int mode;      // game mode; 5 the quick missions
+    int entry;     // quick mission
+    int step, choice;
+    uint16_t battlefield;
+};
+
+std::string Hex(uint16_t v) {
+    char s[8];
+    std::snprintf(s, sizeof s, "%X", v);
+    return s;
+}
+
+// Every quick mission the mission list offers.
+std::vector<Mission> QuickMissions() {
+    std::vector<Mission> all;
+    for (int e = 0; e < kQuickMissionsOffered; ++e)
+        all.push_back({"quick mission " + std::to_string(e), kQuickMissionMode, e, 0, 0, QuickMission(e).battlefield});
+    return all;
+}
+
+// Per campaign, the first step (and choice) of each battlefield its table
+// names.
+std::vector<Mission> CampaignMissions() {
+    std::vector<Mission> all;
+    for (int mode = 0; mode < kCampaignModes; ++mode) {
+        std::set<uint16_t> seen;
+        for (int step = 0; step < kEndStep[mode]; ++step) {
+            for (int choice = 0; choice < (mode == 0 ? kMode0Choices : 1); ++choice) {
+                const uint16_t field =
+                    CampaignMission(mode, static_cast<int16_t>(step), static_cast<int16_t>(choice)).battlefield;
+                if (field == 0 || !seen.insert(field).second) continue;
+                all.push_back({"campaign " + std::to_string(mode) + " step " + std::to_string(step) + " choice " +
+                                   std::to_string(choice),
+                               mode, 0, step, choice, field});
+            }
+        }
+    }
+    return all;
+}
+
+// Every mission of the campaigns' tables once: game mode 0's entries, which
+// the other campaigns' tables name too, by their first step and choice.
+std::vector<Mission> EveryCampaignEntry() {
+    std::vector<Mission> all;
+    std::set<const MissionEntry*> seen;
+    for (int step = 0; step < CampaignSteps(0); ++step) {
+        for (int choice = 0; choice < kMode0Choices; ++choice) {
+            const MissionEntry& e = MissionFor(0, step, choice);
+            if (e.battlefield == 0 || !seen.insert(&e).second) continue;
+            char heading[16];
+            std::snprintf(heading, sizeof heading, "%04X", e.windHeading);
+            all.push_back({"campaign 0 step " + std::to_string(step) + " choice " + std::to_string(choice) +
+                               " (heading " + heading + ")",
+                           0, 0, step, choice, e.battlefield});
+        }
+    }
+    return all;
+}
+
+class EveryMissionTest : public testflight::FlightTest {
+protected:
+    void SetUp() override {
+        FlightTest::SetUp();
+        g_Settings.flightScreenWidth = 320;
+        std::copy(std::begin(savedNextRoots), std::end(savedNextRoots), std::begin(g_NextRoots));
+    }
+    static void Prepare(const Mission& m) {
+        if (m.mode == kQuickMissionMode)
+            testflight::PrepareQuickFlight(m.entry);
+        else
+            testflight::PrepareCampaignFlight(m.mode, m.step, m.choice);
+    }
+    void Frame() {
+        platform::TheMachine().Advance(kLongFrame);
+        RunSheetFrame(screen);
+    }
+    // Frames while the flight lasts, at most `seconds` of its clock, or
+    // until `done` holds.
+    void FlyFor(int seconds, const std::function<bool()>& done = nullptr) {
+        const uint32_t until = g_FrameTimer.totalTicks + static_cast<uint32_t>(seconds * kTicksPerSecond);
+        while (Flight() != nullptr && g_FrameTimer.totalTicks < until && !(done && done())) Frame();
+    }
+    // Leaves the flight with Alt+X; in a fight the flight keeps the player
+    // (the sighting AI's rule), so it tries again while the flight goes on.
+    void Leave() {
+        for (int tries = 0; tries < 200 && Flight() != nullptr; ++tries) {
+            if (tries % 10 == 0) PressWith(kAlt, kX);
+            Frame();
+        }
+    }
+    static std::string Said(const Mission& m, const FlightRecord& r) {
+        std::string flags;
+        for (int f = 0; f < kResultFlagBound; ++f)
+            if (TestResultFlag(g_Career.live, f)) flags += " " + std::to_string(f);
+        return m.name + " (battlefield " + Hex(m.battlefield) + ")\n" + testflight::Describe(r) +
+               "result flags:" + (flags.empty() ? " none" : flags) + "\n";
+    }
+    // The scripted pilot's flight: until it has met an enemy or its target
+    // and flown on a little, or an end reason ended it, or the run's time.
+    FlightRecord FlyWithThePilot(testflight::FlightRecorder& recorder) {
+        testflight::ScriptedPilot pilot;
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        uint32_t metAt = 0;
+        FlyFor(kPilotSeconds, [&] {
+            const FlightRecord& r = recorder.record;
+            if (metAt == 0 && r.MetEnemy(kMet)) metAt = r.ticks;
+            return metAt != 0 && r.ticks > metAt + kAfterMeeting * kTicksPerSecond && r.endReason == 0;
+        });
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        return recorder.record;
+    }
+    // After the flight, Enter on every screen until the shell (the
+    // campaign goes on) or the mission outcome sheet (the career is over).
+    void LeftAlone(const std::vector<Mission>& missions);
+    void FlownByThePilot(const std::vector<Mission>& missions);
+    void TakesOff(const std::vector<Mission>& missions);
+    void OnToTheShell() {
+        for (int i = 0; i < 2000 && dynamic_cast<ShellSheet*>(TopSheet) == nullptr &&
+                        dynamic_cast<MissionOutcomeSheet*>(TopSheet) == nullptr;
+             ++i) {
+            if (i % 20 == 19) Press(kEnter);
+            RunFrames(1);
+        }
+    }
+};
+
+// No key for a minute: no end reason comes; an aircraft on its field waits
+// there and one in the air flies on.
+void EveryMissionTest::LeftAlone(const std::vector<Mission>& missions) {
+    for (const Mission& m : missions) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Prepare(m);
+        Start(NewFlightSheet);
+        ASSERT_NE(Flight(), nullptr);
+        Aircraft* p = g_FlightModel.player;
+        ASSERT_NE(p, nullptr) << m.name;
+        const bool onTheField = p->Movecode() == 4;
+        // It settles on its wheels in the first seconds, then stands.
+        FlyFor(kSettleSeconds);
+        const int32_t x = p->x, z = p->z;
+        FlyFor(kAloneSeconds - kSettleSeconds);
+        ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
+        const FlightRecord& r = recorder.record;
+        EXPECT_EQ(r.endReason, 0) << Said(m, r);
+        EXPECT_FALSE(r.playerDestroyed) << Said(m, r);
+        if (onTheField) {
+            EXPECT_EQ(r.offGround, 0u) << Said(m, r);
+            EXPECT_EQ(g_FlightModel.player->x, x) << Said(m, r);
+            EXPECT_EQ(g_FlightModel.player->z, z) << Said(m, r);
+        } else {
+            EXPECT_GT(r.highest, 10000) << Said(m, r);
+        }
+        ClearTree();
+    }
+}
+
+// The scripted pilot: the flight meets an enemy or its target within a
+// few minutes, and ends by one of the mission's own end reasons or flies
+// on; it never ends in a crash before it has met anyone.
+void EveryMissionTest::FlownByThePilot(const std::vector<Mission>& missions) {
+    for (const Mission& m : missions) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Prepare(m);
+        Start(NewFlightSheet);
+        ASSERT_NE(Flight(), nullptr);
+        const FlightRecord r = FlyWithThePilot(recorder);
+        EXPECT_TRUE(r.MetEnemy(kMet)) << Said(m, r);
+        if (r.endReason != 0) {
+            const bool shotDown = (r.endReason == 6 || r.endReason == 7) && r.MetEnemy(kMet);
+            EXPECT_TRUE(kProperEnds.count(r.endReason) != 0 || shotDown) << Said(m, r);
+        }
+        ClearTree();
+    }
+}
+
+// The start of every mission: an aircraft on its field stands at rest, its
+// flight model too, until the scripted pilot opens the throttle; then it
+// takes off on the mission's heading past everything on the field and
+// climbs out; one in the air flies on. No end reason comes.
+void EveryMissionTest::TakesOff(const std::vector<Mission>& missions) {
+    for (const Mission& m : missions) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Prepare(m);
+        Start(NewFlightSheet);
+        ASSERT_NE(Flight(), nullptr) << m.name;
+        Aircraft* p = g_FlightModel.player;
+        ASSERT_NE(p, nullptr) << m.name;
+        const bool onTheField = p->Movecode() == 4;
+        if (onTheField) {
+            EXPECT_EQ(p->speed, 0) << m.name;
+            EXPECT_EQ(p->indicatedAirspeed, 0) << m.name;
+        }
+        testflight::ScriptedPilot pilot;
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        FlyFor(onTheField ? kTakeOffSeconds : kAirStartSeconds, [&] {
+            const FlightRecord& r = recorder.record;
+            return r.endReason != 0 || (r.offGround != 0 && r.highest > kClimbedOut);
+        });
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        const FlightRecord& r = recorder.record;
+        EXPECT_EQ(r.endReason, 0) << Said(m, r);
+        EXPECT_FALSE(r.playerDestroyed) << Said(m, r);
+        if (onTheField) {
+            EXPECT_NE(r.offGround, 0u) << Said(m, r);
+            EXPECT_GT(r.highest, kClimbedOut) << Said(m, r);
+        }
+        ClearTree();
+    }
+}
+
+class EveryQuickMissionTest : public EveryMissionTest {};
+class EveryCampaignMissionTest : public EveryMissionTest {};
+class CampaignFlowTest : public EveryMissionTest {};
+
+TEST_F(EveryQuickMissionTest, LeftAloneForAMinute) { LeftAlone(QuickMissions()); }
+TEST_F(EveryQuickMissionTest, FlownByTheScriptedPilot) { FlownByThePilot(QuickMissions()); }
+TEST_F(EveryCampaignMissionTest, LeftAloneForAMinute) { LeftAlone(CampaignMissions()); }
+TEST_F(EveryCampaignMissionTest, FlownByTheScriptedPilot) { FlownByThePilot(CampaignMissions()); }
+TEST_F(EveryCampaignMissionTest, EveryEntryStartsAndTakesOff) { TakesOff(EveryCampaignEntry()); }
+
+// Each campaign's first three missions in turn, as a new career flies
+// them: the flight (the scripted pilot until it has met the enemy, then
+// Alt+X), the combat report, the campaign flow and the screens after it,
+// back to the shell; the career goes on and the campaign counter with it.
+TEST_F(CampaignFlowTest, EachCampaignGoesOnForThreeMissions) {
+    for (int mode = 0; mode < kCampaignModes; ++mode) {
+        SCOPED_TRACE(testing::Message() << "campaign " << mode);
+        g_GameMode = static_cast<uint8_t>(mode);
+        NewCareer();
+        for (int n = 0; n < 3; ++n) {
+            const int16_t counter = g_Career.live.CampaignCounter();
+            const Mission m{"campaign " + std::to_string(mode) + " mission " + std::to_string(n + 1), mode, 0, counter,
+                            g_Career.live.MissionVariant(), g_Career.live.CurrentMission()->battlefield};
+            SCOPED_TRACE(m.name);
+            testflight::FlightRecorder recorder;
+            PrepareMission();
+            Start(NewFlightSheet);
+            ASSERT_NE(Flight(), nullptr) << m.name;
+            const FlightRecord r = FlyWithThePilot(recorder);
+            EXPECT_TRUE(r.MetEnemy(kMet)) << Said(m, r);
+            if (Flight() != nullptr && r.endReason == 0) Leave();
+            ASSERT_EQ(Flight(), nullptr) << Said(m, r);
+            OnToTheShell();
+            ASSERT_NE(dynamic_cast<ShellSheet*>(TopSheet), nullptr)
+                << "not back in the shell (" << (TopSheet != nullptr ? typeid(*TopSheet).name() : "no sheet") << ") after "
+                << Said(m, r);
+            EXPECT_FALSE(TestResultFlag(g_Career.live, ResultFlag::CareerOver)) << Said(m, r);
+            EXPECT_EQ(g_Career.live.CampaignCounter(), counter + 1) << Said(m, r);
+            ClearTree();
+        }
+    }
+}
+
+}  // namespace

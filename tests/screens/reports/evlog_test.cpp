@@ -1,0 +1,220 @@
+// The event log frame and panel: the flight log merged, put in time order
+// and printed by kind (small logs through the print log), the frame's
+// continue and the panel's heading.
+#include "screens/reports/evlog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bfields/persons.h"
+#include "screens/reports/c_report.h"
+#include "support/shell.h"
+
+namespace {
+
+using testshell::ShellTest;
+
+constexpr TextRef kPilot = 0x0300;    // "T. Keene"
+constexpr TextRef kPilot2 = 0x0301;   // "W. Marsh"
+constexpr TextRef kType = 0x04E2;     // "Nieuport 17", an aircraft type's name
+
+// A time of day in hundredths of a second; ten seconds into the minute, so
+// that the log's ordering bits never take it back a minute.
+constexpr int32_t At(int h, int m, int s = 10) { return ((h * 60 + m) * 60 + s) * 100; }
+
+struct Fields {
+    uint8_t kind;
+    int32_t time;
+    uint8_t c1 = 0, c2 = 0, c3 = 0;
+    TextRef t1 = 0, t2 = 0, t3 = 0, t4 = 0, t5 = 0;
+};
+
+class EventLogTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        Career(0, 3);
+        panel = new Sheet;
+        AttachSheet(nullptr, panel, screen);
+    }
+    void TearDown() override {
+        g_BattleField.flightLog = nullptr;
+        ShellTest::TearDown();
+    }
+    // The log, newest first as the simulation adds them.
+    void Log(const std::vector<Fields>& newestFirst) {
+        entries.assign(newestFirst.size(), FlightLogEntry{});
+        for (size_t i = 0; i < newestFirst.size(); ++i) {
+            const Fields& f = newestFirst[i];
+            FlightLogEntry& e = entries[i];
+            e.next = i + 1 < entries.size() ? &entries[i + 1] : nullptr;
+            e.timeStamp = f.time;
+            e.level = f.kind;
+            e.gains = f.c1;
+            e.losses = f.c2;
+            e.aircraft = f.c3;
+            e.placeText = f.t1;
+            e.typeText = f.t2;
+            e.firstText = f.t3;
+            e.secondText = f.t4;
+            e.words[0] = f.t5;
+        }
+        g_BattleField.flightLog = entries.empty() ? nullptr : &entries[0];
+    }
+    std::vector<std::string> Draw() {
+        printed.texts.clear();
+        UiElement e(560, 5440, 16480, 13760);
+        DrawEventLog(panel, &e);
+        return printed.Strings();
+    }
+
+    Sheet* panel = nullptr;
+    std::vector<FlightLogEntry> entries;
+};
+
+TEST_F(EventLogTest, AnEmptyLogPrintsNothing) {
+    Log({});
+    EXPECT_TRUE(Draw().empty());
+    Log({{0, At(10, 0)}});   // an entry without a kind is not shown
+    EXPECT_TRUE(Draw().empty());
+}
+
+TEST_F(EventLogTest, LinesByKind) {
+    struct Case {
+        Fields entry;
+        std::vector<std::string> lines;
+    };
+    const int32_t t = At(9, 41);
+    const Case cases[] = {
+        {{1, t, 0, 0, 2}, {"2 enemy aircraft engaged."}},
+        {{2, t, 0, 0, 2, kPilot}, {"2 enemy aircraft engaged near T. Keene."}},
+        {{3, t, 0, 0, 3, 0, kType}, {"3 Nieuport 17 destroyed."}},
+        {{4, t, 0, 0, 1, kPilot, kType}, {"1 Nieuport 17 damaged near T. Keene."}},
+        {{5, t, 0, 0, 1, 0, kType}, {"1 Nieuport 17 attacked."}},
+        {{6, t, 0, 0, 2, 0, kType}, {"2 Nieuport 17 of ours lost."}},
+        {{7, t, 0, 0, 2, kPilot, kType}, {"2 Nieuport 17 escaped near T. Keene."}},
+        {{8, t, 2, 0, 3, 0, kType}, {"3 Nieuport 17 claimed, 2 confirmed."}},
+        {{8, t, 5, 1, 3, kPilot, kType, 0, kPilot2, kPilot},
+         {"3 Nieuport 17 claimed near T. Keene, 3 confirmed.", "1 of ours lost.", "Confirmed by W. Marsh.",
+          "Witnessed by T. Keene."}},
+        {{9, t}, {"The flight took off."}},
+        {{9, t, 0, 2, 0, 0, 0, kPilot}, {"Took off from T. Keene.", "2 aircraft turned back."}},
+        {{10, t}, {"Enemy aircraft were sighted."}},
+        {{11, t}, {"The formation broke up."}},
+        {{12, t}, {"The flight reached the lines."}},
+        {{13, t}, {"The flight turned for home."}},
+        {{14, t}, {"The flight reached its target."}},
+        {{15, t}, {"Anti-aircraft fire opened up."}},
+        {{16, t}, {"The flight landed at the aerodrome."}},
+        {{17, t}, {"The flight was recalled."}},
+        {{18, t, 3, 3}, {"Heavy losses among our troops.", "Heavy losses among the enemy's troops."}},
+        {{18, t, 2, 2}, {}},
+        {{19, t, 1}, {"The objective was achieved."}},
+        {{19, t, 0}, {"The objective was not achieved."}},
+        {{20, t, 1, 1}, {"One of our aircraft was lost.", "One enemy aircraft was destroyed."}},
+        {{20, t, 4, 2}, {"2 of our aircraft were lost.", "4 enemy aircraft were destroyed."}},
+        {{21, t, 4, 2}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(k.entry.kind) << " " << (k.lines.empty() ? "" : k.lines[0]));
+        Log({k.entry});
+        std::vector<std::string> expected = {"09:41"};
+        expected.insert(expected.end(), k.lines.begin(), k.lines.end());
+        EXPECT_EQ(Draw(), expected);
+    }
+}
+
+TEST_F(EventLogTest, RepeatedEventsMergeIntoOneBlock) {
+    Log({{3, At(10, 5), 0, 0, 1, 0, kType}, {3, At(10, 3), 0, 0, 2, 0, kType}, {3, At(10, 0, 10), 0, 0, 4, 0, kType}});
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "7 Nieuport 17 destroyed."}));
+    EXPECT_EQ(entries[0].aircraft, 7);
+    // Drawn again, the log looks the same.
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "7 Nieuport 17 destroyed."}));
+}
+
+TEST_F(EventLogTest, OtherTypesAndKindsStayApart) {
+    Log({{3, At(10, 5), 0, 0, 1, 0, kType}, {3, At(10, 4), 0, 0, 2, 0, kPilot}, {4, At(10, 3), 0, 0, 4, 0, kType}});
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:03", "4 Nieuport 17 damaged.", "10:04", "2 T. Keene destroyed.",
+                                                "10:05", "1 Nieuport 17 destroyed."}));
+}
+
+// An entry merged away takes nobody in: a later event it alone would have
+// swallowed is still shown.
+TEST_F(EventLogTest, AMergedEntryHidesNothing) {
+    const int32_t newest = 3623392;         // its low 16 bits 18912
+    const int32_t oldest = newest - 45536;  // low 16 bits 38912, as the hidden marker's
+    Log({{3, newest, 0, 0, 1, 0, kType}, {3, newest - 100, 0, 0, 1, 0, kType}, {3, oldest, 0, 0, 5, 0, kType}});
+    const std::vector<std::string> lines = Draw();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "5 Nieuport 17 destroyed.");
+    EXPECT_EQ(lines[3], "2 Nieuport 17 destroyed.");
+}
+
+TEST_F(EventLogTest, TheNewestSortieComesFirst) {
+    Log({{10, At(10, 40)}, {9, At(10, 30)}, {11, At(10, 10)}, {10, At(10, 0), 0, 0, 0, 0, kType}});
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight took off.", "10:00", "Enemy aircraft were sighted.",
+                                                "10:10", "The formation broke up.", "10:40",
+                                                "Enemy aircraft were sighted."}));
+    EXPECT_EQ(static_cast<uint32_t>(entries[1].timeStamp), static_cast<uint32_t>(entries[3].timeStamp) - 1);
+}
+
+TEST_F(EventLogTest, SortieNearbyChangesKinds12And13) {
+    Log({{13, At(10, 1), 0, 0, 0, 0, 0, kPilot}, {12, At(10, 0, 30), 0, 0, 0, 0, kType, kPilot}, {9, At(10, 0)}});
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight took off.", "10:00", "The flight formed up over the aerodrome.",
+                                                "10:01", "The flight formed up over the aerodrome."}));
+    Log({{13, At(10, 5), 0, 0, 0, 0, 0, kPilot}, {12, At(10, 0, 30)}, {9, At(10, 0)}});
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight took off.", "10:00", "The flight reached the lines.",
+                                                "10:05", "The flight turned for home."}));
+}
+
+TEST_F(EventLogTest, Kind16EndsTheLog) {
+    Log({{10, At(10, 25), 0, 0, 0, 0, kType}, {16, At(10, 20)}, {11, At(10, 10)}});
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:10", "The formation broke up.", "10:20",
+                                                "The flight landed at the aerodrome."}));
+}
+
+TEST_F(EventLogTest, TheLogStopsAboveTheBottom) {
+    // More entries than the panel holds, each a time and a line.
+    constexpr int kEntries = 80;
+    std::vector<Fields> many;
+    for (int i = 0; i < kEntries; ++i)
+        many.push_back({10, At(11, 0) - i * 6000, 0, 0, 0, 0, static_cast<TextRef>(i + 1)});
+    Log(many);
+    Draw();
+    int blocks = 0;
+    for (const PrintedText& p : printed.texts) {
+        EXPECT_LT(p.position.y, evlog::kLastLine);
+        blocks += p.text.size() == 5 && p.text[2] == ':';
+    }
+    EXPECT_GT(blocks, 3);
+    EXPECT_LT(blocks, kEntries);
+}
+
+TEST_F(EventLogTest, AClaimNeverCountsMoreThanItsAircraft) {
+    Log({{8, At(9, 0), 5, 0, 3, 0, kType}});
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"09:00", "3 Nieuport 17 claimed, 3 confirmed."}));
+    EXPECT_EQ(entries[0].gains, 3);
+}
+
+TEST_F(EventLogTest, TheFrameAndThePanel) {
+    uint8_t state = report::kOpenPanel;
+    Sheet* frame = NewEventLogFrame(report::kFramePlace, screen, &state);
+    EXPECT_EQ(frame->backgroundPicture, static_cast<int16_t>(g_Career.live.Word(career::Word::EventLogFramePicture)));
+    ASSERT_NE(frame->focusList, nullptr);
+    EXPECT_EQ(frame->focusList->x, 3160);
+    EXPECT_EQ(frame->focusList->y, 8920);
+    AttachSheet(panel, frame, screen);
+    EventLogFrame::Continue(frame, frame->focusList);
+    EXPECT_EQ(state, report::kContinue);
+
+    Sheet* p = NewEventLogPanel();
+    AttachSheet(panel, p, screen);
+    EXPECT_EQ(p->backgroundPicture, static_cast<int16_t>(g_Career.live.Word(career::Word::ReportPanelPicture)));
+    printed.texts.clear();
+    EventLogPanel::DrawHeading(p, p->drawnList);
+    EXPECT_EQ(printed.Strings(), std::vector<std::string>{"Events of the flight"});
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The demo's keys on the front end's screens: Escape does what the screen's
+// back or cancel button does, and each screen opens with the focus where a
+// person starts (its first entry, or the choice it shows).
+#include <gtest/gtest.h>
+
+#include "screens/options/flightop.h"
+#include "screens/options/opthub.h"
+#include "screens/setup/quickmis.h"
+#include "screens/shell/campsel.h"
+#include "screens/shell/carsetup.h"
+#include "screens/shell/hub.h"
+#include "screens/shell/textpage.h"
+#include "screens/shell/title.h"
+#include "support/shell.h"
+#include "ui/settings.h"
+
+namespace {
+
+constexpr uint8_t kEscape = 0x01;
+
+class BackKeyTest : public testshell::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        Drop(DefaultKeyTable);
+        DefaultKeyTable = new FileBlock(forms::kDefaultKeyTableFile);   // the demo's own bindings
+    }
+    void Escape() {
+        Key(kEscape);
+        RunFrames(3);
+    }
+};
+
+template <class T>
+bool TopIs() {
+    return dynamic_cast<T*>(TopSheet) != nullptr;
+}
+
+TEST_F(BackKeyTest, EscapeTakesARootScreenWhereItsBackButtonLeads) {
+    struct Case {
+        const char* screen;
+        int mode;
+        SheetFactory open;
+        bool (*arrived)();
+    };
+    const Case cases[] = {
+        {"quick scenarios", 0, NewScenarioList, TopIs<TitleSheet>},
+        {"campaign select", 0, NewCampaignSelectSheet, TopIs<TitleSheet>},
+        {"text page", 0, NewTextPageSheet, TopIs<TitleSheet>},
+        {"career set-up", 0, NewCareerSetupSheet, TopIs<CampaignSelectSheet>},
+    };
+    for (const Case& c : cases) {
+        Career(c.mode);
+        Start(c.open);
+        RunFrames(3);
+        Escape();
+        EXPECT_TRUE(c.arrived()) << c.screen;
+        ClearTree();
+    }
+    // The mission list, reached as a player does: Enter on the first scenario.
+    Start(NewScenarioList);
+    RunFrames(2);
+    Key(testfront::kEnter);
+    RunFrames(3);
+    ASSERT_TRUE(TopIs<MissionListSheet>());
+    Escape();
+    EXPECT_TRUE(TopIs<TitleSheet>());
+}
+
+// A frame's Escape closes it as its back or cancel button would; the
+// frame below takes the keys again.
+TEST_F(BackKeyTest, EscapeClosesTheOptionFramesAndThenTheHub) {
+    Start(NewTitleSheet);
+    RunFrames(2);
+    auto* title = dynamic_cast<TitleSheet*>(TopSheet);
+    ASSERT_NE(title, nullptr);
+    title->ChildSheet(NewOptionsHubFrame({0, 0}, title->window, &title->result));
+    RunFrames(2);
+    auto* hub = dynamic_cast<OptionsHubFrame*>(FocusSheet);
+    ASSERT_NE(hub, nullptr);
+    const uint16_t before = g_Settings.optionSetA;
+    CopySettingsToWorkingCopy();
+    hub->ChildSheet(NewFlightOptionsFrame({280, 2200}, hub->window));
+    RunFrames(2);
+    auto* frame = FocusSheet;
+    ASSERT_NE(dynamic_cast<FlightOptionsFrame*>(frame), nullptr);
+    g_SettingsWork.optionSetA ^= 1;   // a toggle the cancel throws away
+    Escape();
+    EXPECT_FALSE(Sheet::InTree(frame, TopSheet));
+    EXPECT_EQ(g_Settings.optionSetA, before);
+    EXPECT_EQ(FocusSheet, hub);
+    Escape();
+    EXPECT_FALSE(Sheet::InTree(hub, TopSheet));
+    EXPECT_EQ(TopSheet, title);
+    EXPECT_EQ(TopSheet->firstChild, nullptr);
+}
+
+TEST_F(BackKeyTest, ScreensOpenWithTheFocusWhereAPersonStarts) {
+    // The scenario list on its first scenario, not on the way back.
+    Start(NewScenarioList);
+    RunFrames(2);
+    ASSERT_NE(TopSheet->current, nullptr);
+    EXPECT_EQ(TopSheet->current->y, 6000);
+    ClearTree();
+
+    // The career set-up's side frame on the button of the page shown.
+    Career(0);
+    Start(NewCareerSetupSheet);
+    RunFrames(3);
+    auto* setup = dynamic_cast<CareerSetupSheet*>(TopSheet);
+    ASSERT_NE(setup, nullptr);
+    ASSERT_NE(setup->sideFrame, nullptr);
+    EXPECT_EQ(FocusSheet, setup->sideFrame);
+    EXPECT_EQ(setup->sideFrame->current->y, 7920);   // the opening text's button
+    ClearTree();
+
+    // The hub frame on the start of the mission.
+    FillRows();
+    ShellSheet* s = OpenShell();
+    ASSERT_NE(s, nullptr);
+    HubFrame* hub = Hub(s);
+    ASSERT_NE(hub, nullptr);
+    ASSERT_NE(hub->current, nullptr);
+    EXPECT_EQ(hub->current->y, 400);
+    EXPECT_EQ(hub->current->w, 3720);
+}
+
+}  // namespace

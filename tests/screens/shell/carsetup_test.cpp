@@ -1,0 +1,215 @@
+// The career set-up sheet on the demo data: the opening text first, the
+// companions by button, the pilot's name as the career stores it, start
+// with the name panel open, back, the fonts by game mode and the images.
+#include "screens/shell/carsetup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "general/keyboard.h"
+#include "graphics/charset.h"
+#include "screens/shell/campsel.h"
+#include "screens/shell/video.h"
+#include "support/golden.h"
+#include "support/shell.h"
+
+namespace {
+
+using testshell::ShellTest;
+
+class CareerSetupTest : public ShellTest {
+protected:
+    void TearDown() override {
+        g_CampaignSelectSheet = NewCampaignSelectSheet;
+        ShellTest::TearDown();
+    }
+    CareerSetupSheet* Open(int mode) {
+        Career(mode);
+        Start(NewCareerSetupSheet);
+        RunFrames(2);
+        return dynamic_cast<CareerSetupSheet*>(TopSheet);
+    }
+    // A side-frame button pressed: the state written, the frame closed.
+    void Press(CareerSetupSheet* s, uint8_t state, int frames = 40) {
+        auto* frame = dynamic_cast<CareerSetupFrame*>(s->sideFrame);
+        ASSERT_NE(frame, nullptr);
+        bool pressed = false;
+        for (UiElement* e = frame->focusList; e != nullptr; e = e->secondLink) {
+            if (e->Press == UiElement::DefaultHandler) continue;
+            uint8_t written = 0;
+            uint8_t* kept = frame->state;
+            frame->state = &written;
+            e->Press(frame, e);  // learn what it writes...
+            frame->state = kept;
+            if (written == state) {
+                *kept = state;
+                pressed = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(pressed);
+        RunFrames(frames);
+    }
+    static void TypeInto(PilotNamePanel* panel, const char* text) {
+        EditField::ClearText(panel, EditFieldArgument(panel->field));
+        for (const char* c = text; *c != 0; ++c) {
+            g_KeyboardHandler->Sink().eventCharacter = static_cast<uint8_t>(*c);
+            const CommandEntry& entry = panel->Commands()[*c == ' ' ? 32 : forms::kCommandCharacter];
+            entry.handler(panel, entry.argument);
+        }
+    }
+};
+
+TEST_F(CareerSetupTest, StoredNamesKeepTheirThirteenthCharacterRule) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"ABCDEFGHIJKL", "ABCDEFGHIJKL"},            // 12 letters: unchanged
+        {"ABCDEFGHIJKLM", "ABCDEFGHIJKL "},          // 13 without a space
+        {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKL NOP"},    // 16 letters
+        {"JOHN SMITHERSONS", "JOHN SMITHERSONS"},    // a space among the first 13
+        {"ABCDEFGHIJKL OP", "ABCDEFGHIJKL OP"},      // the 13th is the space
+        {"", ""},
+    };
+    CareerRecord career;
+    for (const Case& c : cases) {
+        std::memset(career.PlayerName(), 'x', kPlayerNameBytes);
+        StorePilotName(career, c.typed);
+        EXPECT_STREQ(career.PlayerName(), c.stored) << c.typed;
+    }
+}
+
+TEST_F(CareerSetupTest, OpensOnTheOpeningTextAndSwapsCompanions) {
+    CareerSetupSheet* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(dynamic_cast<CareerSetupFrame*>(s->sideFrame), nullptr);
+    EXPECT_NE(dynamic_cast<CareerTextPanel*>(s->companion), nullptr);
+    RunFrames(20);
+    EXPECT_TRUE(Printed(g_Career.live.Word(career::Word::OpeningSetupText)));
+    Press(s, carsetup::kFurtherText);
+    EXPECT_NE(dynamic_cast<CareerExtraTextPanel*>(s->companion), nullptr);
+    EXPECT_NE(s->sideFrame, nullptr);
+    Press(s, carsetup::kPilotName);
+    EXPECT_NE(dynamic_cast<PilotNamePanel*>(s->companion), nullptr);
+    Press(s, carsetup::kOpeningText);
+    EXPECT_NE(dynamic_cast<CareerTextPanel*>(s->companion), nullptr);
+}
+
+// The name panel takes the keys as soon as it stands: the first Backspace,
+// pressed with the demo's own keys and no move of the focus, takes a
+// letter, and typed letters follow it.
+TEST_F(CareerSetupTest, TheNamePanelTakesTheKeysAsSoonAsItOpens) {
+    Drop(DefaultKeyTable);
+    DefaultKeyTable = new FileBlock(forms::kDefaultKeyTableFile);
+    Drop(KeyCharTable);
+    KeyCharTable = new FileBlock(forms::kKeyCharTableFile);
+    CareerSetupSheet* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    std::strcpy(g_Career.live.PlayerName(), "R. Brown");
+    Press(s, carsetup::kPilotName);
+    auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(FocusSheet, panel);
+    constexpr uint8_t kBackspace = 0x0E;
+    for (uint8_t scan : {kBackspace, kBackspace, kBackspace, kBackspace, kBackspace, uint8_t{0x30}, uint8_t{0x1E},
+                         uint8_t{0x26}, uint8_t{0x26}}) {   // five letters off, then b, a, l, l
+        Key(scan);
+        RunFrames(1);
+    }
+    EXPECT_EQ(std::string(panel->name), "R. ball\x7f");   // the cursor mark after the last letter
+    Press(s, carsetup::kOpeningText);
+    EXPECT_STREQ(g_Career.live.PlayerName(), "R. ball");
+}
+
+// The name button twice: the first panel stores the name as it goes, the
+// second starts from it.
+TEST_F(CareerSetupTest, TheNameButtonTwiceLeavesOnePanelWithTheStoredName) {
+    CareerSetupSheet* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    Press(s, carsetup::kPilotName);
+    auto* first = dynamic_cast<PilotNamePanel*>(s->companion);
+    ASSERT_NE(first, nullptr);
+    EXPECT_GE(first->field->cursor, 0);
+    TypeInto(first, "MANFREDRICHTHOF");
+    Press(s, carsetup::kPilotName);
+    auto* second = dynamic_cast<PilotNamePanel*>(s->companion);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(g_Career.live.PlayerName(), "MANFREDRICHT OF");
+    EXPECT_EQ(std::string(second->name).substr(0, 15), "MANFREDRICHT OF");
+    int panels = 0;
+    for (Sheet* c : Ring(s->firstChild)) panels += dynamic_cast<PilotNamePanel*>(c) != nullptr;
+    EXPECT_EQ(panels, 1);
+}
+
+// Start with the name panel open: the name is stored before the mission
+// starts, and registered as the pilot's text.
+TEST_F(CareerSetupTest, StartStoresTheTypedNameFirst) {
+    CareerSetupSheet* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    Press(s, carsetup::kPilotName);
+    auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
+    ASSERT_NE(panel, nullptr);
+    TypeInto(panel, "ROY BROWN");
+    Press(s, carsetup::kStart, 3);
+    EXPECT_EQ(dynamic_cast<CareerSetupSheet*>(TopSheet), nullptr);
+    EXPECT_STREQ(g_Career.live.PlayerName(), "ROY BROWN");
+    const TextRef name = g_Career.live.PilotNameText();
+    ASSERT_NE(name, 0);
+    EXPECT_STREQ(g_TextManager->GetString(name), "ROY BROWN");
+    EXPECT_EQ(g_Career.live.Roster(g_Career.live.PlayerSlot()).Name(), name);
+    // The mission was prepared: the snapshot holds the named career.
+    EXPECT_STREQ(g_Career.snapshot.PlayerName(), "ROY BROWN");
+}
+
+// Back leads to the campaign select; without one the button has no press.
+TEST_F(CareerSetupTest, BackGoesToTheCampaignSelect) {
+    CareerSetupSheet* s = Open(1);
+    ASSERT_NE(s, nullptr);
+    Press(s, carsetup::kBack, 2);
+    EXPECT_NE(dynamic_cast<CampaignSelectSheet*>(TopSheet), nullptr);
+    ClearTree();
+    g_CampaignSelectSheet = nullptr;
+    s = Open(1);
+    ASSERT_NE(s, nullptr);
+    auto* frame = dynamic_cast<CareerSetupFrame*>(s->sideFrame);
+    ASSERT_NE(frame, nullptr);
+    int pressable = 0;
+    for (UiElement* e = frame->focusList; e != nullptr; e = e->secondLink)
+        pressable += e->Press != UiElement::DefaultHandler;
+    EXPECT_EQ(pressable, 4);
+}
+
+TEST_F(CareerSetupTest, FontsByGameMode) {
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        ClearTree();
+        CareerSetupSheet* s = Open(mode);
+        ASSERT_NE(s, nullptr);
+        RunFrames(20);
+        Sheet* panel = s->companion;
+        ASSERT_NE(panel, nullptr);
+        UiElement* text = panel->drawnList;
+        ASSERT_NE(text, nullptr);
+        text->Draw(panel, text);
+        const bool report = mode == 0 || mode == 3;
+        ASSERT_NE(charset::Font().block, nullptr);
+        EXPECT_EQ(charset::Font().block->entry->fileNumber, report ? carsetup::kReportFont : carsetup::kTextFont);
+    }
+}
+
+TEST_F(CareerSetupTest, ThePanelsLookAsTheyDid) {
+    CareerSetupSheet* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    RunFrames(30);
+    testgolden::CheckImage(platform::TheVideoCard().ScanOut(), "setup-opening", testgolden::kFolder, "selectors.txt");
+    Press(s, carsetup::kFurtherText);
+    testgolden::CheckImage(platform::TheVideoCard().ScanOut(), "setup-further", testgolden::kFolder, "selectors.txt");
+    Press(s, carsetup::kPilotName);
+    testgolden::CheckImage(platform::TheVideoCard().ScanOut(), "setup-name", testgolden::kFolder, "selectors.txt");
+}
+
+}  // namespace
