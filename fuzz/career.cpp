@@ -19,24 +19,21 @@
 #include "3d/grndalt.h"
 #include "3d/imagemap.h"
 #include "3d/lstream.h"
-#include "3d/meshgen.h"
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
-#include "3d/wtsteps.h"
 #include "bfields/career.h"
-#include "bfields/equates.h"
 #include "bfields/evaluate.h"
 #include "bfields/flags.h"
 #include "bfields/globals.h"
 #include "bfields/persons.h"
 #include "bfields/savegame.h"
+#include "brv/gamemods.h"
 #include "files/fileman.h"
 #include "fuzz/harness.h"
 #include "general/frametim.h"
 #include "general/main.h"
 #include "general/maths.h"
-#include "general/modules.h"
 #include "graphics/wrapper.h"
 #include "movecode/aicombat.h"
 #include "movecode/flightmd.h"
@@ -50,19 +47,6 @@
 #include "ui/settings.h"
 
 namespace {
-
-// The game's own modules, as the game starts them.
-const Module kGameModules[] = {
-    {"equates", InitEquatesModule, nullptr},
-    {"shapes", InitShapesModule, DoneShapesModule},
-    {"imagemap", InitImageMapModule, DoneImageMapModule},
-    {"meshgen", InitMeshGenModule, DoneMeshGenModule},
-    {"savegame", SettingsModuleInit, nullptr},
-    {"lstream", InitLStreamModule, DoneLStreamModule},
-    {"wtsteps", InitWorldStepsModule, DoneWorldStepsModule},
-    {"fltmap", InitFlightMapModule, nullptr},
-    {"aicombat", InitAirCombatModule, nullptr},
-};
 
 constexpr platform::Nanos kFrameTime = 30'000'000;  // three timer ticks
 // What the sheets of a stopped input keep is never given back: a machine
@@ -98,7 +82,7 @@ void StartGame() {
     // again: the first one goes, or the two would call each other.
     DoneFileManModule();
     // Their teardowns run at exit, before the machine goes.
-    StartModules(kGameModules);
+    StartModules(GameModules());
     delete g_ScreenRecord;
     g_ScreenRecord = nullptr;
     GetSet::StartUp(g_GetSet);

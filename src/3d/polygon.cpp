@@ -6,7 +6,7 @@
 
 #include "3d/3dcom.h"
 #include "3d/fixmath.h"
-#include "H/purge.h"
+#include "3d/lstream.h"
 #include "H/wrap.h"
 #include "general/doserror.h"
 #include "graphics/spanfill.h"

@@ -1,6 +1,6 @@
-// The game's equate tables. TextManager::InstallEquateTables points the text
-// manager's blocks 0xD0-0xD2 at them; the module's initialiser writes the
-// record offsets of block 0xD2.
+// The game's equate tables. The game's start-up hands them to the text
+// manager, which points its blocks 0xD0-0xD2 at them; the module's
+// initialiser writes the record offsets of block 0xD2.
 //
 // The address equates name the five mission targets of the live career
 // record's start set (offsets 2619-2627, which the hit effects count), the
@@ -62,8 +62,4 @@ void InitEquatesModule() {
     g_Addresses.entries[kMissionRecordEquate].address = live + kMissionRecordStart;
 }
 
-void TextManager::InstallEquateTables() {
-    blocks[kConstantEquates] = reinterpret_cast<uint8_t*>(&g_Constants);
-    blocks[kAddressEquates] = reinterpret_cast<uint8_t*>(&g_Addresses);
-    blocks[kOffsetEquates] = reinterpret_cast<uint8_t*>(&g_Offsets);
-}
+EquateTables GameEquateTables() { return {&g_Constants, &g_Addresses, &g_Offsets}; }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "H/purge.h"
+#include "files/wcaches.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
 #include "general/malloc.h"
@@ -592,10 +592,11 @@ bool FileManager::FreeMemory(std::size_t size) {
             return true;
         }
     }
-    if ((releasedList == nullptr || cacheUpdate != 0) && g_LandscapeStreamer.PurgeBlocks(true)) return true;
+    WorldCaches& world = TheWorldCaches();
+    if ((releasedList == nullptr || cacheUpdate != 0) && world.PurgeLandscape(true)) return true;
     if (releasedList == nullptr) {
-        g_ShapeManager.FreeAll();
-        if (releasedList == nullptr) g_ImageMapCache.FreeAll();
+        world.FreeShapes();
+        if (releasedList == nullptr) world.FreeImageMaps();
     }
     if (cacheUpdate == 0 && releasedList != nullptr) {
         while (releasedList != nullptr) FreeEntry(releasedList);

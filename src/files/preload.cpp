@@ -3,9 +3,9 @@
 // the end of the list.
 #include "files/preload.h"
 
-#include "H/purge.h"
 #include "files/fileblk.h"
 #include "files/fileman.h"
+#include "files/wcaches.h"
 #include "general/maths.h"
 #include "hardware/miles.h"
 
@@ -35,7 +35,7 @@ void Preload(uint32_t number) {
     uint8_t directory = static_cast<uint8_t>(file >> 8);
     // Shapes sit in the cache fixed up, as the shape manager takes them.
     if (directory == kShapeDirectory) {
-        FileBlock block(file, &ShapeManager::FixupShape);
+        FileBlock block(file, TheWorldCaches().ShapeParser());
         return;
     }
     if (directory == kTuneDirectory && file != kTuneWithoutOffset)

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "H/purge.h"
+#include "files/wcaches.h"
 #include "graphics/charset.h"
 #include "graphics/picture.h"
 #include "graphics/spanfill.h"
@@ -95,7 +95,7 @@ void Window::SetTexture(const uint8_t* image) {
 }
 
 void Window::SetTextureImageMap(int32_t number) {
-    const uint8_t* image = g_ImageMapCache.GetImageMap(number, 0);
+    const uint8_t* image = TheWorldCaches().ImageMap(number, 0);
     if (image != nullptr) SetTexture(image);
 }
 

@@ -13,7 +13,7 @@
 
 #include "H/bytes.h"
 #include "H/codelib.h"
-#include "H/polyren.h"
+#include "files/wcaches.h"
 #include "general/doserror.h"
 #include "hardware/hardpub.h"
 #include "platform/machine.h"
@@ -333,7 +333,7 @@ void ScreenRecord::ChangeResolution(int32_t width) {
     VideoMode request{width, width * 3 / 4, 8};
     uintptr_t oldBase = reinterpret_cast<uintptr_t>(DrawBase);
     int32_t oldPitch = Pitch, oldX = scaleX, oldY = scaleY;
-    g_PolygonRenderer.FreeBuffer();
+    TheWorldCaches().FreeRasterBuffer();
     CloseMode();
     if (!Initialise(request)) FatalMessage(kWhere, fatal_text::kInitialiseScreenRecord);
     uintptr_t newBase = reinterpret_cast<uintptr_t>(DrawBase);

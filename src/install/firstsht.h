@@ -18,6 +18,6 @@ bool RunsFromDisc();
 
 // The install program's own modules, in link order.
 std::span<const Module> InstallModules();
-void InitInstallHooks();     // the world's stand-ins
+void InitInstallHooks();     // its world tick
 void InitInstallGlobals();   // the game records the engine base names
 void DoneInstallGlobals();   // and the sound configuration's model

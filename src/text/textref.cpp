@@ -182,6 +182,18 @@ TextManager::TextManager() {
 
 TextManager::~TextManager() { onDemand.reset(); }
 
+namespace {
+EquateTables g_EquateTables;
+}  // namespace
+
+void SetEquateTables(const EquateTables& tables) { g_EquateTables = tables; }
+
+void TextManager::InstallEquateTables() {
+    blocks[kConstantEquates] = static_cast<uint8_t*>(g_EquateTables.constants);
+    blocks[kAddressEquates] = static_cast<uint8_t*>(g_EquateTables.addresses);
+    blocks[kOffsetEquates] = static_cast<uint8_t*>(g_EquateTables.offsets);
+}
+
 void InitTextModule() {
     g_TextManager = nullptr;
     g_Instance.reset();

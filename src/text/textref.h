@@ -255,8 +255,7 @@ public:
     void FreePermPage(uint16_t* ownerPage);
 
     // --- Equates, sequences and the convlist interpreter ---------------------------
-    // Points blocks 0xD0-0xD2 at the program's equate tables (the install
-    // program has none).
+    // Points blocks 0xD0-0xD2 at the program's equate tables.
     void InstallEquateTables();
     TextRef BuildText(TextRef ref);
     TextRef RunSequence(const TextRef*& cursor);
@@ -330,6 +329,16 @@ public:
     virtual void Misfit(Window& window, const char* text, const VirtualRect& box, const char* why) = 0;
 };
 extern PrintWatch* g_PrintWatch;
+
+// The program's equate tables (blocks 0xD0-0xD2), which every text manager
+// made after they are set points its blocks at. The game sets its own at
+// start-up; the install program has none.
+struct EquateTables {
+    void* constants = nullptr;
+    void* addresses = nullptr;
+    void* offsets = nullptr;
+};
+void SetEquateTables(const EquateTables& tables);
 
 void InitTextModule();
 void DoneTextModule();

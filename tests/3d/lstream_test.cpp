@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "3d/lstream.h"
 #include "H/polyren.h"
-#include "H/purge.h"
 #include "graphics/spanfill.h"
 #include "support/files.h"
 

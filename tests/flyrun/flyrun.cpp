@@ -23,14 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "3d/imagemap.h"
-#include "3d/lstream.h"
-#include "3d/meshgen.h"
-#include "3d/shapes.h"
-#include "3d/wtsteps.h"
-#include "bfields/equates.h"
+#include "brv/gamemods.h"
 #include "general/main.h"
-#include "general/modules.h"
 #include "platform/startup.h"
 #include "screens/flight/flight.h"
 #include "screens/maps/fltmap.h"
@@ -41,18 +35,6 @@
 #include "ui/settings.h"
 
 namespace {
-// The game's own modules, as the game starts them.
-const Module kGameModules[] = {
-    {"equates", InitEquatesModule, nullptr},
-    {"shapes", InitShapesModule, DoneShapesModule},
-    {"imagemap", InitImageMapModule, DoneImageMapModule},
-    {"meshgen", InitMeshGenModule, DoneMeshGenModule},
-    {"savegame", SettingsModuleInit, nullptr},
-    {"lstream", InitLStreamModule, DoneLStreamModule},
-    {"wtsteps", InitWorldStepsModule, DoneWorldStepsModule},
-    {"fltmap", InitFlightMapModule, nullptr},
-};
-
 struct Choice {
     int entry = 0;              // quick mission
     int scenario = -1;          // its scenario; -1 the first of its half
@@ -118,7 +100,8 @@ int main(int argc, char** argv) {
     }
     if (g_choice.report) std::atexit(PrintReport);
     if (!platform::PowerOn()) return 1;
-    StartModules(kGameModules);
+    RegisterGameHooks();
+    StartModules(GameModules());
     PendingRootFactory = FirstFlight;
     const int status = RunMain(static_cast<int>(args.size()), args.data());
     std::exit(status);

@@ -15,16 +15,9 @@
 #include <filesystem>
 #include <string>
 
-#include "3d/imagemap.h"
-#include "3d/lstream.h"
-#include "3d/meshgen.h"
-#include "3d/shapes.h"
-#include "3d/wtsteps.h"
-#include "bfields/equates.h"
+#include "brv/gamemods.h"
 #include "general/getset.h"
 #include "general/main.h"
-#include "general/modules.h"
-#include "movecode/aicombat.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
@@ -38,19 +31,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The game's own modules, as the game starts them.
-const Module kGameModules[] = {
-    {"equates", InitEquatesModule, nullptr},
-    {"shapes", InitShapesModule, DoneShapesModule},
-    {"imagemap", InitImageMapModule, DoneImageMapModule},
-    {"meshgen", InitMeshGenModule, DoneMeshGenModule},
-    {"savegame", SettingsModuleInit, nullptr},
-    {"lstream", InitLStreamModule, DoneLStreamModule},
-    {"wtsteps", InitWorldStepsModule, DoneWorldStepsModule},
-    {"fltmap", InitFlightMapModule, nullptr},
-    {"aicombat", InitAirCombatModule, nullptr},
-};
 
 constexpr uint32_t kMemoryMB = 64;
 
@@ -69,7 +49,8 @@ int main(int argc, char** argv) {
     s.memoryMB = kMemoryMB;
     platform::SetHeapLimit(static_cast<std::size_t>(kMemoryMB) << 20);
     platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
-    StartModules(kGameModules);
+    RegisterGameHooks();
+    StartModules(GameModules());
 
     char name[] = "brv";
     char* args[] = {name, nullptr};

@@ -7,9 +7,8 @@
 #include <gtest/gtest.h>
 
 
-#include "H/polyren.h"
-#include "H/purge.h"
 #include "H/settings.h"
+#include "files/wcaches.h"
 #include "general/frametim.h"
 #include "install/instfix.h"
 #include "platform/heap.h"
@@ -89,13 +88,12 @@ TEST(InstallModules, TwoInitialisersBuildTheWorldsStandIns) {
     ASSERT_NE(installed, nullptr);
     EXPECT_EQ(typeid(*installed), typeid(WorldTickSteps));
 
-    // The hooks the file manager's memory path calls: nothing is freed.
-    EXPECT_FALSE(g_LandscapeStreamer.PurgeBlocks(true));
-    g_ShapeManager.FreeAll();
-    g_ImageMapCache.FreeAll();
-    EXPECT_EQ(g_ImageMapCache.GetImageMap(1, 0), nullptr);
-    g_PolygonRenderer.FreeBuffer();
-    EXPECT_EQ(g_PolygonRenderer.buffer, nullptr);
+    // The world caches the file manager's memory path calls are the
+    // engine's empty ones: nothing is freed, no image map is held.
+    WorldCaches& caches = TheWorldCaches();
+    EXPECT_EQ(typeid(caches), typeid(WorldCaches));
+    EXPECT_FALSE(caches.PurgeLandscape(true));
+    EXPECT_EQ(caches.ImageMap(1, 0), nullptr);
 }
 
 }  // namespace
