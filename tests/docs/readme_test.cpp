@@ -6,11 +6,10 @@
 // the demo data, tests/simrun with its scripts. Nothing is written into the
 // source or the build tree.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <sys/wait.h>
-
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +17,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -67,64 +65,86 @@ std::string ProgramOf(const std::string& command) {
     return found;
 }
 
-// A folder laid out as a clone after the build, for one command.
-void LayOut(const fs::path& root) {
-    const fs::path binary(BRV_BINARY_DIR), source(BRV_SOURCE_DIR);
-    fs::create_directories(root / "build" / "tests");
-    fs::copy(binary / "demo", root / "build" / "demo", fs::copy_options::recursive);
-    // What a large installation leaves (the install program's own test
-    // checks that it is the built game folder), for the commands that start
-    // the game from an installed tree.
-    fs::create_directories(root / "build" / "demo" / "hd" / "MERVO");
-    fs::copy(binary / "demo" / "game", root / "build" / "demo" / "hd" / "MERVO" / "BRV", fs::copy_options::recursive);
-    fs::create_symlink(binary / "brv", root / "build" / "brv");
-    fs::create_symlink(binary / "install", root / "build" / "install");
-    fs::create_symlink(binary / "tests" / "simrun", root / "build" / "tests" / "simrun");
-    fs::create_symlink(binary / "tests" / "flyrun", root / "build" / "tests" / "flyrun");
-    fs::create_directory_symlink(root / "build", root / "build-check");
-    fs::create_directories(root / "tests");
-    fs::copy(source / "tests" / "simrun", root / "tests" / "simrun", fs::copy_options::recursive);
-}
-
 struct Example {
     std::string command;
+    fs::path root, script, output;
+    pid_t pid = 0;
     int status = -1;
-    std::string output;
 };
 
-// Runs a command from its own folder's root with none of the caller's
-// machine settings, headless, and keeps its exit status and output.
-void RunExample(Example& e, const fs::path& root) {
-    LayOut(root);
-    const fs::path script = root / "example.sh", out = root / "example.out";
-    std::ofstream(script) << "cd '" << root.string() << "' || exit 99\n"
-                          << "for v in $(compgen -e | grep '^BRV_'); do unset \"$v\"; done\n"
-                          << "export BRV_BACKEND=headless BRV_POWER_OFF=" << kPowerOff << "\n"
-                          << e.command << "\n";
-    const std::string run = "bash '" + script.string() + "' >'" + out.string() + "' 2>&1";
-    const int status = std::system(run.c_str());
-    e.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    e.output = ReadText(out);
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Writes the script that lays out the example's folder as a clone after
+// the build and runs the command from its root, headless, with none of the
+// caller's machine settings; its output is kept beside it. The copying is
+// the shell's: the program's own heap, under the sanitizers, makes a
+// directory walk in this process slow.
+void WriteScript(const Example& e) {
+    const fs::path binary(BRV_BINARY_DIR), source(BRV_SOURCE_DIR), build = e.root / "build";
+    std::ofstream s(e.script);
+    s << "exec >" << Quoted(e.output) << " 2>&1\n"
+      << "mkdir -p " << Quoted(build / "tests") << " " << Quoted(build / "demo" / "hd" / "MERVO") << " "
+      << Quoted(e.root / "tests") << " || exit 98\n"
+      << "cp -r " << Quoted(binary / "demo" / "cd") << " " << Quoted(binary / "demo" / "game") << " "
+      << Quoted(build / "demo") << " || exit 98\n"
+      // What a large installation leaves (the install program's own test
+      // checks that it is the built game folder), for the examples that
+      // start the game from an installed tree.
+      << "cp -r " << Quoted(binary / "demo" / "game") << " " << Quoted(build / "demo" / "hd" / "MERVO" / "BRV")
+      << " || exit 98\n"
+      << "cp -r " << Quoted(source / "tests" / "simrun") << " " << Quoted(e.root / "tests") << " || exit 98\n";
+    for (const char* program : {"brv", "install", "tests/simrun", "tests/flyrun"})
+        s << "ln -s " << Quoted(binary / program) << " " << Quoted(build / program) << " || exit 98\n";
+    s << "ln -s " << Quoted(build) << " " << Quoted(e.root / "build-check") << " || exit 98\n"
+      << "cd " << Quoted(e.root) << " || exit 98\n"
+      << "for v in $(compgen -e | grep '^BRV_'); do unset \"$v\"; done\n"
+      << "export BRV_BACKEND=headless BRV_POWER_OFF=" << kPowerOff << "\n"
+      << e.command << "\n";
+}
+
+// The child processes are started and reaped from this thread alone: the
+// program's own heap serves one thread.
+pid_t Start(const Example& e) {
+    const std::string script = e.script.string();
+    char bash[] = "bash";
+    char* argv[] = {bash, const_cast<char*>(script.c_str()), nullptr};
+    pid_t pid = 0;
+    return posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ) == 0 ? pid : -1;
 }
 
 TEST(ReadmeExamples, EveryExampleStartsABuiltProgramAndEndsWell) {
+    const fs::path top = fs::temp_directory_path() / ("brv-readme-" + std::to_string(::getpid()));
+    fs::create_directories(top);
     std::vector<Example> examples;
     for (const std::string& c : ExampleCommands(ReadText(fs::path(BRV_SOURCE_DIR) / "README.md"))) {
-        examples.emplace_back();
-        examples.back().command = c;
+        Example& e = examples.emplace_back();
+        const std::string n = std::to_string(examples.size());
+        e.command = c;
+        e.root = top / n;
+        e.script = top / (n + ".sh");
+        e.output = top / (n + ".out");
+        WriteScript(e);
     }
-    const fs::path top = fs::temp_directory_path() / ("brv-readme-" + std::to_string(::getpid()));
-    fs::remove_all(top);
     // The examples are independent, each in its own folder: a few run side
     // by side.
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> runners;
-    for (unsigned r = 0; r < kRunners; ++r)
-        runners.emplace_back([&] {
-            for (size_t i = next++; i < examples.size(); i = next++) RunExample(examples[i], top / std::to_string(i));
-        });
-    for (std::thread& t : runners) t.join();
-    fs::remove_all(top);
+    size_t next = 0;
+    unsigned running = 0;
+    while (next < examples.size() || running > 0) {
+        if (next < examples.size() && running < kRunners) {
+            Example& e = examples[next++];
+            e.pid = Start(e);
+            if (e.pid > 0) ++running;
+            continue;
+        }
+        int status = 0;
+        const pid_t done = ::waitpid(-1, &status, 0);
+        if (done <= 0) break;
+        for (Example& e : examples)
+            if (e.pid == done) {
+                e.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                --running;
+            }
+    }
 
     std::set<std::string> programs;
     for (const Example& e : examples) {
@@ -132,8 +152,9 @@ TEST(ReadmeExamples, EveryExampleStartsABuiltProgramAndEndsWell) {
         const std::string program = ProgramOf(e.command);
         EXPECT_NE(program, "") << "an example starts none of the built programs";
         programs.insert(program);
-        EXPECT_EQ(e.status, 0) << e.output;
+        EXPECT_EQ(e.status, 0) << ReadText(e.output);
     }
+    EXPECT_EQ(std::system(("rm -rf " + Quoted(top)).c_str()), 0);
     // The examples show every program a person starts by hand.
     EXPECT_EQ(programs, (std::set<std::string>{"brv", "install", "simrun", "flyrun"}));
 }
