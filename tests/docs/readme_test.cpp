@@ -1,0 +1,162 @@
+// The README's example commands: every line of a block fenced as
+// "```sh example" starts a built program (the game, the install program,
+// simrun or flyrun) from the repository's root. Each runs here headless with
+// a short power-off, in a temporary folder of its own laid out as a clone
+// after the build: build/ (and build-check/) with the programs and a copy of
+// the demo data, tests/simrun with its scripts. Nothing is written into the
+// source or the build tree.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kFence[] = "```sh example";
+// Virtual seconds each example runs before the machine powers off: long
+// enough that a flight under a loaded host still runs ahead of host time,
+// which the machine's power watch expects of a headless run.
+constexpr char kPowerOff[] = "20";
+// Examples running side by side.
+constexpr unsigned kRunners = 4;
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> ExampleCommands(const std::string& readme) {
+    std::vector<std::string> commands;
+    std::istringstream lines(readme);
+    std::string line;
+    bool inside = false;
+    while (std::getline(lines, line)) {
+        if (!inside) {
+            inside = line == kFence;
+        } else if (line.rfind("```", 0) == 0) {
+            inside = false;
+        } else if (!line.empty() && line[0] != '#') {
+            commands.push_back(line);
+        }
+    }
+    return commands;
+}
+
+// The program a command starts: the last path step named as one of the
+// built programs.
+std::string ProgramOf(const std::string& command) {
+    static const std::regex program(R"((^|[\s/])(brv|install|simrun|flyrun)(\s|$))");
+    std::string found;
+    for (auto it = std::sregex_iterator(command.begin(), command.end(), program); it != std::sregex_iterator(); ++it)
+        found = (*it)[2];
+    return found;
+}
+
+struct Example {
+    std::string command;
+    fs::path root, script, output;
+    pid_t pid = 0;
+    int status = -1;
+};
+
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Writes the script that lays out the example's folder as a clone after
+// the build and runs the command from its root, headless, with none of the
+// caller's machine settings; its output is kept beside it. The copying is
+// the shell's: the program's own heap, under the sanitizers, makes a
+// directory walk in this process slow.
+void WriteScript(const Example& e) {
+    const fs::path binary(BRV_BINARY_DIR), source(BRV_SOURCE_DIR), build = e.root / "build";
+    std::ofstream s(e.script);
+    s << "exec >" << Quoted(e.output) << " 2>&1\n"
+      << "mkdir -p " << Quoted(build / "tests") << " " << Quoted(build / "demo" / "hd" / "MERVO") << " "
+      << Quoted(e.root / "tests") << " || exit 98\n"
+      << "cp -r " << Quoted(binary / "demo" / "cd") << " " << Quoted(binary / "demo" / "game") << " "
+      << Quoted(build / "demo") << " || exit 98\n"
+      // What a large installation leaves (the install program's own test
+      // checks that it is the built game folder), for the examples that
+      // start the game from an installed tree.
+      << "cp -r " << Quoted(binary / "demo" / "game") << " " << Quoted(build / "demo" / "hd" / "MERVO" / "BRV")
+      << " || exit 98\n"
+      << "cp -r " << Quoted(source / "tests" / "simrun") << " " << Quoted(e.root / "tests") << " || exit 98\n";
+    for (const char* program : {"brv", "install", "tests/simrun", "tests/flyrun"})
+        s << "ln -s " << Quoted(binary / program) << " " << Quoted(build / program) << " || exit 98\n";
+    s << "ln -s " << Quoted(build) << " " << Quoted(e.root / "build-check") << " || exit 98\n"
+      << "cd " << Quoted(e.root) << " || exit 98\n"
+      << "for v in $(compgen -e | grep '^BRV_'); do unset \"$v\"; done\n"
+      << "export BRV_BACKEND=headless BRV_POWER_OFF=" << kPowerOff << "\n"
+      << e.command << "\n";
+}
+
+// The child processes are started and reaped from this thread alone: the
+// program's own heap serves one thread.
+pid_t Start(const Example& e) {
+    const std::string script = e.script.string();
+    char bash[] = "bash";
+    char* argv[] = {bash, const_cast<char*>(script.c_str()), nullptr};
+    pid_t pid = 0;
+    return posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ) == 0 ? pid : -1;
+}
+
+TEST(ReadmeExamples, EveryExampleStartsABuiltProgramAndEndsWell) {
+    const fs::path top = fs::temp_directory_path() / ("brv-readme-" + std::to_string(::getpid()));
+    fs::create_directories(top);
+    std::vector<Example> examples;
+    for (const std::string& c : ExampleCommands(ReadText(fs::path(BRV_SOURCE_DIR) / "README.md"))) {
+        Example& e = examples.emplace_back();
+        const std::string n = std::to_string(examples.size());
+        e.command = c;
+        e.root = top / n;
+        e.script = top / (n + ".sh");
+        e.output = top / (n + ".out");
+        WriteScript(e);
+    }
+    // The examples are independent, each in its own folder: a few run side
+    // by side.
+    size_t next = 0;
+    unsigned running = 0;
+    while (next < examples.size() || running > 0) {
+        if (next < examples.size() && running < kRunners) {
+            Example& e = examples[next++];
+            e.pid = Start(e);
+            if (e.pid > 0) ++running;
+            continue;
+        }
+        int status = 0;
+        const pid_t done = ::waitpid(-1, &status, 0);
+        if (done <= 0) break;
+        for (Example& e : examples)
+            if (e.pid == done) {
+                e.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                --running;
+            }
+    }
+
+    std::set<std::string> programs;
+    for (const Example& e : examples) {
+        SCOPED_TRACE(e.command);
+        const std::string program = ProgramOf(e.command);
+        EXPECT_NE(program, "") << "an example starts none of the built programs";
+        programs.insert(program);
+        EXPECT_EQ(e.status, 0) << ReadText(e.output);
+    }
+    EXPECT_EQ(std::system(("rm -rf " + Quoted(top)).c_str()), 0);
+    // The examples show every program a person starts by hand.
+    EXPECT_EQ(programs, (std::set<std::string>{"brv", "install", "simrun", "flyrun"}));
+}
+
+}  // namespace
