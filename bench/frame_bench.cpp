@@ -34,7 +34,7 @@
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "bfields/career.h"
 #include "demo.h"
 #include "files/fileman.h"

@@ -10,7 +10,7 @@
 
 #include "3d/3dcom.h"
 #include "3d/fixmath.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "graphics/spanfill.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "3d/fixmath.h"
 #include "3d/imagemap.h"
 #include "3d/shapes.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/spanfill.h"

@@ -7,7 +7,7 @@
 
 #include "3d/lstream.h"
 #include "H/landfile.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "H/settings.h"
 #include "fuzz/harness.h"
 #include "graphics/spanfill.h"

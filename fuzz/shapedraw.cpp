@@ -9,7 +9,7 @@
 #include "3d/fixmath.h"
 #include "3d/imagemap.h"
 #include "3d/shapes.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "fuzz/harness.h"
 #include "graphics/spanfill.h"
 #include "graphics/wrapper.h"

@@ -7,6 +7,7 @@
 #include "3d/items.h"
 #include "3d/viewsel.h"
 #include "bfields/itemtype.h"
+#include "bfields/persons.h"
 #include "general/doserror.h"
 #include "general/maths.h"
 
@@ -22,7 +23,6 @@ constexpr int kLineCountOther = 4249;
 constexpr int kLineSlot = 5042;
 
 constexpr uint8_t kVitalPart = 0x40;
-constexpr int32_t kMaxChain = 4096;
 constexpr int16_t kMarkerShapeA = 120;
 constexpr int16_t kMarkerShapeB = 124;
 

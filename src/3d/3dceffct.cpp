@@ -11,7 +11,7 @@
 #include "3d/items.h"
 #include "3d/transite.h"
 #include "3d/viewsel.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "H/settings.h"
 #include "bfields/career.h"
 #include "bfields/itemtype.h"
@@ -201,7 +201,6 @@ void ShapeInterpreter::SetUpBurning(ShapeItem* item, const StateView& live) {
 
 namespace {
 
-constexpr int16_t kSunShape = 126;
 constexpr int32_t kMaxTranslucency = 2;
 constexpr int32_t kQuarterTurn = 0x4000;
 constexpr int32_t kTrailSkipped = 3;
@@ -247,7 +246,7 @@ void ShapeInterpreter::DrawSquare(const ShapePoint& p, int32_t half, int16_t map
         corners[k].y = wrap::Add32(p.y, dy[k]);
         g_FixedMath.Project(corners[k].x, corners[k].y, corners[k].z, corners[k].screenX, corners[k].screenY);
     }
-    if (outer || node->shape != kSunShape) TranslucentFill();
+    if (outer || node->shape != FrameRenderer::kSunShape) TranslucentFill();
     if (outer) window->SetSmokeMode(0);
     g_PolygonRenderer.BeginTextured(map);
     AddWindow(corners, t);
@@ -272,7 +271,7 @@ void ShapeInterpreter::DrawBeam(const ShapePoint& a, const ShapePoint& b, int32_
             corners[k].y = wrap::Add32(corners[k].y, sign[k] > 0 ? dy : wrap::Neg32(dy));
             g_FixedMath.Project(corners[k].x, corners[k].y, corners[k].z, corners[k].screenX, corners[k].screenY);
         }
-        if (node->shape != kSunShape) TranslucentFill();
+        if (node->shape != FrameRenderer::kSunShape) TranslucentFill();
         g_PolygonRenderer.BeginTextured(map);
         AddWindow(corners, t);
         g_PolygonRenderer.DrawPolygon();

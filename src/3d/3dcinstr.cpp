@@ -6,7 +6,7 @@
 #include "3d/drawtree.h"
 #include "3d/items.h"
 #include "3d/viewsel.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "H/settings.h"
 #include "general/maths.h"
 #include "graphics/wrapper.h"

@@ -15,7 +15,7 @@
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/landfile.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "H/settings.h"
 #include "H/shapeops.h"
 #include "H/wrap.h"

@@ -19,7 +19,7 @@
 #include "3d/imagemap.h"
 #include "3d/items.h"
 #include "3d/shapes.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "H/shapeops.h"
 #include "H/wrap.h"
 #include "general/doserror.h"

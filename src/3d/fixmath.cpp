@@ -5,7 +5,7 @@
 #include <bit>
 #include <cmath>
 
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "H/wrap.h"
 #include "general/maths.h"
 #include "graphics/wrapper.h"

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "H/polyren.h"
+#include "3d/polyren.h"
 
 struct CornerSet;
 struct DrawNode;

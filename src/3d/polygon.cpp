@@ -1,5 +1,5 @@
 // The polygon rasteriser.
-#include "H/polyren.h"
+#include "3d/polyren.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "3d/meshgen.h"
 #include "3d/shapes.h"
 #include "3d/wtsteps.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "bfields/equates.h"
 #include "files/wcaches.h"
 #include "movecode/aicombat.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "3d/items.h"
+#include "H/codes.h"
 #include "H/wrap.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
@@ -19,13 +20,13 @@ namespace {
 inline constexpr int32_t kElevatorFull = 25000;
 inline constexpr int32_t kAileronFull = 32767;
 inline constexpr int32_t kStickFull = 32767;
-inline constexpr int32_t kModestBank = 5461;
-inline constexpr int32_t kHalfTurnBank = 12743;
 inline constexpr int32_t kStallGuard = 364;
 inline constexpr int32_t kHigh = 30479;  // the heights above it count as high
 inline constexpr int32_t kFarRange = 0x7FFFFFFF;
 
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+using movekit::kHalfTurnBank;
+using movekit::kModestBank;
+using wrap::Abs;
 int16_t S16(int32_t v) { return static_cast<int16_t>(v); }
 int32_t Signed(uint16_t angle) { return static_cast<int16_t>(angle); }
 
@@ -543,7 +544,7 @@ bool FormationStillFighting(Aircraft* leader) {
     bool fighting = false;
     ForFormation(leader, [&](FormationItem* m) {
         Aircraft* w = AsAircraftItem(m);
-        if (fighting || w == nullptr || w->Destroyed() || w->Movecode() != 55 || ManoeuvreOf(w) == 2) return;
+        if (fighting || w == nullptr || w->Destroyed() || w->Movecode() != movecode::kAirCombat || ManoeuvreOf(w) == 2) return;
         RangeAndBearing(leader, w->x, w->y, w->z);
         fighting = g_Steering.range < 400000;
     });
@@ -878,7 +879,7 @@ void KinematicWingover(Aircraft* a) {  // 19
 // without one; an aircraft left without a manoeuvre leaves the fight.
 void AfterProgramme(Aircraft* a) {
     // A formation that went home together has left the fight already.
-    if (a->Movecode() != 55) return;
+    if (a->Movecode() != movecode::kAirCombat) return;
     if (ManoeuvreOf(a) == 0) {
         if (MeasureTarget(a)) {
             ChooseManoeuvre(a);

@@ -14,7 +14,7 @@
 #include "3d/transite.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "bfields/career.h"
 #include "bfields/itemtype.h"
 #include "general/frametim.h"

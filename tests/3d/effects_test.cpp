@@ -9,7 +9,7 @@
 #include "3d/3dcom.h"
 #include "3d/items.h"
 #include "3d/viewsel.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "H/settings.h"
 #include "graphics/spanfill.h"
 #include "support/interp.h"

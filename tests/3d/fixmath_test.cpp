@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "3d/fixmath.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "H/wrap.h"
 #include "general/maths.h"
 

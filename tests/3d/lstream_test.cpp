@@ -4,7 +4,7 @@
 #include <string>
 
 #include "3d/lstream.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "graphics/spanfill.h"
 #include "support/files.h"
 

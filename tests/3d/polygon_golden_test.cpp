@@ -21,7 +21,7 @@
 
 #include "3d/3dcom.h"
 #include "3d/fixmath.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "databuild/graphics.h"
 #include "databuild/tiles.h"
 #include "graphics/spanfill.h"

@@ -31,7 +31,7 @@
 #include "3d/viewsel.h"
 #include "H/settings.h"
 #include "support/shapes.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "bfields/career.h"
 #include "databuild/graphics.h"
 #include "databuild/tiles.h"

@@ -1,7 +1,8 @@
 // The layers of the source tree: a folder includes only folders of its own
-// layer or below. The engine knows nothing of the game or its screens (it
-// calls up only through the hooks a program registers), and the game knows
-// nothing of its screens. Every folder of src/ has its place in the table.
+// layer or below. The shared definitions (H) read nothing but themselves,
+// so every layer, the stand-in machine too, may read them. The engine knows
+// nothing of the game or its screens (it calls up only through the hooks a
+// program registers), and the game knows nothing of its screens. Every folder of src/ has its place in the table.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,11 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Layer { kPlatform, kEngine, kGame, kScreens, kPrograms };
+enum Layer { kShared, kPlatform, kEngine, kGame, kScreens, kPrograms };
 
 const std::map<std::string, Layer> kLayers = {
+    {"H", kShared},
     {"platform", kPlatform},
-    {"H", kEngine},        {"general", kEngine}, {"hardware", kEngine}, {"files", kEngine},
+    {"general", kEngine}, {"hardware", kEngine}, {"files", kEngine},
     {"text", kEngine},     {"graphics", kEngine}, {"input", kEngine},   {"ui", kEngine},
     {"drivers", kEngine},
     {"3d", kGame},         {"bfields", kGame},   {"movecode", kGame},   {"ai", kGame},

@@ -26,7 +26,7 @@
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "bfields/career.h"
 #include "bfields/itemtype.h"
 #include "databuild/graphics.h"

@@ -15,7 +15,7 @@
 #include "3d/drawtree.h"
 #include "3d/fixmath.h"
 #include "3d/items.h"
-#include "H/polyren.h"
+#include "3d/polyren.h"
 #include "databuild/graphics.h"
 #include "databuild/tiles.h"
 #include "files/fileman.h"
