@@ -15,8 +15,8 @@ namespace {
 using testoptions::Bytes;
 using testoptions::OptionsTest;
 
-const char* const kWords[] = {"Realistic stalls", "Engine torque", "Auto rudder", "Spins",
-                              "Gyroscopic effects", "Engine failures", "Wind", "Crash on hard landing"};
+const char* const kWords[] = {"Engine torque", "Easy flight", "Full ailerons", "Gyroscopic effects",
+                              "Wind", "Propeller swing", "Deep stalls", "Realistic landings"};
 
 class FlightOptionsTest : public OptionsTest {
 protected:
@@ -106,8 +106,8 @@ TEST_F(FlightOptionsTest, CancelLeavesTheLiveRecordAndTheNextOpeningShowsIt) {
     printed.Clear();
     Open();
     EXPECT_EQ(WorkBytes(), before);
-    EXPECT_TRUE(PrintedString("Realistic stalls: off"));
-    EXPECT_TRUE(PrintedString("Crash on hard landing: on"));
+    EXPECT_TRUE(PrintedString("Engine torque: off"));
+    EXPECT_TRUE(PrintedString("Realistic landings: on"));
 }
 
 TEST_F(FlightOptionsTest, OkCommitsEveryFieldOfTheWorkingCopy) {

@@ -17,8 +17,8 @@ namespace {
 using testoptions::Bytes;
 using testoptions::OptionsTest;
 
-const char* const kWords[] = {"Cockpit view", "Collisions", "Enemy labels", "Black-outs",
-                              "Padlock view", "Ammunition limit", "Fuel limit", "Mid-air repairs"};
+const char* const kWords[] = {"Ammunition limit", "Collisions", "Compass swing", "Sighting alerts",
+                              "Restricted targeting", "Load weight", "Wound tint", "Cloud mist"};
 constexpr int16_t kSkillX = 10640, kSkillY = 9600, kTargetY = 12000;
 
 class GameOptionsTest : public OptionsTest {
