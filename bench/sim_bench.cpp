@@ -111,6 +111,10 @@ void BusyWorldTick(benchmark::State& state, int fullModel) {
         int32_t x = kBase + (g % 8) * 600000, z = kBase + (g / 8) * 600000;
         auto road = Square(x, 0, z);
         GroundItem* unit = testsim::NewGroundUnit(world.grid, x, z - 100000, 40);
+        // Driven as a battlefield drives its vehicles, a column of one: the
+        // route mover would bank it in its turns like an aircraft, and a
+        // banked vehicle on the ground is a crash.
+        unit->SetMovecode(5);
         unit->waypoint = road.front().get();
         for (auto& p : road) points.push_back(std::move(p));
     }
