@@ -13,6 +13,7 @@
 #include "support/simfix.h"
 #include "support/simworld.h"
 #include "3d/world.h"
+#include "bfields/flightob.h"
 #include "bfields/globals.h"
 #include "bfields/persons.h"
 #include "3d/3dcom.h"
@@ -110,16 +111,14 @@ protected:
     void SetUp() override {
         SimTest::SetUp();
         g_BattleField.Reset();
-        g_MovementLists.currentGrid = &grid;
+        flight_ = std::make_unique<Flight>(&grid, g_FrameTimer.totalTicks);
         watched_ = GetGlobal(kGlobalGunAiFirst);
         SetGlobal(kGlobalGunAiFirst, 1);
     }
     void TearDown() override {
         SetGlobal(kGlobalGunAiFirst, watched_);
         g_BattleField.Reset();
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = nullptr;
+        flight_.reset();
         SimTest::TearDown();
     }
     // A farmhouse: a static item without launchers, as a trigger's subject.
@@ -133,6 +132,7 @@ protected:
         return item;
     }
     SectorGrid grid;
+    std::unique_ptr<Flight> flight_;
     int32_t watched_ = 0;
 };
 
@@ -204,10 +204,8 @@ protected:
         list_.reset();
         for (uint16_t uid : uids_) BattleField::uidTable[uid] = nullptr;
         uids_.clear();
-        g_TransientManager.Reset();
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        flight_.reset();
+        flight_ = std::make_unique<Flight>(&grid, g_FrameTimer.totalTicks);
         g_FrameTimer.accelerateFlag = 0;
     }
     // The height of a gun's first launcher.

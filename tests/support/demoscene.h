@@ -27,6 +27,7 @@
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/polyren.h"
+#include "H/settings.h"
 #include "bfields/career.h"
 #include "bfields/itemtype.h"
 #include "databuild/graphics.h"
@@ -59,6 +60,9 @@ protected:
         : prefix_(std::move(prefix)), sums_(std::move(sums)), withDisc_(withDisc) {}
 
     void SetUp() override {
+        // What the scenes change of the engine's settings goes back after.
+        savedSettings_ = g_Settings;
+        savedLandscape_ = g_LandscapeRenderer;
         static int counter = 0;
         drive = fs::temp_directory_path() /
                 (prefix_ + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -140,6 +144,8 @@ protected:
         std::error_code ec;
         fs::remove_all(drive, ec);
         g_ShapeInterpreter.ticks = 0;
+        g_Settings = savedSettings_;
+        g_LandscapeRenderer = savedLandscape_;
     }
 
     Aircraft* AddAircraft(int32_t x, int32_t y, int32_t z, uint16_t heading, uint16_t roll = 0) {
@@ -192,6 +198,8 @@ private:
     std::string prefix_;
     std::string sums_;
     bool withDisc_;
+    SettingsRecord savedSettings_{};
+    LandscapeRenderer savedLandscape_;  // the frame's state and the weather, as they were
 };
 
 }  // namespace testscene
