@@ -63,6 +63,7 @@ protected:
         // What the scenes change of the engine's settings goes back after.
         savedSettings_ = g_Settings;
         savedLandscape_ = g_LandscapeRenderer;
+        savedTimer_ = g_FrameTimer;
         static int counter = 0;
         drive = fs::temp_directory_path() /
                 (prefix_ + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -146,6 +147,7 @@ protected:
         g_ShapeInterpreter.ticks = 0;
         g_Settings = savedSettings_;
         g_LandscapeRenderer = savedLandscape_;
+        g_FrameTimer = savedTimer_;
     }
 
     Aircraft* AddAircraft(int32_t x, int32_t y, int32_t z, uint16_t heading, uint16_t roll = 0) {
@@ -200,6 +202,7 @@ private:
     bool withDisc_;
     SettingsRecord savedSettings_{};
     LandscapeRenderer savedLandscape_;  // the frame's state and the weather, as they were
+    FrameTimer savedTimer_;
 };
 
 }  // namespace testscene
