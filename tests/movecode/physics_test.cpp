@@ -47,6 +47,7 @@ protected:
         g_FrameTimer.accelerateFlag = 0;
         endReason_ = GetGlobal(kGlobalFlightEndReason);
         SetGlobal(kGlobalFlightEndReason, 0);
+        g_FrameTimer.totalTicks = 0;  // the flight starts with the clock
         flight_ = std::make_unique<Flight>(&grid, g_FrameTimer.totalTicks);
         g_ControlRamps = kStartingRamps;
     }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "3d/3dcode.h"
@@ -62,7 +63,8 @@ protected:
     void SetUp() override {
         // What the scenes change of the engine's settings goes back after.
         savedSettings_ = g_Settings;
-        savedLandscape_ = g_LandscapeRenderer;
+        savedHaze_ = {g_LandscapeRenderer.hazeEnd, g_LandscapeRenderer.cloudBase};
+        g_ShapeInterpreter.ticks = 0;  // the shapes' clock starts with the scene
         savedTimer_ = g_FrameTimer;
         static int counter = 0;
         drive = fs::temp_directory_path() /
@@ -146,7 +148,7 @@ protected:
         fs::remove_all(drive, ec);
         g_ShapeInterpreter.ticks = 0;
         g_Settings = savedSettings_;
-        g_LandscapeRenderer = savedLandscape_;
+        std::tie(g_LandscapeRenderer.hazeEnd, g_LandscapeRenderer.cloudBase) = savedHaze_;
         g_FrameTimer = savedTimer_;
     }
 
@@ -201,7 +203,7 @@ private:
     std::string sums_;
     bool withDisc_;
     SettingsRecord savedSettings_{};
-    LandscapeRenderer savedLandscape_;  // the frame's state and the weather, as they were
+    std::pair<int32_t, int32_t> savedHaze_;  // the haze's end and the cloud base
     FrameTimer savedTimer_;
 };
 
