@@ -66,6 +66,7 @@ protected:
         savedHaze_ = {g_LandscapeRenderer.hazeEnd, g_LandscapeRenderer.cloudBase};
         g_ShapeInterpreter.ticks = 0;  // the shapes' clock starts with the scene
         savedTimer_ = g_FrameTimer;
+        g_FrameTimer = FrameTimer{};  // the frame's ticks turn the propellers: as the program starts
         static int counter = 0;
         drive = fs::temp_directory_path() /
                 (prefix_ + std::to_string(::getpid()) + "-" + std::to_string(counter++));
