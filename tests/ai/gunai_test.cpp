@@ -192,11 +192,16 @@ protected:
         savedAccelerate_ = g_FrameTimer.accelerateFlag;
         savedHits_ = GetGlobal(kGlobalGunAiHits);
         g_FrameTimer.accelerateFlag = 0;
+        // The looks are cut off at the cloud base: the high one, as the
+        // program starts (a drawn flight sets it from the career's sky).
+        savedCloudBase_ = g_LandscapeRenderer.cloudBase;
+        g_LandscapeRenderer.cloudBase = LandscapeRenderer::kHighCloudBase;
     }
     void TearDown() override {
         Fresh();
         g_FrameTimer.accelerateFlag = savedAccelerate_;
         SetGlobal(kGlobalGunAiHits, savedHits_);
+        g_LandscapeRenderer.cloudBase = savedCloudBase_;
         GunListTest::TearDown();
     }
     // An empty world again, for the next row of a table.
@@ -256,6 +261,7 @@ protected:
     std::vector<uint16_t> uids_;
     uint8_t savedAccelerate_ = 0;
     int32_t savedHits_ = 0;
+    int32_t savedCloudBase_ = 0;
 };
 
 TEST_F(GunServiceTest, AGunWithNothingNearSleepsAndOnlyWakeWakesIt) {
