@@ -3,6 +3,7 @@
 #include "3d/3dcode.h"
 #include "3d/grndalt.h"
 #include "3d/transite.h"
+#include "3d/viewsel.h"
 #include "3d/world.h"
 #include "ai/gunai.h"
 #include "ai/msgai.h"
@@ -36,6 +37,8 @@ Flight::~Flight() {
     if (GroundAltitude::sectorGrid == grid) GroundAltitude::SetSectorGrid(nullptr);
     if (g_BattleField.grid == grid) g_BattleField.grid = nullptr;
     if (g_FrameRenderer.grid == grid) g_FrameRenderer.grid = nullptr;
+    g_ViewSelector.ownItem = nullptr;
+    g_ViewSelector.followed = nullptr;
     Loading();
 }
 
