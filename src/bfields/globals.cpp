@@ -43,6 +43,8 @@ int ShiftOf(uint16_t format) { return (format >> kShiftAt) & kShiftMask; }
 
 }  // namespace
 
+void ResetGlobals() { g_GlobalWords = StartValues(); }
+
 const GlobalDescriptor& GlobalDescriptorOf(int index) {
     // Battlefield files and saved games can name any number: never a word
     // outside the table.

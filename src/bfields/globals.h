@@ -48,6 +48,9 @@ void SetGlobal(int index, int32_t value);
 int32_t GetGlobal(int index);
 // The descriptor of a global (for the equate tables and the multiplayer block).
 const GlobalDescriptor& GlobalDescriptorOf(int index);
+// Every global back to the program's start value (a fresh run of the
+// program, as a test harness starts one).
+void ResetGlobals();
 
 // The globals module's fatal line: an index outside 0-120.
 inline constexpr char kGlobalsLocation[] = "C:bfields\\globals.cpp";

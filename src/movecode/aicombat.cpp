@@ -152,6 +152,7 @@ Aircraft* AircraftTarget(Item* item) {
 }
 
 void InitAirCombatModule() { g_PullLimit = 2548; }
+void DoneAirCombatModule() { g_PullLimit = 0; }
 
 bool TargetAstern(const Aircraft* a, int32_t angle) {
     return Within(g_Steering.heading, a->track + 0x8000, angle);

@@ -49,3 +49,5 @@ void KinematicPursue(Aircraft* a, int32_t height);
 // module's initialiser.
 extern int32_t g_PullLimit;
 void InitAirCombatModule();
+// The pull limit back at its value before the start-up.
+void DoneAirCombatModule();

@@ -8,6 +8,7 @@
 #include "3d/transite.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "bfields/flightob.h"
 #include "general/maths.h"
 #include "movecode/movelist.h"
 #include "support/demoscene.h"
@@ -22,17 +23,15 @@ protected:
     void SetUp() override {
         DemoSceneTest::SetUp();
         view.cameraRoutine = [](ViewSelector&) {};
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
-        g_TransientManager.Reset();
+        flight_ = std::make_unique<Flight>(&grid, g_FrameTimer.totalTicks);
         g_Maths.RestoreRandomTable();
     }
     void TearDown() override {
-        DemoSceneTest::TearDown();  // the grid frees the transients with the other items
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = nullptr;
+        flight_.reset();  // the transients go with the other items
+        DemoSceneTest::TearDown();
         g_Maths.RestoreRandomTable();
     }
+    std::unique_ptr<Flight> flight_;
 };
 
 TEST_F(TransientSceneTest, BurningWreckAndBigExplosionOnTheField) {

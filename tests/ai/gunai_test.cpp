@@ -13,6 +13,7 @@
 #include "support/simfix.h"
 #include "support/simworld.h"
 #include "3d/world.h"
+#include "bfields/flightob.h"
 #include "bfields/globals.h"
 #include "bfields/persons.h"
 #include "3d/3dcom.h"
@@ -110,16 +111,14 @@ protected:
     void SetUp() override {
         SimTest::SetUp();
         g_BattleField.Reset();
-        g_MovementLists.currentGrid = &grid;
+        flight_ = std::make_unique<Flight>(&grid, g_FrameTimer.totalTicks);
         watched_ = GetGlobal(kGlobalGunAiFirst);
         SetGlobal(kGlobalGunAiFirst, 1);
     }
     void TearDown() override {
         SetGlobal(kGlobalGunAiFirst, watched_);
         g_BattleField.Reset();
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = nullptr;
+        flight_.reset();
         SimTest::TearDown();
     }
     // A farmhouse: a static item without launchers, as a trigger's subject.
@@ -133,6 +132,7 @@ protected:
         return item;
     }
     SectorGrid grid;
+    std::unique_ptr<Flight> flight_;
     int32_t watched_ = 0;
 };
 
@@ -192,11 +192,16 @@ protected:
         savedAccelerate_ = g_FrameTimer.accelerateFlag;
         savedHits_ = GetGlobal(kGlobalGunAiHits);
         g_FrameTimer.accelerateFlag = 0;
+        // The looks are cut off at the cloud base: the high one, as the
+        // program starts (a drawn flight sets it from the career's sky).
+        savedCloudBase_ = g_LandscapeRenderer.cloudBase;
+        g_LandscapeRenderer.cloudBase = LandscapeRenderer::kHighCloudBase;
     }
     void TearDown() override {
         Fresh();
         g_FrameTimer.accelerateFlag = savedAccelerate_;
         SetGlobal(kGlobalGunAiHits, savedHits_);
+        g_LandscapeRenderer.cloudBase = savedCloudBase_;
         GunListTest::TearDown();
     }
     // An empty world again, for the next row of a table.
@@ -204,10 +209,8 @@ protected:
         list_.reset();
         for (uint16_t uid : uids_) BattleField::uidTable[uid] = nullptr;
         uids_.clear();
-        g_TransientManager.Reset();
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        flight_.reset();
+        flight_ = std::make_unique<Flight>(&grid, g_FrameTimer.totalTicks);
         g_FrameTimer.accelerateFlag = 0;
     }
     // The height of a gun's first launcher.
@@ -258,6 +261,7 @@ protected:
     std::vector<uint16_t> uids_;
     uint8_t savedAccelerate_ = 0;
     int32_t savedHits_ = 0;
+    int32_t savedCloudBase_ = 0;
 };
 
 TEST_F(GunServiceTest, AGunWithNothingNearSleepsAndOnlyWakeWakesIt) {

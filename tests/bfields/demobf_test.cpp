@@ -90,6 +90,7 @@ protected:
         grid_.DeleteAllItems();
         g_FlightModel.player = nullptr;
         g_ViewSelector.ownItem = nullptr;
+        g_ViewSelector.followed = nullptr;  // the view followed the player into the world
         SetPlayerAircraft(nullptr);
     }
     static std::set<uint16_t> Missions() {

@@ -284,6 +284,8 @@ TEST_F(TriggerFileTest, MissionLoadsTheAreaFileThenTheMissionFile) {
     CareerRecord saved = g_Career.live;
     uint8_t savedMode = g_GameMode;
     g_BattleField.flightLog = nullptr;
+    // A new career: no campaign counter, no mission events, no dead world.
+    g_Career.live = CareerRecord{};
     for (uint8_t mode : {0, 2, 3}) {
         SCOPED_TRACE(int(mode));
         g_GameMode = mode;

@@ -3,11 +3,14 @@
 // with the geometry set by placing them.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdlib>
 
 #include "3d/3dcom.h"
 #include "3d/items.h"
 #include "H/settings.h"
+#include "bfields/flightob.h"
 #include "bfields/globals.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
@@ -42,14 +45,14 @@ protected:
         g_Settings.optionSetA = 0;
         g_Settings.optionSetB = 0;
         g_FrameTimer.accelerateFlag = 0;
-        g_MovementLists.currentGrid = &grid;
+        flight_ = std::make_unique<Flight>(&grid, g_FrameTimer.totalTicks);
         g_FlightModel.grid = &grid;
         InitAirCombatModule();
     }
     void TearDown() override {
+        DoneAirCombatModule();
         g_BattleField.Reset();
-        grid.DeleteAllItems();
-        g_MovementLists.currentGrid = nullptr;
+        flight_.reset();
         g_Settings = settings_;
         SimTest::TearDown();
     }
@@ -83,6 +86,7 @@ protected:
     }
 
     SectorGrid grid;
+    std::unique_ptr<Flight> flight_;
     SettingsRecord settings_{};
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "3d/world.h"
 #include "H/acparts.h"
 #include "H/settings.h"
+#include "bfields/flightob.h"
 #include "bfields/globals.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
@@ -45,14 +47,13 @@ protected:
         g_FrameTimer.accelerateFlag = 0;
         endReason_ = GetGlobal(kGlobalFlightEndReason);
         SetGlobal(kGlobalFlightEndReason, 0);
-        g_MovementLists.currentGrid = &grid;
+        g_FrameTimer.totalTicks = 0;  // the flight starts with the clock
+        flight_ = std::make_unique<Flight>(&grid, g_FrameTimer.totalTicks);
         g_ControlRamps = kStartingRamps;
     }
     void TearDown() override {
-        g_FlightModel.ClearPlayer();
         g_BattleField.Reset();
-        grid.DeleteAllItems();
-        g_MovementLists.currentGrid = nullptr;
+        flight_.reset();
         g_Settings = settings_;
         SetGlobal(kGlobalFlightEndReason, endReason_);
         g_ControlRamps = kStartingRamps;
@@ -154,6 +155,7 @@ protected:
     }
 
     SectorGrid grid;
+    std::unique_ptr<Flight> flight_;
     SettingsRecord settings_{};
     int32_t endReason_ = 0;
     bool ownKeyboard_ = false;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "3d/3dcode.h"
@@ -27,6 +28,7 @@
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "3d/polyren.h"
+#include "H/settings.h"
 #include "bfields/career.h"
 #include "bfields/itemtype.h"
 #include "databuild/graphics.h"
@@ -59,6 +61,12 @@ protected:
         : prefix_(std::move(prefix)), sums_(std::move(sums)), withDisc_(withDisc) {}
 
     void SetUp() override {
+        // What the scenes change of the engine's settings goes back after.
+        savedSettings_ = g_Settings;
+        savedHaze_ = {g_LandscapeRenderer.hazeEnd, g_LandscapeRenderer.cloudBase};
+        g_ShapeInterpreter.ticks = 0;  // the shapes' clock starts with the scene
+        savedTimer_ = g_FrameTimer;
+        g_FrameTimer = FrameTimer{};  // the frame's ticks turn the propellers: as the program starts
         static int counter = 0;
         drive = fs::temp_directory_path() /
                 (prefix_ + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -140,6 +148,9 @@ protected:
         std::error_code ec;
         fs::remove_all(drive, ec);
         g_ShapeInterpreter.ticks = 0;
+        g_Settings = savedSettings_;
+        std::tie(g_LandscapeRenderer.hazeEnd, g_LandscapeRenderer.cloudBase) = savedHaze_;
+        g_FrameTimer = savedTimer_;
     }
 
     Aircraft* AddAircraft(int32_t x, int32_t y, int32_t z, uint16_t heading, uint16_t roll = 0) {
@@ -192,6 +203,9 @@ private:
     std::string prefix_;
     std::string sums_;
     bool withDisc_;
+    SettingsRecord savedSettings_{};
+    std::pair<int32_t, int32_t> savedHaze_;  // the haze's end and the cloud base
+    FrameTimer savedTimer_;
 };
 
 }  // namespace testscene

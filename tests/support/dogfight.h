@@ -31,6 +31,9 @@ inline constexpr int32_t kDogfightSeconds = 60;
 class Dogfight {
 public:
     explicit Dogfight(SimWorld& world) : world_(world) {}
+    ~Dogfight() { DoneAirCombatModule(); }
+    Dogfight(const Dogfight&) = delete;
+    Dogfight& operator=(const Dogfight&) = delete;
 
     // Loads the mission and sets the fight up; false when the mission lacks
     // the player or the enemy pair.

@@ -15,6 +15,7 @@
 #include "databuild/dirtree.h"
 #include "files/fileman.h"
 #include "support/fmfree.h"
+#include "general/frametim.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
 #include "platform/cdrom.h"
@@ -87,6 +88,9 @@ protected:
         g_ErrorReporter.messagePrefix = nullptr;
         InitFileManModule();
         g_ScreenRecord = new ScreenRecord;
+        // The file trace stamps each access with the game clock: from 0, as
+        // the program starts, whatever flight an earlier test ran.
+        g_FrameTimer.totalTicks = 0;
     }
 
     void TearDown() override {

@@ -37,6 +37,7 @@
 #include "ai/gunai.h"
 #include "ai/msgai.h"
 #include "bfields/career.h"
+#include "bfields/flightob.h"
 #include "bfields/globals.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
@@ -192,14 +193,11 @@ public:
     // The flight sheet's set-up before a load.
     void Begin() {
         Clean();
-        g_MovementLists.currentGrid = &grid;
-        GroundAltitude::SetSectorGrid(&grid);
-        g_BattleField.grid = &grid;
         SetGlobal(kGlobalAircraftType, g_Career.live.FlightPlan().AircraftType());
         g_FrameTimer.totalTicks = static_cast<uint32_t>(g_Career.live.MissionTime()) * 100u;
-        g_FlightModel.StartFlight(g_FrameTimer.totalTicks);
+        flight_ = std::make_unique<Flight>(&grid, g_FrameTimer.totalTicks);
+        g_BattleField.grid = &grid;
         g_FrameTimer.worldTickClock = 0;
-        GroundAltitude::groundStreaming = 0;
         if (landscape) g_LandscapeStreamer.Reset();
         g_Maths.RestoreRandomTable();
         ticks = 0;
@@ -230,7 +228,7 @@ public:
     // One more battlefield held in memory, read into the world as it stands
     // (after an area file, say).
     void AppendBytes(const std::vector<uint8_t>& bytes) {
-        GroundAltitude::groundStreaming = 0;
+        Flight::Loading();
         g_BattleField.firstUid = kNoUid;
         g_BattleField.ReadFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
         Loaded();
@@ -261,7 +259,7 @@ public:
     // The rest of the flight sheet's set-up once the world is complete.
     void Start3D() {
         grid.EnsureAnimData();
-        GroundAltitude::groundStreaming = 1;
+        Flight::WorldStands();
         g_FrameRenderer.Start3D();
         g_LandscapeStreamer.InitWindow();
         steps_.streaming = true;
@@ -453,7 +451,7 @@ public:
         // with no streamer running, flat ground at 0 (the load itself read
         // the landscape's blocks at once), unless every query is to read
         // the landscape's blocks as the load did.
-        GroundAltitude::groundStreaming = landscapeGround ? 0 : 1;
+        if (!landscapeGround) Flight::WorldStands();
         g_ViewSelector.ownItem = static_cast<Aircraft*>(g_FlightModel.player);
         EyeOnPlayer();
     }
@@ -486,19 +484,17 @@ private:
         g_BattleField.FreeRoutes();
         g_BattleField.FreeFlightLog();
         g_BattleField.Reset();
-        grid.DeleteAllItems();
-        if (g_MovementLists.currentGrid == &grid) g_MovementLists.currentGrid = nullptr;
-        if (GroundAltitude::sectorGrid == &grid) GroundAltitude::SetSectorGrid(nullptr);
-        if (g_BattleField.grid == &grid) g_BattleField.grid = nullptr;
+        flight_.reset();
+        grid.DeleteAllItems();  // a scene built without a flight
         g_ViewSelector.ownItem = nullptr;
         g_ViewSelector.followed = nullptr;
         SetPlayerAircraft(nullptr);
-        GroundAltitude::groundStreaming = 0;
         trace.clear();
         firstSectorFault.clear();
     }
 
     SimSteps steps_;
+    std::unique_ptr<Flight> flight_;
     bool started3D_ = false;
     WorldTickSteps* previousSteps_ = nullptr;
     SettingsRecord savedSettings_{};

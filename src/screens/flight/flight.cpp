@@ -153,20 +153,14 @@ FlightSheet::FlightSheet() {
     AddElement(kEveryFrame, add(6400, 4800, 12800, 9600)->SetDraw(FlightKeys)->SetPress(EndNow));
     arrowBlink = kArrowBlinkStart;
     arrow = AddElement(kEveryFrame, add(0, 0, kArrowSize, kArrowSize)->SetDraw(DrawArrow));
-    g_GunList = nullptr;
-    KnownAircraftTable::ClearKnownAircraft();
     SetGlobal(kGlobalAircraftType, g_Career.live.FlightPlan().AircraftType());
     g_FrameTimer.totalTicks = static_cast<uint32_t>(MissionStartSeconds()) * 100u;
-    g_FlightModel.StartFlight(g_FrameTimer.totalTicks);
+    flight = std::make_unique<Flight>(&world, g_FrameTimer.totalTicks);
     g_SoundManager.ResetFlightSounds();
     g_SoundManager.itemPosition = ItemPlace;
-    // The loads read the ground's blocks at once.
-    GroundAltitude::groundStreaming = 0;
     g_LandscapeStreamer.Reset();
     g_BattleField.LoadMissionBattlefields(&world);
     g_FlightModel.grid = &world;
-    GroundAltitude::SetSectorGrid(&world);
-    g_MovementLists.currentGrid = &world;
     g_ShapeManager.LoadWantedShapes();
     world.EnsureAnimData();
     gunList = new GunList(&world);
@@ -175,7 +169,7 @@ FlightSheet::FlightSheet() {
     if (g_KeyboardHandler != nullptr) g_KeyboardHandler->SetKeyMap(kFlightKeyMap, kFlightKeyMapLimit);
     ClearResultFlags(g_Career.live);
     ClearEventFlags(g_Career.live);
-    GroundAltitude::groundStreaming = 1;
+    Flight::WorldStands();
     g_FrameRenderer.Start3D();
     // The pause flag keeps the world ticks off while the window is read.
     g_FrameTimer.accelerateFlag = 0;
@@ -219,15 +213,8 @@ FlightSheet::~FlightSheet() {
     g_SoundManager.UnloadSamples();
     g_SoundManager.ResetFlightSounds();
     g_SoundManager.itemPosition = nullptr;
-    KnownAircraftTable::ClearKnownAircraft();
     g_ViewSelector.effectFlags = static_cast<uint8_t>(g_ViewSelector.effectFlags & ~1u);
     if (FlightWidthDiffers()) SetFlightWidth(kMenuWidth);
-    // Nothing may point into the freed world.
-    if (GroundAltitude::sectorGrid == &world) GroundAltitude::SetSectorGrid(nullptr);
-    if (g_MovementLists.currentGrid == &world) g_MovementLists.currentGrid = nullptr;
-    if (g_FlightModel.grid == &world) g_FlightModel.grid = nullptr;
-    if (g_BattleField.grid == &world) g_BattleField.grid = nullptr;
-    if (g_FrameRenderer.grid == &world) g_FrameRenderer.grid = nullptr;
     g_ViewSelector.ResetView();
     g_ViewSelector.ownItem = nullptr;
     g_ViewSelector.followed = nullptr;

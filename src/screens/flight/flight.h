@@ -9,8 +9,10 @@
 // campaign, and everything the flight loaded released.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "3d/world.h"
+#include "bfields/flightob.h"
 #include "graphics/wrapper.h"
 #include "screens/flight/flpanel.h"
 
@@ -76,6 +78,7 @@ public:
     uint8_t mapState = 0;
     uint8_t controlResult = 0;
     SectorGrid world;
+    std::unique_ptr<Flight> flight;  // after the world: dropped before it
     Sheet* currentChild = nullptr;
     UiElement* arrow = nullptr;
     int16_t arrowBlink = flight::kArrowBlinkStart;

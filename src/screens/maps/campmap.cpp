@@ -14,6 +14,7 @@
 #include "H/wrap.h"
 #include "ai/msgai.h"
 #include "bfields/career.h"
+#include "bfields/flightob.h"
 #include "bfields/globals.h"
 #include "bfields/persons.h"
 #include "general/main.h"
@@ -374,7 +375,7 @@ void DrawRouteLines(Window& w, const RouteRecord* route, int count, MapPoint cor
 
 void PrepareMapLoad() {
     SetGlobal(kGlobalAircraftType, g_Career.live.FlightPlan().AircraftType());
-    GroundAltitude::groundStreaming = 0;  // the load reads the ground's blocks at once
+    Flight::Loading();  // the load reads the ground's blocks at once
     g_LandscapeStreamer.Reset();
 }
 

@@ -47,17 +47,14 @@ PreviewSheet::PreviewSheet(VirtualPoint position, VirtualPoint size, const int32
     frame->SetDraw(DrawFrame)->SetDrawHighlighted(DrawFrame);
     AddElement(forms::kAddDrawn | forms::kAddEveryPass, frame);
     values = appearance;
-    GroundAltitude::groundStreaming = 0;  // the load reads the ground's blocks at once
+    flight = std::make_unique<Flight>(&grid, g_FrameTimer.totalTicks);  // no gun is aimed at the model
     g_LandscapeStreamer.Reset();
     g_BattleField.LoadBattlefield(&grid, battlefieldFile);
-    GroundAltitude::SetSectorGrid(&grid);
-    g_MovementLists.currentGrid = &grid;
     g_FrameRenderer.grid = &grid;
-    g_GunList = nullptr;  // no gun is aimed at the model
     g_ViewSelector.OrbitTrackedItem();
     g_ShapeManager.LoadWantedShapes();
     g_ImageMapCache.LoadWanted();
-    GroundAltitude::groundStreaming = 1;
+    Flight::WorldStands();
     g_FrameRenderer.Start3D();
     g_FrameTimer.SetPause(1);
     Aircraft* own = g_ViewSelector.GetOwnItem();
@@ -72,11 +69,6 @@ PreviewSheet::~PreviewSheet() {
     g_FrameRenderer.Stop3D();
     g_ImageMapCache.FreeAll();
     g_FrameTimer.SetPause(0);
-    KnownAircraftTable::ClearKnownAircraft();
-    // Nothing may point into the freed world.
-    if (GroundAltitude::sectorGrid == &grid) GroundAltitude::SetSectorGrid(nullptr);
-    if (g_MovementLists.currentGrid == &grid) g_MovementLists.currentGrid = nullptr;
-    if (g_FrameRenderer.grid == &grid) g_FrameRenderer.grid = nullptr;
     g_ViewSelector.ResetView();
     g_ViewSelector.ownItem = nullptr;
     g_ViewSelector.followed = nullptr;

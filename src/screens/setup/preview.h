@@ -6,8 +6,10 @@
 // again, so the next screen starts from an empty one.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "3d/world.h"
+#include "bfields/flightob.h"
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
 
@@ -27,6 +29,7 @@ public:
 
     int16_t battlefieldFile = preview::kBattlefield;
     SectorGrid grid;
+    std::unique_ptr<Flight> flight;  // after the world: dropped before it
     const int32_t* values = nullptr;
     Window view3d;
     Window background;
