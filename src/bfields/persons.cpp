@@ -20,7 +20,6 @@ const uint16_t kBandTable[kBandStarts] = {0,    256,  512,  640,  768,  1152, 12
                                           2496, 2592, 2624, 2688, 2816, 2944, 3008, 3200, 3264, 3328,
                                           3392, 3456, 3504, 3520, 3648, 3712, 3776, 4095};
 
-Item* BattleField::uidTable[kUidCount] = {};
 Trigger* BattleField::triggerList = nullptr;
 uint16_t BattleField::bandCounter[kBandSlots] = {};
 

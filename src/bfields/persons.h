@@ -391,7 +391,7 @@ public:
     std::unordered_set<Item*> awaitingGrid;
 
     // Class statics.
-    static Item* uidTable[kUidCount];
+    static Item* (&uidTable)[kUidCount];  // in the flight object's state
     static uint16_t bandStart[kBandSlots];
     static uint16_t bandCounter[kBandSlots];
     static Trigger* triggerList;

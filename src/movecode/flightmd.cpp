@@ -21,7 +21,6 @@
 #include "movecode/physstep.h"
 #include "movecode/playctl.h"
 
-FlightModel g_FlightModel;
 
 namespace {
 
