@@ -10,7 +10,9 @@
 #include "ai/gunai.h"
 #include "ai/msgai.h"
 #include "bfields/persons.h"
+#include "movecode/automove.h"
 #include "movecode/flightmd.h"
+#include "movecode/manoeuvr.h"
 #include "movecode/movelist.h"
 
 namespace {
@@ -30,6 +32,9 @@ struct FlightState {
     Item* uidTable[kUidCount] = {};
     SectorGrid* groundGrid = nullptr;
     uint8_t groundStreaming = 0;
+    Item* playerAircraft = nullptr;
+    SteeringGlobals steering;
+    CombatStatistics combatStatistics;
 };
 
 FlightState state;
@@ -47,6 +52,9 @@ GunList*& g_GunList = state.gunList;
 Item* (&BattleField::uidTable)[kUidCount] = state.uidTable;
 SectorGrid*& GroundAltitude::sectorGrid = state.groundGrid;
 uint8_t& GroundAltitude::groundStreaming = state.groundStreaming;
+Item*& g_PlayerAircraft = state.playerAircraft;
+SteeringGlobals& g_Steering = state.steering;
+CombatStatistics& g_CombatStatistics = state.combatStatistics;
 
 Flight::Flight(SectorGrid* g, uint32_t clock) : grid(g) {
     std::destroy_at(&state);
@@ -66,6 +74,7 @@ Flight::~Flight() {
     for (Item*& slot : BattleField::uidTable) slot = nullptr;
     g_MovementLists = MovementLists{};
     g_FlightModel.ClearPlayer();
+    g_PlayerAircraft = nullptr;
     if (g_FlightModel.grid == grid) g_FlightModel.grid = nullptr;
     if (GroundAltitude::sectorGrid == grid) GroundAltitude::SetSectorGrid(nullptr);
     if (g_BattleField.grid == grid) g_BattleField.grid = nullptr;

@@ -177,6 +177,7 @@ struct FlightLogEntry {
 // flight. The pilot set-up of the loader gives it.
 Item* PlayerAircraft();
 void SetPlayerAircraft(Item* aircraft);
+extern Item*& g_PlayerAircraft;  // in the flight object's state
 
 // --- The read position -----------------------------------------------------------------
 // Every byte taken from a battlefield file comes through here: a file that
