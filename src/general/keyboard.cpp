@@ -14,12 +14,7 @@
 
 namespace {
 
-using kbc::kAcknowledge;
-using kbc::kControlPort;
-using kbc::kDataPort;
-using kbc::kEndOfInterrupt;
-using kbc::kPicCommandPort;
-using kbc::kVector;
+using namespace kbc;
 constexpr uint8_t kReleaseBit = 0x80;
 constexpr uint8_t kPrefixE0 = 0xE0;
 constexpr uint8_t kCtrl = 0x1D;

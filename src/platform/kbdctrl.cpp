@@ -2,14 +2,7 @@
 #include "platform/kbdctrl.h"
 
 namespace platform {
-namespace {
-using kbc::kAcknowledge;
-using kbc::kControlPort;
-using kbc::kDataPort;
-using kbc::kEndOfInterrupt;
-using kbc::kPicCommandPort;
-using kbc::kVector;
-}  // namespace
+using namespace kbc;
 
 std::vector<uint8_t> ScanBytes(uint16_t key, bool press) {
     const uint8_t code = static_cast<uint8_t>(key);
