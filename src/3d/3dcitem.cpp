@@ -27,7 +27,7 @@ constexpr int kLineFifthWeapon = 4660;
 constexpr int kLineLaunchOther = 4667;
 constexpr int kLineNotAircraft = 6244;
 
-constexpr int32_t kBombWeight = 80;
+using launcher::kBombWeight;
 constexpr uint16_t kTrailLife = 40;
 constexpr uint16_t kWord91Kept = 0xF000;
 constexpr uint8_t kStartRounds15 = 200;

@@ -77,7 +77,6 @@ constexpr int kHazeFirst = 16;
 constexpr int kDenseHazeFirst = 224;
 constexpr int kDenseHazeLast = 240;
 constexpr int16_t kHazyWeather = 2;
-constexpr int16_t kShapeFillMode = 1;
 
 uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 int16_t SWord(const uint8_t* p) { return static_cast<int16_t>(Word(p)); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "3d/fixmath.h"
+#include "H/shapeops.h"
 
 class ShapeItem;
 class ShapeHeader;
@@ -125,13 +126,13 @@ namespace launcher {
 inline constexpr uint8_t kContact = 0x3;
 inline constexpr uint8_t kAttachment = 0x4;
 inline constexpr uint8_t kBombs = 0x10;
+inline constexpr int32_t kBombWeight = 80;   // each bomb's share of the load
 inline constexpr int kAnyKind = -1;
 }  // namespace launcher
 
 class ShapeInterpreter {
 public:
     static constexpr int kHandlerCount = 106;
-    static constexpr int kPointCount = 300;
     static constexpr int kVariableCount = 24;
     static constexpr int kKeptVariables = 22;  // bytes 22-23 last from shape to shape
     static constexpr int kTrailSlots = 7;      // slots 1-6 in use
@@ -230,7 +231,7 @@ public:
         eyePosition = position;
         eyeMatrix = m;
     }
-    ShapePoint points[kPointCount] = {};
+    ShapePoint points[shapefile::kPointCount] = {};
 
     // Guards against shape code that would never end or that would leave
     // the shape: the code of the shape being run.

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int16_t kShapeFillMode = 1;
 
 }  // namespace
 

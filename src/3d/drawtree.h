@@ -51,6 +51,9 @@ inline constexpr int16_t kShapeAttitude = 6;
 inline constexpr int16_t kPoll = 7;
 }  // namespace drawnode
 
+// The fill mode the tree's shapes are drawn with.
+inline constexpr int16_t kShapeFillMode = 1;
+
 class DrawTree {
 public:
     DrawTree(int32_t shapeCount, int32_t landscapeCount);

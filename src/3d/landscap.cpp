@@ -39,7 +39,6 @@ constexpr int kLinePrefetchCell = 5075;
 constexpr int32_t kCellShift = 12;
 constexpr int32_t kCacheMask = 255;
 constexpr int32_t kStreamReach = 400000;  // beyond this from the eye the streamed ground reads 0
-constexpr int kKeyShift = 9;
 constexpr int32_t kOne = 0x10000;         // 1.0 in 16.16
 constexpr int32_t kSquareCells = 16;
 constexpr int32_t kInnerCells = 8;
@@ -372,8 +371,8 @@ void LandscapeRenderer::EmitPiece(int32_t x0, int32_t z0, int32_t cols, int32_t 
             if (ground) lowestAltitude = std::min(lowestAltitude, altitude);
             CornerPoint& p = points[i * across + j];
             p = CornerPoint{};
-            p.xKey = x >> kKeyShift;
-            p.zKey = z >> kKeyShift;
+            p.xKey = x >> LandscapeStreamer::kKeyShift;
+            p.zKey = z >> LandscapeStreamer::kKeyShift;
             ToView(wrap::Sub32(x, eyeX), wrap::Sub32(altitude, eyeY), wrap::Sub32(z, eyeZ), shift, p);
         }
     }
@@ -539,7 +538,7 @@ void LandscapeRenderer::PrefetchLevels(Item* item, bool queueOnly) {
         SquareCorner(l, item->x, item->z, x0, z0);
         for (int32_t i = 0; i < kSquareCells; ++i)
             for (int32_t j = 0; j < kSquareCells; ++j)
-                s.RequestLevelImage(wrap::Add32(x0, j * cell) >> kKeyShift, wrap::Add32(z0, i * cell) >> kKeyShift, l);
+                s.RequestLevelImage(wrap::Add32(x0, j * cell) >> LandscapeStreamer::kKeyShift, wrap::Add32(z0, i * cell) >> LandscapeStreamer::kKeyShift, l);
         if (!queueOnly) s.ServeAllLevelRequests();
     }
 }

@@ -17,10 +17,9 @@
 
 namespace {
 
-constexpr int kKeyShift = 9;                       // keys are positions in units of 512
-constexpr int32_t kBlockKeyMask = ~((kBlockUnits >> kKeyShift) - 1);
+constexpr int32_t kBlockKeyMask = ~((kBlockUnits >> LandscapeStreamer::kKeyShift) - 1);
 constexpr int kBlockRows = kTexelSide - 1;         // row 256 is the block's southern edge
-constexpr uint8_t kSmoothingBit = 0x02;            // of the settings' landscape detail byte
+using option::kSmoothingBit;
 constexpr uint32_t kServeTicks = 3;
 
 // A square's side in units of 512 at level L.
@@ -142,8 +141,8 @@ void ImageCache::FreeAll() {
 // --- Decoded blocks -------------------------------------------------------------------------------------
 
 uint8_t* LandscapeStreamer::GetDecodedBlock(int32_t x, int32_t z) {
-    const int32_t xKey = (x >> kKeyShift) & kBlockKeyMask;
-    const int32_t zKey = (z >> kKeyShift) & kBlockKeyMask;
+    const int32_t xKey = (x >> LandscapeStreamer::kKeyShift) & kBlockKeyMask;
+    const int32_t zKey = (z >> LandscapeStreamer::kKeyShift) & kBlockKeyMask;
     if (CacheEntry* e = decoded.Find(xKey, zKey); e != nullptr) {
         decoded.ToFront(e);
         return e->buffer;
@@ -178,11 +177,11 @@ uint8_t* LandscapeStreamer::GetDecodedBlock(int32_t x, int32_t z) {
 // --- Level images ----------------------------------------------------------------------------------------
 
 bool LandscapeStreamer::FillLevelImage(uint8_t* image, int32_t xKey, int32_t zKey, int level) {
-    const int32_t x = xKey << kKeyShift, z = zKey << kKeyShift;
+    const int32_t x = xKey << LandscapeStreamer::kKeyShift, z = zKey << LandscapeStreamer::kKeyShift;
     const uint8_t* block = GetDecodedBlock(x, z);
     if (block == nullptr) return false;
     const int32_t blockX = xKey & kBlockKeyMask, blockZ = zKey & kBlockKeyMask;
-    CopyHeightsToCache(blockX << kKeyShift, blockZ << kKeyShift, block + kBlockHeightsOffset);
+    CopyHeightsToCache(blockX << LandscapeStreamer::kKeyShift, blockZ << LandscapeStreamer::kKeyShift, block + kBlockHeightsOffset);
     const int row0 = kBlockRows - (zKey - blockZ);
     const int col0 = xKey - blockX;
     auto src = [&](int k, int j) { return block[(row0 - k) * kTexelSide + col0 + j]; };
@@ -245,7 +244,7 @@ bool LandscapeStreamer::FillLevelImage(uint8_t* image, int32_t xKey, int32_t zKe
 // recently used one when the level is full; null (and nothing changed) when
 // its block has no record at hand.
 static CacheEntry* BuildLevelImage(LandscapeStreamer& s, int32_t xKey, int32_t zKey, int level) {
-    if (s.GetDecodedBlock(xKey << kKeyShift, zKey << kKeyShift) == nullptr) return nullptr;
+    if (s.GetDecodedBlock(xKey << LandscapeStreamer::kKeyShift, zKey << LandscapeStreamer::kKeyShift) == nullptr) return nullptr;
     ImageCache& cache = s.levels[level];
     CacheEntry* e = nullptr;
     if (cache.count < cache.limit) {

@@ -11,6 +11,7 @@
 #include "3d/imagemap.h"
 #include "3d/landloc.h"
 #include "3d/landscap.h"
+#include "3d/polyren.h"
 #include "general/frametim.h"
 #include "general/maths.h"
 #include "graphics/wrapper.h"
@@ -33,7 +34,6 @@ constexpr uint8_t kCloudColour = 208;
 constexpr uint8_t kCloudHazeColour = 223;
 constexpr int16_t kCloudShades = 16;
 constexpr int16_t kFlatFill = 4;
-constexpr int16_t kLandscapeRange = -1;   // textured-shaded with the landscape's colour range
 
 // The horizon.
 constexpr int32_t kBandStep = 1820;       // about 10 degrees
@@ -135,7 +135,7 @@ void LandscapeRenderer::DrawCloudCell(DrawNode* node) {
         if (eyeY < cloudBase) g_PolygonRenderer.farLimit = hazeEnd;
         for (const auto& t : triangles) {
             if (texturedClouds != 0) {
-                g_PolygonRenderer.BeginTexturedShaded(kCloudTexture, kLandscapeRange);
+                g_PolygonRenderer.BeginTexturedShaded(kCloudTexture, PolygonRenderer::kLandscapeRange);
                 for (const CornerPoint* v : t)
                     g_PolygonRenderer.AddCornerTexturedShaded(*v, Texel(v->xKey), Texel(v->zKey),
                                                               static_cast<int16_t>(std::max<int16_t>(v->haze, 0)));
@@ -301,7 +301,7 @@ void LandscapeRenderer::DrawHorizonNode(DrawNode* node) {
     const CornerPoint* triangles[2][3] = {{c[0], c[1], c[2]}, {c[0], c[2], c[3]}};
     for (const auto& t : triangles) {
         if (hazed) {
-            g_PolygonRenderer.BeginTexturedShaded(kHorizonTexture, kLandscapeRange);
+            g_PolygonRenderer.BeginTexturedShaded(kHorizonTexture, PolygonRenderer::kLandscapeRange);
             for (const CornerPoint* v : t)
                 g_PolygonRenderer.AddCornerTexturedShaded(*v, Texel(v->xKey), Texel(v->zKey), v->haze);
         } else {

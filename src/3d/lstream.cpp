@@ -22,7 +22,7 @@ constexpr char kWhere[] = "C:3d\\lstream.cpp";
 constexpr int kLineShortTile = 5101;
 constexpr int kLineTileSize = 5102;
 
-constexpr uint8_t kSmoothingBit = 0x02;  // of the settings' landscape detail byte
+using option::kSmoothingBit;
 
 uint8_t ExpectedHeader(int n) {
     if (n >= kFirstLargeTile && n < kFirstSmallTile) return kLargeTileHeader;

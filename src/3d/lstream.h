@@ -123,6 +123,7 @@ public:
 
     // --- The image caches (lcache.cpp) ---------------------------------------------------
     static constexpr int kLevels = 5;
+    static constexpr int kKeyShift = 9;   // keys are positions in units of 512
     static constexpr int kDecodedLimit = 16;
     static constexpr int kLevelLimit = 256;
     static constexpr int kRequestPool = 256;

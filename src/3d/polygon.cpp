@@ -49,7 +49,6 @@ constexpr int kCoordShift = 16;
 constexpr int kMaxExponent = 31;
 constexpr int kMaxHalvings = 40;
 constexpr int16_t kMaskFillMode = 4;
-constexpr int16_t kLandscapeRange = -1;
 constexpr uint8_t kLandscapeRangeColour = 16;
 constexpr int32_t kLandscapeRangeCount = 16;
 

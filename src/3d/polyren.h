@@ -47,6 +47,9 @@ struct CornerPoint {
 
 class PolygonRenderer {
 public:
+    // The range count of BeginTexturedShaded that selects the landscape's colour range.
+    static constexpr int16_t kLandscapeRange = -1;
+
     static constexpr int kPoolSize = 64;
     static constexpr int kMaxVertices = 32;
     static constexpr int kListSize = 34;

@@ -36,7 +36,7 @@ using movecode::kLifetimeFollow;
 using movecode::kLifetimeCrowded;
 using movecode::kLifetimeNow;
 constexpr int32_t kCrowdedList = 64;
-constexpr int32_t kTickUnits = 3;
+using transient::kTickUnits;
 
 constexpr uint8_t kDestroyedBits = 0x18;  // bits 3 and 4 of the first state byte
 
@@ -329,7 +329,7 @@ constexpr int32_t kReleaseTune = 0x730F;
 constexpr int32_t kReleaseVolume = 127;
 constexpr int32_t kReleaseFade = 500;
 constexpr int32_t kGunLoops = 2;
-constexpr int32_t kBombWeight = 80;
+using launcher::kBombWeight;
 constexpr int16_t kBombParameter = 9853;
 constexpr uint8_t kBombKind = 0x10;
 using option::kLimitedAmmo;

@@ -23,6 +23,7 @@ inline constexpr uint8_t kLogCreated = 3;             // flight-log level of an 
 inline constexpr int32_t kExplosionSamples = 0x7425;
 inline constexpr int32_t kDebrisSamples = 0x7427;
 inline constexpr int32_t kFireSamples = 0x742B;
+inline constexpr int32_t kTickUnits = 3;              // a lifetime's units per world tick
 }  // namespace transient
 
 class Item;

@@ -35,7 +35,7 @@ namespace {
 constexpr char kLocation[] = "C:3d\\transite.cpp";
 constexpr int kLineBulletShape = 3171;
 constexpr int16_t kMaxBulletShape = 200;
-constexpr int32_t kTickUnits = 3;
+using transient::kTickUnits;
 constexpr int32_t kLoopForever = 0;
 
 constexpr int16_t kNoFlashShape = 190;
@@ -72,7 +72,6 @@ constexpr int32_t kNearRange = 110000;
 constexpr int32_t kShakeRange = 10000;
 constexpr int32_t kBombClearance = 100;
 constexpr int32_t kPuffRise = 500;
-constexpr uint16_t kStraightUp = 0x4000;
 constexpr int32_t kRollPerDamage = 1092;
 constexpr uint16_t kWreckTurn = 192;
 constexpr int32_t kRunnerTurn = 5461;

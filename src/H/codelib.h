@@ -43,6 +43,9 @@ inline constexpr int kPlotPixelJump = 0x40;
 inline constexpr int kCopyLastPage = 0x48;
 inline constexpr int kRealCode = 0x50;
 inline constexpr int kRoom = 4144;
+// The room follows the real code's marker; a marker closes the space.
+inline constexpr int kRoomStart = kRealCode + kMarkerLength;
+inline constexpr int kSpaceBytes = kRoomStart + kRoom + kMarkerLength;
 // The PlotPixel slot clears the upper 16 bits of x and y: and esi, 0FFFFh;
 // and edx, 0FFFFh (x and y travel in the second and third argument registers).
 inline constexpr uint8_t kMaskX[6] = {0x81, 0xE6, 0xFF, 0xFF, 0x00, 0x00};
@@ -60,6 +63,8 @@ inline constexpr int kReadDetect = 0x3C;
 inline constexpr int kReadItems = 0x44;      // 16 bytes: a wrapper around a call
 inline constexpr int kRealCode = 0x54;
 inline constexpr int kRoom = 12336;
+inline constexpr int kRoomStart = kRealCode + kMarkerLength;
+inline constexpr int kSpaceBytes = kRoomStart + kRoom + kMarkerLength;
 // The ReadItems wrapper: its fifth argument already travels in a register,
 // so it only keeps the stack aligned around the call: sub rsp, 8; call
 // rel32; add rsp, 8; ret; and a two-byte filler.

@@ -34,6 +34,8 @@ namespace option {
 inline constexpr uint16_t kEasyFlight = 0x02;   // option set A bit 1
 inline constexpr uint16_t kLimitedAmmo = 0x01;  // option set B bit 0
 inline constexpr uint16_t kLoadCounts = 0x20;   // option set B bit 5: the load weighs
+inline constexpr uint16_t kWindOption = 0x10;   // option set A bit 4
+inline constexpr uint8_t kSmoothingBit = 0x02;  // detail set C bit 1: the landscape is smoothed
 }  // namespace option
 
 // The live record; all zero until the front end loads the settings.

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kEventMode = 3;
 constexpr int kDateMode = 2;
 constexpr int32_t kAprilDate = 546307200;
 constexpr uint16_t kRaidFirst = 3712, kRaidLast = 3775;

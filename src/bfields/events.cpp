@@ -29,8 +29,6 @@ constexpr uint16_t kMarkerNextMarker = 0x700;
 constexpr uint16_t kMarkerEnd = 0xFF00;
 constexpr uint16_t kLastStep = 0xFF;  // an attack step beyond it would run into the next state
 
-constexpr int kEventMode = 3;
-
 // The event files.
 constexpr uint16_t kAttackFile = 31283;
 constexpr uint16_t kWorldFile = 31284;

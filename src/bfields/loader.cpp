@@ -8,6 +8,7 @@
 #include "H/wrap.h"
 #include "ai/gunai.h"
 #include "bfields/persons.h"
+#include "general/maths.h"
 #include "movecode/automove.h"
 
 namespace {
@@ -40,7 +41,6 @@ inline constexpr uint8_t kPercent = 88;
 inline constexpr int32_t kRelPercentLimit = 100000;
 inline constexpr int32_t kSteerPercentLimit = 1000000;
 inline constexpr int32_t kHalvingLimit = 65536;
-inline constexpr uint16_t kStraightUp = 0x4000;
 
 bool HasAngles(const Item* item) { return item->TypeCode() >= item_type::kPitchItem; }
 

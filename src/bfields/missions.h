@@ -42,6 +42,7 @@ struct MissionEntry {
 
 inline constexpr int kGameModes = 7;
 inline constexpr int kCampaignModes = 4;
+inline constexpr int kEventMode = 3;   // the game mode whose missions run the event machine
 inline constexpr int kMode0Choices = 3;
 inline constexpr int kMode0Steps = 21;
 inline constexpr int kMode0Pointers = 63;

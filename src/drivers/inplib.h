@@ -10,6 +10,7 @@
 #include "H/codelib.h"
 #include "drivers/libhead.h"
 #include "input/analpub.h"
+#include "platform/regs.h"
 
 // The seven entries; the head block jumps to them.
 extern "C" {
@@ -48,7 +49,7 @@ inline constexpr int16_t kNotServed = static_cast<int16_t>(AnalogueManager::kNot
 inline constexpr uint16_t kGamePort = 0x201;
 inline constexpr uint16_t kGamePortClass = 4;
 inline constexpr uint16_t kMouseClass = 31;
-inline constexpr uint16_t kStackTop = 0x1400;
+using platform::kStackTop;
 
 inline bool Has(uint32_t mask, int item) { return item >= 0 && item < kItems && ((mask >> item) & 1) != 0; }
 inline uint32_t Bit(int item) { return 1u << item; }

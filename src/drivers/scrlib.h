@@ -8,8 +8,10 @@
 #include <stdint.h>
 
 #include "H/codelib.h"
+#include "H/pcio.h"
 #include "drivers/libhead.h"
 #include "graphics/wrapper.h"
+#include "platform/regs.h"
 
 // The six entries; the head block jumps to them.
 extern "C" {
@@ -37,24 +39,28 @@ LIBRARY_KEYCODE(codelib::kScreenKeycode);
 
 namespace scrlib {
 
-inline constexpr uint8_t kVideoBios = 0x10;
-inline constexpr uint16_t kVbeOk = 0x004F;
-inline constexpr uint16_t kStackTop = 0x1400;
-inline constexpr uint16_t kInputStatus = 0x3DA;
+using vga::kVideoBios;
+using vga::kVbeOk;
+using platform::kStackTop;
+using vga::kInputStatus;
 inline constexpr uint8_t kRetrace = 0x08;
 // Video BIOS and VBE functions and CRTC registers of more than one driver.
 inline constexpr uint16_t kSetMode13 = 0x0013;
-inline constexpr uint16_t kVbeSetMode = 0x4F02;
+using vga::kVbeSetMode;
 inline constexpr uint16_t kVbeScanLine = 0x4F06;
 inline constexpr uint16_t kScanLineBytes = 0x02;   // 4F06h: set the scan line length in bytes
-inline constexpr uint8_t kStartHigh = 0x0C, kStartLow = 0x0D;
-inline constexpr uint16_t kDacWriteIndex = 0x3C8;
-inline constexpr uint16_t kDacData = 0x3C9;
-inline constexpr uint16_t kSeqIndex = 0x3C4;
-inline constexpr uint16_t kSeqData = 0x3C5;
-inline constexpr uint16_t kGcIndex = 0x3CE;
-inline constexpr uint16_t kCrtcIndex = 0x3D4;
-inline constexpr uint16_t kCrtcData = 0x3D5;
+using vga::kCrtcData;
+using vga::kCrtcIndex;
+using vga::kDacData;
+using vga::kDacWriteIndex;
+using vga::kGcIndex;
+using vga::kMapMask;
+using vga::kMemoryMode;
+using vga::kReadMap;
+using vga::kSeqData;
+using vga::kSeqIndex;
+using vga::kStartHigh;
+using vga::kStartLow;
 inline constexpr uint32_t kVgaWindow = 0xA0000;
 inline constexpr int kPaletteBytes = 768;
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "H/bytes.h"
+#include "H/pcio.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/keyboard.h"
@@ -22,14 +23,14 @@ namespace {
 
 constexpr char kWhere[] = "C:files\\dosfile.cpp";
 
-constexpr uint8_t kMultiplex = 0x2F;
+using cdext::kMultiplex;
 constexpr uint8_t kCdVector = 0x18;           // where the real-mode routine is entered
 constexpr uint16_t kDriveCheck = 0x1500;
-constexpr uint16_t kIsCdDrive = 0x150B;
+using cdext::kIsCdDrive;
 constexpr uint16_t kVersion = 0x150C;
 constexpr uint16_t kDirectoryEntry = 0x150F;
 constexpr uint16_t kDeviceRequest = 0x1510;
-constexpr uint16_t kCdSignature = 0xADAD;
+using cdext::kCdSignature;
 constexpr uint8_t kLeastMajor = 2;
 constexpr uint8_t kLeastMinor = 10;
 constexpr char kDiscMark[] = "\\BRV\\LANDSCAP\\DIR.DIR";

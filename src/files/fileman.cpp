@@ -40,7 +40,6 @@ constexpr int kLineNoMemory = 936;
 constexpr int kLineShortRead = 940;        // the file gave fewer bytes than it holds
 constexpr int kLineHeldTwice = 1129;
 
-constexpr int kSlotBytes = 16;
 constexpr int kPathNameBytes = 12;         // DOS 8.3 names
 constexpr int kMaxStepBytes = 20;          // a step and its NUL
 constexpr int kMaxPattern = 15;            // what slot 0 and the search path can hold
@@ -50,7 +49,7 @@ constexpr char kBadLongName[] = " Bad Long Name";
 
 // While a ROOTS.DIR or a DIR.DIR is being located, every directory's DIR.DIR
 // is this list, so that index 0 is DIR.DIR and index 1 ROOTS.DIR.
-uint8_t g_builtInNames[2][kSlotBytes] = {"DIR.DIR", "ROOTS.DIR"};
+uint8_t g_builtInNames[2][DirList::kSlotBytes] = {"DIR.DIR", "ROOTS.DIR"};
 constexpr uint32_t kBuiltInSlots = 2;
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -263,13 +262,13 @@ void FileManager::ParseDirDir(uint8_t** data, uint32_t* size) {
         while (pos < *size && text[pos] > ' ') ++pos;
         uint32_t length = pos - start;
         SkipBlanks(text, *size, &pos);
-        uint32_t slot = count * kSlotBytes;
-        if (length > kSlotBytes || slot + kSlotBytes > pos) FatalLine(kWhere, kLineBadDirDir);
+        uint32_t slot = count * DirList::kSlotBytes;
+        if (length > DirList::kSlotBytes || slot + DirList::kSlotBytes > pos) FatalLine(kWhere, kLineBadDirDir);
         std::memmove(text + slot, text + start, length);
-        std::memset(text + slot + length, 0, kSlotBytes - length);
+        std::memset(text + slot + length, 0, DirList::kSlotBytes - length);
         ++count;
     }
-    *size = count * kSlotBytes;
+    *size = count * DirList::kSlotBytes;
 }
 
 // --- Paths -------------------------------------------------------------------------
@@ -356,9 +355,9 @@ const char* FileManager::PathOf(uint16_t fileNumber) {
     FileBlock* names = LoadDirDir(static_cast<uint8_t>(fileNumber >> 8));
     currentFile = fileNumber;
     uint32_t index = fileNumber & 0xFF;
-    uint32_t slots = names->entry != nullptr ? names->Size() / kSlotBytes : kBuiltInSlots;
+    uint32_t slots = names->entry != nullptr ? names->Size() / DirList::kSlotBytes : kBuiltInSlots;
     if (index >= slots) FatalLine(kWhere, kLineIndexBeyondDirDir);
-    std::memcpy(path + kNameOffset, names->Data() + index * kSlotBytes, kPathNameBytes);
+    std::memcpy(path + kNameOffset, names->Data() + index * DirList::kSlotBytes, kPathNameBytes);
     path[kNameOffset + kPathNameBytes] = 0;
     if (traceStream != nullptr)
         std::fprintf(traceStream, "%d\t%s\n", static_cast<int>(g_FrameTimer.totalTicks), PathPointer());
@@ -400,8 +399,8 @@ bool FileManager::Names(uint16_t fileNumber) {
     if (dirs[directory].definitionFile == kUndefined) return false;
     FileBlock* names = LoadDirDir(directory);
     const uint32_t index = fileNumber & 0xFF;
-    const uint32_t slots = names->entry != nullptr ? names->Size() / kSlotBytes : kBuiltInSlots;
-    const bool listed = index < slots && names->Data()[index * kSlotBytes] != 0;
+    const uint32_t slots = names->entry != nullptr ? names->Size() / DirList::kSlotBytes : kBuiltInSlots;
+    const bool listed = index < slots && names->Data()[index * DirList::kSlotBytes] != 0;
     delete names;
     return listed && Exists(fileNumber);
 }
@@ -657,9 +656,9 @@ void DirList::Scan(const char* directoryPath, int pathLength, const char* patter
     directoryLength = pathLength;
     std::strcpy(searchPath + pathLength, patternText);
 
-    auto* scratch = new char[kMaxSlots][kSlotBytes];
+    auto* scratch = new char[kMaxSlots][DirList::kSlotBytes];
     if (scratch == nullptr) FatalLine(kWhere, kLineNoMemory);
-    std::memset(scratch, 0, sizeof(char[kMaxSlots][kSlotBytes]));
+    std::memset(scratch, 0, sizeof(char[kMaxSlots][DirList::kSlotBytes]));
     std::strcpy(scratch[0], patternText);
     int used = 1;
     platform::DosServices& dos = platform::TheMachine().Dos();
@@ -667,12 +666,12 @@ void DirList::Scan(const char* directoryPath, int pathLength, const char* patter
     for (bool more = dos.FindFirst(searchPath, platform::kAttrDirectory, &found); more && used < kMaxSlots;
          more = dos.FindNext(&found)) {
         if ((found.attributes & platform::kAttrDirectory) != 0) continue;
-        const char* name = found.name.size() >= kSlotBytes ? kBadLongName : found.name.c_str();
-        std::strncpy(scratch[used++], name, kSlotBytes - 1);
+        const char* name = found.name.size() >= DirList::kSlotBytes ? kBadLongName : found.name.c_str();
+        std::strncpy(scratch[used++], name, DirList::kSlotBytes - 1);
     }
-    slots = new char[used][kSlotBytes];
+    slots = new char[used][DirList::kSlotBytes];
     if (slots == nullptr) FatalLine(kWhere, kLineNoMemory);
-    std::memcpy(slots, scratch, static_cast<size_t>(used) * kSlotBytes);
+    std::memcpy(slots, scratch, static_cast<size_t>(used) * DirList::kSlotBytes);
     delete[] scratch;
     ownsSlots = true;
     count = used;

@@ -7,18 +7,14 @@
 #include <vector>
 
 #include "H/bytes.h"
+#include "H/pcio.h"
 #include "files/fileblk.h"
 #include "general/doserror.h"
 #include "platform/machine.h"
 
 namespace {
 
-constexpr uint8_t kVector = 0x09;
-constexpr uint16_t kDataPort = 0x60;
-constexpr uint16_t kControlPort = 0x61;
-constexpr uint16_t kPicPort = 0x20;
-constexpr uint8_t kEndOfInterrupt = 0x20;
-constexpr uint8_t kAcknowledge = 0x80;
+using namespace kbc;
 constexpr uint8_t kReleaseBit = 0x80;
 constexpr uint8_t kPrefixE0 = 0xE0;
 constexpr uint8_t kCtrl = 0x1D;
@@ -152,7 +148,7 @@ void Absorb(platform::Machine& m) {
     uint8_t control = m.PortIn8(kControlPort);
     m.PortOut8(kControlPort, static_cast<uint8_t>(control | kAcknowledge));
     m.PortOut8(kControlPort, control);
-    m.PortOut8(kPicPort, kEndOfInterrupt);
+    m.PortOut8(kPicCommandPort, kEndOfInterrupt);
 }
 
 // The protected-mode handler's own data, beside its code (locked).

@@ -23,7 +23,6 @@ namespace {
 constexpr char kWhere[] = "C:general\\main.cpp";
 constexpr unsigned kHeapGrowth = 0x60000;
 constexpr unsigned kStartDrawShift = 22;  // (seconds >> 22) & 0xFF draws at start
-constexpr int kJoystickSlot = 0;
 constexpr int kMouseSlot = 1;
 constexpr uint32_t kPointerItemMask = (1u << 4) | (1u << 5);
 }  // namespace

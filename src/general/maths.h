@@ -17,6 +17,9 @@ struct SinCosPair {
 };
 
 // Range, heading and pitch of a vector (y up).
+// The pitch of a climb straight up.
+inline constexpr uint16_t kStraightUp = 0x4000;
+
 struct RangeAngles {
     int32_t range;
     uint16_t heading;

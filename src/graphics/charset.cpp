@@ -4,13 +4,14 @@
 
 #include "files/fileblk.h"
 #include "general/doserror.h"
+#include "graphics/wrapper.h"
 
 namespace charset {
 namespace {
 
 // The fix-up belongs to the screen record's module and reports as it.
-constexpr char kWhere[] = "C:graphics\\wrapper.cpp";
-constexpr int kLineCharSet = 932;
+using wrapper::kWhere;
+using wrapper::kLineCharSet;
 
 uint32_t Get32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<uint32_t>(p[3]) << 24);

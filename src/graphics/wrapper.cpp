@@ -18,12 +18,10 @@
 
 namespace {
 
-constexpr char kWhere[] = "C:graphics\\wrapper.cpp";
+using wrapper::kWhere;
 constexpr int kLineOutsideParent = 148;  // a window rectangle outside its parent
 constexpr int kLineNoMethod = 446;       // no display method applies
-// A mouse character longer than the pointer save buffers; also a
-// character set whose records do not fit its file.
-constexpr int kLineCharSet = 932;
+using wrapper::kLineCharSet;
 
 constexpr int kPaletteBytes = 768;
 constexpr uint32_t kPresentTicks = 3;    // a frame is shown at most every 3 ticks

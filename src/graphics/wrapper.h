@@ -224,6 +224,19 @@ union DriverArea {
     uint8_t bytes[sizeof(BankedDriverArea)];
 };
 
+// The screen record module's fatal location, and its line for a character
+// that does not fit: a mouse character longer than the pointer save buffers,
+// or a character set whose records do not fit its file (the set's loader
+// reports as this module).
+namespace wrapper {
+inline constexpr char kWhere[] = "C:graphics\\wrapper.cpp";
+inline constexpr int kLineCharSet = 932;
+}  // namespace wrapper
+
+// Values of ScreenRecord::mouseCharacter: the pointer's glyph, 0 hides it.
+inline constexpr uint8_t kPointerHidden = 0;
+inline constexpr uint8_t kPointerShown = 1;
+
 class ScreenRecord : public Window {
 public:
     static constexpr int kDosBufferBytes = 5120;

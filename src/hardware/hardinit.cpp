@@ -13,24 +13,26 @@
 
 #include "H/bytes.h"
 #include "H/codelib.h"
+#include "H/pcio.h"
 #include "files/wcaches.h"
 #include "general/doserror.h"
 #include "hardware/hardpub.h"
 #include "platform/machine.h"
+#include "platform/regs.h"
 
 namespace {
 
 constexpr char kWhere[] = "C:hardware\\hardinit.cpp";
 
-constexpr uint8_t kVideoBios = 0x10;
+using vga::kVideoBios;
 constexpr uint16_t kCurrentMode = 0x0F00;
 constexpr uint16_t kVbeInfo = 0x4F00, kVbeModeInfo = 0x4F01, kVbeCurrentMode = 0x4F03;
-constexpr uint16_t kVbeSetMode = 0x4F02;
-constexpr uint16_t kVbeOk = 0x004F;
-constexpr uint16_t kStackTop = 0x1400;
+using vga::kVbeSetMode;
+using vga::kVbeOk;
+using platform::kStackTop;
 constexpr uint16_t kListEnd = 0xFFFF;
 constexpr int kBiosModes = 100;          // the local copy of the BIOS's mode list
-constexpr uint16_t kLinearBit = 0x4000;
+using vga::kLinearBit;
 constexpr uint16_t kNoVesaMode = 0xFFFF;
 constexpr uint16_t kFirstVesaMode = 0x100;
 

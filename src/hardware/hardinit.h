@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/vscreen.h"
 #include "graphics/wrapper.h"
 
 // A block of conventional memory: size, selector, real-mode segment, a shift
@@ -25,10 +26,6 @@ enum : uint8_t {
     kMethodPlanar = 5,     // VGA 320 x 240 unchained: planex
     kMethodChunky = 6,     // VGA 320 x 200: chunky
 };
-
-// The whole screen in virtual units, in every mode.
-inline constexpr int32_t kVirtualWidth = 25600;
-inline constexpr int32_t kVirtualHeight = 19200;
 
 // The guard bytes around an off-screen drawing buffer the engine provides.
 inline constexpr int32_t kGuardBytes = 500;

@@ -13,8 +13,6 @@ namespace {
 using namespace codelib;
 using namespace codelib::screen;
 
-constexpr int kRoomStart = kRealCode + kMarkerLength;
-constexpr int kSpaceBytes = kRoomStart + kRoom + kMarkerLength;
 
 // The placeholders in the room, before any library is loaded: PlotPixel
 // gives -1 (mov eax, -1; ret), CopyLastPage false (xor eax, eax; ret); the

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "H/pcio.h"
 #include "platform/soundkit.h"
 
 class FileBlock;
@@ -45,7 +46,7 @@ inline constexpr int32_t kFullVolume = 128;
 // UnloadTunes: no slot kept.
 inline constexpr int32_t kKeepNoTune = -1;
 // The BIOS inter-application area: its byte at 4F4h pauses the game clock.
-inline constexpr uint32_t kInterAppArea = 0x4F0;
+using bda::kInterAppArea;
 inline constexpr uint32_t kClockPauseByte = 0x4F4;
 
 enum TuneClass : uint8_t { kLayerTune = 0, kPhraseTune = 1, kStingerTune = 2, kOneOffTune = 3 };

@@ -24,8 +24,6 @@ namespace {
 using namespace codelib;
 using namespace codelib::analogue;
 
-constexpr int kRoomStart = kRealCode + kMarkerLength;
-constexpr int kSpaceBytes = kRoomStart + kRoom + kMarkerLength;
 // Every placeholder entry is a trap (ud2): each caller loads a library first.
 constexpr int kTrap = kRoomStart + 2;
 constexpr uint8_t kTrapCode[] = {0x0F, 0x0B};
@@ -64,7 +62,6 @@ const char* InputDriverKeycode() { return kInputKeycode.text; }
 
 namespace {
 
-constexpr int kPointerX = 4;
 constexpr uint32_t kPointerItems = (1u << 4) | (1u << 5);
 // stickport keeps its axis map, four item numbers, at slot offset 0x1C.
 constexpr int kAxisMap = 0x1C - 0x10;

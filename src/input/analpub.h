@@ -28,6 +28,12 @@ enum ItemKindCode : uint8_t {
     kItemLowHeavy = 9,          // travel below the centre more than twice that above
     kItemHighHeavy = 11,        // the reverse
 };
+// The bit that the kinds of a doubtful calibration carry (9, 11).
+inline constexpr uint8_t kKindDoubt = 8;
+// The items that carry the pointer's position.
+inline constexpr int kPointerX = 4, kPointerY = 5;
+// The slot of the joystick, whose items are the settings' first device.
+inline constexpr int kJoystickSlot = 0;
 
 // One input item, 31 bytes as the settings file stores it and as the
 // separately built libraries write it.

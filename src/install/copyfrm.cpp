@@ -23,7 +23,6 @@ constexpr uint16_t kFailedText = 2051;
 constexpr uint16_t kLineStyle = 0x8050;
 constexpr uint16_t kDestinationStyle = 0x8850;
 constexpr uint16_t kPercentStyle = 0x8050;
-constexpr int32_t kCloseQuietly = 0;
 
 // The text of each copy failure; text 96 for any other.
 struct FaultName {
@@ -49,7 +48,7 @@ void Finish(CopyProgressFrame* self) {
     if (self->finished) return;
     self->finished = true;
     if (ChangeToDestination(*self->state)) RewriteRoots(*self->state);
-    self->Close(kCloseQuietly);
+    self->Close(kRedrawNothing);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "H/codes.h"
+#include "H/pcio.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
 #include "install/instkit.h"
@@ -16,29 +17,29 @@
 namespace {
 
 constexpr int16_t kPicture = 26038;
-constexpr uint16_t kPathText = 1795;
+using destsht::kPathText;
 constexpr uint16_t kFont = 26114;
 constexpr uint16_t kHighFont = 26117;
-constexpr uint8_t kLight = 224;
-constexpr uint8_t kDark = 0;
+using instkit::kLight;
+using instkit::kDark;
 constexpr uint16_t kRowStyle = 0x8800;
 constexpr uint16_t kPathStyle = 0x8850;
 constexpr int16_t kVisibleRows = 7;
 constexpr int kCancelCommand = 3;
 constexpr uint16_t kBarGlyph = 63;
 constexpr uint16_t kBarGlyphHigh = 64;
-constexpr int16_t kGlyphOffset = 280;
+using instkit::kGlyphOffset;
 constexpr uint64_t kUnitStep = 2100;
 const char* const kUnits[] = {"bytes", "KB", "MB", "GB"};
 
 // The DOS services the probe calls.
-constexpr uint16_t kCdDriveCheck = 0x150B;
-constexpr uint16_t kCdSignature = 0xADAD;
+using cdext::kCdSignature;
+using cdext::kIsCdDrive;
 constexpr uint16_t kFreeSpace = 0x3600;
 constexpr uint16_t kNoDrive = 0xFFFF;
 constexpr uint16_t kCanonicalName = 0x6000;
 constexpr uint16_t kAnswerOffset = 10;
-constexpr uint16_t kStackTop = 0x1400;
+using platform::kStackTop;
 constexpr int kAnswerRoom = 128;
 
 DestinationSheet* Self(Sheet* sheet) { return static_cast<DestinationSheet*>(sheet); }
@@ -214,9 +215,9 @@ const char* ProbeDrive(char letter, uint64_t* size, uint64_t* free) {
     const int drive = letter & 0x1F;
     *size = *free = 0;
     platform::RealModeRegs r;
-    r.setAx(kCdDriveCheck);
+    r.setAx(kIsCdDrive);
     r.setCx(static_cast<uint16_t>(drive - 1));
-    m.RealModeInterrupt(0x2F, r);
+    m.RealModeInterrupt(cdext::kMultiplex, r);
     // Without the CD-ROM extensions nobody answers and AX keeps 150Bh: only
     // their signature makes the answer count.
     if (r.bx() == kCdSignature && r.ax() != 0) return nullptr;

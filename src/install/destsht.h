@@ -12,6 +12,7 @@ inline constexpr int kMostDrives = 24;          // C to Z
 inline constexpr int kLineBytes = 64;
 inline constexpr int16_t kDirectoryBytes = 31;  // the edit field's buffer
 inline constexpr int kPathBytes = 2 + kDirectoryBytes + 1;
+inline constexpr uint16_t kPathText = 1795;   // the path line: the chosen path in its words
 }  // namespace destsht
 
 class DestinationSheet : public Sheet {

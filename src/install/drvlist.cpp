@@ -25,7 +25,7 @@ constexpr uint16_t kDriverSet = 118;
 constexpr uint16_t kTestButton = 119;
 constexpr uint16_t kBarGlyph = 63;
 constexpr uint16_t kBarGlyphHigh = 64;
-constexpr int16_t kGlyphOffset = 280;
+using instkit::kGlyphOffset;
 
 using namespace sndcfg;
 

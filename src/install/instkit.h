@@ -67,8 +67,15 @@ inline uint16_t NoKeyTable() { return 0; }
 // The element flags the installer's sheets add with.
 namespace instkit {
 inline constexpr uint8_t kMessage = forms::kAddDrawn;                                       // 1
-inline constexpr uint8_t kButton = forms::kAddDrawn | forms::kAddFocusable;                 // 3
+inline constexpr uint8_t kButton = forms::kFocusable;                                      // 3
 inline constexpr uint8_t kFirstButton = kButton | forms::kAddInitialFocus;                  // 0x13
-inline constexpr uint8_t kEveryFrame = forms::kAddDrawn | forms::kAddEveryPass;             // 0x21
+using forms::kEveryFrame;                                                                   // 0x21
 inline constexpr uint8_t kEveryFrameButton = kButton | forms::kAddEveryPass;                // 0x23
+// The two text colours of the installer's pictures (a row and its
+// highlight), and where the pictures' text colours start in the palette.
+inline constexpr uint8_t kLight = 224;
+inline constexpr uint8_t kDark = 0;
+inline constexpr uint8_t kRemapBase = 224;
+// A scroll bar's glyph inside its part.
+inline constexpr int16_t kGlyphOffset = 280;
 }  // namespace instkit

@@ -33,7 +33,7 @@ constexpr int16_t kNotUsed = -1;
 constexpr int16_t kUnknown = -2;
 constexpr uint16_t kBarGlyph = 64;
 constexpr uint16_t kBarGlyphHigh = 63;
-constexpr int16_t kGlyphOffset = 280;
+using instkit::kGlyphOffset;
 constexpr uint8_t kOutline = 0;
 constexpr uint8_t kOutlineHigh = 4;
 

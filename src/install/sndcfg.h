@@ -8,6 +8,7 @@
 
 #include "H/codes.h"
 #include "hardware/miles.h"
+#include "install/instkit.h"
 #include "text/textref.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
@@ -26,9 +27,9 @@ inline constexpr uint16_t kInfoLine = 1061;
 inline constexpr uint16_t kLabelFont = 0x6602;
 inline constexpr uint16_t kHighFont = 0x6605;
 inline constexpr uint16_t kValueFont = 0x6607;
-inline constexpr uint8_t kLight = 224;
-inline constexpr uint8_t kDark = 0;
-inline constexpr uint8_t kRemapBase = 224;
+using instkit::kLight;
+using instkit::kDark;
+using instkit::kRemapBase;
 }  // namespace sndcfg
 
 // Message types.

@@ -42,7 +42,6 @@ inline constexpr int32_t kBreakAway = 99999;
 inline constexpr int16_t kClimbAway = 2731;
 inline constexpr int32_t kClimbWait = 500;
 inline constexpr uint16_t kGiveUpDraw = 4;
-inline constexpr uint8_t kBombKind = 16;
 inline constexpr int16_t kGunDelayStep = 3;
 
 using wrap::Abs;
@@ -91,7 +90,7 @@ void EachLauncher(Aircraft* a, Visit visit) {
 bool CarriesBombs(Aircraft* a) {
     bool any = false;
     EachLauncher(a, [&](uint8_t kind, StateView rounds, int32_t, int32_t, int32_t) {
-        any = kind == kBombKind && rounds.U16(0) != 0;
+        any = kind == launcher::kBombs && rounds.U16(0) != 0;
         return any;
     });
     return any;
@@ -106,7 +105,7 @@ void FireGuns(Aircraft* a) {
     a->gunDelay = attack::kGunPace;
     EachLauncher(a, [&](uint8_t kind, StateView rounds, int32_t x, int32_t y, int32_t z) {
         const uint16_t count = rounds.U16(0);
-        if (kind == kBombKind || count == 0) return false;
+        if (kind == launcher::kBombs || count == 0) return false;
         g_TransientManager.SpawnBullet(a, Grid(), attack::kBulletShape, x, y, z);
         rounds.Set16(0, static_cast<uint16_t>(count - 1));
         return false;

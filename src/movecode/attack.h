@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "movecode/manoeuvr.h"
+
 class MobileItem;
 
 // Attack phases of a ground attack (the aircraft's phase bits 0-3).
@@ -12,7 +14,7 @@ inline constexpr uint8_t kUnarmed = 0;
 inline constexpr uint8_t kGuns = 1;
 inline constexpr uint8_t kBombs = 2;
 inline constexpr uint8_t kDropped = 3;  // this pass's bomb has gone
-inline constexpr uint8_t kPhaseMask = 0x0F;
+using ::kPhaseMask;
 inline constexpr int16_t kGunPace = 10;
 inline constexpr int16_t kBulletShape = 50;
 }  // namespace attack

@@ -532,7 +532,6 @@ inline constexpr int32_t kHintAngle = 5461;
 inline constexpr int32_t kTargetRadius = 50000;
 inline constexpr int32_t kCombatRadius = 10000;
 inline constexpr int32_t kFastTransit = 300;
-inline constexpr int kGoingHome = 2;       // the air-combat manoeuvre that leaves the fight
 inline constexpr uint8_t kOrderClass = 8;
 inline constexpr uint16_t kGoingHomeText = 550;
 inline constexpr uint16_t kLeavingText = 937;

@@ -57,7 +57,7 @@ inline constexpr uint8_t kLogCrash = 11;
 inline constexpr uint8_t kLogHardLanding = 13;
 inline constexpr uint8_t kLogAway = 14;
 inline constexpr uint8_t kLogHome = 15;
-inline constexpr uint16_t kWindOption = 0x10;  // option set A bit 4
+using option::kWindOption;
 // The two sides' airfields by UID, and the result bits of where the
 // player came down.
 inline constexpr int kFirstSideA = 2944, kLastSideA = 3007, kFirstSideB = 3008, kLastSideB = 3199;

@@ -16,7 +16,7 @@ GroundHeightFn g_ProfileGround = GroundAltitude::AltitudeAt;
 namespace {
 
 inline constexpr int32_t kNoLandscape = 30480;
-inline constexpr int32_t kWideError = 5461;
+using movekit::kWideError;
 inline constexpr int32_t kArriveTicks = 12;
 inline constexpr int32_t kShortLeg = 3600;
 inline constexpr int32_t kShortLead = 600;

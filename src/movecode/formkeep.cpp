@@ -273,7 +273,7 @@ namespace {
 inline constexpr int32_t kGroundSnap = 1000;  // a unit this near its slot stands on it
 inline constexpr int32_t kCatchUpShare = 40;  // of the range to the slot, above the leader's speed
 inline constexpr int32_t kLeastCatchUp = 3;
-inline constexpr int32_t kWideError = 5461;   // 30 degrees off: it slows to turn
+using movekit::kWideError;
 
 }  // namespace
 
@@ -312,7 +312,6 @@ namespace {
 
 using movecode::kEscort;
 using movecode::kAirCombat;
-inline constexpr int kGoingHome = 2;
 inline constexpr int32_t kBreakOffTune = 0x7307;
 
 Aircraft* CommandedFormation(Aircraft* a) {

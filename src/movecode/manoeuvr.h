@@ -34,6 +34,7 @@ int PhaseOf(const Aircraft* a);
 void SetPhase(Aircraft* a, int phase);
 inline constexpr uint8_t kKinematicPhase = 0x10;
 inline constexpr uint8_t kPhaseMask = 0x0F;
+inline constexpr int kGoingHome = 2;   // the air-combat manoeuvre that leaves the fight
 
 // True when an aircraft of the leader's formation still fights (air combat,
 // not going home) within 400000 of it.

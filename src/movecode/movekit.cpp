@@ -23,7 +23,7 @@
 
 namespace {
 
-inline constexpr uint16_t kWindOption = 0x10;  // option set A bit 4
+using option::kWindOption;
 inline constexpr int32_t kMinSpeed = 179;
 inline constexpr int32_t kRollLimit = 13653;
 using movekit::kHalfTurnBank;

@@ -20,6 +20,7 @@ inline constexpr int32_t kFiveMiles = 925981;
 namespace movekit {
 inline constexpr int32_t kModestBank = 5461;
 inline constexpr int32_t kHalfTurnBank = 12743;
+inline constexpr int32_t kWideError = 5461;   // 30 degrees off the wanted heading: a mover slows to turn
 }  // namespace movekit
 // A crash: the first crash sample and its volume.
 inline constexpr int32_t kCrashSample = 0x7426;

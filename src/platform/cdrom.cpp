@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "H/bytes.h"
+#include "H/pcio.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -248,7 +249,7 @@ void CdRomServices::ServeInt2F(RealModeRegs& regs) {
         case 0x0B: {
             Drive* d = regs.cx() < 26 ? Find(static_cast<char>('A' + regs.cx())) : nullptr;
             regs.setAx(d != nullptr ? kIsCdDrive : 0);
-            regs.setBx(kSignature);
+            regs.setBx(cdext::kCdSignature);
             break;
         }
         case 0x0C:

@@ -27,7 +27,6 @@ class CdRomServices {
 public:
     static constexpr uint32_t kSectorBytes = 2048;
     static constexpr uint32_t kFirstDataSector = 20;   // after the system area and descriptors
-    static constexpr uint16_t kSignature = 0xADAD;     // function 150Bh's answer in BX
     // Request status bits and error codes.
     static constexpr uint16_t kError = 0x8000;
     static constexpr uint16_t kBusy = 0x0200;

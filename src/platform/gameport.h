@@ -15,18 +15,19 @@
 #pragma once
 #include <cstdint>
 
+#include "H/pcio.h"
 #include "platform/machine.h"
 
 namespace platform {
 
+using joyport::kAxes;
+
 class GamePort : public PortDevice {
 public:
     static constexpr uint16_t kPort = 0x201;
-    static constexpr Nanos kAccessTime = 1000;       // one ISA bus access
     static constexpr Nanos kShortestOneShot = 24000;
     static constexpr Nanos kOneShotSpan = 1100000;   // from the lowest position to the highest
     static constexpr Nanos kPadPhase = 10000;        // half a period of the pad's clock
-    static constexpr int kAxes = 4;
     static constexpr int kStickButtons = 4;
     static constexpr int kPadButtons = 14;
     static constexpr int32_t kLowest = -32768;       // axis positions

@@ -14,16 +14,13 @@
 
 #include <algorithm>
 
+#include "H/vscreen.h"
 #include "platform/gameport.h"
 #include "platform/kbdctrl.h"
 #include "platform/mousedrv.h"
 
 namespace platform {
 namespace {
-
-constexpr int32_t kVirtualWidth = 25600;
-constexpr int32_t kVirtualHeight = 19200;
-constexpr int32_t kVirtualPerMickey = 50;
 
 struct HostDevices {
     bool started = false;

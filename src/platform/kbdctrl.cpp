@@ -2,6 +2,7 @@
 #include "platform/kbdctrl.h"
 
 namespace platform {
+using namespace kbc;
 
 std::vector<uint8_t> ScanBytes(uint16_t key, bool press) {
     const uint8_t code = static_cast<uint8_t>(key);

@@ -9,19 +9,15 @@
 #include <deque>
 #include <vector>
 
+#include "H/pcio.h"
 #include "platform/machine.h"
 
 namespace platform {
 
 class KeyboardController : public PortDevice {
 public:
-    static constexpr uint16_t kDataPort = 0x60;
-    static constexpr uint16_t kControlPort = 0x61;
-    static constexpr uint16_t kPicCommandPort = 0x20;
-    static constexpr uint8_t kEndOfInterrupt = 0x20;
-    static constexpr uint8_t kAcknowledge = 0x80;   // bit 7 of port 61h
+    // Its ports and vector are kbc's (H/pcio.h).
     static constexpr int kIrq = 1;
-    static constexpr uint8_t kVector = 0x09;
     static constexpr Nanos kByteTime = 1000000;
 
     // Key numbers: a set-1 make code, with E0h in the high byte for the

@@ -56,6 +56,7 @@ using ExitRoutine = void (*)(int code);
 // A device on the I/O port bus.
 class PortDevice {
 public:
+    static constexpr Nanos kAccessTime = 1000;   // one ISA bus access
     virtual ~PortDevice() = default;
     virtual uint8_t In8(uint16_t port) = 0;
     virtual void Out8(uint16_t port, uint8_t value) = 0;
@@ -72,7 +73,6 @@ public:
     static constexpr uint16_t kFirstFreeSegment = 0x0800;
     static constexpr uint16_t kEndOfDosMemory = 0xA000;      // 640 KB
     static constexpr uint32_t kBiosTickCount = 0x46C;
-    static constexpr uint32_t kInterAppArea = 0x4F0;
     static constexpr Nanos kBiosTickPeriod = 54925493;        // 65536 / 1193182 s
 
     Machine();

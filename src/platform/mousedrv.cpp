@@ -6,9 +6,15 @@
 namespace platform {
 namespace {
 
+using mousefn::kButtonsAndPosition;
+using mousefn::kInstalled;
+using mousefn::kMotion;
+using mousefn::kReset;
+using mousefn::kVector;
+
 constexpr int32_t kCounterMin = -32768;   // the motion counters are 16-bit
 constexpr int32_t kCounterMax = 32767;
-constexpr RealModeAddress kService{0xF000, MouseDriver::kVector * 4};
+constexpr RealModeAddress kService{0xF000, kVector * 4};
 
 int32_t Count(int32_t counter, int32_t delta) {
     return std::clamp(counter + std::clamp(delta, kCounterMin, kCounterMax), kCounterMin, kCounterMax);

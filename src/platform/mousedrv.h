@@ -5,17 +5,14 @@
 #pragma once
 #include <cstdint>
 
+#include "H/pcio.h"
 #include "platform/machine.h"
 
 namespace platform {
 
 class MouseDriver {
 public:
-    static constexpr uint8_t kVector = 0x33;
-    static constexpr uint16_t kReset = 0x0000;
-    static constexpr uint16_t kButtonsAndPosition = 0x0003;
-    static constexpr uint16_t kMotion = 0x000B;
-    static constexpr uint16_t kInstalled = 0xFFFF;
+    // Its vector and functions are mousefn's (H/pcio.h).
     static constexpr int kButtons = 3;
     // The position function's range: 640 x 200, one pixel per mickey
     // across and one per two mickeys down.

@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// The stack a caller gives a real-mode call: the top of its 5120-byte DOS
+// transfer buffer.
+inline constexpr uint16_t kStackTop = 0x1400;
+
 struct RealModeRegs {
     uint32_t edi = 0, esi = 0, ebp = 0, reserved = 0, ebx = 0, edx = 0, ecx = 0, eax = 0;
     uint16_t flags = 0, es = 0, ds = 0, fs = 0, gs = 0, ip = 0, cs = 0, sp = 0, ss = 0;

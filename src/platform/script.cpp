@@ -111,7 +111,7 @@ bool StickLine(Nanos when, std::istringstream& rest, std::string* why) {
     std::string axisText, positionText;
     rest >> axisText >> positionText;
     int64_t axis = 0, position = 0;
-    if (!ParseNumber(axisText, 10, GamePort::kAxes - 1, &axis) ||
+    if (!ParseNumber(axisText, 10, joyport::kAxes - 1, &axis) ||
         !ParseSigned(positionText, GamePort::kLowest, GamePort::kHighest, &position)) {
         *why = "a stick line is an axis 0 to 3 and a position -32768 to 32767";
         return false;

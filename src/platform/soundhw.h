@@ -34,7 +34,6 @@ class FmChip : public PortDevice {
 public:
     static constexpr uint16_t kStatusPort = 0x388;
     static constexpr uint16_t kDataPort = 0x389;
-    static constexpr Nanos kAccessTime = 1000;    // one ISA bus access
     static constexpr Nanos kTimer1Step = 80000;
     static constexpr Nanos kTimer2Step = 320000;
 

@@ -4,14 +4,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "H/pcio.h"
+
 namespace platform {
 namespace {
 
-constexpr uint8_t kVideoBios = 0x10;
-constexpr uint16_t kVbeOk = 0x004F;
+using vga::kVideoBios;
+using vga::kVbeOk;
 constexpr uint16_t kVbeFailed = 0x014F;
 constexpr uint16_t kVbeNotNow = 0x024F;   // not possible in this mode or with these values
-constexpr uint16_t kLinearBit = 0x4000;
+using vga::kLinearBit;
 constexpr uint16_t kKeepMemoryBit = 0x8000;
 constexpr uint32_t kSlack = 256 * 1024;   // open memory after the card's own
 constexpr uint32_t kWindow = VideoCard::kWindowBytes;
@@ -20,17 +22,25 @@ constexpr uint32_t kWindow = VideoCard::kWindowBytes;
 constexpr uint16_t kFirstPort = 0x3C0;
 constexpr uint16_t kPortCount = 0x20;
 constexpr uint16_t kMiscWrite = 0x3C2;
-constexpr uint16_t kSeqIndex = 0x3C4, kSeqData = 0x3C5;
-constexpr uint16_t kDacReadIndex = 0x3C7, kDacWriteIndex = 0x3C8, kDacData = 0x3C9;
+using vga::kSeqData;
+using vga::kSeqIndex;
+constexpr uint16_t kDacReadIndex = 0x3C7;
+using vga::kDacData;
+using vga::kDacWriteIndex;
 constexpr uint16_t kMiscRead = 0x3CC;
-constexpr uint16_t kGcIndex = 0x3CE, kGcData = 0x3CF;
-constexpr uint16_t kCrtcIndex = 0x3D4, kCrtcData = 0x3D5;
-constexpr uint16_t kInputStatus = 0x3DA;
+using vga::kCrtcData;
+using vga::kCrtcIndex;
+using vga::kGcData;
+using vga::kGcIndex;
+using vga::kInputStatus;
 constexpr uint8_t kRetraceBits = 0x09;    // vertical retrace, display disabled
 
-constexpr int kMapMask = 2, kMemoryMode = 4, kReadMap = 4;
+using vga::kMapMask;
+using vga::kMemoryMode;
+using vga::kReadMap;
 constexpr uint8_t kChain4 = 0x08;
-constexpr int kStartHigh = 0x0C, kStartLow = 0x0D;
+using vga::kStartHigh;
+using vga::kStartLow;
 
 // The CRTC of mode 13h: 320 x 200, each row scanned twice.
 constexpr uint8_t kMode13Crtc[0x19] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00,

@@ -51,6 +51,11 @@ inline constexpr uint8_t kAddExtra = 0x04;
 inline constexpr uint8_t kAddOwned = 0x08;
 inline constexpr uint8_t kAddInitialFocus = 0x10;
 inline constexpr uint8_t kAddEveryPass = 0x20;
+// The sets of them the sheets add most elements with.
+inline constexpr uint8_t kDrawn = kAddDrawn;
+inline constexpr uint8_t kFocusable = kAddDrawn | kAddFocusable;
+inline constexpr uint8_t kInitialFocus = kFocusable | kAddInitialFocus;
+inline constexpr uint8_t kEveryFrame = kAddDrawn | kAddEveryPass;
 
 inline constexpr uint8_t kEveryPass = 4;   // redraw count / state: see above
 

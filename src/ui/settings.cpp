@@ -44,7 +44,6 @@ constexpr int16_t kTopVolume = 127;
 constexpr int32_t kTopGameType = 3;
 constexpr int16_t kNarrowestFlight = 320;
 constexpr int16_t kWidestFlight = 4096;
-constexpr int16_t kMenuWidth = 640;
 constexpr int32_t kVirtualUnits = 25600;   // a width must divide the screen's virtual units
 constexpr int kWidthStep = 4;
 // The bits each set has; a set with any other bit set was not written by

@@ -18,6 +18,8 @@ inline constexpr uint16_t kSavesDirectory = 0x3400;
 inline constexpr uint16_t kUnitDivisorFile = 0x7131;
 inline constexpr int kSaveHeaderBytes = 27;
 inline constexpr int kDeviceSlotBytes = 24;
+// The screen width the menus run at (negative: banked).
+inline constexpr int16_t kMenuWidth = 640;
 inline constexpr int kDeviceConfigBytes = 8 * kDeviceSlotBytes + 992;
 inline constexpr int kSettingsFileBytes = kSaveHeaderBytes + static_cast<int>(kSettingsRecordBytes) + kDeviceConfigBytes;
 inline constexpr int16_t kDefaultUnitDivisor = 3048;

@@ -12,6 +12,8 @@
 
 namespace uitools {
 inline constexpr int16_t kBarThickness = 560;   // also the length of the end parts and thumb
+inline constexpr int16_t kBarGlyphX = 240;      // a part's glyph in the screens' pictures
+inline constexpr int16_t kBarGlyphY = 320;
 inline constexpr int kParts = 5;
 using ::kRedrawParent;
 }  // namespace uitools
@@ -49,6 +51,9 @@ inline constexpr uint16_t kOkLabel = 0x1A26;
 inline constexpr uint16_t kCancelLabel = 0x1A27;
 inline constexpr uint16_t kYesLabel = 0x1A62;
 inline constexpr uint16_t kNoLabel = 0x1A21;
+inline constexpr uint16_t kBackLabel = 0x1A01;
+inline constexpr uint16_t kNextLabel = 0x1A1E;
+inline constexpr uint16_t kQuitLabel = 0x1A22;
 }  // namespace uitools
 // Added right after its button, so that it follows the button in the drawn
 // list and is drawn again whenever the focus redraws the button.

@@ -37,7 +37,7 @@ TEST_F(GamePortTest, AxisOneShotsLastLongerFurtherAlong) {
     };
     for (Case c : {Case{-32768, 23}, Case{0, 574}, Case{32767, 1123}, Case{-40000, 23}, Case{16384, 849}}) {
         SCOPED_TRACE(c.position);
-        for (int axis = 0; axis < GamePort::kAxes; ++axis) {
+        for (int axis = 0; axis < joyport::kAxes; ++axis) {
             port().SetAxis(axis, c.position);
             EXPECT_EQ(HighReads(axis), c.reads) << axis;
         }

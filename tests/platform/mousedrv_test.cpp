@@ -16,23 +16,23 @@ protected:
     RealModeRegs Call(uint16_t function) {
         RealModeRegs r;
         r.eax = function;
-        platform::TheMachine().RealModeInterrupt(MouseDriver::kVector, r);
+        platform::TheMachine().RealModeInterrupt(mousefn::kVector, r);
         return r;
     }
     std::pair<int, int> Motion() {
-        RealModeRegs r = Call(MouseDriver::kMotion);
+        RealModeRegs r = Call(mousefn::kMotion);
         return {static_cast<int16_t>(r.cx()), static_cast<int16_t>(r.dx())};
     }
     MouseDriver& mouse() { return platform::TheMouseDriver(); }
 };
 
 TEST_F(MouseDriverTest, ResetAnswersWhenTheDriverIsThere) {
-    RealModeRegs r = Call(MouseDriver::kReset);
+    RealModeRegs r = Call(mousefn::kReset);
     EXPECT_EQ(r.ax(), 0xFFFF);
     EXPECT_EQ(r.bx(), 3);
     mouse().Remove();
     EXPECT_FALSE(mouse().Installed());
-    EXPECT_EQ(Call(MouseDriver::kReset).ax(), 0);  // nobody serves INT 33h
+    EXPECT_EQ(Call(mousefn::kReset).ax(), 0);  // nobody serves INT 33h
 }
 
 TEST_F(MouseDriverTest, MotionIsCountedSinceTheLastCall) {
@@ -45,7 +45,7 @@ TEST_F(MouseDriverTest, MotionIsCountedSinceTheLastCall) {
     mouse().Move(30000, -30000);
     EXPECT_EQ(Motion(), std::make_pair(32767, -32768));
     mouse().Move(4, 4);
-    Call(MouseDriver::kReset);
+    Call(mousefn::kReset);
     EXPECT_EQ(Motion(), std::make_pair(0, 0));
 }
 
@@ -61,17 +61,17 @@ TEST_F(MouseDriverTest, ButtonsAndPosition) {
         {0, false, 0, 330, 105}, {1, true, 1, 330, 105}, {3, true, 5, 330, 105},
         {2, true, 7, 330, 105},  {1, false, 6, 330, 105}, {4, true, 6, 330, 105},  // no fourth button
     };
-    Call(MouseDriver::kReset);
+    Call(mousefn::kReset);
     for (const Step& s : steps) {
         if (s.button == 0) mouse().Move(10, 10);
         else mouse().Button(s.button, s.down);
-        RealModeRegs r = Call(MouseDriver::kButtonsAndPosition);
+        RealModeRegs r = Call(mousefn::kButtonsAndPosition);
         EXPECT_EQ(r.bx(), s.bits);
         EXPECT_EQ(r.cx(), s.x);
         EXPECT_EQ(r.dx(), s.y);
     }
     mouse().Move(-5000, 5000);  // the position stays in 640 x 200
-    RealModeRegs r = Call(MouseDriver::kButtonsAndPosition);
+    RealModeRegs r = Call(mousefn::kButtonsAndPosition);
     EXPECT_EQ(r.cx(), 0);
     EXPECT_EQ(r.dx(), 199);
 }

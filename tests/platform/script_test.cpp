@@ -31,8 +31,8 @@ TEST_F(ScriptTest, DeviceEventsArriveAtTheirTimes) {
     EXPECT_EQ(mouse.Buttons(), 0);
     EXPECT_EQ(port.Plugged(), platform::GamePort::Device::None);
     m.Advance(22 * kMs);
-    r.eax = platform::MouseDriver::kMotion;
-    m.RealModeInterrupt(platform::MouseDriver::kVector, r);
+    r.eax = mousefn::kMotion;
+    m.RealModeInterrupt(mousefn::kVector, r);
     EXPECT_EQ(static_cast<int16_t>(r.cx()), 5);
     EXPECT_EQ(static_cast<int16_t>(r.dx()), -7);
     EXPECT_EQ(mouse.Buttons(), 2);

@@ -9,7 +9,6 @@ using namespace scrlib;
 namespace {
 
 constexpr uint16_t kMiscOutput = 0x3C2;
-constexpr uint8_t kMapMask = 0x02, kReadMap = 0x04, kMemoryMode = 0x04;
 constexpr uint32_t kPageBytes = 0x8000;
 constexpr uint8_t kPageStart = 0x80;   // CRTC start high byte of page 1
 

@@ -2,26 +2,24 @@
 // (INT 33h): motion since the last read becomes the pointer items (in
 // virtual units), the raw motion items and a relative stick; the three
 // buttons become key events while the keyboard is in queue mode.
+#include "H/pcio.h"
+#include "H/vscreen.h"
 #include "drivers/inplib.h"
 
 namespace {
 
 using namespace inplib;
 
-constexpr uint8_t kMouseInterrupt = 0x33;
-constexpr uint16_t kReset = 0x0000;
-constexpr uint16_t kButtonsAndPosition = 0x0003;
-constexpr uint16_t kMotion = 0x000B;
-constexpr uint16_t kInstalled = 0xFFFF;
+using mousefn::kButtonsAndPosition;
+using mousefn::kInstalled;
+using mousefn::kMotion;
+using mousefn::kReset;
 constexpr int kLastButtons = 0x10;     // slot offset of the last read's button bits
 constexpr int kButtons = 3;
 constexpr uint8_t kFirstButtonCode = 100;
-constexpr int32_t kVirtualPerMickey = 50;
 constexpr uint8_t kPress = 0;
 constexpr uint8_t kRepeat = 2;
 constexpr uint8_t kRelease = 3;
-constexpr int kPointerX = 4;
-constexpr int kPointerY = 5;
 constexpr int kRawX = 8;           // raw motion, twice over
 constexpr int kRawY = 9;
 constexpr int kSecondRawX = 12;
@@ -45,7 +43,7 @@ void ResetItems(DeviceSlot* s, AnalogueManager* m) {
 // The mouse driver's reset: false, with the slot serving nothing, when no
 // driver answers.
 bool ResetMouse(DeviceSlot* s, uint8_t* dosBuffer, AnalogueManager* m) {
-    if (RealMode(m, dosBuffer, kMouseInterrupt, kReset).ax() == kInstalled) return true;
+    if (RealMode(m, dosBuffer, mousefn::kVector, kReset).ax() == kInstalled) return true;
     s->ItemMask = 0;
     return false;
 }
@@ -87,7 +85,7 @@ bool ReadCalibrate(DeviceSlot*, uint8_t*, AnalogueManager*, uint32_t*) { return 
 bool ReadDetect(DeviceSlot*, uint8_t*, AnalogueManager*, uint32_t*) { return false; }
 
 bool ReadItems(DeviceSlot* s, uint8_t* dosBuffer, AnalogueManager* m, uint32_t* wanted, KeyEventSink* sink) {
-    platform::RealModeRegs motion = RealMode(m, dosBuffer, kMouseInterrupt, kMotion);
+    platform::RealModeRegs motion = RealMode(m, dosBuffer, mousefn::kVector, kMotion);
     int32_t across = static_cast<int16_t>(motion.cx());
     int32_t down = static_cast<int16_t>(motion.dx());
     uint32_t w = *wanted;
@@ -100,7 +98,7 @@ bool ReadItems(DeviceSlot* s, uint8_t* dosBuffer, AnalogueManager* m, uint32_t* 
     Add(m, w, kStickX, across);
     Add(m, w, kStickY, down);
 
-    uint32_t buttons = RealMode(m, dosBuffer, kMouseInterrupt, kButtonsAndPosition).bx() & 7u;
+    uint32_t buttons = RealMode(m, dosBuffer, mousefn::kVector, kButtonsAndPosition).bx() & 7u;
     uint32_t last = DataWord(s, kLastButtons);
     if (sink != nullptr && sink->keyMapMode == 0) {
         for (int b = 0; b < kButtons; ++b) {

@@ -9,6 +9,7 @@
 // The axis map in the slot's driver data names the item fed by each of the
 // port's axes; it comes back from the settings file, so a byte that names
 // no item of the 32 is passed over like one of 255.
+#include "H/pcio.h"
 #include "drivers/inplib.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr int kSpareWord = 0x14;
 constexpr int kButtons = 0x18;
 constexpr int kAxisMap = 0x1C;
 
-constexpr int kAxes = 4;
+using joyport::kAxes;
 constexpr int kFirstSamples = 20;
 constexpr int kMoreSamples = 4980;
 constexpr uint8_t kStickAAxes = 0x3;

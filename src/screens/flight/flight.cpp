@@ -34,6 +34,7 @@
 #include "platform/machine.h"
 #include "screens/flight/endflt.h"
 #include "screens/flight/flightkm.h"
+#include "ui/settings.h"
 
 using namespace flight;
 
@@ -46,8 +47,7 @@ constexpr int32_t kTintModeA = 0;
 constexpr int32_t kTintModeC = 2;
 constexpr int32_t kAllSubjects = 0xFFFF;
 constexpr int kTrailSlots = 8;
-constexpr int32_t kMenuWidth = 640;
-constexpr uint8_t kEveryFrame = forms::kAddDrawn | forms::kAddEveryPass;
+using forms::kEveryFrame;
 
 // Arrow places by the view's arrow direction 1-8, virtual units.
 constexpr VirtualPoint kArrowPlaces[9] = {{0, 0},        {12800, 2560}, {24800, 2560}, {24800, 9600}, {24800, 18400},

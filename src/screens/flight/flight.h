@@ -26,9 +26,9 @@ inline constexpr int16_t kArrowShownAbove = 33;
 inline constexpr int32_t kArrowGlyphBase = 84;
 inline constexpr int32_t kArrowSize = 1600;
 inline constexpr uint32_t kStartTicks = 3;       // the first frame waits for these
-inline constexpr uint8_t kPointerHidden = 0;
-inline constexpr uint8_t kPointerShown = 1;
-inline constexpr int32_t kNoPicture = -1;
+using ::kPointerHidden;
+using ::kPointerShown;
+using forms::kNoPicture;
 inline constexpr uint8_t kHubFromFlight = 25;     // map state byte for the options hub
 inline constexpr uint8_t kControlsDone = 1;       // control-options result byte
 inline constexpr uint8_t kDeviceSetupAsked = 3;

@@ -32,7 +32,6 @@ FlightFrameTable g_FlightFrames = {OpenFlightMap, NewOptionsHubFrame, NewControl
 
 namespace {
 
-constexpr int32_t kMenuWidth = 640;
 constexpr VirtualPoint kOrigin{0, 0};
 constexpr VirtualPoint kWholeScreen{forms::kScreenWidth, forms::kScreenHeight};
 

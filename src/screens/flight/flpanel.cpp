@@ -25,9 +25,8 @@ using namespace flpanel;
 FlightPanelValues g_FlightPanelValues;
 
 namespace {
-constexpr uint8_t kDrawn = forms::kAddDrawn;
+using forms::kDrawn;
 constexpr uint8_t kGunKind = 0x00;
-constexpr uint8_t kBombKind = 0x10;
 constexpr int kLaunchersTried = 4;
 constexpr uint16_t kNoCaption = 0;
 
@@ -329,7 +328,7 @@ void FlightPanelSheet::UpdateTopValues() {
     Store(this, v.top[1], std::max(0, ScaledHeight(above, g_Settings.firstUnitDivisor)), values[1]);
     Store(this, v.top[2], int32_t{a->heading} * 360 / 65536, values[2]);
     Store(this, v.top[3], LauncherCount(a, kGunKind) * 3 / 4, values[3]);
-    Store(this, v.top[4], LauncherCount(a, kBombKind), values[4]);
+    Store(this, v.top[4], LauncherCount(a, launcher::kBombs), values[4]);
     const int32_t throttle = (g_Settings.optionSetB & kOptionTicks) != 0 ? g_FrameTimer.measuredTicks : a->throttle;
     Store(this, v.top[5], std::clamp(throttle, 0, 100), values[5]);
 }

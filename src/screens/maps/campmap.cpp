@@ -277,21 +277,13 @@ void LoadMissionWorld(SectorGrid* grid) { g_BattleField.LoadMissionBattlefields(
 
 namespace {
 using namespace campmap;
-constexpr int32_t kMarkerSize = 800, kMarkerHalf = 400;
 constexpr int32_t kFrameWidth = 10000, kFrameHeight = 8000;
 constexpr int32_t kOffView = -1;
 constexpr int32_t kHiddenSpot = 20;      // where a hidden point's element waits
-constexpr int32_t kPlaceOffset = 240;    // glyph offset of a place's icon
-constexpr int32_t kLit = 26;             // a highlighted icon's glyph step
 constexpr int32_t kButtonLit = 5;
 constexpr int32_t kMarkerButton = 77, kLeaveButton = 78;
-constexpr int32_t kLabelGlyph = 79, kLabelLitGlyph = 84, kPointGlyph = 93;
-constexpr int32_t kLabelGlyphX = 160, kLabelGlyphY = 320;
-constexpr uint16_t kUpperLegend = 1009, kLowerLegend = 1010;
-constexpr uint16_t kFont = 0x6607;
-constexpr uint16_t kTextStyle = 0x8050;
+constexpr int32_t kPointGlyph = 93;
 constexpr uint8_t kLegendColour = 14, kRouteColour = 31;
-constexpr int kWholeSheet = 4;
 
 struct UidRange {
     uint16_t first, last;  // both included
@@ -646,7 +638,7 @@ int32_t CampaignMapSheet::PressRoutePoint(Sheet* sheet, UiElement* e) {
     m->PlaceRouteLabels();
     m->PlacePlaceLabels();
     m->SearchMarkers();
-    m->Redraw(kWholeSheet, nullptr);
+    m->Redraw(kRedrawSheet, nullptr);
     return 0;
 }
 
@@ -664,7 +656,7 @@ int32_t CampaignMapSheet::NextMarkerCategory(Sheet* sheet, UiElement*) {
     CampaignMapSheet* m = Map(sheet);
     m->markerCategory = static_cast<int16_t>((m->markerCategory + 1) % kCategories);
     m->SearchMarkers();
-    m->Redraw(kWholeSheet, nullptr);
+    m->Redraw(kRedrawSheet, nullptr);
     return 0;
 }
 

@@ -22,8 +22,8 @@ class Waypoint;
 namespace campmap {
 inline constexpr int32_t kScaleMetres = 11884;     // the metres one scale step spans
 inline constexpr int32_t kCentimetres = 100;
-inline constexpr int32_t kScreenWidth = 25600;
-inline constexpr int32_t kScreenHeight = 19200;
+using forms::kScreenWidth;
+using forms::kScreenHeight;
 inline constexpr int32_t kViewLimit = 32767;        // the view's 16-bit shift
 inline constexpr int kRouteEntries = 10;
 inline constexpr uint8_t kHomeKind = 1;             // waypoint kind of entry 0
@@ -139,6 +139,17 @@ inline constexpr int kCategories = 12;            // 0 none, 1-11 a kind of item
 inline constexpr uint16_t kFirstPlace = 1536;     // the names of places
 inline constexpr uint16_t kPlaceEnd = 2496;
 inline constexpr int32_t kPlaceWidth = 6400, kPlaceHeight = 640;   // a place's name, centred on it
+// What the maps draw alike: the marker, the glyphs (mouse characters) and
+// where they sit, and the labels' font and style.
+inline constexpr int32_t kMarkerSize = 800, kMarkerHalf = 400;
+inline constexpr int32_t kPlaceOffset = 240;    // glyph offset of a place's icon
+inline constexpr int32_t kLit = 26;             // a highlighted icon's glyph step
+inline constexpr int32_t kLabelGlyph = 79, kLabelLitGlyph = 84;
+inline constexpr int32_t kLabelGlyphX = 160, kLabelGlyphY = 320;   // the label glyph in its element
+inline constexpr uint16_t kUpperLegend = 1009, kLowerLegend = 1010;
+inline constexpr uint16_t kLocalUpperLegend = 1011, kLocalLowerLegend = 1012;   // the local map's
+inline constexpr uint16_t kFont = 0x6607;
+inline constexpr uint16_t kTextStyle = 0x8050;
 }  // namespace campmap
 
 // Prints the name of the place item `uid` in the box at (x, y), as both

@@ -20,8 +20,6 @@ constexpr uint8_t kLocalMode = 3;
 constexpr int32_t kNumberWidth = 1;
 constexpr int32_t kClockDigits = 2;
 constexpr int32_t kHundredths = 100;
-// Where the label glyph sits in its element.
-constexpr int32_t kLabelGlyphX = 160, kLabelGlyphY = 320;
 constexpr int32_t kAircraftGlyphY = 440;
 
 struct Placement {

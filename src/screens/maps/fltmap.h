@@ -19,25 +19,27 @@ inline constexpr int32_t kCloseCode = 7;
 inline constexpr int kPages = 3;              // display pages the erasers cover
 inline constexpr int32_t kLocalScale = 25600;
 inline constexpr int32_t kFlightScale = 5803;
-inline constexpr int32_t kMarkerSize = 800;
-inline constexpr int32_t kMarkerHalf = 400;
+using campmap::kMarkerSize;
+using campmap::kMarkerHalf;
 inline constexpr int32_t kLocalInset = 40;    // the local map keeps the marker this far inside
 inline constexpr int32_t kPositionLimit = 32767;
 // Texts, glyphs (mouse characters), font and colours.
-inline constexpr uint16_t kUpperLegend = 1009;
-inline constexpr uint16_t kLowerLegend = 1010;
-inline constexpr uint16_t kLocalUpperLegend = 1011;
-inline constexpr uint16_t kLocalLowerLegend = 1012;
+using campmap::kUpperLegend;
+using campmap::kLowerLegend;
+using campmap::kLocalUpperLegend;
+using campmap::kLocalLowerLegend;
 inline constexpr uint16_t kClockText = 2072;
-inline constexpr uint16_t kFont = 0x6607;
+using campmap::kFont;
 inline constexpr int32_t kAircraftGlyph = 17;
 inline constexpr int32_t kCloseGlyph = 78;
-inline constexpr int32_t kLabelGlyph = 79;
+using campmap::kLabelGlyph;
+using campmap::kLabelGlyphX;   // where it sits in its element
+using campmap::kLabelGlyphY;
 inline constexpr int32_t kCloseLitGlyph = 83;
 inline constexpr uint8_t kClockLight = 40;
 inline constexpr uint8_t kClockShade = 56;
 inline constexpr uint8_t kClockInk = 15;
-inline constexpr uint16_t kTextStyle = 0x8050;
+using campmap::kTextStyle;
 }  // namespace fltmap
 
 // An element that carries a number: a route label's route index, the

@@ -17,27 +17,31 @@ MissionEventEvaluation g_EvaluateMissionEvents = [] { g_BattleField.EvaluateMiss
 
 namespace {
 using namespace localmap;
-constexpr int32_t kScreenWidth = campmap::kScreenWidth, kScreenHeight = campmap::kScreenHeight;
+using campmap::kScreenWidth;
+using campmap::kScreenHeight;
 constexpr int32_t kIconSize = 800, kIconHalf = 400;
-constexpr int32_t kPlaceWidth = 6400, kPlaceHeight = 640;
+using campmap::kPlaceWidth;
+using campmap::kPlaceHeight;
 constexpr int32_t kPlaceHalfWidth = 3200, kPlaceHalfHeight = 320;
 constexpr int32_t kPointWidth = 400, kPointHeight = 560;
 constexpr int32_t kPointHalfWidth = 200, kPointHalfHeight = 280;
 constexpr int32_t kAttachedRise = 800;    // an attached point's element sits above the item
 constexpr int32_t kDropLeft = 800, kDropRight = 24280, kDropTop = 1120, kDropBottom = 18080;
-constexpr int32_t kPlaceOffset = 240;
-constexpr int32_t kLit = 26;
+using campmap::kPlaceOffset;
+using campmap::kLit;
 constexpr int32_t kDamagedTarget = 10, kDamagedIcon = 7;
 constexpr uint16_t kDamageBits = 0x1F00;  // status word bits 8-12
-constexpr int32_t kLabelGlyph = 79, kLabelLitGlyph = 84;
-constexpr int32_t kLabelGlyphX = 160, kLabelGlyphY = 320;
-constexpr uint16_t kUpperLegend = 1011, kLowerLegend = 1012;
-constexpr uint16_t kFont = 0x6607;
-constexpr uint16_t kTextStyle = 0x8050;
+using campmap::kLabelGlyph;
+using campmap::kLabelLitGlyph;
+using campmap::kLabelGlyphX;
+using campmap::kLabelGlyphY;
+using campmap::kLocalUpperLegend;
+using campmap::kLocalLowerLegend;
+using campmap::kFont;
+using campmap::kTextStyle;
 constexpr uint8_t kRouteColour = 31;
 constexpr uint16_t kPlaceBand = 1536;
 constexpr uint16_t kEventBands[] = {3776, 640};
-constexpr int kWholeSheet = 4;
 constexpr int16_t kNoEvent = -1;
 
 struct UidRange {
@@ -260,12 +264,12 @@ Sheet* NewLocalMapSheet() { return new LocalMapSheet; }
 // --- Element handlers ------------------------------------------------------------------
 
 int32_t LocalMapSheet::DrawLegendUpper(Sheet* sheet, UiElement* e) {
-    DrawMapLegend(*sheet->window, e, true, kUpperLegend);
+    DrawMapLegend(*sheet->window, e, true, kLocalUpperLegend);
     return 0;
 }
 
 int32_t LocalMapSheet::DrawLegendLower(Sheet* sheet, UiElement* e) {
-    DrawMapLegend(*sheet->window, e, false, kLowerLegend);
+    DrawMapLegend(*sheet->window, e, false, kLocalLowerLegend);
     return 0;
 }
 
@@ -383,7 +387,7 @@ int32_t LocalMapSheet::DropRoutePoint(Sheet* sheet, UiElement* own) {
         Move(own, e->x + kIconHalf, e->y - kIconHalf);
         // A target no event names records none.
         p.SetEventIndex(IsEventBand(BattleField::UIDbandOf(uid)) ? EventOfUid(uid) : kNoEvent);
-        sheet->Redraw(kWholeSheet, nullptr);
+        sheet->Redraw(kRedrawSheet, nullptr);
     } else {
         int32_t px, py;
         PointerAt(&px, &py);
@@ -395,7 +399,7 @@ int32_t LocalMapSheet::DropRoutePoint(Sheet* sheet, UiElement* own) {
         int32_t x, z;
         LocalWorldOf(px, py, &x, &z);
         p.SetWorld(x, kPlacedAltitude, z);
-        sheet->Redraw(kWholeSheet, nullptr);
+        sheet->Redraw(kRedrawSheet, nullptr);
     }
     FocusUnlessCurrent(sheet, own);
     return 0;

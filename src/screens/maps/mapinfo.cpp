@@ -44,7 +44,7 @@ struct BoxPrinter {
     Window& window;
     int32_t bx, by;
 
-    void At(int32_t dx, int32_t dy, TextRef text, uint16_t style = kPlainStyle) const {
+    void At(int32_t dx, int32_t dy, TextRef text, uint16_t style = kPlain) const {
         VirtualPoint end{0, 0};
         g_TextManager->Print(end, window, {bx + dx, by + dy}, {kBoxWidth, kBoxHeight}, style, text);
     }

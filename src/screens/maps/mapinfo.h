@@ -9,6 +9,7 @@
 
 #include "H/codes.h"
 #include "graphics/wrapper.h"
+#include "screens/styles.h"
 #include "ui/forms.h"
 
 namespace mapinfo {
@@ -17,7 +18,7 @@ inline constexpr int16_t kBoxHeight = 8000;
 inline constexpr uint16_t kFont = 26114;
 inline constexpr uint8_t kColour = 0;
 inline constexpr uint16_t kTitleStyle = 0x8010;
-inline constexpr uint16_t kPlainStyle = 0x8000;
+using styles::kPlain;
 inline constexpr int32_t kLabelX = 640;
 inline constexpr int32_t kValueX = 4000;
 inline constexpr int32_t kAreaStep = 640;

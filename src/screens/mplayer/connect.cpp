@@ -37,8 +37,8 @@ constexpr uint8_t kOkHighlight = 240;
 constexpr int32_t kBackGlyph[2] = {76, 81};
 constexpr int32_t kThumbGlyph[2] = {75, 80};
 constexpr int32_t kForwardGlyph[2] = {71, 74};
-constexpr int16_t kGlyphX = 240;
-constexpr int16_t kGlyphY = 320;
+using uitools::kBarGlyphX;
+using uitools::kBarGlyphY;
 constexpr int32_t kPictureOverlap = 39;
 
 struct Rect {
@@ -219,7 +219,7 @@ void DrawPartIn(Sheet* sheet, UiElement* e, int high) {
     const ScrollList& list = f->list;
     if (e == list.parts[0] || e == list.parts[2] || e == list.parts[4]) {
         const int32_t* glyph = e == list.parts[0] ? kBackGlyph : e == list.parts[2] ? kThumbGlyph : kForwardGlyph;
-        w.DrawMouseChar(e->x + kGlyphX, e->y + kGlyphY, glyph[high]);
+        w.DrawMouseChar(e->x + kBarGlyphX, e->y + kBarGlyphY, glyph[high]);
         return;
     }
     // A page area drawn alone gets the frame's picture back under it first.

@@ -159,18 +159,17 @@ void AddControls(MultiplayerSheet* s) {
     }
     auto* title = new UiElement(kTitle.x, kTitle.y, kTitle.w, kTitle.h);
     s->AddElement(forms::kAddDrawn, title->SetDraw(MultiplayerSheet::DrawTitle));
-    constexpr uint8_t kButton = forms::kAddDrawn | forms::kAddFocusable;
-    AddButton(s, kLeaveButton, MultiplayerSheet::Leave, kButton | forms::kAddInitialFocus);
+    AddButton(s, kLeaveButton, MultiplayerSheet::Leave, forms::kFocusable | forms::kAddInitialFocus);
     if (Comms().host != 0) {
-        AddButton(s, kStartButton, StartMultiplayerGame, kButton);
+        AddButton(s, kStartButton, StartMultiplayerGame, forms::kFocusable);
     } else {
         auto* start = new UiElement(kStartButton.x, kStartButton.y, kStartButton.w, kStartButton.h);
         s->AddElement(forms::kAddDrawn, start->SetDraw(MultiplayerSheet::DrawStartDisabled));
     }
-    AddButton(s, kOptionsButton, MultiplayerSheet::Options, kButton);
-    AddButton(s, kSetupButton, MultiplayerSheet::MissionSetup, kButton);
-    AddButton(s, kNextMissionButton, MultiplayerSheet::NextMission, kButton);
-    AddButton(s, kNextTypeButton, MultiplayerSheet::NextGameType, kButton);
+    AddButton(s, kOptionsButton, MultiplayerSheet::Options, forms::kFocusable);
+    AddButton(s, kSetupButton, MultiplayerSheet::MissionSetup, forms::kFocusable);
+    AddButton(s, kNextMissionButton, MultiplayerSheet::NextMission, forms::kFocusable);
+    AddButton(s, kNextTypeButton, MultiplayerSheet::NextGameType, forms::kFocusable);
 }
 
 UiElement* AddPanelLine(MultiplayerSheet* s, int16_t x, int line, int32_t number, ElementHandler draw) {
@@ -363,7 +362,7 @@ int32_t MultiplayerSheet::DrawSlotState(Sheet* sheet, UiElement* e) {
     if (!CanPrint(sheet)) return 0;
     RestoreBackground(sheet, e);
     SetText(sheet, kRowFont, kRowColour);
-    PrintIn(sheet, e, kCentredStyle, g_TextManager->ListText(kStateNames, SlotOf(e).state));
+    PrintIn(sheet, e, kCentredLine, g_TextManager->ListText(kStateNames, SlotOf(e).state));
     return 0;
 }
 
@@ -371,7 +370,7 @@ int32_t MultiplayerSheet::DrawSlotValue1(Sheet* sheet, UiElement* e) {
     if (!CanPrint(sheet)) return 0;
     RestoreBackground(sheet, e);
     SetText(sheet, kRowFont, kRowColour);
-    PrintIn(sheet, e, kCentredStyle, g_TextManager->NumberText(SlotOf(e).firstValue, 1, PlainNumberStyle()));
+    PrintIn(sheet, e, kCentredLine, g_TextManager->NumberText(SlotOf(e).firstValue, 1, PlainNumberStyle()));
     return 0;
 }
 
@@ -379,7 +378,7 @@ int32_t MultiplayerSheet::DrawSlotValue2(Sheet* sheet, UiElement* e) {
     if (!CanPrint(sheet)) return 0;
     RestoreBackground(sheet, e);
     SetText(sheet, kRowFont, kRowColour);
-    PrintIn(sheet, e, kCentredStyle, g_TextManager->NumberText(SlotOf(e).secondValue, 1, PlainNumberStyle()));
+    PrintIn(sheet, e, kCentredLine, g_TextManager->NumberText(SlotOf(e).secondValue, 1, PlainNumberStyle()));
     return 0;
 }
 
@@ -388,7 +387,7 @@ int32_t MultiplayerSheet::DrawHeading(Sheet* sheet, UiElement* e) {
     SetText(sheet, kRowFont, kRowColour);
     VirtualPoint end{0, 0};
     g_TextManager->PrintSimple(static_cast<LobbyHeading*>(e)->text, end, *sheet->window, {e->x, e->y},
-                               {e->w, e->h}, kCentredStyle);
+                               {e->w, e->h}, kCentredLine);
     return 0;
 }
 
@@ -397,7 +396,7 @@ int32_t MultiplayerSheet::DrawTitle(Sheet* sheet, UiElement* e) {
     RestoreBackground(sheet, e);
     SetText(sheet, kTitleFont, kTitleColour);
     VirtualPoint end{0, 0};
-    g_TextManager->PrintSimple(kTitleText, end, *sheet->window, {e->x, e->y}, {e->w, e->h}, kCentredStyle);
+    g_TextManager->PrintSimple(kTitleText, end, *sheet->window, {e->x, e->y}, {e->w, e->h}, kCentredLine);
     return 0;
 }
 

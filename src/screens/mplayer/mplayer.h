@@ -9,6 +9,7 @@
 
 #include "H/codes.h"
 #include "graphics/wrapper.h"
+#include "screens/styles.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
 
@@ -40,7 +41,7 @@ inline constexpr uint8_t kRowColour = 14;
 inline constexpr uint8_t kPanelColour = 15;
 inline constexpr uint8_t kTitleColour = 0;
 inline constexpr uint16_t kSlotTextStyle = 0x8054;
-inline constexpr uint16_t kCentredStyle = 0x8050;
+using styles::kCentredLine;
 inline constexpr uint16_t kPanelStyle = 0x8040;
 inline constexpr uint16_t kPermanentOwner = 0xC100;
 inline constexpr VirtualPoint kStatusBoxPlace = {9600, 400};

@@ -11,7 +11,6 @@ namespace {
 constexpr uint8_t kTextColour = 4;
 constexpr uint16_t kTextStyle = 0x801C;
 constexpr uint8_t kFine = kItemAxis;
-constexpr uint8_t kKindDoubt = 8;
 constexpr uint8_t kKindUncalibrated = 2;
 constexpr uint8_t kKindFault = 1;
 

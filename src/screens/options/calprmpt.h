@@ -7,13 +7,14 @@
 
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
+#include "ui/uitools.h"
 
 namespace calprmpt {
 inline constexpr VirtualPoint kSize = {23400, 5840};
 inline constexpr int16_t kLineStep = 800;
 inline constexpr uint16_t kClosingText = 69;
 inline constexpr uint16_t kRetryLabel = 0x1A2E;   // the words on its two buttons
-inline constexpr uint16_t kNoLabel = 0x1A21;      // as the question boxes' no
+using uitools::kNoLabel;   // as the question boxes' no
 // A problem line by the item's kind bits, with the item's name (and fault).
 inline constexpr uint16_t kUncalibratedLine = 1792;
 inline constexpr uint16_t kDoubtfulLine = 1793;

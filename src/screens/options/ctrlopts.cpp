@@ -6,14 +6,15 @@
 #include "bfields/flags.h"
 #include "graphics/wrapper.h"
 #include "input/analpub.h"
+#include "screens/styles.h"
 #include "text/textref.h"
 #include "ui/settings.h"
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint16_t kTitleFont = 0x6608;
+using styles::kTitleFont;
 constexpr uint16_t kTitleStyle = 0x8050;
-constexpr uint16_t kPlainFont = 0x6602;
+using styles::kPlainFont;
 constexpr uint16_t kHighlightFont = 0x6604;
 constexpr uint8_t kPlainColour = 224;
 constexpr uint8_t kHighlightColour = 16;

@@ -7,20 +7,20 @@
 #include "H/settings.h"
 #include "graphics/wrapper.h"
 #include "screens/options/calprmpt.h"
+#include "screens/styles.h"
 #include "text/textref.h"
 #include "ui/settings.h"
 #include "ui/uitools.h"
 
 namespace {
-constexpr uint16_t kTitleFont = 0x6608;
-constexpr uint16_t kPlainFont = 0x6602;
+using styles::kTitleFont;
+using styles::kPlainFont;
 constexpr uint16_t kTitleStyle = 0x8050;
 constexpr uint16_t kLineStyle = 0x801C;
 constexpr uint8_t kLineColour = 13;
 constexpr int32_t kFullScale = 32768;
 constexpr int16_t kAbsent = -32768;
 constexpr int32_t kMarkerNudge = 40;
-constexpr uint8_t kKindDoubt = 8;
 
 struct Place {
     int16_t x, y, w, h;

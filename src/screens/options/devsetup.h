@@ -10,13 +10,15 @@
 
 #include "graphics/wrapper.h"
 #include "input/analpub.h"
+#include "screens/options/calprmpt.h"
 #include "ui/forms.h"
+#include "ui/uitools.h"
 
 namespace devsetup {
 inline constexpr int16_t kPicture = 0x657D;
 inline constexpr int16_t kPromptPicture = 0x657E;
 inline constexpr uint16_t kMarkerPicture = 0x65A6;
-inline constexpr uint16_t kNextLabel = 0x1A1E;   // the words on the next and exit buttons
+using uitools::kNextLabel;   // the words on the next and exit buttons
 inline constexpr uint16_t kExitLabel = 0x1A2D;
 inline constexpr VirtualPoint kPromptPlace = {2200, 2040};
 inline constexpr VirtualPoint kMarkerSize = {1920, 1360};
@@ -27,8 +29,8 @@ inline constexpr uint16_t kThirdPhaseText = 66;
 inline constexpr uint16_t kFaultsText = 67;
 inline constexpr uint16_t kDoubtsText = 68;
 inline constexpr uint16_t kNoSecondItemText = 1212;
-inline constexpr int16_t kLineStep = 800;
-inline constexpr int kJoystickSlot = 0;
+using calprmpt::kLineStep;
+using ::kJoystickSlot;
 }  // namespace devsetup
 
 // The state byte's values.

@@ -9,6 +9,7 @@
 
 #include "graphics/wrapper.h"
 #include "ui/forms.h"
+#include "ui/settings.h"
 
 namespace dispopts {
 inline constexpr VirtualPoint kSize = {6400, 12960};
@@ -20,7 +21,7 @@ inline constexpr uint16_t kFillLabels = 7425;
 inline constexpr uint16_t kWidthText = 1815;      // "%1" of a linear mode
 inline constexpr uint16_t kBankedText = 2065;     // "%1 x %2" of a banked mode
 // The widths at which the menus are shown; any other is switched away from.
-inline constexpr int16_t kMenuWidth = 640;
+using ::kMenuWidth;
 inline constexpr int16_t kBankedMenuWidth = -640;
 }  // namespace dispopts
 

@@ -21,7 +21,6 @@ constexpr uint16_t kAcross = 16;
 constexpr uint16_t kDown = 64;
 constexpr uint16_t kFromTop = 0x8010;
 constexpr int kNumberDigits = 3;
-constexpr int32_t kCloseQuietly = 0;
 constexpr int16_t kPanelWidth = 6400;
 constexpr int16_t kListPanelHeight = 12960;
 constexpr int16_t kConfirmPanelHeight = 8800;
@@ -32,7 +31,7 @@ uint16_t CentredStyle() { return CombineFlags(CombineFlags(kCentred, kAcross), k
 
 int32_t Answer(Sheet* sheet, uint8_t* result, PopupResult answer) {
     *result = answer;
-    sheet->Close(kCloseQuietly);
+    sheet->Close(kRedrawNothing);
     return 0;
 }
 

@@ -5,10 +5,11 @@
 #include "H/settings.h"
 #include "graphics/wrapper.h"
 #include "hardware/miles.h"
+#include "screens/styles.h"
 #include "text/textref.h"
 
 namespace {
-constexpr uint16_t kTitleFont = 0x6608;
+using styles::kTitleFont;
 constexpr uint16_t kTitleStyle = 0x8050;
 constexpr uint16_t kSilentFont = 0x6607;
 constexpr uint16_t kSilentStyle = 0x8050;

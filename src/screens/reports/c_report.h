@@ -11,15 +11,16 @@
 #include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "hardware/miles.h"
+#include "screens/reports/rframes.h"
 #include "ui/forms.h"
 #include "ui/uitools.h"
 
 namespace report {
 inline constexpr VirtualPoint kFramePlace = {20680, 0};
 // The state byte: what the event log frame asked for.
-inline constexpr uint8_t kContinue = 5;
-inline constexpr uint8_t kOpenPanel = 6;
-inline constexpr uint8_t kHandled = 0;
+using rframes::kContinue;
+using rframes::kOpenPanel;
+using rframes::kHandled;
 using ::kRedrawParent;
 
 inline constexpr uint16_t kTotalKillsText = 1823;

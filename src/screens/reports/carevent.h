@@ -10,15 +10,16 @@
 #include "H/codes.h"
 #include "graphics/wrapper.h"
 #include "screens/reports/c_report.h"
+#include "screens/reports/rframes.h"
 #include "ui/forms.h"
 
 class CareerRecord;
 
 namespace carevent {
 inline constexpr VirtualPoint kFramePlace = {20680, 0};
-inline constexpr uint8_t kContinue = 5;
-inline constexpr uint8_t kOpenPanel = 6;
-inline constexpr uint8_t kHandled = 0;
+using rframes::kContinue;
+using rframes::kOpenPanel;
+using rframes::kHandled;
 // The quick missions' picture by aircraft type.
 inline constexpr int16_t kQuickPictureTwoSeat = 25998;
 inline constexpr int16_t kQuickPictureOther = 26008;

@@ -284,7 +284,7 @@ int32_t EventLogPanel::DrawHeading(Sheet* sheet, UiElement* e) {
     sheet->window->SetColour(uigen::kPaperHeadingInk);   // on the panel's parchment
     TextManager& t = *g_TextManager;
     VirtualPoint end{0, 0};
-    t.Print(end, *sheet->window, {e->x, e->y}, {e->w, e->h}, kHeadingStyle, t.Snip0(kHeadingText));
+    t.Print(end, *sheet->window, {e->x, e->y}, {e->w, e->h}, kCentred, t.Snip0(kHeadingText));
     return 0;
 }
 

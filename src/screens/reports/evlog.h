@@ -7,14 +7,18 @@
 
 #include "H/codes.h"
 #include "graphics/wrapper.h"
+#include "screens/reports/rframes.h"
+#include "screens/shell/shframe.h"
+#include "screens/shell/uigen.h"
+#include "screens/styles.h"
 #include "ui/forms.h"
 
 struct FlightLogEntry;
 
 namespace evlog {
-inline constexpr int16_t kFrameWidth = 4920;
-inline constexpr int16_t kFrameHeight = 10760;
-inline constexpr uint8_t kContinue = 5;
+using shframe::kFrameWidth;
+using shframe::kFrameHeight;
+using rframes::kContinue;
 
 // A time stamp beyond every time of day: an entry at or above it is hidden.
 inline constexpr uint32_t kEndMarker = 860217856;
@@ -23,9 +27,9 @@ inline constexpr int32_t kMergeWindow = 12000;
 inline constexpr uint32_t kOrderBits = 0x7F;
 
 inline constexpr uint16_t kHeadingText = 565;
-inline constexpr uint16_t kTimeText = 2072;
+using uigen::kTimeText;
 inline constexpr uint16_t kLogFont = 0x6607;
-inline constexpr uint16_t kHeadingStyle = 0x8010;
+using styles::kCentred;
 inline constexpr uint16_t kTimeStyle = 0x8000;
 inline constexpr uint16_t kLineStyle = 0x8700;
 inline constexpr VirtualPoint kTimeColumn = {3760, 1920};   // x, width

@@ -11,15 +11,16 @@
 
 #include "bfields/career.h"
 #include "graphics/wrapper.h"
+#include "screens/reports/rframes.h"
 #include "ui/forms.h"
 #include "ui/uitools.h"
 
 namespace outcome {
 inline constexpr VirtualPoint kFramePlace = {20680, 0};
-inline constexpr uint8_t kOpenPanel = 6;
+using rframes::kOpenPanel;
 inline constexpr uint8_t kIdle = 0;
-inline constexpr uint8_t kEnd = 2;
-inline constexpr uint8_t kContinue = 5;
+using rframes::kEnd;
+using rframes::kContinue;
 inline constexpr uint16_t kNameStyle = 0x8054;
 }  // namespace outcome
 

@@ -212,7 +212,7 @@ int32_t MissionOutcomePanel::DrawHeading(Sheet* sheet, UiElement* e) {
         w.SetColour(4);
     }
     VirtualPoint end{0, 0};
-    g_TextManager->PrintSimple(kOutcomeHeading, end, w, {e->x, e->y}, {e->w, e->h}, kHeadingStyle);
+    g_TextManager->PrintSimple(kOutcomeHeading, end, w, {e->x, e->y}, {e->w, e->h}, kCentred);
     return 0;
 }
 

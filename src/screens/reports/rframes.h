@@ -10,13 +10,19 @@
 
 #include "H/codes.h"
 #include "graphics/wrapper.h"
+#include "screens/shell/shframe.h"
+#include "screens/styles.h"
 #include "ui/forms.h"
 
 namespace rframes {
-inline constexpr int16_t kFrameWidth = 4920;
-inline constexpr int16_t kFrameHeight = 10760;
+using shframe::kFrameWidth;
+using shframe::kFrameHeight;
+// The owner's state byte: a frame's button writes its value; 6 asks the
+// per-frame step to open the panel, which marks it handled.
 inline constexpr uint8_t kContinue = 5;
 inline constexpr uint8_t kEnd = 2;
+inline constexpr uint8_t kOpenPanel = 6;
+inline constexpr uint8_t kHandled = 0;
 inline constexpr int16_t kNewsPicture = 0x651F;
 
 // News texts and how each shows the mission tallies' percentage P.
@@ -25,12 +31,12 @@ inline constexpr uint16_t kNarrowPercentNews = 1850;
 inline constexpr uint16_t kWidePercentNews[] = {1848, 1849, 1851, 1852};
 inline constexpr VirtualPoint kNewsAt = {1200, 3600};
 inline constexpr VirtualPoint kNewsBox = {12000, 10160};
-inline constexpr uint16_t kPlain = 0x8000;
+using styles::kPlain;
 
 inline constexpr uint16_t kOutcomeHeading = 1429;
 inline constexpr uint16_t kOutcomeFooter = 1451;
 inline constexpr uint16_t kHeadingFont = 0x6608;
-inline constexpr uint16_t kHeadingStyle = 0x8010;
+using styles::kCentred;
 inline constexpr VirtualPoint kOutcomeAt = {3760, 4640};
 inline constexpr VirtualPoint kOutcomeBox = {12000, 7360};
 inline constexpr VirtualPoint kFooterAt = {3760, 10400};

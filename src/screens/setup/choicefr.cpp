@@ -4,6 +4,7 @@
 #include "H/codes.h"
 #include "bfields/career.h"
 #include "graphics/wrapper.h"
+#include "screens/styles.h"
 #include "text/textref.h"
 #include "ui/uitools.h"
 
@@ -17,7 +18,7 @@ constexpr Rect kFirstRow = {3760, 4000, 11040, 800};
 constexpr Rect kDescription = {3760, 9200, 11040, 4560};
 constexpr uint16_t kRowStyle = 0x8050;
 constexpr uint16_t kHeaderStyle = 0x8010;
-constexpr uint16_t kDescriptionStyle = 0x8000;
+using styles::kPlain;
 
 ChoiceFrame* Self(Sheet* sheet) { return static_cast<ChoiceFrame*>(sheet); }
 
@@ -124,7 +125,7 @@ int32_t ChoiceFrame::DrawDescription(Sheet* sheet, UiElement* e) {
     part.InitRect(w, {e->x, e->w, e->y, e->h}, 1);
     part.DrawPicture(static_cast<uint16_t>(f->backgroundPicture));
     w.SetFont(choicefr::kRowFont, nullptr, nullptr, nullptr);
-    PrintIn(sheet, e, kDescriptionStyle, g_TextManager->ListText(f->items->descriptionList, f->currentValue));
+    PrintIn(sheet, e, kPlain, g_TextManager->ListText(f->items->descriptionList, f->currentValue));
     return 0;
 }
 

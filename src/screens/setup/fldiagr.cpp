@@ -13,8 +13,8 @@
 namespace {
 using namespace flights;
 
-constexpr uint8_t kDrawn = forms::kAddDrawn;
-constexpr uint8_t kFocusable = forms::kAddDrawn | forms::kAddFocusable;
+using forms::kDrawn;
+using forms::kFocusable;
 
 // The icons' starting rectangle; the layout moves them.
 constexpr int16_t kIconX = 8200, kIconY = 960, kIconW = 920, kIconH = 680;
@@ -36,16 +36,15 @@ constexpr Chooser kChoosers[kFlightGroups] = {
 };
 constexpr int16_t kNameW = 4000, kNameH = 640, kArrowW = 320, kArrowH = 640;
 
-constexpr int kLeaderGlyph = 54;
+using flplan::kLeaderGlyph;
 constexpr int kKindGlyphs[3] = {55, 54, 53};
 constexpr int kKinds = 3;
 constexpr uint8_t kIconColour = 0;
 constexpr uint8_t kNameColour = 14;
 
-// The figures' units.
-constexpr int32_t kCentimetresPerMetre = 100;
-constexpr int32_t kFullTurn = 65535;
-constexpr int32_t kDegrees = 360;
+using flplan::kCentimetresPerMetre;
+using flplan::kFullTurn;
+using flplan::kDegrees;
 
 FlightsSheet* Self(Sheet* sheet) { return static_cast<FlightsSheet*>(sheet); }
 FlightPlanBlock WorkingPlan() { return g_Career.live.WorkingFlightPlan(); }
@@ -118,7 +117,7 @@ int32_t FlightsSheet::DrawDiagramIcon(Sheet* sheet, UiElement* e) {
     w->SetColour(kIconColour);
     VirtualPoint end{0, 0};
     TextManager& t = *g_TextManager;
-    t.Print(end, *w, {e->x, e->y}, {e->w, e->h}, kCentredStyle, t.NumberText(v, 1, kStyleBlank));
+    t.Print(end, *w, {e->x, e->y}, {e->w, e->h}, kCentredLine, t.NumberText(v, 1, kStyleBlank));
     return 0;
 }
 
@@ -130,7 +129,7 @@ int32_t FlightsSheet::DrawFormationName(Sheet* sheet, UiElement* e) {
     TextManager& t = *g_TextManager;
     VirtualPoint end{0, 0};
     const uint16_t name = FormationNameOf(FormationTableKind::Row, FormationOfFlight(NumberOf(e)));
-    t.Print(end, w, {e->x, e->y}, {e->w, e->h}, kCentredStyle, t.Snip0(name));
+    t.Print(end, w, {e->x, e->y}, {e->w, e->h}, kCentredLine, t.Snip0(name));
     return 0;
 }
 

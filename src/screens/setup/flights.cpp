@@ -14,9 +14,9 @@
 namespace {
 using namespace flights;
 
-constexpr uint8_t kDrawn = forms::kAddDrawn;
-constexpr uint8_t kFocusable = forms::kAddDrawn | forms::kAddFocusable;
-constexpr uint8_t kInitialFocus = kFocusable | forms::kAddInitialFocus;
+using forms::kDrawn;
+using forms::kFocusable;
+using forms::kInitialFocus;
 
 struct Rect {
     int16_t x, y, w, h;
@@ -118,7 +118,7 @@ int32_t DrawPlaceIn(Sheet* sheet, UiElement* e, uint8_t colour) {
     Window& w = *sheet->window;
     w.SetFont(kNameFont, nullptr, nullptr, nullptr);
     w.SetColour(colour);
-    PrintAt(sheet, e->x, e->y, e->w, e->h, kCentredStyle, g_TextManager->NumberText(place + 1, 1, kStyleBlank));
+    PrintAt(sheet, e->x, e->y, e->w, e->h, kCentredLine, g_TextManager->NumberText(place + 1, 1, kStyleBlank));
     return 0;
 }
 
@@ -263,7 +263,7 @@ int32_t FlightsSheet::DrawSlot(Sheet* sheet, UiElement* e) {
     case 3:
         if (pilot.WingmanTactic() >= choicefr::kPilotRows) break;
         w.SetFont(kSmallFont, nullptr, nullptr, nullptr);
-        PrintAt(sheet, e->x, e->y, e->w, e->h, kCentredStyle, t.ListText(kPilotChoiceList, pilot.WingmanTactic()));
+        PrintAt(sheet, e->x, e->y, e->w, e->h, kCentredLine, t.ListText(kPilotChoiceList, pilot.WingmanTactic()));
         break;
     default: break;
     }
@@ -371,7 +371,7 @@ int32_t FlightsSheet::DrawGroupTitle(Sheet* sheet, UiElement* e) {
     Window& w = *sheet->window;
     w.SetColour(kNormalColour);
     w.SetFont(kNameFont, nullptr, nullptr, nullptr);
-    PrintAt(sheet, e->x, e->y, e->w, e->h, kCentredStyle, g_TextManager->ListText(list, NumberOf(e)));
+    PrintAt(sheet, e->x, e->y, e->w, e->h, kCentredLine, g_TextManager->ListText(list, NumberOf(e)));
     return 0;
 }
 
@@ -385,12 +385,12 @@ int32_t FlightsSheet::DrawColumnCaption(Sheet* sheet, UiElement* e) {
     TextManager& t = *g_TextManager;
     switch (Self(sheet)->columnModes[NumberOf(e)]) {
     case 1:
-        PrintAt(sheet, e->x + 80, e->y - 80, e->w - 80, 2 * e->h, flplan::kPlainStyle, t.Snip0(kStateCaption));
+        PrintAt(sheet, e->x + 80, e->y - 80, e->w - 80, 2 * e->h, flplan::kPlain, t.Snip0(kStateCaption));
         break;
     case 2:
         PrintAt(sheet, e->x + kFiguresX, e->y, e->w - kFiguresX, e->h, kColumnStyle, t.Snip0(kFormationCaption));
         break;
-    case 3: PrintAt(sheet, e->x, e->y, e->w, e->h, kCentredStyle, t.Snip0(kChoiceCaption)); break;
+    case 3: PrintAt(sheet, e->x, e->y, e->w, e->h, kCentredLine, t.Snip0(kChoiceCaption)); break;
     default: break;
     }
     return 0;

@@ -8,6 +8,7 @@
 
 #include "bfields/career.h"
 #include "screens/setup/flplan.h"
+#include "screens/styles.h"
 #include "ui/forms.h"
 
 namespace flights {
@@ -36,7 +37,7 @@ inline constexpr uint16_t kSmallFont = 0x6607;
 inline constexpr uint16_t kNumberFont = 0x6602;
 inline constexpr uint16_t kNameStyle = 0x8004;
 inline constexpr uint16_t kColumnStyle = 0x8040;
-inline constexpr uint16_t kCentredStyle = 0x8050;
+using styles::kCentredLine;
 inline constexpr uint16_t kLabelStyle = 0x8060;
 
 // Where the file's fatal reports point.

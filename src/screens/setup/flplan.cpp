@@ -16,9 +16,9 @@ SheetFactory g_FlightsSheet = NewFlightsSheet;
 namespace {
 using namespace flplan;
 
-constexpr uint8_t kDrawn = forms::kAddDrawn;
-constexpr uint8_t kFocusable = forms::kAddDrawn | forms::kAddFocusable;
-constexpr uint8_t kInitialFocus = kFocusable | forms::kAddInitialFocus;
+using forms::kDrawn;
+using forms::kFocusable;
+using forms::kInitialFocus;
 
 struct Rect {
     int16_t x, y, w, h;
@@ -52,10 +52,6 @@ constexpr Rect kNameColumn = {400, 0, 4960, kRowHeight};
 constexpr Rect kChoiceColumn = {5360, 0, 8000, kRowHeight};
 constexpr Rect kOffsetColumn = {13360, 0, 8000, kRowHeight};
 
-// The offset text's numbers.
-constexpr int32_t kCentimetresPerMetre = 100;
-constexpr int32_t kFullTurn = 65535;
-constexpr int32_t kDegrees = 360;
 constexpr int kDistanceWidth = 4;
 constexpr int kBearingWidth = 3;
 constexpr int kHeightWidth = 4;
@@ -104,7 +100,7 @@ int32_t DrawChoiceIn(Sheet* sheet, UiElement* e, uint8_t colour) {
     w.SetColour(colour);
     w.SetFont(kPlanFont, nullptr, nullptr, nullptr);
     const uint8_t choice = WorkingPlan().LeaderTactic(FlightOf(e));
-    PrintIn(sheet, e, kCentredStyle, g_TextManager->ListText(kChoiceList, choice));
+    PrintIn(sheet, e, kCentredLine, g_TextManager->ListText(kChoiceList, choice));
     FrameElement(sheet, e, kHigherColour);
     return 0;
 }
@@ -287,7 +283,7 @@ int32_t FlightPlanSheet::DrawTitle(Sheet* sheet, UiElement* e) {
     w.SetColourRange(0, uigen::kColourRange);
     w.SetFont(kTitleFont, nullptr, nullptr, nullptr);
     const uint16_t title = FormationNameOf(FormationTableKind::Column, ArrangementEntry(Self(sheet)->arrangement));
-    PrintIn(sheet, e, kCentredStyle, g_TextManager->Snip0(title));
+    PrintIn(sheet, e, kCentredLine, g_TextManager->Snip0(title));
     return 0;
 }
 
@@ -309,7 +305,7 @@ int32_t FlightPlanSheet::DrawFlightName(Sheet* sheet, UiElement* e) {
     case 2: list = kOtherFlightNamesList; break;
     default: return 0;
     }
-    PrintIn(sheet, e, kCentredStyle, g_TextManager->ListText(list, FlightOf(e)));
+    PrintIn(sheet, e, kCentredLine, g_TextManager->ListText(list, FlightOf(e)));
     return 0;
 }
 
@@ -336,6 +332,6 @@ int32_t FlightPlanSheet::DrawFlightOffset(Sheet* sheet, UiElement* e) {
     const TextRef height = t.NumberText(p.height / kCentimetresPerMetre, kHeightWidth, kStyleSigned);
     // One line centred in its row, as the flight's name and choice beside
     // it: printed as a box, the line would stand at the row's top.
-    PrintIn(sheet, e, kCentredStyle, t.Snip3(kOffsetText, distance, bearing, height));
+    PrintIn(sheet, e, kCentredLine, t.Snip3(kOffsetText, distance, bearing, height));
     return 0;
 }

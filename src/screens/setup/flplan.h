@@ -10,6 +10,7 @@
 
 #include "H/codes.h"
 #include "bfields/career.h"
+#include "screens/styles.h"
 #include "ui/forms.h"
 #include "ui/uitools.h"
 
@@ -36,9 +37,9 @@ inline constexpr uint16_t kChoiceList = 8194;
 inline constexpr uint16_t kTitleFont = 0x6604;
 inline constexpr uint16_t kLegendFont = 0x6602;
 inline constexpr uint16_t kPlanFont = 0x6607;
-inline constexpr uint16_t kCentredStyle = 0x8050;
+using styles::kCentredLine;
 inline constexpr uint16_t kMiddleStyle = 0x8010;
-inline constexpr uint16_t kPlainStyle = 0x8000;
+using styles::kPlain;
 
 // Colours of the height classes (lower, level, higher).
 inline constexpr uint8_t kLowerColour = 4;
@@ -48,6 +49,12 @@ inline constexpr uint8_t kHigherColour = 15;
 // Where the flight choice frame opens.
 inline constexpr VirtualPoint kChoicePlace = {3400, 5440};
 inline constexpr VirtualPoint kChoiceSize = {16480, 13760};
+// The units of the offset figures, and the flight leader's glyph in the
+// diagrams.
+inline constexpr int32_t kCentimetresPerMetre = 100;
+inline constexpr int32_t kFullTurn = 65535;
+inline constexpr int32_t kDegrees = 360;
+inline constexpr int kLeaderGlyph = 54;
 }  // namespace flplan
 
 // A marker, a box, an arrow or a row element: its number (marker 1-18, or

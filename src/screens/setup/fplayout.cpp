@@ -41,7 +41,6 @@ constexpr int32_t kFlightNameLeft = 120;
 // Sine and cosine by 16 before the product keeps 100000 cm inside 32 bits.
 constexpr int32_t kArrangementShrink = 16;
 
-constexpr int kLeaderGlyph = 54;
 constexpr int kNoGlyph = -1;
 constexpr int kNoColour = -1;
 constexpr int kNextGlyph = 67;
@@ -192,7 +191,7 @@ int32_t FlightPlanSheet::DrawMarker(Sheet* sheet, UiElement* e) {
     w->SetColour(kMarkerColour);
     VirtualPoint end{0, 0};
     TextManager& t = *g_TextManager;
-    t.Print(end, *w, {e->x, e->y}, {e->w, e->h}, kCentredStyle, t.NumberText(slot, 1, kStyleBlank));
+    t.Print(end, *w, {e->x, e->y}, {e->w, e->h}, kCentredLine, t.NumberText(slot, 1, kStyleBlank));
     return 0;
 }
 
@@ -215,7 +214,7 @@ int32_t FlightPlanSheet::DrawFormationBox(Sheet* sheet, UiElement* e) {
     VirtualPoint end{0, 0};
     const uint16_t name = FormationNameOf(FormationTableKind::Row, FormationOfFlight(flight));
     t.Print(end, *w, {x, y + kNameTop}, {e->w, e->h}, kMiddleStyle, t.Snip0(name));
-    t.Print(end, *w, {x + kFlightNameLeft, y + kNameTop}, {e->w, e->h}, kPlainStyle, t.ListText(kBoxNameList, flight));
+    t.Print(end, *w, {x + kFlightNameLeft, y + kNameTop}, {e->w, e->h}, kPlain, t.ListText(kBoxNameList, flight));
     return 0;
 }
 

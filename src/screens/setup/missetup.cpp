@@ -76,8 +76,8 @@ struct HoldButton {
     uint8_t bit;
 };
 constexpr HoldButton kHoldButtons[] = {
-    {20160, 1480, 1280, 840, kTurnUp},
-    {22080, 1480, 1320, 840, kTurnDown},
+    {20160, 1480, 1280, 840, ViewSelector::kTurnUp},
+    {22080, 1480, 1320, 840, ViewSelector::kTurnDown},
     {21480, 1440, 560, 120, kFarther},
     {21680, 560, 840, 840, kNearer},
 };
@@ -86,8 +86,8 @@ uint8_t Opposite(uint8_t bit) {
     switch (bit) {
     case kFarther: return kNearer;
     case kNearer: return kFarther;
-    case kTurnDown: return kTurnUp;
-    default: return kTurnDown;
+    case ViewSelector::kTurnDown: return ViewSelector::kTurnUp;
+    default: return ViewSelector::kTurnDown;
     }
 }
 
@@ -96,8 +96,14 @@ struct ViewCommand {
     uint8_t clear, set;
 };
 constexpr ViewCommand kViewCommandTable[kViewCommands] = {
-    {kTurnDown, kTurnUp}, {kTurnUp, kTurnDown}, {kFarther, kNearer}, {kNearer, kFarther},
-    {kTurnUp, 0},         {kTurnDown, 0},       {kNearer, 0},        {kFarther, 0},
+    {ViewSelector::kTurnDown, ViewSelector::kTurnUp},
+    {ViewSelector::kTurnUp, ViewSelector::kTurnDown},
+    {kFarther, kNearer},
+    {kNearer, kFarther},
+    {ViewSelector::kTurnUp, 0},
+    {ViewSelector::kTurnDown, 0},
+    {kNearer, 0},
+    {kFarther, 0},
 };
 
 void ViewKey(Sheet* sheet, int32_t argument) {
@@ -473,7 +479,7 @@ int32_t MissionSetupSheet::DemoTick(Sheet* sheet, UiElement*) {
     MissionSetupSheet* s = Self(sheet);
     const int32_t n = s->idleFrames++;
     if (n == kDemoFlightFrame) StartMission(sheet);
-    if (s->idleFrames == kDemoTurnFrame) g_ViewSelector.SetCameraMoves(kTurnDown);
+    if (s->idleFrames == kDemoTurnFrame) g_ViewSelector.SetCameraMoves(ViewSelector::kTurnDown);
     if (s->idleFrames > kDemoTurnFrame && s->idleFrames % kDemoStepFrames == 0) {
         const int i = (g_Maths.Random() * kValues) >> 16;
         s->values[i] = StepDown(s->values[i]);

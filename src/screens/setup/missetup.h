@@ -7,14 +7,16 @@
 #pragma once
 #include <cstdint>
 
+#include "3d/viewsel.h"
 #include "H/codes.h"
 #include "graphics/wrapper.h"
+#include "screens/setup/preview.h"
 #include "ui/forms.h"
 
 namespace missetup {
 inline constexpr uint16_t kKeyTableFile = 0x7502;
 inline constexpr int16_t kMultiplayerPicture = 0x6523;
-inline constexpr int kValues = 6;
+using preview::kValues;
 inline constexpr int kSlots = 24;
 inline constexpr int kFirstAppearanceByte = 14;
 inline constexpr int32_t kValueMax = 7;
@@ -38,10 +40,8 @@ inline constexpr VirtualPoint kPreviewPlace = {0, 5520};
 inline constexpr VirtualPoint kPreviewSize = {19200, 13200};
 
 // The camera move bits of the view object.
-inline constexpr uint8_t kFarther = 1;
-inline constexpr uint8_t kNearer = 2;
-inline constexpr uint8_t kTurnDown = 0x10;
-inline constexpr uint8_t kTurnUp = 0x20;
+inline constexpr uint8_t kFarther = ViewSelector::kZoomOut;
+inline constexpr uint8_t kNearer = ViewSelector::kZoomIn;
 inline constexpr int32_t kNearest = 8;
 inline constexpr int32_t kFarthest = 65536;
 

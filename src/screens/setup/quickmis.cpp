@@ -17,7 +17,7 @@ constexpr int16_t kScenarioWidth = 24000;
 constexpr int16_t kMissionX = 8000;
 constexpr int16_t kMissionWidth = 17200;
 constexpr int16_t kFirstY = 6000;
-constexpr int16_t kButtonHeight = 1440;
+using title::kButtonHeight;
 constexpr int16_t kScenarioBackY = 14640;
 constexpr int16_t kMissionBackY = 17520;
 constexpr int16_t kBox[4] = {400, 400, 9600, 7200};
@@ -158,7 +158,7 @@ int32_t MissionListSheet::DrawDescription(Sheet* sheet, UiElement* e) {
     w->SetColour(0);
     VirtualPoint end{0, 0};
     g_TextManager->PrintSimple(static_cast<MissionListSheet*>(sheet)->description, end, *w, {e->x, e->y},
-                               {e->w, e->h}, kDescriptionStyle);
+                               {e->w, e->h}, kPlain);
     return 0;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "bfields/career.h"
+#include "screens/shell/title.h"
+#include "screens/styles.h"
 #include "ui/forms.h"
 
 namespace quickmis {
@@ -14,11 +16,11 @@ inline constexpr int16_t kPicture = 0x650B;
 inline constexpr uint16_t kScenarioList = 8193;
 inline constexpr uint16_t kBackText = 0x1A00;   // the title's quit keeps 1148
 inline constexpr uint16_t kNoDescription = 1;
-inline constexpr uint16_t kButtonFont = 0x6609;
+using title::kButtonFont;   // the title's buttons
 inline constexpr uint16_t kHighlightFont = 0x6608;
 inline constexpr uint16_t kDescriptionFont = 0x6605;
 inline constexpr uint16_t kButtonStyle = 0x8060;
-inline constexpr uint16_t kDescriptionStyle = 0x8000;
+using styles::kPlain;
 inline constexpr int kScenarios = 6;
 inline constexpr int kHalfMissions = 8;
 // The mission whose description this is puts the player in roster slot 1.

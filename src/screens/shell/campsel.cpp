@@ -31,7 +31,7 @@ struct Button {
     uint16_t label;
 };
 constexpr uint8_t kStepping = forms::kAddDrawn | forms::kAddFocusable | forms::kAddEveryPass;
-constexpr uint8_t kFocusable = forms::kAddDrawn | forms::kAddFocusable;
+using forms::kFocusable;
 const Button kButtons[] = {
     {{21800, 12680, 1400, 2320}, kStepping, CampaignSelectSheet::PreviousCampaign, 0},
     {{21560, 8760, 3800, 3800}, kFocusable | forms::kAddInitialFocus, CampaignSelectSheet::Select, kSelectLabel},
@@ -50,7 +50,7 @@ struct CampaignText {
 };
 const CampaignText kCampaignTexts[] = {
     {{800, 960, 10520, 1600}, kFirstName, kNameFont, kNameStyle},
-    {{800, 2960, 10520, 15200}, kFirstDescription, kDescriptionFont, kDescriptionStyle},
+    {{800, 2960, 10520, 15200}, kFirstDescription, kDescriptionFont, kPlain},
 };
 
 struct CampaignTextElement : UiElement {

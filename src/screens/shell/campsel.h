@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "graphics/wrapper.h"
+#include "screens/styles.h"
 #include "ui/forms.h"
+#include "ui/uitools.h"
 
 namespace campsel {
 inline constexpr int16_t kFirstPicture = 25870;
@@ -27,10 +29,10 @@ inline constexpr uint16_t kFirstDescription = 0x1A44;
 inline constexpr uint16_t kNameFont = 0x6605;
 inline constexpr uint16_t kNameStyle = 0x8010;
 inline constexpr uint16_t kDescriptionFont = 0x6602;
-inline constexpr uint16_t kDescriptionStyle = 0x8000;
+using styles::kPlain;
 inline constexpr uint8_t kCampaignTextColour = 0;
 inline constexpr uint16_t kSelectLabel = 0x1A24;
-inline constexpr uint16_t kBackLabel = 0x1A01;
+using uitools::kBackLabel;
 inline constexpr uint16_t kReplayLabel = 0x1A25;
 }  // namespace campsel
 

@@ -9,6 +9,7 @@
 #include "screens/shell/campsel.h"
 #include "screens/shell/uigen.h"
 #include "screens/shell/video.h"
+#include "screens/styles.h"
 #include "text/textref.h"
 #include "ui/uitools.h"
 
@@ -18,8 +19,8 @@ namespace {
 using namespace carsetup;
 
 constexpr uint8_t kNothing = 0;
-constexpr uint16_t kCentred = 0x8010;
-constexpr uint16_t kPlain = 0x8000;
+using styles::kCentred;
+using styles::kPlain;
 constexpr uint16_t kNameStyle = 0x8054;
 constexpr uint8_t kHeadingColour = uigen::kPaperHeadingInk;   // on the parchment page
 constexpr uint8_t kReportColour = 4;

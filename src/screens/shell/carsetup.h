@@ -10,14 +10,16 @@
 #include "H/codes.h"
 #include "bfields/career.h"
 #include "graphics/wrapper.h"
+#include "screens/shell/shframe.h"
+#include "screens/shell/uigen.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
 #include "ui/uitools.h"
 
 namespace carsetup {
 inline constexpr VirtualPoint kFramePlace = {20640, 0};
-inline constexpr int16_t kFrameWidth = 4920;
-inline constexpr int16_t kFrameHeight = 10760;
+using shframe::kFrameWidth;
+using shframe::kFrameHeight;
 
 // The states of the set-up sheet.
 inline constexpr uint8_t kStart = 2;
@@ -28,13 +30,13 @@ inline constexpr uint8_t kFurtherText = 14;
 inline constexpr uint8_t kPilotName = 15;
 // The side frame's button labels.
 inline constexpr uint16_t kStartLabel = 0x1A1A;
-inline constexpr uint16_t kBackLabel = 0x1A01;
+using uitools::kBackLabel;
 inline constexpr uint16_t kFurtherLabel = 0x1A1C;
 inline constexpr uint16_t kOpeningLabel = 0x1A1B;
 inline constexpr uint16_t kNameLabel = 0x1A1D;
 
 inline constexpr uint16_t kTextFont = 26126;
-inline constexpr uint16_t kReportFont = 26114;
+using uigen::kReportFont;
 inline constexpr uint16_t kHeadingFont = 26120;
 inline constexpr int16_t kNameBytes = 20;
 inline constexpr int16_t kNameField = 18;   // typing stops at 16 characters

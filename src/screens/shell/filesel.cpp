@@ -36,8 +36,8 @@ constexpr int kCommandType = forms::kCommandCharacter;
 // highlighted; drawn this far into their parts.
 constexpr int32_t kGlyphs[3] = {69, 70, 71};
 constexpr int32_t kGlyphsHigh[3] = {72, 73, 74};
-constexpr int16_t kGlyphX = 240;
-constexpr int16_t kGlyphY = 320;
+using uitools::kBarGlyphX;
+using uitools::kBarGlyphY;
 
 struct Rect {
     int16_t x, y, w, h;
@@ -299,7 +299,7 @@ void DrawPartIn(Sheet* sheet, UiElement* part, bool high) {
         EdgeFrame(sheet, part);
         return;
     }
-    sheet->window->DrawMouseChar(part->x + kGlyphX, part->y + kGlyphY, high ? kGlyphsHigh[glyph] : kGlyphs[glyph]);
+    sheet->window->DrawMouseChar(part->x + kBarGlyphX, part->y + kBarGlyphY, high ? kGlyphsHigh[glyph] : kGlyphs[glyph]);
 }
 int32_t DrawPart(Sheet* sheet, UiElement* part) {
     DrawPartIn(sheet, part, false);

@@ -12,13 +12,14 @@
 #include "bfields/savegame.h"
 #include "files/fileman.h"
 #include "graphics/wrapper.h"
+#include "screens/shell/shframe.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
 #include "ui/uitools.h"
 
 namespace filesel {
-inline constexpr int16_t kFrameWidth = 4920;
-inline constexpr int16_t kFrameHeight = 10760;
+using shframe::kFrameWidth;
+using shframe::kFrameHeight;
 inline constexpr int16_t kTitleFrameWidth = 13600;
 inline constexpr int16_t kTitleFrameHeight = 12440;
 inline constexpr int16_t kTitleFramePicture = 0x6504;

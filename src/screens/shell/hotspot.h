@@ -5,15 +5,16 @@
 #include <cstdint>
 
 #include "screens/shell/shframe.h"
+#include "screens/styles.h"
 
 namespace hotspot {
 inline constexpr uint16_t kHeadingText = 1145;
 inline constexpr uint16_t kBodyText = 1229;
-inline constexpr uint16_t kTitleFont = 0x6608;
+using styles::kTitleFont;
 inline constexpr uint8_t kTitleColour = 4;
 inline constexpr uint8_t kHeadingColour = 16;
-inline constexpr uint16_t kCentred = 0x8010;
-inline constexpr uint16_t kPlain = 0x8000;
+using styles::kCentred;
+using styles::kPlain;
 }  // namespace hotspot
 
 class HotSpotMenuSheet : public ShellFrame {

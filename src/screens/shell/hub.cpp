@@ -128,14 +128,14 @@ Sheet* NewHubFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     auto* frame = new HubFrame;
     {
         Window area;
-        area.InitRect(*parent, {position.x, hub::kWidth, position.y, hub::kHeight}, 1);
+        area.InitRect(*parent, {position.x, hub::kFrameWidth, position.y, hub::kFrameHeight}, 1);
         frame->own.InitAligned(area, kAlignStart, kAlignStart, 1);
     }
     frame->window = &frame->own;
     frame->x = static_cast<int16_t>(position.x);
     frame->y = static_cast<int16_t>(position.y);
-    frame->w = hub::kWidth;
-    frame->h = hub::kHeight;
+    frame->w = hub::kFrameWidth;
+    frame->h = hub::kFrameHeight;
     frame->state = state;
     frame->backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::HubPicture));
     AddButtons(frame, g_GameMode);

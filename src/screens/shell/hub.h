@@ -9,11 +9,13 @@
 
 #include "H/codes.h"
 #include "graphics/wrapper.h"
+#include "screens/shell/shframe.h"
+#include "screens/styles.h"
 #include "ui/forms.h"
 
 namespace hub {
-inline constexpr int16_t kWidth = 4920;
-inline constexpr int16_t kHeight = 10760;
+using shframe::kFrameWidth;
+using shframe::kFrameHeight;
 // The picture of a campaign step whose three variants are one mission.
 inline constexpr uint16_t kOneMissionPicture = 0x6551;
 using ::kRedrawParent;
@@ -28,9 +30,9 @@ inline constexpr uint16_t kSkyList = 7683;
 inline constexpr uint16_t kDirectionList = 8712;
 inline constexpr uint16_t kTitleLists[4] = {7430, 7170, 7169, 7168};
 inline constexpr int16_t kCalmBelow = 22;
-inline constexpr uint16_t kTitleFont = 26120;
-inline constexpr uint16_t kCentred = 0x8010;
-inline constexpr uint16_t kPlain = 0x8000;
+using styles::kTitleFont;
+using styles::kCentred;
+using styles::kPlain;
 }  // namespace hub
 
 class HubFrame : public Sheet {

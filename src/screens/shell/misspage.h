@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "screens/shell/shframe.h"
+#include "screens/styles.h"
 #include "text/textref.h"
 
 namespace misspage {
@@ -19,8 +20,8 @@ inline constexpr uint16_t kTitleText = 1398;
 inline constexpr uint16_t kFont = 0x660E;
 inline constexpr uint8_t kColour = 40;
 inline constexpr uint8_t kHighlightColour = 16;
-inline constexpr uint16_t kCentred = 0x8010;
-inline constexpr uint16_t kPlain = 0x8000;
+using styles::kCentred;
+using styles::kPlain;
 inline constexpr uint16_t kTitleStyle = 0x8050;
 inline constexpr int16_t kItemX = 3640, kItemY = 3600, kItemW = 12240, kItemH = 720;
 // The lists naming a page's missions: [page 1-4][branch 0, other].

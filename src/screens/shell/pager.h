@@ -6,18 +6,20 @@
 #include <cstdint>
 
 #include "screens/shell/shframe.h"
+#include "screens/shell/uigen.h"
+#include "screens/styles.h"
 
 namespace pager {
 inline constexpr uint8_t kWrapAbove = 29;   // previous from here finds the highest code
 inline constexpr uint16_t kHeadingLists[4] = {7430, 7170, 7169, 7168};
-inline constexpr uint16_t kTitleFont = 0x6608;
+using styles::kTitleFont;
 inline constexpr uint16_t kNewsFont = 0x6605;
 inline constexpr uint16_t kWideFont = 0x660E;
 inline constexpr uint8_t kTitleColour = 4;
 inline constexpr uint8_t kHeadingColour = 16;
 inline constexpr uint8_t kWideColour = 32;
-inline constexpr int32_t kColourRange = 16;
-inline constexpr uint16_t kCentred = 0x8010;
+using uigen::kColourRange;
+using styles::kCentred;
 }  // namespace pager
 
 // The pager's module state: the code the caption panels show and the

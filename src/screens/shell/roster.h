@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "screens/shell/shframe.h"
+#include "screens/styles.h"
 
 namespace roster {
 inline constexpr uint16_t kTitleText = 1398;
@@ -13,11 +14,11 @@ inline constexpr uint16_t kFlightLists[2] = {7691, 7692};   // game modes 0 and 
 inline constexpr uint16_t kPilotFont = 0x6607;
 inline constexpr uint8_t kPilotColour = 40;
 inline constexpr uint8_t kReportPilotColour = 0;
-inline constexpr uint16_t kTitleFont = 0x6608;
+using styles::kTitleFont;
 inline constexpr uint8_t kTitleColour = 4;
 inline constexpr uint16_t kOtherTitleFont = 0x660E;
 inline constexpr uint8_t kOtherTitleColour = 40;
-inline constexpr uint16_t kCentred = 0x8010;
+using styles::kCentred;
 inline constexpr uint16_t kFlightStyle = 0x8060;
 inline constexpr uint16_t kPilotStyle = 0x8044;
 inline constexpr int16_t kRowHeight = 560;

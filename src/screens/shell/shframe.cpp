@@ -24,7 +24,7 @@ void OpenFrameWindow(Sheet* frame, Window& own, Window* parent, VirtualPoint pos
 }
 
 void OpenShellFrame(ShellFrame* frame, VirtualPoint position, Window* parent, uint8_t* state) {
-    OpenFrameWindow(frame, frame->own, parent, position, shframe::kWidth, shframe::kHeight);
+    OpenFrameWindow(frame, frame->own, parent, position, shframe::kFrameWidth, shframe::kFrameHeight);
     frame->state = state;
 }
 

@@ -7,19 +7,21 @@
 
 #include "H/codes.h"
 #include "graphics/wrapper.h"
+#include "screens/styles.h"
 #include "ui/forms.h"
+#include "ui/uitools.h"
 
 namespace shframe {
-inline constexpr int16_t kWidth = 4920;
-inline constexpr int16_t kHeight = 10760;
+inline constexpr int16_t kFrameWidth = 4920;
+inline constexpr int16_t kFrameHeight = 10760;
 using ::kAlignStart;
 using ::kRedrawParent;
 inline constexpr uint8_t kHotSpot = forms::kAddDrawn | forms::kAddFocusable;
 inline constexpr uint8_t kFirstHotSpot = kHotSpot | forms::kAddInitialFocus;
-inline constexpr uint16_t kPlainFont = 0x6602;
+using styles::kPlainFont;
 
 // The words on the frames' image buttons (AddPlateLabel).
-inline constexpr uint16_t kBackLabel = 0x1A01;
+using uitools::kBackLabel;
 inline constexpr uint16_t kFlyLabel = 0x1A10;
 inline constexpr uint16_t kOfficeLabel = 0x1A11;
 inline constexpr uint16_t kRosterLabel = 0x1A12;
@@ -30,9 +32,9 @@ inline constexpr uint16_t kChooseLabel = 0x1A55;
 inline constexpr uint16_t kMissionLabel = 0x1A17;
 inline constexpr uint16_t kLoadLabel = 0x1A18;
 inline constexpr uint16_t kDeleteLabel = 0x1A19;
-inline constexpr uint16_t kNextLabel = 0x1A1E;
+using uitools::kNextLabel;
 inline constexpr uint16_t kPlanLabel = 0x1A20;
-inline constexpr uint16_t kQuitLabel = 0x1A22;
+using uitools::kQuitLabel;
 inline constexpr uint16_t kAcceptLabel = 0x1A50;
 inline constexpr uint16_t kPageLabels[4] = {0x1A1B, 0x1A1C, 0x1A51, 0x1A52};
 inline constexpr uint16_t kPlanesLabel = 0x1A56;

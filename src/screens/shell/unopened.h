@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "screens/shell/roster.h"
 #include "screens/shell/shframe.h"
 
 namespace unopened {
@@ -12,12 +13,12 @@ inline constexpr int16_t kMenuPicture = 0x6559;
 inline constexpr int16_t kReturnPicture = 0x655A;
 inline constexpr int16_t kMenuWidth = 25600;
 inline constexpr int16_t kMenuHeight = 11200;
-inline constexpr uint16_t kTitleText = 1398;
-inline constexpr uint16_t kTitleFont = 0x6608;
-inline constexpr uint16_t kPilotFont = 0x6607;
+using roster::kTitleText;
+using roster::kTitleFont;
+using roster::kPilotFont;
 inline constexpr uint16_t kTitleStyle = 0x8050;
-inline constexpr uint16_t kFlightStyle = 0x8060;
-inline constexpr uint16_t kPilotStyle = 0x8044;
+using roster::kFlightStyle;
+using roster::kPilotStyle;
 }  // namespace unopened
 
 class ShellMenuSheet : public ShellFrame {

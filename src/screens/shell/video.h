@@ -23,8 +23,8 @@ inline constexpr uint16_t kAprilHighVideo = 0xC80C;
 inline constexpr uint16_t kAprilLowVideo = 0xC80D;
 inline constexpr uint16_t kBestFirstTypeVideo = 0xC80E;
 inline constexpr uint16_t kBestOtherTypeVideo = 0xC80F;
-inline constexpr uint8_t kPointerHidden = 0;
-inline constexpr uint8_t kPointerShown = 1;
+using ::kPointerHidden;
+using ::kPointerShown;
 }  // namespace video
 
 class VideoSheet : public Sheet {
