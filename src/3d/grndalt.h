@@ -70,8 +70,9 @@ public:
     static void Triangle(const CornerSet& s, int32_t x, int32_t z, GroundCorner& a, GroundCorner& p1,
                          GroundCorner& p2);
 
-    static inline SectorGrid* sectorGrid = nullptr;
+    // Both belong to the flight and live in the flight object's state.
+    static SectorGrid*& sectorGrid;
     // 0 while a flight is being set up (every query reads its blocks at
     // once), 1 while the landscape streamer runs.
-    static inline uint8_t groundStreaming = 0;
+    static uint8_t& groundStreaming;
 };

@@ -25,8 +25,6 @@
 #include "hardware/miles.h"
 #include "movecode/movelist.h"
 
-int32_t g_TransientItemCount = 0;
-TransientManager g_TransientManager;
 
 namespace {
 
@@ -41,34 +39,6 @@ constexpr int32_t kCrowdedList = 64;
 using transient::kTickUnits;
 
 constexpr uint8_t kDestroyedBits = 0x18;  // bits 3 and 4 of the first state byte
-
-// --- The pool ------------------------------------------------------------------------
-// Records are handed out first from the never-used slots, then from the
-// stack of returned ones. Both start as zeros, so the pool needs no
-// initialiser and is ready before any module starts.
-
-struct alignas(TransientItem) Slot {
-    unsigned char bytes[sizeof(TransientItem)];
-};
-Slot g_pool[TransientManager::kPoolSlots];
-int32_t g_returned[TransientManager::kPoolSlots];
-int32_t g_returnedCount = 0;
-int32_t g_neverUsed = 0;
-
-void* TakeSlot() {
-    if (g_returnedCount > 0) return &g_pool[g_returned[--g_returnedCount]];
-    if (g_neverUsed < TransientManager::kPoolSlots) return &g_pool[g_neverUsed++];
-    return nullptr;
-}
-
-int32_t SlotIndex(const void* record) {
-    auto p = reinterpret_cast<std::uintptr_t>(record);
-    auto first = reinterpret_cast<std::uintptr_t>(&g_pool[0]);
-    auto end = reinterpret_cast<std::uintptr_t>(&g_pool[TransientManager::kPoolSlots]);
-    if (p < first || p >= end || (p - first) % sizeof(Slot) != 0) return -1;
-    return static_cast<int32_t>((p - first) / sizeof(Slot));
-}
-
 
 // The attitude, velocity and speeds of a source, as far as its class has them.
 void CopyMotion(TransientItem* t, const ShapeItem* source) {
@@ -126,10 +96,29 @@ void TransientManager::Reset() {
     g_TransientItemCount = 0;
 }
 
+void* TransientManager::TakeSlot() {
+    int32_t index = -1;
+    if (returnedCount > 0) index = returned[--returnedCount];
+    else if (neverUsed < kPoolSlots) index = neverUsed++;
+    if (index < 0) return nullptr;
+    handedOut[index] = true;
+    return &pool[index];
+}
+
+int32_t TransientManager::SlotIndex(const void* record) const {
+    auto p = reinterpret_cast<std::uintptr_t>(record);
+    auto first = reinterpret_cast<std::uintptr_t>(&pool[0]);
+    auto end = reinterpret_cast<std::uintptr_t>(&pool[kPoolSlots]);
+    if (p < first || p >= end || (p - first) % sizeof(Slot) != 0) return -1;
+    return static_cast<int32_t>((p - first) / sizeof(Slot));
+}
+
 bool TransientManager::ReturnSlot(void* record) {
     int32_t index = SlotIndex(record);
     if (index < 0) return false;
-    g_returned[g_returnedCount++] = index;
+    if (!handedOut[index]) return true;
+    handedOut[index] = false;
+    returned[returnedCount++] = index;
     --slotsInUse;
     return true;
 }

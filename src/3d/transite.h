@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 
+#include "3d/items.h"
 #include "3d/transtab.h"
 
 // Shared by the transient manager's modules.
@@ -34,7 +35,7 @@ class Aircraft;
 
 // The class-wide count of live transient items: raised by every transient
 // construction, lowered by every kill, cleared by TransientManager::Reset.
-extern int32_t g_TransientItemCount;
+extern int32_t& g_TransientItemCount;
 
 // A transient record built at `place` with every field of every level
 // cleared (its construction counts as any other).
@@ -90,8 +91,9 @@ public:
     // Pool slots in use.
     int32_t SlotsInUse() const { return slotsInUse; }
     // Takes back a record of the pool (the sector grid's deleter calls it);
-    // false for a record that is not the pool's.
-    static bool ReturnSlot(void* record);
+    // false for a record that is not the pool's. A slot that is not handed
+    // out is not taken back twice.
+    bool ReturnSlot(void* record);
 
     // --- Effect spawners (the current grid links what they make) ---------------
     void SpawnBurningFire(ShapeItem* item, SectorGrid* grid);
@@ -182,7 +184,22 @@ private:
     TransientItem* NewRecord(Item* source, int16_t shape, int32_t lifetime, uint8_t movecode);
     TransientItem* NewCopy(ShapeItem* source, int16_t shape, int32_t lifetime, uint8_t movecode);
     TransientItem* killTail = nullptr;
-    static inline int32_t slotsInUse = 0;
+
+    // The pool: records are handed out first from the never-used slots,
+    // then from the stack of returned ones. It belongs to the flight: a new
+    // manager starts with every slot unused.
+    struct alignas(TransientItem) Slot {
+        unsigned char bytes[sizeof(TransientItem)];
+    };
+    void* TakeSlot();
+    int32_t SlotIndex(const void* record) const;
+    Slot pool[kPoolSlots] = {};
+    int32_t returned[kPoolSlots] = {};
+    bool handedOut[kPoolSlots] = {};
+    int32_t returnedCount = 0;
+    int32_t neverUsed = 0;
+    int32_t slotsInUse = 0;
 };
 
-extern TransientManager g_TransientManager;
+// The flight's manager (it lives in the flight object's state).
+extern TransientManager& g_TransientManager;

@@ -73,7 +73,7 @@ void SectorGrid::DeleteItem(Item* item) {
     else if (code >= item_type::kShapeItem) static_cast<ShapeItem*>(item)->ReleaseAnimData();
     if (code == item_type::kGroundItem) FreeTerrainProfile(item);
     // A transient's record goes back to the transient manager's pool.
-    if (TransientManager::ReturnSlot(item)) return;
+    if (g_TransientManager.ReturnSlot(item)) return;
     ::operator delete(static_cast<void*>(item));
 }
 

@@ -145,7 +145,6 @@ int ItemRing::Count() const {
 
 // --- The gun list ----------------------------------------------------------------------------
 
-GunList* g_GunList = nullptr;
 
 namespace {
 

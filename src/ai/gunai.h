@@ -80,8 +80,9 @@ private:
     bool Look(Launcher& l);
 };
 
-// The game's one list; null when there is none.
-extern GunList* g_GunList;
+// The flight's one list; null when there is none (it lives in the flight
+// object's state).
+extern GunList*& g_GunList;
 
 // The gun kind of an item's first launcher; 0 when it has none.
 uint8_t FirstLauncherKind(const ShapeItem* item);

@@ -20,9 +20,6 @@
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
 
-Aircraft* KnownAircraftTable::slots[kSlots] = {};
-int32_t KnownAircraftTable::scanIndex = 0;
-int32_t KnownAircraftTable::enemiesSeen = 0;
 
 void KnownAircraftTable::ClearKnownAircraft() {
     for (Aircraft*& slot : slots) slot = nullptr;

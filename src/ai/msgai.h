@@ -100,7 +100,8 @@ public:
     // of its current one.
     static void ReturnHome(Item* home);
 
-    static Aircraft* slots[kSlots];
-    static int32_t scanIndex;   // 0-99, cyclic
-    static int32_t enemiesSeen; // in the current scan
+    // The table lives in the flight object's state.
+    static Aircraft* (&slots)[kSlots];
+    static int32_t& scanIndex;   // 0-99, cyclic
+    static int32_t& enemiesSeen; // in the current scan
 };

@@ -20,23 +20,16 @@ const uint16_t kBandTable[kBandStarts] = {0,    256,  512,  640,  768,  1152, 12
                                           2496, 2592, 2624, 2688, 2816, 2944, 3008, 3200, 3264, 3328,
                                           3392, 3456, 3504, 3520, 3648, 3712, 3776, 4095};
 
-Item* BattleField::uidTable[kUidCount] = {};
 Trigger* BattleField::triggerList = nullptr;
 uint16_t BattleField::bandCounter[kBandSlots] = {};
-
-namespace {
-
-Item* s_PlayerAircraft = nullptr;
-
-}  // namespace
 
 // The two slots after the end marker hold 0 until the first reset.
 uint16_t BattleField::bandStart[kBandSlots] = {0,    256,  512,  640,  768,  1152, 1280, 1344, 1408, 1536,
                                                2496, 2592, 2624, 2688, 2816, 2944, 3008, 3200, 3264, 3328,
                                                3392, 3456, 3504, 3520, 3648, 3712, 3776, 4095, 0,    0};
 
-Item* PlayerAircraft() { return s_PlayerAircraft; }
-void SetPlayerAircraft(Item* aircraft) { s_PlayerAircraft = aircraft; }
+Item* PlayerAircraft() { return g_PlayerAircraft; }
+void SetPlayerAircraft(Item* aircraft) { g_PlayerAircraft = aircraft; }
 
 void BattlefieldFatal(int line) { FatalLine(kPersonsLocation, line); }
 

@@ -177,6 +177,7 @@ struct FlightLogEntry {
 // flight. The pilot set-up of the loader gives it.
 Item* PlayerAircraft();
 void SetPlayerAircraft(Item* aircraft);
+extern Item*& g_PlayerAircraft;  // in the flight object's state
 
 // --- The read position -----------------------------------------------------------------
 // Every byte taken from a battlefield file comes through here: a file that
@@ -391,7 +392,7 @@ public:
     std::unordered_set<Item*> awaitingGrid;
 
     // Class statics.
-    static Item* uidTable[kUidCount];
+    static Item* (&uidTable)[kUidCount];  // in the flight object's state
     static uint16_t bandStart[kBandSlots];
     static uint16_t bandCounter[kBandSlots];
     static Trigger* triggerList;

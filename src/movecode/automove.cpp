@@ -24,7 +24,6 @@
 #include "movecode/movelist.h"
 #include "text/textref.h"
 
-SteeringGlobals g_Steering;
 
 namespace {
 

@@ -34,7 +34,7 @@ struct SteeringGlobals {
     uint16_t heading = 0;
     uint16_t pitch = 0;
 };
-extern SteeringGlobals g_Steering;
+extern SteeringGlobals& g_Steering;  // in the flight object's state
 
 // Range, heading and pitch from the item to the point into the steering
 // values.

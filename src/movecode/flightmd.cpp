@@ -17,17 +17,16 @@
 #include "general/maths.h"
 #include "hardware/miles.h"
 #include "movecode/automove.h"
+#include "movecode/manoeuvr.h"
 #include "movecode/movekit.h"
 #include "movecode/physstep.h"
 #include "movecode/playctl.h"
 
-FlightModel g_FlightModel;
 
 namespace {
 
 using physics::kOnGround;
 using physics::kKm;
-inline constexpr uint8_t kPhaseMask = 0x0F;
 inline constexpr uint8_t kStateKept = 0x03;  // bits 2-7 of the manoeuvre state start afresh
 using option::kEasyFlight;
 using option::kLimitedAmmo;

@@ -84,4 +84,5 @@ public:
     FlightWork work;  // the physics step's per-step results
 };
 
-extern FlightModel g_FlightModel;
+// The flight's model (it lives in the flight object's state).
+extern FlightModel& g_FlightModel;

@@ -1149,8 +1149,6 @@ void ChooseCombatManoeuvre(Aircraft* a) {
 
 }  // namespace
 
-CombatStatistics g_CombatStatistics;
-
 int CombatDrawNumber(uint16_t word) {
     int band = word * 11 >> 16;
     return band == 0 ? 4 : 3 + band;

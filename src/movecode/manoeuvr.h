@@ -79,4 +79,4 @@ struct CombatStatistics {
     int32_t count = 0;
     int64_t rangeSum = 0;
 };
-extern CombatStatistics g_CombatStatistics;
+extern CombatStatistics& g_CombatStatistics;  // in the flight object's state

@@ -8,7 +8,6 @@
 #include "ai/msgai.h"
 #include "movecode/flightmd.h"
 
-MovementLists g_MovementLists;
 
 namespace {
 using movecode::kClimbOut;

@@ -22,7 +22,8 @@ struct MovementLists {
     void Clear();
 };
 
-extern MovementLists g_MovementLists;
+// The flight's lists (they live in the flight object's state).
+extern MovementLists& g_MovementLists;
 
 // Puts the aircraft at the head of the aircraft list and into the sighting
 // AI's table of known aircraft.
