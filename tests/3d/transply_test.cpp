@@ -496,7 +496,12 @@ TEST_F(PlayerStepsTest, PartIndexesAtTheirLimits) {
         g_TransientManager.HitEffect(store, t, &world->grid, part, true);
         EXPECT_TRUE(store->Destroyed()) << part;
     }
+    // The hits' transients were never placed in the grid, so the world's
+    // end would not give their records back to the pool: killed here.
+    for (TransientItem* t = g_MovementLists.transientList; t != nullptr; t = t->transientLink)
+        g_TransientManager.Kill(t);
     g_TransientManager.DeleteKilled();
+    EXPECT_EQ(g_TransientManager.SlotsInUse(), 0);
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ class StartUpTest : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
+        PowerOn();
+    }
+    // The machine as it comes on: its clock at 0.
+    static void PowerOn() {
         platform::MachineSettings s;
         s.drives[2] = BRV_BINARY_DIR "/demo/game";
         platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
@@ -40,13 +44,15 @@ protected:
 };
 
 // The start-up draws from the random generator depend on bits 22-29 of the
-// time in seconds.
+// time in seconds. Each run starts on a machine just switched on: a run may
+// take a virtual second, which would carry the last time over its wrap.
 TEST_F(StartUpTest, RandomGeneratorAdvancesByTheTimeOfDay) {
     struct Case {
         uint32_t seconds;
         uint16_t draws;
     };
     for (const Case& c : {Case{0, 0}, Case{(5u << 22) + 12345, 5}, Case{0xFFFFFFFFu, 255}, Case{852811200u, 203}}) {
+        PowerOn();
         platform::TheMachine().SetRealTimeBase(c.seconds);
         uint16_t before = g_Maths.drawCount;
         RunProgram({});
