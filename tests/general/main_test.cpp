@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "general/maths.h"
+#include "hardware/miles.h"
 #include "support/fatal.h"
 #include "support/files.h"
 #include "ui/forms.h"
@@ -38,6 +39,8 @@ protected:
         platform::TheMachine().SetExitRoutine(ThrowingExit);
     }
     void TearDown() override {
+        // The runs started the sound drivers, which the program's exit stops.
+        DoneSoundModule();
         testfiles::ReleaseFileManager();  // what the run's file system held
         MachineTest::TearDown();
     }
