@@ -47,6 +47,7 @@ BattleField::~BattleField() = default;
 void BattleField::Reset() {
     FreeFlightLog();
     RemoveMessages(0);
+    newMessage = 0;  // the emptied queue holds nothing new
     g_MovementLists.Clear();
     KnownAircraftTable::ClearKnownAircraft();
     for (int i = 0; i < kBandSlots; ++i) {

@@ -121,7 +121,14 @@ public:
         g_MovementLists.currentGrid = nullptr;
         g_FlightModel.ClearPlayer();
         SetPlayerAircraft(nullptr);
+        // A death view follows the player's aircraft or what struck it; both are gone.
         g_ViewSelector.ownItem = nullptr;
+        g_ViewSelector.followed = nullptr;
+        g_ViewSelector.trackedItem = nullptr;
+        g_ViewSelector.trackedTarget = nullptr;
+        // Out of the cockpit, as the program starts: a cockpit view makes the guns fire from its shape.
+        g_ViewSelector.viewMode = ViewSelector::kChaseMode;
+        g_ViewSelector.deathState = 0;
         g_BattleField.Reset();
         g_Settings = SettingsRecord{};
         g_Career.live = careerKept_;

@@ -104,6 +104,9 @@ protected:
         g_FrameRenderer.Stop3D();
         g_FrameRenderer.flags = 0;
         g_FrameRenderer.compassRequest = 0;
+        // The grid and the blend table are this fixture's: nothing may point at them after.
+        g_FrameRenderer.grid = nullptr;
+        g_FrameRenderer.blendTable = nullptr;
         grid.DeleteAllItems();
         g_PolygonRenderer.FreeBuffer();
         g_PolygonRenderer.window = nullptr;

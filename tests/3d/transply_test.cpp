@@ -130,6 +130,12 @@ protected:
         enemy->heading = player->heading;
         world->grid.AddToSector(enemy);
     }
+    // A hit's transient stands in the world as the spawners place theirs,
+    // so the world's end gives its record back to the pool.
+    TransientItem* Placed(TransientItem* t) {
+        if (t != nullptr) world->grid.AddToSector(t);
+        return t;
+    }
     // The transients of a shape and movecode in the world.
     static int CountTransients(int16_t shape, uint8_t movecode) {
         int n = 0;
@@ -485,14 +491,14 @@ TEST_F(PlayerStepsTest, PartIndexesAtTheirLimits) {
     ASSERT_NE(store, nullptr);
     const std::vector<uint8_t> before(store->animData, store->animData + AnimBlockSize(store->animData));
     for (int32_t part : {6, 7, 254, 1000, 0x7FFFFFFF}) {
-        TransientItem* t = g_TransientManager.NewTransient(store, 50, 30, 25);
+        TransientItem* t = Placed(g_TransientManager.NewTransient(store, 50, 30, 25));
         g_TransientManager.HitEffect(store, t, &world->grid, part, true);
         EXPECT_EQ(std::vector<uint8_t>(store->animData, store->animData + before.size()), before) << part;
         EXPECT_FALSE(store->Destroyed()) << part;
     }
     for (int32_t part : {255, -1}) {
         store->SetDestroyed(false);
-        TransientItem* t = g_TransientManager.NewTransient(store, 50, 30, 25);
+        TransientItem* t = Placed(g_TransientManager.NewTransient(store, 50, 30, 25));
         g_TransientManager.HitEffect(store, t, &world->grid, part, true);
         EXPECT_TRUE(store->Destroyed()) << part;
     }

@@ -90,6 +90,7 @@ protected:
         g_FlightModel.player = nullptr;
         g_FlightModel.mode = FlightModel::kComputer;
         g_ViewSelector.ownItem = nullptr;
+        g_ViewSelector.followed = nullptr;  // the view followed the player into the world
         SetPlayerAircraft(nullptr);
     }
     void Restart() {

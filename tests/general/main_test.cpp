@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "general/maths.h"
+#include "hardware/miles.h"
 #include "support/fatal.h"
 #include "support/files.h"
 #include "ui/forms.h"
@@ -28,25 +29,33 @@ class StartUpTest : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
+        PowerOn();
+    }
+    // The machine as it comes on: its clock at 0.
+    static void PowerOn() {
         platform::MachineSettings s;
         s.drives[2] = BRV_BINARY_DIR "/demo/game";
         platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
         platform::TheMachine().SetExitRoutine(ThrowingExit);
     }
     void TearDown() override {
+        // The runs started the sound drivers, which the program's exit stops.
+        DoneSoundModule();
         testfiles::ReleaseFileManager();  // what the run's file system held
         MachineTest::TearDown();
     }
 };
 
 // The start-up draws from the random generator depend on bits 22-29 of the
-// time in seconds.
+// time in seconds. Each run starts on a machine just switched on: a run may
+// take a virtual second, which would carry the last time over its wrap.
 TEST_F(StartUpTest, RandomGeneratorAdvancesByTheTimeOfDay) {
     struct Case {
         uint32_t seconds;
         uint16_t draws;
     };
     for (const Case& c : {Case{0, 0}, Case{(5u << 22) + 12345, 5}, Case{0xFFFFFFFFu, 255}, Case{852811200u, 203}}) {
+        PowerOn();
         platform::TheMachine().SetRealTimeBase(c.seconds);
         uint16_t before = g_Maths.drawCount;
         RunProgram({});

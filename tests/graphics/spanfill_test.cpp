@@ -22,6 +22,7 @@ SpanEdge Edge(int32_t x, int32_t shade = 0, int32_t u = 0, int32_t v = 0, int32_
 }
 
 constexpr int32_t kOne = 0x10000;
+constexpr int32_t kNoTintMode = -1;
 
 class SpanFillTest : public MachineTest {
 protected:
@@ -32,6 +33,9 @@ protected:
         SetSmokeWord(0);
         SetFadeLevel(0);
         SetTintLevel(0);
+        // The tint mode as the program starts (none): a mode an earlier test
+        // selected keeps the table it built from that test's blend table.
+        SelectTintColour(kNoTintMode);
         spanfill::SetSpanClip(0, kRow - 1);
         SetSpanSource(40, 2, 2, texture);
         row.assign(kRow, kBackground);

@@ -15,6 +15,7 @@
 #include "general/frametim.h"
 #include "general/maths.h"
 #include "support/fatal.h"
+#include "support/fmfree.h"
 
 namespace testbf {
 
@@ -46,12 +47,15 @@ inline Bytes Compiled(const std::string& source) {
 // A read position over bytes a test holds.
 inline BfCursor Cursor(const Bytes& b) { return BfCursor{b.data(), b.data() + b.size()}; }
 
-// The battlefield and the game globals as a fresh program has them; the
-// globals a case changes are put back afterwards.
+// The battlefield, the file manager and the game globals as a fresh program
+// has them; the globals a case changes are put back afterwards.
 class BattlefieldTest : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
+        // No roots: a height read finds no CD, whatever an earlier test opened.
+        testfiles::ReleaseFileManager();
+        InitFileManModule();
         for (int i = 0; i < kGlobalCount; ++i) saved_[i] = GetGlobal(i);
         g_Maths.RestoreRandomTable();
         g_FrameTimer.totalTicks = 0;
@@ -62,6 +66,9 @@ protected:
         for (int i = 0; i < kGlobalCount; ++i) SetGlobal(i, saved_[i]);
         g_FrameTimer.totalTicks = 0;
         SetPlayerAircraft(nullptr);
+        // A read a fatal report stopped leaves its piece in use.
+        testfiles::ReleaseFileManager();
+        DoneFileManModule();
         MachineTest::TearDown();
     }
     static void Clean() {

@@ -131,6 +131,9 @@ protected:
     void TearDown() override {
         g_LandscapeStreamer = LandscapeStreamer{};
         g_FrameRenderer.Stop3D();
+        // The grid and the blend table are this fixture's: nothing may point at them after.
+        g_FrameRenderer.grid = nullptr;
+        g_FrameRenderer.blendTable = nullptr;
         grid.DeleteAllItems();
         g_PolygonRenderer.FreeBuffer();
         g_PolygonRenderer.window = nullptr;

@@ -386,6 +386,7 @@ void FreeMapWorld(SectorGrid* grid) {
     g_FlightModel.player = nullptr;
     SetPlayerAircraft(nullptr);
     g_BattleField.Reset();  // the UID table held the deleted items
+    if (g_BattleField.grid == grid) g_BattleField.grid = nullptr;
 }
 
 MapPoint CampaignMapSheet::ScreenOfItem(const Item* item) const {

@@ -14,6 +14,7 @@
 
 #include "3d/items.h"
 #include "3d/shapes.h"
+#include "3d/viewsel.h"
 #include "3d/world.h"
 #include "bfields/career.h"
 #include "bfields/persons.h"
@@ -96,6 +97,10 @@ protected:
         g_BattleField.FreeFlightLog();
         g_BattleField.Reset();
         grid_.DeleteAllItems();
+        // The load made the player's aircraft the view's; nothing may point into the deleted world.
+        g_ViewSelector.ownItem = nullptr;
+        g_ViewSelector.followed = nullptr;
+        g_BattleField.grid = nullptr;
         DoneShapesModule();
         g_Career.live = saved_;
         FrontTest::TearDown();
