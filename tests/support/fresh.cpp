@@ -9,6 +9,7 @@
 // so the first frame of a test would show what an earlier test's frames saw.
 #include <gtest/gtest.h>
 
+#include "3d/3dcom.h"
 #include "3d/landscap.h"
 #include "3d/polyren.h"
 #include "H/settings.h"
@@ -41,6 +42,9 @@ class FreshGlobals : public ::testing::EmptyTestEventListener {
         // No occlusion table yet: one a cockpit of an earlier test left is
         // kept while the cockpit's angles match, whatever the window's rows.
         g_PolygonRenderer.FreeBuffer();
+        // The shape clock at 0: the aircraft's colour ramp steps with its
+        // tenths, which an earlier test's flight left running.
+        g_ShapeInterpreter.ticks = g_ShapeInterpreter.ticks10 = g_ShapeInterpreter.ticks100 = 0;
     }
 };
 
