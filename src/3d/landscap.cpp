@@ -20,6 +20,7 @@
 #include "general/frametim.h"
 #include "general/keyboard.h"
 #include "graphics/wrapper.h"
+#include "H/flightkeys.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 
@@ -125,7 +126,7 @@ void LandscapeRenderer::SetupFrame() {
         firstCloudLevel = Finer(wrap::Sub32(eyeY, cloudBase), kCloudLimits, 3);
         firstGroundLevel = firstCloudLevel;
     }
-    if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(kDetailKey)) StepDetail();
+    if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(flightkey::kDetail)) StepDetail();
 
     // The item pass reads the haze end as its depth limit.
     int32_t altitude = static_cast<int32_t>(wrap::Abs32(eyeY) & 0x7FFFFFFF);

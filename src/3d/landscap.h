@@ -65,7 +65,6 @@ public:
     static constexpr int32_t kLowCloudBase = 166666;
     static constexpr int kLevels = 5;
     static constexpr int kLastLevel = 4;
-    static constexpr int kDetailKey = 0x7E;
     // Edge codes of a piece: its sides facing the coarser ring outside.
     static constexpr uint8_t kNorth = 1, kEast = 2, kSouth = 4, kWest = 8, kAllSides = 15;
 

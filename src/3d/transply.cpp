@@ -11,6 +11,7 @@
 #include "3d/transite.h"
 #include "3d/viewsel.h"
 #include "H/codes.h"
+#include "H/flightkeys.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "bfields/persons.h"
@@ -21,10 +22,6 @@
 #include "movecode/movelist.h"
 
 namespace {
-
-// The flight controls' key codes.
-constexpr int kFireKey = 100;
-constexpr int kBombKey = 280;
 
 using movecode::kClimbOut;
 using transient::kDamagedBits;
@@ -114,12 +111,12 @@ Aircraft* AircraftOf(Item* item) {
 
 void TransientManager::PlayerWeaponsTick(Aircraft* a, SectorGrid* grid) {
     if (a == nullptr || a->Movecode() == kClimbOut || (ItemState(a).U8(0) & kDamagedBits) != 0) return;
-    if (KeyHit(kBombKey)) BombRelease(a, grid);
-    if (KeyHit(kFireKey)) {
+    if (KeyHit(flightkey::kBomb)) BombRelease(a, grid);
+    if (KeyHit(flightkey::kGuns)) {
         TriggerPressed(*this, a);
         return;
     }
-    if (!KeyDown(kFireKey) && burstCounter == 0) {
+    if (!KeyDown(flightkey::kGuns) && burstCounter == 0) {
         a->gunDelay = 0;
         SetFiring(a, false);
         return;

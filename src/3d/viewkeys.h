@@ -1,8 +1,10 @@
-// The view's four key tables: the abstract key codes of the flight key map
-// and what each does. The first three are read as hits, the camera table as
+// The view's four key tables: the flight's key codes (H/flightkeys.h) and
+// what each does. The first three are read as hits, the camera table as
 // held keys whose parameter is camera move bits (0: reset the preset).
 #pragma once
 #include <cstdint>
+
+#include "H/flightkeys.h"
 
 namespace viewkeys {
 
@@ -25,28 +27,38 @@ struct ViewKey {
     uint8_t param;
 };
 
+namespace key = flightkey;
+
 inline constexpr ViewKey kTargetKeys[] = {
-    {0x82, kTarget, 0},  {0x84, kTarget, 1},       {0x86, kTarget, 2},   {0x88, kTarget, 3},
-    {0x8A, kTarget, 4},  {0x10A, kTarget, 5},      {0xE4, kAnew, 1},     {0xE6, kAnew, 2},
-    {0xE8, kAnew, 3},    {0xEA, kRestartRoute, 0}, {0x10C, kNothing, 0}, {0xA4, kEnemyToggle, 0},
+    {key::kOwnView, kTarget, 0},          {key::kEnemyView, kTarget, 1},
+    {key::kFriendView, kTarget, 2},       {key::kObjectiveView, kTarget, 3},
+    {key::kRouteView, kTarget, 4},        {key::kSubjectView, kTarget, 5},
+    {key::kNearestEnemy, kAnew, 1},       {key::kNearestFriend, kAnew, 2},
+    {key::kNearestObjective, kAnew, 3},   {key::kRouteRestart, kRestartRoute, 0},
+    {key::kTargetKept, kNothing, 0},      {key::kEnemyToggle, kEnemyToggle, 0},
 };
 
 inline constexpr ViewKey kModeKeys[] = {
-    {0x90, kMode, 1}, {0xA0, kMode, 3}, {0xB0, kModePair, 5},
-    {0xC0, kModePair, 7}, {0x0E, kMode, 9}, {0x94, kModeCycle, 0},
+    {key::kCockpitUpView, kMode, 1},   {key::kOrbitView, kMode, 3},  {key::kFixedView, kModePair, 5},
+    {key::kPassByView, kModePair, 7},  {key::kSightView, kMode, 9},  {key::kViewCycle, kModeCycle, 0},
 };
 
 inline constexpr ViewKey kOptionKeys[] = {
-    {0x0C, kKillOption, 0},
+    {key::kKillView, kKillOption, 0},
 };
 
 inline constexpr ViewKey kCameraKeys[] = {
-    {0x5C, kCamera, 0},    {0x58, kCamera, 0x01}, {0x5A, kCamera, 0x02}, {0x48, kCamera, 0x08},
-    {0x4A, kCamera, 0x04}, {0x4C, kCamera, 0x20}, {0x4E, kCamera, 0x10}, {0x50, kCamera, 0x18},
-    {0x52, kCamera, 0x28}, {0x54, kCamera, 0x14}, {0x56, kCamera, 0x24}, {0x44, kCamera, 0x81},
-    {0x46, kCamera, 0x82}, {0x34, kCamera, 0x88}, {0x36, kCamera, 0x84}, {0x38, kCamera, 0xA0},
-    {0x3A, kCamera, 0x90}, {0x3C, kCamera, 0x98}, {0x3E, kCamera, 0xA8}, {0x40, kCamera, 0x94},
-    {0x42, kCamera, 0xA4},
+    {key::kCameraReset, kCamera, 0},
+    {key::kCameraFarther, kCamera, 0x01},     {key::kCameraNearer, kCamera, 0x02},
+    {key::kCamera2, kCamera, 0x08},           {key::kCamera8, kCamera, 0x04},
+    {key::kCamera6, kCamera, 0x20},           {key::kCamera4, kCamera, 0x10},
+    {key::kCamera1, kCamera, 0x18},           {key::kCamera3, kCamera, 0x28},
+    {key::kCamera7, kCamera, 0x14},           {key::kCamera9, kCamera, 0x24},
+    {key::kCameraFastFarther, kCamera, 0x81}, {key::kCameraFastNearer, kCamera, 0x82},
+    {key::kCameraFast2, kCamera, 0x88},       {key::kCameraFast8, kCamera, 0x84},
+    {key::kCameraFast6, kCamera, 0xA0},       {key::kCameraFast4, kCamera, 0x90},
+    {key::kCameraFast1, kCamera, 0x98},       {key::kCameraFast3, kCamera, 0xA8},
+    {key::kCameraFast7, kCamera, 0x94},       {key::kCameraFast9, kCamera, 0xA4},
 };
 
 }  // namespace viewkeys

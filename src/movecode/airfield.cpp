@@ -4,6 +4,7 @@
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "H/codes.h"
+#include "H/flightkeys.h"
 #include "H/wrap.h"
 #include "bfields/career.h"
 #include "bfields/itemtype.h"
@@ -169,7 +170,7 @@ inline constexpr int32_t kItemEventFlight = 3;
 // no link, so it holds none and the climb-out goes to 304800.
 int32_t ClimbOutTarget() { return kClimbOutAltitude; }
 
-bool ClimbOutKey() { return g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(kClimbOutKey); }
+bool ClimbOutKey() { return g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(flightkey::kTakeOver); }
 
 }  // namespace
 

@@ -13,7 +13,6 @@ inline constexpr int32_t kParkingSpacing = 3200;
 void TakeOff(MobileItem* item);
 void WingmanTakeOff(Aircraft* aircraft);
 inline constexpr int32_t kClimbOutAltitude = 304800;  // the player's automatic climb-out ends here
-inline constexpr int kClimbOutKey = 292;              // Q: the player takes over at once
 void PlayerClimbOut(MobileItem* item);
 void LandingMove(MobileItem* item);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "3d/items.h"
+#include "H/flightkeys.h"
 #include "bfields/persons.h"
 #include "general/comms.h"
 #include "general/keyboard.h"

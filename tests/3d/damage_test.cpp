@@ -16,6 +16,7 @@
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/acparts.h"
+#include "H/flightkeys.h"
 #include "H/settings.h"
 #include "bfields/career.h"
 #include "bfields/flags.h"
@@ -570,13 +571,13 @@ TEST_F(DamageTest, HoldingTheTriggerFiresEveryThirdTickAfterThePress) {
         const uint16_t start = rounds();
         ASSERT_GT(start, 0);
         std::vector<int> fired;
-        g_KeyboardHandler->SetKeyCode(100, true, true);
+        g_KeyboardHandler->SetKeyCode(flightkey::kGuns, true, true);
         for (int tick = 0; tick <= 9; ++tick) {
             TransientItem* head = g_MovementLists.transientList;
             g_TransientManager.PlayerWeaponsTick(a, &grid);
             if (!Since(head).empty()) fired.push_back(tick);
         }
-        g_KeyboardHandler->SetKeyCode(100, false, false);
+        g_KeyboardHandler->SetKeyCode(flightkey::kGuns, false, false);
         EXPECT_EQ(fired, (std::vector<int>{3, 6, 9})) << limited;
         EXPECT_EQ(rounds(), limited ? start - 3 : start) << limited;
         // Released: the delay clears and nothing fires.
@@ -606,7 +607,7 @@ TEST_F(DamageTest, ABurstFromAsternHitsOnlyWithinReach) {
         Aircraft* target = Plane(kBase + c.side, kHigh, kBase + c.ahead, 490);
         target->vz = 490;
         target->SetMovecode(1);
-        g_KeyboardHandler->SetKeyCode(100, true, true);
+        g_KeyboardHandler->SetKeyCode(flightkey::kGuns, true, true);
         g_TransientManager.PlayerWeaponsTick(a, &grid);
         bool struck = false;
         for (int tick = 0; tick < 30; ++tick) {
@@ -616,7 +617,7 @@ TEST_F(DamageTest, ABurstFromAsternHitsOnlyWithinReach) {
             a->z += 490 * 3 / 10;
             if (ItemState(target).U16(anim::kWord91) != 0) struck = true;
         }
-        g_KeyboardHandler->SetKeyCode(100, false, false);
+        g_KeyboardHandler->SetKeyCode(flightkey::kGuns, false, false);
         EXPECT_EQ(struck, c.hit) << c.name;
         grid.DeleteAllItems();
         g_MovementLists.Clear();

@@ -16,6 +16,7 @@
 #include "3d/landscap.h"
 #include "3d/transmov.h"
 #include "H/acparts.h"
+#include "H/flightkeys.h"
 #include "ai/gunai.h"
 #include "general/keyboard.h"
 #include "hardware/miles.h"
@@ -29,8 +30,6 @@ namespace {
 
 using testrandom::SetNextDraws;
 
-constexpr int kFireKey = 100;
-constexpr int kBombKey = 280;
 constexpr uint16_t kCollisions = 0x02;  // second option set
 
 // A lone player (crew kind 2: always the player's) 2 km up over the home
@@ -71,8 +70,8 @@ protected:
         world->PlayerSteps(true);
     }
     void TearDown() override {
-        g_KeyboardHandler->SetKeyCode(kFireKey, false, false);
-        g_KeyboardHandler->SetKeyCode(kBombKey, false, false);
+        g_KeyboardHandler->SetKeyCode(flightkey::kGuns, false, false);
+        g_KeyboardHandler->SetKeyCode(flightkey::kBomb, false, false);
         frame.reset();
         world->Stop3D();
         if (drawing_) testsim::EndFrameRun(savedTimer_);
@@ -170,21 +169,21 @@ protected:
 
 // --- The guns on the harness ---------------------------------------------------------------------
 
-// Holding the fire key (code 100) from 300 m astern, collisions on: the
+// Holding the guns' key from 300 m astern, collisions on: the
 // volleys strike the enemy (it records the player as its hitter), its
 // parts give way one by one until one is lost and it goes down out of
 // control, and the flight log credits the kill to the player's leader.
 TEST_F(PlayerStepsTest, TheGunsStrikeATargetAheadUntilItGoesDown) {
     LoadDuel(30000);
     g_Settings.optionSetB = static_cast<uint16_t>(g_Settings.optionSetB | kCollisions);
-    g_KeyboardHandler->SetKeyCode(kFireKey, true, true);
+    g_KeyboardHandler->SetKeyCode(flightkey::kGuns, true, true);
     int firstHit = -1, fired = 0;
     const bool down = world->RunUntil(400, [&] {
         if (firstHit < 0 && (ItemState(enemy).U16(anim::kWord91) & 0x0FFF) == player->Uid()) firstHit = world->ticks;
         fired = std::max(fired, CountTransients(50, 25));
         return enemy->Destroyed();
     });
-    g_KeyboardHandler->SetKeyCode(kFireKey, false, false);
+    g_KeyboardHandler->SetKeyCode(flightkey::kGuns, false, false);
     ASSERT_TRUE(down) << "the enemy never went down";
     EXPECT_GT(fired, 0);
     // 300 m in at most 20 ticks: the bullets' own speed and the closing.
@@ -284,7 +283,7 @@ TEST_F(PlayerStepsTest, DryGunsClickAndTheBombKeyReleasesBombs) {
     state.Set8(95, 7);
     state.Set8(112, 1);
     ListenAt(player);
-    g_KeyboardHandler->SetKeyCode(kFireKey, true, true);
+    g_KeyboardHandler->SetKeyCode(flightkey::kGuns, true, true);
     world->Step();
     std::vector<int> expected(guns.size(), 0x7437);
     expected.push_back(0x7439);
@@ -297,18 +296,18 @@ TEST_F(PlayerStepsTest, DryGunsClickAndTheBombKeyReleasesBombs) {
     world->Run(9);
     EXPECT_EQ(CountTransients(50, 25), 0) << "a dry gun fired";
     EXPECT_EQ(g_MovementLists.transientList, head);
-    g_KeyboardHandler->SetKeyCode(kFireKey, false, false);
+    g_KeyboardHandler->SetKeyCode(flightkey::kGuns, false, false);
 
-    // The bomb key (code 280): one bomb from the rack and the release tune.
+    // The bomb key: one bomb from the rack and the release tune.
     int32_t x, y, z;
     uint8_t* rack = nullptr;
     for (int n = 0; n < anim::kSlotCount && rack == nullptr; ++n)
         rack = g_ShapeInterpreter.LauncherWorldPos(player, 1, n, x, y, z);
     ASSERT_NE(rack, nullptr);
     StateView{rack, anim::kSlotSize}.Set16(anim::kSlotRounds, 2);
-    g_KeyboardHandler->SetKeyCode(kBombKey, true, true);
+    g_KeyboardHandler->SetKeyCode(flightkey::kBomb, true, true);
     world->Step();
-    g_KeyboardHandler->SetKeyCode(kBombKey, false, false);
+    g_KeyboardHandler->SetKeyCode(flightkey::kBomb, false, false);
     EXPECT_EQ(CountTransients(54, 42) + CountTransients(54, 41), 1);
     EXPECT_TRUE(TuneLoaded(0x730F));
 }

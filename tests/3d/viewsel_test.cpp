@@ -9,6 +9,7 @@
 #include "3d/fixmath.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "H/flightkeys.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "bfields/persons.h"
@@ -19,6 +20,8 @@
 #include "support/viewarea.h"
 
 namespace {
+
+namespace key = flightkey;
 
 constexpr int32_t kBase = (5 << 20) + 400000;
 constexpr int32_t kHeight = 100000;
@@ -86,12 +89,12 @@ protected:
 TEST_F(ViewTest, EnemyTargetWithinTheViewRangeOnly) {
     Aircraft* far = Plane(kBase + 436864, kHeight, kBase, 2);
     Plane(kBase + 1000, kHeight, kBase, 1);  // a friend nearer
-    Press({0x84});
+    Press({key::kEnemyView});
     EXPECT_EQ(view.target, nullptr);
     EXPECT_EQ(view.viewTarg, 0);
     EXPECT_EQ(view.notice, 6);
     far->x = kBase + 400000;
-    Press({0x84});
+    Press({key::kEnemyView});
     EXPECT_EQ(view.target, far);
     EXPECT_EQ(view.viewTarg, 1);
     EXPECT_EQ(view.notice, 1);
@@ -100,7 +103,7 @@ TEST_F(ViewTest, EnemyTargetWithinTheViewRangeOnly) {
     // A destroyed target is left for the next one: none here.
     far->SetDestroyed(true);
     view.found[1] = far;
-    Press({0x84});
+    Press({key::kEnemyView});
     EXPECT_EQ(view.notice, 6);
 }
 
@@ -113,19 +116,19 @@ TEST_F(ViewTest, NextAircraftCyclesOutwards) {
     Aircraft* mate = Plane(kBase + 500, kHeight, kBase + 500, 1);
     const Item* expected[] = {a, c, b, a};
     for (const Item* e : expected) {
-        Press({0x84});
+        Press({key::kEnemyView});
         EXPECT_EQ(view.target, e);
     }
-    Press({0x86});
+    Press({key::kFriendView});
     EXPECT_EQ(view.target, mate);
     // The anew key goes back to the nearest enemy.
-    Press({0x84});
-    Press({0xE4});
+    Press({key::kEnemyView});
+    Press({key::kNearestEnemy});
     EXPECT_EQ(view.target, a);
-    // 0xA4 toggles between target 1 and none.
-    Press({0xA4});
+    // Enter toggles between target 1 and none.
+    Press({key::kEnemyToggle});
     EXPECT_EQ(view.viewTarg, 0);
-    Press({0xA4});
+    Press({key::kEnemyToggle});
     EXPECT_EQ(view.viewTarg, 1);
 }
 
@@ -135,10 +138,10 @@ TEST_F(ViewTest, RestrictedTargetingCountsOnlyAircraftAhead) {
     g_Settings.optionSetB = 0x0010;
     Aircraft* e = Plane(kBase, kHeight, kBase + 5000, 2);  // flying along +z, ahead of us
     e->heading = 0x8000;                                    // coming towards us
-    Press({0x84});
+    Press({key::kEnemyView});
     EXPECT_EQ(view.target, nullptr);
     e->heading = 0;
-    Press({0x84});
+    Press({key::kEnemyView});
     EXPECT_EQ(view.target, e);
 }
 
@@ -165,7 +168,7 @@ TEST_F(ViewTest, RestrictedTargetingLooksAlongTheCandidatesDrawnNose) {
             e->roll = c.r;
             view.found[1] = nullptr;
             view.target = nullptr;
-            Press({0xE4});
+            Press({key::kNearestEnemy});
             EXPECT_EQ(view.target, mirrored ? nullptr : e) << (mirrored ? "mirrored" : "drawn");
             e->SetDestroyed(true);  // out of the next search
         }
@@ -183,15 +186,15 @@ TEST_F(ViewTest, NoticeByteAfterKeySequences) {
         uint8_t notice;
     };
     const Row rows[] = {
-        {"target changed", 1, true, false, {{0x84}}, 1},
-        {"mode changed", 1, false, false, {{0xA0}}, 1},
-        {"kill view on", 1, false, false, {{0x0C}}, 2},
-        {"kill view off", 1, false, true, {{0x0C}}, 3},
-        {"target key in an outside mode", 5, true, false, {{0x84}}, 4},
-        {"nothing changed in the cockpit", 1, false, false, {{0x10C}}, 5},
-        {"nothing found", 1, false, false, {{0x84}}, 6},
-        {"nothing changed outside", 3, false, false, {{0x10C}}, 7},
-        {"moved on to another target", 1, true, false, {{0x84}, {0x84}}, 0},
+        {"target changed", 1, true, false, {{key::kEnemyView}}, 1},
+        {"mode changed", 1, false, false, {{key::kOrbitView}}, 1},
+        {"kill view on", 1, false, false, {{key::kKillView}}, 2},
+        {"kill view off", 1, false, true, {{key::kKillView}}, 3},
+        {"target key in an outside mode", 5, true, false, {{key::kEnemyView}}, 4},
+        {"nothing changed in the cockpit", 1, false, false, {{key::kTargetKept}}, 5},
+        {"nothing found", 1, false, false, {{key::kEnemyView}}, 6},
+        {"nothing changed outside", 3, false, false, {{key::kTargetKept}}, 7},
+        {"moved on to another target", 1, true, false, {{key::kEnemyView}, {key::kEnemyView}}, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -224,9 +227,11 @@ TEST_F(ViewTest, ModeKeys) {
         uint8_t to;
     };
     const Row rows[] = {
-        {0, 0x94, 2}, {2, 0x94, 0}, {1, 0x94, 3}, {3, 0x94, 1}, {5, 0x94, 1}, {9, 0x94, 1},
-        {3, 0xB0, 5}, {5, 0xB0, 6}, {6, 0xB0, 5}, {1, 0xC0, 7}, {7, 0xC0, 8}, {8, 0xC0, 7},
-        {3, 0x90, 1}, {1, 0xA0, 3}, {1, 0x0E, 9},
+        {0, key::kViewCycle, 2},     {2, key::kViewCycle, 0},   {1, key::kViewCycle, 3},
+        {3, key::kViewCycle, 1},     {5, key::kViewCycle, 1},   {9, key::kViewCycle, 1},
+        {3, key::kFixedView, 5},     {5, key::kFixedView, 6},   {6, key::kFixedView, 5},
+        {1, key::kPassByView, 7},    {7, key::kPassByView, 8},  {8, key::kPassByView, 7},
+        {3, key::kCockpitUpView, 1}, {1, key::kOrbitView, 3},   {1, key::kSightView, 9},
     };
     for (const Row& r : rows) {
         view.InstallMode(r.from);
@@ -268,13 +273,13 @@ TEST_F(ViewTest, ZoomLimits) {
     // A held key zooms the same way; the reset key restores the preset.
     view.AttachToPlayer(own);
     view.InstallMode(3);
-    Hold(0x58);
+    Hold(key::kCameraFarther);
     for (int frame = 0; frame < 50; ++frame) view.UpdateView();
-    Release(0x58);
+    Release(key::kCameraFarther);
     EXPECT_GT(view.camera.distance, 2000);
-    Hold(0x5C);
+    Hold(key::kCameraReset);
     view.UpdateView();
-    Release(0x5C);
+    Release(key::kCameraReset);
     EXPECT_EQ(view.camera.distance, 2000);
 }
 
@@ -293,19 +298,19 @@ TEST_F(ViewTest, TurnStepAndOffsetLimits) {
     // Held turn keys stop at the offset limits; outside modes turn the other way.
     g_FrameTimer.frameTicks = 3;
     view.InstallMode(1);
-    Hold(0x38);  // fast turn up
+    Hold(key::kCameraFast6);  // fast turn up
     for (int frame = 0; frame < 100; ++frame) view.UpdateView();
     EXPECT_EQ(view.camera.heading, 0x6000);
-    Release(0x38);
-    Hold(0x36);  // fast pitch up
+    Release(key::kCameraFast6);
+    Hold(key::kCameraFast8);  // fast pitch up
     for (int frame = 0; frame < 100; ++frame) view.UpdateView();
     EXPECT_EQ(view.camera.pitch, 4551);
-    Release(0x36);
+    Release(key::kCameraFast8);
     view.InstallMode(3);
     int16_t before = view.camera.heading;
-    Hold(0x4C);
+    Hold(key::kCamera6);
     view.UpdateView();
-    Release(0x4C);
+    Release(key::kCamera6);
     EXPECT_EQ(view.camera.heading, before - 196);
 }
 
@@ -347,7 +352,7 @@ TEST_F(ViewTest, KillView) {
 // the last used.
 TEST_F(ViewTest, MessageSubjects) {
     EXPECT_EQ(view.NextSubject(), nullptr);
-    Press({0x10A});
+    Press({key::kSubjectView});
     EXPECT_EQ(view.notice, 6);
     Aircraft* a = Plane(kBase + 100, kHeight, kBase, 2);
     Aircraft* b = Plane(kBase + 200, kHeight, kBase, 2);
@@ -360,7 +365,7 @@ TEST_F(ViewTest, MessageSubjects) {
     EXPECT_EQ(view.NextSubject(), a);
     EXPECT_EQ(view.NextSubject(), b);
     EXPECT_EQ(view.NextSubject(), a);
-    Press({0x10A});
+    Press({key::kSubjectView});
     EXPECT_EQ(view.target, b);
     EXPECT_EQ(view.viewTarg, 5);
 }
@@ -404,7 +409,7 @@ TEST_F(ViewTest, PadlockSectors) {
 // under restricted targeting once it leaves the sector ahead.
 TEST_F(ViewTest, PadlockFollowsAndDrops) {
     Aircraft* e = Plane(kBase + 5000, kHeight + 2000, kBase + 5000, 2);  // ahead right, above
-    Press({0x84});
+    Press({key::kEnemyView});
     view.InstallMode(0);
     for (int frame = 0; frame < 40; ++frame) view.UpdateView();
     EXPECT_EQ(view.viewMode, 0);

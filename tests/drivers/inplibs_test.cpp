@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "H/flightkeys.h"
 #include "platform/script.h"
 #include "support/input.h"
 
 namespace {
 
 using namespace testinput;
+namespace key = flightkey;
 
 class InputLibraryTest : public InputTest {
 protected:
@@ -277,7 +279,8 @@ TEST_F(InputLibraryTest, StickportButtonsSetKeyCodesInKeyMapModeOnly) {
     Use(0, kStick, Items({0, 1}));
     ASSERT_TRUE(am().LoadDrivers());
     ASSERT_EQ(am().ConfigureSlot(0), 1);
-    const std::initializer_list<int> codes = {100, 92, 148, 164, 78, 72, 76, 74};
+    const std::initializer_list<int> codes = {key::kGuns,    key::kCameraReset, key::kViewCycle, key::kEnemyToggle,
+                                              key::kCamera4, key::kCamera2,     key::kCamera6,   key::kCamera8};
     bool reported = false;
     Script("stickbutton 1 press");
     Read(Items({0, 1}), &reported);
@@ -287,13 +290,13 @@ TEST_F(InputLibraryTest, StickportButtonsSetKeyCodesInKeyMapModeOnly) {
     Script("stickbutton 3 press");
     Script("stickbutton 4 press");
     Read(Items({0, 1}));
-    EXPECT_EQ(Held(codes), (std::vector<int>{148, 164}));  // button 1 did not change
+    EXPECT_EQ(Held(codes), (std::vector<int>{key::kViewCycle, key::kEnemyToggle}));  // button 1 did not change
     Script("stickbutton 1 release");
     Script("stickbutton 2 press");
     Script("stickbutton 4 release");
     Read(Items({0, 1}), &reported);
     EXPECT_TRUE(reported);
-    EXPECT_EQ(Held(codes), (std::vector<int>{92, 148}));
+    EXPECT_EQ(Held(codes), (std::vector<int>{key::kCameraReset, key::kViewCycle}));
     for (int b = 1; b <= 4; ++b) Script("stickbutton " + std::to_string(b) + " release");
     Read(Items({0, 1}), &reported);
     EXPECT_FALSE(reported);
@@ -323,17 +326,18 @@ TEST_F(InputLibraryTest, StickportHatDrivenByTheButtons) {
     EXPECT_EQ(AxisMap(0), (std::vector<int>{0, 1, 255, 255}));
 
     kb().SetKeyMap(nullptr, 0);
-    const std::initializer_list<int> codes = {100, 92, 148, 164, 78, 72, 76, 74};
+    const std::initializer_list<int> codes = {key::kGuns,    key::kCameraReset, key::kViewCycle, key::kEnemyToggle,
+                                              key::kCamera4, key::kCamera2,     key::kCamera6,   key::kCamera8};
     struct Case {
         bool buttons[4];
         std::vector<int> held;
     };
     const Case cases[] = {
-        {{true, true, false, false}, {78}},
-        {{true, true, true, false}, {72}},
-        {{true, true, false, true}, {76}},
-        {{true, true, true, true}, {74}},
-        {{true, false, true, false}, {100, 148}},  // without button 2 they are buttons
+        {{true, true, false, false}, {key::kCamera4}},
+        {{true, true, true, false}, {key::kCamera2}},
+        {{true, true, false, true}, {key::kCamera6}},
+        {{true, true, true, true}, {key::kCamera8}},
+        {{true, false, true, false}, {key::kGuns, key::kViewCycle}},  // without button 2 they are buttons
         {{false, false, false, false}, {}},
     };
     for (const Case& c : cases) {
@@ -355,8 +359,9 @@ TEST_F(InputLibraryTest, StickportHatBandsOfAnAxis) {
         std::vector<int> held;
     };
     const Case cases[] = {
-        {12288, {72}}, {-4096, {}}, {4095, {}}, {4096, {78}}, {-12288, {78}},
-        {-20480, {72}}, {32767, {74}}, {-32768, {74}}, {24576, {76}},
+        {12288, {key::kCamera2}},  {-4096, {}},              {4095, {}},
+        {4096, {key::kCamera4}},   {-12288, {key::kCamera4}}, {-20480, {key::kCamera2}},
+        {32767, {key::kCamera8}},  {-32768, {key::kCamera8}}, {24576, {key::kCamera6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -364,7 +369,7 @@ TEST_F(InputLibraryTest, StickportHatBandsOfAnAxis) {
         kb().SetKeyMap(nullptr, 0);
         am().items[7].Value = c.value;
         Read(Items({1}));  // no stick item wanted: no port read, the hat as it stands
-        EXPECT_EQ(Held({78, 72, 76, 74}), c.held);
+        EXPECT_EQ(Held({key::kCamera4, key::kCamera2, key::kCamera6, key::kCamera8}), c.held);
     }
 }
 
@@ -381,18 +386,23 @@ TEST_F(InputLibraryTest, PadButtonsSetKeyCodes) {
     EXPECT_TRUE(am().ReadGroupDetect(0, v));
 
     kb().SetKeyMap(nullptr, 0);
-    const std::initializer_list<int> codes = {18, 16, 20, 22, 72, 76, 90, 78, 74, 88, 100, 24};
+    const std::initializer_list<int> codes = {
+        key::kElevatorUp, key::kElevatorDown,  key::kAileronRight, key::kAileronLeft,
+        key::kCamera2,    key::kCamera6,       key::kCameraNearer, key::kCamera4,
+        key::kCamera8,    key::kCameraFarther, key::kGuns,         key::kResponseUp};
     struct Step {
         std::vector<std::string> lines;
         std::vector<int> held;
     };
     const Step steps[] = {
-        {{"pad 1 press", "pad 11 press"}, {18, 100}},
-        {{"pad 13 press", "pad 14 press"}, {18, 100}},  // the last two send no key code
-        {{"pad 1 release", "pad 4 press", "pad 5 press", "pad 12 press"}, {22, 72, 100, 24}},
+        {{"pad 1 press", "pad 11 press"}, {key::kElevatorUp, key::kGuns}},
+        {{"pad 13 press", "pad 14 press"}, {key::kElevatorUp, key::kGuns}},  // the last two send no key code
+        {{"pad 1 release", "pad 4 press", "pad 5 press", "pad 12 press"},
+         {key::kAileronLeft, key::kCamera2, key::kGuns, key::kResponseUp}},
         {{"pad 2 press", "pad 3 press", "pad 6 press", "pad 7 press", "pad 8 press", "pad 9 press",
           "pad 10 press"},
-         {16, 20, 22, 72, 76, 90, 78, 74, 88, 100, 24}},
+         {key::kElevatorDown, key::kAileronRight, key::kAileronLeft, key::kCamera2, key::kCamera6, key::kCameraNearer,
+          key::kCamera4, key::kCamera8, key::kCameraFarther, key::kGuns, key::kResponseUp}},
     };
     int i = 0;
     for (const Step& s : steps) {
@@ -413,12 +423,12 @@ TEST_F(InputLibraryTest, PadReadWithoutAPadLeavesTheButtons) {
     kb().SetKeyMap(nullptr, 0);
     Script("pad 11 press");
     Read(Items({0, 1}));
-    ASSERT_EQ(Held({100}), (std::vector<int>{100}));
+    ASSERT_EQ(Held({key::kGuns}), (std::vector<int>{key::kGuns}));
     for (auto device : {platform::GamePort::Device::None, platform::GamePort::Device::Stick}) {
         port().Plug(device);
         platform::Nanos before = platform::TheMachine().Now();
         EXPECT_EQ(Read(Items({0, 1})), (std::vector<int16_t>{kNotServed, kNotServed}));
-        EXPECT_EQ(Held({100}), (std::vector<int>{100}));
+        EXPECT_EQ(Held({key::kGuns}), (std::vector<int>{key::kGuns}));
         EXPECT_LT(platform::TheMachine().Now() - before, 3 * kMs);  // a bounded wait
     }
 }

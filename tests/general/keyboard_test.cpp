@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "H/flightkeys.h"
 #include "platform/kbdctrl.h"
 #include "screens/flight/flightkm.h"
 #include "support/fatal.h"
@@ -161,6 +162,7 @@ TEST_F(KeyboardTest, TheRealModeTwinSharesTheRing) {
 }
 
 TEST_F(KeyboardTest, FlightKeyMapGivesTheBindingsThePlayerControlsUse) {
+    using namespace flightkey;
     kb().SetKeyMap(kFlightKeyMap, kFlightKeyMapLimit);
     struct Case {
         std::vector<uint16_t> held;
@@ -168,18 +170,20 @@ TEST_F(KeyboardTest, FlightKeyMapGivesTheBindingsThePlayerControlsUse) {
         int code;
     };
     std::vector<Case> cases = {
-        {{}, 0xE050, 16}, {{}, 0xE048, 18}, {{}, 0xE04B, 22}, {{}, 0xE04D, 20},
-        {{}, 0x52, 30}, {{}, 0x53, 32},
-        {{}, 0x25, 24}, {{0x2A}, 0x25, 26}, {{0x36}, 0x25, 26},
-        {{}, 0x34, 42}, {{}, 0x33, 44},
-        {{}, 0x0D, 38}, {{}, 0x0C, 40},
-        {{}, 0x16, 264}, {{0x38}, 0x16, 264}, {{0xE01D}, 0x16, 264}, {{0x36}, 0x16, 264},
-        {{}, 0x23, 270}, {{}, 0x13, 282},
+        {{}, 0xE050, kElevatorDown}, {{}, 0xE048, kElevatorUp}, {{}, 0xE04B, kAileronLeft},
+        {{}, 0xE04D, kAileronRight}, {{}, 0x52, kRudderLeft}, {{}, 0x53, kRudderRight},
+        {{}, 0x25, kResponseUp}, {{0x2A}, 0x25, kResponseDown}, {{0x36}, 0x25, kResponseDown},
+        {{}, 0x34, kThrottleFull}, {{}, 0x33, kThrottleCut},
+        {{}, 0x0D, kThrottleUp1}, {{}, 0x0C, kThrottleDown1},
+        {{}, 0x16, kAltitudeStep}, {{0x38}, 0x16, kAltitudeStep}, {{0xE01D}, 0x16, kAltitudeStep},
+        {{0x36}, 0x16, kAltitudeStep}, {{}, 0x23, kFormationHome}, {{}, 0x13, kBreakOff},
+        {{}, 0x39, kGuns}, {{0x1D}, 0x39, kGuns}, {{}, 0xE01C, kBomb}, {{}, 0x10, kTakeOver},
         // The grey arrows and the keypad are different keys.
-        {{}, 0x48, 74}, {{0x2A}, 0x48, 54},
-        {{}, KeyboardController::kPrintScreen, 94},
+        {{}, 0x48, kCamera8}, {{0x2A}, 0x48, kCameraFast8},
+        {{}, KeyboardController::kPrintScreen, kScreenshot},
     };
-    for (uint16_t d = 0; d < 10; ++d) cases.push_back({{}, static_cast<uint16_t>(0x02 + d), 104 + 2 * d});
+    for (uint16_t d = 0; d < 9; ++d) cases.push_back({{}, static_cast<uint16_t>(0x02 + d), kThrottle10 + 2 * d});
+    cases.push_back({{}, 0x0B, kThrottle100});
     for (const Case& c : cases) {
         for (uint16_t m : c.held) Key(m, true);
         Key(c.key, true);
@@ -199,7 +203,7 @@ TEST_F(KeyboardTest, ExtendedKeysOfTheSameScanCodeUseVariantOne) {
     kb().SetKeyMap(kFlightKeyMap, kFlightKeyMapLimit);
     Key(0x2A, true);
     Key(0xE00D, true);
-    EXPECT_TRUE(kb().KeyHit(46));
+    EXPECT_TRUE(kb().KeyHit(flightkey::kThrottleUp10));
     Key(0xE00D, false);
     Key(0x2A, false);
 }
@@ -235,7 +239,7 @@ TEST_F(KeyboardTest, SwitchingModesEmptiesTheRing) {
     kb().UseEventQueue();
     EXPECT_EQ(g_KeyboardHandler->Sink().keyMapMode, 0);
     EXPECT_TRUE(Drain().empty());
-    EXPECT_FALSE(kb().KeyHit(262));  // the key map was cleared as well
+    EXPECT_FALSE(kb().KeyHit(flightkey::kA));  // the key map was cleared as well
 }
 
 TEST_F(KeyboardTest, KeyMapFileZeroIsAnEmptyKeyMap) {

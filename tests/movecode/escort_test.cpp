@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "3d/items.h"
+#include "H/flightkeys.h"
 #include "H/settings.h"
 #include "bfields/globals.h"
 #include "general/keyboard.h"
@@ -140,7 +141,7 @@ TEST_F(EscortTest, PlayerClimbOut) {
         g_FlightModel.SetPlayer(a, false);
         world->Loaded();
         world->script = [&](int32_t tick) {
-            if (key && tick == 10) g_KeyboardHandler->SetKeyCode(kClimbOutKey, true, true);
+            if (key && tick == 10) g_KeyboardHandler->SetKeyCode(flightkey::kTakeOver, true, true);
         };
         int32_t lastY = a->y;
         uint16_t lastHeading = a->heading;
@@ -166,7 +167,7 @@ TEST_F(EscortTest, PlayerClimbOut) {
             EXPECT_GE(a->y, kClimbOutAltitude);
             EXPECT_LT(a->y, kClimbOutAltitude + 150);
         }
-        g_KeyboardHandler->SetKeyCode(kClimbOutKey, false, false);
+        g_KeyboardHandler->SetKeyCode(flightkey::kTakeOver, false, false);
         g_FlightModel.ClearPlayer();
     }
     if (ownKeyboard) DoneKeyboardModule();

@@ -4,6 +4,7 @@
 
 #include "3d/3dcom.h"
 #include "3d/world.h"
+#include "H/flightkeys.h"
 #include "H/settings.h"
 #include "bfields/globals.h"
 #include "bfields/itemtype.h"
@@ -245,12 +246,12 @@ TEST_F(FlightModelTest, ControlDamageAndShaping) {
     bool own = g_KeyboardHandler == nullptr;
     if (own) InitKeyboardModule();
     for (int tick = 0; tick < 3; ++tick) {
-        g_KeyboardHandler->SetKeyCode(32, true, true);  // rudder right
-        g_KeyboardHandler->SetKeyCode(16, true, true);  // elevator down
+        g_KeyboardHandler->SetKeyCode(flightkey::kRudderRight, true, true);
+        g_KeyboardHandler->SetKeyCode(flightkey::kElevatorDown, true, true);
         g_FlightModel.Tick();
     }
-    g_KeyboardHandler->SetKeyCode(32, false, false);
-    g_KeyboardHandler->SetKeyCode(16, false, false);
+    g_KeyboardHandler->SetKeyCode(flightkey::kRudderRight, false, false);
+    g_KeyboardHandler->SetKeyCode(flightkey::kElevatorDown, false, false);
     EXPECT_GE(a->rudderInput, 32764);
     EXPECT_EQ(a->rawElevator, -23400);
     EXPECT_EQ(a->elevator, static_cast<int16_t>((-23400LL * 23400 * 23400) >> 30));

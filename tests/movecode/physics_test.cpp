@@ -14,6 +14,7 @@
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/acparts.h"
+#include "H/flightkeys.h"
 #include "H/settings.h"
 #include "bfields/flightob.h"
 #include "bfields/globals.h"

@@ -4,7 +4,8 @@
 // when it came, the route points the player's aircraft reached, the
 // closest the enemy came (aircraft, ground units and the targets of the
 // route's attack points), the enemies destroyed, and what the player's
-// aircraft did (off the ground, highest, destroyed). A new flight (a new
+// aircraft did (off the ground, highest, the ticks its weapons step
+// launched bullets or bombs, destroyed). A new flight (a new
 // player's aircraft or a new start of the clock) starts a new record.
 //
 // No GoogleTest here: flyrun prints the same report.
@@ -53,6 +54,7 @@ struct FlightRecord {
     std::vector<std::pair<uint16_t, uint32_t>> kills;     // enemy UID, ticks
     uint32_t offGround = 0;       // when it first flew, 0 never
     int32_t highest = 0;          // above the ground, centimetres
+    uint32_t launches = 0;        // ticks in which it fired its guns or dropped a bomb
     bool playerDestroyed = false;
     bool started = false;
     uint8_t place = 0;            // the player's formation position
@@ -99,6 +101,8 @@ inline std::string Describe(const FlightRecord& r) {
     closest("enemy aircraft", r.aircraft);
     closest("enemy ground unit", r.ground);
     closest("attack target", r.target);
+    std::snprintf(line, sizeof line, "guns fired or bombs dropped in %u ticks\n", r.launches);
+    out += line;
     std::snprintf(line, sizeof line, "kills: %zu", r.kills.size());
     out += line;
     for (const auto& [uid, t] : r.kills) {
@@ -139,8 +143,9 @@ public:
     void FlightModelTick() override { inner_->FlightModelTick(); }
     void PlayerCollisionTick() override { inner_->PlayerCollisionTick(); }
     void PlayerWeaponsTick() override {
+        const TransientItem* before = g_MovementLists.transientList;
         inner_->PlayerWeaponsTick();
-        Look();
+        Look(LaunchedSince(before));
     }
 
     // The flights recorded, oldest first; the last is the one flying now.
@@ -148,12 +153,20 @@ public:
     FlightRecord record;
 
 private:
-    void Look() {
+    // Whether the weapons step launched anything from the player's aircraft:
+    // what it adds stands in front of the transient list.
+    static bool LaunchedSince(const TransientItem* before) {
+        for (const TransientItem* t = g_MovementLists.transientList; t != nullptr && t != before; t = t->transientLink)
+            if (t->launcher != nullptr && t->launcher == g_FlightModel.player) return true;
+        return false;
+    }
+    void Look(bool launched) {
         Aircraft* p = g_FlightModel.player;
         if (p == nullptr) return;
         if (!record.started || g_FlightModel.flightStart != record.start || p != player_) NewFlight(p);
         const uint32_t t = g_FrameTimer.totalTicks - record.start;
         record.ticks = t;
+        if (launched) ++record.launches;
         const int32_t reason = GetGlobal(kGlobalFlightEndReason);
         if (reason != 0 && record.endReason == 0) record.endReason = reason, record.endAt = t;
         if (p->waypoint != waypoint_) {

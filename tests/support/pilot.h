@@ -3,10 +3,11 @@
 // ground, then a turn for the nearest enemy aircraft when one is near, the
 // target of the route's attack point when the route leads to one, or the
 // route's next point, and the guns when an enemy is close ahead. It works
-// the keys through the machine's keyboard controller (the grey arrows, the
-// full-throttle key and space), one world tick at a time, and flies by the
-// auto-trim: a key pressed while the attitude is short of the one it wants,
-// let go when it is there.
+// the keys through the machine's keyboard controller, one world tick at a
+// time: the keys the flight key map gives the stick, full throttle and the
+// guns. It flies by the auto-trim: a key pressed while the attitude is
+// short of the one it wants, let go when it is there. It counts how long it
+// held the guns on a target in range.
 //
 // No GoogleTest here: flyrun flies with it too.
 #pragma once
@@ -16,24 +17,35 @@
 
 #include "3d/grndalt.h"
 #include "3d/items.h"
+#include "H/flightkeys.h"
 #include "general/maths.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
 #include "platform/kbdctrl.h"
 #include "platform/machine.h"
+#include "screens/flight/flightkm.h"
 
 namespace testflight {
 
 class ScriptedPilot {
 public:
-    // Keys by set-1 make code (0xE0 prefix for the grey keys).
-    static constexpr uint16_t kThrottleFull = 0x34;  // .
-    static constexpr uint16_t kStickBack = 0xE050;   // grey down arrow
-    static constexpr uint16_t kStickForward = 0xE048;
-    static constexpr uint16_t kStickRight = 0xE04D;
-    static constexpr uint16_t kStickLeft = 0xE04B;
-    static constexpr uint16_t kFire = 0x39;          // space
+    // The flight keys it works, by their codes.
+    static constexpr int kThrottleFull = flightkey::kThrottleFull;
+    static constexpr int kStickBack = flightkey::kElevatorDown;
+    static constexpr int kStickForward = flightkey::kElevatorUp;
+    static constexpr int kStickRight = flightkey::kAileronRight;
+    static constexpr int kStickLeft = flightkey::kAileronLeft;
+    static constexpr int kFire = flightkey::kGuns;
+
+    // The key the flight key map gives a code without a modifier: its set-1
+    // make code, with the 0xE0 prefix for a grey key; 0 when none does.
+    static uint16_t KeyOf(int code) {
+        for (const KeyMapEntry* e = kFlightKeyMap; e->scanCode != 0; ++e)
+            if (e->keyCode == code && e->variant <= 1)
+                return static_cast<uint16_t>(e->variant == 1 ? 0xE000 | e->scanCode : e->scanCode);
+        return 0;
+    }
 
     // One world tick: decides the keys for the attitude it wants now.
     void Tick(Aircraft* a) {
@@ -69,11 +81,16 @@ public:
         Hold(kStickLeft, bankError < -kBankSlack);
         const bool onTarget = std::abs(TurnError(a, aim.heading)) < kFireCone &&
                               std::abs(static_cast<int16_t>(aim.pitch - a->pitch)) < kFireCone;
-        Hold(kFire, aim.enemy && aim.range < kGunRange && onTarget);
+        const bool fire = aim.enemy && aim.range < kGunRange && onTarget;
+        Hold(kFire, fire);
+        burst_ = fire ? burst_ + 1 : 0;
+        longestBurst_ = std::max(longestBurst_, burst_);
     }
+    // The most ticks on end it held the guns on a target in range.
+    uint32_t LongestBurst() const { return longestBurst_; }
     // Lets go of every key (the end of a run).
     void Release() {
-        for (uint16_t k : {kStickBack, kStickForward, kStickRight, kStickLeft, kFire, kThrottleFull}) Hold(k, false);
+        for (int k : {kStickBack, kStickForward, kStickRight, kStickLeft, kFire, kThrottleFull}) Hold(k, false);
     }
 
 private:
@@ -136,15 +153,15 @@ private:
         return best;
     }
 
-    void Tap(uint16_t key) { Hold(key, true); }
-    void Hold(uint16_t key, bool down) {
-        bool& held = held_[Slot(key)];
+    void Tap(int code) { Hold(code, true); }
+    void Hold(int code, bool down) {
+        bool& held = held_[Slot(code)];
         if (held == down) return;
         held = down;
-        platform::TheKeyboardController().KeyAt(platform::TheMachine().Now(), key, down);
+        platform::TheKeyboardController().KeyAt(platform::TheMachine().Now(), KeyOf(code), down);
     }
-    static int Slot(uint16_t key) {
-        switch (key) {
+    static int Slot(int code) {
+        switch (code) {
         case kStickBack: return 0;
         case kStickForward: return 1;
         case kStickRight: return 2;
@@ -175,6 +192,7 @@ private:
     static constexpr uint8_t kFirstAttack = 8, kLastAttack = 13;
 
     uint32_t ticks_ = 0;
+    uint32_t burst_ = 0, longestBurst_ = 0;
     bool held_[6] = {};
 };
 

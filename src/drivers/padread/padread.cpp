@@ -2,6 +2,7 @@
 // the game port's button lines: a clock on bit 4 and, after each falling
 // edge, the next button on bit 5 (0 for a button down). The buttons become
 // key codes while the keyboard is in key-map mode; the pad has no axes.
+#include "H/flightkeys.h"
 #include "drivers/inplib.h"
 
 namespace {
@@ -19,8 +20,14 @@ constexpr int kFirstCodedBit = 4;        // bits 15 to 4 carry key codes
 constexpr int kClockPatience = 1000;
 constexpr uint32_t kPadItems = 0x3;      // items 0 and 1: the stick it stands in for
 
-// The key codes of word bits 15 down to 4.
-constexpr uint8_t kKeyCodes[16 - kFirstCodedBit] = {18, 16, 20, 22, 72, 76, 90, 78, 74, 88, 100, 24};
+// The key codes of word bits 15 down to 4, the pad's buttons 1 to 12: the
+// stick forward, back, right and left, the outside camera (keypad 2, 6, +,
+// 4, 8, -), the guns and the control response one step up.
+namespace key = flightkey;
+constexpr uint8_t kKeyCodes[16 - kFirstCodedBit] = {
+    key::kElevatorUp, key::kElevatorDown, key::kAileronRight, key::kAileronLeft,
+    key::kCamera2,    key::kCamera6,      key::kCameraNearer,  key::kCamera4,
+    key::kCamera8,    key::kCameraFarther, key::kGuns,        key::kResponseUp};
 
 // Waits until the clock line reads `level`; false when it never does.
 bool WaitClock(AnalogueManager* m, bool level) {

@@ -9,6 +9,7 @@
 // The axis map in the slot's driver data names the item fed by each of the
 // port's axes; it comes back from the settings file, so a byte that names
 // no item of the 32 is passed over like one of 255.
+#include "H/flightkeys.h"
 #include "H/pcio.h"
 #include "drivers/inplib.h"
 
@@ -49,8 +50,12 @@ constexpr int32_t kHalfScale = 16384;
 constexpr int32_t kHatShift = 12;
 constexpr int kFirstHatBit = 4;
 
-// Key codes of the button bits: buttons 1-4, then the hat's four bits.
-constexpr uint8_t kButtonCodes[8] = {100, 92, 148, 164, 78, 72, 76, 74};
+// Key codes of the button bits: buttons 1-4 (the guns, the camera back in
+// its place, cockpit and chase view in turn, the view on an enemy), then
+// the hat's four bits, which turn the outside camera.
+namespace key = flightkey;
+constexpr uint8_t kButtonCodes[8] = {key::kGuns,    key::kCameraReset, key::kViewCycle, key::kEnemyToggle,
+                                     key::kCamera4, key::kCamera2,     key::kCamera6,   key::kCamera8};
 
 // Prompt numbers of the set-up screens for each role.
 struct Prompts {

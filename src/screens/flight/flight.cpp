@@ -12,6 +12,7 @@
 #include "3d/transite.h"
 #include "3d/viewsel.h"
 #include "H/codes.h"
+#include "H/flightkeys.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "ai/gunai.h"
@@ -239,12 +240,12 @@ int32_t FlightSheet::RenderView(Sheet* sheet, UiElement* e) {
         view.InitAligned(area, kAlignCentre, kAlignCentre, 1);
         g_BattleField.RunTriggers(&s->world, nullptr, g_FlightModel.player);
         if (g_CommsObject.LocalControl()) s->PauseKey();
-        if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(kPanelOptionKey))
+        if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(flightkey::kPanelOption))
             g_Settings.optionSetB ^= kPanelOptionBit;
         g_FrameRenderer.RenderFrame(&view, &s->world, &g_ViewSelector);
         HearFromTheEye();
         g_TransientManager.DeleteKilled();
-        if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(kScreenshotKey)) s->window->SaveScreenShot();
+        if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(flightkey::kScreenshot)) s->window->SaveScreenShot();
     }
     if (GetGlobal(kGlobalFlightEndReason) != 0) s->EndCountdown();
     return 0;

@@ -40,16 +40,6 @@ inline constexpr uint8_t kRateHold = 0x01;
 inline constexpr uint16_t kPauseText = 570;
 inline constexpr uint16_t kResumeText = 569;
 inline constexpr uint8_t kPauseMessageClass = 6;
-// The flight sheet's key codes.
-inline constexpr int kQuitKey = 2;
-inline constexpr int kScreenshotKey = 94;
-inline constexpr int kPauseKey = 102;
-inline constexpr int kPanelModeKey = 124;
-inline constexpr int kControlOptionsKey = 256;
-inline constexpr int kOptionsHubKey = 258;
-inline constexpr int kAcceleratedMapKey = 260;
-inline constexpr int kPanelOptionKey = 272;
-inline constexpr int kMapKey = 284;
 inline constexpr uint16_t kPanelOptionBit = 0x0100;
 }  // namespace flight
 

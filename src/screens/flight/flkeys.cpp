@@ -7,6 +7,7 @@
 #include "3d/items.h"
 #include "3d/lstream.h"
 #include "H/codes.h"
+#include "H/flightkeys.h"
 #include "H/settings.h"
 #include "ai/msgai.h"
 #include "bfields/persons.h"
@@ -113,7 +114,7 @@ void FlightSheet::OnControlOptionsClosed(Sheet* closing) {
 }
 
 void FlightSheet::PauseKey() {
-    if (!Hit(kPauseKey)) return;
+    if (!Hit(flightkey::kPause)) return;
     if (g_FrameTimer.pauseFlag == 0) {
         StopFlightSounds();
         g_FrameTimer.SetPause(1);
@@ -126,19 +127,19 @@ void FlightSheet::PauseKey() {
 
 int32_t FlightSheet::FlightKeys(Sheet* sheet, UiElement*) {
     auto* s = static_cast<FlightSheet*>(sheet);
-    if (Hit(kPanelModeKey)) {
+    if (Hit(flightkey::kPanelRows)) {
         int16_t mode = static_cast<int16_t>(g_Settings.panelMode + 1);
         if (mode > 3) mode = 0;
         g_Settings.panelMode = mode;
         s->currentPanelMode = mode;
     }
-    if (Hit(kQuitKey)) s->SwitchRoot(EndOfFlight);
+    if (Hit(flightkey::kQuit)) s->SwitchRoot(EndOfFlight);
     if (!g_CommsObject.LocalControl()) return 0;
     // Without a player's aircraft there is no flight to leave: the map and
     // hub keys do nothing.
     Aircraft* player = Player();
     const FlightFrameTable& frames = g_FlightFrames;
-    if (Hit(kAcceleratedMapKey) && player != nullptr && frames.openMap != nullptr &&
+    if (Hit(flightkey::kAcceleratedMap) && player != nullptr && frames.openMap != nullptr &&
         KnownAircraftTable::MayLeaveFlight()) {
         s->LeaveFlight(true, true);
         g_FlightModel.SetMode(FlightModel::kComputer);
@@ -146,20 +147,20 @@ int32_t FlightSheet::FlightKeys(Sheet* sheet, UiElement*) {
         HoldRate(player);
         s->currentChild = frames.openMap(s, &s->mapState, true);
     }
-    if (Hit(kMapKey) && player != nullptr && frames.openMap != nullptr) {
+    if (Hit(flightkey::kMap) && player != nullptr && frames.openMap != nullptr) {
         s->LeaveFlight(true, true);
         s->OnChildClosed = static_cast<SheetRoutine>(&FlightSheet::OnMapClosed);
         HoldRate(player);
         s->currentChild = frames.openMap(s, &s->mapState, false);
     }
-    if (Hit(kOptionsHubKey) && player != nullptr && (player->state & kDamageBits) == 0 && frames.openHub != nullptr) {
+    if (Hit(flightkey::kOptionsHub) && player != nullptr && (player->state & kDamageBits) == 0 && frames.openHub != nullptr) {
         s->LeaveFlight(true, false);
         s->OnChildClosed = static_cast<SheetRoutine>(&FlightSheet::OnFrameClosed);
         s->mapState = kHubFromFlight;
         s->currentChild = frames.openHub(kOrigin, s->window, &s->mapState);
         s->ChildSheet(s->currentChild);
     }
-    if (Hit(kControlOptionsKey) && frames.openControlOptions != nullptr) {
+    if (Hit(flightkey::kControlOptions) && frames.openControlOptions != nullptr) {
         s->LeaveFlight(false, false);
         CopySettingsToWorkingCopy();
         s->OnChildClosed = static_cast<SheetRoutine>(&FlightSheet::OnControlOptionsClosed);

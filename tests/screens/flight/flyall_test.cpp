@@ -48,6 +48,7 @@ constexpr int kAfterMeeting = 20;           // seconds flown on once it has met
 constexpr int kTakeOffSeconds = 30;         // the run, the lift-off and the first climb
 constexpr int kAirStartSeconds = 5;
 constexpr int32_t kClimbedOut = 5000;       // 50 m above the ground
+constexpr uint32_t kFirstVolleyTicks = 4;   // the guns' key held: the first volley leaves on the fourth tick
 constexpr uint16_t kAlt = 0x38;
 constexpr uint16_t kX = 0x2D;
 constexpr uint16_t kEnter = 0x1C;
@@ -167,7 +168,13 @@ protected:
         });
         recorder.beforeTick = nullptr;
         pilot.Release();
-        return recorder.record;
+        // Held on a target in range, the guns fire, unless the aircraft is
+        // down.
+        const FlightRecord& r = recorder.record;
+        if (pilot.LongestBurst() >= kFirstVolleyTicks && !r.playerDestroyed)
+            EXPECT_GT(r.launches, 0u) << "the guns' key held " << pilot.LongestBurst() << " ticks on end on a target\n"
+                                      << testflight::Describe(r);
+        return r;
     }
     // After the flight, Enter on every screen until the shell (the
     // campaign goes on) or the mission outcome sheet (the career is over).
@@ -217,8 +224,11 @@ void EveryMissionTest::LeftAlone(const std::vector<Mission>& missions) {
 
 // The scripted pilot: the flight meets an enemy or its target within a
 // few minutes, and ends by one of the mission's own end reasons or flies
-// on; it never ends in a crash before it has met anyone.
+// on; it never ends in a crash before it has met anyone. Its guns fire
+// whenever it holds them on a target, and it gets a target in its sights
+// in some of the missions.
 void EveryMissionTest::FlownByThePilot(const std::vector<Mission>& missions) {
+    int fired = 0;
     for (const Mission& m : missions) {
         SCOPED_TRACE(m.name);
         testflight::FlightRecorder recorder;
@@ -227,12 +237,14 @@ void EveryMissionTest::FlownByThePilot(const std::vector<Mission>& missions) {
         ASSERT_NE(Flight(), nullptr);
         const FlightRecord r = FlyWithThePilot(recorder);
         EXPECT_TRUE(r.MetEnemy(kMet)) << Said(m, r);
+        if (r.launches > 0) ++fired;
         if (r.endReason != 0) {
             const bool shotDown = (r.endReason == 6 || r.endReason == 7) && r.MetEnemy(kMet);
             EXPECT_TRUE(kProperEnds.count(r.endReason) != 0 || shotDown) << Said(m, r);
         }
         ClearTree();
     }
+    EXPECT_GT(fired, 0) << "the pilot fired in none of the missions";
 }
 
 // The start of every mission: an aircraft on its field stands at rest, its
