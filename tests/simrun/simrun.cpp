@@ -1,8 +1,9 @@
 // simrun: runs a demo battlefield headless for a number of world ticks and
-// prints a track table of its aircraft and ground units, each change of an
-// item's movecode as it happens (take-off, attacks, landing, parking), the
-// messages as they arrived and the flight log; optionally draws the tracks
-// from above into a PNG.
+// prints a track table of its aircraft and ground units, and as they
+// happen each change of an item's movecode (take-off, attacks, landing,
+// parking) and each message in the words of the flight's message row; at
+// the end the flight log. Optionally draws the tracks from above into a
+// PNG.
 //
 //   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-w 1] [-g 1]
 //   simrun -d seconds
@@ -32,10 +33,12 @@
 #include "general/keyboard.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
+#include "movecode/flightmd.h"
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/script.h"
 #include "screens/flight/flightkm.h"
+#include "screens/flight/flpanel.h"
 #include "support/dogfight.h"
 #include "support/simworld.h"
 
@@ -105,21 +108,41 @@ const char* Doing(uint8_t movecode) {
     return it != kNames.end() ? it->second : "other";
 }
 
-// One line for every item whose movecode changed since the last look; a
-// landing aircraft that stops has parked.
-void ReportChanges(int32_t tick, std::map<const MobileItem*, uint8_t>& seen) {
+// What an item does: its movecode and, for one landing, whether it has come
+// to rest by its parking place.
+struct State {
+    uint8_t movecode = 0;
+    bool parked = false;
+};
+
+// One line for every item whose movecode changed since the last look, and
+// one for a landing aircraft that has come to rest: it has parked.
+void ReportChanges(int32_t tick, std::map<const MobileItem*, State>& seen) {
+    constexpr uint8_t kLanding = 54;
     for (MobileItem* m : testsim::SimWorld::Mobiles()) {
-        const uint8_t now = m->Movecode();
+        const State now{m->Movecode(), m->Movecode() == kLanding && m->speed == 0};
         auto it = seen.find(m);
-        if (it != seen.end() && it->second != now) {
-            const bool parked = it->second == 54 && now == 1;
-            std::printf("%6d %4d %s -> %s%s\n", tick, m->Uid(), Doing(it->second), Doing(now), parked ? " (parked)" : "");
-        }
+        if (it != seen.end() && it->second.movecode != now.movecode)
+            std::printf("%6d %4d %s -> %s\n", tick, m->Uid(), Doing(it->second.movecode), Doing(now.movecode));
+        else if (it != seen.end() && now.parked && !it->second.parked)
+            std::printf("%6d %4d parked\n", tick, m->Uid());
         seen[m] = now;
     }
 }
 
 constexpr platform::Nanos kWorldTick = 30000000;  // 30 ms
+
+// A message in the words of the flight's message row, measured from the
+// player's aircraft as it arrives.
+void PrintMessage(int32_t tick, const MessageSlot& m) {
+    TextManager& t = *g_TextManager;
+    bool deadAhead = false;
+    const TextRef words = MessageWords(m.messageClass, m.text, g_FlightModel.player, m.subject, &deadAhead);
+    if (words == kNoText) return;
+    const char* s = t.GetString(words);
+    std::printf("%6d message: %s\n", tick, s != nullptr ? s : "");
+    t.FreeDynamic(words);
+}
 
 // The player's aircraft: position, attitude (angles in 16-bit units), air
 // and vertical speed, angle of attack and throttle.
@@ -147,6 +170,7 @@ int main(int argc, char** argv) {
     InitFileManModule();
     g_ScreenRecord = new ScreenRecord;
     if (!g_FileManager.Init()) return 1;
+    InitTextModule();
     InitShapesModule();
     g_GameMode = 0;
     CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
@@ -171,6 +195,7 @@ int main(int argc, char** argv) {
         fight.Run(o.dogfight);
         std::fputs(fight.log.c_str(), stdout);
         DoneShapesModule();
+        DoneTextModule();
         return 0;
     }
     {
@@ -180,6 +205,7 @@ int main(int argc, char** argv) {
             g_Settings.optionSetB = static_cast<uint16_t>(g_Settings.optionSetB | 0x02);  // collisions
         }
         world.landscapeGround = o.landscapeGround;
+        world.messageSeen = PrintMessage;
         world.LoadMission(o.mission);
         if (o.script.empty()) {
             testsim::SimWorld::Autopilot();
@@ -189,7 +215,7 @@ int main(int argc, char** argv) {
             std::printf("player:  tick          x         y          z  head pitch  bank  spd   vy  aoa thr\n");
         }
         std::vector<testsim::TraceRow> rows;
-        std::map<const MobileItem*, uint8_t> seen;
+        std::map<const MobileItem*, State> seen;
         ReportChanges(0, seen);
         std::printf("  tick  uid          x         y          z  head pitch  roll  spd mc  wpt\n");
         for (int32_t t = 0; t <= o.ticks; ++t) {
@@ -210,7 +236,6 @@ int main(int argc, char** argv) {
                 ReportChanges(world.ticks, seen);
             }
         }
-        std::printf("\nmessages (sightings, reports, flak warnings):\n%s", world.messageLog.c_str());
         std::printf("\nflight log:\n%s", testsim::SimWorld::FlightLog().c_str());
         std::printf("end reason %d, checksum %u\n", testsim::SimWorld::EndReason(), testsim::SimWorld::Checksum());
         if (!world.firstSectorFault.empty()) {
@@ -221,5 +246,6 @@ int main(int argc, char** argv) {
     }
     if (!o.script.empty()) DoneKeyboardModule();
     DoneShapesModule();
+    DoneTextModule();
     return status;
 }

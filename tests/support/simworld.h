@@ -363,6 +363,8 @@ public:
     // The messages as they arrived (sightings, reports, flak warnings): one
     // line a message, with its tick.
     std::string messageLog;
+    // Called with each message as it arrives, after its line is logged.
+    std::function<void(int32_t tick, const MessageSlot& message)> messageSeen;
     // The message slots, one line a message in use.
     static std::string Messages() {
         std::string out;
@@ -466,6 +468,7 @@ private:
         std::snprintf(line, sizeof line, "tick %d class %d text %d%s\n", ticks, m.messageClass, m.text,
                       m.messageClass == 7 && (m.text == 512 || m.text == 513) ? " flak" : "");
         messageLog += line;
+        if (messageSeen) messageSeen(ticks, m);
     }
     void Record(uint16_t uid) {
         if (Item* item = ByUid(uid)) trace.push_back(RowOf(ticks, item));

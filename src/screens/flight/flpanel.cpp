@@ -500,54 +500,54 @@ int32_t FlightPanelSheet::DrawCaption(Sheet* sheet, UiElement* e) {
 
 // --- Messages ---------------------------------------------------------------------------------
 
-namespace {
+bool MeasuredMessage(uint8_t messageClass, uint16_t text) {
+    return messageClass == 1 || (messageClass == 6 && (text == 0 || text == kPlaceText));
+}
 
-// Draws one message by its class in the element; the element is kept
-// redrawn while its message follows a moving subject.
-void DrawMessage(FlightPanelSheet* s, UiElement* e, const CachedMessage& m) {
-    Window& w = *s->window;
+TextRef MessageWords(uint8_t messageClass, uint16_t text, const Aircraft* a, const Item* subject, bool* deadAhead) {
     TextManager& t = *g_TextManager;
-    Aircraft* a = Player();
-    Item* subject = s->messageSubject;
-    switch (m.messageClass) {
-    case 1: {
-        // A subject to steer towards needs the aircraft to steer from.
-        if (subject == nullptr || a == nullptr) return;
-        s->Redraw(kRedrawPlain, e);  // drawn again next frame: the subject moves
+    *deadAhead = false;
+    if (MeasuredMessage(messageClass, text)) {
+        // Measured from the aircraft to the subject.
+        if (subject == nullptr || a == nullptr) return kNoText;
         RangeAndBearing(a, subject->x, subject->y, subject->z);
-        const int32_t relative = RelativeDegrees(static_cast<uint16_t>(g_Steering.heading + kHalfDegree), a->heading);
-        if (relative > 0) {
-            PrintIn(w, e, kMessageStyle, t.Snip2(kSteerText, kSteerRight, ThreeDigits(relative)));
-        } else if (relative < 0) {
-            PrintIn(w, e, kMessageStyle, t.Snip2(kSteerText, kSteerLeft, ThreeDigits(-relative)));
-        } else {
-            PrintIn(w, e, kMessageStyle, kDeadAhead);
-            g_BattleField.RemoveMessages(1);
+        if (messageClass == 6) {
+            const int32_t compass = int32_t{g_Steering.heading} * 360 / 65536;
+            return t.Snip2(kPlaceText, ThreeDigits(compass), t.NumberText(g_Steering.range / 100, 3, kStyleBlank));
         }
-        return;
+        const int32_t relative = RelativeDegrees(static_cast<uint16_t>(g_Steering.heading + kHalfDegree), a->heading);
+        if (relative > 0) return t.Snip2(kSteerText, kSteerRight, ThreeDigits(relative));
+        if (relative < 0) return t.Snip2(kSteerText, kSteerLeft, ThreeDigits(-relative));
+        *deadAhead = true;
+        return kDeadAhead;
     }
-    case 2: PrintIn(w, e, kMessageStyle, t.Snip1(kReportText, m.text)); return;
+    switch (messageClass) {
+    case 2: return t.Snip1(kReportText, text);
     case 3:
     case 4:
     case 5:
+    case 6:
     case 7:
-    case 8: PrintIn(w, e, kMessageStyle, m.text); return;
-    case 6: {
-        if (m.text != 0 && m.text != kPlaceText) {
-            PrintIn(w, e, kMessageStyle, m.text);
-            return;
-        }
-        if (subject == nullptr || a == nullptr) return;
-        s->Redraw(kRedrawPlain, e);  // drawn again next frame: the subject moves
-        RangeAndBearing(a, subject->x, subject->y, subject->z);
-        const int32_t compass = int32_t{g_Steering.heading} * 360 / 65536;
-        PrintIn(w, e, kMessageStyle, t.Snip2(kPlaceText, ThreeDigits(compass), t.NumberText(g_Steering.range / 100, 3, kStyleBlank)));
-        if (subject->Destroyed()) g_BattleField.RemoveMessages(6);
-        return;
+    case 8: return text;
+    case 11: return t.Snip1(kLinkText, t.StringText(""));
+    default: return kNoText;
     }
-    case 11: PrintIn(w, e, kMessageStyle, t.Snip1(kLinkText, t.StringText(""))); return;
-    default: return;
-    }
+}
+
+namespace {
+
+// Draws one message by its class in the element; the element is kept
+// redrawn while its message follows a moving subject, and a steering
+// message that has brought the aircraft dead ahead goes.
+void DrawMessage(FlightPanelSheet* s, UiElement* e, const CachedMessage& m) {
+    bool deadAhead = false;
+    const TextRef words = MessageWords(m.messageClass, m.text, Player(), s->messageSubject, &deadAhead);
+    if (words == kNoText) return;
+    const bool measured = MeasuredMessage(m.messageClass, m.text);
+    if (measured) s->Redraw(kRedrawPlain, e);  // drawn again next frame: the subject moves
+    PrintIn(*s->window, e, kMessageStyle, words);
+    if (deadAhead) g_BattleField.RemoveMessages(1);
+    if (measured && m.messageClass == 6 && s->messageSubject->Destroyed()) g_BattleField.RemoveMessages(6);
 }
 
 void FillAndInk(Sheet* sheet, UiElement* e) {

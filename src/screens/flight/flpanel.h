@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "graphics/wrapper.h"
+#include "text/textref.h"
 #include "ui/forms.h"
 
 class Item;
@@ -153,6 +154,14 @@ extern FlightPanelValues g_FlightPanelValues;
 uint8_t CombineAddFlags(uint8_t a, uint8_t b);
 // Stores an x and a y word into a point record.
 void SetPoint(VirtualPoint& point, int16_t x, int16_t y);
+
+// A message's words as the message row shows them. A steering or a place
+// message (class 1, or class 6 without a text of its own) is measured from
+// the aircraft to its subject now, and has none without both; a steering
+// message whose subject lies dead ahead says so in `deadAhead`.
+bool MeasuredMessage(uint8_t messageClass, uint16_t text);
+TextRef MessageWords(uint8_t messageClass, uint16_t text, const Aircraft* aircraft, const Item* subject,
+                     bool* deadAhead);
 
 // The view values as the panels work them out (pure, for the tests too):
 // the lamp colour of a flight value against the type's limit, the bearing
