@@ -47,6 +47,9 @@ protected:
     // Starts the file system and the sound manager as start-up does.
     void Start() {
         ASSERT_TRUE(g_FileManager.Init());
+        StartSound();
+    }
+    void StartSound() {
         InitSoundModule();
         g_SoundManager.Init();
         g_SoundManager.itemPosition = FakePosition;
@@ -245,6 +248,49 @@ TEST_F(SoundManagerTest, StingersFollowTheirTriggerValues) {
     Trigger(127);
     EXPECT_EQ(Seq(kStinger1).status, kAilPlaying);
     EXPECT_EQ(Seq(kStinger1).volume, 110);
+}
+
+// A stinger waits on a handle the phrases share and on a tune a one-off
+// unloads: a phrase queued over it, or a one-off started meanwhile, leaves
+// no sequence for its choice to start, and the request lapses; the music
+// that took its place plays on.
+TEST_F(SoundManagerTest, AWaitingStingerLapsesWhenItsHandleOrTuneIsTaken) {
+    struct Case {
+        const char* name;
+        std::function<void()> takeOver;
+        int playing;  // the tune that plays on, and its handle
+        std::function<AilSequence*()> handle;
+    };
+    const Case cases[] = {
+        {"a phrase queued over it", [] { g_SoundManager.QueuePhrase(2, 80, 0); }, 0x7309,
+         [this] { return Tune(0x7309); }},
+        {"a one-off started meanwhile",
+         [this] {
+             g_SoundManager.PlayTune(kOneOff1, 127, 0);
+             Trigger(60);  // the trigger point the one-off waits for
+             Frame(1 * kMs);
+         },
+         kOneOff1, [] { return g_Sound.sharedHandle; }},
+    };
+    bool started = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (started) DoneSoundModule();
+        started ? StartSound() : Start();
+        started = true;
+        g_SoundManager.PlayTune(kStinger1, 110, 0);
+        Frame(1 * kMs);
+        Trigger(99);  // armed
+        c.takeOver();
+        Trigger(86);  // the stinger's seventh sequence; the phrase has five
+        Frame(1 * kMs);
+        EXPECT_EQ(g_Music.flags & MusicState::kStingerPending, 0);
+        EXPECT_EQ(g_Music.flags & MusicState::kOneOffPending, 0);
+        Trigger(127);
+        Frame(1 * kMs);
+        EXPECT_EQ(platform::SequenceState(c.handle()).file, g_Sound.tunes[c.playing - kFirstTune].file->Data());
+        EXPECT_EQ(platform::SequenceState(c.handle()).status, kAilPlaying);
+    }
 }
 
 TEST_F(SoundManagerTest, NumbersThatAreNoTunesAreRefused) {
