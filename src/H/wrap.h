@@ -1,7 +1,8 @@
-// Wrap-around arithmetic of the 32-bit original. The engine relies on 16-bit
-// angles wrapping, counters kept in 16 bits and 32-bit products that drop
-// their high bits; signed overflow is undefined in C++, so every such step
-// goes through these helpers, which compute in unsigned types.
+// Wrap-around arithmetic of the 32-bit PC the programs are written for. The
+// engine relies on 16-bit angles wrapping, counters kept in 16 bits and
+// 32-bit products that drop their high bits; signed overflow is undefined
+// in C++, so every such step goes through these helpers, which compute in
+// unsigned types.
 #pragma once
 #include <cstdint>
 
@@ -28,7 +29,7 @@ constexpr int8_t S8(int32_t v) { return static_cast<int8_t>(static_cast<uint8_t>
 constexpr uint16_t Add16(uint16_t a, int32_t b) { return static_cast<uint16_t>(a + static_cast<uint32_t>(b)); }
 constexpr uint16_t Sub16(uint16_t a, int32_t b) { return static_cast<uint16_t>(a - static_cast<uint32_t>(b)); }
 
-// Arithmetic shift right (the original's SAR): rounds toward minus infinity.
+// Arithmetic shift right (the processor's SAR): rounds toward minus infinity.
 constexpr int32_t Sar32(int32_t v, unsigned n) {
     return v >= 0 ? static_cast<int32_t>(static_cast<uint32_t>(v) >> n)
                   : static_cast<int32_t>(~(~static_cast<uint32_t>(v) >> n));
@@ -43,7 +44,7 @@ constexpr int32_t Shl32(int32_t v, unsigned n) {
     return static_cast<int32_t>(static_cast<uint32_t>(v) << n);
 }
 
-// The original's signed division: truncates toward zero (as C++ does), but
+// The processor's signed division: truncates toward zero (as C++ does), but
 // never traps: the one overflowing case, INT32_MIN / -1, wraps to INT32_MIN.
 constexpr int32_t Div32(int32_t a, int32_t b) {
     return (b == -1) ? Neg32(a) : a / b;

@@ -1,6 +1,6 @@
 // The stand-in machine: the one object that replaces DOS/4GW, DPMI, the BIOS
 // and the PC's hardware. The engine reaches it through thin calls that keep
-// the register structures and function numbers of the original interfaces
+// the register structures and function numbers of the DOS PC's interfaces
 // (DPMI 0100h/0101h, 0200h/0201h, 0204h/0205h, 0300h, 0600h/0601h, port I/O).
 //
 // No thread runs program code: interrupts are delivered synchronously, in

@@ -119,8 +119,7 @@ void NewCareer() {
 
 void PrepareMission() {
     CareerRecord& career = g_Career.live;
-    // A saved sky code may be anything: the product wraps as the
-    // original's did.
+    // A saved sky code may be anything: the product wraps in 32 bits.
     const int32_t s = career.SkyCode();
     SetGlobal(kGlobalCloudBase, wrap::Mul32(s >= 2 ? s - 1 : s + 1, kCloudStep));
     const MissionEntry* mission = career.CurrentMission();
