@@ -120,30 +120,40 @@ struct Named {
     bool extended;
 };
 const std::map<std::string, Named> kKeys = {
-    {"Space", {0x39, false}},    {"Enter", {0x1C, false}},       {"keypad Enter", {0x1C, true}},
-    {"Esc", {0x01, false}},      {"Tab", {0x0F, false}},         {"Backspace", {0x0E, false}},
-    {"Print Screen", {0x37, true}}, {"Up", {0x48, true}},        {"Down", {0x50, true}},
-    {"Left", {0x4B, true}},      {"Right", {0x4D, true}},        {"=", {0x0D, false}},
-    {"-", {0x0C, false}},        {".", {0x34, false}},           {",", {0x33, false}},
-    {"keypad 0", {0x52, false}}, {"keypad 1", {0x4F, false}},    {"keypad 2", {0x50, false}},
-    {"keypad 3", {0x51, false}}, {"keypad 4", {0x4B, false}},    {"keypad 5", {0x4C, false}},
-    {"keypad 6", {0x4D, false}}, {"keypad 7", {0x47, false}},    {"keypad 8", {0x48, false}},
-    {"keypad 9", {0x49, false}}, {"keypad .", {0x53, false}},    {"keypad +", {0x4E, false}},
-    {"keypad -", {0x4A, false}}, {"F11", {0x57, false}},         {"F12", {0x58, false}},
+    {"Space", {0x39, false}},       {"Enter", {0x1C, false}},       {"keypad Enter", {0x1C, true}},
+    {"Esc", {0x01, false}},         {"Tab", {0x0F, false}},         {"Backspace", {0x0E, false}},
+    {"Print Screen", {0x37, true}}, {"Up", {0x48, true}},           {"Down", {0x50, true}},
+    {"Left", {0x4B, true}},         {"Right", {0x4D, true}},        {"=", {0x0D, false}},
+    {"-", {0x0C, false}},           {".", {0x34, false}},           {",", {0x33, false}},
+    {"keypad 0", {0x52, false}},    {"keypad 1", {0x4F, false}},    {"keypad 2", {0x50, false}},
+    {"keypad 3", {0x51, false}},    {"keypad 4", {0x4B, false}},    {"keypad 5", {0x4C, false}},
+    {"keypad 6", {0x4D, false}},    {"keypad 7", {0x47, false}},    {"keypad 8", {0x48, false}},
+    {"keypad 9", {0x49, false}},    {"keypad .", {0x53, false}},    {"keypad +", {0x4E, false}},
+    {"keypad -", {0x4A, false}},    {"F11", {0x57, false}},         {"F12", {0x58, false}},
 };
 
+// Besides the named keys: the digits, F1 to F10 and the letters.
 bool Lookup(const std::string& name, Named* key) {
-    static const char kLetters[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
-    if (auto it = kKeys.find(name); it != kKeys.end()) return *key = it->second, true;
-    if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') return *key = {uint8_t(0x01 + (name[0] - '0')), false}, true;
-    if (name == "0") return *key = {0x0B, false}, true;
+    static const std::string kLetterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static const uint8_t kRowStarts[] = {0x10, 0x1E, 0x2C};
+    if (auto it = kKeys.find(name); it != kKeys.end()) {
+        *key = it->second;
+        return true;
+    }
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
+        *key = {static_cast<uint8_t>(name[0] == '0' ? 0x0B : 0x01 + (name[0] - '0')), false};
+        return true;
+    }
     if (name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]))) {
         const int n = std::stoi(name.substr(1));
-        if (n >= 1 && n <= 10) return *key = {uint8_t(0x3B + n - 1), false}, true;
+        *key = {static_cast<uint8_t>(0x3B + n - 1), false};
+        return n >= 1 && n <= 10;
     }
-    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
-        for (size_t i = 0; i < sizeof kLetters; ++i)
-            if (kLetters[i] == name[0]) return *key = {uint8_t(0x10 + i), false}, true;
+    for (int row = 0; row < 3 && name.size() == 1; ++row)
+        if (const size_t at = kLetterRows[row].find(name[0]); at != std::string::npos) {
+            *key = {static_cast<uint8_t>(kRowStarts[row] + at), false};
+            return true;
+        }
     return false;
 }
 
@@ -174,7 +184,8 @@ bool ParseKey(std::string text, Press* press) {
 bool ParseKeys(const std::string& column, std::vector<Press>* presses) {
     std::vector<std::string> names;
     std::string rest = column;
-    for (size_t at; (at = rest.find(", ")) != std::string::npos; rest = rest.substr(at + 2)) names.push_back(rest.substr(0, at));
+    for (size_t at; (at = rest.find(", ")) != std::string::npos; rest = rest.substr(at + 2))
+        names.push_back(rest.substr(0, at));
     names.push_back(rest);
     std::vector<std::string> keys;
     for (const std::string& n : names) {
