@@ -4,7 +4,9 @@
 // a short power-off, in a temporary folder of its own laid out as a clone
 // after the build: build/ (and build-check/) with the programs and a copy of
 // the demo data, tests/simrun with its scripts. Nothing is written into the
-// source or the build tree.
+// source or the build tree. What the README's text says an example shows
+// is checked in what it printed, and an example leaves nothing outside
+// build/.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -71,6 +74,43 @@ struct Example {
     pid_t pid = 0;
     int status = -1;
 };
+
+// What the README's text says of the examples whose command holds
+// `command`: each pattern matches at least `lines` lines of the output, and
+// `written` (when set) is a file the example leaves, under its folder.
+struct Said {
+    const char* command;
+    std::vector<std::pair<const char*, int>> patterns;
+    const char* written = nullptr;
+};
+const Said kSaid[] = {
+    // The sortie from take-off until its two bombers have landed and
+    // parked, each message in words as it arrives, the tracks in build/.
+    {"simrun -m 0x7920",
+     {{R"(^ *\d+ +\d+ take-off -> route$)", 1},
+      {R"(^ *\d+ +\d+ route -> landing$)", 2},
+      {R"(^ *\d+ +\d+ parked$)", 2},
+      {R"(^ *\d+ message: [A-Z][a-z]+ )", 1},
+      {R"(^flight log:$)", 1}},
+     "build/sortie.png"},
+    // The player on the flight keys, each of its 1400 ticks.
+    {"simrun -m 0x7901 -s", {{R"(^player: +\d+ )", 1400}}},
+    // A minute of the dogfight, second by second.
+    {"simrun -d 60", {{R"(^ *\d+ checksum )", 60}}},
+    // How the flight went, with the ticks the aircraft fired.
+    {"flyrun c0.1.2 --pilot --report",
+     {{R"(^route points reached:)", 1}, {R"(^guns fired or bombs dropped in \d+ ticks$)", 1}}},
+};
+
+// How many lines of `text` match `pattern`.
+int LinesMatching(const std::string& text, const char* pattern) {
+    const std::regex re(pattern);
+    std::istringstream lines(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(lines, line)) n += std::regex_search(line, re);
+    return n;
+}
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -152,7 +192,28 @@ TEST(ReadmeExamples, EveryExampleStartsABuiltProgramAndEndsWell) {
         const std::string program = ProgramOf(e.command);
         EXPECT_NE(program, "") << "an example starts none of the built programs";
         programs.insert(program);
-        EXPECT_EQ(e.status, 0) << ReadText(e.output);
+        const std::string output = ReadText(e.output);
+        EXPECT_EQ(e.status, 0) << output;
+        for (const Said& said : kSaid) {
+            if (e.command.find(said.command) == std::string::npos) continue;
+            for (const auto& [pattern, lines] : said.patterns)
+                EXPECT_GE(LinesMatching(output, pattern), lines) << pattern << "\n" << output.substr(0, 4000);
+            if (said.written != nullptr) {
+                EXPECT_TRUE(fs::is_regular_file(e.root / said.written)) << said.written;
+            }
+        }
+        // A clone's root holds what it held: the example writes under build/.
+        for (const fs::directory_entry& entry : fs::directory_iterator(e.root)) {
+            const fs::path name = entry.path().filename();
+            EXPECT_TRUE(name == "build" || name == "build-check" || name == "tests")
+                << name << " left in the repository's root";
+        }
+    }
+    // Every promise is about an example the README still has.
+    for (const Said& said : kSaid) {
+        bool found = false;
+        for (const Example& e : examples) found |= e.command.find(said.command) != std::string::npos;
+        EXPECT_TRUE(found) << said.command;
     }
     EXPECT_EQ(std::system(("rm -rf " + Quoted(top)).c_str()), 0);
     // The examples show every program a person starts by hand.

@@ -315,11 +315,11 @@ TEST_F(KeyboardTest, InputLibrariesPostThroughTheSink) {
     EXPECT_EQ(point[1], -2);
 
     kb().SetKeyMap(kFlightKeyMap, kFlightKeyMapLimit);
-    sink.setKeyCode.code(reinterpret_cast<char*>(&sink) + sink.setKeyCode.adjustment, 100, 1, 1);
-    EXPECT_TRUE(kb().KeyHit(100));
-    EXPECT_TRUE(kb().KeyDown(100));
-    sink.setKeyCode.code(reinterpret_cast<char*>(&sink) + sink.setKeyCode.adjustment, 100, 0, 0);
-    EXPECT_FALSE(kb().KeyDown(100));
+    sink.setKeyCode.code(reinterpret_cast<char*>(&sink) + sink.setKeyCode.adjustment, flightkey::kGuns, 1, 1);
+    EXPECT_TRUE(kb().KeyHit(flightkey::kGuns));
+    EXPECT_TRUE(kb().KeyDown(flightkey::kGuns));
+    sink.setKeyCode.code(reinterpret_cast<char*>(&sink) + sink.setKeyCode.adjustment, flightkey::kGuns, 0, 0);
+    EXPECT_FALSE(kb().KeyDown(flightkey::kGuns));
 }
 
 TEST_F(KeyboardTest, DosMemoryRefusedIsFatal) {
