@@ -117,6 +117,27 @@ void SaveQuestion(Gallery& g) {
     g.Shot("save-question-0", "the save frame asking whether to replace a saved career");
 }
 
+// The news page of a day with news (the new mission's notice), and of a
+// day whose news item has no text (a mission without a notice).
+void NewsPages(Gallery& g) {
+    struct Page {
+        int16_t variant;
+        const char* name;
+        const char* caption;
+    };
+    for (const Page& p : {Page{0, "news-notice-0", "the news page: the mission's notice"},
+                          Page{1, "news-none-0", "the news page of a day without news"}}) {
+        Career(0, 3);
+        CareerRecord& c = g_Career.live;
+        c.SetI16(career::kMissionVariant, p.variant);
+        CareerRecord::SetMission(c, &CampaignMission(0, 3, p.variant));
+        ClearEventFlags(c);
+        SetEventFlag(c, EventFlag::MissionNotice);
+        g.Root(NewShellSheet, kSlideFrames);
+        if (ToState(g, ShellState::EventPager)) g.Shot(p.name, p.caption);
+    }
+}
+
 void Flights(Gallery& g) {
     Career(0, 3);
     g.Root(NewFlightPlanSheet, 4);
@@ -267,6 +288,7 @@ void Unopened(Gallery& g) {
 void CareerCases(Gallery& g, const std::filesystem::path&) {
     for (int mode = 0; mode < 4; ++mode) ShellOfMode(g, mode);
     MissionChoice(g);
+    NewsPages(g);
     SaveQuestion(g);
     Flights(g);
     BetweenMissions(g);

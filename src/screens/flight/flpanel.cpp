@@ -427,7 +427,7 @@ int32_t FlightPanelSheet::DrawLegend(Sheet* sheet, UiElement* e) {
         VirtualPoint end{0, 0};
         g_TextManager->Print(end, w, {e->x + dx, e->y}, {e->w - dx, e->h}, kUnitStyle, text);
     };
-    at(0, kLegendFirst);
+    at(kLegendMargin, kLegendFirst);
     at(4000, kLegendSecond);
     if (!LegendShowsTarget()) return 0;
     at(10400, kLegendRange);

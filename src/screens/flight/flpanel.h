@@ -45,6 +45,7 @@ inline constexpr int kPlainNumber = 1;
 // Texts.
 inline constexpr uint16_t kTitleText = 887;
 inline constexpr uint16_t kLegendFirst = 901;
+inline constexpr int32_t kLegendMargin = 240;   // the first label clear of the screen's edge
 inline constexpr uint16_t kLegendSecond = 902;
 inline constexpr uint16_t kLegendRange = 890;
 inline constexpr uint16_t kLegendRangeUnit = 898;
