@@ -41,6 +41,7 @@ constexpr VirtualPoint kLocalLegendCorners[] = {{400, 400}, {400, 17600}};
 constexpr int32_t kLegendClearance = 160;   // kept free round the box
 constexpr int32_t kPointHalf = 240;         // a route point's glyph about its place
 constexpr int32_t kNameLetter = 240;        // the widest letter of a place's name
+constexpr int32_t kUidLetters = 9;          // "(UIDxxxx)", a place without a name
 
 FlightMapSheet* Map(Sheet* sheet) { return static_cast<FlightMapSheet*>(sheet); }
 
@@ -93,9 +94,9 @@ std::vector<Box> ShownBoxes(const FlightMapSheet* m) {
         if (item == nullptr || g_TextManager == nullptr) continue;
         const int32_t x = MapProjection::ToMap(item->x, MapProjection::originX, m->scale) - m->viewLeft;
         const int32_t y = m->viewTop - MapProjection::ToMap(item->z, MapProjection::originZ, m->scale);
-        const TextRef name = g_TextManager->UidRef(static_cast<uint16_t>(u));
-        const auto letters = static_cast<int32_t>(name != 0 ? std::strlen(g_TextManager->GetString(name)) : 9);
         if (x <= 0 || x >= kScreenWidth || y <= 0 || y >= kScreenHeight) continue;   // not printed
+        const TextRef name = g_TextManager->UidRef(static_cast<uint16_t>(u));
+        const auto letters = static_cast<int32_t>(name != 0 ? std::strlen(g_TextManager->GetString(name)) : kUidLetters);
         const int32_t half = std::min(letters * kNameLetter, kPlaceWidth) / 2;
         const MapPoint box = NameBox(x, y);
         shown.push_back({box.x + kPlaceWidth / 2 - half, box.y, 2 * half, kPlaceHeight});
