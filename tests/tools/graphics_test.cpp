@@ -168,7 +168,7 @@ TEST(GraphicsWriterTest, EveryFontHasADegreeSign) {
         EXPECT_GT(degree.width, 0);
         EXPECT_NE(std::count(degree.pixels.begin(), degree.pixels.end(), 0), 0) << "ink";
         EXPECT_LT(degree.height, capital.height);
-        EXPECT_GE(degree.rowOffset, capital.rowOffset) << "no higher than the capitals";
+        EXPECT_LE(degree.rowOffset + degree.height, capital.rowOffset + capital.height * 2 / 3) << "at the top";
     }
 }
 

@@ -535,8 +535,9 @@ TEST(FlightPanelValues, LampsBearingsAndHeights) {
 // The two lamps at the left of the top bar watch the stall: each compares
 // the angle of attack of one wing half (the left lamp the right wing's, the
 // right lamp the left wing's) with the aircraft type's stall angle. They
-// show the quiet colour standing on the runway and in level flight, and
-// light red over the band in which the stall warning sounds.
+// show the quiet colour standing on the runway (no airflow) and in level
+// flight, light red over the band in which the stall warning sounds, and
+// red past the stall.
 TEST_F(FlightSheetTest, TheLampsWatchTheStall) {
     for (int n = 0; n <= 20; ++n) {
         const ItemType& t = ItemTypeOf(n);
@@ -550,8 +551,8 @@ TEST_F(FlightSheetTest, TheLampsWatchTheStall) {
         ASSERT_NE(FlyQuick(entry), nullptr);
         Aircraft* a = g_FlightModel.player;
         ASSERT_NE(a, nullptr);
-        EXPECT_EQ((a->flightFlags & 0x80) != 0, entry == 0) << "on the ground";
         RunFrames(20);
+        EXPECT_EQ(a->indicatedAirspeed < flpanel::kLampAirspeed, entry == 0) << "standing on the runway";
         EXPECT_EQ(g_FlightPanelValues.lampA, flpanel::kLampQuiet) << static_cast<int16_t>(a->wingAngles[1]);
         EXPECT_EQ(g_FlightPanelValues.lampB, flpanel::kLampQuiet) << static_cast<int16_t>(a->wingAngles[0]);
     }
