@@ -1,6 +1,7 @@
 // The career set-up sheet.
 #include "screens/shell/carsetup.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "H/codes.h"
@@ -242,9 +243,14 @@ int32_t CareerSetupSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     return 0;
 }
 
-// Drawn alone when the name changes: over the plate as the picture has it.
+// Drawn alone when the name changes: over the plate as the picture has it
+// (the element runs past the screen's right edge; the plate does not).
 int32_t CareerSetupSheet::DrawPilotName(Sheet* sheet, UiElement* e) {
-    RestoreBackground(sheet, e);
+    const Window* w = sheet->window;
+    if (w == nullptr) return 0;
+    UiElement plate(e->x, e->y, static_cast<int16_t>(std::min<int32_t>(e->w, w->virtualX + w->virtualWidth - e->x)),
+                    static_cast<int16_t>(std::min<int32_t>(e->h, w->virtualY + w->virtualHeight - e->y)));
+    RestoreBackground(sheet, &plate);
     DrawPilotNameIn(sheet, e, kNameStyle);
     return 0;
 }
@@ -323,7 +329,7 @@ PilotNamePanel::PilotNamePanel() {
     field->cursor = controls::kNotEditing;
     field->apply = EditField::RemoveCursor;
     field->SetDraw(DrawName)->SetDrawHighlighted(DrawName);
-    AddElement(forms::kAddDrawn | forms::kAddFocusable, field);
+    AddElement(forms::kAddInitialFocus, field);   // the keys start on the name, not the cover
     // The panel's cover is there for the pointer: the keys pass it over.
     UiElement* cover = AddElement(forms::kAddFocusable, (new UiElement(kPanelArea.x, kPanelArea.y, kPanelArea.w,
                                                                        kPanelArea.h))

@@ -419,8 +419,13 @@ void Write(Sheet* sheet, uint8_t value) {
 int32_t DrawButtonHighlighted(Sheet* sheet, UiElement* e) {
     const bool needsName = static_cast<FrameButton*>(e)->needsName;
     if (FocusSheet == sheet) {
-        if (needsName && !(g_CurrentSaveListing != nullptr && NameUsable(CurrentName())))
-            return RestoreBackground(sheet, e);
+        // With no name to act on the button keeps its plain look; the
+        // focus shows as its frame alone.
+        if (needsName && !(g_CurrentSaveListing != nullptr && NameUsable(CurrentName()))) {
+            RestoreBackground(sheet, e);
+            DrawFocusFrame(sheet, e);
+            return 0;
+        }
         return HighlightRamp16(sheet, e);
     }
     if (FocusSheet != nullptr && FocusSheet == sheet->firstChild) {
@@ -564,7 +569,7 @@ SaveGamePanel::SaveGamePanel() {
     field->SetDraw(DrawEntry)->SetDrawHighlighted(DrawEntry)->SetPress(EndNameEdit);
     nameField = field;
     g_savePanel = this;
-    AddElement(forms::kAddDrawn | forms::kAddFocusable, field);
+    AddElement(forms::kAddInitialFocus, field);
     // The margins are there for the pointer: the keys pass them over.
     for (const Rect& r : g_GameMode == 0 ? kMode0Margins : kOtherMargins)
         AddElement(forms::kAddFocusable, (new UiElement(r.x, r.y, r.w, r.h))->SetFocus(RedrawName)->SetUnfocus(RedrawName))
@@ -749,12 +754,13 @@ int32_t DeleteNamedGame(Sheet* sheet, UiElement*) {
 // Load with no career chosen: the name line says what to do in red, and
 // the keys go to the list's first name.
 bool AskToChoose(Sheet* frame) {
-    const char* name = CurrentName();
-    if (name != nullptr && name[0] != 0) return false;
     FileListSheet* s = dynamic_cast<FileListSheet*>(frame);
     for (Sheet* t = frame->nextSibling; s == nullptr && t != nullptr && t != frame; t = t->nextSibling)
         s = dynamic_cast<FileListSheet*>(t);
-    if (s == nullptr) return true;
+    // The name line shows the career chosen (the listing's slot 0 holds its
+    // pattern until one is).
+    const auto* line = s != nullptr ? static_cast<const NameField*>(s->nameField) : nullptr;
+    if (line == nullptr || (line->text != nullptr && line->text[0] != 0)) return false;
     s->askedToChoose = true;
     if (s->nameField != nullptr) s->Redraw(kRedrawElement, s->nameField);
     if (s->list.rows > 0) GiveKeys(s, s->list.rowArray[s->list.rows - 1]);
