@@ -692,7 +692,8 @@ bool Focusable(const Sheet* sheet, const UiElement* e) {
 // A sheet's focusable elements in reading order: rows from the top, a row
 // being the elements whose top lies above the middle of its topmost one,
 // each row from the left; an element that follows the one drawn before it
-// is put right after that one.
+// is put right after that one (the focusable one drawn before it), or
+// last when there is none.
 std::vector<KeyStop> ReadingOrder(Sheet* sheet) {
     std::vector<KeyStop> stops;
     for (UiElement* e = sheet->focusList; e != nullptr; e = e->secondLink)
@@ -713,7 +714,7 @@ std::vector<KeyStop> ReadingOrder(Sheet* sheet) {
         if (!Focusable(sheet, e)) continue;
         if (e->flags & forms::kKeysAfterPrevious) {
             auto at = std::find_if(stops.begin(), stops.end(), [before](const KeyStop& s) { return s.element == before; });
-            stops.insert(at == stops.end() ? at : at + 1, StopOf(sheet, e));
+            stops.insert(before == nullptr || at == stops.end() ? stops.end() : at + 1, StopOf(sheet, e));
         }
         before = e;
     }

@@ -270,6 +270,9 @@ void ScrollList::Build(Sheet* sheet, int16_t n, void* listData, int16_t visibleR
         row->Unfocus = RowUnfocus;
         row->flags = static_cast<uint16_t>((row->flags & ~forms::kAnchorMask) | (flags & forms::kAnchorMask));
         rowArray[rows - 1 - k] = row;
+        // The keys take a list whole, its rows and then its bar, where it
+        // was added among the sheet's elements.
+        row->flags |= forms::kKeysAfterPrevious;
         sheet->AddElement(forms::kAddDrawn | forms::kAddFocusable, row);
     }
     for (ScrollPart*& p : parts) p = nullptr;
@@ -304,8 +307,7 @@ void ScrollList::Build(Sheet* sheet, int16_t n, void* listData, int16_t visibleR
         Place(this, parts[3], along + uitools::kBarThickness, 0);
         Draw = RestoreBackground;
         DrawHighlighted = HighlightRamp16;
-        // The keys reach a list's bar after its rows; a bare slider's parts
-        // stand in a line of their own.
+        // A bare slider's parts stand in a line of their own.
         for (ScrollPart* p : parts) {
             if (rows > 0) p->flags |= forms::kKeysAfterPrevious;
             sheet->AddElement(forms::kAddDrawn | forms::kAddFocusable, p);

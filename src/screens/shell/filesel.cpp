@@ -757,10 +757,9 @@ bool AskToChoose(Sheet* frame) {
     FileListSheet* s = dynamic_cast<FileListSheet*>(frame);
     for (Sheet* t = frame->nextSibling; s == nullptr && t != nullptr && t != frame; t = t->nextSibling)
         s = dynamic_cast<FileListSheet*>(t);
-    // The name line shows the career chosen (the listing's slot 0 holds its
-    // pattern until one is).
-    const auto* line = s != nullptr ? static_cast<const NameField*>(s->nameField) : nullptr;
-    if (line == nullptr || (line->text != nullptr && line->text[0] != 0)) return false;
+    // The listing's slot 0 holds its pattern until a career is chosen.
+    const char* name = CurrentName();
+    if (s == nullptr || (name != nullptr && name[0] != 0 && std::strpbrk(name, "*?") == nullptr)) return false;
     s->askedToChoose = true;
     if (s->nameField != nullptr) s->Redraw(kRedrawElement, s->nameField);
     if (s->list.rows > 0) GiveKeys(s, s->list.rowArray[s->list.rows - 1]);
