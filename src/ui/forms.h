@@ -44,9 +44,9 @@ inline constexpr uint16_t kAnchorMask = 0x7800;
 inline constexpr uint16_t kHoverMustAccept = 0x8000;
 inline constexpr uint16_t kDefaultElementFlags = 0x3800;
 // Key navigation: an element the keys never move the focus to (a hot spot
-// for the pointer alone), and one the keys reach right after the element
-// drawn before it rather than by its place (a list's scroll bar after its
-// rows).
+// for the pointer alone), and one the keys reach right after the focusable
+// element drawn before it rather than by its place, or last when there is
+// none (a list's rows and scroll bar, taken whole).
 inline constexpr uint16_t kPointerOnly = 0x0001;
 inline constexpr uint16_t kKeysAfterPrevious = 0x0002;
 
