@@ -1,5 +1,6 @@
 #include "fuzz/harness.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,24 @@ std::string g_disc;  // the private disc, when a target asks for one
 std::vector<uint8_t> g_page;
 
 void StopInput(int) { throw Stop{}; }
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The inputs run and the CPU time when the first one ended (the process's
+// start, libFuzzer's and the target's own set-up, which a target does at
+// its first input).
+uint64_t g_inputs = 0;
+double g_startCpu = 0;
+
+void ReportRate() {
+    const double cpu = CpuSeconds() - g_startCpu;
+    std::fprintf(stderr, "fuzz target: %.3f s of CPU to start, then %llu inputs in %.3f s of CPU\n", g_startCpu,
+                 static_cast<unsigned long long>(g_inputs - 1), cpu);
+}
 
 void RemoveFolder() {
     std::error_code ec;
@@ -166,3 +185,16 @@ ScreenRecord& Screen() {
 }
 
 }  // namespace fuzz
+
+// Every input passes through here on its way to the target (the targets
+// link with --wrap=LLVMFuzzerTestOneInput), so that the run's end can say
+// how fast the target reads once started.
+extern "C" int __real_LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int __wrap_LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const int result = __real_LLVMFuzzerTestOneInput(data, size);
+    if (fuzz::g_inputs++ == 0) {
+        fuzz::g_startCpu = fuzz::CpuSeconds();
+        std::atexit(fuzz::ReportRate);
+    }
+    return result;
+}
