@@ -15,6 +15,7 @@
 #include "general/doserror.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
+#include "platform/debug.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -62,8 +63,10 @@ void Start() {
     g_folder = folder;
     std::atexit(RemoveFolder);
     fs::copy(BRV_DEMO_DIR "/game", g_folder, fs::copy_options::recursive);
-    // Fatal reports print; a run of a million inputs need not show them.
+    // Fatal reports print; a run of a million inputs need not show them,
+    // nor stop in a debugger that looks at a finding.
     if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+    platform::SetDebuggerBreaks(false);
     platform::MachineSettings settings;
     settings.drives[2] = g_folder;
     // Read as it stands (the landscape's heights), or the private copy.
