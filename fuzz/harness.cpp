@@ -1,5 +1,6 @@
 #include "fuzz/harness.h"
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -99,20 +100,20 @@ void UsePrivateDisc() {
 
 void PlantOnDisc(const char* path, const uint8_t* data, std::size_t count, std::size_t size, int copies,
                  std::size_t every) {
-    DropFiles();
-    const fs::path to = fs::path(g_disc) / path;
-    std::error_code ec;
-    fs::remove(to, ec);
-    std::FILE* f = std::fopen(to.c_str(), "wb");
-    if (f == nullptr) std::abort();
+    const std::string to = g_disc + "/" + path;
+    // The old file may be a link to the demo's: it goes, and the demo's
+    // stays as it is.
+    ::unlink(to.c_str());
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) std::abort();
     for (int i = 0; i < copies && count > 0; ++i) {
         const std::size_t at = static_cast<std::size_t>(i) * every;
         if (at >= size) break;
-        std::fseek(f, static_cast<long>(at), SEEK_SET);
-        std::fwrite(data, 1, std::min(count, size - at), f);
+        const std::size_t n = std::min(count, size - at);
+        if (::pwrite(fd, data, n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) std::abort();
     }
-    std::fclose(f);
-    if (size > fs::file_size(to)) fs::resize_file(to, size);
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) std::abort();
+    ::close(fd);
 }
 
 void Plant(const char* dosPath, const uint8_t* data, std::size_t size) {
