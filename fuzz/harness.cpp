@@ -1,5 +1,7 @@
 #include "fuzz/harness.h"
 
+#include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "general/doserror.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
+#include "platform/debug.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -27,6 +30,24 @@ std::string g_disc;  // the private disc, when a target asks for one
 std::vector<uint8_t> g_page;
 
 void StopInput(int) { throw Stop{}; }
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The inputs run and the CPU time when the first one ended (the process's
+// start, libFuzzer's and the target's own set-up, which a target does at
+// its first input).
+uint64_t g_inputs = 0;
+double g_startCpu = 0;
+
+void ReportRate() {
+    const double cpu = CpuSeconds() - g_startCpu;
+    std::fprintf(stderr, "fuzz target: %.3f s of CPU to start, then %llu inputs in %.3f s of CPU\n", g_startCpu,
+                 static_cast<unsigned long long>(g_inputs - 1), cpu);
+}
 
 void RemoveFolder() {
     std::error_code ec;
@@ -43,8 +64,10 @@ void Start() {
     g_folder = folder;
     std::atexit(RemoveFolder);
     fs::copy(BRV_DEMO_DIR "/game", g_folder, fs::copy_options::recursive);
-    // Fatal reports print; a run of a million inputs need not show them.
+    // Fatal reports print; a run of a million inputs need not show them,
+    // nor stop in a debugger that looks at a finding.
     if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+    platform::SetDebuggerBreaks(false);
     platform::MachineSettings settings;
     settings.drives[2] = g_folder;
     // Read as it stands (the landscape's heights), or the private copy.
@@ -77,20 +100,20 @@ void UsePrivateDisc() {
 
 void PlantOnDisc(const char* path, const uint8_t* data, std::size_t count, std::size_t size, int copies,
                  std::size_t every) {
-    DropFiles();
-    const fs::path to = fs::path(g_disc) / path;
-    std::error_code ec;
-    fs::remove(to, ec);
-    std::FILE* f = std::fopen(to.c_str(), "wb");
-    if (f == nullptr) std::abort();
+    const std::string to = g_disc + "/" + path;
+    // The old file may be a link to the demo's: it goes, and the demo's
+    // stays as it is.
+    ::unlink(to.c_str());
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) std::abort();
     for (int i = 0; i < copies && count > 0; ++i) {
         const std::size_t at = static_cast<std::size_t>(i) * every;
         if (at >= size) break;
-        std::fseek(f, static_cast<long>(at), SEEK_SET);
-        std::fwrite(data, 1, std::min(count, size - at), f);
+        const std::size_t n = std::min(count, size - at);
+        if (::pwrite(fd, data, n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) std::abort();
     }
-    std::fclose(f);
-    if (size > fs::file_size(to)) fs::resize_file(to, size);
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) std::abort();
+    ::close(fd);
 }
 
 void Plant(const char* dosPath, const uint8_t* data, std::size_t size) {
@@ -166,3 +189,16 @@ ScreenRecord& Screen() {
 }
 
 }  // namespace fuzz
+
+// Every input passes through here on its way to the target (the targets
+// link with --wrap=LLVMFuzzerTestOneInput), so that the run's end can say
+// how fast the target reads once started.
+extern "C" int __real_LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int __wrap_LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const int result = __real_LLVMFuzzerTestOneInput(data, size);
+    if (fuzz::g_inputs++ == 0) {
+        fuzz::g_startCpu = fuzz::CpuSeconds();
+        std::atexit(fuzz::ReportRate);
+    }
+    return result;
+}

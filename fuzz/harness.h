@@ -28,7 +28,9 @@ void UsePrivateDisc();
 // Replaces a file of the private disc (its path below the disc's root)
 // with the bytes, padded with zeros to `size` bytes when that is larger
 // (the padding stays a hole in the host file); with `copies` above 1 the
-// bytes stand again every `every` bytes below `size`.
+// bytes stand again every `every` bytes below `size`. What the file cache
+// holds of the old file stays: a target that reads the file through the
+// cache drops it first (DropFiles).
 void PlantOnDisc(const char* path, const uint8_t* data, std::size_t count, std::size_t size, int copies = 1,
                  std::size_t every = 0);
 

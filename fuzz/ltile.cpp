@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LandscapeStreamer& ls = g_LandscapeStreamer;
     ls.FreeCodeTables();
     SetBlendTable(nullptr);
+    fuzz::DropFiles();
     fuzz::PlantOnDisc(path, data + 1, size - 1, size - 1);
     g_Settings.detailSetC = kSmoothing;
     fuzz::Survive([&] {

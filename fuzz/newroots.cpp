@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start();
     static InstallState* const state = NewState();
     state->SetOption(size > 0 ? 1 + data[size - 1] % kOptions : 2);
+    fuzz::DropFiles();
     fuzz::PlantOnDisc("BRV/ROOTS.DIR", data, size, size);
     fuzz::Survive([] {
         if (RewriteRoots(*state) != InstallFault::None) return;

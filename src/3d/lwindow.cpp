@@ -79,9 +79,8 @@ void LandscapeStreamer::Reset() {
 }
 
 void LandscapeStreamer::InitWindow() {
-    // A view set up again starts from nothing: no window, no pending read
-    // and a CD layer with no read under way.
-    FreeWindow();
+    // A view set up again starts from nothing: every slot empty, no pending
+    // read and a CD layer with no read under way.
     FreeRequests();
     g_FileManager.CloseCdArea();
     idleTicks = 0;
@@ -94,9 +93,14 @@ void LandscapeStreamer::InitWindow() {
     currentFile = areaFiles[direction];
     windowX = static_cast<int32_t>(int64_t{BlockCorner(eyeX)} - kHalfWindow);
     windowZ = static_cast<int32_t>(int64_t{BlockCorner(eyeZ)} + kHalfWindow);
-    for (LandSlot*& s : window) s = new LandSlot;
-    for (LandSlot*& s : sideA) s = new LandSlot;
-    for (LandSlot*& s : sideB) s = new LandSlot;
+    // The slots of a window set up before are emptied and taken again.
+    for (LandSlot** store : {window, sideA, sideB}) {
+        const int n = store == window ? kWindowSlots : kSideSlots;
+        for (int k = 0; k < n; ++k) {
+            if (store[k] != nullptr) *store[k] = LandSlot{};
+            else store[k] = new LandSlot;
+        }
+    }
     for (int k = 0; k < kSide; ++k) RequestLine(direction, k, true);
     g_LandscapeRenderer.PrefetchLevels(&g_ViewSelector, false);
 }

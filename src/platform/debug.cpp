@@ -8,6 +8,8 @@
 namespace platform {
 namespace {
 
+bool g_breaks = true;
+
 bool DebuggerAttached() {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (f == nullptr) return false;
@@ -26,7 +28,9 @@ bool DebuggerAttached() {
 }  // namespace
 
 void DebuggerBreak() {
-    if (DebuggerAttached()) std::raise(SIGTRAP);
+    if (g_breaks && DebuggerAttached()) std::raise(SIGTRAP);
 }
+
+void SetDebuggerBreaks(bool on) { g_breaks = on; }
 
 }  // namespace platform

@@ -287,28 +287,53 @@ bool DosServices::Parse(const char* path, bool wildcards, Parsed* parsed) const 
     return length <= kMaxPath;
 }
 
+// Whether a host path leads to a folder.
+static bool IsFolder(const std::string& host) {
+    struct stat info {};
+    return ::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool DosServices::DriveRoot(int drive, std::string* root) {
     if (drive < 0 || drive >= kDrives) return Fail(kDosInvalidDrive);
     const std::string& folder = machine_.Settings().drives[drive];
-    std::error_code ec;
-    if (folder.empty() || !fs::is_directory(folder, ec)) return Fail(kDosInvalidDrive);
+    if (folder.empty() || !IsFolder(folder)) return Fail(kDosInvalidDrive);
     if (!machine_.CdRom().Ready(static_cast<char>('A' + drive))) return Fail(kDosNotReady);
     *root = folder;
     return true;
 }
 
-// The host entry of a folder whose name, in upper case, is `name`; the first
-// in name order when several differ only in case.
-static bool FindEntry(const fs::path& folder, const std::string& name, std::string* match) {
-    std::error_code ec;
-    bool found = false;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string host = it->path().filename().string();
-        if (UpperCase(host) != name) continue;
-        if (!found || host < *match) *match = host;
-        found = true;
+// Appends to `path`, the host path of a folder, the folder's entry whose
+// name in upper case is `name`: the first in name order when several
+// differ only in case. False, with the path as it was, when there is none.
+// `link`: whether the entry is a symbolic link.
+static bool FindEntry(std::string* path, const std::string& name, bool* link) {
+    const size_t folderEnd = path->size();
+    if (!path->empty() && path->back() != '/') *path += '/';
+    const size_t nameAt = path->size();
+    // Capitals sort before small letters, so the name as DOS writes it is
+    // the first of its forms when it is there: one look-up, not a listing.
+    *path += name;
+    struct stat info {};
+    if (::lstat(path->c_str(), &info) == 0) {
+        *link = S_ISLNK(info.st_mode);
+        return true;
     }
-    return found;
+    path->resize(nameAt);
+    std::error_code ec;
+    std::string match;
+    for (fs::directory_iterator it(*path, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string host = it->path().filename().string();
+        if (UpperCase(host) != name || (!match.empty() && host >= match)) continue;
+        match = host;
+        std::error_code linkError;
+        *link = it->is_symlink(linkError);
+    }
+    if (match.empty()) {
+        path->resize(folderEnd);
+        return false;
+    }
+    *path += match;
+    return true;
 }
 
 bool StaysInDrive(const fs::path& entry, const fs::path& realRoot) {
@@ -323,32 +348,34 @@ bool StaysInDrive(const fs::path& entry, const fs::path& realRoot) {
 bool DosServices::Resolve(const Parsed& parsed, bool lastMayBeNew, Found* found) {
     std::string root;
     if (!DriveRoot(parsed.drive, &root)) return false;
-    fs::path at = root;
+    // The host path grows a step at a time in one buffer.
+    std::string at = root;
+    at.reserve(root.size() + kMaxPath + 1);
     std::error_code ec;
-    const fs::path realRoot = fs::canonical(root, ec);
+    fs::path realRoot;  // the drive's real place, found when a link needs it
     for (size_t i = 0; i < parsed.components.size(); ++i) {
         bool last = i + 1 == parsed.components.size();
-        std::string match;
-        if (!FindEntry(at, parsed.components[i], &match)) {
+        bool link = false;
+        if (!FindEntry(&at, parsed.components[i], &link)) {
             if (!last) return Fail(kDosPathNotFound);
             if (!lastMayBeNew) return Fail(kDosFileNotFound);
-            found->host = (at / parsed.components[i]).string();
+            found->host = (fs::path(at) / parsed.components[i]).string();
             found->exists = false;
             found->directory = false;
             return true;
         }
         // A link whose real place is outside the drive's folder is not
         // there; the name it takes cannot be written either.
-        if (!StaysInDrive(at / match, realRoot)) {
+        if (link && realRoot.empty()) realRoot = fs::canonical(root, ec);
+        if (link && !StaysInDrive(at, realRoot)) {
             if (!last) return Fail(kDosPathNotFound);
             return Fail(lastMayBeNew ? kDosAccessDenied : kDosFileNotFound);
         }
-        at /= match;
-        if (!last && !fs::is_directory(at, ec)) return Fail(kDosPathNotFound);
+        if (!last && !IsFolder(at)) return Fail(kDosPathNotFound);
     }
-    found->host = at.string();
+    found->directory = IsFolder(at);
+    found->host = std::move(at);
     found->exists = true;
-    found->directory = fs::is_directory(at, ec);
     return true;
 }
 

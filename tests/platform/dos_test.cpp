@@ -61,6 +61,25 @@ TEST_F(DosTest, PathsMatchWithoutCaseAndAsEightDotThreeNames) {
     for (const Case& c : cases) EXPECT_EQ(Read(c.path), c.content) << c.path;
 }
 
+// Host names that differ only in case: the first in name order is the one
+// DOS sees, in folders and at the end of the path, whether or not one of
+// them is written in capitals.
+TEST_F(DosTest, OfHostNamesThatDifferOnlyInCaseTheFirstInOrderOpens) {
+    WriteBytes(Drive('C') / "Game" / "Title.lbm", "Title");
+    WriteBytes(Drive('C') / "Game" / "title.LBM", "title");
+    WriteBytes(Drive('C') / "GAME" / "TITLE.LBM", "TITLE");
+    WriteBytes(Drive('C') / "GAME" / "title.lbm", "title");
+    WriteBytes(Drive('C') / "game" / "OTHER.LBM", "other");
+    EXPECT_EQ(Read("C:\\GAME\\TITLE.LBM"), "TITLE");
+    EXPECT_EQ(Read("C:\\game\\title.lbm"), "TITLE");
+    EXPECT_EQ(Read("C:\\GAME\\OTHER.LBM"), "<none>");  // only in C:\game, which GAME hides
+    fs::remove(Drive('C') / "GAME" / "TITLE.LBM");
+    EXPECT_EQ(Read("C:\\GAME\\TITLE.LBM"), "title");
+    fs::remove_all(Drive('C') / "GAME");
+    EXPECT_EQ(Read("C:\\GAME\\TITLE.LBM"), "Title");
+    EXPECT_EQ(Read("C:\\GAME\\OTHER.LBM"), "<none>");  // Game comes before game
+}
+
 TEST_F(DosTest, CurrentDirectoriesAreKeptPerDrive) {
     WriteBytes(Drive('C') / "MERVO" / "BRV" / "A.TXT", "a");
     ASSERT_TRUE(Dos().ChangeDir("C:\\MERVO"));
