@@ -6,6 +6,7 @@
 #include "3d/3dcode.h"
 #include "3d/shapes.h"
 #include "files/fileblk.h"
+#include "files/fileman.h"
 #include "general/comms.h"
 #include "general/doserror.h"
 
@@ -30,11 +31,14 @@ void ReplaceReserved(uint8_t** data, uint32_t* size) {
 
 // Width x height of a map; a file too short for them is refused, so no
 // reader of the map's pixels reads past its end.
-int32_t CheckedSize(const FileBlock& block) {
-    if (block.Size() < 1) FatalLine(kWhere, kLineShortMap);
+int32_t CheckedSize(const FileBlock& block, uint16_t file) {
+    if (block.Size() < 1) RefuseDataFile(kWhere, kLineShortMap, file, "it is empty");
     uint8_t sizeByte = block.Data()[0];
     int64_t pixels = int64_t{ImageMapWidth(sizeByte)} * ImageMapHeight(sizeByte);
-    if (block.Size() - 1 < static_cast<uint64_t>(pixels)) FatalLine(kWhere, kLineShortMap);
+    if (block.Size() - 1 < static_cast<uint64_t>(pixels))
+        RefuseDataFile(kWhere, kLineShortMap, file,
+                       Formatted("its size byte asks for %lld pixels, and it holds %u", static_cast<long long>(pixels),
+                                 block.Size() - 1));
     return static_cast<int32_t>(pixels);
 }
 
@@ -90,10 +94,10 @@ const uint8_t* ImageMapCache::GetImageMap(int32_t number, int32_t noParser) {
 
 bool ImageMapCache::LoadImageMap(int32_t number, int32_t noParser) {
     if (number < 0 || number >= kImageMapSlotCount || slots[number] != nullptr) return false;
-    auto* block = new FileBlock(static_cast<uint16_t>(kFirstImageMapFile + number),
-                                noParser != 0 ? nullptr : &ReplaceReserved);
+    const auto file = static_cast<uint16_t>(kFirstImageMapFile + number);
+    auto* block = new FileBlock(file, noParser != 0 ? nullptr : &ReplaceReserved);
     if (block == nullptr) FatalLine(kWhere, kLineNoMemory);
-    int32_t pixels = CheckedSize(*block);
+    int32_t pixels = CheckedSize(*block, file);
     slots[number] = block;
     MarkWanted(number);
     total += pixels;

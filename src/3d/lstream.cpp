@@ -37,13 +37,18 @@ const uint8_t* LandscapeStreamer::LoadTile(int32_t n) {
     if (n < 0 || n >= kTiles) return nullptr;
     const uint64_t bit = uint64_t{1} << n;
     if ((loadedTiles & bit) == 0) {
-        auto* block = new FileBlock(static_cast<uint16_t>(kFirstTileFile + n));
+        const auto file = static_cast<uint16_t>(kFirstTileFile + n);
+        auto* block = new FileBlock(file);
         // A tile shorter than its header claims would be read past its end.
         const uint8_t header = block->Size() > 0 ? block->Data()[0] : 0;
         const uint64_t pixels = (uint64_t{1} << (header >> 4)) << (header & 15);
-        if (block->Size() < 1 + pixels) {
+        const uint32_t size = block->Size();
+        if (size < 1 + pixels) {
             delete block;
-            FatalLine(kWhere, kLineShortTile);
+            RefuseDataFile(kWhere, kLineShortTile, file,
+                           size == 0 ? std::string("it is empty")
+                                     : Formatted("its header asks for %llu pixels, and it holds %u",
+                                                 static_cast<unsigned long long>(pixels), size - 1));
         }
         tiles[n] = block;
         loadedTiles |= bit;
@@ -69,7 +74,10 @@ void LandscapeStreamer::ReleaseTiles() {
 void LandscapeStreamer::BuildCodeTables() {
     for (int n = kMixTile; n <= kLastTile; ++n) {
         LoadTile(n);
-        if (tiles[n]->Data()[0] != ExpectedHeader(n)) FatalLine(kWhere, kLineTileSize);
+        if (tiles[n]->Data()[0] != ExpectedHeader(n))
+            RefuseDataFile(kWhere, kLineTileSize, static_cast<uint16_t>(kFirstTileFile + n),
+                           Formatted("its header byte is %02X, where this tile's is %02X", tiles[n]->Data()[0],
+                                     ExpectedHeader(n)));
     }
     if (codeTable == nullptr) codeTable = new LandCode[256];
     for (int code = 0; code < 256; ++code) {

@@ -2,9 +2,11 @@
 #include "3d/shapes.h"
 
 #include <cstring>
+#include <string>
 
 #include "3d/imagemap.h"
 #include "files/fileblk.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 
 ShapeManager g_ShapeManager;
@@ -20,7 +22,9 @@ using namespace shapefile;
 using namespace shapeop;
 using SM = ShapeManager;
 
-[[noreturn]] void BadShape() { FatalLine(kWhere, kLineBadShape); }
+// Every fault of a shape file: the report names the file (the fix-up runs
+// as its load parser) and the fault.
+[[noreturn]] void BadShape(const std::string& what) { RefuseDataFile(kWhere, kLineBadShape, what); }
 
 uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 int16_t SWord(const uint8_t* p) { return static_cast<int16_t>(Word(p)); }
@@ -124,7 +128,7 @@ uint32_t TailLength(int opcode, const uint8_t* operand) {
     TailForm form = TailOf(opcode);
     if (form.countSize == 0) return 0;
     uint32_t n = CountAt(operand, form);
-    if (n == 0 && form.extra < 0) BadShape();
+    if (n == 0 && form.extra < 0) BadShape("a relative polygon has no points");
     return static_cast<uint32_t>(static_cast<int32_t>(n * form.perEntry) + form.extra);
 }
 
@@ -217,9 +221,10 @@ void ShapeManager::FixupShape(uint8_t** data, uint32_t* size) { g_ShapeManager.F
 
 void ShapeManager::FixupCode(uint8_t* file, uint32_t size) {
     fixing = file;
-    if (size < kCodeStart) BadShape();
+    if (size < kCodeStart) BadShape("it is shorter than its header");
     uint32_t length = Word(file);
-    if (length < kCodeStart || length > size) BadShape();
+    if (length < kCodeStart || length > size)
+        BadShape(Formatted("its code's length %u lies outside its %u bytes", length, size));
 
     // First every instruction start, so that jumps and entries can be
     // checked against them; the walk refuses what runs past the shape.
@@ -241,11 +246,12 @@ void ShapeManager::FixupCode(uint8_t* file, uint32_t size) {
 uint32_t ShapeManager::ScanInstruction(uint32_t at, uint32_t length) {
     MarkStart(at);
     uint8_t opcode = fixing[at] >> 1;
-    if (opcode == 0 || opcode > kLastShapeOpcode || opcode == kDummy) BadShape();
+    if (opcode == 0 || opcode > kLastShapeOpcode || opcode == kDummy)
+        BadShape(Formatted("byte %u holds opcode %d, which is no instruction", at, opcode));
     TailForm form = TailOf(opcode);
-    if (at + 1 + form.head > length) BadShape();
+    if (at + 1 + form.head > length) BadShape(Formatted("the instruction at byte %u runs past its code", at));
     uint32_t end = at + 1 + kShapeOpcodes[opcode].length + TailLength(opcode, fixing + at + 1);
-    if (end > length) BadShape();
+    if (end > length) BadShape(Formatted("the instruction at byte %u runs past its code", at));
     return end;
 }
 
@@ -263,13 +269,15 @@ void ShapeManager::CheckEntries(uint32_t length) {
     CheckTarget(kHeaderStart + Word(header + 14));
     CheckTarget(kHeaderStart + Word(header + 16));
     uint16_t launchers = Word(header + 4);
-    if (launchers != 0 && !IsStart(kHeaderStart + launchers)) BadShape();
+    if (launchers != 0 && !IsStart(kHeaderStart + launchers))
+        BadShape("its launcher list does not start an instruction");
 }
 
 // Where a jump lands inside the code it must land on an instruction, not in
 // the middle of one; a landing outside the code is the interpreter's to stop.
 void ShapeManager::CheckTarget(uint32_t target) {
-    if (target >= kCodeStart && target < Word(fixing) && !IsStart(target)) BadShape();
+    if (target >= kCodeStart && target < Word(fixing) && !IsStart(target))
+        BadShape(Formatted("a jump lands inside an instruction, at byte %u", target));
 }
 
 // A stored file offset becomes the distance from the base, kept in 16 bits.
@@ -284,17 +292,19 @@ void ShapeManager::Relocate(uint8_t* word, const uint8_t* base, bool forwardOnly
 }
 
 void ShapeManager::CheckPoint(int32_t index) {
-    if (index < 0 || index >= kPointCount) BadShape();
+    if (index < 0 || index >= kPointCount)
+        BadShape(Formatted("it names point %d, outside 0-%d", index, kPointCount - 1));
 }
 
 void ShapeManager::CheckRef(uint16_t ref) { CheckPoint(ref >> 4); }
 
 void ShapeManager::CheckState(uint16_t index) {
-    if (index >= kStateCount) BadShape();
+    if (index >= kStateCount) BadShape(Formatted("it names state %u, outside 0-%d", index, kStateCount - 1));
 }
 
 void ShapeManager::CheckMap(int16_t number) {
-    if (number < -kLastImageMap || number > kLastImageMap) BadShape();
+    if (number < -kLastImageMap || number > kLastImageMap)
+        BadShape(Formatted("it names image map %d, beyond %d", number, kLastImageMap));
 }
 
 // --- Fix-up actions --------------------------------------------------------------------------
@@ -383,7 +393,8 @@ uint32_t ShapeManager::NSubsTable(uint8_t* op) {
 
 uint32_t ShapeManager::GroupPart(uint8_t* op) {
     int16_t part = SWord(op);
-    if (part < kFirstShape || part > kLastShape) BadShape();
+    if (part < kFirstShape || part > kLastShape)
+        BadShape(Formatted("a group names shape %d, outside %d-%d", part, kFirstShape, kLastShape));
     MarkWanted(part);
     return 0;
 }
@@ -424,7 +435,7 @@ uint32_t ShapeManager::Switch(uint8_t* op) {
 }
 
 uint32_t ShapeManager::Dial(uint8_t* op) {
-    if (op[30] > kLastDialSource) BadShape();
+    if (op[30] > kLastDialSource) BadShape(Formatted("a dial reads source %d, beyond %d", op[30], kLastDialSource));
     return 0;
 }
 

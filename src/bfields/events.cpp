@@ -4,6 +4,7 @@
 // targets and the placing of attacks), and the bookkeeping that carries one
 // mission's events into the next through the career record.
 #include <algorithm>
+#include <vector>
 
 #include "3d/3dcom.h"
 #include "bfields/career.h"
@@ -178,11 +179,14 @@ void BattleField::LoadMissionBattlefields(SectorGrid* g) {
     g_CommsObject.MissionLoadStart();
     Reset();
     uint16_t marker = 0;
+    std::vector<uint16_t> files;  // what the report of a reference left open names
     do {
         uint16_t file = NextBattlefieldFile(&marker);
-        if (file != 0) LoadFile(g, file);
+        if (file == 0) continue;
+        LoadFile(g, file);
+        files.push_back(file);
     } while (marker != kMarkerEnd);
-    if (Unresolved()) BattlefieldFatal(bfline::kUnresolvedMission);
+    if (Unresolved()) RefuseUnresolved(bfline::kUnresolvedMission, files);
 }
 
 // The communications object never joins a multiplayer game, so the file

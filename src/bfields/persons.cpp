@@ -10,6 +10,7 @@
 #include "3d/world.h"
 #include "ai/msgai.h"
 #include "files/fileblk.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
 #include "movecode/movelist.h"
@@ -31,7 +32,91 @@ uint16_t BattleField::bandStart[kBandSlots] = {0,    256,  512,  640,  768,  115
 Item* PlayerAircraft() { return g_PlayerAircraft; }
 void SetPlayerAircraft(Item* aircraft) { g_PlayerAircraft = aircraft; }
 
-void BattlefieldFatal(int line) { FatalLine(kPersonsLocation, line); }
+namespace {
+
+// What a report line says about the battlefield file it was read from.
+std::string BattlefieldFault(int line) {
+    using namespace bfline;
+    auto element = [](const char* construct) {
+        return std::string("an element of ") + construct + " is of no known kind";
+    };
+    switch (line) {
+    case kBadHeader: return "its header is not this program's battlefield header";
+    case kNoBfsave: return "no BFSAVE mark follows its header";
+    case kTopLevelSymbol: return element("its top level");
+    case kTriggerSetVal:
+    case kTopLevelSetVal: return "a SetVal does not hold two values";
+    case kBadLiteral: return "a game global is named by something other than a number";
+    case kSelectIndex: return "a Select has no alternative to choose";
+    case kListAsValue: return "a list stands where a value is read";
+    case kSkip255: return "a value is marked as no value";
+    case kForwardRefZero: return "it names UID 0";
+    case kBandOverflow: return "it holds more items than their UID band has room for";
+    case kFileEnds: return "it ends inside a construct";
+    case kTooDeep: return "its values nest more than 64 deep";
+    case kValueCount: return "a Random or Linear does not hold 1 to 3 values";
+    case kLiteralRange: return "it names a game global outside 0-120";
+    case kUidRange: return "it names a UID above 4095";
+    case kNotABand: return "it names a UID band that is no band's start";
+    case kItemTypeRange: return "an item type lies outside 0-22";
+    case kGroundTypeAircraft: return "an aircraft has a ground item's type";
+    case kShapeRange: return "a shape lies outside 1-1022";
+    case kMovecodeRange: return "a movecode lies above 63";
+    case kFormationRange: return "a formation type lies outside 0-13";
+    case kUidTwice: return "it gives a UID to two items";
+    case kLeaderNotLoaded: return "a leader is not loaded where it is needed, or leads itself";
+    case kRosterSlot: return "a roster slot lies outside 0-23, or a flight beyond the fourth";
+    case kPilotKind: return "a pilot set-up is of kind 5-15";
+    case kItemListElement: return "an item list holds something other than static items";
+    case kGroundGroupSymbol: return element("a ground group");
+    case kRouteElement: return element("a route");
+    case kRoutePointSymbol: return element("a route point");
+    case kUnresolvedAim: return "an item aims at items that are not loaded";
+    case kStaticSymbol: return element("a static item");
+    case kNoShape: return "a static item has no shape";
+    case kRelReference: return "a position is relative to an item that is not loaded or has no angles";
+    case kRelSymbol: return element("a relative position");
+    case kPositionSymbol: return element("a position");
+    case kInterceptCount: return "an intercept does not name two items";
+    case kInterceptFirst:
+    case kInterceptSecond: return element("an intercept");
+    case kInterceptUnresolved: return "an intercept names items that are not loaded";
+    case kGroundFormSymbol: return element("a ground formation");
+    case kAirGroupSymbol: return element("an air group");
+    case kParamSymbol: return element("a parameter list");
+    case kFollowerNotLoaded: return "a follower is not loaded where it is needed";
+    case kAirFormSymbol: return element("an air formation");
+    case kAnimRandom:
+    case kAnimGiven:
+    case kAnimSquadron:
+    case kAnimRoster:
+    case kAnimPlayerOnly: return "an aircraft's animation data are not of an aircraft's size";
+    case kAttitudeReference: return "an attitude is relative to an item that is not loaded or has no angles";
+    case kAttitudeSymbol: return element("an attitude");
+    case kUnresolvedPosition: return "a position names an item that is not loaded";
+    default: return "it breaks the battlefield format";
+    }
+}
+
+}  // namespace
+
+// A file being read is named in the report; a check outside its reading
+// (a trigger's expression at flight time) gives its line alone.
+void BattlefieldFatal(int line) {
+    if (g_FileManager.fileInHand != kNoFile) RefuseDataFile(kPersonsLocation, line, BattlefieldFault(line));
+    FatalLine(kPersonsLocation, line);
+}
+
+void BattleField::RefuseUnresolved(int line, const std::vector<uint16_t>& files) {
+    const int uid = forwardRefs->uid;
+    if (files.size() == 1)
+        RefuseDataFile(kPersonsLocation, line, files[0], Formatted("it names UID %d, which it does not load", uid));
+    std::string names;
+    for (uint16_t file : files) names += (names.empty() ? "" : ", ") + g_FileManager.NameForReport(file);
+    FatalLine(kPersonsLocation, line,
+              Formatted("Data files %s name UID %d, which none of them loads: one of them is damaged",
+                        names.c_str(), uid));
+}
 
 NestingGuard::NestingGuard(BattleField& bf) : bf_(bf) {
     if (bf_.nesting >= kMaxNesting) BattlefieldFatal(bfline::kTooDeep);
@@ -70,7 +155,7 @@ void BattleField::Reset() {
 void BattleField::LoadBattlefield(SectorGrid* g, uint16_t file) {
     Reset();
     LoadFile(g, file);
-    if (Unresolved()) BattlefieldFatal(bfline::kUnresolvedLoad);
+    if (Unresolved()) RefuseUnresolved(bfline::kUnresolvedLoad, {file});
 }
 
 void BattleField::LoadFile(SectorGrid* g, uint16_t file) {
@@ -85,6 +170,7 @@ void BattleField::LoadFile(SectorGrid* g, uint16_t file) {
     grid = g;
     {
         FileBlock block(file);
+        DataFileInHand inHand(file);
         ReadFile(block.Data(), block.Size());
     }
     g_ShapeManager.AddWanted(wantedShapes);

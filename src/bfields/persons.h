@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 #include "3d/items.h"
 #include "3d/world.h"
@@ -292,6 +293,8 @@ public:
     void LinkByUID(Item** linkField, uint16_t uid);
     void AddForwardRef(Item* item, uint16_t uid, bool withGrid);
     bool Unresolved() const { return forwardRefs != nullptr; }
+    // A reference the files just loaded leave open: the report names them.
+    [[noreturn]] void RefuseUnresolved(int line, const std::vector<uint16_t>& files);
     void AddRoute(uint16_t firstUid);
     void FreeRoutes();
     void FreeTriggers();

@@ -150,14 +150,15 @@ void BattleField::RunTriggers(SectorGrid* g, Item* subject, Item* actor) {
             }
             return;
         }
-        LoadFile(g, pendingFile);
+        const uint16_t loaded = pendingFile;
+        LoadFile(g, loaded);
         if (pendingSubject != nullptr && pendingSubject->TypeCode() == item_type::kWaypoint) {
             Item* relative = static_cast<Waypoint*>(pendingSubject)->reference;
             if (relative != nullptr && relative != kUnresolvedLink && flightLog != nullptr && g_TextManager != nullptr)
                 flightLog->placeText = g_TextManager->UidRef(relative->Uid());
         }
         pendingFile = 0;
-        if (Unresolved()) BattlefieldFatal(bfline::kUnresolvedTrigger);
+        if (Unresolved()) RefuseUnresolved(bfline::kUnresolvedTrigger, {loaded});
         if (pendingSubject == nullptr) return;
         subject = pendingSubject;
         actor = pendingActor;

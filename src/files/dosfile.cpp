@@ -427,7 +427,10 @@ uint8_t* FileManager::ReadCdBlock(uint16_t fileNumber, uint32_t length, uint32_t
     // served, one that runs past it is refused rather than read from
     // another offset.
     if (offset >= kTargetRecorded || uint64_t{offset} + length > cdCurrent.size)
-        FatalMessage(kWhere, fatal_text::kSeekPastEnd);
+        FatalMessageAbout(kWhere, fatal_text::kSeekPastEnd,
+                          DamagedFileLine(fileNumber, Formatted("a piece of %u bytes at byte %u is asked for, past "
+                                                                "its end at byte %u",
+                                                                length, offset, cdCurrent.size)));
     if (selected) {
         if (cdDrive != 0 && streaming) {
             uint16_t status = CdSeek(cdCurrent.firstSector + offset / cdSectorSize);

@@ -54,6 +54,10 @@ constexpr uint32_t kBuiltInSlots = 2;
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
+std::string PastItsEnd(uint32_t offset, uint32_t size) {
+    return Formatted("a piece at byte %u is asked for, past its end at byte %u", offset, size);
+}
+
 // --- Roots-format texts ---------------------------------------------------------
 
 struct RootsLine {
@@ -79,8 +83,8 @@ void SkipBlanks(const uint8_t* text, uint32_t size, uint32_t* pos) {
 }
 
 // Reads the lines of a roots-format text and packs their path steps from the
-// start of the buffer as NUL-terminated strings. A line always begins with a
-// digit and its step follows its number, so the packed text never reaches
+// start of the buffer as NUL-terminated strings. A line must begin with a
+// digit, and its step follows its number, so the packed text never reaches
 // text that is still to be read. Calls `use` for every line; returns the
 // packed length.
 template <typename Use>
@@ -91,7 +95,8 @@ uint32_t PackRootsText(uint8_t* text, uint32_t size, Use&& use) {
     while (pos < size) {
         RootsLine line;
         line.numbered = IsDigit(text[pos]);
-        if (!line.numbered) FatalLine(kWhere, kLineDirectoryNumber);
+        if (!line.numbered)
+            RefuseDataFile(kWhere, kLineDirectoryNumber, "a line does not begin with a directory number");
         line.directory = ReadNumber(text, size, &pos);
         SkipBlanks(text, size, &pos);
         if (pos < size && IsDigit(text[pos])) {
@@ -189,6 +194,7 @@ void FileManager::FindRoots() {
         if ((r == 0 || rootsText[kRootTextOffsets[r]] != 0) && Exists(file)) roots = file;
     }
     if (roots == kNoFile) FatalMessage(kWhere, fatal_text::kNoRootsDir);
+    rootsFile = roots;
     // A copy cached by path building was packed without defining anything:
     // started again, the file is read afresh.
     FlushDirectory(dirs[roots >> 8]);
@@ -218,22 +224,31 @@ FileBlock* FileManager::LoadRootsFile(uint16_t fileNumber) {
 void FileManager::ParseRootsFile(uint8_t** data, uint32_t* size) {
     FileManager& fm = g_FileManager;
     *size = PackRootsText(*data, *size, [&fm](const RootsLine& line, const char* step) {
-        if (line.directory > 255) FatalLine(kWhere, kLineDirectoryNumber);
-        if (line.hasParent && line.parent > 255) FatalLine(kWhere, kLineParentNumber);
-        bool base = !line.hasParent || line.parent == line.directory;
-        if (base && line.directory > 16) FatalLine(kWhere, kLineBaseNumber);
+        const uint32_t n = line.directory;
+        if (n > 255) RefuseDataFile(kWhere, kLineDirectoryNumber, Formatted("directory %u is above 255", n));
+        if (line.hasParent && line.parent > 255)
+            RefuseDataFile(kWhere, kLineParentNumber,
+                           Formatted("directory %u has the parent %u, above 255", n, line.parent));
+        bool base = !line.hasParent || line.parent == n;
+        if (base && n > 16)
+            RefuseDataFile(kWhere, kLineBaseNumber, Formatted("directory %u has no parent and is above 16", n));
         if (!base) {
-            if (fm.dirs[line.parent].definitionFile == kUndefined) FatalLine(kWhere, kLineParentUndefined);
+            if (fm.dirs[line.parent].definitionFile == kUndefined)
+                RefuseDataFile(kWhere, kLineParentUndefined,
+                               Formatted("directory %u has the parent %u, which is not defined before it", n,
+                                         line.parent));
             if (line.stepLength == 0 || step[0] == '\\' || (line.stepLength > 1 && step[1] == ':'))
-                FatalLine(kWhere, kLineBadStep);
+                RefuseDataFile(kWhere, kLineBadStep,
+                               Formatted("the path step of directory %u begins with a backslash or a drive", n));
             // A directory defined again must not become its own ancestor:
             // path building would never reach a base directory.
             uint32_t p = line.parent;
-            for (int n = 0; p != kNoDirectory && n < kMaxDirectories; ++n, p = fm.dirs[p].parent)
-                if (p == line.directory) FatalLine(kWhere, kLineParentCycle);
+            for (int k = 0; p != kNoDirectory && k < kMaxDirectories; ++k, p = fm.dirs[p].parent)
+                if (p == n) RefuseDataFile(kWhere, kLineParentCycle, Formatted("directory %u descends from itself", n));
         }
         bool dot = std::strcmp(step, ".") == 0;
-        if (!dot && line.stepOffset >= kDotStep) FatalLine(kWhere, kLineStepsTooLong);
+        if (!dot && line.stepOffset >= kDotStep)
+            RefuseDataFile(kWhere, kLineStepsTooLong, "its path steps take more than 255 characters");
         DirEntry& d = fm.dirs[line.directory];
         d.definitionFile = fm.currentFile;
         d.nameOffset = dot ? kDotStep : static_cast<uint8_t>(line.stepOffset);
@@ -263,7 +278,11 @@ void FileManager::ParseDirDir(uint8_t** data, uint32_t* size) {
         uint32_t length = pos - start;
         SkipBlanks(text, *size, &pos);
         uint32_t slot = count * DirList::kSlotBytes;
-        if (length > DirList::kSlotBytes || slot + DirList::kSlotBytes > pos) FatalLine(kWhere, kLineBadDirDir);
+        if (length > DirList::kSlotBytes)
+            RefuseDataFile(kWhere, kLineBadDirDir, Formatted("name %u is longer than 16 characters", count));
+        if (slot + DirList::kSlotBytes > pos)
+            RefuseDataFile(kWhere, kLineBadDirDir,
+                           Formatted("its names do not stand in columns of 16 characters (name %u)", count));
         std::memmove(text + slot, text + start, length);
         std::memset(text + slot + length, 0, DirList::kSlotBytes - length);
         ++count;
@@ -273,66 +292,92 @@ void FileManager::ParseDirDir(uint8_t** data, uint32_t* size) {
 
 // --- Paths -------------------------------------------------------------------------
 
-void FileManager::BuildDirPath(uint8_t directory, int endOffset) { BuildPathFrom(directory, endOffset, 0); }
+void FileManager::BuildDirPath(uint8_t directory, int endOffset) { BuildPathFrom(directory, endOffset, 0, false); }
 
 // Writes `length` characters of `text`, and a backslash when asked, so that
 // they end at `endOffset`; the path starts there.
-void FileManager::PlacePath(const char* text, int length, bool backslash, int endOffset) {
+bool FileManager::PlacePath(uint8_t directory, const char* text, int length, bool backslash, int endOffset,
+                            bool quiet) {
     int total = length + (backslash ? 1 : 0);
-    if (total > endOffset) FatalLine(kWhere, kLinePathTooLong);
+    if (total > endOffset) return NoPath(directory, kLinePathTooLong, quiet);
     pathStart = endOffset - total;
     std::memcpy(path + pathStart, text, static_cast<size_t>(length));
     if (backslash) path[endOffset - 1] = '\\';
+    return true;
 }
 
-void FileManager::BuildPathFrom(uint8_t directory, int endOffset, int depth) {
-    if (depth >= kMaxDirectories) FatalLine(kWhere, kLineParentCycle);
-    if (endOffset < 0) FatalLine(kWhere, kLinePathTooLong);
+// A directory path that cannot be built is fatal, and the report names
+// the file that defines the directory (directory numbers in decimal, as
+// those files write them). Building the name of a file for a report
+// (quiet), there is just no path.
+bool FileManager::NoPath(uint8_t directory, int line, bool quiet) {
+    if (quiet) return false;
+    const uint16_t definition = dirs[directory].definitionFile;
+    if (definition == kUndefined && namingFile != kNoFile)
+        FatalLine(kWhere, line,
+                  Formatted("Data file %s names a file of directory %d, which no directory file defines: it is damaged",
+                            NameForReport(namingFile).c_str(), directory));
+    if (definition == kUndefined) FatalLine(kWhere, line, UndefinedDirectoryLine(directory));
+    if (definition == kSearchRootDefinition) FatalLine(kWhere, line);
+    const char* what = line == kLineStepOutsideText ? "the path step of directory %d lies outside it"
+                       : line == kLineStepTooLong   ? "the path step of directory %d is longer than 18 characters"
+                       : line == kLineParentCycle   ? "directory %d descends from itself"
+                                                    : "the path of directory %d is longer than 70 characters";
+    RefuseDataFile(kWhere, line, definition, Formatted(what, directory));
+}
+
+bool FileManager::BuildPathFrom(uint8_t directory, int endOffset, int depth, bool quiet) {
+    if (depth >= kMaxDirectories) return NoPath(directory, kLineParentCycle, quiet);
+    if (endOffset < 0) return NoPath(directory, kLinePathTooLong, quiet);
     if (directory == lastBuilt) {
         int length = pathEnd - pathStart;
-        if (length > endOffset) FatalLine(kWhere, kLinePathTooLong);
+        if (length > endOffset) return NoPath(directory, kLinePathTooLong, quiet);
         std::memmove(path + endOffset - length, path + pathStart, static_cast<size_t>(length));
         pathStart = endOffset - length;
         pathEnd = endOffset;
-        return;
+        return true;
     }
     const DirEntry& d = dirs[directory];
-    if (d.definitionFile == kUndefined) FatalLine(kWhere, kLineUndefinedDirectory);
+    if (d.definitionFile == kUndefined) return NoPath(directory, kLineUndefinedDirectory, quiet);
     if (d.parent == kNoDirectory) {
         pathStart = endOffset;
         if (d.nameOffset != kDotStep) {
             bool root = d.definitionFile == kSearchRootDefinition;
             const char* step = root ? StepAt(rootsText, kRootsTextBytes, d.nameOffset)
                                     : StepAt(rootsFileText, rootsFileSize, d.nameOffset);
-            if (step == nullptr) FatalLine(kWhere, kLineStepOutsideText);
+            if (step == nullptr) return NoPath(directory, kLineStepOutsideText, quiet);
             int length = static_cast<int>(std::strlen(step));
             if (length > 0) {
                 char last = step[length - 1];
-                PlacePath(step, length, last != '\\' && last != ':', endOffset);
+                if (!PlacePath(directory, step, length, last != '\\' && last != ':', endOffset, quiet))
+                    return false;
             }
         }
     } else if (d.nameOffset == kDotStep) {
-        BuildPathFrom(d.parent, endOffset, depth + 1);
+        if (!BuildPathFrom(d.parent, endOffset, depth + 1, quiet)) return false;
     } else {
         // The step is copied out: building the parent's path may load other
-        // definition files and so free the cached one.
+        // definition files and so free the cached one. A quiet build takes
+        // the definition only from the cache.
+        if (quiet && !IsCached(d.definitionFile, 0)) return false;
         char step[kMaxStepBytes];
         int length = 0;
         {
             FileBlock definition(d.definitionFile, &FileManager::ParseNameList);
             const char* text = StepAt(reinterpret_cast<const char*>(definition.Data()), definition.Size(),
                                       d.nameOffset);
-            if (text == nullptr) FatalLine(kWhere, kLineStepOutsideText);
+            if (text == nullptr) return NoPath(directory, kLineStepOutsideText, quiet);
             length = static_cast<int>(std::strlen(text));
-            if (length + 1 >= kMaxStepBytes) FatalLine(kWhere, kLineStepTooLong);
+            if (length + 1 >= kMaxStepBytes) return NoPath(directory, kLineStepTooLong, quiet);
             std::memcpy(step, text, static_cast<size_t>(length));
         }
-        BuildPathFrom(d.parent, endOffset - (length + 1), depth + 1);
+        if (!BuildPathFrom(d.parent, endOffset - (length + 1), depth + 1, quiet)) return false;
         std::memcpy(path + endOffset - (length + 1), step, static_cast<size_t>(length));
         path[endOffset - 1] = '\\';
     }
     pathEnd = endOffset;
     lastBuilt = directory;
+    return true;
 }
 
 FileBlock* FileManager::LoadDirDir(uint8_t directory) {
@@ -356,13 +401,95 @@ const char* FileManager::PathOf(uint16_t fileNumber) {
     currentFile = fileNumber;
     uint32_t index = fileNumber & 0xFF;
     uint32_t slots = names->entry != nullptr ? names->Size() / DirList::kSlotBytes : kBuiltInSlots;
-    if (index >= slots) FatalLine(kWhere, kLineIndexBeyondDirDir);
+    if (index >= slots) {
+        if (names->entry == nullptr) FatalLine(kWhere, kLineIndexBeyondDirDir);
+        const auto dirDir = static_cast<uint16_t>(fileNumber & 0xFF00);
+        // A number read from a data file may be the fault as well as the list.
+        if (namingFile != kNoFile)
+            FatalLine(kWhere, kLineIndexBeyondDirDir,
+                      Formatted("Data file %s names file %04X, which %s does not list: one of them is damaged",
+                                NameForReport(namingFile).c_str(), fileNumber, NameForReport(dirDir).c_str()));
+        RefuseDataFile(kWhere, kLineIndexBeyondDirDir, dirDir,
+                       Formatted("it lists %u file%s, and file %04X is asked for", slots, slots == 1 ? "" : "s",
+                                 fileNumber));
+    }
     std::memcpy(path + kNameOffset, names->Data() + index * DirList::kSlotBytes, kPathNameBytes);
     path[kNameOffset + kPathNameBytes] = 0;
     if (traceStream != nullptr)
         std::fprintf(traceStream, "%d\t%s\n", static_cast<int>(g_FrameTimer.totalTicks), PathPointer());
     delete names;
     return PathPointer();
+}
+
+// --- Names for reports ------------------------------------------------------------------
+
+std::string FileManager::NameForReport(uint16_t fileNumber) {
+    const auto directory = static_cast<uint8_t>(fileNumber >> 8);
+    const uint32_t index = fileNumber & 0xFF;
+    std::string name;
+    if (index == 0) {
+        name = "DIR.DIR";
+    } else if (locatingCount != 0 && index < kBuiltInSlots) {
+        name = reinterpret_cast<const char*>(g_builtInNames[index]);
+    } else {
+        for (FileCacheEntry* chain : {dirs[directory].cachedChain, dirs[directory].openChain})
+            for (FileCacheEntry* e = chain; e != nullptr && name.empty(); e = e->dirNext)
+                if (e->fileNumber == (fileNumber & 0xFF00) && e->offset == 0 && e->data != nullptr &&
+                    e->size >= (index + 1) * DirList::kSlotBytes)
+                    name.assign(reinterpret_cast<const char*>(e->data + index * DirList::kSlotBytes),
+                                strnlen(reinterpret_cast<const char*>(e->data + index * DirList::kSlotBytes),
+                                        kPathNameBytes));
+        if (name.empty() && index < kBuiltInSlots && directory < kSearchRoots)
+            name = reinterpret_cast<const char*>(g_builtInNames[index]);
+    }
+    // The path buffer may be left half-built: no directory's path is in it.
+    lastBuilt = kNoDirectory;
+    std::string where;
+    if (directory != kScratchDirectory && BuildPathFrom(directory, kNameOffset, 0, true))
+        where.assign(path + pathStart, path + pathEnd);
+    lastBuilt = kNoDirectory;
+    where = PathForReport(where);
+    std::string number = Formatted("%04X", fileNumber);
+    return name.empty() ? number : where + name + " (" + number + ")";
+}
+
+std::string PathForReport(std::string path) {
+    // The "." steps (the current directory, a directory that is its
+    // parent) say nothing.
+    while (path.rfind(".\\", 0) == 0) path.erase(0, 2);
+    for (size_t at = path.find("\\.\\"); at != std::string::npos; at = path.find("\\.\\", at)) path.erase(at, 2);
+    return path;
+}
+
+std::string FileManager::UndefinedDirectoryLine(uint8_t directory) {
+    std::string files = NameForReport(rootsFile);
+    for (size_t i = 0; i < std::size(kDefinitionFiles); ++i)
+        files += (i + 1 < std::size(kDefinitionFiles) ? ", " : " and ") + NameForReport(kDefinitionFiles[i]);
+    return Formatted("Directory %d is defined in none of %s: one of them is damaged", directory, files.c_str());
+}
+
+DataFileInHand::DataFileInHand(uint16_t fileNumber, bool namesFiles)
+    : previous_(g_FileManager.fileInHand), previousNaming_(g_FileManager.namingFile) {
+    g_FileManager.fileInHand = fileNumber;
+    g_FileManager.namingFile = namesFiles ? fileNumber : kNoFile;
+}
+
+DataFileInHand::~DataFileInHand() {
+    g_FileManager.fileInHand = previous_;
+    g_FileManager.namingFile = previousNaming_;
+}
+
+std::string DamagedFileLine(uint16_t fileNumber, const std::string& what) {
+    if (fileNumber == kNoFile) return "A data file is damaged: " + what;
+    return "Data file " + g_FileManager.NameForReport(fileNumber) + " is damaged: " + what;
+}
+
+void RefuseDataFile(const char* location, int line, uint16_t fileNumber, const std::string& what) {
+    FatalLine(location, line, DamagedFileLine(fileNumber, what));
+}
+
+void RefuseDataFile(const char* location, int line, const std::string& what) {
+    RefuseDataFile(location, line, g_FileManager.fileInHand, what);
 }
 
 uint8_t FileManager::BaseRoot(uint8_t directory) const {
@@ -383,8 +510,16 @@ std::FILE* FileManager::OpenRead(uint16_t fileNumber) {
 
 std::FILE* FileManager::OpenReadOrFail(uint16_t fileNumber) {
     std::FILE* stream = OpenRead(fileNumber);
-    if (stream == nullptr)
-        FatalMessage(kWhere, fatal_text::kFileMissing, static_cast<unsigned>(fileNumber), PathPointer());
+    if (stream == nullptr) {
+        const std::string missing =
+            Formatted(fatal_text::kFileMissing, static_cast<unsigned>(fileNumber), PathPointer());
+        // A number read from a data file may be the fault.
+        if (namingFile != kNoFile)
+            FatalMessageAbout(kWhere, missing.c_str(),
+                              "Data file " + NameForReport(namingFile) +
+                                  " names it: it is missing, or that file is damaged");
+        FatalMessage(kWhere, "%s", missing.c_str());
+    }
     return stream;
 }
 
@@ -452,7 +587,8 @@ FileBlock::FileBlock(uint16_t fileNumber, LoadParser parser, uint32_t maxLength,
             entry->size = available = dir.pieceSize;
             FileManager::Seek(stream, 0);
         } else {
-            if (offset > dir.pieceSize) FatalLine(kWhere, kLinePieceBeyondEnd);
+            if (offset > dir.pieceSize)
+                RefuseDataFile(kWhere, kLinePieceBeyondEnd, fileNumber, PastItsEnd(offset, dir.pieceSize));
             entry->size = maxLength;
             FileManager::Seek(stream, offset);
             dir.pieceNext = offset + maxLength;
@@ -469,7 +605,8 @@ FileBlock::FileBlock(uint16_t fileNumber, LoadParser parser, uint32_t maxLength,
             dir.pieceStream = stream;
             dir.pieceSize = fileSize;
             dir.pieceNext = offset + maxLength;
-            if (offset > fileSize) FatalLine(kWhere, kLinePieceBeyondEnd);
+            if (offset > fileSize)
+                RefuseDataFile(kWhere, kLinePieceBeyondEnd, fileNumber, PastItsEnd(offset, fileSize));
             entry->size = maxLength;
             if (offset != 0) FileManager::Seek(stream, offset);
             available = std::min(maxLength, fileSize - offset);
@@ -480,7 +617,8 @@ FileBlock::FileBlock(uint16_t fileNumber, LoadParser parser, uint32_t maxLength,
     if (buffer == nullptr) FatalLine(kWhere, kLineNoMemory);
     entry->data = buffer;  // owned by the entry from here on, whatever happens next
     if (stream != nullptr) {
-        if (FileManager::Read(stream, buffer, available) != available) FatalLine(kWhere, kLineShortRead);
+        if (FileManager::Read(stream, buffer, available) != available)
+            RefuseDataFile(kWhere, kLineShortRead, fileNumber, "it could not be read to its end");
         // A piece that ends past the end of the file is filled up with zeros.
         std::memset(buffer + available, 0, entry->size - available);
         if (stream != dir.pieceStream) FileManager::Close(stream);
@@ -488,6 +626,7 @@ FileBlock::FileBlock(uint16_t fileNumber, LoadParser parser, uint32_t maxLength,
     uint32_t size = entry->size;
     uint8_t* parsed = buffer;
     if (parser != nullptr) {
+        DataFileInHand inHand(fileNumber);
         parser(&parsed, &size);
         if (parsed != buffer) ::operator delete(buffer);
     }

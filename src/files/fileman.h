@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "files/fileblk.h"
 #include "platform/machine.h"
@@ -79,6 +80,14 @@ public:
     static uint32_t Read(std::FILE* stream, void* buffer, uint32_t length);
     static void Close(std::FILE* stream);
 
+    // A numbered file as a report names it: its DOS path (without the
+    // current directory's ".\" steps) and its number, "SHAPES\BOX.SHP
+    // (6F01)", or its number alone where the name cannot be had from what
+    // is in memory. Never fatal, never loads a file.
+    std::string NameForReport(uint16_t fileNumber);
+    // The second line of a report about a directory that nothing defines.
+    std::string UndefinedDirectoryLine(uint8_t directory);
+
     // The load parsers of roots-format files and DIR.DIR.
     static void ParseRootsFile(uint8_t** data, uint32_t* size);
     static void ParseNameList(uint8_t** data, uint32_t* size);
@@ -137,14 +146,19 @@ public:
     uint8_t fileOpenedThisFrame = 0;
     bool (*previousHandler)(std::size_t) = nullptr;
 
+    uint16_t rootsFile = kNoFile;           // the ROOTS.DIR found
+    uint16_t fileInHand = kNoFile;          // see DataFileInHand
+    uint16_t namingFile = kNoFile;          // the file in hand names the files loaded
+
     uint8_t cacheUpdate = 0;                // an entry is being linked
     // The install program clears it: an allocation nothing can be freed for
     // then gives null instead of ending the program.
     bool memoryFailureFatal = true;
 
 private:
-    void BuildPathFrom(uint8_t directory, int endOffset, int depth);
-    void PlacePath(const char* text, int length, bool backslash, int endOffset);
+    bool BuildPathFrom(uint8_t directory, int endOffset, int depth, bool quiet);
+    bool PlacePath(uint8_t directory, const char* text, int length, bool backslash, int endOffset, bool quiet);
+    bool NoPath(uint8_t directory, int line, bool quiet);
     void FreeEntry(FileCacheEntry* entry);
     bool CdDriveReady(uint16_t drive);
     bool SearchCd();
@@ -155,6 +169,34 @@ private:
 };
 
 extern FileManager g_FileManager;
+
+// Reports about damaged data files. Where a data file breaks its format, the
+// site's own report gets a second line that names the file and says what was
+// wrong with it, so that a player or a packager knows which file to replace:
+//   ERROR! C:files\fileman.cpp690
+//   Data file SHAPES\DIR.DIR (6F00) is damaged: <what>
+// A reader names the file it works through with a DataFileInHand (the
+// innermost counts; a load parser runs with its file in hand), or the site
+// names it itself.
+// A reader whose file names the files it loads (`namesFiles`) has a file
+// that is missing, or not in its DIR.DIR, reported as named by it.
+class DataFileInHand {
+public:
+    explicit DataFileInHand(uint16_t fileNumber, bool namesFiles = false);
+    ~DataFileInHand();
+    DataFileInHand(const DataFileInHand&) = delete;
+    DataFileInHand& operator=(const DataFileInHand&) = delete;
+
+private:
+    uint16_t previous_;
+    uint16_t previousNaming_;
+};
+std::string DamagedFileLine(uint16_t fileNumber, const std::string& what);
+// A DOS path as a report shows it: without the current directory's ".\" steps.
+std::string PathForReport(std::string path);
+[[noreturn]] void RefuseDataFile(const char* location, int line, uint16_t fileNumber, const std::string& what);
+// The file in hand.
+[[noreturn]] void RefuseDataFile(const char* location, int line, const std::string& what);
 
 // A listing of files for the file selectors: slot 0 the pattern, then up to
 // 99 file names, each in a 16-byte slot.

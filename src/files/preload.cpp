@@ -46,6 +46,7 @@ void Preload(uint32_t number) {
 
 void PreloadFileList() {
     FileBlock list(kPreloadListFile);
+    DataFileInHand inHand(kPreloadListFile, true);  // the numbers come from it
     const char* cursor = reinterpret_cast<const char*>(list.Data());
     int32_t remaining = static_cast<int32_t>(list.Size());
     if (cursor == nullptr) return;

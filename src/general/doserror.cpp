@@ -25,6 +25,14 @@ std::string Format(const char* format, va_list args) {
 
 ErrorReporter g_ErrorReporter;
 
+std::string Formatted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = Format(format, args);
+    va_end(args);
+    return text;
+}
+
 void InitErrorModule() { g_ErrorReporter.messagePrefix = nullptr; }
 
 void ErrorReporter::NoteSite(const char* location, int line) {
@@ -66,6 +74,11 @@ void ErrorReporter::PrintAndExit(const char* format, ...) {
     std::fputs("\n", stdout);
     if (report_.line < 0) report_.message = text;
     report_.output += text + "\n";
+    if (!report_.detail.empty()) {
+        std::fputs(report_.detail.c_str(), stdout);
+        std::fputs("\n", stdout);
+        report_.output += report_.detail + "\n";
+    }
     platform::DebuggerBreak();
     platform::TheMachine().Exit(1);
 }
@@ -92,18 +105,26 @@ void ErrorReporter::BreakOnBlank(bool keyWaiting, int key) {
     if (keyWaiting && key == ' ') platform::DebuggerBreak();
 }
 
-void FatalLine(const char* location, int line) {
+void FatalLine(const char* location, int line) { FatalLine(location, line, std::string()); }
+
+void FatalLine(const char* location, int line, const std::string& detail) {
     g_ErrorReporter.NoteSite(location, line);
+    g_ErrorReporter.NoteDetail(detail);
     std::string format = std::string(location) + "%i ";
     g_ErrorReporter.Begin().PrintAndExit(format.c_str(), line);
 }
 
-void FatalMessage(const char* location, const char* format, ...) {
+void FatalMessageAbout(const char* location, const char* message, const std::string& detail) {
     g_ErrorReporter.NoteSite(location, -1);
+    g_ErrorReporter.NoteDetail(detail);
+    std::string where = std::string(location) + ": ";
+    g_ErrorReporter.Begin().Print("%s", where.c_str()).PrintAndExit("%s", message);
+}
+
+void FatalMessage(const char* location, const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string message = Format(format, args);
     va_end(args);
-    std::string where = std::string(location) + ": ";
-    g_ErrorReporter.Begin().Print("%s", where.c_str()).PrintAndExit("%s", message.c_str());
+    FatalMessageAbout(location, message.c_str(), std::string());
 }

@@ -20,15 +20,20 @@ public:
 
     // What the report in progress (or the last one) said, for tests and for
     // the machine's exit routine: the location without its ending, the line
-    // (-1 for the message form), the formatted message and the whole output.
+    // (-1 for the message form), the formatted message, the second line of
+    // a report about damaged data and the whole output.
     struct Report {
         std::string location;
         int line = -1;
         std::string message;
+        std::string detail;
         std::string output;
     };
     const Report& LastReport() const { return report_; }
     void NoteSite(const char* location, int line);
+    // The report in progress ends with this line after its own: which data
+    // file is damaged and what was wrong with it.
+    void NoteDetail(const std::string& detail) { report_.detail = detail; }
 
     std::FILE* logStream = nullptr;
     const char* messagePrefix = nullptr;
@@ -48,6 +53,15 @@ extern ErrorReporter g_ErrorReporter;
 // A message-form site: "ERROR! " + location + ": " + the formatted message.
 [[noreturn]] void FatalMessage(const char* location, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+// A line-form site whose condition is damaged data: its own line, then
+// `detail` on a second line, so that a player or a packager knows which
+// file to replace (see RefuseDataFile, files/fileman.h).
+[[noreturn]] void FatalLine(const char* location, int line, const std::string& detail);
+// The same for a message-form site: its message, printed as it stands, then `detail`.
+[[noreturn]] void FatalMessageAbout(const char* location, const char* message, const std::string& detail);
+
+// A text formatted as printf does: the second lines of reports are made with it.
+std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void InitErrorModule();
 

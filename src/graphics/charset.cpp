@@ -3,6 +3,7 @@
 #include "graphics/charset.h"
 
 #include "files/fileblk.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 #include "graphics/wrapper.h"
 
@@ -21,13 +22,15 @@ uint32_t Get32(const uint8_t* p) {
 // record's rows must start inside the packed data. The offsets stay as
 // they are; a glyph's address is worked out when it is drawn.
 void FixupCharSet(CharSet& set, const uint8_t* data, uint32_t size) {
-    if (data == nullptr || size < kHeaderBytes) FatalLine(kWhere, kLineCharSet);
+    if (data == nullptr || size < kHeaderBytes)
+        RefuseDataFile(kWhere, kLineCharSet, "it is shorter than its 8-byte header");
     int32_t count = data[kCountOffset] | (data[kCountOffset + 1] << 8);
     uint32_t table = kHeaderBytes + static_cast<uint32_t>(count) * kRecordBytes;
-    if (table > size) FatalLine(kWhere, kLineCharSet);
+    if (table > size) RefuseDataFile(kWhere, kLineCharSet, Formatted("its %d glyph records reach past its end", count));
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* r = data + kHeaderBytes + i * kRecordBytes;
-        if (Get32(r + 4) > size - table) FatalLine(kWhere, kLineCharSet);
+        if (Get32(r + 4) > size - table)
+            RefuseDataFile(kWhere, kLineCharSet, Formatted("the rows of glyph %d start past its end", i));
     }
     set.data = data;
     set.end = data + size;
@@ -52,7 +55,12 @@ Glyph CharSet::At(int32_t index) const {
 void Load(CharSet& set, uint16_t fileNumber) {
     Release(set);
     set.block = new FileBlock(fileNumber);
+    DataFileInHand inHand(fileNumber);
     FixupCharSet(set, set.block->Data(), set.block->Size());
+}
+
+uint16_t FileOf(const CharSet& set) {
+    return set.block != nullptr && set.block->entry != nullptr ? set.block->entry->fileNumber : kNoFile;
 }
 
 void Release(CharSet& set) {

@@ -51,6 +51,8 @@ struct CharSet {
 // the set held in `set`, releasing the one held before.
 void Load(CharSet& set, uint16_t fileNumber);
 void Release(CharSet& set);
+// The number of the file the set was loaded from (0xFFFF: none).
+uint16_t FileOf(const CharSet& set);
 
 // The current font and the mouse-character set (module statics).
 CharSet& Font();

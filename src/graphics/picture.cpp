@@ -8,9 +8,16 @@
 #include "files/fileblk.h"
 #include "files/fileman.h"
 #include "files/filesave.h"
+#include "general/doserror.h"
 #include "graphics/wrapper.h"
 
 namespace {
+
+constexpr char kWhere[] = "C:graphics\\picture.cpp";
+// A picture that breaks its format ends the program, naming the file.
+constexpr int kLineNoHeader = 120;         // no "BMHD", or a short one
+constexpr int kLineNoBody = 121;           // no "BODY"
+constexpr int kLineRowsRunOut = 122;       // the packed rows end before the picture's last row
 
 constexpr int32_t kNothingCached = 1000000;
 constexpr int32_t kRowBatch = 50;          // rows between pointer updates
@@ -23,6 +30,10 @@ constexpr uint32_t kFormExtra = 816;       // header and palette after the FORM 
 constexpr uint16_t kTransparentColour = 255;
 
 bool IdIs(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+
+[[noreturn]] void RowsRunOut(int32_t row, int32_t rows) {
+    RefuseDataFile(kWhere, kLineRowsRunOut, Formatted("its packed rows end in row %d of %d", row, rows));
+}
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
@@ -137,7 +148,8 @@ void DrawIffPicture(Window& window, const uint8_t* data, uint32_t size) {
     const uint8_t* end = data + size;
     uint32_t length = 0;
     const uint8_t* bmhd = FindFormChunk(data, end, "BMHD", &length);
-    if (bmhd == nullptr || length < kBmhdBytes) return;
+    if (bmhd == nullptr) RefuseDataFile(kWhere, kLineNoHeader, "it has no BMHD chunk");
+    if (length < kBmhdBytes) RefuseDataFile(kWhere, kLineNoHeader, "its BMHD chunk is shorter than 8 bytes");
     const int32_t w = ReadBigEndian16(bmhd);
     const int32_t h = ReadBigEndian16(bmhd);
     const int32_t x = static_cast<int16_t>(ReadBigEndian16(bmhd));
@@ -152,7 +164,7 @@ void DrawIffPicture(Window& window, const uint8_t* data, uint32_t size) {
         if (cmap != nullptr && length >= IffPicture::kPaletteBytes)
             window.StorePalette(cmap, IffPicture::kPaletteBytes);
         p = FindFormChunk(data, end, "BODY", &length);
-        if (p == nullptr) return;
+        if (p == nullptr) RefuseDataFile(kWhere, kLineNoBody, "it has no BODY chunk");
         end = p + length;
         row = y;
     } else {
@@ -163,7 +175,7 @@ void DrawIffPicture(Window& window, const uint8_t* data, uint32_t size) {
     }
     for (; row < window.Top && row <= last; ++row) {
         p = SkipPackedRow(p, end, w);
-        if (p == nullptr) return;
+        if (p == nullptr) RowsRunOut(row - y, h);
     }
     if (window.Top > 0 && window.Top < s.cachedRow) {
         s.cachedRow = row;
@@ -183,7 +195,7 @@ void DrawIffPicture(Window& window, const uint8_t* data, uint32_t size) {
         }
         for (; batch > 0; --batch, --rows, ++row) {
             p = DrawPackedRow(window, p, end, w, x, row, clipLeft, clipRight);
-            if (p == nullptr) return;
+            if (p == nullptr) RowsRunOut(row - y, h);
         }
     }
 }
@@ -195,6 +207,7 @@ void Window::DrawPicture(uint16_t fileNumber) {
         s.cachedRow = kNothingCached;
     }
     FileBlock block(fileNumber);
+    DataFileInHand inHand(fileNumber);
     DrawIffPicture(*this, block.Data(), block.Size());
 }
 

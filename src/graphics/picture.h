@@ -40,7 +40,9 @@ uint32_t ReadBigEndian32(const uint8_t*& p);
 // cut to the bytes that are there.
 const uint8_t* FindFormChunk(const uint8_t* data, const uint8_t* end, const char* id, uint32_t* length);
 
-// Draws the rows of a picture that fall inside the window.
+// Draws the rows of a picture that fall inside the window. A picture
+// without its header or body, or whose packed rows end before the rows
+// to draw, ends the program naming the file (files/fileman.h).
 void DrawIffPicture(Window& window, const uint8_t* data, uint32_t size);
 
 // The screenshot file: header, palette and packed rows of a window.

@@ -39,10 +39,18 @@ void TakePalette(Window& w, const SmkVideo& video) {
     *w.paletteChangedSlot = 1;
 }
 
+// A video that cannot be played: the kit's report, and the file's name
+// when a file was opened.
+[[noreturn]] void BadVideo(const Window& w, const char* what) {
+    const uint16_t file = w.screen->videoFile;
+    if (file == kNoFile) FatalMessage(kWhere, fatal_text::kSmackerFinished);
+    FatalMessageAbout(kWhere, fatal_text::kSmackerFinished, DamagedFileLine(file, what));
+}
+
 // The current frame into `destination`, then on to the next one.
 void DecodeFrame(Window& w, SmkVideo* video, uint8_t* destination, bool paged) {
     if (SMK_decompress(video, destination, video->Height, static_cast<uint32_t>(w.Pitch)) != 0)
-        FatalMessage(kWhere, fatal_text::kSmackerFinished);
+        BadVideo(w, "a frame cannot be decoded");
     SMK_finish_frame(video);
     SMK_next_frame(video);
     if (paged) g_VideoPlayback.pageCopies = w.PageCount;
@@ -94,6 +102,7 @@ SmkVideo* Window::OpenVideo(uint16_t fileNumber, uint32_t flags, uint32_t extra)
     screenhooks::VideoIdle = VideoWait;
     const uint32_t tracks = g_Sound.digital != nullptr ? kSoundTracks : 0;
     SmkVideo* video = SMK_open(g_FileManager.PathOf(fileNumber), flags, kKitBufferSize, tracks, extra);
+    screen->videoFile = fileNumber;
     screen->videoHandle = video;
     FreeSideBuffer();
     VideoPlayback& vp = g_VideoPlayback;
@@ -110,7 +119,7 @@ SmkVideo* Window::OpenVideo(uint16_t fileNumber, uint32_t flags, uint32_t extra)
 int32_t Window::NextVideoFrame(SmkVideo* video) { return ShowVideoFrame(video); }
 
 int32_t Window::ShowVideoFrame(SmkVideo* video) {
-    if (video == nullptr) FatalMessage(kWhere, fatal_text::kSmackerFinished);
+    if (video == nullptr) BadVideo(*this, "it cannot be opened as a video");
     if (video->Width > static_cast<uint32_t>(std::max<int16_t>(Width, 0)) ||
         video->Height > static_cast<uint32_t>(std::max<int16_t>(Height, 0)))
         return 0;
@@ -144,6 +153,7 @@ void Window::CloseVideo(SmkVideo* video) {
     g_VideoPlayback.pageCopies = 0;
     if (video == nullptr) return;
     screen->videoHandle = nullptr;
+    screen->videoFile = kNoFile;
     SMK_close(video);
     g_SoundManager.UnmuteAfterVideo();
 }

@@ -7,6 +7,7 @@
 
 #include "H/codelib.h"
 #include "files/fileblk.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
 #include "general/keyboard.h"
@@ -419,21 +420,27 @@ const uint8_t* ScreenRecord::MouseCharOffset(int32_t character) {
     if (g.rows == nullptr) return nullptr;
     // The glyph's packed length, which its saved copy takes; a pointer is
     // made of literal and skip packets only, so its copy has the same form.
+    auto refuse = [&](const char* what) {
+        RefuseDataFile(kWhere, kLineCharSet, charset::FileOf(set), Formatted(what, character));
+    };
     const uint8_t* p = g.rows;
     for (int row = 0; row < g.height; ++row)
         for (int32_t done = 0; done < g.width;) {
-            if (set.end - p < 2) FatalLine(kWhere, kLineCharSet);
+            if (set.end - p < 2) refuse("the rows of pointer %d run past its end");
             uint8_t c = *p++;
             if (c == kPackSkip) {
                 done += *p++ + 1;
-            } else if (c < kPackSkip && set.end - p >= c + 1) {
+            } else if (c > kPackSkip) {
+                refuse("pointer %d has a repeat packet");
+            } else if (set.end - p >= c + 1) {
                 p += c + 1;
                 done += c + 1;
             } else {
-                FatalLine(kWhere, kLineCharSet);
+                refuse("the rows of pointer %d run past its end");
             }
         }
-    if (p - g.rows > pointerPages[0].save->saveSize) FatalLine(kWhere, kLineCharSet);
+    if (p - g.rows > pointerPages[0].save->saveSize)
+        refuse("pointer %d is larger than the save buffers that the first pointer sizes");
     return g.rows;
 }
 

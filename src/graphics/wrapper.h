@@ -59,6 +59,7 @@ struct Window {
     int16_t Height = 0;
     int16_t Bottom = 0;
     void* videoHandle = nullptr;        // the screen record: the video played into it
+    uint16_t videoFile = 0xFFFF;        // the file of the video opened last, for a report
     uint8_t colour = 0;
     int16_t colourRange = 0;
     uint8_t remapBase = 0;

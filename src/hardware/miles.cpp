@@ -61,11 +61,21 @@ using bytes::Get16;
 
 [[noreturn]] void KitFailure() { FatalMessage(kWhere, "%s", AIL_last_error()); }
 
-// A driver the kit refused: the kit is shut down and its error text reported.
-[[noreturn]] void DriverFailure() {
+// A driver the kit refused: the kit is shut down and its error text
+// reported, with the file at fault when it is one of the game's.
+[[noreturn]] void DriverFailure(const std::string& detail = {}) {
     const std::string text = AIL_last_error();
     AIL_shutdown();
-    FatalMessage(kWhere, "%s", text.c_str());
+    FatalMessageAbout(kWhere, text.c_str(), detail);
+}
+
+// The driver file the settings file named, when the kit found it missing
+// or not a driver.
+std::string DriverDetail(const std::string& driver, uint16_t iniFile) {
+    const std::string error = AIL_last_error();
+    if (driver.empty() || (error != "Invalid driver file" && error != "Driver file not found")) return {};
+    return Formatted("Sound driver %s, which %s names, is missing or damaged", PathForReport(driver).c_str(),
+                     g_FileManager.NameForReport(iniFile).c_str());
 }
 
 // The directory part of a numbered file's path, up to its last backslash.
@@ -188,7 +198,7 @@ bool SoundManager::ReadDriverIni(uint16_t iniFile, AilIniRecord* ini) {
     if (!g_FileManager.Exists(iniFile)) return false;
     std::string path = g_FileManager.PathOf(iniFile);
     if (AIL_API_read_INI(ini, path.c_str())) return true;
-    if (refusedDriverFatal) DriverFailure();
+    if (refusedDriverFatal) DriverFailure(DamagedFileLine(iniFile, "the sound kit cannot read it"));
     return false;
 }
 
@@ -208,7 +218,7 @@ void SoundManager::Init() {
             driver = DirectoryOf(kMdiDriverDirFile) + DriverFileName(ini.driverName);
             g_Sound.music = AIL_install_MDI_driver_file(driver.c_str(), &ini.io);
         }
-        if (g_Sound.music == nullptr && refusedDriverFatal) DriverFailure();
+        if (g_Sound.music == nullptr && refusedDriverFatal) DriverFailure(DriverDetail(driver, kMdiIni));
     }
     if (g_Sound.music != nullptr) {
         tuneOffset = AIL_MDI_driver_type(g_Sound.music) != kAilGeneralMidi ? kTuneOffsetOtherSynth : 0;
@@ -255,12 +265,13 @@ bool SoundManager::InstallDigital(int32_t rate, int32_t channels, bool video) {
     AIL_set_preference(kAilDigital16Bit, video ? 0 : 1);
     AIL_set_preference(kAilDigitalChannels, video ? 1 : 16);
     AIL_set_preference(kAilDigitalRate, rate);
+    std::string driver;
     if (ReadDriverIni(kDigIni, &ini)) {
-        std::string driver = DirectoryOf(kDigDriverDirFile) + DriverFileName(ini.driverName);
+        driver = DirectoryOf(kDigDriverDirFile) + DriverFileName(ini.driverName);
         g_Sound.digital = AIL_install_DIG_driver_file(driver.c_str(), &ini.io);
     }
     if (g_Sound.digital == nullptr) {
-        if (refusedDriverFatal) DriverFailure();
+        if (refusedDriverFatal) DriverFailure(DriverDetail(driver, kDigIni));
         // The install program goes on without the driver: its sound
         // configuration is where a moved card is put right.
         digitalMasterVolume = 0;
@@ -286,6 +297,12 @@ void SoundManager::ClearTuneSlots() {
 
 // --- Tunes ------------------------------------------------------------------------
 
+// A tune the kit cannot start: its report, and the tune's file.
+[[noreturn]] static void BadTune(const TuneSlot& t, const char* message) {
+    const uint16_t file = t.file != nullptr && t.file->entry != nullptr ? t.file->entry->fileNumber : kNoFile;
+    FatalMessageAbout(kWhere, message, DamagedFileLine(file, "the sound kit cannot start it as music"));
+}
+
 void SoundManager::LoadTune(int slot) {
     TuneSlot& t = g_Sound.tunes[slot];
     if (t.file != nullptr) return;
@@ -310,7 +327,7 @@ void SoundManager::LoadTune(int slot) {
     }
     std::fill(std::begin(t.handles), std::end(t.handles), h);
     if (kind == kLayerTune) {
-        if (AIL_init_sequence(h, t.file->Data(), t.lockedSize, 0) == 0) KitFailure();
+        if (AIL_init_sequence(h, t.file->Data(), t.lockedSize, 0) == 0) BadTune(t, AIL_last_error());
         AIL_set_sequence_volume(h, 0, 0);
     }
     if (slot == 0) {
@@ -415,7 +432,7 @@ void SoundManager::QueuePhrase(int32_t sequence, int32_t volume, int32_t fadeTim
     LoadTune(kPhraseSlot);
     const TuneSlot& t = g_Sound.tunes[kPhraseSlot];
     if (AIL_init_sequence(t.handles[0], t.file->Data(), t.lockedSize, sequence) == 0)
-        FatalMessage(kWhere, fatal_text::kInitSequence);
+        BadTune(t, fatal_text::kInitSequence);
     g_Music.pending = t.handles[0];
     g_Music.pendingSlot = kPhraseSlot;
     g_Music.pendingVolume = std::clamp(volume, 0, 127);
@@ -451,7 +468,7 @@ void SoundManager::MusicUpdate() {
             const TuneSlot& t = g_Sound.tunes[m.pendingSlot];
             if (t.file != nullptr && n < t.sequenceCount) {
                 if (AIL_init_sequence(m.pending, t.file->Data(), t.lockedSize, n) == 0)
-                    FatalMessage(kWhere, fatal_text::kInitSequence);
+                    BadTune(t, fatal_text::kInitSequence);
                 m.flags |= MusicState::kOneOffPending;
             } else {
                 m.flags &= static_cast<uint8_t>(~MusicState::kStingerPending);
@@ -466,7 +483,7 @@ void SoundManager::MusicUpdate() {
         LoadTune(slot);
         const TuneSlot& t = g_Sound.tunes[slot];
         if (AIL_init_sequence(t.handles[0], t.file->Data(), t.lockedSize, 0) == 0)
-            FatalMessage(kWhere, fatal_text::kInitSequence);
+            BadTune(t, fatal_text::kInitSequence);
         AIL_start_sequence(t.handles[0]);
         AIL_set_sequence_volume(t.handles[0], m.queuedVolume, m.queuedFade);
         m.oneOff = t.handles[0];

@@ -26,7 +26,7 @@ constexpr uint16_t kDestinationLabel = 99;
 constexpr uint16_t kOptionLabel = 100;
 constexpr uint16_t kInstallLabel = 0x1A2F;   // the words on the install and quit buttons
 using uitools::kQuitLabel;
-constexpr uint16_t kQuestion = 1384;
+constexpr uint16_t kQuestion = 101;      // the question of the destination path
 using destsht::kPathText;
 constexpr uint16_t kOptionText = 2062;
 constexpr uint16_t kSizeNames = 7680;

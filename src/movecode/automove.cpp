@@ -10,6 +10,7 @@
 #include "ai/msgai.h"
 #include "H/wrap.h"
 #include "bfields/persons.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/maths.h"
 #include "3d/3dcom.h"
@@ -27,11 +28,18 @@
 
 namespace {
 
+// A point without a position. Met while a battlefield file is read, the
+// file is named; in flight the line stands alone.
+[[noreturn]] void NoPosition(const char* what) {
+    if (g_FileManager.fileInHand != kNoFile) RefuseDataFile(kAutomoveLocation, kNoWaypointLine, what);
+    FatalLine(kAutomoveLocation, kNoWaypointLine);
+}
+
 // A reference still waiting for its item (the loader's marker) has no
 // position to give: the point has none either.
 Waypoint* ReferencePoint(Waypoint* wp) {
     Item* ref = wp->reference;
-    if (ref == kUnresolvedLink) FatalLine(kAutomoveLocation, kNoWaypointLine);
+    if (ref == kUnresolvedLink) NoPosition("a route point is relative to an item that is not loaded");
     return ref != nullptr && ref->TypeCode() == item_type::kWaypoint ? static_cast<Waypoint*>(ref) : nullptr;
 }
 
@@ -53,13 +61,13 @@ void AbsolutePosition(Waypoint* wp, int32_t* x, int32_t* y, int32_t* z) {
 }  // namespace
 
 void WaypointPosition(Waypoint* waypoint, int32_t* x, int32_t* y, int32_t* z) {
-    if (waypoint == nullptr) FatalLine(kAutomoveLocation, kNoWaypointLine);
+    if (waypoint == nullptr) NoPosition("a route point is missing");
     // The chain of points each relative to the next, walked without
     // recursion; a longer chain than any route holds is a cycle.
     Waypoint* chain[kMaxWaypointChain];
     int n = 0;
     for (Waypoint* wp = waypoint; wp != nullptr; wp = ReferencePoint(wp)) {
-        if (n == kMaxWaypointChain) FatalLine(kAutomoveLocation, kNoWaypointLine);
+        if (n == kMaxWaypointChain) NoPosition("its route points are relative to each other in a circle");
         chain[n++] = wp;
     }
     Waypoint* last = chain[n - 1];

@@ -186,7 +186,9 @@ void CdRomServices::Layout(Drive& drive) {
     for (size_t i = 0; i < folders.size(); ++i) {
         for (const fs::path& p : SortedEntries(folders[i])) {
             if (!StaysInDrive(p, realRoot)) continue;
-            if (!fs::is_directory(p, ec)) files.push_back(p);
+            // Only files and folders are on the disc (a pipe would block its read).
+            if (fs::is_regular_file(p, ec)) files.push_back(p);
+            else if (!fs::is_directory(p, ec)) continue;
             else if (seen.insert(fs::canonical(p, ec)).second) folders.push_back(p);
         }
     }

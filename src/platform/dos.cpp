@@ -345,6 +345,27 @@ bool StaysInDrive(const fs::path& entry, const fs::path& realRoot) {
     return !inside.empty() && *inside.begin() != "..";
 }
 
+// fopen of a host file that never waits: the name is opened without
+// blocking and kept only when it is a regular file, so a pipe put in a
+// file's place after Resolve looked cannot hold the program either.
+static std::FILE* OpenRegularFile(const std::string& host, const std::string& mode) {
+    const bool update = mode.find('+') != std::string::npos;
+    int flags = O_CLOEXEC | O_NONBLOCK | (update ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+    if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
+    if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+    const int fd = ::open(host.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, mode.c_str());
+    if (f == nullptr) ::close(fd);
+    return f;
+}
+
 bool DosServices::Resolve(const Parsed& parsed, bool lastMayBeNew, Found* found) {
     std::string root;
     if (!DriveRoot(parsed.drive, &root)) return false;
@@ -373,7 +394,12 @@ bool DosServices::Resolve(const Parsed& parsed, bool lastMayBeNew, Found* found)
         }
         if (!last && !IsFolder(at)) return Fail(kDosPathNotFound);
     }
-    found->directory = IsFolder(at);
+    // DOS knows files and folders only: a pipe, a socket or a device under
+    // a DOS name would block its opening or never end its reading.
+    struct stat info {};
+    if (::stat(at.c_str(), &info) != 0 || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)))
+        return Fail(kDosAccessDenied);
+    found->directory = S_ISDIR(info.st_mode);
     found->host = std::move(at);
     found->exists = true;
     return true;
@@ -421,7 +447,7 @@ std::FILE* DosServices::Open(const char* path, const char* mode) {
     bool writing = mode[0] != 'r' || update;
     if (writing && !Writable(parsed)) return nullptr;
     std::string hostMode = std::string(1, mode[0]) + (update ? "+" : "") + "b";
-    std::FILE* f = std::fopen(found.host.c_str(), hostMode.c_str());
+    std::FILE* f = OpenRegularFile(found.host, hostMode);
     if (f == nullptr) {
         Fail(kDosAccessDenied);
         return nullptr;
@@ -667,7 +693,10 @@ bool DosServices::FindFirst(const char* pattern, uint8_t attributes, FindData* f
         // name order is the one that opens, so it alone is listed.
         if (!DosHoldsName(host) || UpperCase(host) == previous) continue;
         previous = UpperCase(host);
-        bool directory = fs::is_directory(p, ec);
+        // What is neither a file nor a folder does not open: not listed.
+        const fs::file_status status = fs::status(p, ec);
+        if (!fs::is_regular_file(status) && !fs::is_directory(status)) continue;
+        bool directory = fs::is_directory(status);
         uint8_t attr = directory ? kAttrDirectory : kAttrArchive;
         if ((attr & ~(kAttrArchive | kAttrReadOnly) & ~attributes) != 0) continue;
         uintmax_t size = directory ? 0 : fs::file_size(p, ec);

@@ -138,7 +138,7 @@ void Handle(int signal, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    for (int blocked : {SIGINT, SIGTERM, SIGALRM}) sigaddset(&action.sa_mask, blocked);
+    for (int blocked : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) sigaddset(&action.sa_mask, blocked);
     action.sa_flags = SA_RESTART;
     sigaction(signal, &action, nullptr);
 }
@@ -148,6 +148,7 @@ void Machine::InstallPowerSwitch() {
     ThePowerWatch().Reset();
     Handle(SIGINT, PressPowerSwitch);
     Handle(SIGTERM, PressPowerSwitch);
+    Handle(SIGHUP, PressPowerSwitch);  // a closed terminal or a dropped session
     Handle(SIGALRM, TickPowerWatch);
 }
 

@@ -163,8 +163,9 @@ public:
     // What powering off does (BRV_POWER_OFF); by default the process ends.
     void SetPowerOffRoutine(std::function<void()> routine) { powerOff_ = std::move(routine); }
     bool PoweredOff() const { return poweredOff_; }
-    // The host's SIGINT and SIGTERM are the machine's power switch: from the
-    // next service point on, the machine powers off as BRV_POWER_OFF does.
+    // The host's SIGINT, SIGTERM and SIGHUP (a closed terminal, a dropped
+    // remote session) are the machine's power switch: from the next
+    // service point on, the machine powers off as BRV_POWER_OFF does.
     // The power watch ends a program that reaches none, and a second
     // interrupt ends it at once.
     static void InstallPowerSwitch();
@@ -227,8 +228,8 @@ private:
 // The one machine of the process.
 Machine& TheMachine();
 
-// The power switch's watchdog. A power-off asked for (the host's SIGINT or
-// SIGTERM, or a BRV_POWER_OFF run still going at that many host seconds)
+// The power switch's watchdog. A power-off asked for (the host's SIGINT,
+// SIGTERM or SIGHUP, or a BRV_POWER_OFF run still going at that many host seconds)
 // is acted on at the program's next service point; code that loops without
 // one would never stop. Once asked, a service point must come within
 // kGrace of host time, or the process ends at once with a line on

@@ -247,11 +247,56 @@ uint8_t TextManager::TypeOf(const uint8_t* block) const {
 
 // The text of a type-1 or type-2 block: the index must be one the block
 // holds, and the text must end inside the block.
-static const char* TextInBlock(const uint8_t* block, uint32_t size, uint8_t index, int line) {
-    if (index > block[textblock::kHighest]) FatalLine(kWhere, line);
+const char* TextManager::TextInBlock(const uint8_t* block, uint32_t size, uint8_t index, int line) {
+    if (index > block[textblock::kHighest]) Refuse(line, FileRef(block, index), kAnyText);
     uint32_t at = textblock::kTexts + Get16(block + textblock::kOffsets + 2u * index);
-    if (at >= size || std::memchr(block + at, '\0', size - at) == nullptr) FatalLine(kWhere, line);
+    if (at >= size || std::memchr(block + at, '\0', size - at) == nullptr)
+        Refuse(line, FileRef(block, index), kAnyText);
     return reinterpret_cast<const char*>(block + at);
+}
+
+// --- Damaged text files -----------------------------------------------------------------
+
+namespace {
+
+const char* const kKindAsked[] = {"a text", "a plain text", "a template", "a list", "a page", "a sequence"};
+const char* const kKindHeld[] = {"texts", "plain texts", "templates", "lists", "a page", "sequences"};
+
+// What keeps the block of a text file from giving text `ref` as `asked`.
+std::string BlockFault(const uint8_t* block, uint32_t size, TextRef ref, uint8_t asked) {
+    if (block == nullptr || size <= textblock::kHighest) return "it is shorter than its header";
+    const uint8_t type = block[textblock::kType];
+    if (!FileType(type)) return Formatted("its type %d is none of a text file's", type);
+    if (!Usable(block, size)) return Formatted("it is shorter than its table of %s", kKindHeld[type]);
+    const uint8_t highest = block[textblock::kHighest];
+    if (IndexOf(ref) > highest)
+        return Formatted("it holds texts up to %04X, and text %04X is asked for", (ref & 0xFF00u) | highest, ref);
+    const bool text = type == kPlainTexts || type == kTemplates;
+    if (asked == kAnyText ? !text : type != asked)
+        return Formatted("text %04X is asked for as %s, and it holds %s", ref, kKindAsked[asked], kKindHeld[type]);
+    if (text) {
+        const uint32_t at = textblock::kTexts + Get16(block + textblock::kOffsets + 2u * IndexOf(ref));
+        if (at >= size || std::memchr(block + at, '\0', size - at) == nullptr)
+            return Formatted("text %04X runs past its end", ref);
+    }
+    if (type == kSequences) return Formatted("sequence %04X does not end inside it", ref);
+    return Formatted("text %04X cannot be used", ref);
+}
+
+}  // namespace
+
+TextRef TextManager::FileRef(const uint8_t* block, uint8_t index) const {
+    if (!onDemand || block != onDemand->Data() || onDemandFile < kTextBlockFiles) return kNoText;
+    return static_cast<TextRef>(((onDemandFile - kTextBlockFiles) << 8) | index);
+}
+
+void TextManager::Refuse(int line, TextRef ref, uint8_t asked, const std::string& what) {
+    const auto file = static_cast<uint16_t>(kTextBlockFiles + BlockNumber(ref));
+    if (ref == kNoText || ref > kHighestFileText || blocks[BlockNumber(ref)] != nullptr || !onDemand ||
+        onDemandFile != file)
+        Fail(line);
+    RefuseDataFile(kWhere, line, file,
+                   what.empty() ? BlockFault(onDemand->Data(), onDemand->Size(), ref, asked) : what);
 }
 
 char* TextManager::TextAddress(uint8_t* block, uint8_t index) {
@@ -263,7 +308,7 @@ char* TextManager::TextAddress(uint8_t* block, uint8_t index) {
     case kPageType:
         return AsPage(block)->texts[index];
     default:
-        Fail(kLineTextAddress);
+        Refuse(kLineTextAddress, FileRef(block, index), kAnyText);
     }
 }
 
@@ -317,17 +362,22 @@ TextRef TextManager::StringText(const char* string) {
 
 TextRef TextManager::Snip0(TextRef ref) {
     uint8_t* block = GetBlock(ref);
-    if (block == nullptr) Fail(kLineSnip0NoBlock);
-    if (block[textblock::kType] != kPlainTexts) Fail(kLineSnip0NotPlain);
-    if (block[textblock::kParameters] != 0) Fail(kLineSnip0Parameters);
+    if (block == nullptr) Refuse(kLineSnip0NoBlock, ref, kPlainTexts);
+    if (block[textblock::kType] != kPlainTexts) Refuse(kLineSnip0NotPlain, ref, kPlainTexts);
+    if (block[textblock::kParameters] != 0)
+        Refuse(kLineSnip0Parameters, ref, kPlainTexts,
+               Formatted("its plain texts take %d parameters", block[textblock::kParameters]));
     return CopySnip0(ref);
 }
 
 uint8_t* TextManager::CheckSnipN(TextRef ref, int n) {
     uint8_t* block = GetBlock(ref);
-    if (block == nullptr) Fail(kLineSnipNNoBlock);
-    if (block[textblock::kType] != kTemplates) Fail(kLineSnipNNotTemplate);
-    if (block[textblock::kParameters] != n) Fail(kLineSnipNParameters);
+    if (block == nullptr) Refuse(kLineSnipNNoBlock, ref, kTemplates);
+    if (block[textblock::kType] != kTemplates) Refuse(kLineSnipNNotTemplate, ref, kTemplates);
+    if (block[textblock::kParameters] != n)
+        Refuse(kLineSnipNParameters, ref, kTemplates,
+               Formatted("its templates take %d parameters, and template %04X is given %d",
+                         block[textblock::kParameters], ref, n));
     return block;
 }
 
@@ -422,9 +472,9 @@ TextRef TextManager::Snip15(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextR
 // stays valid through the allocation of the new text.
 const char* TextManager::TemplateText(TextRef t, int line) {
     uint8_t* block = GetBlock(t);
-    if (block == nullptr) Fail(line);
+    if (block == nullptr) Refuse(line, t, kAnyText);
     uint8_t type = block[textblock::kType];
-    if (type != kPlainTexts && type != kTemplates) Fail(line);
+    if (type != kPlainTexts && type != kTemplates) Refuse(line, t, kAnyText);
     return TextInBlock(block, BlockBytes(block), IndexOf(t), line);
 }
 
@@ -434,7 +484,7 @@ TextRef TextManager::Fill(TextRef t, int n, const TextRef* params, int rule, int
     std::string texts[kMostParameters];
     for (int i = 0; i < n; ++i) {
         const char* s = GetString(params[i]);
-        if (s == nullptr) Fail(line);
+        if (s == nullptr) Refuse(line, params[i], kAnyText);
         texts[i] = s;
     }
     const char* text = TemplateText(t, line);
@@ -471,15 +521,20 @@ TextRef TextManager::FillSnipN(TextRef t, int n, const TextRef* params) {
 
 TextRef TextManager::ListEntryAt(uint8_t* block, int row, int column) {
     uint32_t columns = Get16(block + textblock::kColumns);
-    if (column < 0 || static_cast<uint32_t>(column) >= columns) Fail(kLineListColumn);
-    if (row < 0 || row > block[textblock::kHighest]) Fail(kLineListRow);
+    if (column < 0 || static_cast<uint32_t>(column) >= columns) {
+        const TextRef list = FileRef(block, static_cast<uint8_t>(row));
+        Refuse(kLineListColumn, list, kTextList,
+               Formatted("list %04X has %u columns, and column %d is asked for", list, columns, column));
+    }
+    if (row < 0 || row > block[textblock::kHighest])
+        Refuse(kLineListRow, FileRef(block, static_cast<uint8_t>(row)), kTextList);
     return Get16(block + textblock::kEntries + 2 * (row * columns + column));
 }
 
 TextRef TextManager::CopyList(TextRef list, int n, int lineNoBlock, int lineNotList) {
     uint8_t* block = GetBlock(list);
-    if (block == nullptr) Fail(lineNoBlock);
-    if (block[textblock::kType] != kTextList) Fail(lineNotList);
+    if (block == nullptr) Refuse(lineNoBlock, list, kTextList);
+    if (block[textblock::kType] != kTextList) Refuse(lineNotList, list, kTextList);
     return Snip0(ListEntryAt(block, IndexOf(list), n));
 }
 
@@ -493,8 +548,8 @@ TextRef TextManager::VariableText(TextRef list, int n) {
 
 TextRef TextManager::ListRef(TextRef list, int n) {
     uint8_t* block = GetBlock(list);
-    if (block == nullptr) Fail(kLineListRefNoBlock);
-    if (block[textblock::kType] != kTextList) Fail(kLineListRefNotList);
+    if (block == nullptr) Refuse(kLineListRefNoBlock, list, kTextList);
+    if (block[textblock::kType] != kTextList) Refuse(kLineListRefNotList, list, kTextList);
     return ListEntryAt(block, IndexOf(list), n);
 }
 
@@ -503,12 +558,14 @@ TextRef TextManager::ListRef(TextRef list, int n) {
 // of names, its low four bits the name.
 TextRef TextManager::UidRef(uint16_t uid) {
     uint8_t* block = GetBlock(kUidNameList);
-    if (block == nullptr) Fail(kLineUidNoBlock);
-    if (block[textblock::kType] != kTextList) Fail(kLineUidNotList);
+    if (block == nullptr) Refuse(kLineUidNoBlock, kUidNameList, kTextList);
+    if (block[textblock::kType] != kTextList) Refuse(kLineUidNotList, kUidNameList, kTextList);
     uint32_t columns = Get16(block + textblock::kColumns);
     uint32_t entries = ListEntries(block);
     auto at = [&](uint32_t position) {
-        if (position >= entries) Fail(kLineUidNotList);
+        if (position >= entries)
+            Refuse(kLineUidNotList, kUidNameList, kTextList,
+                   Formatted("its name table leads past its %u entries for UID %04X", entries, uid));
         return Get16(block + textblock::kEntries + 2 * position);
     };
     uint16_t top = at(uid >> 8);
@@ -615,10 +672,10 @@ TextRef TextManager::BuildText(TextRef ref) {
     uint8_t* block = GetBlock(ref);
     uint8_t type = TypeOf(block);
     if (type == kPlainTexts) return Snip0(ref);
-    if (type != kSequences) Fail(kLineUnknownClass);
+    if (type != kSequences) Refuse(kLineUnknownClass, ref, kSequences);
     // The copy stops at the block's end and at the room of the copy.
     uint8_t index = IndexOf(ref);
-    if (index > block[textblock::kHighest]) Fail(kLineTextAddress);
+    if (index > block[textblock::kHighest]) Refuse(kLineTextAddress, ref, kSequences);
     uint32_t size = BlockBytes(block);
     uint32_t at = textblock::kSequenceStart + 2u * Get16(block + textblock::kOffsets + 2u * index);
     TextRef sequence[kSequenceRoom];
@@ -628,7 +685,7 @@ TextRef TextManager::BuildText(TextRef ref) {
         at += 2;
         if (sequence[count++] == kNoText) break;
     }
-    if (count == 0 || sequence[count - 1] != kNoText) Fail(kLineSequenceEnd);
+    if (count == 0 || sequence[count - 1] != kNoText) Refuse(kLineSequenceEnd, ref, kSequences);
     const TextRef* cursor = sequence;
     return RunSequence(cursor);
 }
@@ -1035,7 +1092,7 @@ VirtualPoint& TextManager::Print(VirtualPoint& end, Window& window, VirtualPoint
 VirtualPoint& TextManager::PrintText(VirtualPoint& end, Window& window, VirtualPoint position, VirtualPoint box,
                                      uint16_t style, TextRef ref) {
     const char* string = GetString(ref);
-    if (string == nullptr) Fail(kLinePrintNoString);
+    if (string == nullptr) Refuse(kLinePrintNoString, ref, kAnyText);
     PrintRef(ref, string, end, window, position, box, style);
     FreeDynamic(ref);
     return end;
@@ -1045,7 +1102,7 @@ VirtualPoint& TextManager::PrintText(VirtualPoint& end, Window& window, VirtualP
 VirtualPoint& TextManager::PrintSnip0(TextRef ref, VirtualPoint& end, Window& window, VirtualPoint position,
                                       VirtualPoint box, uint16_t style) {
     uint8_t* block = GetBlock(ref);
-    if (block == nullptr || block[textblock::kType] != kPlainTexts) Fail(kLinePrintNotPlain);
+    if (block == nullptr || block[textblock::kType] != kPlainTexts) Refuse(kLinePrintNotPlain, ref, kPlainTexts);
     return PrintRef(ref, TextAddress(block, IndexOf(ref)), end, window, position, box, style);
 }
 
@@ -1055,5 +1112,5 @@ VirtualPoint& TextManager::PrintSimple(TextRef ref, VirtualPoint& end, Window& w
     uint8_t type = TypeOf(block);
     if (type == kPlainTexts) return PrintSnip0(ref, end, window, position, box, style);
     if (type == kPageType) return PrintText(end, window, position, box, style, ref);
-    Fail(kLinePrintSimple);
+    Refuse(kLinePrintSimple, ref, kPlainTexts);
 }

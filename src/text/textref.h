@@ -38,6 +38,7 @@ inline constexpr uint8_t kTemplates = 2;
 inline constexpr uint8_t kTextList = 3;
 inline constexpr uint8_t kPageType = 4;
 inline constexpr uint8_t kSequences = 5;
+inline constexpr uint8_t kAnyText = 0;     // asked of a block: a plain text or a template
 inline constexpr uint8_t kConstantTable = 8;
 inline constexpr uint8_t kAddressTable = 9;
 inline constexpr uint8_t kOffsetTable = 10;
@@ -301,6 +302,15 @@ private:
     TextRef SnipList(TextRef t, int n, const TextRef* params);
     TextRef Fill(TextRef t, int n, const TextRef* params, int rule, int line);
     const char* TemplateText(TextRef t, int line);
+    const char* TextInBlock(const uint8_t* block, uint32_t size, uint8_t index, int line);
+    // A text file that cannot give text `ref` as `asked` (a block type;
+    // kAnyText: a plain text or a template) ends the program with the
+    // site's line and a second one naming the file and what is wrong with
+    // it (`what`, or what its block shows). A ref of no file's block, or of
+    // a file no longer held, is no file's fault: the site's line alone.
+    [[noreturn]] void Refuse(int line, TextRef ref, uint8_t asked, const std::string& what = {});
+    // The ref of a text of the held file block; kNoText for any other block.
+    TextRef FileRef(const uint8_t* block, uint8_t index) const;
     uint32_t BlockBytes(const uint8_t* block) const;
     uint8_t TypeOf(const uint8_t* block) const;
     TextRef CopyList(TextRef list, int n, int lineNoBlock, int lineNotList);

@@ -103,13 +103,18 @@ TEST_F(TileSizeTest, TilesAreCheckedAgainstTheirFilesAndTheirUse) {
         int tile;
         std::string bytes;
         int line;  // 0: the tables are built
+        const char* detail;
     };
     const Case cases[] = {
-        {0, "", 0},
-        {7, std::string(1 + 255 * 256, '\x20').replace(0, 1, 1, '\x88'), 5101},   // a row short
-        {4, std::string(1 + 256 * 256, '\x20').replace(0, 1, 1, '\x88'), 5102},   // small where large is used
-        {2, std::string(1 + 512 * 512, '\x20').replace(0, 1, 1, '\x99'), 5102},   // a mix table of 512 x 512
-        {9, std::string(1, '\xFF'), 5101},                                     // claims 32768 x 32768
+        {0, "", 0, ""},
+        {7, std::string(1 + 255 * 256, '\x20').replace(0, 1, 1, '\x88'), 5101,  // a row short
+         "TILE07.TIL (9607) is damaged: its header asks for 65536 pixels, and it holds 65280"},
+        {4, std::string(1 + 256 * 256, '\x20').replace(0, 1, 1, '\x88'), 5102,  // small where large is used
+         "TILE04.TIL (9604) is damaged: its header byte is 88, where this tile's is 99"},
+        {2, std::string(1 + 512 * 512, '\x20').replace(0, 1, 1, '\x99'), 5102,  // a mix table of 512 x 512
+         "TILE02.TIL (9602) is damaged: its header byte is 99, where this tile's is 88"},
+        {9, std::string(1, '\xFF'), 5101,  // claims 32768 x 32768
+         "TILE09.TIL (9609) is damaged: its header asks for 1073741824 pixels, and it holds 0"},
     };
     for (const Case& c : cases) {
         Tiles(c.tile, c.bytes);
@@ -119,7 +124,9 @@ TEST_F(TileSizeTest, TilesAreCheckedAgainstTheirFilesAndTheirUse) {
             EXPECT_EQ(g_LandscapeStreamer.TileBytes(3), 512u * 512u);
         } else {
             FatalExit e = ExpectFatal([&] { g_LandscapeStreamer.BuildCodeTables(); });
-            EXPECT_EQ(e.output, "ERROR! C:3d\\lstream.cpp" + std::to_string(c.line) + " \n") << "tile " << c.tile;
+            EXPECT_EQ(e.output, "ERROR! C:3d\\lstream.cpp" + std::to_string(c.line) + " \nData file QUAD\\TILES\\" +
+                                    c.detail + "\n")
+                << "tile " << c.tile;
         }
         g_LandscapeStreamer.FreeCodeTables();
         Restart();

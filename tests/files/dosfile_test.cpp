@@ -246,7 +246,9 @@ TEST_F(CdLayerTest, PieceEndingAtTheEndIsServedOnePastItIsRefused) {
     EXPECT_EQ(Piece(streamed, 100), area_.substr(kAreaBytes - 100));
     for (bool streaming : {false, true}) {
         FatalExit e = ExpectFatal([&] { g_FileManager.ReadCdBlock(0x8C01, 4096, kAreaBytes - 4095, streaming); });
-        EXPECT_EQ(e.output, "ERROR! C:files\\dosfile.cpp: Seek past end of file\n");
+        EXPECT_EQ(e.output, "ERROR! C:files\\dosfile.cpp: Seek past end of file\n"
+                            "Data file D:\\BRV\\LANDSCAP\\AREA1.LND (8C01) is damaged: a piece of 4096 bytes at "
+                            "byte 195905 is asked for, past its end at byte 200000\n");
         Restart();
         Area();
     }

@@ -90,7 +90,8 @@ TEST_F(FileBlockTest, PiecesOfAFile) {
 TEST_F(FileBlockTest, PieceBeyondTheEndIsFatal) {
     // Once on opening the file, once through the stream kept for pieces.
     FatalExit opening = ExpectFatal([] { FileBlock piece(0x3401, nullptr, 4, 101); });
-    EXPECT_EQ(opening.output, "ERROR! C:files\\fileman.cpp923 \n");
+    EXPECT_EQ(opening.output, "ERROR! C:files\\fileman.cpp923 \nData file SAVES\\SETTINGS.CFG (3401) is damaged: "
+                              "a piece at byte 101 is asked for, past its end at byte 100\n");
     Restart();
     ASSERT_TRUE(g_FileManager.Init());
     { FileBlock first(0xC901, nullptr, 4, 0); }
@@ -117,7 +118,8 @@ TEST_F(FileBlockTest, ShortReadIsDetected) {
     { FileBlock a(0xC901, nullptr, 4, 0); }
     WriteBytes(Host(0xC901), "AB");  // the file shrinks under the kept stream
     FatalExit e = ExpectFatal([] { FileBlock b(0xC901, nullptr, 4, 10000); });
-    EXPECT_EQ(e.output, "ERROR! C:files\\fileman.cpp940 \n");
+    EXPECT_EQ(e.output, "ERROR! C:files\\fileman.cpp940 \n"
+                        "Data file SYSTEM\\PRELOAD.TXT (C901) is damaged: it could not be read to its end\n");
 }
 
 int g_parses = 0;

@@ -98,26 +98,33 @@ TEST_F(FileManagerTest, MalformedRootsLinesStopAtTheirLines) {
         const char* what;
         std::string text;
         int line;
+        const char* detail;  // after "Data file ROOTS.DIR (0001) is damaged: "
     };
     const Case cases[] = {
-        {"directory 256", RootsLine(256, -1, "."), 266},
-        {"a line without a number", RootsLine(0, -1, ".") + "A\t\tB\r\n", 266},
-        {"parent 300", RootsLine(0, -1, ".") + RootsLine(4, 300, "X"), 278},
-        {"base directory 17", RootsLine(17, -1, "."), 316},
-        {"its own parent is no parent", RootsLine(20, 20, "X"), 316},
-        {"parent not defined", RootsLine(20, 5, "X"), 321},
-        {"step with a backslash", RootsLine(0, -1, ".") + RootsLine(5, 0, "A") + RootsLine(20, 5, "\\X"), 327},
-        {"step with a drive", RootsLine(0, -1, ".") + RootsLine(20, 0, "C:X"), 327},
-        {"no step", RootsLine(0, -1, ".") + "20\t0\r\n", 327},
+        {"directory 256", RootsLine(256, -1, "."), 266, "directory 256 is above 255"},
+        {"a line without a number", RootsLine(0, -1, ".") + "A\t\tB\r\n", 266,
+         "a line does not begin with a directory number"},
+        {"parent 300", RootsLine(0, -1, ".") + RootsLine(4, 300, "X"), 278, "directory 4 has the parent 300, above 255"},
+        {"base directory 17", RootsLine(17, -1, "."), 316, "directory 17 has no parent and is above 16"},
+        {"its own parent is no parent", RootsLine(20, 20, "X"), 316, "directory 20 has no parent and is above 16"},
+        {"parent not defined", RootsLine(20, 5, "X"), 321,
+         "directory 20 has the parent 5, which is not defined before it"},
+        {"step with a backslash", RootsLine(0, -1, ".") + RootsLine(5, 0, "A") + RootsLine(20, 5, "\\X"), 327,
+         "the path step of directory 20 begins with a backslash or a drive"},
+        {"step with a drive", RootsLine(0, -1, ".") + RootsLine(20, 0, "C:X"), 327,
+         "the path step of directory 20 begins with a backslash or a drive"},
+        {"no step", RootsLine(0, -1, ".") + "20\t0\r\n", 327,
+         "the path step of directory 20 begins with a backslash or a drive"},
         {"a parent cycle", RootsLine(0, -1, ".") + RootsLine(20, 0, "A") + RootsLine(21, 20, "B") +
-                               RootsLine(20, 21, "C"), 322},
-        {"steps past 255 packed bytes", longSteps, 331},
+                               RootsLine(20, 21, "C"), 322, "directory 20 descends from itself"},
+        {"steps past 255 packed bytes", longSteps, 331, "its path steps take more than 255 characters"},
     };
     for (const Case& c : cases) {
         Restart();
         WriteBytes(Drive('C') / "ROOTS.DIR", c.text);
         FatalExit e = ExpectFatal([] { g_FileManager.Init(); });
-        EXPECT_EQ(e.output, std::string("ERROR! C:files\\fileman.cpp") + std::to_string(c.line) + " \n")
+        EXPECT_EQ(e.output, std::string("ERROR! C:files\\fileman.cpp") + std::to_string(c.line) +
+                                " \nData file ROOTS.DIR (0001) is damaged: " + c.detail + "\n")
             << c.what;
     }
 }
@@ -206,15 +213,20 @@ TEST_F(FileManagerTest, MalformedDirDirIsAFatalReport) {
         std::string dirdir;
         uint16_t file;
         int line;
+        const char* detail;  // after "Data file SYSTEM\DIR.DIR (C900) is damaged: "
     };
     const Case cases[] = {
-        {"index past the names", DirDir({"dir.dir", "A.DAT"}), 0xC902, 710},
-        {"index in a slot cut short", slotsAndAHalf, 0xC902, 710},
-        {"an empty DIR.DIR", "", 0xC900, 710},
-        {"a name of 17 characters", "dir.dir         ABCDEFGHIJKLMNOPQ      \r\n", 0xC901, 690},
-        {"names not in columns", "dir.dir A.DAT B.DAT C.DAT\r\n", 0xC901, 690},
-        {"300 names", manyShort, 0xC901, 690},
-        {"a last name without room", "dir.dir         A.DAT", 0xC901, 690},
+        {"index past the names", DirDir({"dir.dir", "A.DAT"}), 0xC902, 710,
+         "it lists 2 files, and file C902 is asked for"},
+        {"index in a slot cut short", slotsAndAHalf, 0xC902, 710, "it lists 2 files, and file C902 is asked for"},
+        {"an empty DIR.DIR", "", 0xC900, 710, "it lists 0 files, and file C900 is asked for"},
+        {"a name of 17 characters", "dir.dir         ABCDEFGHIJKLMNOPQ      \r\n", 0xC901, 690,
+         "name 1 is longer than 16 characters"},
+        {"names not in columns", "dir.dir A.DAT B.DAT C.DAT\r\n", 0xC901, 690,
+         "its names do not stand in columns of 16 characters (name 0)"},
+        {"300 names", manyShort, 0xC901, 690, "its names do not stand in columns of 16 characters (name 0)"},
+        {"a last name without room", "dir.dir         A.DAT", 0xC901, 690,
+         "its names do not stand in columns of 16 characters (name 1)"},
     };
     for (const Case& c : cases) {
         Restart();
@@ -222,7 +234,8 @@ TEST_F(FileManagerTest, MalformedDirDirIsAFatalReport) {
         WriteBytes(Drive('C') / "SYSTEM" / "DIR.DIR", c.dirdir);
         ASSERT_TRUE(g_FileManager.Init());
         FatalExit e = ExpectFatal([&] { g_FileManager.PathOf(c.file); });
-        EXPECT_EQ(e.output, std::string("ERROR! C:files\\fileman.cpp") + std::to_string(c.line) + " \n")
+        EXPECT_EQ(e.output, std::string("ERROR! C:files\\fileman.cpp") + std::to_string(c.line) +
+                                " \nData file SYSTEM\\DIR.DIR (C900) is damaged: " + c.detail + "\n")
             << c.what;
         fs::remove_all(Drive('C'));
         fs::remove_all(Drive('D'));
@@ -243,22 +256,34 @@ TEST_F(FileManagerTest, HostileDirectoryFilesEndInFatalReports) {
         bool roots;         // ROOTS.DIR, else the DIR.DIR of SAVES
         std::string bytes;
         int line;           // 0: a clean start
+        const char* detail; // the report's second line
     };
+    const char* const undefined = "Directory 15 is defined in none of ROOTS.DIR (0001), 0F02, 0F04, 0F06 and 0F07: "
+                                  "one of them is damaged";
     const Case cases[] = {
-        {"the installed ROOTS.DIR", true, installed, 0},
-        {"an empty ROOTS.DIR", true, "", 513},
-        {"no digit at all", true, std::string("\x1A\xFF\0 ABC", 7), 513},
-        {"a number past 32 bits", true, "99999999999999999999 - .\r\n", 266},
-        {"a parent past 32 bits", true, "0\t\t.\r\n4 99999999999 X\r\n", 278},
-        {"a last line of one number: base directory 20", true, installed + "20", 316},
-        {"a line cut after its parent", true, installed + "20 0", 327},
-        {"a NUL inside a step", true, installed.substr(0, installed.size() - 2) + std::string("\0X\r\n", 4), 0},
-        {"an empty DIR.DIR", false, "", 710},
-        {"a name of 64 bytes", false, std::string(64, '\xFF'), 690},
-        {"a name of 17 bytes", false, "dir.dir         SETTINGS.CFG12345", 690},
-        {"slot form of NULs", false, std::string(48, '\0'), 0},
-        {"slot form with no NUL in a slot", false, std::string(12, 'A') + std::string(4, '\0') + std::string(32, 'B'), 0},
-        {"a Ctrl-Z is white space: one name", false, "dir.dir         \x1A\r\n\r\n\r\n\r\n\r\n\r\n\r\n", 710},
+        {"the installed ROOTS.DIR", true, installed, 0, ""},
+        {"an empty ROOTS.DIR", true, "", 513, undefined},
+        {"no digit at all", true, std::string("\x1A\xFF\0 ABC", 7), 513, undefined},
+        {"a number past 32 bits", true, "99999999999999999999 - .\r\n", 266,
+         "Data file ROOTS.DIR (0001) is damaged: directory 65535 is above 255"},
+        {"a parent past 32 bits", true, "0\t\t.\r\n4 99999999999 X\r\n", 278,
+         "Data file ROOTS.DIR (0001) is damaged: directory 4 has the parent 65535, above 255"},
+        {"a last line of one number: base directory 20", true, installed + "20", 316,
+         "Data file ROOTS.DIR (0001) is damaged: directory 20 has no parent and is above 16"},
+        {"a line cut after its parent", true, installed + "20 0", 327,
+         "Data file ROOTS.DIR (0001) is damaged: the path step of directory 20 begins with a backslash or a drive"},
+        {"a NUL inside a step", true, installed.substr(0, installed.size() - 2) + std::string("\0X\r\n", 4), 0, ""},
+        {"an empty DIR.DIR", false, "", 710,
+         "Data file SAVES\\DIR.DIR (3400) is damaged: it lists 0 files, and file 3401 is asked for"},
+        {"a name of 64 bytes", false, std::string(64, '\xFF'), 690,
+         "Data file SAVES\\DIR.DIR (3400) is damaged: name 0 is longer than 16 characters"},
+        {"a name of 17 bytes", false, "dir.dir         SETTINGS.CFG12345", 690,
+         "Data file SAVES\\DIR.DIR (3400) is damaged: name 1 is longer than 16 characters"},
+        {"slot form of NULs", false, std::string(48, '\0'), 0, ""},
+        {"slot form with no NUL in a slot", false, std::string(12, 'A') + std::string(4, '\0') + std::string(32, 'B'), 0,
+         ""},
+        {"a Ctrl-Z is white space: one name", false, "dir.dir         \x1A\r\n\r\n\r\n\r\n\r\n\r\n\r\n", 710,
+         "Data file SAVES\\DIR.DIR (3400) is damaged: it lists 1 file, and file 3401 is asked for"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,7 +303,8 @@ TEST_F(FileManagerTest, HostileDirectoryFilesEndInFatalReports) {
             }
         } else {
             FatalExit e = ExpectFatal(start);
-            EXPECT_EQ(e.output, std::string("ERROR! C:files\\fileman.cpp") + std::to_string(c.line) + " \n");
+            EXPECT_EQ(e.output,
+                      std::string("ERROR! C:files\\fileman.cpp") + std::to_string(c.line) + " \n" + c.detail + "\n");
         }
         fs::remove_all(Drive('C'));
         fs::remove_all(Drive('D'));

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -147,26 +148,69 @@ TEST(ProgramTest, TooLittleMemoryStopsAtTheProbe) {
     EXPECT_EQ(run.out, "machine: BRV_MEMORY_MB has a value that cannot be used: \"0\"\n");
 }
 
+// A damaged data file on the way to the title ends the game with its
+// report, whose second line names the file and what was wrong: the title
+// picture empty or cut, the pictures' DIR.DIR cut after its first line.
+TEST(ProgramTest, ADamagedFileIsNamedInTheReport) {
+    namespace fs = std::filesystem;
+    const fs::path copy = fs::temp_directory_path() / ("brvdamage-" + std::to_string(::getpid()));
+    const fs::path pictures = copy / "GRAPHICS" / "PICTURES";
+    const struct {
+        const char* file;
+        size_t size;
+        const char* report;
+    } cases[] = {
+        {"TITLE.LBM", 0,
+         "ERROR! C:graphics\\picture.cpp120 \n"
+         "Data file GRAPHICS\\PICTURES\\TITLE.LBM (650D) is damaged: it has no BMHD chunk\n"},
+        {"TITLE.LBM", 40,
+         "ERROR! C:graphics\\picture.cpp121 \n"
+         "Data file GRAPHICS\\PICTURES\\TITLE.LBM (650D) is damaged: it has no BODY chunk\n"},
+        {"DIR.DIR", 66,
+         "ERROR! C:files\\fileman.cpp710 \n"
+         "Data file GRAPHICS\\PICTURES\\DIR.DIR (6500) is damaged: it lists 4 files, and file 650D is asked for\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " cut to " + std::to_string(c.size));
+        fs::remove_all(copy);
+        fs::copy(BRV_BINARY_DIR "/demo/game", copy, fs::copy_options::recursive);
+        testfiles::WriteBytes(pictures / c.file, testfiles::ReadBytes(pictures / c.file).substr(0, c.size));
+        ProgramRun run = RunScript("cd " + copy.string() + " && BRV_BACKEND=headless BRV_POWER_OFF=20 " +
+                                   BRV_BINARY_DIR "/brv 2>&1");
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.out.find(c.report), std::string::npos) << run.out;
+    }
+    fs::remove_all(copy);
+}
+
 // The CD prompt of a run without a disc. Headless with nothing to answer
 // it, the run ends at once with a line on standard error. With a window
-// that shows nothing yet the prompt waits; the host's SIGINT then powers
-// the machine off (exit code 0) while the game's Ctrl-Break stays ignored.
+// that shows nothing yet the prompt waits; the host's SIGINT, and SIGHUP
+// (a closed terminal), then power the machine off (exit code 0) in both
+// programs, while the game's Ctrl-Break stays ignored.
 TEST(ProgramTest, CdPromptEndsOrPowersOff) {
     const std::string noDisc = "BRV_CD=D BRV_DRIVE_D=. ";
     ProgramRun run = RunFromShell(noDisc, "brv");
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_NE(run.out.find("Brisvane CD-ROM ?\nPress any key to retry\nmachine: the program waits for a key"),
               std::string::npos) << run.out;
-    // Once the prompt shows, SIGINT; the script prints the program's status.
-    const std::string script =
-        "out=$(mktemp) && (" + noDisc + "BRV_BACKEND=sdl SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-        "../../brv > $out 2>&1 & pid=$!; "
-        "for i in $(seq 1200); do grep -q 'Press any key' $out && break; sleep 0.1; done; "
-        "kill -INT $pid; wait $pid; echo \"status $?\"; cat $out; rm -f $out)";
-    run = RunScript(script);
-    EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Press any key to retry\n"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("Compiled"), std::string::npos) << run.out;
+    const struct {
+        const char* program;
+        const char* signal;
+    } cases[] = {{"brv", "INT"}, {"brv", "HUP"}, {"install", "HUP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.signal);
+        // Once the prompt shows, the signal; the script prints the program's status.
+        const std::string script =
+            "out=$(mktemp) && (" + noDisc + "BRV_BACKEND=sdl SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+            "../../" + c.program + " > $out 2>&1 & pid=$!; "
+            "for i in $(seq 1200); do grep -q 'Press any key' $out && break; sleep 0.1; done; "
+            "kill -" + c.signal + " $pid; wait $pid; echo \"status $?\"; cat $out; rm -f $out)";
+        run = RunScript(script);
+        EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Press any key to retry\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Compiled"), std::string::npos) << run.out;
+    }
 }
 
 }  // namespace

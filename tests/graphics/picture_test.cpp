@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using testdraw::DrawTest;
 using Bytes = std::vector<uint8_t>;
 
@@ -189,19 +191,52 @@ TEST_F(DrawTest, ShortOrMissingPalettesLeaveItAlone) {
     }
 }
 
-// Corrupt pictures draw what their data holds and nothing beyond it.
-TEST_F(DrawTest, CorruptPicturesStopAtTheirEnd) {
-    Bytes file = Picture(640, 480, 0, 0, GreyPalette());
-    for (size_t cut : {size_t{0}, size_t{10}, size_t{30}, size_t{40}, size_t{900}, file.size() - 1}) {
-        SCOPED_TRACE(cut);
-        Bytes part(file.begin(), file.begin() + static_cast<long>(cut));
-        screen->cachedRow = 1000000;
-        DrawIffPicture(*screen, part.data(), static_cast<uint32_t>(part.size()));
+// A picture that breaks its format is refused, naming its file: the demo's
+// title picture empty, cut, without its chunks and with a body too short
+// for its header's size, each in place of TITLE.LBM. Nothing is drawn
+// beyond the page.
+TEST_F(DrawTest, DamagedPicturesAreRefusedByName) {
+    const fs::path file = drive / "GRAPHICS" / "PICTURES" / "TITLE.LBM";
+    const std::string bytes = testfiles::ReadBytes(file);
+    const Bytes title(bytes.begin(), bytes.end());
+    ASSERT_GT(title.size(), 1000u);
+    auto renamed = [&](const char* from, const char* to) {
+        Bytes b = title;
+        const auto at = std::search(b.begin(), b.end(), from, from + 4);
+        std::copy(to, to + 4, at);
+        return b;
+    };
+    const auto body = std::search(title.begin(), title.end(), "BODY", "BODY" + 4);
+    Bytes tall = Picture(640, 200, 0, 0, {});
+    tall[22] = 0x01;  // a height of 300: 100 rows more than the body holds
+    tall[23] = 0x2C;
+    Bytes huge = title;
+    huge[16] = 0x7F;  // the header's length word: far beyond the file, so no chunk follows it
+    const struct {
+        const char* what;
+        Bytes file;
+        int line;
+        const char* detail;
+    } cases[] = {
+        {"empty", {}, 120, "it has no BMHD chunk"},
+        {"cut before its body", Bytes(title.begin(), title.begin() + 40), 121, "it has no BODY chunk"},
+        {"cut in its first row", Bytes(title.begin(), body + 8 + 1), 122, "its packed rows end in row 0 of 480"},
+        {"no header", renamed("BMHD", "BMHX"), 120, "it has no BMHD chunk"},
+        {"no body", renamed("BODY", "BODX"), 121, "it has no BODY chunk"},
+        {"too tall", tall, 122, "its packed rows end in row 200 of 300"},
+        {"huge length", huge, 121, "it has no BODY chunk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::WriteBytes(file, std::string(c.file.begin(), c.file.end()));
+        g_FileManager.FlushDirectory(g_FileManager.dirs[0x65]);  // the next draw reads the file again
+        screen->pictureNumber = 0xFFFF;
+        FatalExit e = ExpectFatal([&] { screen->DrawPicture(0x650D); });
+        EXPECT_EQ(e.code, 1);
+        EXPECT_EQ(e.output, "ERROR! C:graphics\\picture.cpp" + std::to_string(c.line) +
+                                " \nData file GRAPHICS\\PICTURES\\TITLE.LBM (650D) is damaged: " + c.detail + "\n");
+        EXPECT_TRUE(testdraw::GuardsIntact(memory));
     }
-    Bytes huge = Picture(20000, 20000, -10000, -10000, {});
-    screen->cachedRow = 1000000;
-    DrawIffPicture(*screen, huge.data(), static_cast<uint32_t>(huge.size()));
-    EXPECT_TRUE(testdraw::GuardsIntact(memory));
 }
 
 // The demo's title picture through the file system, and the row cache:

@@ -280,7 +280,10 @@ TEST_F(VideoWrapperTest, NoVideoIsFatal) {
     EXPECT_EQ(ExpectFatal([&] { screen->ShowVideoFrame(nullptr); }).output, kNoVideoReport);
     video = screen->OpenVideo(kOpeningVideo);
     EXPECT_EQ(video, nullptr);
-    EXPECT_EQ(ExpectFatal([&] { screen->NextVideoFrame(video); }).output, kNoVideoReport);
+    // Once a file was opened, the report names it.
+    EXPECT_EQ(ExpectFatal([&] { screen->NextVideoFrame(video); }).output,
+              std::string(kNoVideoReport) +
+                  "Data file VIDEO\\OPENING.SMK (C801) is damaged: it cannot be opened as a video\n");
 }
 
 // The demo's opening video plays through and fits the text page's strip.

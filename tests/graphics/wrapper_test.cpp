@@ -214,19 +214,24 @@ TEST_F(DrawTest, CorruptCharacterSetsAreFatal) {
     struct Case {
         const char* what;
         std::string bytes;
+        const char* detail;
     };
     std::string tooMany = good;
     tooMany[6] = static_cast<char>(0xFF);
     tooMany[7] = static_cast<char>(0x7F);
     std::string offsetOut = good;
     put32(offsetOut, 8 + 8 * 40 + 4, 0x00FFFFFF);
-    for (const Case& c : {Case{"empty", ""}, Case{"shorter than its header", "abcde"},
-                          Case{"more records than the file holds", tooMany},
-                          Case{"rows beyond the file", offsetOut}}) {
+    for (const Case& c : {Case{"empty", "", "it is shorter than its 8-byte header"},
+                          Case{"shorter than its header", "abcde", "it is shorter than its 8-byte header"},
+                          Case{"more records than the file holds", tooMany,
+                               "its 32767 glyph records reach past its end"},
+                          Case{"rows beyond the file", offsetOut, "the rows of glyph 40 start past its end"}}) {
         SCOPED_TRACE(c.what);
         withBytes(c.bytes);
         FatalExit e = ExpectFatal([&] { screen->SetFont(0x6603, nullptr, nullptr, nullptr); });
-        EXPECT_EQ(e.output, "ERROR! C:graphics\\wrapper.cpp932 \n");
+        EXPECT_EQ(e.output, std::string("ERROR! C:graphics\\wrapper.cpp932 \n"
+                                        "Data file GRAPHICS\\FONTS\\FONT03.FNT (6603) is damaged: ") +
+                                c.detail + "\n");
     }
     withBytes(good);
     EXPECT_TRUE(screen->SetFont(0x6603, nullptr, nullptr, nullptr));
@@ -286,15 +291,20 @@ TEST_F(MouseSetTest, PointerGlyphsMustFitAndUseNoRepeats) {
     struct Case {
         const char* what;
         std::vector<uint8_t> rows;
+        const char* detail;
     };
     // Buffers of 1 x 2 bytes; glyph 1 is 3 x 1.
-    for (const Case& c : {Case{"longer than the save buffer", {0x02, 1, 2, 3}}, Case{"a repeat packet", {0xFE, 5}},
-                          Case{"rows beyond the file", {0x02, 1}}}) {
+    for (const Case& c : {Case{"longer than the save buffer", {0x02, 1, 2, 3},
+                               "pointer 1 is larger than the save buffers that the first pointer sizes"},
+                          Case{"a repeat packet", {0xFE, 5}, "pointer 1 has a repeat packet"},
+                          Case{"rows beyond the file", {0x02, 1}, "the rows of pointer 1 run past its end"}}) {
         SCOPED_TRACE(c.what);
         Write({{0, 1, 2, 0, 0, 0, 0, 0}, {0, 0, 1, 3, 0, 0, 0, 0}, {0, 0, 1, 3, 0, 0, 0, 0}}, c.rows);
         screen->LoadMouseCharacters(0x660D);
         FatalExit e = ExpectFatal([&] { screen->MouseCharOffset(1); });
-        EXPECT_EQ(e.output, "ERROR! C:graphics\\wrapper.cpp932 \n");
+        EXPECT_EQ(e.output, std::string("ERROR! C:graphics\\wrapper.cpp932 \n"
+                                        "Data file GRAPHICS\\FONTS\\POINTERS.FNT (660D) is damaged: ") +
+                                c.detail + "\n");
     }
 }
 

@@ -128,14 +128,38 @@ TEST_F(SoundManagerTest, ThePauseByteStopsTheClockNotTheTimer) {
     EXPECT_EQ(g_FrameTimer.TickCount(), 100u);
 }
 
+// The kit's report names nothing; the second line names the file to
+// replace: a settings file the kit cannot read, or the driver it names.
 TEST_F(SoundManagerTest, ADriverThatCannotBeInstalledIsFatal) {
-    WriteBytes(Drive('C') / "SYSTEM" / "SOUNDCFG" / "DIG.INI",
-               "DEVICE Broken\r\nDRIVER ..\\..\\NOWHERE.DIG\r\n");
-    ASSERT_TRUE(g_FileManager.Init());
-    InitSoundModule();
-    FatalExit e = ExpectFatal([] { g_SoundManager.Init(); });
-    EXPECT_EQ(e.output, "ERROR! C:hardware\\miles.cpp: Driver file not found\n");
-    EXPECT_FALSE(platform::SoundKitStarted());
+    const fs::path folder = Drive('C') / "SYSTEM" / "SOUNDCFG";
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* report;
+    } cases[] = {
+        {"DIG.INI", "DEVICE Broken\r\nDRIVER ..\\..\\NOWHERE.DIG\r\n",
+         "ERROR! C:hardware\\miles.cpp: Driver file not found\n"
+         "Sound driver SYSTEM\\SOUNDCFG\\NOWHERE.DIG, which SYSTEM\\SOUNDCFG\\DIG.INI (7201) names, is missing "
+         "or damaged\n"},
+        {"DIG.INI", "",
+         "ERROR! C:hardware\\miles.cpp: Corrupted .INI file\n"
+         "Data file SYSTEM\\SOUNDCFG\\DIG.INI (7201) is damaged: the sound kit cannot read it\n"},
+        {"MIXER.DIG", "not a driver",
+         "ERROR! C:hardware\\miles.cpp: Invalid driver file\n"
+         "Sound driver SYSTEM\\SOUNDCFG\\MIXER.DIG, which SYSTEM\\SOUNDCFG\\DIG.INI (7201) names, is missing or "
+         "damaged\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string good = ReadBytes(folder / c.file);
+        WriteBytes(folder / c.file, c.bytes);
+        ASSERT_TRUE(g_FileManager.Init());
+        InitSoundModule();
+        FatalExit e = ExpectFatal([] { g_SoundManager.Init(); });
+        EXPECT_EQ(e.output, c.report);
+        EXPECT_FALSE(platform::SoundKitStarted());
+        WriteBytes(folder / c.file, good);
+    }
 }
 
 // A music driver of another type plays the tunes of directory 76h.

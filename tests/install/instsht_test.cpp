@@ -245,6 +245,18 @@ TEST_F(InstallSheetTest, ThePathOpensTheDestinationSheetOnPressAndRelease) {
     EXPECT_NE(dynamic_cast<DestinationSheet*>(Top()), nullptr);
 }
 
+// The path's question has a text of its own: the formation table's name
+// "Top cover" stays at the number the formations use.
+TEST_F(InstallSheetTest, ThePathsQuestionAsksAboutTheFolder) {
+    InstallSheet* s = Open();
+    ASSERT_NE(s, nullptr);
+    printed.Clear();
+    InstallSheet::AskQuestion(s, At(s, 12800, 8960));
+    RunFrames(2);
+    EXPECT_TRUE(Printed("Install the game in this folder?"));
+    EXPECT_FALSE(Printed("Top cover"));
+}
+
 TEST_F(InstallSheetTest, ThePathsLetterFollowsTheRowPressedLast) {
     SecondDisk();
     InstallSheet* s = Open();

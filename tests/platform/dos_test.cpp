@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 
 #include "platform/cdrom.h"
@@ -479,6 +483,27 @@ TEST_F(DosTest, LinksNeverLeadOutOfTheDrive) {
     platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
     EXPECT_EQ(Read("C:\\INFILE.TXT"), "inner");
     EXPECT_EQ(Read("C:\\OUTFILE.TXT"), "<none>");
+}
+
+// A pipe under a DOS name is no file of DOS's: opened for reading, writing
+// or update it is refused at once (an open that waited for a writer would
+// hold the program for ever; the alarm ends the test program if it does),
+// and a listing leaves it out.
+TEST_F(DosTest, APipeIsRefusedAtOnceAndNotListed) {
+    WriteBytes(Drive('C') / "DATA" / "TEXT01.DAT", "text");
+    ASSERT_EQ(::mkfifo((Drive('C') / "DATA" / "TEXT02.DAT").c_str(), 0644), 0);
+    std::signal(SIGALRM, SIG_DFL);
+    ::alarm(60);
+    for (const char* mode : {"rb", "wb", "r+b", "ab"}) {
+        EXPECT_EQ(Dos().Open("C:\\DATA\\TEXT02.DAT", mode), nullptr) << mode;
+        EXPECT_EQ(Dos().LastError(), platform::kDosAccessDenied) << mode;
+    }
+    ::alarm(0);
+    std::vector<std::string> names;
+    platform::FindData f;
+    for (bool more = Dos().FindFirst("C:\\DATA\\*.*", 0, &f); more; more = Dos().FindNext(&f)) names.push_back(f.name);
+    EXPECT_EQ(names, std::vector<std::string>{"TEXT01.DAT"});
+    EXPECT_TRUE(fs::is_fifo(Drive('C') / "DATA" / "TEXT02.DAT"));
 }
 
 // Commit brings a file or a folder to the disk; the journal shows each

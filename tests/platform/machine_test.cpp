@@ -253,11 +253,11 @@ TEST(MachineSettingsTest, StartDriveAndDirectory) {
     fs::remove_all(disc);
 }
 
-// The host's interrupt and termination signals are the machine's power
-// switch: at the next service point the machine powers off as BRV_POWER_OFF
+// The host's interrupt, termination and hang-up signals are the machine's
+// power switch: at the next service point the machine powers off as BRV_POWER_OFF
 // does (here the exit routine of the test sees the power-off's code 0).
 TEST_F(MachineTest, HostSignalsPowerTheMachineOff) {
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         platform::Machine& m = platform::TheMachine();
         m.Reset(platform::MachineSettings{}, platform::ClockKind::Virtual);
@@ -271,6 +271,7 @@ TEST_F(MachineTest, HostSignalsPowerTheMachineOff) {
         EXPECT_LT(m.Now(), platform::kSecond);
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
         alarm(0);  // the watch's tick, which the service point made needless
         std::signal(SIGALRM, SIG_DFL);
     }

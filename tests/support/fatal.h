@@ -12,11 +12,12 @@
 struct FatalExit : std::runtime_error {
     FatalExit(int code, const ErrorReporter::Report& r)
         : std::runtime_error(r.output), code(code), location(r.location), line(r.line),
-          message(r.message), output(r.output) {}
+          message(r.message), detail(r.detail), output(r.output) {}
     int code;
     std::string location;
     int line;
     std::string message;
+    std::string detail;  // the second line of a report about damaged data
     std::string output;
     std::string printed;  // what a test captured on standard output, if it did
 };
