@@ -2,15 +2,21 @@
 // each in turn the player's: at full throttle, no other key, for 30 s of
 // the take-off roll over the landscape's own ground with collisions on (as
 // the game's settings start). The player's aircraft rolls past its field's
-// runway, hangars, windsock and marks and its neighbours in the line-up
-// without a scratch.
+// runway, hangars, windsock, marks and guns without a scratch.
 //
-// Not run yet (DISABLED_): it still finds faults left open. Wingmen lined up
-// for a take-off to the north stand behind the field's hangars and roll
-// into them; an aircraft left to fly itself off lifts off only near its top
-// speed after a kilometre and comes down again on the rising ground beyond
-// the field (a hard landing). Run it by hand with
-// --gtest_also_run_disabled_tests --gtest_filter='LineUpTest.*'.
+// The missions share their fields and many of their line-ups: each start
+// is loaded once to list the places its aircraft stand on the ground, and
+// each distinct place is rolled once. The roll steps what can touch the
+// player's aircraft: its flight model, its collisions, the guns and the
+// transients; the others stand where they lined up (the line-up stands
+// abreast, so a straight roll passes them).
+//
+// Not run yet (DISABLED_): an aircraft left to fly itself off reaches
+// 110-125 mph on the ground, hops over the field's bumps and comes down
+// again above the hard-landing speed (parts 10-13, the flight model
+// locked) at 30 of the 110 places; and 110 rolls of 1000 ticks over the
+// landscape's own ground take about 40 s, too long for the check. Run it
+// by hand with --gtest_also_run_disabled_tests --gtest_filter='LineUpTest.*'.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -97,38 +103,72 @@ protected:
         auto* a = static_cast<Aircraft*>(PlayerAircraft());
         return a != nullptr && a == g_FlightModel.player ? a : nullptr;
     }
+    // World ticks of what can touch the player's aircraft: the transients,
+    // the guns, its flight model and its collisions.
+    static void Roll(int32_t ticks) {
+        WorldTickSteps& steps = TheWorldTickSteps();
+        for (int32_t i = 0; i < ticks; ++i) {
+            g_FrameTimer.totalTicks += testsim::kTicksPerStep;
+            g_FrameTimer.worldTickClock += testsim::kTicksPerStep;
+            steps.StreamLandscapeTick();
+            steps.MoveTransientItems();
+            steps.GunTick();
+            steps.FlightModelTick();
+            steps.PlayerCollisionTick();
+            g_TransientManager.DeleteKilled();
+        }
+    }
 };
 
-std::string Place(const Aircraft* a) {
+std::string Where(const Aircraft* a) {
     char s[96];
     std::snprintf(s, sizeof s, "at x %d z %d heading %04X", a->x, a->z, a->heading);
     return s;
 }
 
 TEST_F(LineUpTest, DISABLED_EveryPlaceRollsUndamaged) {
-    std::set<std::tuple<int32_t, int32_t, uint16_t>> rolled;
-    int runs = 0;
-    for (const Start& s : Starts()) {
-        SCOPED_TRACE(s.name);
-        for (int slot = 0; slot < kRosterSlots; ++slot) {
-            Prepare(s);
-            Aircraft* a = Load(slot);
-            if (a == nullptr) continue;
-            if (a->Movecode() != kTakeOffMovecode) break;  // an air start
-            // The same place on the same field is rolled once.
-            if (!rolled.insert({a->x, a->z, a->heading}).second) continue;
-            SCOPED_TRACE(testing::Message() << "slot " << slot << " " << Place(a));
-            ++runs;
-            a->throttle = a->steadyThrottle = 100;
-            world->Run(kRollTicks);
-            const uint32_t damage = acpart::DamageWord(a->animData, AnimBlockSize(a->animData));
-            EXPECT_EQ(damage, 0u) << "damage word";
-            EXPECT_FALSE(a->Destroyed());
-            EXPECT_EQ(g_FlightModel.mode, FlightModel::kManual);
-            EXPECT_EQ(testsim::SimWorld::EndReason(), 0);
+    // The places where the player's side stands on the ground, each with
+    // the first start that lines an aircraft up there.
+    struct Place {
+        const Start* start;
+        int32_t x, z;
+        uint16_t heading;
+    };
+    const std::vector<Start> starts = Starts();
+    std::set<std::tuple<int32_t, int32_t, uint16_t>> seen;
+    std::vector<Place> places;
+    for (const Start& s : starts) {
+        Prepare(s);
+        Aircraft* player = Load(0);
+        if (player == nullptr || player->Movecode() != kTakeOffMovecode) continue;
+        for (MobileItem* m : testsim::SimWorld::Mobiles()) {
+            if (m->TypeCode() != item_type::kAircraft) continue;
+            auto* a = static_cast<Aircraft*>(m);
+            if (a->Movecode() != kTakeOffMovecode || a->Side() != player->Side()) continue;
+            if (seen.insert({a->x, a->z, a->heading}).second) places.push_back({&s, a->x, a->z, a->heading});
         }
     }
-    EXPECT_GT(runs, 0);
+    ASSERT_FALSE(places.empty());
+
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.start->name);
+        Aircraft* a = nullptr;
+        for (int slot = 0; slot < kRosterSlots && a == nullptr; ++slot) {
+            Prepare(*p.start);
+            a = Load(slot);
+            if (a != nullptr && (a->x != p.x || a->z != p.z || a->heading != p.heading)) a = nullptr;
+        }
+        ASSERT_NE(a, nullptr) << "no roster slot stands at " << p.x << " " << p.z;
+        SCOPED_TRACE(Where(a));
+        SetGlobal(kGlobalFlightEndReason, 0);
+        a->throttle = a->steadyThrottle = 100;
+        Roll(kRollTicks);
+        const uint32_t damage = acpart::DamageWord(a->animData, AnimBlockSize(a->animData));
+        EXPECT_EQ(damage, 0u) << "damage word";
+        EXPECT_FALSE(a->Destroyed());
+        EXPECT_EQ(g_FlightModel.mode, FlightModel::kManual);
+        EXPECT_EQ(testsim::SimWorld::EndReason(), 0);
+    }
 }
 
 }  // namespace
