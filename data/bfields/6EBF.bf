@@ -24,10 +24,11 @@ itemlist {
   static { shape 40 position { ref 0x50 rel { x -55000 z 101000 } y -1 } }
 }
 
-# Two anti-aircraft guns at the field's edge.
-groundgroup { position { ref 0x50 rel { x 40000 z -30000 } y -1 }
+# Two anti-aircraft guns at the field's northern edge, clear of the take-off
+# runs of every line-up.
+groundgroup { position { ref 0x50 rel { x 45000 z 65000 } y -1 }
   unit { type 22 shape 66 side 1 attitude { heading 0 pitch 0 } } }
-groundgroup { position { ref 0x50 rel { x -40000 z 30000 } y -1 }
+groundgroup { position { ref 0x50 rel { x -50000 z 90000 } y -1 }
   unit { type 22 shape 66 side 1 attitude { heading 0x8000 pitch 0 } } }
 
 # The names of places: a label item (band 1536, the empty shape 191) per

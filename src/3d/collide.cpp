@@ -30,6 +30,8 @@ constexpr int32_t kBulletScaleMedium = 20;
 constexpr int32_t kBulletScaleLarge = 30;
 // Movers other than transients look a quarter tick ahead.
 constexpr unsigned kOrdinaryShift = 2;
+// A hit box this high or less is flat.
+constexpr int16_t kFlatHeight = 1;
 // Clip fractions keep 13 bits below the point.
 constexpr int kFractionBits = 13;
 // A part's damage bits (3 and 4 of its first state byte) take it out.
@@ -163,6 +165,10 @@ bool SweepTest(MovingItem* m, ShapeItem* t, Vector3& contact) {
     const ShapeHeader* own = g_ShapeManager.GetShape(m->shape);
     const int32_t o = (own->BoxX() + own->BoxY()) / 4;
     const ShapeHeader* box = g_ShapeManager.GetShape(t->shape);
+    // A shape without height (a mark on the ground, a runway, the empty
+    // shape) is rolled and flown over, never struck: every mover's own size
+    // would otherwise give it a box as high as the mover.
+    if (box->BoxY() <= kFlatHeight) return false;
     const int32_t half[3] = {l * (o + box->BoxX()), l * (o + box->BoxY()), l * (o + box->BoxZ())};
     const int32_t r = l * (o + box->Radius());
 

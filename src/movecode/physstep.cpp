@@ -379,9 +379,13 @@ void AutoTrim(Aircraft* a) {
     FlightModel& fm = g_FlightModel;
     int32_t edge = int32_t{t.stallAngle} - 364;
     bool airborne = !OnGround(a);
-    if (airborne && std::abs(a->elevator) <= 1 && S(a->wingAngles[0]) < edge && S(a->wingAngles[1]) < edge &&
-        std::abs(S(a->roll)) < kTenDegrees && a->aileron == 0 && a->steadyCountdown == 0 &&
-        a->throttle == a->steadyThrottle) {
+    // Past the maximum speed the trim holds what it had: trimming on there
+    // would hold a fast dive with a nose-down moment that the stiffened
+    // keys could no longer pull against.
+    bool withinSpeed = a->speed <= t.maxSpeed;
+    if (airborne && withinSpeed && std::abs(a->elevator) <= 1 && S(a->wingAngles[0]) < edge &&
+        S(a->wingAngles[1]) < edge && std::abs(S(a->roll)) < kTenDegrees && a->aileron == 0 &&
+        a->steadyCountdown == 0 && a->throttle == a->steadyThrottle) {
         // The moment that leaves the pitch at rest after this step: the
         // rate's own term is rate x inertia / 30, what one step of the pitch
         // increment takes away. Ten times that would turn the rate over

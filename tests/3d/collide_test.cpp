@@ -210,6 +210,21 @@ TEST_F(HitTestTest, DestroyedShapesArePassedAndStatelessOnesAreHit) {
     EXPECT_EQ(Hit(m), nullptr);
 }
 
+// A shape without height (box height 0 or 1: a mark on the ground, a
+// runway, the empty shape) is rolled over, never struck, however wide its
+// box; one unit higher and the same path strikes it.
+TEST_F(HitTestTest, ShapesWithoutHeightAreRolledOver) {
+    for (int height : {0, 1, 2}) {
+        SCOPED_TRACE(height);
+        const int16_t shape = static_cast<int16_t>(5 + height);
+        WriteShape(shape, BoxShape(Op(6), 0, 3000, 2500, height, 2500));
+        ShapeItem* mark = Add<ShapeItem>(shape, kBase, kHeight, kBase);
+        auto m = Mover<MobileItem>(kBase, kHeight, kBase - 1000, 0, 0, 3200);
+        EXPECT_EQ(Hit(m), height <= 1 ? nullptr : mark);
+        grid.DeleteAllItems();
+    }
+}
+
 // The parts of a composite: a damaged part (bit 3 or bit 4) is passed while
 // the part behind it is struck, with its index; without state every part
 // is intact.

@@ -244,9 +244,9 @@ TEST_F(ShapeGoldenTest, DemoShapes) {
 TEST_F(ShapeGoldenTest, AirfieldWithAVitalPartDestroyed) {
     ShapeItem field;
     field.shape = 60;
-    field.x = -4000;
+    field.x = 16000;  // the hangars before the eye, the runway off to the side
     field.y = -7000;
-    field.z = 40000;
+    field.z = -8000;
     g_Career.live.SetI16(career::kWindSpeed, 40);
     g_Career.live.SetU16(career::kWindHeading, 0x2000);
     ASSERT_EQ(g_ShapeInterpreter.NewAnimData(&field, 0), 6);

@@ -774,4 +774,68 @@ TEST_F(PhysicsTest, OverloadBreaksADamagedWing) {
     }
 }
 
+// A keyboard player pulls out of a dive at any speed short of the
+// never-exceed speed: type 0 trimmed level at 4 km, pushed (grey Up arrow)
+// until it dives at the speed of the row, then either straight on the grey
+// Down arrow or first a second hands off (the auto-trim would hold the
+// dive), and the Down arrow held: within 7 s the flight path is level
+// again, the wings whole and the speed short of the never-exceed speed.
+TEST_F(PhysicsTest, KeysPullOutOfAFastDive) {
+    g_Settings.optionSetA = 0x40;  // the wing's own curve past the stall, as a new game starts
+    constexpr int32_t kHeight = 400000;
+    Aircraft* probe = Player(kHeight, 490);
+    Balance b = LevelAt(probe, 490, kHeight);
+    g_FlightModel.ClearPlayer();
+    const uint8_t throttle = static_cast<uint8_t>((b.drag * 100 + b.thrust - 1) / b.thrust);
+    for (int16_t speed : {600, 650, 700, 750, 800}) {
+        for (int handsOff : {0, 33}) {
+            SCOPED_TRACE(testing::Message() << "dive at " << speed << ", hands off " << handsOff << " ticks");
+            Aircraft* a = Level(0, 490, kHeight, throttle);
+            for (int i = 0; i < 200; ++i) Tick();
+            for (int i = 0; i < 3000 && a->speed < speed; ++i) Tick({flightkey::kElevatorUp});
+            ASSERT_GE(a->speed, speed);
+            for (int i = 0; i < handsOff; ++i) Tick();
+            int pulledOut = -1, fastest = 0;
+            for (int i = 0; i < 233 && pulledOut < 0; ++i) {
+                Tick({flightkey::kElevatorDown});
+                fastest = std::max<int>(fastest, a->speed);
+                if (static_cast<int16_t>(a->flightPathPitch) >= 0) pulledOut = i;
+            }
+            EXPECT_GE(pulledOut, 0);
+            EXPECT_LT(fastest, a->itemType->neverExceedSpeed);
+            EXPECT_EQ(Part(a, 6), acpart::kIntact);
+            EXPECT_EQ(Part(a, 2), acpart::kIntact);
+            EXPECT_GT(a->y, 100000);
+            g_FlightModel.ClearPlayer();
+        }
+    }
+}
+
+// Past the maximum speed the auto-trim keeps the moment it had: hands off
+// in a fast dive it does not trim for the dive.
+TEST_F(PhysicsTest, AutoTrimHoldsPastTheMaximumSpeed) {
+    for (int16_t speed : {545, 546, 700}) {
+        SCOPED_TRACE(speed);
+        Aircraft* a = Player(300000, speed);
+        a->pitch = a->flightPathPitch = static_cast<uint16_t>(-4000);
+        a->throttle = a->steadyThrottle = 100;
+        g_FlightModel.trimMoment = 1234;
+        physics::AirData(a);
+        physics::Thrust(a);
+        physics::Wings(a);
+        physics::TailLift(a);
+        physics::TailplaneDrag(a);
+        physics::FinForce(a);
+        physics::FinDrag(a);
+        physics::FinSideForce(a);
+        physics::Drag(a);
+        physics::AutoTrim(a);
+        if (speed > a->itemType->maxSpeed)
+            EXPECT_EQ(g_FlightModel.trimMoment, 1234);
+        else
+            EXPECT_NE(g_FlightModel.trimMoment, 1234);
+        g_FlightModel.ClearPlayer();
+    }
+}
+
 }  // namespace
