@@ -1,5 +1,6 @@
 # Installs the Debian packages that building, playing and testing need,
-# when they are missing. Sourced by tools/play and tools/test.
+# when they are missing, and builds the tree the scripts share. Sourced by
+# the scripts of tools/.
 brv_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
               libsdl2-dev libfluidsynth-dev timgm6mb-soundfont libpng-dev
               libavformat-dev libavcodec-dev libavutil-dev zlib1g-dev fonts-spleen clang)
@@ -15,4 +16,15 @@ brv_install_missing() {
         apt-get update -qq
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
     fi
+}
+
+# Builds targets in build/, the tree tools/play, fly, gallery and install
+# share. It is configured once, with the tests, so that every script finds
+# its targets there; afterwards the build runs CMake itself when a
+# CMakeLists.txt or a source folder changes, so a run with nothing changed
+# builds nothing.
+brv_build() {
+    grep -qs '^BRV_TESTS:BOOL=ON$' build/CMakeCache.txt && [ -f build/build.ninja ] ||
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRV_TESTS=ON >/dev/null
+    cmake --build build --target "$@"
 }
