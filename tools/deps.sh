@@ -5,11 +5,15 @@ brv_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenc
               libsdl2-dev libfluidsynth-dev timgm6mb-soundfont libpng-dev
               libavformat-dev libavcodec-dev libavutil-dev zlib1g-dev fonts-spleen clang)
 
+# One query for all the packages: a query each took seconds on a busy machine.
 brv_install_missing() {
-    local missing=()
-    local p
+    local -A installed=()
+    local missing=() p status
+    while read -r p status; do
+        [ "$status" = "install ok installed" ] && installed[$p]=1
+    done < <(dpkg-query -W -f='${Package} ${Status}\n' "${brv_packages[@]}" 2>/dev/null || true)
     for p in "${brv_packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+        [ -n "${installed[$p]:-}" ] || missing+=("$p")
     done
     if ((${#missing[@]})); then
         echo "Installing ${missing[*]}"
