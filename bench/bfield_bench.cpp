@@ -13,10 +13,10 @@
 #include "3d/world.h"
 #include "bfields/career.h"
 #include "bfields/persons.h"
+#include "demo.h"
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
-#include "platform/machine.h"
 
 namespace {
 
@@ -40,24 +40,16 @@ void Clean(SectorGrid& grid) {
     grid.DeleteAllItems();
 }
 
-// The demo's shapes, for the aircraft's state blocks, and the first default
-// career for the squadron.
-void StartShapes() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    platform::MachineSettings settings;
-    settings.drives[2] = BRV_BINARY_DIR "/demo/game";
-    platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-    InitFileManModule();
-    g_ScreenRecord = new ScreenRecord;
-    g_FileManager.Init();
-    InitShapesModule();
-    CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
-}
+// The demo, its shapes for the aircraft's state blocks, and the first
+// default career for the squadron.
+struct Fields {
+    benchdemo::Demo demo;
+    Fields() { CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes); }
+    ~Fields() { g_Career.live = CareerRecord{}; }
+};
 
 void BM_DemoMission(benchmark::State& state) {
-    StartShapes();
+    Fields fields;
     std::vector<uint8_t> area = ReadAll(kFields / "AREA1.BF");
     std::vector<uint8_t> mission = ReadAll(kFields / "MISSIONS" / "MISSION4.BF");
     static SectorGrid grid;
@@ -110,6 +102,7 @@ std::vector<uint8_t> WorstOrderFile() {
 }
 
 void BM_WorstOrderReferences(benchmark::State& state) {
+    Fields fields;
     std::vector<uint8_t> file = WorstOrderFile();
     static SectorGrid grid;
     for (auto _ : state) {

@@ -24,7 +24,7 @@ constexpr uint16_t kBusyMission = 0x7907;
 constexpr int kTicks = 3000;
 
 void BM_BusyMissionTicks(benchmark::State& state) {
-    benchdemo::StartDemo();
+    benchdemo::Demo demo;
     CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
     g_GameMode = 0;
     double worst = 0, total = 0;

@@ -33,7 +33,7 @@ Aircraft* Fighter(SectorGrid& grid, int32_t x, int32_t z, uint16_t heading) {
 }
 
 void BM_KinematicCombatTick(benchmark::State& state) {
-    benchdemo::StartDemo();
+    benchdemo::Demo demo;
     InitAirCombatModule();
     g_BattleField.Reset();
     SectorGrid grid;
@@ -63,7 +63,7 @@ void BM_KinematicCombatTick(benchmark::State& state) {
 BENCHMARK(BM_KinematicCombatTick)->Unit(benchmark::kMicrosecond);
 
 void BM_FullModelCombatStep(benchmark::State& state) {
-    benchdemo::StartDemo();
+    benchdemo::Demo demo;
     InitAirCombatModule();
     g_BattleField.Reset();
     SectorGrid grid;

@@ -12,6 +12,7 @@
 #include "graphics/spanfill.h"
 #include "graphics/wrapper.h"
 #include "platform/machine.h"
+#include "support/fmfree.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ void Pictures(benchmark::State& state) {
         state.SetItemsProcessed(state.iterations());
         state.SetLabel("pictures");
     }
+    testfiles::ReleaseFileManager();
     DoneFileManModule();
 }
 

@@ -100,6 +100,7 @@ struct FlightBench {
         DoneKeyboardModule();
         screen->RestoreMode();
         CodeSlot::Unlock(ScreenCodeSlot());
+        benchdemo::StopDemo();
     }
     void Frame() {
         platform::TheMachine().Advance(kFrameTime);

@@ -9,6 +9,7 @@
 #include "3d/items.h"
 #include "bfields/career.h"
 #include "bfields/persons.h"
+#include "demo.h"
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
@@ -22,13 +23,8 @@ namespace {
 
 struct MapBench {
     MapBench() {
-        platform::MachineSettings settings;
-        settings.drives[2] = BRV_BINARY_DIR "/demo/game";
-        platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-        InitFileManModule();
-        screen = new ScreenRecord;
-        g_ScreenRecord = screen;
-        g_FileManager.Init();
+        benchdemo::StartDemo();
+        screen = g_ScreenRecord;
         ok = screen->Initialise({640, 480, 8});
         if (ok) screen->LoadMouseCharacters(0x660D);
         InitTextModule();
@@ -47,9 +43,7 @@ struct MapBench {
         DoneTextModule();
         screen->RestoreMode();
         CodeSlot::Unlock(ScreenCodeSlot());
-        g_ScreenRecord = nullptr;
-        delete screen;
-        DoneFileManModule();
+        benchdemo::StopDemo();
     }
     ScreenRecord* screen = nullptr;
     FlightMapSheet* map = nullptr;

@@ -60,13 +60,7 @@ struct FrameScene {
     ViewSelector view;
 
     explicit FrameScene(int count) {
-        platform::MachineSettings settings;
-        settings.drives[2] = BRV_BINARY_DIR "/demo/game";
-        platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-        InitFileManModule();
-        g_ScreenRecord = new ScreenRecord;
-        g_FileManager.Init();
-        InitShapesModule();
+        benchdemo::StartDemo();
         InitImageMapModule();
         SetBlendTable(blend.data());
         SetFillMode(1);
@@ -97,7 +91,6 @@ struct FrameScene {
         g_FrameRenderer.Stop3D();
         grid.DeleteAllItems();
         DoneImageMapModule();
-        DoneShapesModule();
         SetBlendTable(nullptr);
         benchdemo::StopDemo();
     }
@@ -126,7 +119,6 @@ struct DemoGame {
     }
     ~DemoGame() {
         DoneImageMapModule();
-        DoneShapesModule();
         benchdemo::StopDemo();
     }
 };

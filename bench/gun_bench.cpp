@@ -26,7 +26,7 @@ constexpr int kAircraft = 30;
 constexpr int16_t kGunShapes[] = {66, 67, 68};  // flak gun, machine-gun post, field gun
 
 void BM_GunTick(benchmark::State& state) {
-    benchdemo::StartDemo();
+    benchdemo::Demo demo;
     g_BattleField.Reset();
     SectorGrid grid;
     g_MovementLists.currentGrid = &grid;

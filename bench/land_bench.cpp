@@ -72,7 +72,6 @@ struct LandScene {
         GroundAltitude::groundStreaming = 0;
         g_ViewSelector.cameraRoutine = nullptr;
         DoneImageMapModule();
-        DoneShapesModule();
         SetBlendTable(nullptr);
         benchdemo::StopDemo();
         g_Career.live = CareerRecord{};

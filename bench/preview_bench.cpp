@@ -7,6 +7,7 @@
 
 #include "3d/imagemap.h"
 #include "3d/shapes.h"
+#include "demo.h"
 #include "files/fileman.h"
 #include "general/frametim.h"
 #include "general/main.h"
@@ -22,19 +23,12 @@ namespace {
 
 struct PreviewBench {
     PreviewBench() {
-        platform::MachineSettings settings;
-        settings.drives[2] = BRV_BINARY_DIR "/demo/game";
-        settings.drives[3] = BRV_BINARY_DIR "/demo/cd";  // the landscape's code tables
-        platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-        InitFileManModule();
-        screen = new ScreenRecord;
-        g_ScreenRecord = screen;
-        g_FileManager.Init();
+        benchdemo::StartDemo();  // the disc in D: holds the landscape's code tables
+        screen = g_ScreenRecord;
         ok = screen->Initialise({640, 480, 8});
         if (!ok) return;
         InitTextModule();
         InitFormsModule();
-        InitShapesModule();
         InitImageMapModule();
         g_GameMode = 0;
         NewCareer();
@@ -45,15 +39,12 @@ struct PreviewBench {
         if (ok) {
             delete sheet;
             DoneImageMapModule();
-            DoneShapesModule();
             DoneFormsModule();
             DoneTextModule();
             screen->RestoreMode();
             CodeSlot::Unlock(ScreenCodeSlot());
         }
-        g_ScreenRecord = nullptr;
-        delete screen;
-        DoneFileManModule();
+        benchdemo::StopDemo();
     }
     ScreenRecord* screen = nullptr;
     PreviewSheet* sheet = nullptr;

@@ -11,6 +11,7 @@
 #include "hardware/hardpub.h"
 #include "platform/machine.h"
 #include "platform/vidcard.h"
+#include "support/fmfree.h"
 
 namespace {
 
@@ -26,17 +27,18 @@ void Present(benchmark::State& state, VideoMode request, bool vga) {
     g_ScreenRecord = screen;
     g_FileManager.Init();
     g_ScreenRecord = nullptr;
-    if (!screen->Initialise(request)) {
+    if (screen->Initialise(request)) {
+        for (int y = 0; y < screen->Height; ++y)
+            std::fill_n(screen->DrawBase + y * screen->Pitch, screen->Width, static_cast<uint8_t>(y));
+        for (auto _ : state) screen->ShowPage();
+        state.SetItemsProcessed(state.iterations());
+        screen->RestoreMode();
+        CodeSlot::Unlock(ScreenCodeSlot());
+    } else {
         state.SkipWithError("the mode did not open");
-        return;
     }
-    for (int y = 0; y < screen->Height; ++y)
-        std::fill_n(screen->DrawBase + y * screen->Pitch, screen->Width, static_cast<uint8_t>(y));
-    for (auto _ : state) screen->ShowPage();
-    state.SetItemsProcessed(state.iterations());
-    screen->RestoreMode();
-    CodeSlot::Unlock(ScreenCodeSlot());
     delete screen;
+    testfiles::ReleaseFileManager();
     DoneFileManModule();
 }
 

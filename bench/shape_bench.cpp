@@ -12,6 +12,7 @@
 #include "3d/imagemap.h"
 #include "3d/shapes.h"
 #include "3d/polyren.h"
+#include "demo.h"
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/spanfill.h"
@@ -26,18 +27,12 @@ constexpr int kHeight = 480;
 constexpr int16_t kAircraft = 130;
 
 struct Scene {
+    benchdemo::Demo demo;
     std::vector<uint8_t> pixels = std::vector<uint8_t>(kWidth * kHeight, 40);
     std::vector<uint8_t> blend = benchscene::AverageBlend();
     Window window;
 
     Scene() {
-        platform::MachineSettings settings;
-        settings.drives[2] = BRV_BINARY_DIR "/demo/game";
-        platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-        InitFileManModule();
-        g_ScreenRecord = new ScreenRecord;
-        g_FileManager.Init();
-        InitShapesModule();
         InitImageMapModule();
         SetBlendTable(blend.data());
         SetFillMode(1);
@@ -46,7 +41,6 @@ struct Scene {
     }
     ~Scene() {
         DoneImageMapModule();
-        DoneShapesModule();
         SetBlendTable(nullptr);
     }
 };

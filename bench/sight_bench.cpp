@@ -19,7 +19,7 @@
 namespace {
 
 void BM_ScanSightings(benchmark::State& state) {
-    benchdemo::StartDemo();
+    benchdemo::Demo demo;
     g_BattleField.Reset();
     SectorGrid grid;
     g_MovementLists.currentGrid = &grid;

@@ -26,7 +26,7 @@
 namespace {
 
 void BM_DemoWorldTick(benchmark::State& state) {
-    benchdemo::StartDemo();
+    benchdemo::Demo demo;
     CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
     testsim::SimWorld world;
     world.LoadMission(0x7903);
@@ -54,7 +54,7 @@ std::vector<std::unique_ptr<Waypoint>> Square(int32_t x, int32_t y, int32_t z) {
 // One aircraft stepped by the full flight model, level at cruise at 1.5 km;
 // every 1000 steps it is put back where it started, so it never lands.
 void BM_FullModelStep(benchmark::State& state) {
-    benchdemo::StartDemo();
+    benchdemo::Demo demo;
     CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
     testsim::SimWorld world;
     world.Begin();
@@ -84,7 +84,7 @@ BENCHMARK(BM_FullModelStep)->Unit(benchmark::kMicrosecond);
 // The busy world, `fullModel` of its aircraft under the full flight model
 // (movecode 11, stepped before each world tick as their mover would).
 void BusyWorldTick(benchmark::State& state, int fullModel) {
-    benchdemo::StartDemo();
+    benchdemo::Demo demo;
     CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
     testsim::SimWorld world;
     world.Begin();

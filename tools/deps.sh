@@ -1,15 +1,19 @@
 # Installs the Debian packages that building, playing and testing need,
-# when they are missing, and says how a headless run ends. Sourced by the
-# scripts of tools/.
+# when they are missing, builds the tree the scripts share and says how a
+# headless run ends. Sourced by the scripts of tools/.
 brv_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
               libsdl2-dev libfluidsynth-dev timgm6mb-soundfont libpng-dev
               libavformat-dev libavcodec-dev libavutil-dev zlib1g-dev fonts-spleen clang)
 
+# One query for all the packages: a query each took seconds on a busy machine.
 brv_install_missing() {
-    local missing=()
-    local p
+    local -A installed=()
+    local missing=() p status
+    while read -r p status; do
+        [ "$status" = "install ok installed" ] && installed[$p]=1
+    done < <(dpkg-query -W -f='${Package} ${Status}\n' "${brv_packages[@]}" 2>/dev/null || true)
     for p in "${brv_packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+        [ -n "${installed[$p]:-}" ] || missing+=("$p")
     done
     if ((${#missing[@]})); then
         echo "Installing ${missing[*]}"
@@ -34,4 +38,15 @@ brv_headless_power_off() {
     export BRV_POWER_OFF="${BRV_POWER_OFF:-60}"
     echo "$script: $reason: the program runs headless, with no picture, and powers off after" \
          "$BRV_POWER_OFF virtual seconds (BRV_POWER_OFF)" >&2
+}
+
+# Builds targets in build/, the tree tools/play, fly, gallery and install
+# share. It is configured once, with the tests, so that every script finds
+# its targets there; afterwards the build runs CMake itself when a
+# CMakeLists.txt or a source folder changes, so a run with nothing changed
+# builds nothing.
+brv_build() {
+    grep -qs '^BRV_TESTS:BOOL=ON$' build/CMakeCache.txt && [ -f build/build.ninja ] ||
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRV_TESTS=ON >/dev/null
+    cmake --build build --target "$@"
 }

@@ -1,4 +1,4 @@
-// Images and the PNG writer.
+// Images, the PNG writer and reader.
 #include "platform/display.h"
 
 #include <png.h>
@@ -56,6 +56,17 @@ bool WritePng(const Image& image, const std::string& path) {
     if (std::fclose(f) != 0) ok = false;
     if (!ok) std::fprintf(stderr, "machine: cannot write %s\n", path.c_str());
     return ok;
+}
+
+bool ReadPng(const std::string& path, Image* image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGB;
+    image->Resize(static_cast<int>(png.width), static_cast<int>(png.height));
+    if (png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr)) return true;
+    image->Resize(0, 0);
+    return false;
 }
 
 }  // namespace platform

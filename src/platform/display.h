@@ -1,6 +1,7 @@
 // The host side of the display: the RGB image the video card scans out, the
 // backends that show it (headless: none, the card keeps the last image; sdl:
-// a window) and a PNG writer for a person to look at an image.
+// a window) and a PNG writer for a person to look at an image (and a
+// reader, to compare one with an image drawn).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -34,5 +35,7 @@ public:
 // Writes the image as an 8-bit RGB PNG; false (after a line on standard
 // error) when the file cannot be written.
 bool WritePng(const Image& image, const std::string& path);
+// Reads a PNG as 8-bit RGB; false (the image empty) when it cannot be read.
+bool ReadPng(const std::string& path, Image* image);
 
 }  // namespace platform

@@ -118,7 +118,7 @@ TEST_F(FrameGoldenTest, SunAboveTheCloudBase) {
     view.heading = view.roll = 0;
     view.pitch = 0xC000;
     g_FrameRenderer.RenderFrame(w.get(), &grid, &view);
-    Check("sun");
+    Check("sun_above_clouds");
 }
 
 // The demo's time-of-day palettes half way through dawn and dusk: 16 x 16

@@ -382,7 +382,7 @@ TEST_F(EffectsGoldenTest, TheSunAndABeam) {
     Sky();
     g_Settings.shadingLevel = 2;  // the sun stays solid all the same
     DrawAt(nullptr, 126, 0, 100000, 600000);
-    Check("sun");
+    Check("sun_shape");
     testshapes::Header h;
     FixtureShape(testshapes::Shape(testshapes::Cat({testshapes::Op(1, testshapes::W({0, -200, -60, 0})),
                                                     testshapes::Op(1, testshapes::W({1 << 4, 200, 60, 400})),

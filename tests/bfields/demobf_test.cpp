@@ -29,6 +29,7 @@
 #include "bfields/globals.h"
 #include "support/bfields.h"
 #include "support/files.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -137,25 +138,11 @@ std::string Dump() {
     return out.str();
 }
 
-bool Updating() {
-    const char* v = std::getenv("BRV_UPDATE_GOLDEN");
-    return v != nullptr && std::string(v) == "1";
-}
-
 // The dump compared with tests/bfields/golden/<file>.txt, or written there.
 void CheckDump(uint16_t file, const std::string& dump) {
     char name[16];
     std::snprintf(name, sizeof name, "%04X.txt", file);
-    const std::string path = std::string(BRV_SOURCE_DIR "/tests/bfields/golden/") + name;
-    if (Updating()) {
-        std::ofstream(path, std::ios::trunc) << dump;
-        return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in.good()) << "no golden dump " << path << " (run with BRV_UPDATE_GOLDEN=1)";
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(dump, golden.str()) << "the load of " << name << " differs from its golden dump";
+    testgolden::CheckFile(dump, std::string(BRV_SOURCE_DIR "/tests/bfields/golden/") + name);
 }
 
 TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {

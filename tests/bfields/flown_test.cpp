@@ -197,21 +197,8 @@ TEST_F(FlownTest, ModeThreeMissionEndToEnd) {
     EvaluateMission();
     EXPECT_TRUE(world->firstSectorFault.empty()) << world->firstSectorFault;
 
-    const std::string path = BRV_SOURCE_DIR "/tests/bfields/golden/mode3career.bin";
-    const std::string bytes(reinterpret_cast<const char*>(c.Data()), kCareerBytes);
-    if (Updating()) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "no golden record " << path << " (run with BRV_UPDATE_GOLDEN=1)";
-    std::stringstream golden;
-    golden << in.rdbuf();
-    ASSERT_EQ(golden.str().size(), bytes.size());
-    int first = -1;
-    for (int i = 0; i < kCareerBytes && first < 0; ++i)
-        if (bytes[static_cast<size_t>(i)] != golden.str()[static_cast<size_t>(i)]) first = i;
-    EXPECT_EQ(first, -1) << "the career record differs from its golden copy from byte " << first;
+    testgolden::CheckFile(std::string(reinterpret_cast<const char*>(c.Data()), kCareerBytes),
+                          BRV_SOURCE_DIR "/tests/bfields/golden/mode3career.bin");
 }
 
 }  // namespace

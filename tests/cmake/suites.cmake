@@ -2,6 +2,8 @@
 # per suite. A process of its own per test spent a second starting and
 # leak-checking under the sanitizers; a process per suite keeps that cost to
 # one start per suite while a failure still names its suite and its tests.
+# Each carries the label "suite": tools/test runs the test programs whole
+# instead, and CTest only for what lies outside them (ctest -LE suite).
 #
 # Run after each link with EXE (the test executable) and OUT (the file CTest
 # includes) set.
@@ -19,7 +21,7 @@ foreach(line IN LISTS lines)
     set(suite "${CMAKE_MATCH_1}")
     string(APPEND script
       "add_test([=[${suite}]=] [=[${EXE}]=] [=[--gtest_filter=${suite}.*]=])\n"
-      "set_tests_properties([=[${suite}]=] PROPERTIES TIMEOUT 900)\n")
+      "set_tests_properties([=[${suite}]=] PROPERTIES TIMEOUT 900 LABELS suite)\n")
   endif()
 endforeach()
 file(WRITE "${OUT}" "${script}")

@@ -7,11 +7,7 @@
 // rewrite both, and look at the PNGs before keeping them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,43 +17,11 @@
 #include "graphics/charset.h"
 #include "graphics/picture.h"
 #include "graphics/spanfill.h"
-#include "platform/display.h"
+#include "support/golden.h"
 #include "support/screen.h"
 #include "text/textref.h"
 
 namespace {
-
-const std::string kGoldenFolder = BRV_SOURCE_DIR "/tests/graphics/golden";
-
-bool Updating() {
-    const char* v = std::getenv("BRV_UPDATE_GOLDEN");
-    return v != nullptr && std::string(v) == "1";
-}
-
-std::map<std::string, std::string> ReadGolden() {
-    std::map<std::string, std::string> sums;
-    std::ifstream in(kGoldenFolder + "/golden.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        std::string name, sum;
-        if (words >> name >> sum) sums[name] = sum;
-    }
-    return sums;
-}
-
-void WriteGolden(const std::map<std::string, std::string>& sums) {
-    std::ofstream out(kGoldenFolder + "/golden.txt", std::ios::trunc);
-    out << "# Checksums of the golden images (tests/graphics/golden_test.cpp).\n";
-    for (const auto& [name, sum] : sums) out << name << " " << sum << "\n";
-}
-
-std::string Hex(uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", v);
-    return text;
-}
 
 class GoldenTest : public testscreen::ScreenTest {
 public:
@@ -106,19 +70,7 @@ public:
     // with its golden checksum.
     void Check(const std::string& name, bool present = true) {
         if (present) Present();
-        const platform::Image& image = card.ScanOut();
-        const std::string sum = Hex(image.Checksum());
-        if (Updating()) {
-            std::map<std::string, std::string> sums = ReadGolden();
-            sums[name] = sum;
-            WriteGolden(sums);
-            EXPECT_TRUE(platform::WritePng(image, kGoldenFolder + "/" + name + ".png"));
-            return;
-        }
-        std::map<std::string, std::string> sums = ReadGolden();
-        ASSERT_TRUE(sums.count(name)) << "no golden checksum for " << name << " (run with BRV_UPDATE_GOLDEN=1)";
-        EXPECT_EQ(sum, sums[name]) << "the image " << name << " differs from tests/graphics/golden/" << name
-                                   << ".png";
+        testgolden::CheckImage(card.ScanOut(), name);
     }
 
     void Text(Window& w, int x, int y, const std::string& text) {

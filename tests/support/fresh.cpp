@@ -1,51 +1,13 @@
 // Every test of the game starts as the program starts: the game globals
-// hold their start values. A flight's battlefield files write them and the
-// program never resets them (a value set in one mission is read in the
-// next), so a test that flies leaves them for whatever test runs after it.
-// So with the settings (the option screens and the scenes change them) and
-// the random generator (every flight draws from it), the game clock and
-// the landscape's frame values: a frame's item pass culls by the haze end
-// the last frame left and its horizon reads the last frame's lowest point,
-// so the first frame of a test would show what an earlier test's frames saw.
+// hold their start values (support/fresh.h).
 #include <gtest/gtest.h>
 
-#include "3d/3dcom.h"
-#include "3d/landscap.h"
-#include "3d/polyren.h"
-#include "H/settings.h"
-#include "bfields/globals.h"
-#include "general/frametim.h"
-#include "general/maths.h"
+#include "support/fresh.h"
 
 namespace {
 
-// The landscape's frame values (haze, cloud base, the lowest point drawn,
-// the tint counters...) as the program starts; what 3D's start owns (the
-// tree, the work buffer, the altitude cache) stays with whoever holds it.
-void FreshLandscapeFrame() {
-    LandscapeRenderer& l = g_LandscapeRenderer;
-    LandscapeRenderer start;
-    start.levels = l.levels;
-    start.work = l.work;
-    start.altitudeCache = l.altitudeCache;
-    start.tree = l.tree;
-    l = start;
-}
-
 class FreshGlobals : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override {
-        ResetGlobals();
-        g_Settings = SettingsRecord{};
-        g_Maths.RestoreRandomTable();
-        g_FrameTimer = FrameTimer{};
-        FreshLandscapeFrame();
-        // No occlusion table yet: one a cockpit of an earlier test left is
-        // kept while the cockpit's angles match, whatever the window's rows.
-        g_PolygonRenderer.FreeBuffer();
-        // The shape clock at 0: the aircraft's colour ramp steps with its
-        // tenths, which an earlier test's flight left running.
-        g_ShapeInterpreter.ticks = g_ShapeInterpreter.ticks10 = g_ShapeInterpreter.ticks100 = 0;
-    }
+    void OnTestStart(const ::testing::TestInfo&) override { testfresh::FreshGlobals(); }
 };
 
 // Appended before main runs: gtest_main's main only parses the flags and

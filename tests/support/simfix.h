@@ -22,6 +22,7 @@
 #include "graphics/wrapper.h"
 #include "support/bfields.h"
 #include "support/fatal.h"
+#include "support/golden.h"
 #include "support/files.h"
 #include "support/simworld.h"
 
@@ -72,22 +73,9 @@ protected:
         world->AppendBytes(testbf::Compiled(source));
     }
 
-    static bool Updating() {
-        const char* v = std::getenv("BRV_UPDATE_GOLDEN");
-        return v != nullptr && std::string(v) == "1";
-    }
     // The text compared with tests/movecode/golden/<name>.txt, or written there.
     static void CheckGolden(const std::string& name, const std::string& text) {
-        const std::string path = std::string(BRV_SOURCE_DIR "/tests/movecode/golden/") + name + ".txt";
-        if (Updating()) {
-            std::ofstream(path, std::ios::trunc) << text;
-            return;
-        }
-        std::ifstream in(path);
-        ASSERT_TRUE(in.good()) << "no golden trace " << path << " (run with BRV_UPDATE_GOLDEN=1)";
-        std::stringstream golden;
-        golden << in.rdbuf();
-        EXPECT_EQ(text, golden.str()) << "the run differs from its golden trace " << name;
+        testgolden::CheckFile(text, BRV_SOURCE_DIR "/tests/movecode/golden/" + name + ".txt");
     }
 
     std::unique_ptr<SimWorld> world;

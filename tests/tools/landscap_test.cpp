@@ -21,6 +21,7 @@
 #include "support/files.h"
 #include "platform/display.h"
 #include "support/fatal.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -331,7 +332,9 @@ TEST_F(DemoLandscapeTest, TheDecodedRegionIsGolden) {
     std::ifstream in(kGolden + "/landscape.txt");
     std::string want;
     in >> want;
-    EXPECT_EQ(text, want) << "the decoded demo region differs from tests/tools/golden/landscape.png";
+    if (text == want) return testgolden::RemoveFailedCopy(kGolden + "/landscape.png");
+    ADD_FAILURE() << "the decoded demo region (checksum " << text << ", golden " << want << ") "
+                  << testgolden::ImageFailure(picture, kGolden + "/landscape.png");
 }
 
 }  // namespace

@@ -253,10 +253,7 @@ TEST(FlownByTheGame, AQuickMissionFromTheTitleToTheScreenAfterIt) {
     const int status = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
     const std::string golden = kFolder + "/flown-brv.png";
-    if (testgolden::Updating()) {
-        fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
-    }
-    EXPECT_TRUE(testfiles::ReadBytes(out) == testfiles::ReadBytes(golden)) << "the image differs from " << golden;
+    testgolden::CheckWritten(out.string(), golden);
     fs::remove_all(copy);
 }
 

@@ -773,8 +773,7 @@ TEST_F(FileSelTest, TheGameLoadsASavedCareerFromTheTitle) {
     EXPECT_EQ(file.substr(28 + 4 + career::kPlayerName - 16, 10), std::string("ROY BROWN\0", 10));
     // The last image, byte for byte: the hub and the loaded career's status.
     const std::string golden = testgolden::kFolder + "/selector-brvload.png";
-    if (testgolden::Updating()) fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(testfiles::ReadBytes(out), testfiles::ReadBytes(golden)) << "the image differs from " << golden;
+    testgolden::CheckWritten(out, golden);
 }
 
 }  // namespace

@@ -188,9 +188,7 @@ TEST_F(CampaignProgramTest, TitleToTheCampaignSelectAndTheCareerSetUp) {
     const int status = Run(script, "BRV_POWER_OFF=10", &text);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
     const std::string golden = testgolden::kFolder + "/campaign-brvsetup.png";
-    if (testgolden::Updating()) fs::copy_file(copy / "screen.png", golden, fs::copy_options::overwrite_existing);
-    EXPECT_TRUE(testfiles::ReadBytes(copy / "screen.png") == testfiles::ReadBytes(golden))
-        << "the image differs from " << golden;
+    testgolden::CheckWritten((copy / "screen.png").string(), golden);
 }
 
 // Title, three downs to the text page, in; a press back to the title; four
