@@ -132,7 +132,7 @@ int32_t FlightSheet::FlightKeys(Sheet* sheet, UiElement*) {
         g_Settings.panelMode = mode;
         s->currentPanelMode = mode;
     }
-    if (Hit(kQuitKey)) s->SwitchRoot(EndOfFlight);
+    if (Hit(kQuitKey)) s->EndAtOnce();
     if (!g_CommsObject.LocalControl()) return 0;
     // Without a player's aircraft there is no flight to leave: the map and
     // hub keys do nothing.
