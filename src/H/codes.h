@@ -63,6 +63,7 @@ inline constexpr int32_t kRedrawTopFull = 11;
 
 // Command codes (the index into a sheet's command table) that screens
 // give handlers of their own.
+inline constexpr int kCommandPress = 1;         // the press of the current element (Enter)
 inline constexpr int kCommandEscape = 3;        // nothing by default; an edit field clears its text,
                                                 // a frame presses its cancel button
 inline constexpr int kCommandRight = 28;        // an edit field's cursor right

@@ -46,17 +46,6 @@ int32_t CloseBox(Sheet* sheet, UiElement*) {
     return 0;
 }
 
-TextElement* Text(int16_t x, int16_t y, int16_t w, int16_t h, uint16_t text, uint16_t font, uint8_t colour,
-                  uint16_t style) {
-    auto* t = new TextElement(x, y, w, h);
-    t->text = text;
-    t->font = font;
-    t->colour = colour;
-    t->style = style;
-    t->Draw = DrawTextElement;
-    return t;
-}
-
 MessageBox* MakeBox(VirtualPoint position, Window* parent, uint16_t picture, uint16_t title) {
     auto* box = new MessageBox;
     Window area;
@@ -64,7 +53,8 @@ MessageBox* MakeBox(VirtualPoint position, Window* parent, uint16_t picture, uin
     box->box.InitAligned(area, kAlignStart, kAlignStart, 1);
     box->window = &box->box;
     box->backgroundPicture = static_cast<int16_t>(picture);
-    box->AddElement(forms::kAddDrawn, Text(0, 120, kBoxWidth, 2400, title, kTitleFont, kTitleColour, kTitleStyle));
+    box->AddElement(forms::kAddDrawn,
+                    NewTextElement(0, 120, kBoxWidth, 2400, title, kTitleFont, kTitleColour, kTitleStyle));
     return box;
 }
 
@@ -78,7 +68,7 @@ void AddCloseButton(MessageBox* box) {
 Sheet* ListBox(VirtualPoint position, Window* parent, uint16_t picture, int16_t code, int16_t titleLimit,
                uint16_t list) {
     MessageBox* box = MakeBox(position, parent, picture, code < titleLimit ? kTitleNormal : kTitleOther);
-    TextElement* body = Text(160, 2400, 9600, kOtherBodyHeight, list, kBodyFont, kBodyColour, kBodyStyle);
+    TextElement* body = NewTextElement(160, 2400, 9600, kOtherBodyHeight, list, kBodyFont, kBodyColour, kBodyStyle);
     body->listEntry = code;
     box->AddElement(forms::kAddDrawn, body);
     AddCloseButton(box);
@@ -91,7 +81,7 @@ MessageBox::~MessageBox() { window = nullptr; }
 Sheet* CreateNoticeBox(VirtualPoint position, Window* parent) {
     MessageBox* box = MakeBox(position, parent, kNoticePicture, kTitleNormal);
     box->AddElement(forms::kAddDrawn,
-                    Text(160, 2400, 9600, kNoticeBodyHeight, kNoticeBody, kBodyFont, kBodyColour, kBodyStyle));
+                    NewTextElement(160, 2400, 9600, kNoticeBodyHeight, kNoticeBody, kBodyFont, kBodyColour, kBodyStyle));
     AddCloseButton(box);
     return box;
 }
@@ -100,7 +90,7 @@ Sheet* CreateFailureBox(VirtualPoint position, Window* parent, TextRef body) {
     MessageBox* box = MakeBox(position, parent, kNoticePicture, kTitleOther);
     const TextRef kept = g_TextManager != nullptr ? g_TextManager->MakePermanent(&box->textPage, body) : body;
     box->AddElement(forms::kAddDrawn,
-                    Text(160, 2400, 9600, kOtherBodyHeight, kept, kBodyFont, kBodyColour, kBodyStyle));
+                    NewTextElement(160, 2400, 9600, kOtherBodyHeight, kept, kBodyFont, kBodyColour, kBodyStyle));
     AddCloseButton(box);
     return box;
 }

@@ -2,6 +2,9 @@
 // input dispatch.
 #include "ui/forms.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
@@ -662,37 +665,118 @@ void CommandRelease(Sheet* sheet, int32_t) {
     if (e->Release != nullptr) e->Release(sheet, e);
 }
 
-void CommandPreviousElement(Sheet* sheet, int32_t) {
-    UiElement* cur = sheet->current;
-    if (cur == nullptr || sheet->focusList == nullptr) return;
-    UiElement* target = nullptr;
-    if (sheet->focusList == cur) {
-        target = cur;
-        while (target->secondLink != nullptr) target = target->secondLink;
-    } else {
-        for (UiElement* e = sheet->focusList; e != nullptr; e = e->secondLink)
-            if (e->secondLink == cur) target = e;
-    }
-    if (target != nullptr && target != cur) sheet->FocusElement(target);
-    PointerToFocus = true;
-}
-
-void CommandNextElement(Sheet* sheet, int32_t) {
-    UiElement* cur = sheet->current;
-    if (cur == nullptr) return;
-    UiElement* target = cur->secondLink != nullptr ? cur->secondLink : sheet->focusList;
-    if (target != nullptr && target != cur) sheet->FocusElement(target);
-    PointerToFocus = true;
-}
-
 namespace {
+// A focusable element of the focus ring as the keys see it: its sheet and
+// its place in the top sheet's window.
+struct KeyStop {
+    Sheet* sheet;
+    UiElement* element;
+    int32_t x, y, h;
+};
+
+bool KeysReach(const UiElement* e) { return !(e->flags & forms::kPointerOnly) && e->w > 0 && e->h > 0; }
+
+KeyStop StopOf(Sheet* sheet, UiElement* e) {
+    VirtualPoint p{e->x, e->y};
+    VirtualPoint r = p;
+    if (sheet->window != nullptr && WindowOf(TopSheet) != nullptr) TopSheet->window->ConvertPoint(r, p, *sheet->window);
+    return {sheet, e, r.x, r.y, e->h};
+}
+
+bool Focusable(const Sheet* sheet, const UiElement* e) {
+    for (const UiElement* f = sheet->focusList; f != nullptr; f = f->secondLink)
+        if (f == e) return true;
+    return false;
+}
+
+// A sheet's focusable elements in reading order: rows from the top, a row
+// being the elements whose top lies above the middle of its topmost one,
+// each row from the left; an element that follows the one drawn before it
+// is put right after that one (the focusable one drawn before it), or
+// last when there is none.
+std::vector<KeyStop> ReadingOrder(Sheet* sheet) {
+    std::vector<KeyStop> stops;
+    for (UiElement* e = sheet->focusList; e != nullptr; e = e->secondLink)
+        if (!(e->flags & forms::kKeysAfterPrevious)) stops.insert(stops.begin(), StopOf(sheet, e));
+    std::stable_sort(stops.begin(), stops.end(), [](const KeyStop& a, const KeyStop& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    for (size_t i = 0; i < stops.size();) {
+        const int32_t middle = stops[i].y + stops[i].h / 2;
+        size_t end = i + 1;
+        while (end < stops.size() && stops[end].y < middle) ++end;
+        std::stable_sort(stops.begin() + static_cast<std::ptrdiff_t>(i), stops.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](const KeyStop& a, const KeyStop& b) { return a.x < b.x; });
+        i = end;
+    }
+    UiElement* before = nullptr;
+    for (UiElement* e = sheet->drawnList; e != nullptr; e = e->firstLink) {
+        if (!Focusable(sheet, e)) continue;
+        if (e->flags & forms::kKeysAfterPrevious) {
+            auto at = std::find_if(stops.begin(), stops.end(), [before](const KeyStop& s) { return s.element == before; });
+            stops.insert(before == nullptr || at == stops.end() ? stops.end() : at + 1, StopOf(sheet, e));
+        }
+        before = e;
+    }
+    return stops;
+}
+
+// The ring's focusable elements in reading order, sheet by sheet; a sheet
+// that is not drawn shows nothing to go to.
+std::vector<KeyStop> KeyOrder(Sheet* focus) {
+    std::vector<std::vector<KeyStop>> sheets;
+    Sheet* s = focus;
+    do {
+        if (HasFocusable(s) && (s == focus || s->RedrawState() != forms::kEveryPass)) {
+            std::vector<KeyStop> stops = ReadingOrder(s);
+            if (!stops.empty()) sheets.push_back(std::move(stops));
+        }
+        s = s->nextSibling;
+    } while (s != nullptr && s != focus);
+    std::stable_sort(sheets.begin(), sheets.end(), [](const std::vector<KeyStop>& a, const std::vector<KeyStop>& b) {
+        return a.front().y != b.front().y ? a.front().y < b.front().y : a.front().x < b.front().x;
+    });
+    std::vector<KeyStop> order;
+    for (const std::vector<KeyStop>& stops : sheets) order.insert(order.end(), stops.begin(), stops.end());
+    return order;
+}
+
 void HandOverFocus(Sheet* from, Sheet* to) {
     FocusSheet = to;
     if (to->current != nullptr) to->current->Focus(to, to->current);
     if (from->current != nullptr) from->current->Unfocus(from, from->current);
     PointerToFocus = true;
 }
+
+// Moves the focus one element on (+1) or back (-1) in reading order.
+void StepFocus(Sheet* sheet, int direction) {
+    PointerToFocus = true;
+    UiElement* cur = sheet->current;
+    if (cur == nullptr) return;
+    const std::vector<KeyStop> order = KeyOrder(sheet);
+    const auto n = static_cast<int>(order.size());
+    int at = 0;
+    while (at < n && order[static_cast<size_t>(at)].element != cur) ++at;
+    if (at == n) return;
+    for (int k = 1; k < n; ++k) {
+        const KeyStop& to = order[static_cast<size_t>(((at + direction * k) % n + n) % n)];
+        if (!KeysReach(to.element)) continue;
+        if (to.sheet == sheet) {
+            sheet->FocusElement(to.element);
+        } else {
+            UiElement* held = to.sheet->current;
+            to.sheet->current = to.element;
+            if (held != nullptr && held != to.element) held->Unfocus(to.sheet, held);
+            HandOverFocus(sheet, to.sheet);
+        }
+        return;
+    }
+}
 }  // namespace
+
+void CommandPreviousElement(Sheet* sheet, int32_t) { StepFocus(sheet, 1); }
+
+void CommandNextElement(Sheet* sheet, int32_t) { StepFocus(sheet, -1); }
 
 void CommandNextSheet(Sheet* sheet, int32_t) {
     Sheet* s = sheet->nextSibling;

@@ -43,6 +43,12 @@ inline constexpr int kAnchorYShift = 13;
 inline constexpr uint16_t kAnchorMask = 0x7800;
 inline constexpr uint16_t kHoverMustAccept = 0x8000;
 inline constexpr uint16_t kDefaultElementFlags = 0x3800;
+// Key navigation: an element the keys never move the focus to (a hot spot
+// for the pointer alone), and one the keys reach right after the focusable
+// element drawn before it rather than by its place, or last when there is
+// none (a list's rows and scroll bar, taken whole).
+inline constexpr uint16_t kPointerOnly = 0x0001;
+inline constexpr uint16_t kKeysAfterPrevious = 0x0002;
 
 // AddElement flags.
 inline constexpr uint8_t kAddDrawn = 0x01;
@@ -200,7 +206,16 @@ void PointerToElement(UiElement* element);
 uint8_t MatchKeyTable(const uint8_t* table, uint32_t size, const KeyEvent& event);
 uint16_t KeyToChar(const KeyEvent& event);
 
-// The default command handlers.
+// The default command handlers. The two element steps go through what the
+// screen shows in reading order, whatever order the elements were added
+// in: the focusable elements of the focus sheet's ring, sheet by sheet
+// (the sheets by the place of their top element), and within a sheet by
+// rows from the top, each row from the left. Next (5) steps back towards
+// the top and previous (4) on towards the bottom, which is the focus
+// list's own order on a screen built from the top down (the newest
+// element, first in the list, at the bottom). Past the last element of a
+// sheet the step goes on into the next sheet; past the last of the ring it
+// wraps. Elements of no size and pointer-only ones are passed over.
 void CommandNothing(Sheet* sheet, int32_t argument);
 void CommandPress(Sheet* sheet, int32_t argument);
 void CommandRelease(Sheet* sheet, int32_t argument);

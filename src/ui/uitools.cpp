@@ -88,10 +88,12 @@ int32_t Highlight(Sheet* sheet, UiElement* e, uint8_t colour) {
     return 0;
 }
 
+}  // namespace
+
 // The focus also shows a dark frame just inside the element: the recolour
 // alone is hard to tell from the greyed (ramp 48) look of a button that
 // cannot be pressed.
-void FocusFrame(Sheet* sheet, UiElement* e) {
+void DrawFocusFrame(Sheet* sheet, UiElement* e) {
     Window* w = sheet->window;
     if (w == nullptr || w->scaleX <= 0 || w->scaleY <= 0) return;
     const int32_t right = e->x + e->w - w->scaleX, bottom = e->y + e->h - w->scaleY;
@@ -101,11 +103,10 @@ void FocusFrame(Sheet* sheet, UiElement* e) {
     w->DrawLine(e->x, bottom, right, bottom);
     w->DrawLine(e->x, e->y, e->x, bottom);
 }
-}  // namespace
 
 int32_t HighlightRamp16(Sheet* sheet, UiElement* e) {
     Highlight(sheet, e, 16);
-    FocusFrame(sheet, e);
+    DrawFocusFrame(sheet, e);
     return 0;
 }
 int32_t HighlightRamp32(Sheet* sheet, UiElement* e) { return Highlight(sheet, e, 32); }
@@ -269,6 +270,9 @@ void ScrollList::Build(Sheet* sheet, int16_t n, void* listData, int16_t visibleR
         row->Unfocus = RowUnfocus;
         row->flags = static_cast<uint16_t>((row->flags & ~forms::kAnchorMask) | (flags & forms::kAnchorMask));
         rowArray[rows - 1 - k] = row;
+        // The keys take a list whole, its rows and then its bar, where it
+        // was added among the sheet's elements.
+        row->flags |= forms::kKeysAfterPrevious;
         sheet->AddElement(forms::kAddDrawn | forms::kAddFocusable, row);
     }
     for (ScrollPart*& p : parts) p = nullptr;
@@ -303,7 +307,11 @@ void ScrollList::Build(Sheet* sheet, int16_t n, void* listData, int16_t visibleR
         Place(this, parts[3], along + uitools::kBarThickness, 0);
         Draw = RestoreBackground;
         DrawHighlighted = HighlightRamp16;
-        for (ScrollPart* p : parts) sheet->AddElement(forms::kAddDrawn | forms::kAddFocusable, p);
+        // A bare slider's parts stand in a line of their own.
+        for (ScrollPart* p : parts) {
+            if (rows > 0) p->flags |= forms::kKeysAfterPrevious;
+            sheet->AddElement(forms::kAddDrawn | forms::kAddFocusable, p);
+        }
     }
     UpdateBar(sheet);
 }
@@ -610,6 +618,17 @@ void SlidePanel(Sheet* sheet, UiElement* area, Window* window, int32_t* counter,
 
 // --- Question box --------------------------------------------------------------------
 
+TextElement* NewTextElement(int16_t x, int16_t y, int16_t w, int16_t h, uint16_t text, uint16_t font, uint8_t colour,
+                            uint16_t style) {
+    auto* t = new TextElement(x, y, w, h);
+    t->text = text;
+    t->font = font;
+    t->colour = colour;
+    t->style = style;
+    t->Draw = DrawTextElement;
+    return t;
+}
+
 int32_t DrawTextElement(Sheet* sheet, UiElement* e) {
     auto* t = static_cast<TextElement*>(e);
     Window* w = sheet->window;
@@ -678,15 +697,25 @@ Sheet* CreateQuestionBox(VirtualPoint position, Window* parent, uint8_t* answer,
 void TakeKeysOnce(Sheet* panel, bool& took) {
     if (panel == nullptr || took || panel == PendingChild || panel->parent == nullptr) return;
     took = true;
+    GiveKeys(panel, nullptr);
+}
+
+void GiveKeys(Sheet* to, UiElement* element) {
+    if (to == nullptr) return;
     Sheet* from = FocusSheet;
-    if (from != panel) {
-        FocusSheet = panel;
-        if (panel->current != nullptr) panel->current->Focus(panel, panel->current);
+    if (from == to) {
+        if (element != nullptr && to->current != nullptr && element != to->current) to->FocusElement(element);
+    } else {
+        UiElement* held = to->current;
+        if (element != nullptr) to->current = element;
+        if (held != nullptr && held != to->current) held->Unfocus(to, held);
+        FocusSheet = to;
+        if (to->current != nullptr) to->current->Focus(to, to->current);
         if (from != nullptr && from->current != nullptr) from->current->Unfocus(from, from->current);
     }
-    // The pointer goes with the focus at once: resting on the frame beside
-    // the panel it would take the focus back before the next drawing pass.
-    if (panel->current != nullptr) PointerToElement(panel->current);
+    // The pointer goes with the focus at once: resting on another sheet it
+    // would take the focus back before the next drawing pass.
+    if (to->current != nullptr) PointerToElement(to->current);
 }
 
 void InitUiToolsModule() { g_slideSteps[0] = g_slideSteps[1] = 0; }

@@ -55,6 +55,8 @@ inline constexpr uint16_t kBackLabel = 0x1A01;
 inline constexpr uint16_t kNextLabel = 0x1A1E;
 inline constexpr uint16_t kQuitLabel = 0x1A22;
 }  // namespace uitools
+// The dark frame just inside an element that shows the focus on it.
+void DrawFocusFrame(Sheet* sheet, UiElement* element);
 // Added right after its button, so that it follows the button in the drawn
 // list and is drawn again whenever the focus redraws the button.
 UiElement* AddPlateLabel(Sheet* sheet, UiElement* button, uint16_t text);
@@ -188,6 +190,9 @@ void CloseCompanionNow(Sheet* panel);
 // A panel whose field waits for typing takes the focus (and the keys) once,
 // as soon as it stands: the frame opened before it held the focus until then.
 void TakeKeysOnce(Sheet* panel, bool& took);
+// The focus (and the keys) to a sheet, on `element` when one is given, else
+// on the sheet's current element; the pointer goes with it.
+void GiveKeys(Sheet* to, UiElement* element);
 
 // A side frame's factory: its place in the parent and the owner's state
 // byte, which its buttons write before it closes.
@@ -276,6 +281,9 @@ struct TextElement : UiElement {
     }
 };
 int32_t DrawTextElement(Sheet* sheet, UiElement* element);
+// A text element drawn by DrawTextElement.
+TextElement* NewTextElement(int16_t x, int16_t y, int16_t w, int16_t h, uint16_t text, uint16_t font, uint8_t colour,
+                            uint16_t style);
 
 // An option's element: the bit of an option bit set that it shows and
 // flips, or a list slot.

@@ -31,6 +31,8 @@ namespace {
 using gallery::Gallery;
 
 constexpr int kSlideFrames = 40;   // a companion panel has slid in
+constexpr uint16_t kTab = 0x0F;
+constexpr int16_t kFlyY = 400;     // the hub's start of the mission
 constexpr char kPlayer[] = "R. Brown";
 
 // A new career of the mode at a campaign step, with the player's name.
@@ -80,8 +82,20 @@ void ShellOfMode(Gallery& g, int mode) {
     Career(mode, 3);
     g.Root(NewShellSheet, kSlideFrames);
     g.Shot("shell-" + m, "the front-end shell of campaign " + m + ": the hub and the status panel");
-    g.FocusNth(1);
-    g.Shot("shell-" + m + "-focus", "the shell of campaign " + m + ", the hub's second button focused");
+    if (mode == 0) {
+        // Tab round the hub: the focus on each button in the keys' order.
+        Sheet* hub = FocusSheet;
+        for (int k = 1; k < 16; ++k) {
+            g.Keys({kTab}, 3);
+            if (FocusSheet != hub || hub->current == nullptr) break;
+            g.Shot("shell-0-tab-" + std::to_string(k), "the hub of campaign 0 after " + std::to_string(k) +
+                                                           " presses of Tab");
+            if (hub->current->y == kFlyY) break;   // round to the start of the mission
+        }
+    } else {
+        g.FocusNth(1);
+        g.Shot("shell-" + m + "-focus", "the shell of campaign " + m + ", the hub's second button focused");
+    }
     for (const StateShot& k : kFrames) {
         // Only the second campaign's hub leads to the mission pages.
         if (!ShellStateReady(k.state) || (k.state == ShellState::MissionPage && mode != 1)) continue;
@@ -115,6 +129,27 @@ void SaveQuestion(Gallery& g) {
     SaveNamedGame(s->currentFrame, nullptr);
     g.Frames(4);
     g.Shot("save-question-0", "the save frame asking whether to replace a saved career");
+}
+
+// The news page of a day with news (the new mission's notice), and of a
+// day whose news item has no text (a mission without a notice).
+void NewsPages(Gallery& g) {
+    struct Page {
+        int16_t variant;
+        const char* name;
+        const char* caption;
+    };
+    for (const Page& p : {Page{0, "news-notice-0", "the news page: the mission's notice"},
+                          Page{1, "news-none-0", "the news page of a day without news"}}) {
+        Career(0, 3);
+        CareerRecord& c = g_Career.live;
+        c.SetI16(career::kMissionVariant, p.variant);
+        CareerRecord::SetMission(c, &CampaignMission(0, 3, p.variant));
+        ClearEventFlags(c);
+        SetEventFlag(c, EventFlag::MissionNotice);
+        g.Root(NewShellSheet, kSlideFrames);
+        if (ToState(g, ShellState::EventPager)) g.Shot(p.name, p.caption);
+    }
 }
 
 void Flights(Gallery& g) {
@@ -267,6 +302,7 @@ void Unopened(Gallery& g) {
 void CareerCases(Gallery& g, const std::filesystem::path&) {
     for (int mode = 0; mode < 4; ++mode) ShellOfMode(g, mode);
     MissionChoice(g);
+    NewsPages(g);
     SaveQuestion(g);
     Flights(g);
     BetweenMissions(g);

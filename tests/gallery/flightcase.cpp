@@ -10,6 +10,11 @@
 #include "bfields/career.h"
 #include "bfields/persons.h"
 #include "gallery/cases.h"
+#include "movecode/flightmd.h"
+#include "screens/flight/flpanel.h"
+#include "screens/maps/campmap.h"
+#include "screens/maps/fltmap.h"
+#include "screens/maps/mapmodes.h"
 #include "screens/setup/quickmis.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/uigen.h"
@@ -33,6 +38,14 @@ constexpr uint8_t kMessageClass = 6;
 constexpr uint16_t kMessageText = 0x0243;
 constexpr uint8_t kTargetView = 2;      // a view mode whose legend shows the target's figures
 constexpr int kMessageFrames = 120;   // a message or a caption shows for 300 ticks
+constexpr int32_t kMapCorner = 1200;  // map units from the map's south-west corner
+// Four messages of four classes (a class keeps one slot), oldest first:
+// breaking off, enemy sighted, anti-aircraft fire, a route point.
+struct AgedMessage {
+    uint8_t messageClass;
+    uint16_t text;
+};
+constexpr AgedMessage kAgedMessages[] = {{3, 0x040E}, {4, 0x023E}, {5, 0x0240}, {7, 0x0243}};
 
 // The options hub's display options button, and the display options'
 // resolution button.
@@ -71,10 +84,34 @@ void Flight(Gallery& g) {
     g.Frames(3);
     g.Shot("flight-message-row", "the flight with one panel row: the message in the row below it");
 
+    // The four info panels with messages of four ages, the oldest in the
+    // darkest of the panels' inks.
+    g_Settings.panelMode = 3;
+    QuickFlight(g);
+    for (const AgedMessage& m : kAgedMessages) {
+        g_BattleField.PostMessage(m.messageClass, m.text, nullptr);
+        g.Frames(2);
+    }
+    g.Frames(kMessageFrames);
+    g.Shot("flight-messages-aged", "the flight's four info panels, the messages aged from the newest to the oldest");
+
     QuickFlight(g);
     Gallery::Key(kM);
     g.Frames(6);
     g.Shot("flight-map", "the in-flight map");
+    Gallery::Key(kEscape);
+    g.Frames(4);
+    // The aircraft in the map's south-west corner, where the view puts its
+    // marker under the legend's own corner: the legend stands elsewhere.
+    QuickFlight(g);
+    if (Aircraft* a = g_FlightModel.player) {
+        const MapMode& mode = MapModeOf(g_GameMode);
+        a->x = MapProjection::ToWorld(kMapCorner, mode.originX, fltmap::kFlightScale) * campmap::kCentimetres;
+        a->z = MapProjection::ToWorld(kMapCorner, mode.originZ, fltmap::kFlightScale) * campmap::kCentimetres;
+    }
+    Gallery::Key(kM);
+    g.Frames(6);
+    g.Shot("flight-map-corner", "the in-flight map with the aircraft in the map's corner, the legend clear of it");
     Gallery::Key(kEscape);
     g.Frames(4);
 

@@ -30,6 +30,7 @@ namespace {
 using gallery::Gallery;
 namespace fs = std::filesystem;
 
+constexpr uint16_t kEnter = 0x1C, kDown = 0xE050;
 // The title's buttons by their height: options, load.
 constexpr int16_t kOptionsY = 400, kLoadY = 4720;
 // The options hub's buttons (x, y).
@@ -101,8 +102,12 @@ void LoadFrame(Gallery& g, const fs::path& game) {
     g.Root(NewTitleSheet, 3);
     g.Press(title::kButtonX, kLoadY, 4);
     g.Shot("load-filled", "the title's load frame with four saved careers");
-    g.FocusNth(2);
-    g.Shot("load-focus", "the title's load frame, a saved career focused");
+    // Load with no career chosen: the line says what to do, and the keys
+    // go to the list.
+    g.Keys({kEnter}, 3);
+    g.Shot("load-choose", "the title's load frame after load with no career chosen");
+    g.Keys({kDown}, 3);
+    g.Shot("load-focus", "the title's load frame, the second saved career focused by the keys");
 }
 
 void CampaignSelect(Gallery& g) {
@@ -124,6 +129,17 @@ void CareerSetup(Gallery& g, int mode) {
     g.Root(NewCareerSetupSheet, 40);
     const std::string m = std::to_string(mode);
     g.Shot("setup-opening-" + m, "the career set-up's opening text, game mode " + m);
+    if (mode == 0) {
+        // A name typed on the page: the first key opens the name panel and
+        // replaces the name, the plate follows; Enter confirms it.
+        g.Keys({0x1F}, 40);                    // s
+        g.Keys({0x32, 0x17, 0x14, 0x23}, 2);   // m i t h
+        g.Shot("setup-typed-0", "the career set-up after typing a name on the page");
+        g.Keys({kEnter}, 3);
+        g.Shot("setup-confirmed-0", "the career set-up after Enter: the name confirmed, start focused");
+        NewCareer();
+        g.Root(NewCareerSetupSheet, 40);
+    }
     for (uint8_t state : {carsetup::kFurtherText, carsetup::kPilotName}) {
         auto* s = dynamic_cast<CareerSetupSheet*>(TopSheet);
         if (s == nullptr || s->sideFrame == nullptr) return;

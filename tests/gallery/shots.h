@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,13 @@ public:
             if (e->x == x && e->y == y) return e;
         std::fprintf(stderr, "gallery: no element at %d, %d\n", x, y);
         std::exit(2);
+    }
+    // Keys pressed one after the other, some frames after each.
+    void Keys(std::initializer_list<uint16_t> keys, int frames) {
+        for (uint16_t key : keys) {
+            Key(key);
+            Frames(frames);
+        }
     }
     // A key pressed while a modifier (Alt 0x38, a shift, Ctrl) is held.
     static void Chord(uint16_t modifier, uint16_t key) {

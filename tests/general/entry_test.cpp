@@ -101,10 +101,10 @@ TEST_F(BrvRun, TheJoystickIsCalibratedAndKeptInTheSettings) {
         "2000 key 1c press\n2050 key 1c release\n"
         "3000 key 50 press\n3050 key 50 release\n"        // the control options
         "3500 key 1c press\n3550 key 1c release\n"
-        "4500 key 50 press\n4550 key 50 release\n"        // OK, then the joystick
-        "5000 key 50 press\n5050 key 50 release\n"
+        "4500 key 50 press\n4550 key 50 release\n"        // the joystick, below cancel
         "5500 key 1c press\n5550 key 1c release\n"
-        "6000 key 48 press\n6050 key 48 release\n"        // OK
+        "6000 key 48 press\n6050 key 48 release\n"        // cancel, then OK left of it
+        "6250 key 48 press\n6300 key 48 release\n"
         "6500 key 1c press\n6550 key 1c release\n"
         // The set-up: at rest, then the whole travel, then the third phase.
         "7000 stick 0 0\n7000 stick 1 0\n"
@@ -166,11 +166,15 @@ std::string KeyScript(const std::string& keys) {
 }
 
 // Options; flight options: the first toggle (bit 2), then OK or cancel;
-// game options: the skill choice, then OK or cancel; back; quit.
+// game options: the skill choice, then OK or cancel; back; quit. The keys
+// go in reading order: on the hub control, flight, sound, game, back; on
+// an option frame OK, cancel (the first focus), then the options row by
+// row: bit 2 the second of the flight options, the skill choice the
+// eighth of the game options.
 std::string OptionsScript(bool ok) {
-    const std::string flight = ok ? "50 50 1c 48 1c " : "50 50 1c 48 48 1c ";
-    const std::string game = ok ? "50 50 50 50 1c 48 48 48 1c " : "50 50 50 50 1c 48 48 48 48 1c ";
-    return KeyScript("48 1c 50 50 1c " + flight + "50 1c " + game + "48 48 48 1c 48 1c ");
+    const std::string flight = ok ? "50 50 1c 48 48 48 1c " : "50 50 1c 48 48 1c ";
+    const std::string game = ok ? "48 48 48 48 1c 50 50 50 1c " : "48 48 48 48 1c 50 50 50 50 1c ";
+    return KeyScript("48 1c 50 50 1c " + flight + "50 50 1c " + game + "50 1c 48 1c ");
 }
 
 class BrvOptionsRun : public BrvRun {};

@@ -53,6 +53,14 @@ protected:
         for (const testsheets::KeyEntry& k : DefaultKeys()) keys.push_back(k);
         return keys;
     }
+    // The demo's own key table and key-to-character table in place of the
+    // harness's bindings.
+    void UseDemoKeys() {
+        Drop(DefaultKeyTable);
+        DefaultKeyTable = new FileBlock(forms::kDefaultKeyTableFile);
+        Drop(KeyCharTable);
+        KeyCharTable = new FileBlock(forms::kKeyCharTableFile);
+    }
     // Starts the loop on a root factory: the next frame builds it.
     void Start(SheetFactory factory) {
         PendingRootFactory = factory;

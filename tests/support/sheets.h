@@ -6,6 +6,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -148,6 +150,27 @@ protected:
     }
 
     uint32_t ScreenChecksum() { return card.ScanOut().Checksum(); }
+
+    // An element's rectangle in the screen's pixels (left, top, right,
+    // bottom, the edges included).
+    static std::array<int, 4> PixelsOf(Sheet* sheet, const UiElement* e) {
+        VirtualPoint p{e->x, e->y};
+        VirtualPoint at = p;
+        Window* top = TopSheet->window;
+        if (sheet->window != nullptr) top->ConvertPoint(at, p, *sheet->window);
+        const int sx = top->scaleX > 0 ? top->scaleX : 40, sy = top->scaleY > 0 ? top->scaleY : 40;
+        return {at.x / sx, at.y / sy, (at.x + e->w) / sx, (at.y + e->h) / sy};
+    }
+    // What the screen shows there, as a hash of its pixels.
+    uint64_t PictureOf(Sheet* sheet, const UiElement* e) {
+        const std::array<int, 4> r = PixelsOf(sheet, e);
+        const platform::Image& image = card.ScanOut();
+        uint64_t hash = 1469598103934665603ull;
+        for (int y = std::max(r[1], 0); y <= std::min(r[3], image.height - 1); ++y)
+            for (int x = std::max(r[0], 0); x <= std::min(r[2], image.width - 1); ++x)
+                hash = (hash ^ image.Rgb(x, y)) * 1099511628211ull;
+        return hash;
+    }
 
     testprint::PrintLog printed;  // every text printed while the test runs
 

@@ -650,7 +650,7 @@ TEST_F(TextRefTest, FixtureSetTextsNameTheirNumbers) {
     WriteFixtureSet();
     Start();
     EXPECT_EQ(Text(0x0100), "[0100] Yes");
-    EXPECT_EQ(Take(Texts().ListText(0x1D05, 2)), "[0106] High");
+    EXPECT_EQ(Take(Texts().ListText(0x1D05, 2)), "[2A0D] Target size: High");
     EXPECT_EQ(Take(Texts().UidText(0x0123)), "[2D02] the railway station of Ormes");
     EXPECT_EQ(Take(Texts().BuildText(0x2701)), "[2B00]   1 of 1234");
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -148,6 +150,26 @@ TEST(GraphicsWriterTest, ConsoleFontsOfTheDemo) {
     EXPECT_EQ(glyphs[127 - 32].pixels, glyphs['_' - 32].pixels);
     EXPECT_NE(glyphs[127 - 32].pixels, glyphs['?' - 32].pixels);
     EXPECT_FALSE(databuild::ReadConsoleFont("/nonexistent.psf", false, &glyphs, &error));
+}
+
+// Every console font of the demo prints a degree sign: where the font's own
+// is blank (spleen-5x8, the flight panels') the reader draws a ring at the
+// capitals' top.
+TEST(GraphicsWriterTest, EveryFontHasADegreeSign) {
+    for (const char* font : {"spleen-5x8", "spleen-6x12", "spleen-8x16", "spleen-12x24"}) {
+        SCOPED_TRACE(font);
+        std::vector<databuild::CharGlyph> glyphs;
+        std::string error;
+        ASSERT_TRUE(databuild::ReadConsoleFont(std::string(databuild::kConsoleFonts) + "/" + font + ".psfu.gz", false,
+                                               &glyphs, &error))
+            << error;
+        const databuild::CharGlyph& degree = glyphs[0xB0 - 32];
+        const databuild::CharGlyph& capital = glyphs['H' - 32];
+        EXPECT_GT(degree.width, 0);
+        EXPECT_NE(std::count(degree.pixels.begin(), degree.pixels.end(), 0), 0) << "ink";
+        EXPECT_LT(degree.height, capital.height);
+        EXPECT_LE(degree.rowOffset + degree.height, capital.rowOffset + capital.height * 2 / 3) << "at the top";
+    }
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ TEST(TextCompilerTest, PlainTextsAndGaps) {
     EXPECT_EQ(files.at(3), expected);
 }
 
+// The sources are UTF-8; the texts hold the fonts' Latin-1 bytes.
+TEST(TextCompilerTest, Latin1CharactersAreOneByte) {
+    auto files = Compile("0300 plain 090\u00B0\n0301 plain \"caf\u00E9 \u00BD\"\n");
+    std::string expected = Header(1, 0, 1, {0, 5}, 517) + std::string("090\xB0\0caf\xE9 \xBD\0", 12);
+    EXPECT_EQ(files.at(3), expected);
+}
+
 TEST(TextCompilerTest, SnippetsCarryTheirParameterCount) {
     auto files = Compile("0400 snippet 2 %2 of %1\n0401 snippet 2 x\n", true);
     std::string expected = Header(2, 2, 1, {0, 16}, 517) + std::string("[0400] %2 of %1\0[0401] x\0", 25);

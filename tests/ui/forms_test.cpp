@@ -282,6 +282,73 @@ TEST_F(SheetTest, HoverFocusAndNavigation) {
     EXPECT_EQ(root->current, nullptr);
 }
 
+// The element steps go through what the screen shows in reading order,
+// whatever order the elements were added in: rows from the top (an element
+// whose top lies above the middle of a row's topmost element stands in that
+// row), each from the left. A pointer-only element and one of no size are
+// passed over (a step from one starts at its place), an element that
+// follows the one drawn before it comes right after that one, and past the
+// last element of a sheet the step goes on to the next sheet of the ring
+// by their places, and round.
+TEST_F(SheetTest, ElementStepsFollowReadingOrderAcrossTheRing) {
+    PendingRootFactory = MakeRoot;
+    RunFrames(1);
+    auto add = [](Sheet* s, int16_t x, int16_t y, int16_t w, int16_t h, uint16_t flags = 0) {
+        UiElement* e = s->AddElement(forms::kAddFocusable, new UiElement(x, y, w, h));
+        e->flags |= flags;
+        return e;
+    };
+    auto* lower = new LogSheet("lower");
+    UiElement* c2 = add(lower, 500, 15000, 2000, 2000);
+    UiElement* c1 = add(lower, 3000, 12000, 2000, 2000);
+    auto* upper = new LogSheet("upper");
+    UiElement* b2 = add(upper, 9000, 4400, 2000, 1000);   // row 2: its top above the row's middle
+    UiElement* a2 = add(upper, 8000, 1000, 2000, 2000);   // row 1's topmost
+    UiElement* corner = add(upper, 0, 0, 400, 400, forms::kPointerOnly);
+    UiElement* b1 = add(upper, 1000, 4000, 2000, 2000);
+    UiElement* bar = add(upper, 12000, 0, 560, 560, forms::kKeysAfterPrevious);   // drawn after b1
+    add(upper, 5000, 2000, 0, 0);                          // no size
+    UiElement* a1 = add(upper, 1000, 1200, 2000, 2000);
+    TopSheet->ChildSheet(lower);
+    ProcessPendingSheets(screen);
+    TopSheet->NextChildSheet(upper);
+    ProcessPendingSheets(screen);
+    ASSERT_EQ(FocusSheet, upper);
+    ASSERT_EQ(upper->current, a1);
+    struct Stop {
+        Sheet* sheet;
+        UiElement* element;
+        bool operator==(const Stop&) const = default;
+    };
+    const std::vector<Stop> down = {{upper, a2}, {upper, b1}, {upper, bar}, {upper, b2},
+                                    {lower, c1}, {lower, c2}, {upper, a1}};
+    std::vector<Stop> walked;
+    for (size_t i = 0; i < down.size(); ++i) {
+        CommandPreviousElement(FocusSheet, 0);
+        walked.push_back({FocusSheet, FocusSheet->current});
+    }
+    EXPECT_EQ(walked, down);
+    // Only the element with the focus shows it.
+    EXPECT_TRUE(a1->flags & forms::kHighlightFlag);
+    for (UiElement* e : {a2, b1, bar, b2, c1, c2}) EXPECT_FALSE(e->flags & forms::kHighlightFlag);
+    // Up goes back the same way.
+    walked.clear();
+    for (size_t i = 0; i < down.size(); ++i) {
+        CommandNextElement(FocusSheet, 0);
+        walked.push_back({FocusSheet, FocusSheet->current});
+    }
+    const std::vector<Stop> up = {{lower, c2}, {lower, c1}, {upper, b2}, {upper, bar},
+                                  {upper, b1}, {upper, a2}, {upper, a1}};
+    EXPECT_EQ(walked, up);
+    // The pointer may rest on the corner; a key steps on from its place.
+    RunFrames(1);   // the pointer has followed the focus
+    MovePointer(100, 100);
+    RunFrames(1);
+    ASSERT_EQ(upper->current, corner);
+    CommandPreviousElement(upper, 0);
+    EXPECT_EQ(upper->current, a1);
+}
+
 TEST_F(SheetTest, NextAndPreviousSheetWalkTheRing) {
     PendingRootFactory = MakeRoot;
     RunFrames(1);

@@ -17,6 +17,8 @@ constexpr int kMaxRepeat = 128;
 constexpr int kMaxSkip = 256;
 constexpr int kFirstCharacter = 32;
 constexpr int kLastCharacter = 255;
+constexpr int kDegreeSign = 0xB0;   // Latin-1
+constexpr int kSmallestRing = 3;
 constexpr uint32_t kPsf2Magic = 0x864AB572;
 constexpr uint32_t kPsf2UnicodeTable = 0x01;
 constexpr uint8_t kPsf1Magic[2] = {0x36, 0x04};
@@ -291,6 +293,23 @@ bool ReadConsoleFont(const std::filesystem::path& path, bool bold, std::vector<C
                     out.pixels.push_back(ink(static_cast<uint32_t>(g), x, y) ? kInk : -1);
         }
         glyphs->push_back(out);
+    }
+    // A font whose degree sign is blank (spleen-5x8's) gets one of ours: a
+    // ring half as tall as the capitals, standing at their top.
+    CharGlyph& degree = (*glyphs)[static_cast<size_t>(kDegreeSign - kFirstCharacter)];
+    const CharGlyph& capital = (*glyphs)[static_cast<size_t>('H' - kFirstCharacter)];
+    if (degree.width == 0 && capital.height > 0) {
+        const int size = std::max(kSmallestRing, capital.height / 2);
+        degree = CharGlyph{};
+        degree.width = degree.height = size;
+        degree.advance = size + 1;
+        degree.rowOffset = capital.rowOffset;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const bool rim = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+                const bool corner = (x == 0 || x == size - 1) && (y == 0 || y == size - 1);
+                degree.pixels.push_back(rim && !corner ? kInk : -1);
+            }
     }
     // The screens' text styles halve the blank, so it is two letters wide:
     // a printed word space is as wide as a typical small letter.

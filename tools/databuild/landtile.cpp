@@ -203,6 +203,7 @@ LandTiles MakeLandTiles(uint32_t seed) {
 namespace {
 
 constexpr int kMagenta = 5;   // a screen colour: the display options' texts
+constexpr int kDarkGrey = 8;  // a screen colour: the flight panels' third message
 
 struct Rgb {
     double r, g, b;
@@ -241,6 +242,10 @@ std::vector<uint8_t> MakeWorldPalettes(const Palette& base) {
     // The display options over the flight print magenta on black: in the
     // world's palettes a bright magenta, which reads there.
     day[kMagenta] = {232, 88, 232};
+    // The flight panels' older messages fade from white through the greys
+    // on black: the third is colour 8, which in the world's palettes is a
+    // grey light enough to read there (a contrast above 5).
+    day[kDarkGrey] = {128, 128, 128};
     // Dusk, night and dawn tint the world's colours; the screens' own
     // (0-15 and 240-255) stay as they are.
     const Rgb tints[kWorldPalettes] = {{1, 1, 1}, {0.95, 0.72, 0.6}, {0.22, 0.26, 0.42}, {0.85, 0.74, 0.8}};

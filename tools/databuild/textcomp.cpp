@@ -71,14 +71,31 @@ std::string NextWord(std::string* rest) {
     return word;
 }
 
+// The characters of Latin-1 (the fonts' 32-255) written in UTF-8 as their
+// one byte; any other byte stays as it is.
+std::string Latin1(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+        if ((lead == 0xC2 || lead == 0xC3) && (next & 0xC0) == 0x80) {
+            out += static_cast<char>(((lead & 0x03) << 6) | (next & 0x3F));
+            ++i;
+        } else {
+            out += utf8[i];
+        }
+    }
+    return out;
+}
+
 // The text of a line: the rest, or what stands between enclosing quotes.
 std::string TextOf(std::string rest) {
     size_t begin = rest.find_first_not_of(" \t");
     rest = begin == std::string::npos ? std::string() : rest.substr(begin);
     while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ' || rest.back() == '\t'))
         rest.pop_back();
-    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') return rest.substr(1, rest.size() - 2);
-    return rest;
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') return Latin1(rest.substr(1, rest.size() - 2));
+    return Latin1(rest);
 }
 
 int TypeOf(const std::string& word) {

@@ -10,7 +10,9 @@
 //   D100 equate <name>                  names an equate of the program's tables
 // All entries of a block have one type (snippets one parameter count).
 // A text is the rest of the line; enclose it in double quotes to keep blanks
-// at its ends. Backslash escapes are the layout's and stay as written.
+// at its ends. Backslash escapes are the layout's and stay as written. The
+// sources are UTF-8: a character of Latin-1 (the fonts' characters 32-255,
+// such as the degree sign) is stored as its one byte.
 // Lines starting with "#" and blank lines are ignored.
 // The UID name list has its own source: "uid <uid> <name ref>" lines.
 #pragma once

@@ -5,7 +5,8 @@ from plates import png, inside, edge, shift, flame, PLATE, PLATE_EDGE, PLATE_ART
 GREEN, RED, GREY, LIGHT, DARK, INK, YELLOW = (0, 168, 0), (168, 0, 0), (84, 84, 84), (168, 168, 168), (0, 0, 84), (0, 0, 0), (252, 252, 84)
 P = os.path.dirname(os.path.abspath(__file__)) + '/'
 
-# The control options: OK, cancel and a box left of each toggle's label.
+# The control options: OK, cancel and a box left of each toggle's label,
+# centred down the toggle as its label is.
 CTRL_OK, CTRL_CANCEL = (16480, 560, 1360, 1480), (18200, 720, 1440, 1280)
 TOGGLES = [(4000, 1720, 12000, 1720), (4000, 4240, 16000, 1760), (4000, 6800, 16000, 2840), (4000, 10440, 16000, 1560)]
 def controls(d, base, full):
@@ -13,7 +14,7 @@ def controls(d, base, full):
         b = button(x, y, shift(CTRL_OK, d), tick) or button(x, y, shift(CTRL_CANCEL, d), cross)
         if b: return b
         for t in TOGGLES:
-            if edge(x, y, shift((t[0] + 800, t[1] + 280, 960, 960), d)): return INK
+            if edge(x, y, shift((t[0] + 800, t[1] + (t[3] - 960) // 2, 960, 960), d)): return INK
         if inside(x, y, shift((0, 0, 20160, 1600), d)): return LIGHT
         if inside(x, y, shift((0, 0, 20160, 12800), d)): return (0, 84, 84) if not edge(x, y, shift((0, 0, 20160, 12800), d)) else INK
         return base
@@ -22,11 +23,14 @@ png(P + 'ctrlfrm.png', 504, 320, controls((0, 0), GREY, False))
 png(P + 'ctrlfull.png', 640, 480, controls((2720, 1600), DARK, True))
 
 # The sound options: OK, cancel and the four sliders' tracks, with room at
-# the left of each track for its name.
+# the left of each track for its name. The engine's track, a share of the
+# sound's, stands indented under it, its name too, joined to it by a line.
 SLIDERS = [(5280, 3240, 8600), (6080, 5240, 7800), (5280, 8440, 8600), (5280, 12440, 8600)]
+JOIN = [(760, 3960, 40, 1600), (760, 5520, 480, 40)]   # down from the sound's name, across to the engine's
 def sound(x, y):
     b = button(x, y, (16480, 560, 1280, 1560), tick) or button(x, y, (18200, 720, 1400, 1440), cross)
     if b: return b
+    if any(inside(x, y, r) for r in JOIN): return LIGHT
     for s in SLIDERS:
         if inside(x, y, (s[0], s[1], 560, 560)) or inside(x, y, (s[0] + s[2] - 560, s[1], 560, 560)): return LIGHT
         if inside(x, y, (s[0], s[1], s[2], 560)): return INK if y == (s[1] + 280) // 40 else (0, 84, 84)

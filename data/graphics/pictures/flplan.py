@@ -2,12 +2,14 @@
 #   flplan.png   the flight plan sheet (640 x 480): a dark board, a parchment
 #                strip under the title, the diagram area plain, brass plates
 #                under the five hot spots (OK, cancel, the arrangement arrows
-#                and the flights button)
+#                and the flights button), each with a band along its bottom
+#                free of art where the button's label is printed
 #                and a parchment plate under the legend's red "lower"
 #   choice.png   the flight and pilot choice frames (412 x 344), the title
 #                on a dark band
 # Rectangles are in virtual units, 40 a pixel.
 import os, struct, zlib
+from plates import button
 
 def png(path, w, h, pix):
     raw = b''.join(b'\0' + bytes(sum((pix(x, y) for x in range(w)), ())) for y in range(h))
@@ -57,7 +59,7 @@ def art_arrow(left):
 
 def art_flights(x, y, w, h):  # three flights of three, seen from above
     for k in range(3):
-        cy = 8 + k * (h - 12) // 3
+        cy = 5 + k * (h - 10) // 3
         for dx in (-8, 0, 8):
             if abs(x - (w // 2 + dx)) <= 1 and abs(y - cy - abs(dx) // 2) <= 3: return PLATE_ART
             if abs(y - cy - abs(dx) // 2) == 0 and abs(x - (w // 2 + dx)) <= 3: return PLATE_ART
@@ -66,10 +68,8 @@ def art_flights(x, y, w, h):  # three flights of three, seen from above
 def plan(x, y):
     for r, art in [(OK, art_tick), (CANCEL, art_cross), (NEXT, art_arrow(True)), (PREVIOUS, art_arrow(False)),
                    (FLIGHTS, art_flights)]:
-        if inside(x, y, r):
-            if edge(x, y, r): return PLATE_EDGE
-            a = art(*local(x, y, r))
-            return a if a else PLATE
+        b = button(x, y, r, art)
+        if b: return b
     if inside(x, y, TITLE): return PARCH[0] if (x * 5 + y) % 47 else PARCH[1]
     if inside(x, y, LOWER): return PARCH[4] if edge(x, y, LOWER) else PARCH[0]
     if inside(x, y, DIAGRAM): return PLAIN

@@ -121,12 +121,11 @@ for k in range(6):
                ((24600, 7680 + 2040 * k, 600, 640), art_arrow('d'))]
 STRIPS = [(12760, 360, 6120, 720), (12760, 3440, 6120, 720)]
 PREVIEW = (0, 5520, 19200, 13200)
-# Labels left of the value rows: all values, then the rows the demo
-# aircraft's colours follow (fuselage, tail, propeller); the demo aircraft
-# has no part that the last three rows' values change.
+# Labels left of the value rows: all values, then the part of the demo
+# aircraft whose colour each row sets (data/shapes/aircraft.txt).
 LABELS = [label(s, (480, y, 132, 20)) for s, y in
-          [('ALL', 126), ('FUSELAGE', 177), ('TAIL', 228), ('PROPELLER', 279), ('NOT USED', 330),
-           ('NOT USED', 381), ('NOT USED', 432)]]
+          [('ALL', 126), ('FUSELAGE', 177), ('TAILPLANE', 228), ('PROPELLER', 279), ('COWLING', 330),
+           ('BAND', 381), ('RUDDER', 432)]]
 
 def sheet(board, grain):
     def pix(x, y):

@@ -9,9 +9,14 @@
 #                  plate at its rectangle
 #   outframe.png   the mission outcome frame (123 x 269), the continue and
 #                  end buttons' plates
+# Each plate keeps a band along its bottom free of art, where the button's
+# label is printed. The paper has no ruled lines and no margin: the event
+# log and the mission outcome print on it in several fonts, line heights
+# and columns, and a line would strike them.
 #   news.png       the career news and message panels (412 x 344)
 # Rectangles are in virtual units, 40 a pixel.
 import os, struct, zlib
+from plates import tick, cross, button
 
 def png(path, w, h, pix):
     raw = b''.join(b'\0' + bytes(sum((pix(x, y) for x in range(w)), ())) for y in range(h))
@@ -47,29 +52,17 @@ def report(x, y):
 
 def paper(x, y):
     if x < 3 or y < 3 or x > 408 or y > 340: return PARCH[4]
-    if y > 60 and (y - 60) % 18 == 0 and 80 <= x < 400: return PARCH[2]   # ruled lines
-    if x == 142 and y > 60: return PARCH[3]                              # the time column's margin
     return PARCH[0] if (x * 5 + y * 3) % 71 else PARCH[1]
 
 def news(x, y):
     if x < 3 or y < 3 or x > 408 or y > 340: return DARK
     return PARCH[1] if (x * 3 + y * 7) % 67 else PARCH[2]
 
-def art_tick(x, y, w, h):
-    if y - h // 2 == abs(x - w // 3) and x < w - 4: return PLATE_ART
-    return None
-
-def art_cross(x, y, w, h):
-    if (x == y or x == w - 1 - y) and 6 <= x < w - 6: return PLATE_ART
-    return None
-
 def frame(buttons):
     def pix(x, y):
         for r, art in buttons:
-            if inside(x, y, r):
-                if edge(x, y, r): return PLATE_EDGE
-                a = art(x - r[0] // 40, y - r[1] // 40, r[2] // 40, r[3] // 40)
-                return a if a else PLATE
+            b = button(x, y, r, art)
+            if b: return b
         return OLIVE if x > 2 else DARK
     return pix
 
@@ -77,5 +70,5 @@ here = os.path.dirname(os.path.abspath(__file__)) + '/'
 png(here + 'report.png', 640, 480, report)
 png(here + 'rpanel.png', 412, 344, paper)
 png(here + 'news.png', 412, 344, news)
-png(here + 'evframe.png', 123, 269, frame([((3160, 8920, 1400, 1480), art_tick)]))
-png(here + 'outframe.png', 123, 269, frame([((2760, 8920, 1800, 1480), art_tick), ((560, 400, 3720, 3640), art_cross)]))
+png(here + 'evframe.png', 123, 269, frame([((3160, 8920, 1400, 1480), tick)]))
+png(here + 'outframe.png', 123, 269, frame([((2760, 8920, 1800, 1480), tick), ((560, 400, 3720, 3640), cross)]))

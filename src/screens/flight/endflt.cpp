@@ -6,11 +6,14 @@
 #include "bfields/career.h"
 #include "bfields/flags.h"
 #include "bfields/globals.h"
+#include "bfields/persons.h"
 #include "screens/mplayer/mplayer.h"
 #include "screens/reports/c_report.h"
 #include "screens/reports/carevent.h"
+#include "screens/shell/shell.h"
 #include "screens/shell/title.h"
 #include "screens/shell/uigen.h"
+#include "screens/styles.h"
 #include "ui/uitools.h"
 
 SheetFactory g_NextRoots[kNextRoots] = {
@@ -152,22 +155,45 @@ Sheet* EndOfFlight() {
 
 // --- The result-reset sheet ----------------------------------------------------------------
 
+namespace {
+constexpr int16_t kBoardX = 2000, kBoardY = 5600, kBoardW = 21600;
+constexpr int16_t kHeadingH = 1200, kTextY = 7200, kTextH = 9600;
+constexpr uint16_t kHeadingFont = 0x6608, kTextFont = 0x6602;
+constexpr uint8_t kBoardInk = 0;
+
+UiElement* AddBoardText(Sheet* sheet, int16_t y, int16_t h, uint16_t text, uint16_t font, uint16_t style) {
+    return sheet->AddElement(forms::kAddDrawn, NewTextElement(kBoardX, y, kBoardW, h, text, font, kBoardInk, style));
+}
+
+UiElement* AddPlate(Sheet* sheet, int16_t x, uint8_t addFlags, ElementHandler press, uint16_t label) {
+    auto* e = new UiElement(x, kResetSpotY, kResetSpotW, kResetSpotH);
+    e->SetDraw(ResultResetSheet::DrawSpot)->SetDrawHighlighted(ResultResetSheet::DrawSpotHighlighted)->SetPress(press);
+    sheet->AddElement(addFlags, e);
+    AddPlateLabel(sheet, e, label);
+    return e;
+}
+}  // namespace
+
 ResultResetSheet::ResultResetSheet() {
     backgroundPicture = kResetPicture;
-    ClearCareerFlags(g_Career.live);
-    AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
-               (new UiElement(kResetSpotX, kResetSpotY, kResetSpotW, kResetSpotH))
-                   ->SetDraw(DrawSpot)
-                   ->SetDrawHighlighted(DrawSpotHighlighted)
-                   ->SetPress(Continue));
-    // A score that the bonus would carry past 16 bits stays as it is.
-    const int32_t score = int32_t{g_Career.live.Score()} + kResetBonus;
-    if (score < kScoreLimit) g_Career.live.SetU16(career::kScore, static_cast<uint16_t>(score));
+    AddBoardText(this, kBoardY, kHeadingH, kResetHeading, kHeadingFont, styles::kCentred);
+    AddBoardText(this, kTextY, kTextH, kResetText, kTextFont, styles::kPlain);
+    AddPlate(this, kResetSpotX, forms::kInitialFocus, Continue, kResetSkipLabel);
+    PressOnEscape(this, AddPlate(this, kResetBackX, forms::kFocusable, Back, uitools::kBackLabel));
 }
 
 ResultResetSheet::~ResultResetSheet() = default;
 
-int32_t ResultResetSheet::DrawSpot(Sheet*, UiElement*) { return 0; }
+// The plate as the picture draws it; the outline of the focus, which lies
+// along its right and bottom edges just outside it, goes too.
+int32_t ResultResetSheet::DrawSpot(Sheet* sheet, UiElement* element) {
+    const Window* w = sheet->window;
+    const int16_t pixelX = w != nullptr && w->scaleX > 0 ? w->scaleX : 0;
+    const int16_t pixelY = w != nullptr && w->scaleY > 0 ? w->scaleY : 0;
+    UiElement grown(element->x, element->y, static_cast<int16_t>(element->w + pixelX),
+                    static_cast<int16_t>(element->h + pixelY));
+    return RestoreBackground(sheet, &grown);
+}
 
 int32_t ResultResetSheet::DrawSpotHighlighted(Sheet* sheet, UiElement* element) {
     FrameElement(sheet, element, kResetOutlineColour);
@@ -175,12 +201,20 @@ int32_t ResultResetSheet::DrawSpotHighlighted(Sheet* sheet, UiElement* element) 
 }
 
 int32_t ResultResetSheet::Continue(Sheet* sheet, UiElement*) {
+    CareerRecord& career = g_Career.live;
+    CopyRoster(career.Data() + career::kWorkingRoster, career.Data() + career::kRoster);
+    ClearCareerFlags(career);
+    g_BattleField.FreeFlightLog();
+    // A score that the bonus would carry past 16 bits stays as it is.
+    const int32_t score = int32_t{career.Score()} + kResetBonus;
+    if (score < kScoreLimit) career.SetU16(career::kScore, static_cast<uint16_t>(score));
     sheet->SwitchRoot(g_NextRoots[static_cast<int>(NextRoot::CombatReport)]);
     return 0;
 }
 
-Sheet* NewResultResetSheet() {
-    CareerRecord& career = g_Career.live;
-    CopyRoster(career.Data() + career::kWorkingRoster, career.Data() + career::kRoster);
-    return new ResultResetSheet;
+int32_t ResultResetSheet::Back(Sheet* sheet, UiElement*) {
+    sheet->SwitchRoot(NewShellSheet);
+    return 0;
 }
+
+Sheet* NewResultResetSheet() { return new ResultResetSheet; }

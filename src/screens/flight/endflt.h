@@ -32,13 +32,19 @@ inline constexpr int64_t kBand2From = 8000;
 inline constexpr int64_t kBand3From = 15000;
 inline constexpr int64_t kBand4From = 30000;
 
-// The result-reset sheet.
+// The result-reset sheet: the way on (the hot spot) and the way back on
+// plates in the band along the top, what the sheet does written on the
+// board beneath.
 inline constexpr int16_t kResetPicture = 0x6521;
 inline constexpr int16_t kResetSpotX = 18120;
 inline constexpr int16_t kResetSpotY = 1240;
 inline constexpr int16_t kResetSpotW = 2600;
 inline constexpr int16_t kResetSpotH = 2720;
+inline constexpr int16_t kResetBackX = 21360;
 inline constexpr uint8_t kResetOutlineColour = 4;
+inline constexpr uint16_t kResetSkipLabel = 0x1A90;
+inline constexpr uint16_t kResetHeading = 0x1A91;
+inline constexpr uint16_t kResetText = 0x1A92;
 inline constexpr int32_t kResetBonus = 4000;
 inline constexpr int32_t kScoreLimit = 65536;   // the bonus is added only below it
 }  // namespace endflt
@@ -74,19 +80,22 @@ int GradingBand(int32_t count, int32_t sum);
 // the flight and builds the next root (null when its entry is empty).
 Sheet* EndOfFlight();
 
-// The result-reset sheet: one hot spot over a full-screen picture; its
-// press leads to the combat report as after a clean flight.
+// The result-reset sheet: it says what it does, and its way on (the hot
+// spot, which has the first focus) leads to the combat report as after a
+// clean flight; its way back (Escape too) returns to the shell. Nothing
+// changes until the way on is taken: then the squadron roster is copied
+// into the working roster, the flags of the last flight are cleared, its
+// log is let go (the report shows no earlier flight) and the bonus added.
 class ResultResetSheet : public Sheet {
 public:
-    // Builds the sheet without copying the roster.
     ResultResetSheet();
     ~ResultResetSheet() override;
 
     static int32_t DrawSpot(Sheet* sheet, UiElement* element);
     static int32_t DrawSpotHighlighted(Sheet* sheet, UiElement* element);
     static int32_t Continue(Sheet* sheet, UiElement* element);
+    static int32_t Back(Sheet* sheet, UiElement* element);
 };
 
-// The root of the shell's skip-flight state: the squadron roster copied
-// into the working roster, then the sheet.
+// The root of the shell's skip-flight state.
 Sheet* NewResultResetSheet();

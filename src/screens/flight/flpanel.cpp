@@ -183,7 +183,9 @@ void FlightPanelSheet::BuildTopRows() {
     labels[1] = AddLabel(this, 5200, 1600, DrawUnitLabel, 896);
     labels[2] = AddLabel(this, 6400, 2400, DrawNameLabel, 888);
     values[1] = AddValue(this, 8800, 0, 1680, DrawNumber, &v.top[1]);
-    labels[3] = AddLabel(this, 10480, 640, DrawUnitLabel, 897);
+    // The height's unit reaches the next label: "ft" is wider than the
+    // 640 units of a letter on a 320-pixel screen.
+    labels[3] = AddLabel(this, 10480, kHeightUnitWidth, DrawUnitLabel, 897);
     labels[4] = AddLabel(this, 11600, 2400, DrawNameLabel, 891);
     values[2] = AddValue(this, 14000, 0, 1200, DrawHeading, &v.top[2]);
     labels[5] = AddLabel(this, 15200, 600, DrawUnitLabel, 899);
@@ -318,9 +320,13 @@ void FlightPanelSheet::UpdateTopValues() {
     // Without a player's aircraft there is nothing to show.
     if (a == nullptr) return;
     FlightPanelValues& v = g_FlightPanelValues;
+    // The lamps watch the stall of each wing half; without the airflow of
+    // a few metres a second (standing, taxiing) a wing's angle of attack says
+    // nothing and both stay quiet.
     const uint16_t limit = a->itemType != nullptr ? a->itemType->panelLimit : 0;
-    Store(this, v.lampB, LampColour(g_ViewSelector.flightValues[0], limit), lamps[1]);
-    Store(this, v.lampA, LampColour(g_ViewSelector.flightValues[1], limit), lamps[0]);
+    const bool airflow = a->indicatedAirspeed >= kLampAirspeed;
+    Store(this, v.lampB, airflow ? LampColour(g_ViewSelector.flightValues[0], limit) : kLampQuiet, lamps[1]);
+    Store(this, v.lampA, airflow ? LampColour(g_ViewSelector.flightValues[1], limit) : kLampQuiet, lamps[0]);
     const int16_t speedDivisor = g_Settings.secondUnitDivisor;
     const int32_t speed = speedDivisor != 0 ? int32_t{a->indicatedAirspeed} * 100 / speedDivisor : 0;
     Store(this, v.top[0], speed, values[0]);
@@ -427,7 +433,7 @@ int32_t FlightPanelSheet::DrawLegend(Sheet* sheet, UiElement* e) {
         VirtualPoint end{0, 0};
         g_TextManager->Print(end, w, {e->x + dx, e->y}, {e->w - dx, e->h}, kUnitStyle, text);
     };
-    at(0, kLegendFirst);
+    at(kLegendMargin, kLegendFirst);
     at(4000, kLegendSecond);
     if (!LegendShowsTarget()) return 0;
     at(10400, kLegendRange);

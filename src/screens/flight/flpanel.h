@@ -32,6 +32,8 @@ inline constexpr int32_t kLampAt = 12;
 inline constexpr int32_t kLampOver = 4;
 inline constexpr int32_t kLampNearMargin = 546;
 inline constexpr int32_t kLampAtMargin = 183;
+inline constexpr int16_t kLampAirspeed = 50;   // 5 m/s: below it the lamps stay quiet
+inline constexpr int16_t kHeightUnitWidth = 1120;   // the top bar's height unit, up to the next label
 inline constexpr uint16_t kNarrowFont = 0x6606;
 inline constexpr uint16_t kPanelFont = 0x6607;
 inline constexpr int16_t kNarrowWidth = 640;
@@ -45,6 +47,7 @@ inline constexpr int kPlainNumber = 1;
 // Texts.
 inline constexpr uint16_t kTitleText = 887;
 inline constexpr uint16_t kLegendFirst = 901;
+inline constexpr int32_t kLegendMargin = 240;   // the first label clear of the screen's edge
 inline constexpr uint16_t kLegendSecond = 902;
 inline constexpr uint16_t kLegendRange = 890;
 inline constexpr uint16_t kLegendRangeUnit = 898;

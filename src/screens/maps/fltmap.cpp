@@ -2,6 +2,8 @@
 #include "screens/maps/fltmap.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "3d/items.h"
 #include "3d/transite.h"
@@ -32,6 +34,14 @@ constexpr Placement kLowerLegendPlace = {400, 18160, 3920, 560};
 constexpr Placement kLocalUpperLegendPlace = {400, 400, 4240, 560};
 constexpr Placement kLocalLowerLegendPlace = {400, 960, 4240, 560};
 constexpr Placement kClock = {23520, 400, 1920, 720};
+// The legend's box (its two captions) stands in the first of these corners
+// where it covers nothing the map shows; the first is its own.
+constexpr VirtualPoint kLegendCorners[] = {{400, 17600}, {21280, 17600}, {400, 400}};
+constexpr VirtualPoint kLocalLegendCorners[] = {{400, 400}, {400, 17600}};
+constexpr int32_t kLegendClearance = 160;   // kept free round the box
+constexpr int32_t kPointHalf = 240;         // a route point's glyph about its place
+constexpr int32_t kNameLetter = 240;        // the widest letter of a place's name
+constexpr int32_t kUidLetters = 9;          // "(UIDxxxx)", a place without a name
 
 FlightMapSheet* Map(Sheet* sheet) { return static_cast<FlightMapSheet*>(sheet); }
 
@@ -51,6 +61,60 @@ MapPoint ScreenOf(const FlightMapSheet* m, const RouteRecord& r) {
 VirtualPoint PictureShift(const FlightMapSheet* m) {
     if (m->localMap) return {0, 0};
     return {static_cast<int16_t>(m->viewLeft), static_cast<int16_t>(m->mapHeight - m->viewTop)};
+}
+
+// The box a place's name is printed in, centred on the place: a name near
+// an edge stays whole on the screen.
+MapPoint NameBox(int32_t x, int32_t y) {
+    using namespace campmap;
+    return {std::clamp(x - kPlaceWidth / 2, 0, kScreenWidth - kPlaceWidth),
+            std::clamp(y - kPlaceHeight / 2, 0, kScreenHeight - kPlaceHeight)};
+}
+
+struct Box {
+    int32_t x, y, w, h;
+    bool Meets(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+// What the map shows at its opening: the route points on the screen with
+// their numbers, the aircraft's marker and the names of the places.
+std::vector<Box> ShownBoxes(const FlightMapSheet* m) {
+    using namespace campmap;
+    std::vector<Box> shown;
+    for (int i = 0; i < m->routeCount; ++i) {
+        const RouteRecord& r = m->route[i];
+        if (r.flags != 0) continue;
+        const MapPoint at = ScreenOf(m, r);
+        shown.push_back({at.x - kPointHalf, at.y - kPointHalf, 2 * kPointHalf, 2 * kPointHalf});
+        shown.push_back({r.labelX, r.labelY, kLabelWidth, kLabelHeight});
+    }
+    if (m->marker != nullptr) shown.push_back({m->marker->x, m->marker->y, m->marker->w, m->marker->h});
+    for (uint32_t u = kFirstPlace; u < kPlaceEnd; ++u) {
+        const Item* item = BattleField::ItemByUID(u);
+        if (item == nullptr || g_TextManager == nullptr) continue;
+        const int32_t x = MapProjection::ToMap(item->x, MapProjection::originX, m->scale) - m->viewLeft;
+        const int32_t y = m->viewTop - MapProjection::ToMap(item->z, MapProjection::originZ, m->scale);
+        if (x <= 0 || x >= kScreenWidth || y <= 0 || y >= kScreenHeight) continue;   // not printed
+        const TextRef name = g_TextManager->UidRef(static_cast<uint16_t>(u));
+        const auto letters = static_cast<int32_t>(name != 0 ? std::strlen(g_TextManager->GetString(name)) : kUidLetters);
+        const int32_t half = std::min(letters * kNameLetter, kPlaceWidth) / 2;
+        const MapPoint box = NameBox(x, y);
+        shown.push_back({box.x + kPlaceWidth / 2 - half, box.y, 2 * half, kPlaceHeight});
+    }
+    return shown;
+}
+
+// The first corner whose box, with its clearance, meets nothing shown; the
+// first corner when every one does.
+template <size_t N>
+VirtualPoint LegendCorner(const FlightMapSheet* m, const VirtualPoint (&corners)[N], int16_t w, int16_t h) {
+    const std::vector<Box> shown = ShownBoxes(m);
+    for (const VirtualPoint& c : corners) {
+        const Box box{c.x - kLegendClearance, c.y - kLegendClearance, w + 2 * kLegendClearance,
+                      2 * h + 2 * kLegendClearance};
+        if (std::none_of(shown.begin(), shown.end(), [&](const Box& b) { return box.Meets(b); })) return c;
+    }
+    return corners[0];
 }
 
 bool IsFlagClear(const FlightMapSheet* m) { (void)m; return g_FrameTimer.accelerateFlag == 0; }
@@ -217,10 +281,13 @@ Sheet* NewFlightMapSheet(VirtualPoint position, Window* parent, const uint8_t* o
     PressOnEscape(m, button);
     const Placement& upper = m->localMap ? kLocalUpperLegendPlace : kUpperLegendPlace;
     const Placement& lower = m->localMap ? kLocalLowerLegendPlace : kLowerLegendPlace;
-    m->AddElement(forms::kAddDrawn,
-                  (new UiElement(upper.x, upper.y, upper.w, upper.h))->SetDraw(FlightMapSheet::DrawLegendUpper));
-    m->AddElement(forms::kAddDrawn,
-                  (new UiElement(lower.x, lower.y, lower.w, lower.h))->SetDraw(FlightMapSheet::DrawLegendLower));
+    const VirtualPoint corner = m->localMap ? LegendCorner(m, kLocalLegendCorners, upper.w, upper.h)
+                                            : LegendCorner(m, kLegendCorners, upper.w, upper.h);
+    const auto below = static_cast<int16_t>(corner.y + lower.y - upper.y);
+    m->legends[0] = m->AddElement(
+        forms::kAddDrawn, (new UiElement(corner.x, corner.y, upper.w, upper.h))->SetDraw(FlightMapSheet::DrawLegendUpper));
+    m->legends[1] = m->AddElement(
+        forms::kAddDrawn, (new UiElement(corner.x, below, lower.w, lower.h))->SetDraw(FlightMapSheet::DrawLegendLower));
     m->AddElement(live ? forms::kAddEveryPass : forms::kAddDrawn,
                   (new UiElement(kClock.x, kClock.y, kClock.w, kClock.h))->SetDraw(FlightMapSheet::DrawClock));
     return m;
@@ -237,8 +304,8 @@ int32_t FlightMapSheet::DrawPlaceNames(Sheet* sheet, UiElement*) {
         const int32_t x = MapProjection::ToMap(item->x, MapProjection::originX, m->scale) - m->viewLeft;
         const int32_t y = m->viewTop - MapProjection::ToMap(item->z, MapProjection::originZ, m->scale);
         if (x <= 0 || x >= kScreenWidth || y <= 0 || y >= kScreenHeight) continue;
-        PrintPlaceName(*m->window, std::max(x - kPlaceWidth / 2, 0), std::max(y - kPlaceHeight / 2, 0),
-                       static_cast<uint16_t>(u));
+        const MapPoint box = NameBox(x, y);
+        PrintPlaceName(*m->window, box.x, box.y, static_cast<uint16_t>(u));
     }
     return 0;
 }

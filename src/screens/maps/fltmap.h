@@ -86,6 +86,7 @@ public:
     UiElement* labelErasers[fltmap::kPages * campmap::kRouteEntries] = {};
     UiElement* marker = nullptr;
     UiElement* routeElement = nullptr;
+    UiElement* legends[2] = {};   // the legend's two captions, upper and lower
     UiElement* aircraftErasers[fltmap::kPages] = {};
     int32_t viewLeft = 0;
     int32_t viewTop = 0;

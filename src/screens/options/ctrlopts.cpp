@@ -21,7 +21,7 @@ constexpr uint8_t kHighlightColour = 16;
 constexpr uint16_t kLabelStyle = 0x8000;
 constexpr uint16_t kLabelStyleExtra = 64;
 constexpr int16_t kLabelIndent = 2400;
-constexpr VirtualPoint kCheckBox = {800, 280};   // the picture's box, from the element's corner
+constexpr int16_t kCheckBoxX = 800;   // the picture's box, from the element's left, centred down it
 constexpr int kLastBit = 31;
 
 uint32_t& Setting() { return g_SettingsWork.deviceSettings[0]; }
@@ -45,7 +45,7 @@ void DrawLabel(Sheet* sheet, UiElement* e, uint8_t colour, uint16_t font) {
     VirtualPoint end{0, 0};
     g_TextManager->Print(end, *w, {e->x + kLabelIndent, e->y}, {e->w - kLabelIndent, e->h},
                          CombineFlags(kLabelStyle, kLabelStyleExtra), label);
-    if (set) DrawTick(sheet, e->x + kCheckBox.x, e->y + kCheckBox.y);
+    if (set) DrawTick(sheet, e->x + kCheckBoxX, e->y + (e->h - uitools::kCheckBoxSize) / 2);
 }
 
 struct Place {

@@ -202,8 +202,11 @@ Sheet* NewSoundOptionsFrame(VirtualPoint position, Window* parent) {
         s.DrawHighlighted = p.highlighted;
         for (ScrollPart* part : s.parts)
             if (part != nullptr) part->SetDraw(p.draw)->SetDrawHighlighted(p.highlighted);
-        auto* name = new TextElement(kNameX, static_cast<int16_t>(p.y + uitools::kBarThickness / 2 - kNameHeight / 2),
-                                     static_cast<int16_t>(p.x - kNameX - kNameX / 2), kNameHeight);
+        // A name stands as far in as its slider: the engine's, a share of
+        // the sound's, is indented under it.
+        const auto nameX = static_cast<int16_t>(kNameX + p.x - kSliders[0].x);
+        auto* name = new TextElement(nameX, static_cast<int16_t>(p.y + uitools::kBarThickness / 2 - kNameHeight / 2),
+                                     static_cast<int16_t>(p.x - nameX - kNameX / 2), kNameHeight);
         name->text = p.name;
         name->font = kNameFont;
         name->colour = kNameColour;

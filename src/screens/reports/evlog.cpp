@@ -250,7 +250,8 @@ Sheet* NewEventLogFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     frame->backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::EventLogFramePicture));
     auto* button = new UiElement(kButton[0], kButton[1], kButton[2], kButton[3]);
     button->SetDraw(RestoreBackground)->SetDrawHighlighted(HighlightRamp16)->SetPress(EventLogFrame::Continue);
-    frame->AddElement(forms::kAddDrawn | forms::kAddFocusable, button);
+    // The plate is narrow: its word is the short one.
+    AddPlateLabel(frame, frame->AddElement(forms::kAddDrawn | forms::kAddFocusable, button), uitools::kNextLabel);
     return frame;
 }
 

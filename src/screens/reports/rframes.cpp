@@ -129,22 +129,26 @@ ReportFrame::~ReportFrame() { window = nullptr; }
 
 Sheet* NewCareerNewsFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     auto* f = BuildFrame<CareerNewsFrame>(position, parent, state, forms::kNoPicture);
-    Button(f, kWholeButton, forms::kAddDrawn | forms::kAddFocusable, CareerNewsFrame::Continue, false);
+    AddPlateLabel(f, Button(f, kWholeButton, forms::kAddDrawn | forms::kAddFocusable, CareerNewsFrame::Continue, false),
+                  rframes::kContinueLabel);
     return f;
 }
 
 Sheet* NewMissionOutcomeFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     const auto picture = static_cast<int16_t>(g_Career.live.Word(career::Word::OutcomeFramePicture));
     auto* f = BuildFrame<MissionOutcomeFrame>(position, parent, state, picture);
-    Button(f, kOutcomeContinue, forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
-           MissionOutcomeFrame::Continue, true);
-    Button(f, kOutcomeEnd, forms::kAddDrawn | forms::kAddFocusable, MissionOutcomeFrame::End, true);
+    AddPlateLabel(f, Button(f, kOutcomeContinue, forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
+                            MissionOutcomeFrame::Continue, true),
+                  kFlyAgainLabel);
+    AddPlateLabel(f, Button(f, kOutcomeEnd, forms::kAddDrawn | forms::kAddFocusable, MissionOutcomeFrame::End, true),
+                  kEndCareerLabel);
     return f;
 }
 
 Sheet* NewMessageFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     auto* f = BuildFrame<MessageFrame>(position, parent, state, forms::kNoPicture);
-    Button(f, kWholeButton, forms::kAddDrawn | forms::kAddFocusable, MessageFrame::End, false);
+    AddPlateLabel(f, Button(f, kWholeButton, forms::kAddDrawn | forms::kAddFocusable, MessageFrame::End, false),
+                  rframes::kContinueLabel);
     return f;
 }
 

@@ -24,6 +24,14 @@ inline constexpr uint8_t kEnd = 2;
 inline constexpr uint8_t kOpenPanel = 6;
 inline constexpr uint8_t kHandled = 0;
 inline constexpr int16_t kNewsPicture = 0x651F;
+// The way on after a report: the career news and message frames' continue
+// buttons and the campaign summary's (the event log frame's narrow plate
+// takes "Next").
+inline constexpr uint16_t kContinueLabel = 0x1A63;
+// The mission outcome's buttons: the mission flown again from the career
+// as it was before the flight, or the career ended.
+inline constexpr uint16_t kFlyAgainLabel = 0x1A64;
+inline constexpr uint16_t kEndCareerLabel = 0x1A65;
 
 // News texts and how each shows the mission tallies' percentage P.
 inline constexpr uint16_t kFallenPilotNews = 1841;

@@ -3,6 +3,7 @@
 
 #include "bfields/career.h"
 #include "bfields/flags.h"
+#include "screens/reports/rframes.h"
 #include "screens/shell/roster.h"
 #include "screens/shell/uigen.h"
 #include "screens/shell/video.h"
@@ -77,7 +78,7 @@ constexpr SheetFactory kContinueRoots[4] = {ContinueCampaignMode0, ContinueCampa
 CampaignSummarySheet::CampaignSummarySheet() {
     const int mode = g_GameMode;
     if (mode < 0 || mode >= kCampaignModes) return;
-    AddHotSpot(this, kContinue, shframe::kFirstHotSpot, Continue);
+    AddPlateLabel(this, AddHotSpot(this, kContinue, shframe::kFirstHotSpot, Continue), rframes::kContinueLabel);
     const CareerRecord& c = g_Career.live;
     if (TestResultFlag(c, kDeadBit)) DeadLayout(this, kModes[mode]);
     else if (TestResultFlag(c, kWoundedBit)) WoundedLayout(this, kModes[mode]);

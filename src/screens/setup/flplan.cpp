@@ -8,6 +8,7 @@
 #include "bfields/formtab.h"
 #include "screens/setup/choicefr.h"
 #include "screens/setup/flights.h"
+#include "screens/shell/shframe.h"
 #include "screens/shell/uigen.h"
 #include "text/textref.h"
 
@@ -68,11 +69,12 @@ PlanElement* NewPlanElement(const Rect& r, int32_t number) {
     return e;
 }
 
-void AddHotSpot(Sheet* sheet, const Rect& r, uint8_t flags, ElementHandler press) {
+// A hot spot with the word on its plate.
+void AddHotSpot(Sheet* sheet, const Rect& r, uint8_t flags, ElementHandler press, uint16_t label) {
     auto* e = new UiElement(r.x, r.y, r.w, r.h);
     e->SetDraw(FlightPlanSheet::DrawHotSpot)->SetDrawHighlighted(FlightPlanSheet::DrawHotSpotHighlighted);
     if (press != nullptr) e->SetPress(press);
-    Add(sheet, flags, e);
+    AddPlateLabel(sheet, Add(sheet, flags, e), label);
     if (press == FlightPlanSheet::Cancel) PressOnEscape(sheet, e);
 }
 
@@ -167,11 +169,11 @@ int16_t PreviousArrangementNumber(int16_t arrangement) {
 FlightPlanSheet::FlightPlanSheet() {
     backgroundPicture = kPicture;
     arrangement = WorkingPlan().SquadronFormation();
-    AddHotSpot(this, kOk, kFocusable, Accept);
-    AddHotSpot(this, kCancel, kFocusable, Cancel);
-    AddHotSpot(this, kNextArrangement, kFocusable, NextArrangement);
-    AddHotSpot(this, kPreviousArrangement, kFocusable, PreviousArrangement);
-    AddHotSpot(this, kFlightsButton, kInitialFocus, g_FlightsSheet != nullptr ? OpenFlights : nullptr);
+    AddHotSpot(this, kOk, kFocusable, Accept, uitools::kOkLabel);
+    AddHotSpot(this, kCancel, kFocusable, Cancel, uitools::kCancelLabel);
+    AddHotSpot(this, kNextArrangement, kFocusable, NextArrangement, uitools::kNextLabel);
+    AddHotSpot(this, kPreviousArrangement, kFocusable, PreviousArrangement, shframe::kPrevLabel);
+    AddHotSpot(this, kFlightsButton, kInitialFocus, g_FlightsSheet != nullptr ? OpenFlights : nullptr, kFlightsLabel);
     AddDiagram();
     LayOutPlan();
     AddRows();

@@ -24,6 +24,7 @@ inline constexpr int16_t kFormationChoices = 8;  // 0-7 by the arrows
 inline constexpr int16_t kFormations = 14;       // the formation table's entries
 
 // Texts.
+inline constexpr uint16_t kFlightsLabel = 0x1A66;   // the button to the flights sheet
 inline constexpr uint16_t kLegendLower = 1376;
 inline constexpr uint16_t kLegendLevel = 1374;
 inline constexpr uint16_t kLegendHigher = 1375;

@@ -221,6 +221,7 @@ void MissionSetupSheet::AddLayout() {
     if (g_GameMode == kDemonstrationMode) {
         auto* e = new SetupElement(0, 19000, 100, 200);
         e->SetDraw(DemoTick)->SetDrawHighlighted(DemoTick)->SetPress(QuitDemo);
+        e->flags |= forms::kPointerOnly;   // the demonstration's clock shows nothing
         AddElement(forms::kAddFocusable | forms::kAddEveryPass, e);
     }
 }

@@ -151,10 +151,16 @@ void CampaignSelectSheet::StartPreview() {
     preview = frame;
 }
 
+// The new art is drawn over the buttons and their labels that stand on it:
+// they follow the art in the drawn list, so marked with it they are drawn
+// again over it in the same pass, the focused one still highlighted.
 void CampaignSelectSheet::ShowCampaign() {
     StartPreview();
     backgroundPicture = CampaignPictureOf(campaign);
     Redraw(kRedrawPlain, art);
+    for (UiElement* e = art->firstLink; e != nullptr; e = e->firstLink)
+        if (e->x < art->x + art->w && art->x < e->x + e->w && e->y < art->y + art->h && art->y < e->y + e->h)
+            Redraw(kRedrawElement, e);
     for (UiElement* e : campaignTexts) Redraw(kRedrawPlain, e);
 }
 

@@ -1,9 +1,11 @@
 // The career set-up sheet.
 #include "screens/shell/carsetup.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "H/codes.h"
+#include "general/keyboard.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
 #include "screens/shell/campsel.h"
@@ -114,9 +116,55 @@ struct NumberedText : UiElement {
 };
 
 // The name panel takes the keys as soon as it stands, so that typing starts
-// at once: the side frame opened before it holds the focus until then.
-void NamePanelTakesKeys(Sheet* companion) {
-    if (auto* panel = dynamic_cast<PilotNamePanel*>(companion)) TakeKeysOnce(panel, panel->tookKeys);
+// at once: the side frame opened before it holds the focus until then. A
+// character typed on the page before it stood starts the name.
+void NamePanelTakesKeys(CareerSetupSheet* s) {
+    auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
+    if (panel == nullptr) return;
+    TakeKeysOnce(panel, panel->tookKeys);
+    if (s->typedFirst != 0 && panel->tookKeys && panel->field->cursor >= 0) {
+        panel->TypeFresh(s->typedFirst);
+        s->typedFirst = 0;
+    }
+}
+
+// The name panel stands beside the frame and stays: typing goes straight
+// into it.
+PilotNamePanel* StandingNamePanel(CareerSetupSheet* s) {
+    auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
+    if (panel == nullptr || !panel->tookKeys || s->slide < 0 || s->pendingCompanion != nullptr) return nullptr;
+    return panel;
+}
+
+// The editing commands the name panel passes through its own handler.
+constexpr int kNameCommands[] = {forms::kCommandCharacter, kCommandBlank, kCommandRight, kCommandLeft,
+                                 kCommandDeleteBefore, kCommandDeleteAfter, kCommandEscape};
+constexpr int kCodeShift = 8;
+constexpr int32_t kFieldMask = 0xFF;
+
+CommandHandler EditHandler(int code) {
+    switch (code) {
+    case forms::kCommandCharacter: return EditField::Type;
+    case kCommandBlank: return EditField::Blank;
+    case kCommandRight: return EditField::CursorRight;
+    case kCommandLeft: return EditField::CursorLeft;
+    case kCommandDeleteBefore: return EditField::DeleteBefore;
+    case kCommandDeleteAfter: return EditField::DeleteAfter;
+    case kCommandEscape: return EditField::ClearText;
+    default: return nullptr;
+    }
+}
+
+// The name as typed so far into the career record, and on the plate.
+void ShowName(PilotNamePanel* panel) {
+    char plain[kNameBytes];
+    int n = 0;
+    for (const char* c = panel->name; *c != 0 && n < kNameBytes - 1; ++c)
+        if (static_cast<uint8_t>(*c) != controls::kCursorMark) plain[n++] = *c;
+    plain[n] = 0;
+    StorePilotName(g_Career.live, plain);
+    if (auto* setup = dynamic_cast<CareerSetupSheet*>(panel->parent); setup != nullptr && setup->namePlate != nullptr)
+        setup->Redraw(kRedrawElement, setup->namePlate);
 }
 
 int32_t RedrawNameField(Sheet* sheet, UiElement*) {
@@ -135,8 +183,8 @@ CareerSetupSheet::CareerSetupSheet() {
     Sheet::OnChildClosed = static_cast<SheetRoutine>(&CareerSetupSheet::OnChildClosed);
     sideFrame = NewCareerSetupFrame(kFramePlace, window, &state);
     ChildSheet(sideFrame);
-    AddElement(forms::kAddDrawn, (new UiElement(kPilotNameArea.x, kPilotNameArea.y, kPilotNameArea.w,
-                                                kPilotNameArea.h))->SetDraw(DrawPilotName));
+    namePlate = AddElement(forms::kAddDrawn, (new UiElement(kPilotNameArea.x, kPilotNameArea.y, kPilotNameArea.w,
+                                                            kPilotNameArea.h))->SetDraw(DrawPilotName));
     AddElement(forms::kAddDrawn | forms::kAddEveryPass,
                (new UiElement(kContentArea.x, kContentArea.y, kContentArea.w, kContentArea.h))
                    ->SetDraw(UpdateCompanion));
@@ -190,12 +238,19 @@ int32_t CareerSetupSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     CareerSetupSheet* s = Self(sheet);
     const SheetFactory factory = CompanionOf(s->state);
     if (StepCompanion(s, factory)) s->state = kNothing;
-    NamePanelTakesKeys(s->companion);
+    NamePanelTakesKeys(s);
     if (s->companionWindow != nullptr) SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, true);
     return 0;
 }
 
+// Drawn alone when the name changes: over the plate as the picture has it
+// (the element runs past the screen's right edge; the plate does not).
 int32_t CareerSetupSheet::DrawPilotName(Sheet* sheet, UiElement* e) {
+    const Window* w = sheet->window;
+    if (w == nullptr) return 0;
+    UiElement plate(e->x, e->y, static_cast<int16_t>(std::min<int32_t>(e->w, w->virtualX + w->virtualWidth - e->x)),
+                    static_cast<int16_t>(std::min<int32_t>(e->h, w->virtualY + w->virtualHeight - e->y)));
+    RestoreBackground(sheet, &plate);
     DrawPilotNameIn(sheet, e, kNameStyle);
     return 0;
 }
@@ -203,6 +258,21 @@ int32_t CareerSetupSheet::DrawPilotName(Sheet* sheet, UiElement* e) {
 // --- The side frame ------------------------------------------------------------------------
 
 CareerSetupFrame::~CareerSetupFrame() { window = nullptr; }
+
+void CareerSetupFrame::TypeToName(Sheet* sheet, int32_t) {
+    auto* setup = dynamic_cast<CareerSetupSheet*>(sheet->parent);
+    if (setup == nullptr || g_KeyboardHandler == nullptr) return;
+    const uint16_t character = g_KeyboardHandler->Sink().eventCharacter;
+    if (PilotNamePanel* panel = StandingNamePanel(setup)) {
+        panel->TypeFresh(character);
+        return;
+    }
+    // The name panel is opened as its button opens it; the character waits.
+    setup->typedFirst = character;
+    auto* frame = static_cast<CareerSetupFrame*>(sheet);
+    if (frame->state != nullptr) *frame->state = kPilotName;
+    sheet->Close(kRedrawParent);
+}
 
 Sheet* NewCareerSetupFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     auto* frame = new CareerSetupFrame;
@@ -220,6 +290,7 @@ Sheet* NewCareerSetupFrame(VirtualPoint position, Window* parent, uint8_t* state
         if (b.writes == kBack) PressOnEscape(frame, e);
         AddPlateLabel(frame, e, b.label);
     }
+    frame->SetCommand(forms::kCommandCharacter, CareerSetupFrame::TypeToName, 0);
     return frame;
 }
 
@@ -258,11 +329,60 @@ PilotNamePanel::PilotNamePanel() {
     field->cursor = controls::kNotEditing;
     field->apply = EditField::RemoveCursor;
     field->SetDraw(DrawName)->SetDrawHighlighted(DrawName);
-    AddElement(forms::kAddDrawn | forms::kAddFocusable, field);
-    AddElement(forms::kAddFocusable, (new UiElement(kPanelArea.x, kPanelArea.y, kPanelArea.w, kPanelArea.h))
-                                         ->SetFocus(RedrawNameField)
-                                         ->SetUnfocus(RedrawNameField));
+    AddElement(forms::kAddInitialFocus, field);   // the keys start on the name, not the cover
+    // The panel's cover is there for the pointer: the keys pass it over.
+    UiElement* cover = AddElement(forms::kAddFocusable, (new UiElement(kPanelArea.x, kPanelArea.y, kPanelArea.w,
+                                                                       kPanelArea.h))
+                                                            ->SetFocus(RedrawNameField)
+                                                            ->SetUnfocus(RedrawNameField));
+    cover->flags |= forms::kPointerOnly;
+    SetCommand(kCommandPress, Confirm, 0);
+    StartEditing();
+}
+
+void PilotNamePanel::StartEditing() {
+    if (field->cursor == controls::kNotEditing) fresh = true;
     EditField::BeginEdit(this, field);
+    const int32_t number = EditFieldArgument(field);
+    for (int code : kNameCommands) SetCommand(code, Edit, code << kCodeShift | number);
+}
+
+void PilotNamePanel::Edit(Sheet* sheet, int32_t argument) {
+    auto* panel = static_cast<PilotNamePanel*>(sheet);
+    const int code = argument >> kCodeShift;
+    const int32_t number = argument & kFieldMask;
+    if (panel->fresh && (code == forms::kCommandCharacter || code == kCommandBlank)) EditField::ClearText(sheet, number);
+    panel->fresh = false;
+    if (CommandHandler handler = EditHandler(code)) handler(sheet, number);
+    ShowName(panel);
+}
+
+void PilotNamePanel::TypeFresh(uint16_t character) {
+    GiveKeys(this, field);
+    StartEditing();
+    g_KeyboardHandler->Sink().eventCharacter = character;
+    Edit(this, forms::kCommandCharacter << kCodeShift | EditFieldArgument(field));
+}
+
+void PilotNamePanel::TypeAgain(Sheet* sheet, int32_t) {
+    if (g_KeyboardHandler == nullptr) return;
+    static_cast<PilotNamePanel*>(sheet)->TypeFresh(g_KeyboardHandler->Sink().eventCharacter);
+}
+
+// The edit ends (Space does nothing again, and a key typed starts a new
+// name); the keys go on to the start button.
+void PilotNamePanel::Confirm(Sheet* sheet, int32_t) {
+    auto* panel = static_cast<PilotNamePanel*>(sheet);
+    EditField::EndEdit(sheet, panel->field);
+    sheet->SetCommand(kCommandBlank, CommandNothing, 0);
+    sheet->SetCommand(forms::kCommandCharacter, TypeAgain, 0);
+    ShowName(panel);
+    sheet->Redraw(kRedrawElement, panel->field);
+    auto* setup = dynamic_cast<CareerSetupSheet*>(sheet->parent);
+    Sheet* frame = setup != nullptr ? setup->sideFrame : nullptr;
+    if (frame == nullptr || frame == PendingChild) return;
+    for (UiElement* e = frame->focusList; e != nullptr; e = e->secondLink)
+        if (static_cast<SetupButton*>(e)->writes == kStart) GiveKeys(frame, e);
 }
 
 PilotNamePanel::~PilotNamePanel() {

@@ -60,6 +60,10 @@ public:
 
     uint8_t state = carsetup::kFirstShown;
     Sheet* sideFrame = nullptr;
+    // A character typed on the page before the name panel stood: it
+    // starts the new name once the panel is there.
+    uint16_t typedFirst = 0;
+    UiElement* namePlate = nullptr;
 
     // Shows a companion panel (the companion step calls it).
     bool ShowCompanion(Sheet* panel);
@@ -70,6 +74,9 @@ private:
 class CareerSetupFrame : public Sheet {
 public:
     ~CareerSetupFrame() override;
+    // A character typed while the frame has the keys goes to the pilot's
+    // name: to the name panel when it stands, else the panel is opened.
+    static void TypeToName(Sheet* sheet, int32_t argument);
     uint8_t* state = nullptr;
     Window own;
 };
@@ -87,6 +94,10 @@ public:
     void OnParentClosed(Sheet* closing);
 };
 
+// The pilot's name: the first key typed replaces the name the panel
+// opened with (a key that moves the cursor or deletes keeps it for
+// editing); each change shows at once on the sheet's name plate; Enter
+// confirms the name and hands the keys to the side frame's start button.
 class PilotNamePanel : public Sheet {
 public:
     PilotNamePanel();
@@ -96,10 +107,22 @@ public:
     static int32_t DrawHeading(Sheet* sheet, UiElement* element);
     static int32_t DrawBody(Sheet* sheet, UiElement* element);
     static int32_t DrawName(Sheet* sheet, UiElement* element);
+    // Enter: the name confirmed.
+    static void Confirm(Sheet* sheet, int32_t argument);
+    // A character typed while the name is not being edited.
+    static void TypeAgain(Sheet* sheet, int32_t argument);
+    // An editing command (the command code in the argument's high byte,
+    // the field's number in the low one), then the name stored and shown.
+    static void Edit(Sheet* sheet, int32_t argument);
+    // The panel takes the keys and the character starts a new name.
+    void TypeFresh(uint16_t character);
+    // Editing starts (again): the next key typed replaces the name.
+    void StartEditing();
 
     EditField* field = nullptr;
     char name[carsetup::kNameBytes] = {};
     bool tookKeys = false;   // the panel has taken the focus once it stood
+    bool fresh = true;       // no key has changed the name yet
 };
 
 Sheet* NewCareerSetupSheet();

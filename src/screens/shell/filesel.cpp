@@ -31,6 +31,8 @@ constexpr uint16_t kRowStyle = 0x8800;
 constexpr uint8_t kEdgeLight = 40;
 constexpr uint8_t kEdgeDark = 56;
 constexpr uint8_t kCaptionColour = uigen::kPaperHeadingInk;   // on the panel's parchment
+constexpr uint8_t kHintColour = 5;                            // as a name not chosen
+constexpr uint8_t kAskedColour = uigen::kPaperHeadingInk;
 constexpr int kCommandType = forms::kCommandCharacter;
 // The list's step and thumb glyphs of the mouse-character set, plain and
 // highlighted; drawn this far into their parts.
@@ -200,10 +202,20 @@ void PrintName(Sheet* sheet, UiElement* e, TextRef ref, uint8_t colour) {
     g_TextManager->Print(end, *w, {e->x, e->y}, {e->w, e->h}, kNameStyle, ref);
 }
 
+// With no career chosen the line says what to do (or that there is
+// nothing to load), in red once load was pressed.
 int32_t DrawDisplay(Sheet* sheet, UiElement* e) {
     if (!CanDraw(sheet)) return 0;
     RestoreBackground(sheet, e);
-    PrintName(sheet, e, g_TextManager->StringText(static_cast<NameField*>(e)->text), 0);
+    const char* text = static_cast<NameField*>(e)->text;
+    if (text != nullptr && text[0] != 0) {
+        PrintName(sheet, e, g_TextManager->StringText(text), 0);
+    } else {
+        auto* s = static_cast<FileListSheet*>(sheet);
+        const bool none = s->listing == nullptr || s->listing->count <= 1;
+        PrintName(sheet, e, g_TextManager->Snip0(none ? kNoSavesText : kChooseText),
+                  s->askedToChoose ? kAskedColour : kHintColour);
+    }
     EdgeFrame(sheet, e);
     return 0;
 }
@@ -264,8 +276,10 @@ int32_t DrawRow(Sheet* sheet, UiElement* row) {
     return 0;
 }
 
+// The focused row: its name framed as a focused button is.
 int32_t DrawRowHighlighted(Sheet* sheet, UiElement* row) {
     DrawRowIn(sheet, row, 0);
+    if (sheet->window != nullptr) DrawFocusFrame(sheet, row);
     return 0;
 }
 
@@ -405,8 +419,13 @@ void Write(Sheet* sheet, uint8_t value) {
 int32_t DrawButtonHighlighted(Sheet* sheet, UiElement* e) {
     const bool needsName = static_cast<FrameButton*>(e)->needsName;
     if (FocusSheet == sheet) {
-        if (needsName && !(g_CurrentSaveListing != nullptr && NameUsable(CurrentName())))
-            return RestoreBackground(sheet, e);
+        // With no name to act on the button keeps its plain look; the
+        // focus shows as its frame alone.
+        if (needsName && !(g_CurrentSaveListing != nullptr && NameUsable(CurrentName()))) {
+            RestoreBackground(sheet, e);
+            DrawFocusFrame(sheet, e);
+            return 0;
+        }
         return HighlightRamp16(sheet, e);
     }
     if (FocusSheet != nullptr && FocusSheet == sheet->firstChild) {
@@ -550,9 +569,11 @@ SaveGamePanel::SaveGamePanel() {
     field->SetDraw(DrawEntry)->SetDrawHighlighted(DrawEntry)->SetPress(EndNameEdit);
     nameField = field;
     g_savePanel = this;
-    AddElement(forms::kAddDrawn | forms::kAddFocusable, field);
+    AddElement(forms::kAddInitialFocus, field);
+    // The margins are there for the pointer: the keys pass them over.
     for (const Rect& r : g_GameMode == 0 ? kMode0Margins : kOtherMargins)
-        AddElement(forms::kAddFocusable, (new UiElement(r.x, r.y, r.w, r.h))->SetFocus(RedrawName)->SetUnfocus(RedrawName));
+        AddElement(forms::kAddFocusable, (new UiElement(r.x, r.y, r.w, r.h))->SetFocus(RedrawName)->SetUnfocus(RedrawName))
+            ->flags |= forms::kPointerOnly;
     BuildList(this, l.listX, l.listY);
     // A full directory shows its notice; the name stays empty, so save and
     // delete wait for a chosen game. The notice fills a whole slot and its
@@ -730,9 +751,25 @@ int32_t DeleteNamedGame(Sheet* sheet, UiElement*) {
     return 0;
 }
 
+// Load with no career chosen: the name line says what to do in red, and
+// the keys go to the list's first name.
+bool AskToChoose(Sheet* frame) {
+    FileListSheet* s = dynamic_cast<FileListSheet*>(frame);
+    for (Sheet* t = frame->nextSibling; s == nullptr && t != nullptr && t != frame; t = t->nextSibling)
+        s = dynamic_cast<FileListSheet*>(t);
+    // The listing's slot 0 holds its pattern until a career is chosen.
+    const char* name = CurrentName();
+    if (s == nullptr || (name != nullptr && name[0] != 0 && std::strpbrk(name, "*?") == nullptr)) return false;
+    s->askedToChoose = true;
+    if (s->nameField != nullptr) s->Redraw(kRedrawElement, s->nameField);
+    if (s->list.rows > 0) GiveKeys(s, s->list.rowArray[s->list.rows - 1]);
+    return true;
+}
+
 // A load that did not take leaves the frame open: with a listed game
 // named, the player is told which and why.
 int32_t LoadChosenGame(Sheet* sheet, UiElement*) {
+    if (AskToChoose(sheet)) return 0;
     SaveRefusal why = SaveRefusal::None;
     if (!LoadCurrent(&why)) {
         auto* frame = dynamic_cast<LoadGameFrame*>(sheet);
@@ -745,6 +782,7 @@ int32_t LoadChosenGame(Sheet* sheet, UiElement*) {
 }
 
 int32_t LoadFromTitle(Sheet* sheet, UiElement*) {
+    if (AskToChoose(sheet)) return 0;
     auto* frame = static_cast<TitleLoadFrame*>(sheet);
     SaveRefusal why = SaveRefusal::None;
     if (!LoadCurrent(&why)) {

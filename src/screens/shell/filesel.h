@@ -56,6 +56,10 @@ inline constexpr uint16_t kDamagedText = 2033;
 inline constexpr uint16_t kOtherVersionText = 2034;
 inline constexpr uint16_t kUnreadableText = 2035;
 inline constexpr VirtualPoint kFailurePlace = {6760, 6840};
+// The load frames' name line while no career is chosen: what to do, or
+// that there is nothing to load.
+inline constexpr uint16_t kChooseText = 0x1A98;
+inline constexpr uint16_t kNoSavesText = 0x1A99;
 }  // namespace filesel
 
 // The listing pattern and the extension a save adds, by game mode; the
@@ -103,6 +107,7 @@ public:
     ScrollList list;
     UiElement* nameField = nullptr;
     bool saving = false;
+    bool askedToChoose = false;   // load was pressed with no career chosen
 };
 
 class SaveGamePanel : public FileListSheet {

@@ -65,8 +65,12 @@ UiElement* AddButton(HubFrame* frame, const Rect& r, ShellState writes, ElementH
     return frame->AddElement(first ? forms::kAddInitialFocus : forms::kAddDrawn | forms::kAddFocusable, e);
 }
 
+// The corner that skips the flight is a hot spot for the pointer alone: the
+// keys, stepping through the buttons, never stop on it.
 UiElement* AddStateButton(HubFrame* frame, const Rect& r, ShellState writes) {
-    return AddButton(frame, r, writes, ShellStateReady(writes) ? WriteState : nullptr);
+    UiElement* e = AddButton(frame, r, writes, ShellStateReady(writes) ? WriteState : nullptr);
+    if (writes == ShellState::SkipFlight) e->flags |= forms::kPointerOnly;
+    return e;
 }
 
 // An inactive button: drawn recoloured, never pressed.

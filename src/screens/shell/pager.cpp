@@ -38,9 +38,14 @@ constexpr NewsBox kWideNews = {3760, 4400, 12000};
 
 bool CanPrint(Sheet* sheet) { return sheet->window != nullptr && g_TextManager != nullptr; }
 
+// The news item of the panel's code; where the generator has none for the
+// day (no code set, or a kind without a text), a line says so.
 void DrawItem(Sheet* sheet, UiElement* e, const NewsBox& box, int32_t height) {
-    if (g_DrawNewsItem == nullptr) return;
-    g_DrawNewsItem(sheet, e, static_cast<EventCaptionPanel*>(sheet)->eventCode, box.x, box.y, box.w, height);
+    const int code = static_cast<EventCaptionPanel*>(sheet)->eventCode;
+    if (g_DrawNewsItem != nullptr) g_DrawNewsItem(sheet, e, code, box.x, box.y, box.w, height);
+    if (HasNewsItem(code) || !CanPrint(sheet)) return;
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSimple(kNoNewsText, end, *sheet->window, {box.x, box.y}, {box.w, height}, uigen::kNewsStyle);
 }
 }  // namespace
 

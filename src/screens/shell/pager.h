@@ -20,6 +20,7 @@ inline constexpr uint8_t kHeadingColour = 16;
 inline constexpr uint8_t kWideColour = 32;
 using uigen::kColourRange;
 using styles::kCentred;
+inline constexpr uint16_t kNoNewsText = 0x1A67;   // the page of a day without news
 }  // namespace pager
 
 // The pager's module state: the code the caption panels show and the

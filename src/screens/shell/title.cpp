@@ -110,7 +110,8 @@ Sheet* NewTitleSheet() {
         const bool first = b.text == title::kQuickMissionsText;
         sheet->AddElement(first ? forms::kAddInitialFocus : forms::kAddFocusable, e);
     }
-    auto* line = new TextElement(0, title::kLineY, forms::kScreenWidth, forms::kScreenHeight - title::kLineY);
+    auto* line = new TextElement(title::kLineMargin, title::kLineY, forms::kScreenWidth - 2 * title::kLineMargin,
+                                 forms::kScreenHeight - title::kLineY);
     line->text = title::kLineText;
     line->font = title::kLineFont;
     line->colour = title::kLineColour;

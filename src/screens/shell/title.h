@@ -27,6 +27,7 @@ inline constexpr int16_t kButtonX = 6800;
 inline constexpr int16_t kButtonWidth = 12000;
 inline constexpr int16_t kButtonHeight = 1440;
 inline constexpr int16_t kLineY = 18560;
+inline constexpr int16_t kLineMargin = 320;   // the line clear of the screen's edges
 
 // The buttons' texts, top to bottom.
 inline constexpr uint16_t kOptionsText = 1408;

@@ -293,7 +293,7 @@ TextRef OffensiveNews(TextManager& t, CareerRecord& c) {
 
 TextRef NewsItemText(TextManager& t, uint8_t kind) {
     CareerRecord& c = g_Career.live;
-    if (kind >= kNewsKinds) return kNoText;
+    if (!HasNewsItem(kind)) return kNoText;
     const NewsKind& n = g_NewsKinds[kind];
     switch (n.how) {
     case NewsText::Plain: return t.Snip0(n.text);
@@ -312,6 +312,18 @@ TextRef NewsItemText(TextManager& t, uint8_t kind) {
     return kNoText;
 }
 }  // namespace
+
+bool HasNewsItem(int kind) {
+    if (kind < 0 || kind >= kNewsKinds) return false;
+    const MissionEntry* m = g_Career.live.CurrentMission();
+    switch (g_NewsKinds[kind].how) {
+    case NewsText::None: return false;
+    case NewsText::Notice: return m != nullptr && m->title != 0;
+    case NewsText::NearEnd: return g_GameMode <= 2;
+    case NewsText::Offensive: return m != nullptr;
+    default: return true;
+    }
+}
 
 void DrawNewsItem(Sheet* sheet, UiElement*, int kind, int32_t x, int32_t y, int32_t width, int32_t height) {
     Window* w = WindowOf(sheet);

@@ -86,6 +86,9 @@ extern NewsItemDrawer g_DrawNewsItem;
 // The news item of a kind (the event flag's index), printed in the box in
 // the font and colour the caller set; kinds without a text print nothing.
 void DrawNewsItem(Sheet* sheet, UiElement* element, int kind, int32_t x, int32_t y, int32_t width, int32_t height);
+// Whether the news item of a kind has a text for the career as it stands
+// (a mission without a notice, a mode without a near-end line have none).
+bool HasNewsItem(int kind);
 
 void NewCareer();
 // Frees the career's pilot-name text when it is a permanent text this run

@@ -15,9 +15,11 @@
 
 #include "bfields/flags.h"
 #include "bfields/globals.h"
+#include "bfields/persons.h"
 #include "screens/mplayer/mplayer.h"
 #include "screens/reports/c_report.h"
 #include "screens/reports/carevent.h"
+#include "screens/shell/shell.h"
 #include "screens/shell/title.h"
 #include "support/golden.h"
 #include "support/shell.h"
@@ -302,9 +304,20 @@ protected:
         return true;
     }
     static uint32_t PixelAt(int x, int y) { return platform::TheVideoCard().ScanOut().Rgb(x, y); }
+    // The log an earlier flight left: one event of the player's flight.
+    static constexpr uint16_t kLoggedText = 0x1A61;
+    static void LogFlight() {
+        g_BattleField.FreeFlightLog();
+        g_BattleField.flightLog = new FlightLogEntry{nullptr, 100, 0, FlightLogEntry::kPlayerSquadron, 3, 1, 0, 1,
+                                                    0, 0, kLoggedText, 0, {0, 0}};
+    }
 };
 
-TEST_F(ResultResetTest, TheSheetResetsTheFlightAndAddsTheBonus) {
+// The sheet says what it does and changes nothing while it stands; its
+// way on (the hot spot, with the first focus) copies the squadron roster
+// into the working roster, clears the last flight's flags, lets its log go
+// and adds the bonus below the 16-bit limit, then the combat report follows.
+TEST_F(ResultResetTest, SkipResetsTheFlightAndAddsTheBonus) {
     struct Case {
         uint16_t before, after;
     };
@@ -313,50 +326,81 @@ TEST_F(ResultResetTest, TheSheetResetsTheFlightAndAddsTheBonus) {
         SCOPED_TRACE(k.before);
         ClearTree();
         Between(k.before);
+        LogFlight();
+        const std::vector<uint8_t> kept(c().Data(), c().Data() + kCareerBytes);
+        printed.Clear();
         Start(NewResultResetSheet);
+        RunFrames(2);
         auto* s = dynamic_cast<ResultResetSheet*>(TopSheet);
         ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), c().Data()));
+        EXPECT_NE(g_BattleField.flightLog, nullptr);
+        EXPECT_EQ(s->backgroundPicture, 0x6521);
+        for (uint16_t text : {endflt::kResetHeading, endflt::kResetText, endflt::kResetSkipLabel, uint16_t{0x1A01}})
+            EXPECT_TRUE(Printed(text)) << text;
+        // The way on at the hot spot's place, with the first focus, and the
+        // way back beside it.
+        ASSERT_NE(s->current, nullptr);
+        const UiElement* e = s->current;
+        EXPECT_EQ((std::array<int16_t, 4>{e->x, e->y, e->w, e->h}), (std::array<int16_t, 4>{18120, 1240, 2600, 2720}));
+        EXPECT_EQ(e->Press, ResultResetSheet::Continue);
+        int plates = 0;
+        for (UiElement* f = s->focusList; f != nullptr; f = f->secondLink) ++plates;
+        EXPECT_EQ(plates, 2);
+        g_NextRoots[static_cast<int>(NextRoot::CombatReport)] = ReportEntry;
+        ResultResetSheet::Continue(s, s->current);
         EXPECT_TRUE(RostersEqual());
         EXPECT_TRUE(FlagsClear());
         EXPECT_EQ(c().Score(), k.after);
-        EXPECT_EQ(s->backgroundPicture, 0x6521);
-        // One hot spot, drawn, focusable and the first focus.
-        ASSERT_NE(s->drawnList, nullptr);
-        EXPECT_EQ(s->drawnList->firstLink, nullptr);
-        EXPECT_EQ(s->focusList, s->drawnList);
-        EXPECT_EQ(s->current, s->drawnList);
-        const UiElement* e = s->drawnList;
-        const std::array<int16_t, 4> place = {e->x, e->y, e->w, e->h};
-        EXPECT_EQ(place, (std::array<int16_t, 4>{18120, 1240, 2600, 2720}));
-        EXPECT_EQ(e->Press, ResultResetSheet::Continue);
+        EXPECT_EQ(g_BattleField.flightLog, nullptr);
+        RunFrames(1);
+        auto* next = dynamic_cast<LogSheet*>(TopSheet);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->name, "report");
     }
 }
 
-// Built in place, the sheet leaves the working roster as it is.
-TEST_F(ResultResetTest, TheDefaultConstructorCopiesNoRoster) {
-    Between(100);
-    {
-        ResultResetSheet s;
-        EXPECT_FALSE(RostersEqual());
-        EXPECT_TRUE(FlagsClear());
-        EXPECT_EQ(c().Score(), 4100);
-        EXPECT_EQ(s.backgroundPicture, 0x6521);
+// Back, or Escape with the demo's keys, returns to the shell; the career
+// and the last flight's log are as they were.
+TEST_F(ResultResetTest, BackAndEscapeReturnToTheShellChangingNothing) {
+    UseDemoKeys();
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape);
+        ClearTree();
+        Between(100);
+        LogFlight();
+        const std::vector<uint8_t> kept(c().Data(), c().Data() + kCareerBytes);
+        Start(NewResultResetSheet);
+        RunFrames(2);
+        auto* s = dynamic_cast<ResultResetSheet*>(TopSheet);
+        ASSERT_NE(s, nullptr);
+        if (escape) {
+            Key(0x01);
+        } else {
+            Key(0x0F);   // Tab: from the way on to the way back
+            RunFrames(1);
+            ASSERT_NE(s->current, nullptr);
+            EXPECT_EQ(s->current->Press, ResultResetSheet::Back);
+            Key(testfront::kEnter);
+        }
+        RunFrames(3);
+        EXPECT_NE(dynamic_cast<ShellSheet*>(TopSheet), nullptr);
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), c().Data()));
+        EXPECT_NE(g_BattleField.flightLog, nullptr);
     }
-    Between(100);
-    delete NewResultResetSheet();
-    EXPECT_TRUE(RostersEqual());
+    g_BattleField.FreeFlightLog();
 }
 
-// The spot shows its outline in colour 4 while it has the focus and
-// nothing of its own otherwise; its press leads to the combat report.
-TEST_F(ResultResetTest, TheHotSpotAndContinue) {
+// The way on shows its outline in colour 4 while it has the focus and
+// nothing of its own otherwise; the words and both plates as they look.
+TEST_F(ResultResetTest, TheSheetLooksAsItDid) {
     Between(0);
     Start(NewResultResetSheet);
     RunFrames(2);
-    auto* s = dynamic_cast<ResultResetSheet*>(TopSheet);
-    ASSERT_NE(s, nullptr);
-    // The outline's right-hand edge lies just outside the picture's plate.
-    const uint32_t band = PixelAt(540, 40);
+    ASSERT_NE(dynamic_cast<ResultResetSheet*>(TopSheet), nullptr);
+    // The outline's right-hand edge lies just outside the picture's plate,
+    // in the band between the two plates.
+    const uint32_t band = PixelAt(525, 40);
     const uint32_t outline = PixelAt(518, 40);
     const uint8_t* dac = platform::TheVideoCard().Dac() + 3 * endflt::kResetOutlineColour;
     EXPECT_NE(outline, band);
@@ -365,28 +409,26 @@ TEST_F(ResultResetTest, TheHotSpotAndContinue) {
     EXPECT_EQ(((outline >> 8) & 0xFF) >> 2, dac[1]);
     EXPECT_EQ((outline & 0xFF) >> 2, dac[2]);
     testgolden::CheckImage(platform::TheVideoCard().ScanOut(), "reset", kFolder, kSums);
-    // Drawn plain over the picture, the spot leaves the picture alone.
-    s->drawnList->flags = static_cast<uint16_t>(s->drawnList->flags & ~forms::kHighlightFlag);
-    s->DrawAll();
-    RunFrames(1);
+    // With the focus gone to the way back, the outline goes with it.
+    Key(0x0F);
+    RunFrames(2);
     EXPECT_EQ(PixelAt(518, 40), band);
-    // The press: the combat report follows, as after a clean flight.
-    g_NextRoots[static_cast<int>(NextRoot::CombatReport)] = ReportEntry;
-    ResultResetSheet::Continue(s, s->drawnList);
-    RunFrames(1);
-    auto* next = dynamic_cast<LogSheet*>(TopSheet);
-    ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->name, "report");
+    EXPECT_EQ(PixelAt(599, 40), outline);   // the way back's right-hand edge
 }
 
-// Pressed from the keyboard, the real combat report follows.
-TEST_F(ResultResetTest, ThePressOpensTheCombatReport) {
+// Pressed from the keyboard, the real combat report follows, with no
+// event of the flight before.
+TEST_F(ResultResetTest, ThePressOpensTheCombatReportWithoutTheLastLog) {
     Between(0);
+    LogFlight();
     Start(NewResultResetSheet);
     RunFrames(2);
     Key(testfront::kEnter);
     RunFrames(3);
     EXPECT_NE(dynamic_cast<CombatReportSheet*>(TopSheet), nullptr);
+    EXPECT_EQ(g_BattleField.flightLog, nullptr);
+    RunFrames(40);
+    EXPECT_FALSE(Printed(kLoggedText));
 }
 
 // The shell's skip-flight state switches the root to the sheet.

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "3d/3dcode.h"
 #include "3d/grndalt.h"
@@ -19,6 +21,7 @@
 #include "3d/viewsel.h"
 #include "ai/gunai.h"
 #include "bfields/flags.h"
+#include "bfields/itemtype.h"
 #include "bfields/persons.h"
 #include "files/fileman.h"
 #include "general/comms.h"
@@ -528,6 +531,77 @@ TEST(FlightPanelValues, LampsBearingsAndHeights) {
     EXPECT_EQ(ScaledHeight(int64_t{30480000}, 3048), 1000000);
     EXPECT_EQ(ScaledHeight(int64_t{2147483647}, 10000), 21474836);
     EXPECT_EQ(ScaledHeight(5000, 0), 0);
+}
+
+// The two lamps at the left of the top bar watch the stall: each compares
+// the angle of attack of one wing half (the left lamp the right wing's, the
+// right lamp the left wing's) with the aircraft type's stall angle. They
+// show the quiet colour standing on the runway (no airflow) and in level
+// flight, light red over the band in which the stall warning sounds, and
+// red past the stall.
+TEST_F(FlightSheetTest, TheLampsWatchTheStall) {
+    for (int n = 0; n <= 20; ++n) {
+        const ItemType& t = ItemTypeOf(n);
+        EXPECT_EQ(t.panelLimit, t.stallAngle) << "item type " << n;
+    }
+    const uint16_t stall = ItemTypeOf(0).stallAngle;
+    for (int16_t warned : {2550, 2640, 2730}) EXPECT_EQ(LampColour(warned, stall), flpanel::kLampAt) << warned;
+    EXPECT_EQ(LampColour(static_cast<int16_t>(stall + 1), stall), flpanel::kLampOver);
+    for (int entry : {0, kAirStart}) {
+        SCOPED_TRACE(entry);
+        ASSERT_NE(FlyQuick(entry), nullptr);
+        Aircraft* a = g_FlightModel.player;
+        ASSERT_NE(a, nullptr);
+        RunFrames(20);
+        EXPECT_EQ(a->indicatedAirspeed < flpanel::kLampAirspeed, entry == 0) << "standing on the runway";
+        EXPECT_EQ(g_FlightPanelValues.lampA, flpanel::kLampQuiet) << static_cast<int16_t>(a->wingAngles[1]);
+        EXPECT_EQ(g_FlightPanelValues.lampB, flpanel::kLampQuiet) << static_cast<int16_t>(a->wingAngles[0]);
+    }
+}
+
+// The four info panels show the newest messages, each older one in a
+// darker ink; every one of them, aged to the fourth panel, still reads on
+// the panels' black at a contrast of 4.5 or more (WCAG).
+TEST_F(FlightSheetTest, AgedMessagesStayReadable) {
+    auto luminance = [](uint32_t rgb) {
+        double l = 0;
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        for (int k = 0; k < 3; ++k) {
+            const double c = ((rgb >> (16 - 8 * k)) & 0xFF) / 255.0;
+            l += weights[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return l;
+    };
+    g_Settings.panelMode = 3;
+    FlightSheet* f = FlyQuick(kAirStart);
+    ASSERT_NE(f, nullptr);
+    // Four classes (a class keeps one slot): breaking off, enemy sighted,
+    // anti-aircraft fire, a route point.
+    const std::pair<uint8_t, uint16_t> messages[] = {{3, 0x040E}, {4, 0x023E}, {5, 0x0240}, {7, 0x0243}};
+    for (const auto& [messageClass, text] : messages) {
+        g_BattleField.PostMessage(messageClass, text, nullptr);
+        RunFrames(1);
+    }
+    for (int n = 0; n < 400 && f->messageTimer != 0; ++n) RunFrames(1);
+    RunFrames(2);
+    ASSERT_EQ(f->messageTimer, 0);
+    const platform::Image image = platform::TheVideoCard().ScanOut();
+    const int top = flpanel::kRowHeight * image.height / 19200, rows = 640 * image.height / 19200;
+    for (int i = 0; i < flpanel::kInfoPanels; ++i) {
+        SCOPED_TRACE(testing::Message() << "info panel " << i);
+        const int left = 6400 * i * image.width / 25600, width = 6400 * image.width / 25600;
+        double least = 21;
+        int inked = 0;
+        for (int y = top; y < top + rows; ++y)
+            for (int x = left; x < left + width; ++x) {
+                const uint32_t rgb = image.Rgb(x, y);
+                if (rgb == 0) continue;
+                ++inked;
+                least = std::min(least, (luminance(rgb) + 0.05) / 0.05);
+            }
+        EXPECT_GT(inked, 20) << "the message shows";
+        EXPECT_GE(least, 4.5);
+    }
 }
 
 // The message row: in panel mode 0 a new message raises the mode to one row

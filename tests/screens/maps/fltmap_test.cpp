@@ -20,6 +20,7 @@
 #include "bfields/persons.h"
 #include "bfields/globals.h"
 #include "general/frametim.h"
+#include "screens/maps/mapmodes.h"
 #include "support/front.h"
 #include "support/golden.h"
 
@@ -363,6 +364,53 @@ TEST_F(FlightMapTest, LocalMapOfGameModeThree) {
     }
     CheckGolden("fltmap_local");
     g_GameMode = 0;
+}
+
+// The legend's box covers nothing the map shows: no route point, number,
+// aircraft or place. Over the airfield it keeps its own corner; with the
+// aircraft in the map's south-west corner, where the view's clamp puts the
+// marker under that corner, it stands in the next free one.
+TEST_F(FlightMapTest, TheLegendCoversNothingTheMapShows) {
+    struct Rect {
+        int32_t x, y, w, h;
+        bool Holds(int32_t px, int32_t py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+        bool Meets(const UiElement* e) const { return x < e->x + e->w && e->x < x + w && y < e->y + e->h && e->y < y + h; }
+    };
+    const MapMode& mode = MapModeOf(0);
+    const int32_t cornerX = MapProjection::ToWorld(1200, mode.originX, fltmap::kFlightScale) * campmap::kCentimetres;
+    const int32_t cornerZ = MapProjection::ToWorld(1200, mode.originZ, fltmap::kFlightScale) * campmap::kCentimetres;
+    for (bool corner : {false, true}) {
+        SCOPED_TRACE(corner ? "the map's corner" : "over the airfield");
+        if (corner) {
+            aircraft_.x = cornerX;
+            aircraft_.z = cornerZ;
+        }
+        FlightMapSheet* m = Open(false);
+        ASSERT_NE(m->legends[0], nullptr);
+        ASSERT_NE(m->legends[1], nullptr);
+        const UiElement* u = m->legends[0];
+        const UiElement* l = m->legends[1];
+        EXPECT_EQ(l->y, u->y + u->h);
+        EXPECT_EQ(l->x, u->x);
+        const Rect legend{u->x, u->y, u->w, u->h + l->h};
+        EXPECT_EQ(u->x == 400 && u->y == 17600, !corner) << u->x << ", " << u->y;
+        EXPECT_FALSE(legend.Meets(m->marker)) << "the aircraft at " << m->marker->x << ", " << m->marker->y;
+        for (int i = 0; i < m->routeCount; ++i) {
+            if (m->route[i].flags != 0) continue;
+            const int32_t x = m->route[i].mapX - m->viewLeft, y = m->viewTop - m->route[i].mapZ;
+            EXPECT_FALSE(legend.Holds(x, y)) << "route point " << i;
+            EXPECT_FALSE(legend.Meets(m->labels[i])) << "route point " << i << "'s number";
+        }
+        for (uint32_t uid = campmap::kFirstPlace; uid < campmap::kPlaceEnd; ++uid) {
+            const Item* place = BattleField::ItemByUID(uid);
+            if (place == nullptr) continue;
+            const int32_t x = MapProjection::ToMap(place->x, MapProjection::originX, m->scale) - m->viewLeft;
+            const int32_t y = m->viewTop - MapProjection::ToMap(place->z, MapProjection::originZ, m->scale);
+            EXPECT_FALSE(legend.Holds(x, y)) << "place " << std::hex << uid;
+        }
+        FlightMapSheet::Close(m, nullptr);
+        RunFrames(1);
+    }
 }
 
 TEST_F(FlightMapTest, GoldenImages) {

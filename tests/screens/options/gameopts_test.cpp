@@ -75,11 +75,11 @@ TEST_F(GameOptionsTest, ChoiceLabelsFollowTheValues) {
     g_Settings.choiceSetting = 0;
     g_Settings.objectDetail = 1;
     Open();
-    // Entries of lists 7428 and 7429 in the demo.
-    EXPECT_TRUE(PrintedString("Novice"));
-    EXPECT_TRUE(PrintedString("Medium"));
-    EXPECT_FALSE(PrintedString("Regular"));
-    EXPECT_FALSE(PrintedString("High"));
+    // Entries of lists 7428 and 7429 in the demo: each names what it sets.
+    EXPECT_TRUE(PrintedString("Enemy skill: Novice"));
+    EXPECT_TRUE(PrintedString("Target size: Medium"));
+    EXPECT_FALSE(PrintedString("Enemy skill: Regular"));
+    EXPECT_FALSE(PrintedString("Target size: High"));
     EXPECT_TRUE(PrintedString("Game options"));
 }
 

@@ -61,9 +61,10 @@ TEST_F(ReportFrameTest, TheNewsPanelsTexts) {
     const Case cases[] = {
         {1850, 0, 0, {"The flight's losses came to 100 per cent of what headquarters had allowed for."}},
         {1850, 3, 150, {"The flight's losses came to 128 per cent of what headquarters had allowed for."}},
-        {1848, 1, 2, {"The flight's losses are rated at  5: heavy. Headquarters had allowed for 100."}},
-        {1851, 2, 20, {"The flight's losses are rated at only 25. Headquarters had allowed for 100."}},
-        {1852, 1, 400, {"You left the flight before its end. Its losses are rated at 1024."}},
+        // Blank-filled to two digits, after a tab.
+        {1848, 1, 2, {"The flight's losses were heavy.\\nLoss rating:\\t 5\\nHeadquarters had allowed for 100."}},
+        {1851, 2, 20, {"The flight's losses were light.\\nLoss rating:\\t25\\nHeadquarters had allowed for 100."}},
+        {1852, 1, 400, {"You left the flight before its end.\\nLoss rating:\\t1024"}},
         {1841, 0, 0, {"W. Marsh was killed in action."}},
         {1427, 0, 0, {"You were killed in action."}},
         {0, 0, 0, {}},

@@ -81,7 +81,7 @@ TEST_F(SummaryTest, TheLayoutByTheResultBits) {
         EXPECT_EQ(e[0]->secondLink, nullptr);
         const std::vector<UiElement*> titles = Drawn(&sheet, CampaignSummarySheet::DrawTitle);
         if (k.title == 0xFFFF) {
-            EXPECT_EQ(e.size(), 1u);
+            EXPECT_EQ(e.size(), 2u) << "the hot spot and its label";
             continue;
         }
         ASSERT_EQ(titles.size(), 1u);

@@ -304,6 +304,22 @@ TEST_F(MissionSetupTest, AircraftButtonHoldButtonsAndKeys) {
         EXPECT_EQ(g_ViewSelector.cameraMoves, k.after);
         EXPECT_EQ(s->idleFrames, 0);
     }
+    // The sheet's own key table gives Home and End, the keypad's and the
+    // grey ones, the turns and their stops; keypad + and - the distance.
+    struct Binding {
+        uint8_t code, modifiers, kind;
+        int command;
+    };
+    const Binding bindings[] = {
+        {0x47, 0, kKeyPress, 13},       {0x47, kModExtended, kKeyPress, 13},   {0x4F, 0, kKeyPress, 14},
+        {0x4F, kModExtended, kKeyPress, 14}, {0x47, 0, kKeyRelease, 17}, {0x47, kModExtended, kKeyRelease, 17},
+        {0x4F, 0, kKeyRelease, 18},     {0x4F, kModExtended, kKeyRelease, 18}, {0x4E, 0, kKeyPress, 15},
+        {0x4A, 0, kKeyPress, 16},
+    };
+    ASSERT_NE(s->keyTable, nullptr);
+    for (const Binding& b : bindings)
+        EXPECT_EQ(s->TranslateKey({b.code, b.modifiers, b.kind, 0, 0}), b.command)
+            << std::hex << int(b.code) << " " << int(b.modifiers) << " " << int(b.kind);
     // The network's non-host: the aircraft button is drawn only.
     ClearTree();
     g_CommsObject.networkGame = 1;

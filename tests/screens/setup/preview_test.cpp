@@ -115,6 +115,39 @@ TEST_F(PreviewTest, TheModelTurnsAloneAndTheWorldGoesWithTheSheet) {
     EXPECT_EQ(g_FlightModel.player, nullptr);
 }
 
+// Every value row sets a part of the demo aircraft: a step up on any row
+// changes the model on the screen (the camera held where it stands).
+TEST_F(PreviewTest, EveryRowChangesTheModel) {
+    Career(0);
+    g_Career.live.SetI16(career::kPlayerSlot, 0);
+    Start(NewMissionSetupSheet);
+    auto* s = dynamic_cast<MissionSetupSheet*>(TopSheet);
+    ASSERT_NE(s, nullptr);
+    RunFrames(20);   // the camera backs off to its start
+    auto plain = [&] {
+        for (int32_t& v : s->values) v = 0;
+        g_FrameTimer.frameTicks = 0;
+        RunFrames(2);
+        return ScreenChecksum();
+    };
+    const uint32_t none = plain();
+    ASSERT_EQ(plain(), none) << "the picture holds still";
+    for (int row = 0; row < missetup::kValues; ++row) {
+        SCOPED_TRACE(row);
+        plain();
+        int pressed = 0;
+        for (UiElement* e = s->drawnList; e != nullptr; e = e->firstLink)
+            if (e->Press == MissionSetupSheet::ValueUp && static_cast<SetupElement*>(e)->number == row) {
+                e->Press(s, e);
+                ++pressed;
+            }
+        ASSERT_EQ(pressed, 1);
+        g_FrameTimer.frameTicks = 0;
+        RunFrames(2);
+        EXPECT_NE(ScreenChecksum(), none);
+    }
+}
+
 // Golden images, with the camera where the set-up starts it (closed in to
 // the nearest distance the camera stands inside the model): the set-up
 // itself, after two aircraft presses, with the question box open over

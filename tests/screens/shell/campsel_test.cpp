@@ -49,6 +49,28 @@ protected:
     static uint32_t PixelAt(int x, int y) { return platform::TheVideoCard().ScanOut().Rgb(x, y); }
 };
 
+// A step draws the next campaign's art over the buttons' corner: the
+// buttons and their labels are drawn again over it, so the corner looks as
+// it does when the whole sheet is drawn on that campaign, every campaign.
+TEST_F(CampaignSelectTest, ButtonsAndLabelsStayOnEveryCampaign) {
+    CampaignSelectSheet* s = Open();
+    ASSERT_NE(s, nullptr);
+    RunFrames(4);
+    const UiElement corner(21560, 8760, 25600 - 21560 - 40, 19200 - 8760 - 40);
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        printed.Clear();
+        CampaignSelectSheet::NextCampaign(s, nullptr);
+        RunFrames(3);
+        for (uint16_t label : {campsel::kSelectLabel, campsel::kReplayLabel, campsel::kBackLabel})
+            EXPECT_TRUE(Printed(label)) << label;
+        const uint64_t stepped = PictureOf(s, &corner);
+        s->Redraw(kRedrawWhole, nullptr);
+        RunFrames(3);
+        EXPECT_EQ(PictureOf(s, &corner), stepped);
+    }
+}
+
 TEST_F(CampaignSelectTest, StepsWrapAndShowEachCampaignsPictureAndPreview) {
     struct Case {
         const char* steps;   // p previous, n next, r replay

@@ -14,6 +14,7 @@
 #include "screens/shell/video.h"
 #include "support/golden.h"
 #include "support/shell.h"
+#include "ui/controls.h"
 
 namespace {
 
@@ -103,10 +104,7 @@ TEST_F(CareerSetupTest, OpensOnTheOpeningTextAndSwapsCompanions) {
 // pressed with the demo's own keys and no move of the focus, takes a
 // letter, and typed letters follow it.
 TEST_F(CareerSetupTest, TheNamePanelTakesTheKeysAsSoonAsItOpens) {
-    Drop(DefaultKeyTable);
-    DefaultKeyTable = new FileBlock(forms::kDefaultKeyTableFile);
-    Drop(KeyCharTable);
-    KeyCharTable = new FileBlock(forms::kKeyCharTableFile);
+    UseDemoKeys();
     CareerSetupSheet* s = Open(0);
     ASSERT_NE(s, nullptr);
     std::strcpy(g_Career.live.PlayerName(), "R. Brown");
@@ -123,6 +121,57 @@ TEST_F(CareerSetupTest, TheNamePanelTakesTheKeysAsSoonAsItOpens) {
     EXPECT_EQ(std::string(panel->name), "R. ball\x7f");   // the cursor mark after the last letter
     Press(s, carsetup::kOpeningText);
     EXPECT_STREQ(g_Career.live.PlayerName(), "R. ball");
+}
+
+// Typing on the page goes to the pilot's name: the first key, pressed
+// while the side frame has the keys, opens the name panel and replaces the
+// name shown; every key shows at once on the name plate; Enter confirms the
+// name and hands the keys to start; a key typed after that starts a new
+// name. Space types a blank into it.
+TEST_F(CareerSetupTest, TypingOnThePageNamesThePilot) {
+    UseDemoKeys();
+    CareerSetupSheet* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    std::strcpy(g_Career.live.PlayerName(), "R. Brown");
+    RunFrames(30);
+    ASSERT_EQ(FocusSheet, s->sideFrame);
+    ASSERT_NE(dynamic_cast<CareerTextPanel*>(s->companion), nullptr);
+    // The plate's last print: the name it shows.
+    auto plate = [this] {
+        std::string shown = "(none)";
+        for (const PrintedText& t : printed.texts)
+            if (t.position.x == 17920 && t.position.y == 16720) shown = t.text;
+        return shown;
+    };
+    EXPECT_EQ(plate(), "R. Brown");
+    constexpr uint8_t kS = 0x1F, kM = 0x32, kI = 0x17, kT = 0x14, kH = 0x23, kSpace = 0x39, kX = 0x2D;
+    Key(kS);
+    RunFrames(40);
+    auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(FocusSheet, panel);
+    for (uint8_t scan : {kM, kI, kT, kH, kSpace, kX}) {
+        Key(scan);
+        RunFrames(1);
+    }
+    EXPECT_EQ(std::string(panel->name), "smith x\x7f");   // the cursor mark after the last letter
+    EXPECT_STREQ(g_Career.live.PlayerName(), "smith x");
+    RunFrames(1);
+    EXPECT_EQ(plate(), "smith x");
+    // Enter: the name stands, and start has the keys.
+    Key(testfront::kEnter);
+    RunFrames(2);
+    EXPECT_EQ(panel->field->cursor, controls::kNotEditing);
+    EXPECT_EQ(std::string(panel->name), "smith x");
+    ASSERT_EQ(FocusSheet, s->sideFrame);
+    EXPECT_EQ(s->sideFrame->current->y, 400);   // start
+    EXPECT_EQ(plate(), "smith x");
+    // A key typed now starts a new name.
+    Key(kT);
+    RunFrames(2);
+    EXPECT_EQ(FocusSheet, panel);
+    EXPECT_EQ(std::string(panel->name), "t\x7f");
+    EXPECT_STREQ(g_Career.live.PlayerName(), "t");
 }
 
 // The name button twice: the first panel stores the name as it goes, the

@@ -510,6 +510,73 @@ TEST_F(FileSelTest, TheTitleLoadsAnyCampaign) {
     EXPECT_NE(dynamic_cast<ShellSheet*>(TopSheet), nullptr);
 }
 
+// The load frames with no career chosen: the name line says to choose one,
+// or that there is none; load pressed then says it in red and hands the
+// keys to the list's first name. A focused name shows its focus, which the
+// chosen one without the focus does not.
+TEST_F(FileSelTest, LoadWithNothingChosenSaysWhatToDo) {
+    auto PrintedString = [this](const std::string& text) {
+        const std::vector<std::string> texts = printed.Strings();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    UseDemoKeys();
+    constexpr uint8_t kUp = 0x48;
+    auto openTitleFrame = [this] {
+        ClearTree();
+        Start(NewTitleSheet);
+        RunFrames(1);
+        auto* t = static_cast<TitleSheet*>(TopSheet);
+        TopSheet->ChildSheet(NewTitleLoadFrame(title::kLoadFramePlace, TopSheet->window, &t->result));
+        printed.Clear();
+        RunFrames(3);
+        return dynamic_cast<TitleLoadFrame*>(t->firstChild);
+    };
+    TitleLoadFrame* frame = openTitleFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(PrintedString("No saved careers"));
+    Key(testfront::kEnter);
+    RunFrames(3);
+    EXPECT_TRUE(frame->askedToChoose);
+    EXPECT_EQ(dynamic_cast<TitleSheet*>(TopSheet)->firstChild, frame);
+
+    PutSave("BROWN.CBV", 0);
+    PutSave("SMITH.HBV", 1);
+    frame = openTitleFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(PrintedString("Choose a career below"));
+    EXPECT_FALSE(frame->askedToChoose);
+    printed.Clear();
+    Key(testfront::kEnter);
+    RunFrames(3);
+    EXPECT_TRUE(frame->askedToChoose);
+    EXPECT_TRUE(PrintedString("Choose a career below"));
+    EXPECT_EQ(frame->name[0], 0);
+    ASSERT_EQ(FocusSheet, frame);
+    ListRow* first = Row(frame, 0);
+    ASSERT_EQ(frame->current, first);
+    const uint64_t focused = PictureOf(frame, first);
+    Key(testfront::kEnter);   // chosen
+    RunFrames(3);
+    EXPECT_STREQ(frame->name, "BROWN.CBV");
+    Key(kUp);                 // the focus back to the frame's buttons
+    RunFrames(3);
+    ASSERT_NE(frame->current, first);
+    EXPECT_NE(PictureOf(frame, first), focused);
+
+    // The shell's load frame hands the keys to its panel's list.
+    ClearTree();
+    ShellSheet* s = Open(0, ShellState::LoadGame);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(LoadPanel(s), nullptr);
+    GiveKeys(s->currentFrame, nullptr);   // on load, as Page Down from the list leaves them
+    Key(testfront::kEnter);
+    RunFrames(3);
+    EXPECT_TRUE(LoadPanel(s)->askedToChoose);
+    EXPECT_EQ(FocusSheet, LoadPanel(s));
+    EXPECT_EQ(LoadPanel(s)->current, Row(LoadPanel(s), 0));
+    EXPECT_EQ(g_Career.live.CampaignCounter(), 0);   // nothing loaded
+}
+
 // A damaged game chosen on the title's load frame: the frame stays, with
 // the box that names the file and why; the title stays the title.
 TEST_F(FileSelTest, TheTitleToldOfARefusedGameKeepsItsFrame) {
@@ -665,9 +732,9 @@ TEST_F(FileSelTest, TheGameLoadsASavedCareerFromTheTitle) {
     PutSave("ROY.CBV", 0);
     // Enter skips the video; two downs reach the load button, Enter opens the
     // frame; up to the row, Enter chooses it; down to load, Enter. The
-    // shell's hub opens on the start of the mission: up, round the ring, to
-    // save, Enter; "brn" typed (the name field has the keys), Page Down to
-    // the frame, up to save, Enter.
+    // shell's hub opens on the start of the mission: two downs (the roster,
+    // then save), Enter; "brn" typed (the name field has the keys), Page
+    // Down to the frame, up twice (delete, then save), Enter.
     const std::string script = (copy / "load.txt").string();
     testfiles::WriteBytes(script,
                           "1000 key 1c press\n1100 key 1c release\n"
@@ -678,13 +745,15 @@ TEST_F(FileSelTest, TheGameLoadsASavedCareerFromTheTitle) {
                           "5300 key 1c press\n5400 key 1c release\n"
                           "5600 key e050 press\n5700 key e050 release\n"
                           "5900 key 1c press\n6000 key 1c release\n"
-                          "7700 key e048 press\n7800 key e048 release\n"
+                          "7700 key e050 press\n7750 key e050 release\n"
+                          "7850 key e050 press\n7900 key e050 release\n"
                           "8000 key 1c press\n8100 key 1c release\n"
                           "10300 key 30 press\n10400 key 30 release\n"
                           "10500 key 13 press\n10600 key 13 release\n"
                           "10700 key 31 press\n10800 key 31 release\n"
                           "11500 key 51 press\n11600 key 51 release\n"
-                          "11800 key e048 press\n11900 key e048 release\n"
+                          "11700 key e048 press\n11750 key e048 release\n"
+                          "11850 key e048 press\n11900 key e048 release\n"
                           "12100 key 1c press\n12200 key 1c release\n");
     const std::string out = (copy / "screen.png").string();
     const std::string command = "cd " + copy.string() + " && BRV_BACKEND=headless BRV_POWER_OFF=15 BRV_SCRIPT=" +

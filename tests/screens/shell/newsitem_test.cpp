@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bfields/missions.h"
+#include "screens/shell/pager.h"
 #include "screens/shell/uigen.h"
 #include "support/shell.h"
 
@@ -140,6 +141,40 @@ TEST_F(NewsItemTest, KindsOfPilotsRanksAndNotices) {
     EXPECT_EQ(Item(4), std::vector<std::string>{g_TextManager->GetString(m->title)});
     Dated(515721600);
     EXPECT_TRUE(Item(4).empty());
+}
+
+// The news page of a day: the item the generator builds for the page's
+// code, or, where it has none, a line that says so.
+TEST_F(NewsItemTest, APageWithoutNewsSaysSo) {
+    const std::string none = g_TextManager->GetString(pager::kNoNewsText);
+    struct Case {
+        const char* name;
+        int mode;
+        int code;
+        bool dated;   // the current mission has no notice
+        bool news;
+    };
+    const Case cases[] = {{"no code set", 0, 0, false, false},
+                          {"a mission with a notice", 0, 4, false, true},
+                          {"a mission without one", 0, 4, true, false},
+                          {"the near end in game mode 3", 3, 11, false, false},
+                          {"training passed", 1, 9, false, true},
+                          {"a code no event sets", 2, 26, false, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        InstallMissionTables(nullptr);
+        Career(k.mode, 1);
+        if (k.dated) Dated(515721600);
+        EXPECT_EQ(HasNewsItem(k.code), k.news);
+        g_CurrentEventCode = static_cast<int8_t>(k.code);
+        EventCaptionPanel panel;
+        panel.window = screen;
+        printed.Clear();
+        for (UiElement* e = panel.drawnList; e != nullptr; e = e->firstLink) e->Draw(&panel, e);
+        const std::vector<std::string> lines = printed.Strings();
+        ASSERT_EQ(lines.size(), 2u) << "the heading and one line of news";
+        EXPECT_EQ(lines[1] == none, !k.news) << lines[1];
+    }
 }
 
 // A mission's notice is what the news page and the status panel's briefing

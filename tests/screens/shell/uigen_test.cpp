@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <string>
 
 #include "H/wrap.h"
 #include "bfields/flags.h"
@@ -130,6 +133,31 @@ TEST_F(UigenTest, PrepareMissionHandsTheMissionOver) {
                                   kRosterSlots * kPilotBytes), 0);
         }
     }
+}
+
+// Each campaign's pilots (the roster and the reserve) bear names of the
+// side its squadron flies: no surname stands on both sides.
+TEST_F(UigenTest, PilotNamesAreOfTheSquadronsSide) {
+    std::map<int32_t, std::map<std::string, int>> sides;   // side: surname, game mode
+    for (int mode : {0, 1, 2, 3}) {
+        g_GameMode = static_cast<uint8_t>(mode);
+        NewCareer();
+        PrepareMission();
+        CareerRecord& c = g_Career.live;
+        auto& names = sides[GetGlobal(uigen::kGlobalPlayerSide)];
+        auto take = [&](PilotRecord p) {
+            const std::string name = g_TextManager->GetString(p.Name());   // "A. Oakes"
+            const size_t initial = name.find(". ");
+            ASSERT_NE(initial, std::string::npos) << name;
+            names.emplace(name.substr(initial + 2), mode);
+        };
+        for (int slot = 0; slot < kRosterSlots; ++slot) take(c.Roster(slot));
+        for (int i = 0; i < kReservePilots; ++i) take(c.Reserve(i));
+    }
+    ASSERT_EQ(sides.size(), 2u);
+    const auto& first = sides.begin()->second;
+    for (const auto& [surname, mode] : std::next(sides.begin())->second)
+        EXPECT_EQ(first.count(surname), 0u) << surname << " of game mode " << mode << " flies on both sides";
 }
 
 // Game mode 2's mission of 25 April flies the battlefield the campaign

@@ -91,7 +91,7 @@ TEST_F(VideoFrameTest, AFrameClosesWithItsParent) {
     LogSheet* parent = new LogSheet("parent");
     root->ChildSheet(parent);
     RunFrames(1);
-    parent->ChildSheet(NewVideoFrame(parent->window, {4000, 4000}, {16000, 10000}, video::kOpeningVideo));
+    parent->ChildSheet(NewVideoFrame(parent->window, {0, 4000}, {25600, 11200}, video::kOpeningVideo));
     RunFrames(2);
     ASSERT_NE(dynamic_cast<VideoFrame*>(parent->firstChild), nullptr);
     parent->Close(0);
@@ -102,7 +102,7 @@ TEST_F(VideoFrameTest, AFrameClosesWithItsParent) {
 }
 
 TEST_F(VideoFrameTest, AVideoLargerThanItsWindowEndsAtOnce) {
-    // 320 x 200 pixels of video in a window of 200 x 100.
+    // 640 x 280 pixels of video in a window of 200 x 100.
     root->ChildSheet(NewVideoFrame(root->window, {0, 0}, {8000, 4000}, video::kOpeningVideo));
     RunFrames(2);
     EXPECT_EQ(root->firstChild, nullptr);

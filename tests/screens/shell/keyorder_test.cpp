@@ -1,0 +1,399 @@
+// The menu keys on the demo's screens, with the demo's own key tables: Tab
+// and Down move the focus through what the screen shows in reading order
+// (rows from the top, each row from the left, panel by panel), Shift+Tab and
+// Up the same way back; every element they stop on can be seen and shows
+// the focus, none is passed twice before the focus comes round, and the
+// hub's skip-flight corner is never one of them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bfields/career.h"
+#include "bfields/flags.h"
+#include "screens/mplayer/connect.h"
+#include "screens/mplayer/mplayer.h"
+#include "screens/options/opthub.h"
+#include "screens/reports/campend.h"
+#include "screens/reports/carevent.h"
+#include "screens/reports/outcome.h"
+#include "screens/setup/flplan.h"
+#include "screens/setup/missetup.h"
+#include "screens/setup/quickmis.h"
+#include "screens/shell/campsel.h"
+#include "screens/shell/carsetup.h"
+#include "screens/shell/filesel.h"
+#include "screens/shell/hub.h"
+#include "screens/shell/textpage.h"
+#include "screens/shell/title.h"
+#include "support/shell.h"
+#include "ui/controls.h"
+
+namespace {
+
+constexpr uint8_t kTab = 0x0F, kDown = 0x50, kUp = 0x48, kShift = 0x40;
+
+// Where the focus stands: a sheet and its element.
+struct Stop {
+    Sheet* sheet = nullptr;
+    UiElement* element = nullptr;
+    bool operator==(const Stop&) const = default;
+};
+
+// The byte the frames opened over a root write their answer into.
+uint8_t opener = 0;
+
+// A button by the top left corner of its rectangle.
+struct Place {
+    const char* name;
+    int16_t x, y;
+};
+
+class KeyOrderTest : public testshell::ShellTest {
+protected:
+    KeyOrderTest() { driveD = BRV_BINARY_DIR "/demo/cd"; }   // the maps and the set-up's model read the land
+    void SetUp() override {
+        ShellTest::SetUp();
+        UseDemoKeys();
+        keptPreview = g_PreviewSheet;
+        g_PreviewSheet = nullptr;   // the set-up's model needs a flight's world
+    }
+    void TearDown() override {
+        g_PreviewSheet = keptPreview;
+        ShellTest::TearDown();
+    }
+    PreviewFactory keptPreview = nullptr;
+
+    static Stop Focus() { return {FocusSheet, FocusSheet != nullptr ? FocusSheet->current : nullptr}; }
+    // The command the demo's default key table gives a key pressed alone.
+    static uint8_t KeyTableCommand(uint8_t scan) {
+        return MatchKeyTable(DefaultKeyTable->Data(), DefaultKeyTable->Size(), {scan, 0, kKeyPress, 0, 0});
+    }
+
+    // The focus after each of n presses of a key.
+    std::vector<Stop> Walk(size_t n, uint8_t scan, uint8_t modifiers = 0) {
+        std::vector<Stop> stops;
+        for (size_t i = 0; i < n; ++i) {
+            Key(scan, kKeyPress, modifiers);
+            RunFrames(2);
+            stops.push_back(Focus());
+        }
+        return stops;
+    }
+
+    // The elements a key may stop on in the focus sheet's ring: focusable,
+    // of some size, not for the pointer alone, on a sheet that is drawn.
+    static size_t KeyStops() {
+        size_t n = 0;
+        for (Sheet* s : Ring(FocusSheet)) {
+            if (s != FocusSheet && s->RedrawState() == forms::kEveryPass) continue;
+            for (UiElement* e = s->focusList; e != nullptr; e = e->secondLink)
+                n += e->w > 0 && e->h > 0 && !(e->flags & forms::kPointerOnly);
+        }
+        return n;
+    }
+
+    // Tab round the whole screen from the focus where it stands: the stops
+    // follow each other in reading order within a panel, come round to the
+    // start after every element a key may reach, each once; every stop lies
+    // on the screen and, unless told otherwise, draws itself and looks
+    // different while it has the focus. Down goes the same way, Shift+Tab
+    // and Up the same way back.
+    void ExpectKeysGoRound(const std::string& what, bool focusShows = true) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(FocusSheet, nullptr);
+        ASSERT_NE(FocusSheet->current, nullptr);
+        const Stop start = Focus();
+        const size_t n = KeyStops();
+        ASSERT_GT(n, 0u);
+        std::vector<Stop> tab;
+        std::vector<bool> shows;   // the stop before each shows the focus
+        for (size_t i = 0; i < n; ++i) {
+            const Stop before = Focus();
+            const uint64_t focused = PictureOf(before.sheet, before.element);
+            Key(kTab);
+            RunFrames(2);
+            tab.push_back(Focus());
+            shows.push_back(PictureOf(before.sheet, before.element) != focused);
+        }
+        std::string walked = "stops:";
+        for (const Stop& t : tab) walked += " " + std::to_string(t.element->x) + "," + std::to_string(t.element->y);
+        SCOPED_TRACE(walked);
+        EXPECT_EQ(tab.back(), start) << "Tab does not come round in " << n << " steps";
+        // Going round, the focus goes back up (or left) only where it comes
+        // round from the last element to the first: once, unless it passes
+        // from panel to panel.
+        int backs = 0;
+        bool panels = false;
+        for (size_t i = 0; i < n; ++i) {
+            const Stop& s = tab[i];
+            for (size_t j = 0; j < i; ++j) EXPECT_FALSE(tab[j] == s) << "stop " << i << " passed twice";
+            const UiElement* e = s.element;
+            if (focusShows)
+                EXPECT_FALSE(e->Draw == UiElement::DefaultHandler && e->DrawHighlighted == UiElement::DefaultHandler)
+                    << "stop " << i << " at " << e->x << ", " << e->y << " draws nothing";
+            const std::array<int, 4> r = PixelsOf(s.sheet, e);
+            EXPECT_TRUE(r[0] >= 0 && r[1] >= 0 && r[2] <= 640 && r[3] <= 480)
+                << "stop " << i << " at " << e->x << ", " << e->y << " is off the screen";
+            const Stop& before = i == 0 ? start : tab[i - 1];
+            if (n > 1 && focusShows)
+                EXPECT_TRUE(shows[i]) << "the focus on " << before.element->x << ", " << before.element->y
+                                      << " does not show";
+            const Stop& next = tab[(i + 1) % n];
+            if (next.sheet != s.sheet) {
+                panels = true;
+                continue;
+            }
+            const UiElement* b = next.element;
+            // Wholly above, or to the left and no lower.
+            if (b->y + b->h <= e->y || (b->x < e->x && b->y <= e->y)) ++backs;
+        }
+        EXPECT_EQ(backs, n > 1 && !panels ? 1 : 0) << "the focus goes back up the screen " << backs << " times";
+        EXPECT_EQ(Walk(n, kDown), tab);
+        std::vector<Stop> back = Walk(n, kTab, kShift);
+        std::vector<Stop> expected(tab.rbegin() + 1, tab.rend());
+        expected.push_back(start);
+        EXPECT_EQ(back, expected);
+        EXPECT_EQ(Walk(n, kUp), expected);
+    }
+
+    // The places of the stops from the focus on, n presses of Tab.
+    std::vector<std::string> Names(size_t n, const std::vector<Place>& places) {
+        std::vector<std::string> names;
+        for (const Stop& s : Walk(n, kTab)) {
+            std::string name = "?";
+            for (const Place& p : places)
+                if (s.element->x == p.x && s.element->y == p.y) name = p.name;
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    // The career set-up of a new career of the mode on a page, its panel in.
+    CareerSetupSheet* SetupAt(int mode, uint8_t page) {
+        ClearTree();
+        Career(mode);
+        Start(NewCareerSetupSheet);
+        RunFrames(3);
+        auto* s = dynamic_cast<CareerSetupSheet*>(TopSheet);
+        if (s == nullptr || s->sideFrame == nullptr) return nullptr;
+        s->state = page;
+        s->sideFrame->Close(carsetup::kRedrawParent);
+        RunFrames(40);
+        return s;
+    }
+
+    // The shell's frame closed on a state, as its buttons do.
+    // The root then standing (another when the state leaves the shell).
+    Sheet* ShellAt(int mode, ShellState state, int16_t counter = 3, int16_t missionPage = 0) {
+        ClearTree();
+        Career(mode, counter);
+        g_Career.live.SetI16(career::kMissionPage, missionPage);
+        ShellSheet* s = OpenShell(40);
+        if (s == nullptr || state == ShellState::Hub) return s;
+        s->state = static_cast<uint8_t>(state);
+        s->currentFrame->Close(shell::kRedrawParent);
+        RunFrames(40);
+        return TopSheet;
+    }
+};
+
+// The hub of each campaign, from the start of the mission: the buttons in
+// reading order, the corner never among them.
+TEST_F(KeyOrderTest, TheHubReadsTopDownAndLeavesTheCornerToThePointer) {
+    const std::vector<Place> places = {
+        {"fly", 560, 400},     {"prev", 400, 4600},   {"next", 1520, 4600},  {"roster", 2920, 4560},
+        {"save", 360, 6680},   {"save", 360, 4440},   {"news", 3280, 7040},  {"map", 600, 8800},
+        {"map", 600, 6680},    {"office", 3000, 9120}, {"choice", 600, 4440}, {"corner", 0, 0},
+    };
+    const std::vector<std::vector<std::string>> orders = {
+        {"prev", "next", "roster", "save", "news", "map", "office", "fly"},
+        {"choice", "roster", "save", "news", "map", "office", "fly"},
+        {"save", "roster", "map", "news", "office", "fly"},
+        {"save", "roster", "map", "news", "office", "fly"},
+    };
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        ClearTree();
+        Career(mode, 3);
+        if (mode == 1) g_Career.live.SetU8(career::kSquadronKind, 1);   // the rank that opens the choice
+        SetEventFlag(g_Career.live, 2);          // and every hub's news
+        ShellSheet* s = OpenShell(40);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(FocusSheet, Hub(s));
+        EXPECT_EQ(Names(orders[mode].size(), places), orders[mode]);
+        ExpectKeysGoRound("hub " + std::to_string(mode));
+    }
+}
+
+// The squadron office, the career set-up's side frame and the campaign
+// select, each from its first focus.
+TEST_F(KeyOrderTest, TheOfficeTheSetUpAndTheCampaignSelectReadTopDown) {
+    ASSERT_NE(ShellAt(0, ShellState::HotSpotMenu), nullptr);
+    const std::vector<Place> office = {{"load", 760, 6200}, {"quit", 2680, 6200}, {"new", 680, 8600},
+                                       {"back", 2920, 8760}};
+    EXPECT_EQ(Names(4, office), (std::vector<std::string>{"load", "quit", "new", "back"}));
+    ExpectKeysGoRound("office");
+
+    ClearTree();
+    Career(0);
+    Start(NewCareerSetupSheet);
+    RunFrames(40);
+    const std::vector<Place> setup = {{"start", 400, 400}, {"page 2", 560, 4480}, {"name", 2920, 6440},
+                                      {"page 1", 920, 7920}, {"back", 3000, 9120}};
+    EXPECT_EQ(Names(5, setup), (std::vector<std::string>{"back", "start", "page 2", "name", "page 1"}));
+    ExpectKeysGoRound("career set-up");
+
+    ClearTree();
+    Start(NewCampaignSelectSheet);
+    RunFrames(4);
+    const std::vector<Place> select = {{"select", 21560, 8760}, {"left", 21800, 12680}, {"right", 23800, 12680},
+                                       {"again", 23080, 15160}, {"back", 23920, 17440}};
+    EXPECT_EQ(Names(5, select), (std::vector<std::string>{"left", "right", "again", "back", "select"}));
+    ExpectKeysGoRound("campaign select");
+}
+
+// The pilot's name panel: from the name Tab goes on to the side frame and
+// round; the panel's cover, there for the pointer, is never a stop.
+TEST_F(KeyOrderTest, TheNamePanelLetsTheFocusGo) {
+    CareerSetupSheet* s = SetupAt(0, carsetup::kPilotName);
+    ASSERT_NE(s, nullptr);
+    auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(Focus(), (Stop{panel, panel->field}));
+    const std::vector<Stop> stops = Walk(6, kTab);
+    for (size_t i = 0; i + 1 < stops.size(); ++i) EXPECT_EQ(stops[i].sheet, s->sideFrame) << i;
+    EXPECT_EQ(stops.back(), (Stop{panel, panel->field}));
+    ExpectKeysGoRound("name panel");
+}
+
+// Every other screen and frame a player meets: the keys go round it.
+TEST_F(KeyOrderTest, EveryOtherScreenReadsTopDown) {
+    struct Case {
+        const char* name;
+        std::function<bool()> open;
+        bool focusShows = true;
+    };
+    auto root = [this](SheetFactory f, int mode = 0, int frames = 6) {
+        return [this, f, mode, frames] {
+            Career(mode, mode == 0 ? 0 : 3);
+            Start(f);
+            RunFrames(frames);
+            return TopSheet != nullptr;
+        };
+    };
+    auto shell = [this](int mode, ShellState state) {
+        return [this, mode, state] { return ShellAt(mode, state) != nullptr; };
+    };
+    // A frame opened over a root, as the root's button opens it.
+    auto over = [this](SheetFactory root, Sheet* (*frame)(Window*)) {
+        return [this, root, frame] {
+            Start(root);
+            RunFrames(2);
+            TopSheet->ChildSheet(frame(TopSheet->window));
+            RunFrames(4);
+            return TopSheet != nullptr;
+        };
+    };
+    // Screens some of whose stops do not show the focus themselves yet (the
+    // flight plan's arrows, a mission set-up button, the lobby's buttons,
+    // the typed name, the report frames' whole-frame button under their
+    // parent's plate): their order and reach are checked, not their looks.
+    constexpr bool kFocusUnseen = false;
+    const Case cases[] = {
+        {"title", root(NewTitleSheet)},
+        {"text page", root(NewTextPageSheet)},
+        {"quick scenarios", root(NewScenarioList)},
+        {"quick missions",
+         [this] {
+             Start(NewScenarioList);
+             RunFrames(2);
+             ChooseScenario(TopSheet, 2);
+             RunFrames(4);
+             return TopSheet != nullptr;
+         }},
+        {"options hub", over(NewTitleSheet, [](Window* w) { return NewOptionsHubFrame({0, 0}, w, &opener); })},
+        {"title load frame",
+         over(NewTitleSheet, [](Window* w) { return NewTitleLoadFrame(title::kLoadFramePlace, w, &opener); })},
+        {"career set-up, page 2", [this] { return SetupAt(1, carsetup::kFurtherText) != nullptr; }},
+        {"roster", shell(0, ShellState::Roster)},
+        {"news", shell(1, ShellState::EventPager)},
+        {"mission pages", [this] { return ShellAt(1, ShellState::MissionPage, 3, 1) != nullptr; }},
+        {"save frame", shell(2, ShellState::SaveGame)},
+        {"load frame", shell(3, ShellState::LoadGame)},
+        {"options from the shell", shell(0, ShellState::Options)},
+        {"skip the mission", shell(0, ShellState::SkipFlight)},
+        {"flight plan", shell(0, ShellState::FlightPlan), kFocusUnseen},
+        {"mission set-up", shell(0, ShellState::MissionSetup), kFocusUnseen},
+        {"career event", root(NewCareerEventSheet, 1, 60), kFocusUnseen},
+        {"mission outcome", root(NewMissionOutcomeSheet, 2, 60)},
+        {"campaign end", root(NewCampaignEndSheet, 1, 60), kFocusUnseen},
+        {"multiplayer lobby", root(NewMultiplayerSheet), kFocusUnseen},
+        {"connection kind",
+         over(NewMultiplayerSheet, [](Window* w) { return NewConnectionKindFrame({0, 4000}, w, &opener); })},
+        {"player's name",
+         over(NewMultiplayerSheet, [](Window* w) { return NewPlayerNameFrame({3000, 4000}, w, &opener); }),
+         kFocusUnseen},
+    };
+    for (const Case& c : cases) {
+        ClearTree();
+        g_GameMode = 0;
+        NewCareer();
+        ASSERT_TRUE(c.open()) << c.name;
+        ExpectKeysGoRound(c.name, c.focusShows);
+    }
+}
+
+// Space, as the README's key table says: it presses the element in focus
+// as Enter does, types a blank in the pilot's name and the multiplayer
+// name, and does nothing on the title, the save panel and the lobby.
+TEST_F(KeyOrderTest, SpaceDoesWhatTheKeyTableSays) {
+    constexpr uint8_t kSpace = 0x39;
+    enum class Does { Presses, Blank, Nothing };
+    auto does = [] {
+        const CommandHandler h = FocusSheet->Commands()[kCommandBlank].handler;
+        if (h == CommandPress) return Does::Presses;
+        if (h == EditField::Blank || h == PilotNamePanel::Edit) return Does::Blank;
+        EXPECT_TRUE(h == nullptr || h == CommandNothing);
+        return Does::Nothing;
+    };
+    EXPECT_EQ(KeyTableCommand(kSpace), kCommandBlank);
+    Start(NewTitleSheet);
+    RunFrames(2);
+    EXPECT_EQ(does(), Does::Nothing);
+    auto* title = static_cast<TitleSheet*>(TopSheet);
+    title->ChildSheet(NewTitleLoadFrame(title::kLoadFramePlace, title->window, &title->result));
+    RunFrames(3);
+    EXPECT_EQ(does(), Does::Presses);
+    ClearTree();
+    Start(NewCampaignSelectSheet);
+    RunFrames(3);
+    EXPECT_EQ(does(), Does::Presses);
+    Key(kSpace);   // select: a new career's set-up
+    RunFrames(3);
+    ASSERT_NE(dynamic_cast<CareerSetupSheet*>(TopSheet), nullptr);
+    EXPECT_EQ(does(), Does::Presses);
+    CareerSetupSheet* setup = SetupAt(0, carsetup::kPilotName);
+    ASSERT_NE(setup, nullptr);
+    auto* panel = dynamic_cast<PilotNamePanel*>(setup->companion);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(does(), Does::Blank);
+    Key(0x14);   // t, then a blank
+    RunFrames(1);
+    Key(kSpace);
+    RunFrames(1);
+    EXPECT_EQ(std::string(panel->name), "t \x7f");
+    ASSERT_NE(ShellAt(0, ShellState::SaveGame), nullptr);
+    EXPECT_EQ(does(), Does::Nothing);
+    ClearTree();
+    Start(NewMultiplayerSheet);
+    RunFrames(2);
+    EXPECT_EQ(does(), Does::Nothing);
+    TopSheet->ChildSheet(NewPlayerNameFrame({3000, 4000}, TopSheet->window, &opener));
+    RunFrames(3);
+    EXPECT_EQ(does(), Does::Blank);
+}
+
+}  // namespace
