@@ -4,10 +4,12 @@
 # it, trees, and two anti-aircraft guns guarding the field.
 
 # The airfield (Bellecourt-Field of the landscape's map text, 233.5 km east
-# and 266.0 km north) and the point the squadron flies home to. Things on
-# the ground stand at y -1: one unit above the ground where they are.
+# and 266.0 km north) and the point the squadron flies home to, 2 km short
+# of the field and 300 m above it (a point's position relative to an item
+# is an offset from that item, so its height is up from the field). Things
+# on the ground stand at y -1: one unit above the ground where they are.
 static { uid 0x50 shape 60 position { x 23350000 y -1 z 26600000 } }
-route { point { uid 0x51 relative 0x50 position { x 0 y -30000 z -200000 } action 25 } }
+route { point { uid 0x51 relative 0x50 position { x 0 y 30000 z -200000 } action 25 } }
 
 # The village, north-east of the field.
 itemlist {

@@ -14,9 +14,18 @@ groundgroup { count 2 formation 1 route ref 0x1F0 position { ref 0x1F0 }
 static { shape 65 position { ref 0x50 rel { x 420000 z 1720000 } y -1 }
          trigger { setval 84 = 3 } }
 
-# The enemy pair over the second convoy.
-airgroup { count 2 perelement 2 route ref 0x1F0 position { ref 0x1F0 y 250000 }
-  aircraft { type 7 side 2 skill 6 } }
+# The enemy pair over the second convoy, on a route of its own: from over
+# the convoy's road across the lines towards the squadron's patrol, back
+# over the road and home to its aerodrome (C7Dh of the area file), where it
+# holds 800 m up.
+route {
+  point { uid 0x1F4 position { ref 0x50 rel { x 100000 z 1650000 } y 250000 } steer 50000 }
+  point { uid 0x1F5 position { ref 0x50 rel { x 350000 z 900000 } y 200000 } steer 50000 }
+  point { uid 0x1F6 position { ref 0x50 rel { x 300000 z 1800000 } y 220000 } steer 50000 }
+  point { uid 0x1F7 relative 0xC7D position { x 0 y 80000 z 0 } steer 50000 action 6 }
+}
+airgroup { count 2 perelement 2 route ref 0x1F4 position { ref 0x1F4 }
+  aircraft { type 7 side 2 skill 6 reference 0xC7D } }
 
 # Our two-seater (type 20, the gunner's gun its first launcher) on its way
 # home over the lines.

@@ -1,25 +1,27 @@
 # Quick mission battlefield 7912 (written by quick.py: change that and run it).
 setval 61 = select(global(60), 3, 6, 6, 11, 11, 6)
 
-# The supply road: three lorries drive along a road behind the enemy's
-# lines; the squadron crosses the front and attacks the first of them
-# (action 10), then turns home. A flak gun stands by the road and a pair
-# of enemy scouts patrols beyond it.
+# The supply road: lorries drive up a road on the enemy's side towards the
+# front, to a fuel and ammunition store beside it; the squadron crosses
+# the front and shoots the store up (action 10) until it is hit, then
+# turns home. A flak gun stands by the road and a pair of enemy scouts
+# patrols beyond it.
 route {
-  point { uid 0x180 position { x 24390136 y 0 z 28124149 } speed 40 }
-  point { uid 0x181 position { x 24641667 y 0 z 27953174 } }
-  point { uid 0x182 position { x 24893197 y 0 z 27782199 } }
-  point { uid 0x183 position { x 25144727 y 0 z 27611225 } action 17 }
+  point { uid 0x180 position { x 24776474 y 0 z 28239229 } speed 40 }
+  point { uid 0x181 position { x 24709070 y 0 z 28096202 } }
+  point { uid 0x182 position { x 24641667 y 0 z 27953174 } action 17 }
 }
 route {
-  point { uid 0x184 position { x 24330952 y -60000 z 27627664 } steer 50000 }
-  point { uid 0x185 relative 0x290 position { x 0 y 40000 z 0 } steer 50000 action 10 }
-  point { uid 0x186 position { x 24192857 y -80000 z 27482993 } steer 50000 }
-  point ref 0x51
+  point { uid 0x183 position { x 24330952 y -60000 z 27627664 } steer 50000 }
+  point { uid 0x184 relative 0xD44 position { x 0 y 40000 z 0 } steer 50000 action 10 }
+  point { uid 0x185 relative 0xD44 position { x 0 y 40000 z 0 } steer 50000 action 19 }
+  point { uid 0x186 relative 0x50 position { x 0 y 30000 z -200000 } steer 50000 action 25
+          trigger { setval 85 = 11 } }
 }
-airgroup { route ref 0x184 formation 0 position { x 23985715 y -80000 z 27265987 }
+airgroup { route ref 0x183 formation 0 position { x 23985715 y -80000 z 27265987 }
   aircraft { side 1 reference 0x50 } }
-groundgroup { count 3 formation 0 route ref 0x180 position { x 24390136 y -1 z 28124149 }
+static { uid 0xD44 shape 70 position { x 24598923 y -1 z 27966326 } }
+groundgroup { count 3 formation 0 route ref 0x180 position { x 24776474 y -1 z 28239229 }
   unit { uid select(0x290, 0x291, 0x292) type select(21, 22, 21) shape select(100, 127, 100) movecode 5 side 2 speed 40 } }
 groundgroup { position { x 24705782 y -1 z 27933447 }
   unit { type 22 shape 127 side 2 attitude { heading 0 pitch 0 } } }

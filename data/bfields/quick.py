@@ -18,6 +18,16 @@ missions of one kind have the same shape, each flown from its own side, and
 the enemy and the targets lie where a player who follows the route meets
 them within a few minutes.
 
+Every mission tells the player when its work is done and sends him home:
+the squadron's route passes its goal (the patrol's time, the targets, the
+escorted aircraft back over our lines) only once the goal is met, and the
+next point's name, reported on arrival, says so ("patrol over", "targets
+hit", "escort over our lines", or "escort lost" when the escorted aircraft
+is down). The route then ends over the home field, at a point of the
+mission's own whose trigger ends the flight: end reason 11 (home) when the
+goal was met, 2 when it was lost. The names are entries 18, 19, 4 and 2 of
+the route point names (list 2900).
+
 Run it from data/bfields after changing a mission: python3 quick.py
 """
 
@@ -37,6 +47,43 @@ SIDES = {
                    own_gun=(22, 127), lorry=(21, 100)),
 }
 BALLOON = 71
+STORE = 70      # a fuel and ammunition store: two huts, a tank and a trench
+
+
+# Route point names (list 2900 by action code): the point after a goal
+# is given the action whose name reports it; the actions all advance.
+DONE_PATROL = 18   # "patrol over, return home"
+DONE_TARGETS = 19  # "targets hit, return home"
+DONE_ESCORT = 4    # "escort over our lines, return home"
+ESCORT_LOST = 2    # "escort lost, return home"
+# End reasons the last point sets on arrival: home with the work done, or
+# with the escort lost.
+END_HOME = 11
+END_LOST = 2
+# The escort's and the bombers' branch: one set of UIDs for all four
+# missions, so one file (ESCORT_FILE, loaded by the escorted aircraft's
+# trigger when it is back over our lines) turns the squadron's waiting
+# loop towards home.
+OVER_LINES, WAIT, LOST, ESCORT_DONE = 0x1E0, 0x1E1, 0x1E2, 0x1E3
+ESCORT_FILE = 0x7921
+QUICK_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'campaign', 'quick.txt')
+
+
+def start_times():
+    """The start time of day (seconds) of each quick battlefield, from the
+    quick-mission table."""
+    times = {}
+    with open(QUICK_TABLE) as f:
+        for line in f:
+            cols = line.split()
+            if len(cols) > 7 and cols[0].isdigit():
+                times.setdefault(int(cols[7], 16), int(cols[2]))
+    return times
+
+
+def clock(seconds):
+    """A time operand: the time of day in hours, minutes and seconds."""
+    return '%dh %dm %ds' % (seconds // 3600, seconds // 60 % 60, seconds % 60)
 
 
 class Frame:
@@ -67,13 +114,37 @@ class Frame:
         return int(round(math.atan2(x, z) / (2 * math.pi) * 65536)) & 0xFFFF
 
 
+# Route points: a place (a, b) at a height, a point over an item, the home
+# point of the side, the mission's own end over the home field, or a point
+# already written.
+def place(a, b, height, extra='', uid=None):
+    return dict(kind='place', a=a, b=b, height=height, extra=extra, uid=uid)
+
+
+def over(item, height, extra='', uid=None):
+    return dict(kind='over', item=item, height=height, extra=extra, uid=uid)
+
+
+def home():
+    return dict(kind='home')
+
+
+def end(reason, uid=None):
+    return dict(kind='end', reason=reason, uid=uid)
+
+
+def ref(uid):
+    return dict(kind='ref', uid=uid)
+
+
 class Mission:
-    def __init__(self, side, number, kind):
+    def __init__(self, side, number, kind, start):
         self.f = Frame(side)
         self.s = self.f.s
         self.side = side
         self.number = number
         self.kind = kind
+        self.start = start
         self.lines = []
         self.uid = 0x180
 
@@ -90,31 +161,37 @@ class Mission:
         for line in text.strip().split('\n'):
             self.say('# ' + line.strip())
 
+    def point(self, p):
+        """One route point's line; returns it and its UID."""
+        if p['kind'] == 'home':
+            uid = self.s['home_point'] or 0x51
+            return '  point ref 0x%X' % uid, uid
+        if p['kind'] == 'ref':
+            return '  point ref 0x%X' % p['uid'], p['uid']
+        uid = p['uid'] if p['uid'] is not None else self.next_uid()
+        if p['kind'] == 'end':
+            # 2 km short of the field, 300 m above it, as the home point.
+            return ('  point { uid 0x%X relative 0x%X position { x 0 y 30000 z -200000 } steer 50000 action 25\n'
+                    '          trigger { setval 85 = %d } }' % (uid, self.s['field'], p['reason'])), uid
+        extra = p['extra']
+        if p['kind'] == 'over':
+            return ('  point { uid 0x%X relative 0x%X position { x 0 y %d z 0 } steer 50000 %s}'
+                    % (uid, p['item'], int(p['height'] * 100), (extra + ' ') if extra else '')), uid
+        if p['height'] > 0:
+            # An aircraft arrives within 500 m (otherwise within its
+            # speed, which a climbing machine may circle round for ever).
+            extra = ('steer 50000 ' + extra).strip()
+        return ('  point { uid 0x%X %s %s}' % (uid, self.f.position(p['a'], p['b'], p['height']),
+                                              (extra + ' ') if extra else '')), uid
+
     def route(self, points):
-        """points: (a, b, height, extra) with extra the point's own elements;
-        ('home',) ends at the squadron's home point. Returns the first UID."""
-        first = None
+        """Writes a route; returns its first UID."""
         out = ['route {']
+        first = None
         for p in points:
-            if p[0] == 'home':
-                out.append('  point ref 0x%X' % (self.s['home_point'] or 0x51))
-                continue
-            if p[0] == 'at':
-                # A point over an item: (at, uid, height, extra).
-                uid = self.next_uid()
-                first = first if first is not None else uid
-                out.append('  point { uid 0x%X relative 0x%X position { x 0 y %d z 0 } steer 50000 %s}'
-                           % (uid, p[1], int(p[2] * 100), (p[3] + ' ') if len(p) > 3 and p[3] else ''))
-                continue
-            a, b, h = p[0], p[1], p[2]
-            extra = p[3] if len(p) > 3 else ''
-            if h > 0:
-                # An aircraft arrives within 500 m (otherwise within its
-                # speed, which a climbing machine may circle round for ever).
-                extra = ('steer 50000 ' + extra).strip()
-            uid = self.next_uid()
+            line, uid = self.point(p)
+            out.append(line)
             first = first if first is not None else uid
-            out.append('  point { uid 0x%X %s %s}' % (uid, self.f.position(a, b, h), (extra + ' ') if extra else ''))
         out.append('}')
         self.say('\n'.join(out))
         return first
@@ -128,11 +205,34 @@ class Mission:
 
     def home_point(self):
         """The German squadron's home point, like the area file's 51h of
-        Bellecourt-Field: 2 km short of the field, 300 m up, landing."""
+        Bellecourt-Field: 2 km short of the field, 300 m above it, landing."""
         if self.s['home_point'] is None:
             return
-        self.say('route { point { uid 0x%X relative 0x%X position { x 0 y -30000 z -200000 } action 25 } }'
+        self.say('route { point { uid 0x%X relative 0x%X position { x 0 y 30000 z -200000 } action 25 } }'
                  % (self.s['home_point'], self.s['field']))
+
+    def patrol(self, a, b, minutes):
+        """A patrol beat between two places along the lines until `minutes`
+        after the mission's start: each arrival at the second place goes
+        back to the first (action 5) while the time lasts, the ammunition
+        holds and the aircraft is whole; then the next point, over the
+        second place, reports the patrol over."""
+        (a1, b1), (a2, b2), h = a, b, 1000
+        return [place(a1, b1, h, 'action 5'), place(a2, b2, h, 'action 5'),
+                place(a2, b2, h, 'action %d time %s' % (DONE_PATROL, clock(self.start + minutes * 60)))]
+
+    def escort_home(self, a, b, escorted):
+        """The squadron's end of an escort: back over our lines at (a, b) it
+        waits for the escorted aircraft (action 15 round a point over it,
+        back to the place while it flies), until the escorted aircraft's own
+        trigger over our lines loads ESCORT_FILE (the wait goes on to the
+        report that the escort is over our lines) or it is down (on to the
+        report that it is lost). The places and reports are silent or said
+        once: the wait's two points carry empty triggers."""
+        self.route([over(escorted, 300, 'action %d' % ESCORT_LOST, uid=LOST), end(END_LOST)])
+        self.route([place(a, b, 1500, 'action %d' % DONE_ESCORT, uid=ESCORT_DONE), end(END_HOME)])
+        self.route([over(escorted, 300, 'action 15 trigger { }', uid=WAIT), ref(LOST)])
+        return [place(a, b, 1500, 'trigger { }', uid=OVER_LINES), ref(WAIT)]
 
     def squadron(self, route, a=None, b=None, height=None, type_=None):
         """The player's squadron: on its field (a None) or in the air."""
@@ -180,64 +280,71 @@ class Mission:
 
 
 def dawn_patrol(m):
-    m.comment('''A dawn patrol: from the aerodrome up to the front, along our side of
-    it, holding over its southern end until the patrol's hour is done (the
-    end of the flight when the squadron is still there, or whoever of it
-    comes back to the point then). Two enemy scouts cross the lines at first
-    light towards our aerodrome and meet the patrol on its way up.''')
-    r = m.route([(-7, 0, 800), (-2, -3, 1000), (-2, 3, 1000, 'action 6\n          trigger { delay 15m timeout 10s setval 85 = 2 }'),
-                 ('home',)])
+    m.comment('''A dawn patrol: from the aerodrome up to the front, then up and down our
+    side of it until the patrol's time is done, eight minutes after the
+    start, and home. Two enemy scouts cross the lines at first light towards
+    our aerodrome and meet the patrol on its way up.''')
+    r = m.route([place(-7, 0, 800)] + m.patrol((-2, -2), (-2, 2), 8) + [end(END_HOME)])
     m.squadron(r)
-    e = m.route([(-3, 0, 1200), (-9, -1, 1000), (4, 2, 1400, 'action 3')])
+    e = m.route([place(-3, 0, 1200), place(-9, -1, 1000), place(4, 2, 1400, 'action 3')])
     h = m.s['hunters']
     m.group(2, 2, e, 0, 1, 1200, 'type select(%d, %d)' % h, m.s['enemy'], 'select(select(7, 5))')
 
 
 def escort(m):
     m.comment('''The escort: our two-seater flies over the enemy's trenches to photograph
-    them and back; the squadron (the player its second pilot) flies the same
-    way beside it. Three enemy scouts wait over their lines for it. The
-    flight's work is done when the two-seater is back over our lines.''')
-    t = m.route([(-1, 0, 1400), (3, 1, 1400), (-3, 1, 1200, 'trigger { setval 85 = 2 }'), ('home',)])
-    r = m.route([(-1, -0.4, 1500), (3, 0.6, 1500), (-3, 0.6, 1500), ('home',)])
+    them and back; the squadron flies the same way beside it. Three enemy
+    scouts wait over their lines for it. The flight's work is done when the
+    two-seater is back over our lines; then, or when it is lost, home.''')
+    escorted = 1200 if m.s['side'] == 1 else 1300
+    t = m.route([place(-1, 0, 1400), place(3, 1, 1400), place(-3, 1, 1200, 'trigger { file 0x%X }' % ESCORT_FILE),
+                 home()])
+    r = m.route([place(-1, -0.4, 1500), place(3, 0.6, 1500)] + m.escort_home(-3, 0.6, escorted))
     m.squadron(r, -7.5, -0.4, 1200)
-    m.group(1, 1, t, -7, 0, 1200, m.s['two_seater'], m.s['side'], 7, 'uid 0x%X' % (1200 if m.s['side'] == 1 else 1300))
-    e = m.route([(4, 2, 1800, 'action 6')])
+    m.group(1, 1, t, -7, 0, 1200, m.s['two_seater'], m.s['side'], 7, 'uid 0x%X' % escorted)
+    e = m.route([place(4, 2, 1800, 'action 6')])
     h = m.s['hunters']
     m.group(3, 3, e, 5, 3, 1800, 'type select(%d, %d, %d)' % (h[0], h[1], h[0]), m.s['enemy'],
-            'select(select(8, 6, 5))', 'target 0x%X' % (1200 if m.s['side'] == 1 else 1300))
+            'select(select(8, 6, 5))', 'target 0x%X' % escorted)
 
 
 def strafe(m):
-    m.comment('''The supply road: three lorries drive along a road behind the enemy's
-    lines; the squadron crosses the front and attacks the first of them
-    (action 10), then turns home. A flak gun stands by the road and a pair
-    of enemy scouts patrols beyond it.''')
+    m.comment('''The supply road: lorries drive up a road on the enemy's side towards the
+    front, to a fuel and ammunition store beside it; the squadron crosses
+    the front and shoots the store up (action 10) until it is hit, then
+    turns home. A flak gun stands by the road and a pair of enemy scouts
+    patrols beyond it.''')
     lorries = 0x290 if m.s['side'] == 1 else 0x210
-    road = m.route([(3, -3, 0, 'speed 40'), (3.5, 0, 0), (4, 3, 0), (4.5, 6, 0, 'action 17')])
-    r = m.route([(-1, 0, 600), ('at', lorries, 400, 'action 10'), (-3, 0, 800), ('home',)])
+    store = 0xD44 if m.s['side'] == 1 else 0xD4C
+    road = m.route([place(6.5, -1, 0, 'speed 40'), place(5, -0.5, 0), place(3.5, 0, 0, 'action 17')])
+    r = m.route([place(-1, 0, 600), over(store, 400, 'action 10'), over(store, 400, 'action %d' % DONE_TARGETS),
+                 end(END_HOME)])
     m.squadron(r, -6, 0, 800)
-    x, z = m.f.at(3, -3)
+    x, z = m.f.at(3.3, -0.4)
+    m.say('static { uid 0x%X shape %d position { x %d y -1 z %d } }' % (store, STORE, x, z))
+    x, z = m.f.at(6.5, -1)
     lt, ls = m.s['lorry']
     gt, gs = m.s['enemy_gun']
     m.say('groundgroup { count 3 formation 0 route ref 0x%X position { x %d y -1 z %d }\n'
           '  unit { uid select(0x%X, 0x%X, 0x%X) type select(%d, %d, %d) shape select(%d, %d, %d) movecode 5 side %d speed 40 } }'
           % (road, x, z, lorries, lorries + 1, lorries + 2, lt, gt, lt, ls, gs, ls, m.s['enemy']))
     m.guns([(3.8, 0.6)], m.s['enemy_gun'])
-    e = m.route([(6, 4, 1500, 'action 6')])
+    e = m.route([place(6, 4, 1500, 'action 6')])
     h = m.s['hunters']
     m.group(2, 2, e, 6.5, 4, 1500, 'type select(%d, %d)' % h, m.s['enemy'], 'select(select(6, 4))')
 
 
 def raid(m):
     m.comment('''The raid: the squadron flies two-seaters with bombs over the front to the
-    enemy's aerodrome and bombs it (action 8), then turns home. The enemy's
-    scouts take off from it as the raid sets out and meet it on the way;
-    two flak guns guard the field.''')
+    enemy's aerodrome and bombs it (action 8) until it is hit, then turns
+    home. The enemy's scouts take off from it as the raid sets out and meet
+    it on the way; two flak guns guard the field.''')
     fx, fz = m.s['enemy_field_xz']
-    r = m.route([(0, 0, 1500), ('at', m.s['enemy_field'], 600, 'action 8'), (-2, 1, 1500), ('home',)])
+    field = m.s['enemy_field']
+    r = m.route([place(0, 0, 1500), over(field, 600, 'action 8'), over(field, 600, 'action %d' % DONE_TARGETS),
+                 end(END_HOME)])
     m.squadron(r, -4, 0, 1500, m.s['raider'])
-    e = m.route([(1, 0, 1500, 'action 6')])
+    e = m.route([place(1, 0, 1500, 'action 6')])
     h = m.s['hunters']
     m.group(2, 2, e, int(fx * 100000) + 30000, int(fz * 100000) + 30000, 0, 'type select(%d, %d)' % h,
             m.s['enemy'], 'select(select(7, 5))', on_ground=True)
@@ -250,30 +357,29 @@ def raid(m):
 def balloons(m):
     m.comment('''Balloon busting: two observation balloons hang 600 m over the enemy's
     side of the front with a flak gun below each; the squadron attacks the
-    first and then the second (action 10 each). A pair of enemy scouts
-    guards them.''')
+    first and then the second (action 10 each, until each is hit), then
+    turns home. A pair of enemy scouts guards them.''')
     b1, b2 = (0xD40, 0xD41) if m.s['side'] == 1 else (0xD48, 0xD49)
-    r = m.route([(-1, 0, 800), ('at', b1, 100, 'action 10'), ('at', b2, 100, 'action 10'), (-3, 0, 800),
-                 ('home',)])
+    r = m.route([place(-1, 0, 800), over(b1, 100, 'action 10'), over(b2, 100, 'action 10'),
+                 over(b2, 100, 'action %d' % DONE_TARGETS), end(END_HOME)])
     m.squadron(r, -6, 0, 900)
     for uid, (a, b) in ((b1, (3, -1.5)), (b2, (3.5, 1.5))):
         x, z = m.f.at(a, b)
         m.say('static { uid 0x%X shape %d position { x %d y -60000 z %d } }' % (uid, BALLOON, x, z))
     m.guns([(3.1, -1.3), (3.6, 1.7)], m.s['enemy_gun'])
-    e = m.route([(5, 0, 1200, 'action 6')])
+    e = m.route([place(5, 0, 1200, 'action 6')])
     h = m.s['hunters']
     m.group(2, 2, e, 5.5, 0, 1200, 'type select(%d, %d)' % h, m.s['enemy'], 'select(select(7, 5))')
 
 
 def hold(m):
-    m.comment('''Holding the sector: the squadron takes off and holds over our side of the
-    front until its hour is done (the end of the flight, as on the dawn
-    patrol). Four enemy scouts in two pairs come over the lines to drive it
-    off.''')
-    r = m.route([(-5, 0, 800), (-2, 0, 1000, 'action 6\n          trigger { delay 12m timeout 10s setval 85 = 2 }'),
-                 ('home',)])
+    m.comment('''Holding the sector: the squadron takes off and patrols over our side of
+    the front until its time is done, eight minutes after the start (as on
+    the dawn patrol), and home. Four enemy scouts in two pairs come over the
+    lines to drive it off.''')
+    r = m.route([place(-5, 0, 800)] + m.patrol((-2, 2), (-2, -2), 8) + [end(END_HOME)])
     m.squadron(r)
-    e = m.route([(-4, 0, 1100), (-8, -2, 1000), (5, 2, 1400, 'action 3')])
+    e = m.route([place(-4, 0, 1100), place(-8, -2, 1000), place(5, 2, 1400, 'action 3')])
     h = m.s['hunters']
     m.group(4, 2, e, 6, -2, 1200, 'type select(%d, %d)' % h, m.s['enemy'],
             'select(select(8, 5), select(6, 4))')
@@ -281,11 +387,13 @@ def hold(m):
 
 def sweep(m):
     m.comment('''The evening sweep: the squadron, already up from its aerodrome, sweeps
-    over the enemy's side of the front and back before dark. Three enemy
-    scouts patrol there.''')
-    r = m.route([(-4, -2, 1500), (3, -3, 1800), (4, 3, 1800), (-3, 2, 1500), ('home',)])
+    over the enemy's side of the front and back before dark; back over our
+    lines the sweep is over and the squadron goes home. Three enemy scouts
+    patrol there.''')
+    r = m.route([place(-4, -2, 1500), place(3, -3, 1800), place(4, 3, 1800),
+                 place(-3, 2, 1500, 'action %d' % DONE_PATROL), end(END_HOME)])
     m.squadron(r, -8, -1, 900)
-    e = m.route([(5, 0, 2000, 'action 6')])
+    e = m.route([place(5, 0, 2000, 'action 6')])
     h = m.s['hunters']
     m.group(3, 3, e, 6, 1, 2000, 'type select(%d, %d, %d)' % (h[0], h[1], h[0]), m.s['enemy'],
             'select(select(7, 6, 4))')
@@ -295,31 +403,48 @@ def bombers(m):
     m.comment('''Meeting the bombers: our bombers come back over the front with enemy
     scouts after them; the squadron meets them over the lines and brings
     them home. The flight's work is done when the bombers are well over our
-    side of the lines.''')
-    b = m.route([(0, 0, 1600), (-6, 0, 1400, 'trigger { setval 85 = 2 }'), ('home',)])
-    r = m.route([(2, 0.5, 1600), (-6, 0.5, 1500), ('home',)])
-    m.squadron(r, -6, 0.5, 1500)
+    side of the lines; then, or when the leading bomber is lost, home.''')
     lead = 1210 if m.s['side'] == 1 else 1310
+    b = m.route([place(0, 0, 1600), place(-6, 0, 1400, 'trigger { file 0x%X }' % ESCORT_FILE), home()])
+    r = m.route([place(2, 0.5, 1600)] + m.escort_home(-6, 0.5, lead))
+    m.squadron(r, -6, 0.5, 1500)
     m.group(2, 2, b, 6, 0, 1800, m.s['bomber'], m.s['side'], 6, 'uid select(%d, %d)' % (lead, lead + 1), formation=1)
+    e = m.route([place(2, 0, 2000), place(6, 1, 2000, 'action 3')])
     h = m.s['hunters']
-    m.group(3, 3, b, 9, 1, 2000, 'type select(%d, %d, %d)' % (h[0], h[1], h[0]), m.s['enemy'],
+    m.group(3, 3, e, 9, 1, 2000, 'type select(%d, %d, %d)' % (h[0], h[1], h[0]), m.s['enemy'],
             'select(select(7, 6, 5))', 'target %d' % lead)
 
 
 KINDS = [dawn_patrol, escort, strafe, raid, balloons, hold, sweep, bombers]
 
 
+def escort_file():
+    """ESCORT_FILE: the escorted aircraft back over our lines turns the
+    squadron's wait (both its points) on to the report that the escort is
+    over our lines."""
+    return ('# Quick mission battlefield %X (written by quick.py: change that and run it).\n'
+            '# The escort over our lines, loaded by the escorted aircraft\'s trigger\n'
+            '# in the escort and the bombers missions: the squadron\'s wait goes on\n'
+            '# to the report that the escort is over our lines, and home.\n'
+            'route { point ref 0x%X point ref 0x%X }\n'
+            'route { point ref 0x%X point ref 0x%X }\n'
+            % (ESCORT_FILE, OVER_LINES, ESCORT_DONE, WAIT, ESCORT_DONE))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
+    starts = start_times()
     for half, side in enumerate(('allied', 'german')):
         for k, kind in enumerate(KINDS):
             number = 0x7910 + 8 * half + k
-            m = Mission(side, number, kind)
+            m = Mission(side, number, kind, starts[number])
             m.scenario()
             m.home_point()
             kind(m)
             with open(os.path.join(here, '%X.bf' % number), 'w') as f:
                 f.write(m.text())
+    with open(os.path.join(here, '%X.bf' % ESCORT_FILE), 'w') as f:
+        f.write(escort_file())
 
 
 if __name__ == '__main__':

@@ -113,10 +113,21 @@ void MarkState(ShapeItem* item, uint8_t damage) {
     s.Set8(0, static_cast<uint8_t>((s.U8(0) & ~anim::kDamageMask) | damage << anim::kDamageShift));
 }
 
+// The player's aircraft brought down in the air (shot down, its pilot
+// killed, a fire): the combat report's log tells it, once; a collision has
+// told it already.
+void LogBroughtDown(const Aircraft* a) {
+    if (!IsPlayer(a)) return;
+    for (const FlightLogEntry* e = g_BattleField.flightLog; e != nullptr; e = e->next)
+        if (e->level == FlightLogEntry::kBroughtDown) return;
+    g_BattleField.LogPlayerEvent(FlightLogEntry::kBroughtDown);
+}
+
 // An aircraft leaves the fight: the sighting AI forgets it, its formation
 // closes up, the other players hear of it.
 void AircraftLost(Aircraft* a) {
     if (a->Destroyed()) return;
+    LogBroughtDown(a);
     a->SetDestroyed(true);
     KnownAircraftTable::RemoveKnownAircraft(a);
     KnownAircraftTable::RemoveFromFormations(a);
@@ -456,6 +467,7 @@ void TransientManager::PartDamageEffect(Aircraft* a, int32_t part, uint8_t state
                 g_FlightModel.SetMode(FlightModel::kLocked);
                 SetGlobal(kGlobalFlightEndReason, kEndCrashed);
                 MarkState(a, anim::kDestroyedState);
+                LogBroughtDown(a);
             }
             return;
         }
@@ -525,6 +537,7 @@ void TransientManager::DestroyItem(ShapeItem* item, SectorGrid* grid, int32_t pa
             MarkState(a, 1);
             g_FlightModel.SetMode(FlightModel::kLocked);
             g_SoundManager.StopEngineSound();
+            LogBroughtDown(a);
         } else {
             MarkState(a, anim::kDestroyedState);
             AircraftLost(a);

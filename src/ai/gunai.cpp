@@ -151,6 +151,8 @@ namespace {
 constexpr uint8_t kTriggerStatic = item_type::kShapeItem;
 constexpr uint8_t kTriggerMobile = item_type::kMobileItem;
 constexpr int32_t kUnknownRange = 1000000;  // an item without a gun looks this far
+constexpr uint8_t kGunKindMask = 0xF0;       // launcher kinds 0x20-0x2F are guns
+constexpr uint8_t kGunKinds = 0x20;
 
 bool IsShapeItem(const Item* item) { return item != nullptr && item->TypeCode() >= item_type::kShapeItem; }
 
@@ -201,6 +203,11 @@ uint8_t FirstLauncherKind(const ShapeItem* item) {
 }
 
 const GunType* FirstGunType(const ShapeItem* item) { return GunTypeOf(FirstLauncherKind(item)); }
+
+void JoinGunList(ShapeItem* item) {
+    if (g_GunList == nullptr || (FirstLauncherKind(item) & kGunKindMask) != kGunKinds) return;
+    g_GunList->Add(item);
+}
 
 GunList::GunList(SectorGrid* grid) : self(this) {
     for (int32_t n = 0; n < SectorGrid::kSectors; ++n)

@@ -58,8 +58,10 @@ public:
     GunList(const GunList&) = delete;
     GunList& operator=(const GunList&) = delete;
 
-    // The loader's additions while a list exists.
-    void Add(Item* item) { sleeping.Add(item); }
+    // The loader's additions while a list exists, each once.
+    void Add(Item* item) {
+        if (!sleeping.Contains(item) && !awake.Contains(item)) sleeping.Add(item);
+    }
     // One step over the sleeping ring.
     void Wake();
     // The world-tick step.
@@ -88,3 +90,7 @@ extern GunList*& g_GunList;
 uint8_t FirstLauncherKind(const ShapeItem* item);
 // The type of the item's first gun launcher; null for none.
 const GunType* FirstGunType(const ShapeItem* item);
+// An aircraft or a ground unit loaded while a flight runs (a file that a
+// trigger names) whose first launcher is of a gun kind joins the sleeping
+// ring, as the list's making took the guns of the mission's start.
+void JoinGunList(ShapeItem* item);

@@ -82,8 +82,6 @@ inline constexpr int kRosterCrewBytes[CrewRecord::kCrewBytes] = {15, 16, 17, 18,
 inline constexpr int kGivenCrewOrder[CrewRecord::kCrewBytes] = {1, 4, 0, 2, 3, 5};
 inline constexpr int kPilotSkill = 2, kPilotTactics = 4, kPilotMorale = 5, kPilotWingmanTactic = 7;
 // Launcher kinds 0x20-0x2F are guns.
-inline constexpr uint8_t kGunKindMask = 0xF0;
-inline constexpr uint8_t kGunKinds = 0x20;
 
 uint8_t RandomCrewByte() { return static_cast<uint8_t>(uint32_t{g_Maths.Random()} * 8 >> 16); }
 
@@ -179,13 +177,6 @@ int AnimSizeLine(uint8_t kind) {
     case pilotkind::kRandom: return bfline::kAnimRandom;
     default: return bfline::kAnimGiven;
     }
-}
-
-// An aircraft loaded during a flight whose first launcher is a gun joins
-// the flight's gun rings, so its gunner shoots.
-void JoinGunList(Aircraft* a) {
-    if (g_GunList == nullptr || (FirstLauncherKind(a) & kGunKindMask) != kGunKinds) return;
-    if (!g_GunList->sleeping.Contains(a) && !g_GunList->awake.Contains(a)) g_GunList->Add(a);
 }
 
 void MakePlayer(Aircraft* a, bool manual) {

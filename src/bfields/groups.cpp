@@ -3,6 +3,7 @@
 // selector, standing in formation behind the group's first unit.
 #include "3d/world.h"
 #include "H/wrap.h"
+#include "ai/gunai.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
 #include "movecode/automove.h"
@@ -173,6 +174,7 @@ GroundItem* BattleField::MakeGroundLeader(BfCursor& at, const GroundGroupDef& gr
     GroundItem* placed = unit.Release();
     if (placed->pitch == kNotGiven) AimGroundUnit(placed);
     AddToGroundList(placed);
+    JoinGunList(placed);
     return placed;
 }
 
@@ -203,6 +205,7 @@ void BattleField::JoinGroundFormation(GroundItem* unit, FormationItem* other, co
     if (unit->pitch == kNotGiven) AimGroundUnit(unit);
     GroundSlot(unit);
     AddToGroundList(unit);
+    JoinGunList(unit);
 }
 
 void BattleField::GroundSlot(GroundItem* unit) {

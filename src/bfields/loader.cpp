@@ -357,9 +357,7 @@ void BattleField::ReadStaticItem(BfCursor& at) {
     if (firstUid == kNoUid) firstUid = uid;
     // Loaded during a flight: its proximity trigger joins the flight's
     // rings, as the gun list took those of the mission's start.
-    if (triggered && g_GunList != nullptr && !g_GunList->sleeping.Contains(placed) &&
-        !g_GunList->awake.Contains(placed))
-        g_GunList->Add(placed);
+    if (triggered && g_GunList != nullptr) g_GunList->Add(placed);
 }
 
 // --- Routes ---------------------------------------------------------------------------------------

@@ -83,6 +83,14 @@ void BattleField::RemoveMessages(uint8_t messageClass) {
     messages[kMessageSlots - 1].messageClass = 0;
 }
 
+void BattleField::LogPlayerEvent(uint8_t level) {
+    auto* entry = new FlightLogEntry{};
+    entry->kind = FlightLogEntry::kNoSide;
+    entry->next = flightLog;
+    flightLog = entry;
+    LogEvent(entry, 0, level);
+}
+
 // Counts at the entry's level only: a higher level starts the counts again.
 void BattleField::LogEvent(FlightLogEntry* entry, int32_t amount, uint8_t level) {
     if (entry == nullptr || level < entry->level) return;

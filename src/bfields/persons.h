@@ -159,6 +159,12 @@ struct MessageSlot {
 struct FlightLogEntry {
     static constexpr uint8_t kNoSide = 3;
     static constexpr uint8_t kPlayerSquadron = 9;
+    // Levels of the entries of the player's own events that the combat
+    // report tells: the flight left before its end (the quit key), and the
+    // aircraft brought down in the air (shot down, its pilot killed, or a
+    // collision, whose level it shares; the report's log ends there).
+    static constexpr uint8_t kLeftEarly = 12;
+    static constexpr uint8_t kBroughtDown = 16;
     FlightLogEntry* next;
     int32_t timeStamp;
     uint16_t leaderUid;
@@ -370,6 +376,9 @@ public:
     void PostToPlayer(Item* item, uint8_t messageClass, uint16_t text, Item* subject);
     void RemoveMessages(uint8_t messageClass);
     void LogEvent(FlightLogEntry* entry, int32_t amount, uint8_t level);
+    // An event of the player's aircraft: a new entry of no side at the head
+    // of the flight log, logged at `level`.
+    void LogPlayerEvent(uint8_t level);
     void FreeFlightLog();
 
     // Fields, in the order of the object.

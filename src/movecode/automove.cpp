@@ -199,6 +199,8 @@ bool LowFuel(const Aircraft* a, int32_t reserve) {
     return a->fuel < need;
 }
 
+// A kind without a name of its own has the list's empty entry ("none"),
+// as a UID without a name has: no name either (printing it would fail).
 uint16_t WaypointName(const Waypoint* wp) {
     uint16_t text = 0;
     if (g_TextManager != nullptr) {
@@ -207,7 +209,7 @@ uint16_t WaypointName(const Waypoint* wp) {
         else if (wp->reference != nullptr && wp->reference != kUnresolvedLink)
             text = g_TextManager->UidRef(wp->reference->Uid());
     }
-    return text != 0 ? text : kNoName;
+    return text != 0 && text != kNoText ? text : kNoName;
 }
 
 namespace {

@@ -51,7 +51,6 @@ using movecode::kStopped;
 using movecode::kRunOut;
 using movecode::kTipOver;
 inline constexpr uint32_t kAllPartsDestroyed = 0xFFFFFFFF;  // both damage words
-inline constexpr uint8_t kLogKind = 3;
 inline constexpr uint8_t kLogScrape = 10;
 inline constexpr uint8_t kLogCrash = 11;
 inline constexpr uint8_t kLogHardLanding = 13;
@@ -131,13 +130,7 @@ void Undamaged(Aircraft* a) {
     a->SetRepairCount(0);
 }
 
-void LogLanding(uint8_t level) {
-    auto* entry = new FlightLogEntry{};
-    entry->kind = kLogKind;
-    entry->next = g_BattleField.flightLog;
-    g_BattleField.flightLog = entry;
-    g_BattleField.LogEvent(entry, 0, level);
-}
+void LogLanding(uint8_t level) { g_BattleField.LogPlayerEvent(level); }
 
 int32_t NearestOf(const Aircraft* a, int first, int last) {
     int32_t best = INT32_MAX;

@@ -1,10 +1,15 @@
 // The demo's reinforcements (battlefield 7905), loaded during the patrol
 // mission by the trigger of the squadron's second route point: the depot's
-// proximity trigger and the two-seater's gunner join the flight's gun
-// rings, so the trigger fires when an aircraft comes near and the gunner
-// shoots at an enemy behind it.
+// proximity trigger, the two-seater's gunner and the second convoy's
+// lorries (their first launcher a machine gun) join the flight's gun rings,
+// as the first convoy's did at the start, so the trigger fires when an
+// aircraft comes near and the guns shoot; the enemy pair flies a route of
+// its own in the air and home.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "3d/grndalt.h"
 #include "3d/transite.h"
 #include "ai/gunai.h"
 #include "bfields/globals.h"
@@ -19,6 +24,10 @@ constexpr uint16_t kPatrolMission = 0x7901;
 constexpr uint16_t kReinforcements = 0x7905;
 constexpr uint16_t kSquadronLeader = 1152;
 constexpr uint16_t kSecondPoint = 0x101;
+constexpr uint16_t kFirstRoad = 0x105;       // the first convoy's road, in the mission
+constexpr uint16_t kSecondRoad = 0x1F0;      // the second convoy's, in the reinforcements
+constexpr uint16_t kEnemyAerodrome = 0xC7D;
+constexpr int kLorryType = 21;
 constexpr int kTwoSeaterType = 20;
 constexpr int kEnemyScoutType = 7;
 constexpr int16_t kDepotShape = 65;
@@ -61,6 +70,28 @@ protected:
                 static_cast<ShapeItem*>(t->subject)->shape == kDepotShape)
                 found.push_back(t->subject);
         return found;
+    }
+    // The lorries of a convoy: those on a point of its road.
+    static std::vector<GroundItem*> Lorries(uint16_t road) {
+        std::vector<GroundItem*> found;
+        for (MobileItem* m = g_MovementLists.groundList; m != nullptr; m = m->mobileLink) {
+            auto* g = static_cast<GroundItem*>(m);
+            int steps = 0;
+            for (auto* w = static_cast<Waypoint*>(BattleField::ItemByUID(road)); w != nullptr && steps < 16;
+                 w = w->next, ++steps)
+                if (g->itemType == &ItemTypeOf(kLorryType) && g->waypoint == w) found.push_back(g);
+        }
+        return found;
+    }
+    static void HoldStill(MobileItem* m) {
+        m->SetMovecode(1);
+        m->vx = m->vy = m->vz = 0;
+        m->speed = m->horizontalSpeed = 0;
+    }
+    static bool Fired(const Item* gun) {
+        for (TransientItem* t = g_MovementLists.transientList; t != nullptr; t = t->transientLink)
+            if (t->launcher == gun) return true;
+        return false;
     }
     std::vector<Item*> depotsBefore_;
 };
@@ -106,6 +137,63 @@ TEST_F(ReinforcementsTest, TheTwoSeatersGunnerFires) {
     };
     EXPECT_TRUE(world->RunUntil(5000, fired));
     EXPECT_TRUE(world->firstSectorFault.empty()) << world->firstSectorFault;
+}
+
+// The second convoy's lorries join the rings as they are built, as the
+// first convoy's did when the rings were made; with an aircraft of ours
+// 150 m behind a lorry and 80 m up (both held still: the gun on its bed
+// covers the half behind it) its machine gun turns and fires.
+TEST_F(ReinforcementsTest, TheSecondConvoysLorriesJoinTheRingsAndFire) {
+    const std::vector<GroundItem*> first = Lorries(kFirstRoad), second = Lorries(kSecondRoad);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(second.size(), 2u);
+    for (GroundItem* g : first) EXPECT_TRUE(InRings(g)) << g->Uid();
+    for (GroundItem* g : second) EXPECT_TRUE(InRings(g)) << g->Uid();
+    GroundItem* lorry = second.front();
+    Aircraft* ours = testsim::SimWorld::AircraftByUid(kSquadronLeader);
+    ASSERT_NE(ours, nullptr);
+    for (GroundItem* g : second) HoldStill(g);
+    HoldStill(ours);
+    world->grid.RemoveItem(ours);
+    const double heading = lorry->heading * 2 * M_PI / 65536;
+    ours->x = lorry->x - static_cast<int32_t>(15000 * std::sin(heading));
+    ours->z = lorry->z - static_cast<int32_t>(15000 * std::cos(heading));
+    ours->y = lorry->y + 8000;
+    world->grid.AddToSector(ours);
+    EXPECT_TRUE(world->RunUntil(5000, [&] { return Fired(lorry); }));
+    EXPECT_TRUE(world->firstSectorFault.empty()) << world->firstSectorFault;
+}
+
+// The enemy pair flies a route of its own, every point of it well up in
+// the air, ending held over its aerodrome; a minute on, both are still up
+// (on the convoy's road they hung over its first point and sank).
+TEST_F(ReinforcementsTest, TheEnemyPairFliesItsOwnRouteHome) {
+    std::vector<Aircraft*> pair;
+    for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
+        auto* a = static_cast<Aircraft*>(m);
+        if (a->itemType == &ItemTypeOf(kEnemyScoutType) && a->waypoint != nullptr &&
+            a->waypoint->Uid() >= kSecondRoad && a->waypoint->Uid() < kSecondRoad + 16)
+            pair.push_back(a);
+    }
+    ASSERT_EQ(pair.size(), 2u);
+    const Waypoint* last = nullptr;
+    int points = 0;
+    for (Waypoint* w = pair.front()->waypoint; w != nullptr && points < 16; w = w->next, ++points) {
+        EXPECT_NE(w->Uid(), kSecondRoad) << "the convoy's road";
+        int32_t x, y, z;
+        WaypointPosition(w, &x, &y, &z);
+        EXPECT_GT(y - GroundAltitude::AltitudeAt(x, y, z), 50000) << w->Uid();
+        last = w;
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->action, wpaction::kHold);
+    ASSERT_NE(last->reference, nullptr);
+    EXPECT_EQ(last->reference->Uid(), kEnemyAerodrome);
+    world->Run(2000);
+    for (Aircraft* a : pair) {
+        if (a->Destroyed()) continue;  // shot down by the squadron is no sinking
+        EXPECT_GT(a->y - GroundAltitude::AltitudeAt(a->x, a->y, a->z), 30000) << a->Uid();
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "bfields/missions.h"
 #include "bfields/persons.h"
 #include "files/fileblk.h"
+#include "movecode/automove.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
 #include "movecode/physstep.h"
@@ -44,7 +45,6 @@ constexpr uint16_t kHomeUid = 0x51;
 constexpr uint16_t kFirstQuickFile = 0x7910;
 constexpr uint16_t kLastQuickFile = 0x791F;
 constexpr uint16_t kOtherSideField = 0xC7D;
-constexpr uint16_t kOtherSideHomeUid = 0x19F;
 
 class DemoBattlefieldTest : public ::testing::Test {
 protected:
@@ -181,7 +181,9 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
         EXPECT_EQ(static_cast<Aircraft*>(leader)->logEntry->level, FlightLogEntry::kPlayerSquadron);
         EXPECT_EQ(static_cast<Aircraft*>(leader)->Side(), otherSide ? 2 : 1);
         // The start sets' UIDs of every mission on this battlefield are its
-        // route points, and the squadron's route ends at its home point.
+        // route points, and the squadron's route ends over its home field:
+        // at the home point, or (a quick mission) at a landing point of the
+        // mission's own there, whose trigger ends the flight.
         for (int i = 0; i < MissionEntryCount(); ++i) {
             const MissionEntry& m = MissionEntryAt(i);
             if (m.battlefield != file) continue;
@@ -198,7 +200,12 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
         ASSERT_NE(p, nullptr);
         int steps = 0;
         while (p->next != nullptr && steps++ < 10) p = p->next;
-        EXPECT_EQ(p->Uid(), otherSide ? kOtherSideHomeUid : kHomeUid);
+        if (quick) {
+            EXPECT_EQ(p->action, wpaction::kLand);
+            EXPECT_EQ(p->reference, BattleField::ItemByUID(otherSide ? kOtherSideField : kBaseUid));
+        } else {
+            EXPECT_EQ(p->Uid(), kHomeUid);
+        }
         EXPECT_EQ(static_cast<Aircraft*>(leader)->reference, BattleField::ItemByUID(otherSide ? kOtherSideField : kBaseUid));
         if (quick) {
             // The dawn patrol and the hold take off from the field.
@@ -217,9 +224,11 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
     }
 }
 
-// A patrol ends by its hour, not by whoever reaches its point first: the
-// hold point's trigger fires on an arrival (the squadron's or anyone's)
-// only once the patrol's time is up, and sets end reason 2 then.
+// The campaign's patrol ends by its hour, not by whoever reaches its point
+// first: the hold point's trigger fires on an arrival (the squadron's or
+// anyone's) only once the patrol's time is up, and sets end reason 2 then.
+// (The quick missions' patrols send the squadron home by their route:
+// tests/bfields/quickend_test.cpp.)
 TEST_F(DemoBattlefieldTest, PatrolsEndByTheirHourNotByAnArrival) {
     struct Case {
         uint16_t file;
@@ -227,9 +236,6 @@ TEST_F(DemoBattlefieldTest, PatrolsEndByTheirHourNotByAnArrival) {
         uint32_t early, late;    // seconds after the start
     } cases[] = {
         {0x7901, 0x102, 160, 15 * 60 + 1},   // the campaign's patrol
-        {0x7910, 0x182, 160, 15 * 60 + 1},   // the dawn patrol
-        {0x7915, 0x181, 160, 12 * 60 + 1},   // holding the sector
-        {0x791D, 0x181, 160, 12 * 60 + 1},   // the same from the other side
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

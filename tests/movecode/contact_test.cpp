@@ -2,7 +2,9 @@
 // nose-in crash takes the wreck out of its formation, its state from its
 // shape, and a wreck that fell from the sky burns through the deferred
 // kill; a touch-down makes the aircraft whole again, and rolling with the
-// part behind the undercarriage lost trails smoke.
+// part behind the undercarriage lost trails smoke. How the player's flight
+// ends (a crash, brought down in the air, a stop at home) is logged for the
+// combat report.
 #include <gtest/gtest.h>
 
 #include "3d/3dcom.h"
@@ -14,6 +16,7 @@
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
 #include "movecode/physstep.h"
+#include "bfields/persons.h"
 #include "support/simfix.h"
 
 namespace {
@@ -155,6 +158,64 @@ TEST_F(GroundContactTest, TouchDownsAndRolling) {
             EXPECT_FALSE(p->Destroyed());
             EXPECT_EQ(p->RepairCount(), 0);
         }
+    }
+}
+
+// Each way the player's flight ends puts one entry of its own at the head
+// of the flight log, at the level the combat report's log prints as that
+// event (11 crashed, 16 brought down, 15 landed at home), with the end
+// reason it comes with. Brought down is told once, whatever hits follow.
+TEST_F(GroundContactTest, EachEndOfThePlayersFlightIsLogged) {
+    struct Case {
+        const char* what;
+        void (*end)(Aircraft* p, SectorGrid* grid);
+        int32_t reason;
+        uint8_t level;
+    };
+    const Case cases[] = {
+        {"flown into the ground", [](Aircraft* p, SectorGrid*) {
+             NoseIn(p);
+             physics::ContactAndDamage(p);
+         }, 6, 11},
+        {"a wing shot away, then the tail", [](Aircraft* p, SectorGrid* grid) {
+             g_TransientManager.SetPartDamage(p, grid, 0, acpart::kDestroyed);
+             g_TransientManager.SetPartDamage(p, grid, 8, acpart::kDestroyed);
+         }, 0, FlightLogEntry::kBroughtDown},
+        {"the pilot killed", [](Aircraft* p, SectorGrid* grid) {
+             g_TransientManager.PartDamageEffect(p, acpart::kPilot, acpart::kDestroyed, grid);
+         }, 6, FlightLogEntry::kBroughtDown},
+        {"stopped at home after a landing", [](Aircraft* p, SectorGrid*) {
+             const Item* home = p->reference;
+             p->x = home->x, p->z = home->z + 10000, p->y = 20;
+             p->pitch = p->roll = 0;
+             p->speed = p->horizontalSpeed = 0;
+             p->vx = p->vy = p->vz = 0;
+             p->previousVelocity[0] = p->previousVelocity[1] = p->previousVelocity[2] = 0;
+             p->flightFlags = 0x80;   // rolling out on its wheels
+             p->thinkDelay = 50;
+             g_FlightModel.leftGround = true;
+             g_FlightModel.flightStart = g_FrameTimer.totalTicks - 10000;
+             g_FlightModel.lastLandingCheck = 0;
+             physics::ContactAndDamage(p);
+         }, 11, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->LoadMission(kPatrolMission);
+        SetGlobal(kGlobalFlightEndReason, 0);
+        Aircraft* p = g_FlightModel.player;
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->reference, nullptr);
+        g_FlightModel.SetMode(FlightModel::kManual);
+        const FlightLogEntry* before = g_BattleField.flightLog;
+        c.end(p, &world->grid);
+        EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), c.reason);
+        const FlightLogEntry* e = g_BattleField.flightLog;
+        ASSERT_NE(e, before);
+        EXPECT_EQ(e->next, before);   // one entry of its own
+        EXPECT_EQ(e->level, c.level);
+        EXPECT_EQ(e->kind, FlightLogEntry::kNoSide);
+        EXPECT_EQ(e->timeStamp, static_cast<int32_t>(g_FrameTimer.totalTicks));
     }
 }
 

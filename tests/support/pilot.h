@@ -1,30 +1,41 @@
 // A scripted pilot on the flight keys, as a new player would fly a mission:
-// full throttle, a take-off run and a climb where the flight starts on the
-// ground, then a turn for the nearest enemy aircraft when one is near, the
-// target of the route's attack point when the route leads to one, or the
-// route's next point, and the guns when an enemy is close ahead. It works
-// the keys through the machine's keyboard controller, one world tick at a
-// time: the keys the flight key map gives the stick, full throttle and the
-// guns. It flies by the auto-trim: a key pressed while the attitude is
-// short of the one it wants, let go when it is there. It counts how long it
-// held the guns on a target in range.
+// full throttle (60 % while well above the aircraft's cruising speed), a
+// take-off run and a climb where the flight starts on the ground, then the
+// route: a turn for the nearest enemy aircraft when one is near (for a
+// fight of a few minutes at most; a bomber with its bombs still aboard
+// leaves the enemy to its gunner), the target of the route's attack point
+// when the route leads to one (a gun run, met head on when it drives, or
+// the bombs over it on a bombing point), otherwise the route's point. Once
+// its fight is over, or the route leads home (its landing point, or none
+// left), it follows the route and fires only at an enemy that comes into
+// its sights. It flies by the route, not by numbers of one mission: the
+// missions' own points (a patrol's beat, a wait for the escort, the way
+// home) lead it.
+//
+// It works the keys through the machine's keyboard controller, those the
+// flight key map gives the stick, the throttle, the rudder, the guns and the
+// bombs, one world tick at a time, and flies by the auto-trim: a key pressed while the
+// attitude (a moment ahead, by its rate) is short of the one it wants, let
+// go when it is there; a pitch key that does not turn the nose is let go a
+// moment, the wings level, so that the auto-trim sets its moment again.
 //
 // No GoogleTest here: flyrun flies with it too.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "H/flightkeys.h"
+#include "bfields/itemtype.h"
 #include "general/maths.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
 #include "platform/kbdctrl.h"
 #include "platform/machine.h"
-#include "screens/flight/flightkm.h"
 
 namespace testflight {
 
@@ -32,11 +43,15 @@ class ScriptedPilot {
 public:
     // The flight keys it works, by their codes.
     static constexpr int kThrottleFull = flightkey::kThrottleFull;
+    static constexpr int kThrottleBack = flightkey::kThrottle10 + 2 * 5;  // 6: throttle 60 %
     static constexpr int kStickBack = flightkey::kElevatorDown;
     static constexpr int kStickForward = flightkey::kElevatorUp;
     static constexpr int kStickRight = flightkey::kAileronRight;
     static constexpr int kStickLeft = flightkey::kAileronLeft;
     static constexpr int kFire = flightkey::kGuns;
+    static constexpr int kBomb = flightkey::kBomb;
+    static constexpr int kRudderLeft = flightkey::kRudderLeft;
+    static constexpr int kRudderRight = flightkey::kRudderRight;
 
     // The key the flight key map gives a code without a modifier: its set-1
     // make code, with the 0xE0 prefix for a grey key; 0 when none does.
@@ -50,8 +65,7 @@ public:
     // One world tick: decides the keys for the attitude it wants now.
     void Tick(Aircraft* a) {
         const uint32_t n = ticks_++;
-        if (n == 0) Tap(kThrottleFull);
-        if (n == 1) Hold(kThrottleFull, false);
+        Throttle(a);
         const int32_t ground = GroundAltitude::AltitudeAt(a->x, a->y, a->z);
         const int32_t above = a->y - ground;
         Aim aim = Choose(a, ground);
@@ -59,10 +73,13 @@ public:
         if (above < kLiftedOff) {
             // The take-off run: wings level, the tail up, then lift off.
             wantPitch = a->speed > kRotateSpeed ? kClimbPitch : 0;
-        } else if (above < kFloor) {
+        } else if (above - Sinking(a) < aim.floor) {
             // Too low, whatever it is after: out of the dive first.
             wantPitch = kClimbPitch;
-        } else if (aim.enemy && aim.range < kBreakAway) {
+        } else if (aim.enemy && aim.range < aim.breakAway && aim.underIt) {
+            // About to fly into it from below: down and under it.
+            wantPitch = -kDivePitch;
+        } else if (aim.enemy && aim.range < aim.breakAway) {
             // About to fly into it: up and away to the right.
             wantPitch = kClimbPitch;
             wantBank = kSteepBank;
@@ -70,58 +87,149 @@ public:
             wantPitch = kClimbPitch;
             wantBank = Clamp(TurnError(a, aim.heading) * 2, -kGentleBank, kGentleBank);
         } else {
-            wantPitch = Clamp(aim.pitch, -kDivePitch, kClimbPitch);
+            wantPitch = Clamp(aim.pitch, aim.run ? -kRunDivePitch : -kDivePitch, kClimbPitch);
             wantBank = Clamp(TurnError(a, aim.heading) * 2, -kSteepBank, kSteepBank);
         }
-        const int32_t pitchError = wantPitch - static_cast<int16_t>(a->pitch);
+        // No steep dive beyond the type's top speed (but a gun run's), and
+        // none at all well beyond it: the nose comes up.
+        if (a->itemType != nullptr && a->speed > a->itemType->maxSpeed * 5 / 4)
+            wantPitch = std::max(wantPitch, kLevelPitch);
+        else if (a->itemType != nullptr && a->speed > a->itemType->maxSpeed && !aim.run)
+            wantPitch = std::max(wantPitch, -kGentlePitch);
+        // The nose where it will be a moment on (the pitch rate in
+        // thousandths of a radian a second; about ten units of angle
+        // each): the key is let go before the nose gets there.
+        const int32_t pitchError = wantPitch - (static_cast<int16_t>(a->pitch) + a->rates[0] * kPitchLead);
+        // A pitch key held while the nose does not turn its way (the
+        // auto-trim keeps the moment it set while a key is down, and that
+        // can outweigh the key): hands off the stick a moment, the wings
+        // level, so that the auto-trim sets the moment again.
+        const bool against = (pitchError > kPitchSlack && a->rates[0] < kTurning) ||
+                             (pitchError < -kPitchSlack && a->rates[0] > -kTurning);
+        against_ = against && above > kFloor ? against_ + 1 : 0;
+        if (against_ > kAgainstTicks) retrim_ = kRetrimTicks, against_ = 0;
+        const bool handsOff = retrim_ > 0;
+        if (handsOff) {
+            wantBank = 0;
+            if (std::abs(static_cast<int16_t>(a->roll)) < kLevelWings) --retrim_;
+        }
         const int32_t bankError = wantBank - static_cast<int16_t>(a->bank);
-        Hold(kStickBack, pitchError > kPitchSlack);
-        Hold(kStickForward, pitchError < -kPitchSlack);
-        Hold(kStickRight, bankError > kBankSlack);
-        Hold(kStickLeft, bankError < -kBankSlack);
-        const bool onTarget = std::abs(TurnError(a, aim.heading)) < kFireCone &&
-                              std::abs(static_cast<int16_t>(aim.pitch - a->pitch)) < kFireCone;
-        const bool fire = aim.enemy && aim.range < kGunRange && onTarget;
+        Hold(kStickBack, !handsOff && pitchError > kPitchSlack);
+        Hold(kStickForward, !handsOff && pitchError < -kPitchSlack);
+        Hold(kStickRight, bankError > kBankSlack && !(handsOff && std::abs(static_cast<int16_t>(a->roll)) < kLevelWings));
+        Hold(kStickLeft, bankError < -kBankSlack && !(handsOff && std::abs(static_cast<int16_t>(a->roll)) < kLevelWings));
+        // The last of the aim on a target ahead by the rudder.
+        const int32_t turn = TurnError(a, aim.heading) - a->rates[1] * kPitchLead;   // a moment ahead
+        const bool aiming = aim.enemy && aim.range < kAimRange && std::abs(turn) < kAimCone;
+        Hold(kRudderRight, aiming && turn > kRudderSlack);
+        Hold(kRudderLeft, aiming && turn < -kRudderSlack);
+        // The guns in bursts, so the rounds last more than one fight.
+        const bool onTarget = aim.enemy && aim.range < aim.gunRange && OnTarget(a, aim);
+        const bool fire = onTarget && n % kBurstEvery < kBurst;
         Hold(kFire, fire);
         burst_ = fire ? burst_ + 1 : 0;
         longestBurst_ = std::max(longestBurst_, burst_);
+        // A bomb a second while the bombing point's target lies where a
+        // bomb let go now comes down.
+        Hold(kBomb, aim.bomb && n % kBombEvery == 0);
+    }
+    // Full throttle, back to 60 % once well above the type's cruising
+    // speed (halfway to its top speed), full again once as far below it: a
+    // tap of the key on each change.
+    void Throttle(const Aircraft* a) {
+        bool full = full_;
+        if (a->itemType != nullptr) {
+            const int32_t margin = (a->itemType->maxSpeed - a->itemType->cruiseSpeed) / 2;
+            if (a->speed > a->itemType->cruiseSpeed + margin) full = false;
+            if (a->speed < a->itemType->cruiseSpeed - margin) full = true;
+        }
+        if (ticks_ == 1 || full != full_) Tap(full ? kThrottleFull : kThrottleBack);
+        else Hold(kThrottleFull, false), Hold(kThrottleBack, false);
+        full_ = full;
     }
     // The most ticks on end it held the guns on a target in range.
     uint32_t LongestBurst() const { return longestBurst_; }
     // Lets go of every key (the end of a run).
     void Release() {
-        for (int k : {kStickBack, kStickForward, kStickRight, kStickLeft, kFire, kThrottleFull}) Hold(k, false);
+        for (int k : {kStickBack, kStickForward, kStickRight, kStickLeft, kFire, kThrottleFull, kBomb, kThrottleBack,
+                           kRudderLeft, kRudderRight})
+            Hold(k, false);
     }
 
 private:
     struct Aim {
         uint16_t heading = 0;
         int32_t pitch = 0;   // wanted pitch, signed 16-bit angle
+        int32_t sight = 0;   // the pitch of the line to the point
         int32_t range = 0;
         bool enemy = false;  // an aircraft or a ground target to fire at
+        bool bomb = false;   // over a bombing point's target: let a bomb go
+        int32_t floor = kFloor;  // lower than this above the ground: climb first
+        int32_t breakAway = kBreakAway;   // nearer than this: up and away
+        int32_t gunRange = kGunRange;
+        int32_t fireCone = kFireCone;
+        bool run = false;    // in a gun run's dive: no limit on the dive's speed
+        bool underIt = false;  // a run from below: away under it
     };
 
     static int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
     static int32_t TurnError(const Aircraft* a, uint16_t heading) { return static_cast<int16_t>(heading - a->heading); }
+    // The nose on the line to it.
+    static bool OnTarget(const Aircraft* a, const Aim& aim) {
+        return std::abs(TurnError(a, aim.heading)) < aim.fireCone &&
+               std::abs(static_cast<int16_t>(aim.sight - a->pitch)) < aim.fireCone;
+    }
+    static bool Live(const Item* i) { return i != nullptr && i != kUnresolvedLink && !i->Destroyed(); }
 
-    // What to fly at: an enemy aircraft near, the attack point's target, or
-    // the route's point (home when the route has ended).
-    static Aim Choose(Aircraft* a, int32_t ground) {
-        if (const Item* e = NearestEnemy(a)) return At(a, e->x, e->y, e->z, true);
-        Waypoint* w = a->waypoint;
-        if (w != nullptr && w->action >= kFirstAttack && w->action <= kLastAttack && w->reference != nullptr &&
-            w->reference != kUnresolvedLink && !w->reference->Destroyed()) {
-            const Item* t = w->reference;
-            Aim aim = At(a, t->x, t->y, t->z, true);
-            if (aim.range < kAttackRange) return aim;
+    // A bombing point still ahead on the route: a bomber presses on to it
+    // and leaves the enemy to its gunner.
+    static bool BombsToDrop(const Aircraft* a) {
+        int steps = 0;
+        for (const Waypoint* w = a->waypoint; w != nullptr && steps < kRouteSteps; w = w->next, ++steps)
+            if (Bombing(w->action)) return true;
+        return false;
+    }
+    // How far it sinks in the time a pull-out takes (vertical speed in
+    // tenths of a metre a second): the floor comes that much sooner.
+    static int32_t Sinking(const Aircraft* a) { return a->vy < 0 ? -a->vy * 10 * kPullOutSeconds : 0; }
+    // The route leads home: its landing point, or none left (home item).
+    static bool Homeward(const Aircraft* a) {
+        return a->waypoint == nullptr || a->waypoint->action == wpaction::kLand;
+    }
+
+    // What to fly at: an enemy aircraft near while the fight lasts, the
+    // attack point's target, or the route's point (home when the route
+    // has ended). Once the fight is over, or on the way home, an enemy is
+    // fired at only when it comes into the sights on the way.
+    Aim Choose(Aircraft* a, int32_t ground) {
+        const Item* e = NearestEnemy(a);
+        if (e != nullptr && !Homeward(a) && !BombsToDrop(a) && fought_ < kFightTicks) {
+            ++fought_;
+            return At(a, e->x, e->y, e->z, true);
         }
+        Waypoint* w = a->waypoint;
+        if (w != nullptr && w->action >= kFirstAttack && w->action <= kLastAttack && Live(w->reference)) {
+            const Item* t = w->reference;
+            if (Bombing(w->action)) return BombRun(a, w, t);
+            Aim aim = At(a, t->x, t->y, t->z, true);
+            if (aim.range < kAttackRange) return GunRun(a, t, aim);
+        }
+        Aim aim = RoutePoint(a, ground);
+        if (e != nullptr) {
+            const Aim sights = At(a, e->x, e->y, e->z, true);
+            if (sights.range < sights.gunRange && OnTarget(a, sights)) return sights;
+        }
+        return aim;
+    }
+    static Aim RoutePoint(Aircraft* a, int32_t ground) {
+        Waypoint* w = a->waypoint;
         int32_t x, y, z;
         if (w != nullptr) {
             WaypointPosition(w, &x, &y, &z);
             // As the route following reads it: a height of 0 or below is
             // a height above the ground.
             if (y <= 0) y = GroundAltitude::AltitudeAt(x, 0, z) - y;
-        } else if (a->reference != nullptr && a->reference != kUnresolvedLink) {
+        } else if (Live(a->reference)) {
             x = a->reference->x, z = a->reference->z, y = a->reference->y + kSafeHeight;
         } else {
             x = a->x, y = a->y, z = a->z;
@@ -133,11 +241,83 @@ private:
                           kClimbPitch);
         return aim;
     }
+    static bool Bombing(uint8_t action) { return action == 8 || action == 9 || action == 11; }
+    // A gun run on the attack point's target: from a little above the
+    // ground (or a little under a balloon) straight at it, in a dive into
+    // gun range for one on the ground, and away well before it; past it,
+    // straight on, and round again from farther off. A target that drives
+    // is met head on, away from a gun that covers the way behind it: the
+    // run starts from a point ahead of it on its way.
+    Aim GunRun(Aircraft* a, const Item* t, Aim aim) {
+        const int32_t below = GroundAltitude::AltitudeAt(t->x, t->y, t->z);
+        const bool onGround = t->y - below < kLowTarget;
+        const int32_t runHeight = onGround ? below + kRunHeight : t->y - kUnderBalloon;
+        const bool behind = std::abs(TurnError(a, aim.heading)) > kQuarterTurn;
+        aim.breakAway = kRunBreakAway;
+        aim.underIt = !onGround;
+        // Once in its dive the run goes on until it is past.
+        const bool ahead = !onGround || !Drives(t) || diving_ || AheadOf(t, a);
+        diving_ = aim.range <= kRunIn && !behind && ahead;
+        if (!diving_) {
+            if (behind && aim.range < kRunIn) {
+                aim.heading = a->heading;
+            } else if (!ahead) {
+                // To the point ahead of it, wide of it on the way.
+                const SinCos h = Direction(static_cast<const GroundItem*>(t)->heading);
+                aim.heading = Maths::RangeHeadingPitch(static_cast<int32_t>(t->x + h.sin * kRunIn - a->x), 0,
+                                                       static_cast<int32_t>(t->z + h.cos * kRunIn - a->z))
+                                  .heading;
+            }
+            aim.pitch = Clamp((runHeight - a->y) / kHeightPerPitch + kLevelPitch, -kGentlePitch, kClimbPitch);
+            return aim;
+        }
+        if (!onGround) aim.gunRange = kBalloonGunRange, aim.breakAway = kBalloonBreakAway;
+        if (onGround) {
+            aim.floor = kAttackFloor;
+            aim.gunRange = kGroundGunRange;
+            aim.fireCone = kGroundFireCone;
+            aim.run = true;
+        }
+        return aim;
+    }
+    struct SinCos {
+        double sin, cos;
+    };
+    static SinCos Direction(uint16_t heading) {
+        const double h = heading * 2 * M_PI / 65536;
+        return {std::sin(h), std::cos(h)};
+    }
+    static bool Drives(const Item* t) {
+        return t->TypeCode() == item_type::kGroundItem && static_cast<const GroundItem*>(t)->horizontalSpeed != 0;
+    }
+    // The aircraft lies before it: within 60 degrees of its way.
+    static bool AheadOf(const Item* t, const Aircraft* a) {
+        const uint16_t to = Maths::RangeHeadingPitch(a->x - t->x, 0, a->z - t->z).heading;
+        return std::abs(static_cast<int16_t>(to - static_cast<const GroundItem*>(t)->heading)) < kAheadCone;
+    }
+    // A bombing run: level at the point's height straight over the target;
+    // a bomb goes when the target lies as far ahead as a bomb falling from
+    // this height carries forward.
+    static Aim BombRun(Aircraft* a, Waypoint* w, const Item* t) {
+        int32_t x, y, z;
+        WaypointPosition(w, &x, &y, &z);
+        Aim aim = At(a, t->x, y, t->z, false);
+        aim.pitch = Clamp((y - a->y) / kHeightPerPitch + kLevelPitch, -kGentlePitch, kClimbPitch);
+        const int64_t dx = int64_t{t->x} - a->x, dz = int64_t{t->z} - a->z;
+        const double ahead = std::sqrt(static_cast<double>(dx * dx + dz * dz));
+        const double fall = std::max<int64_t>(a->y - t->y, 0);
+        const double carry = a->horizontalSpeed * 10.0 * std::sqrt(2 * fall / kGravity);
+        aim.bomb = std::abs(TurnError(a, aim.heading)) < kFireCone && std::abs(ahead - carry) < kBombWindow;
+        return aim;
+    }
     static Aim At(const Aircraft* a, int32_t x, int32_t y, int32_t z, bool enemy) {
         const RangeAngles r = Maths::RangeHeadingPitch(x - a->x, y - a->y, z - a->z);
         Aim aim;
         aim.heading = r.heading;
-        aim.pitch = static_cast<int16_t>(r.pitch) + kLevelPitch;
+        aim.sight = static_cast<int16_t>(r.pitch);
+        // The flight path at the point; an enemy near, the nose itself (the
+        // guns fire along it).
+        aim.pitch = aim.sight + (enemy && r.range < kAimRange ? 0 : kLevelPitch);
         aim.range = r.range;
         aim.enemy = enemy;
         return aim;
@@ -167,6 +347,10 @@ private:
         case kStickRight: return 2;
         case kStickLeft: return 3;
         case kFire: return 4;
+        case kBomb: return 6;
+        case kThrottleBack: return 7;
+        case kRudderLeft: return 8;
+        case kRudderRight: return 9;
         default: return 5;
         }
     }
@@ -183,17 +367,51 @@ private:
     static constexpr int32_t kGentleBank = 3000;
     static constexpr int32_t kSteepBank = 8192;       // 45 degrees
     static constexpr int32_t kPitchSlack = 250;
+    static constexpr int32_t kPitchLead = 3;          // a third of a second of the pitch rate
+    static constexpr uint32_t kAgainstTicks = 15;     // the nose turning against the key this long
+    static constexpr int16_t kTurning = 60;           // a pitch rate that turns the nose (3 degrees a second)
+    static constexpr uint32_t kRetrimTicks = 10;      // then hands off this long
+    static constexpr int32_t kLevelWings = 1500;      // the auto-trim works with the wings this level
     static constexpr int32_t kBankSlack = 400;
     static constexpr int32_t kFireCone = 1200;
-    static constexpr int32_t kGunRange = 40000;       // 400 m
+    static constexpr int32_t kAimRange = 200000;      // 2 km: the nose, the rudder too, laid on it
+    static constexpr int32_t kAimCone = 5461;         // 30 degrees
+    static constexpr int32_t kRudderSlack = 100;
+    static constexpr int32_t kGunRange = 30000;       // 300 m
+    static constexpr uint32_t kBurstEvery = 50;       // a burst every second and a half
+    static constexpr uint32_t kBurst = 25;
     static constexpr int32_t kBreakAway = 8000;       // 80 m
     static constexpr int32_t kEnemyRange = 500000;    // 5 km: as far as a pilot sees one
     static constexpr int32_t kAttackRange = 300000;   // 3 km
+    static constexpr int32_t kRunIn = 200000;         // 2 km: the run's dive starts
+    static constexpr int32_t kRunHeight = 35000;      // 350 m: a run on the ground comes in at this
+    static constexpr int32_t kRunDivePitch = 3600;    // 20 degrees: a gun run's steepest dive
+    static constexpr int32_t kPullOutSeconds = 3;
+    static constexpr int32_t kRunBreakAway = 25000;   // 250 m: away from a gun run's target
+    static constexpr int32_t kUnderBalloon = 6000;    // a run on a balloon comes from 60 m under it
+    static constexpr int32_t kBalloonGunRange = 70000;   // a balloon is large
+    static constexpr int32_t kBalloonBreakAway = 40000;
+    static constexpr int32_t kAheadCone = 10923;      // 60 degrees
+    static constexpr int32_t kGroundGunRange = 60000; // 600 m: the guns on a target on the ground
+    static constexpr int32_t kGroundFireCone = 500;   // a target on the ground is small
+    static constexpr int32_t kLowTarget = 5000;       // a target less than 50 m up stands on the ground
+    static constexpr int32_t kAttackFloor = 6000;     // 60 m: a gun run's lowest
+    static constexpr int32_t kQuarterTurn = 16384;
     static constexpr uint8_t kFirstAttack = 8, kLastAttack = 13;
+    static constexpr uint32_t kFightTicks = 3 * 2000;  // three minutes of world ticks
+    static constexpr int kRouteSteps = 32;             // a route's points looked along
+    static constexpr uint32_t kBombEvery = 33;         // a second
+    static constexpr double kGravity = 981.0;          // cm/s2
+    static constexpr double kBombWindow = 4000.0;      // 40 m
 
     uint32_t ticks_ = 0;
     uint32_t burst_ = 0, longestBurst_ = 0;
-    bool held_[6] = {};
+    uint32_t fought_ = 0;  // ticks spent turning for enemies
+    uint32_t against_ = 0; // ticks a pitch key has been held against the nose's turn
+    uint32_t retrim_ = 0;  // ticks of hands off still to come
+    bool diving_ = false;  // in a gun run's dive
+    bool held_[10] = {};
+    bool full_ = true;
 };
 
 }  // namespace testflight

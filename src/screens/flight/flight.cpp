@@ -279,6 +279,11 @@ int32_t FlightSheet::DrawArrow(Sheet* sheet, UiElement* e) {
 }
 
 int32_t FlightSheet::EndNow(Sheet* sheet, UiElement*) {
-    sheet->SwitchRoot(EndOfFlight);
+    static_cast<FlightSheet*>(sheet)->EndAtOnce();
     return 0;
+}
+
+void FlightSheet::EndAtOnce() {
+    const bool early = GetGlobal(kGlobalFlightEndReason) == 0;
+    if (SwitchRoot(EndOfFlight) && early) g_BattleField.LogPlayerEvent(FlightLogEntry::kLeftEarly);
 }

@@ -62,6 +62,9 @@ public:
     void ResumeFlight(Sheet* closing);
     void PauseKey();
     void EndCountdown();
+    // The flight ends at once (the quit key, a press): left before the
+    // mission ended it, the combat report's log tells so.
+    void EndAtOnce();
     // The row height of the panels on the sheet's window.
     int32_t RowHeight() const;
 

@@ -133,7 +133,7 @@ int32_t FlightSheet::FlightKeys(Sheet* sheet, UiElement*) {
         g_Settings.panelMode = mode;
         s->currentPanelMode = mode;
     }
-    if (Hit(flightkey::kQuit)) s->SwitchRoot(EndOfFlight);
+    if (Hit(flightkey::kQuit)) s->EndAtOnce();
     if (!g_CommsObject.LocalControl()) return 0;
     // Without a player's aircraft there is no flight to leave: the map and
     // hub keys do nothing.

@@ -1,8 +1,10 @@
 // Flights flown to the screen that follows them: each prepared as its game
 // mode prepares it, flown by keys through the machine's keyboard until it
 // ends, evaluated by the flight sheet's destructor and graded by the end of
-// flight, with the real next screens. Also the game itself, headless, from
-// the title through a quick mission's flight to the screen after it.
+// flight, with the real next screens, whose event log tells how it ended
+// (a crash, shot down, a landing at home, left early). Also the game itself,
+// headless, from the title through a quick mission's flight to the screen
+// after it.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -15,9 +17,14 @@
 #include "bfields/career.h"
 #include "bfields/flags.h"
 #include "bfields/globals.h"
+#include "H/acparts.h"
+#include "3d/transite.h"
 #include "general/frametim.h"
+#include "movecode/flightmd.h"
+#include "movecode/movelist.h"
 #include "screens/reports/c_report.h"
 #include "screens/reports/carevent.h"
+#include "screens/reports/evlog.h"
 #include "screens/shell/title.h"
 #include "support/files.h"
 #include "support/flight.h"
@@ -81,6 +88,8 @@ enum class Flying {
     LeftAfter3s,     // Alt+X after 3 seconds rolling
     IntoTheGround,   // take-off, a climb, then the stick pushed forward
     OnItsRoute,      // Tab: the computer flies the route in accelerated time
+    LandedAtHome,    // after a flight, rolled to a stop on the home field
+    ShotDown,        // in the air, a wing and the tail shot away
 };
 
 class FlownToTheNextScreenTest : public testflight::FlightTest {
@@ -129,6 +138,28 @@ protected:
             Hold(kStickForward, 0, 60000 * kMillisecond);
             FlyFor(60);
             break;
+        case Flying::LandedAtHome: {
+            // As a landing leaves it: off the ground once, rolling out on
+            // its wheels on the home field, the speed gone.
+            FlyFor(2);
+            Aircraft* p = g_FlightModel.player;
+            const Item* home = p->reference;
+            p->x = home->x, p->z = home->z + 10000, p->y = home->y;
+            p->pitch = p->roll = 0;
+            p->speed = p->horizontalSpeed = 0;
+            p->vx = p->vy = p->vz = 0;
+            p->flightFlags = 0x80;
+            p->thinkDelay = 50;
+            g_FlightModel.leftGround = true;
+            FlyFor(60);
+            break;
+        }
+        case Flying::ShotDown:
+            FlyFor(5);
+            g_TransientManager.SetPartDamage(g_FlightModel.player, g_MovementLists.currentGrid, 0, acpart::kDestroyed);
+            g_TransientManager.SetPartDamage(g_FlightModel.player, g_MovementLists.currentGrid, 8, acpart::kDestroyed);
+            FlyFor(120);
+            break;
         case Flying::OnItsRoute:
             Press(kTab);
             FlyFor(3600);
@@ -163,6 +194,7 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
         int32_t lost;              // aircraft taken from those available
         NextRoot next;
         const char* golden;        // the next screen's image, if any
+        const char* told;          // the event log's line of how it ended, if any
     };
     // The flag numbers: 1 player killed, 19 grade failed, 21/22 ends 10/11,
     // 23-26 the ratio bands, 30/31 the clean ends, 36/37 the end codes of
@@ -170,18 +202,26 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
     const Case cases[] = {
         // A crash: the evaluation's flag 1 sends it to the report ungraded.
         {"602 into the ground", PrepareQuick602, kRealisticLanding, Flying::IntoTheGround, 6, {1, 43},
-         {19, 21, 22, 30}, 0, NextRoot::CombatReport, nullptr},
+         {19, 21, 22, 30}, 0, NextRoot::CombatReport, nullptr, "Our aircraft crashed."},
+        // Shot down in the air: the wreck falls and crashes (with realistic
+        // landings; without, its touch-down is a landing), and the log ends
+        // with its being brought down.
+        {"604 shot down", PrepareQuick604, kRealisticLanding, Flying::ShotDown, 6, {1, 43},
+         {19, 21, 22, 30}, 0, NextRoot::CombatReport, nullptr, "Our aircraft was brought down."},
+        {"602 landed", PrepareQuick602, 0, Flying::LandedAtHome, 11, {22},
+         {1, 19}, 0, NextRoot::CareerEvent, nullptr, "Our aircraft landed at the aerodrome."},
         {"602 left", PrepareQuick602, 0, Flying::LeftAfter20s, 0, {30}, {1, 19, 21, 22, 43}, 0,
-         NextRoot::CareerEvent, nullptr},
+         NextRoot::CareerEvent, nullptr, "The flight was left before its end."},
         // The two-seater the squadron escorts comes back over our lines,
-        // where its route point's trigger sets end code 85 = 2; it comes
-        // back whole, and the tallies give the best band.
-        {"604 on its route", PrepareQuick604, 0, Flying::OnItsRoute, 2, {23}, {1, 24, 25, 26, 31}, 0,
-         NextRoot::CareerEvent, nullptr},
+        // where its route point's trigger sends the squadron home; over
+        // home the squadron's last point sets end code 85 = 11. The
+        // two-seater comes back whole, and the tallies give the best band.
+        {"604 on its route", PrepareQuick604, 0, Flying::OnItsRoute, 11, {23}, {1, 24, 25, 26, 31}, 0,
+         NextRoot::CareerEvent, nullptr, nullptr},
         {"1297 left", PrepareEndCodeMission, 0, Flying::LeftAfter3s, 0, {36}, {1, 37, 43}, 2,
-         NextRoot::CombatReport, nullptr},
+         NextRoot::CombatReport, nullptr, "The flight was left before its end."},
         {"demonstration", PrepareDemonstration, 0, Flying::LeftAfter3s, 0, {}, {30, 31, 36}, 0, NextRoot::Title,
-         "flown-title"},
+         "flown-title", nullptr},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -217,6 +257,15 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
         }
         RunFrames(3);
         if (k.golden != nullptr) testgolden::CheckImage(platform::TheVideoCard().ScanOut(), k.golden, kFolder, kSums);
+        if (k.told != nullptr) {
+            // The log as the combat report prints it: its last line.
+            printed.Clear();
+            UiElement log(560, 5440, 16480, 13760);
+            DrawEventLog(TopSheet, &log);
+            const std::vector<std::string> lines = printed.Strings();
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), k.told);
+        }
         ClearTree();
         g_Settings.optionSetA = options;
     }

@@ -33,6 +33,7 @@
 #include "H/wrap.h"
 #include "hardware/miles.h"
 #include "input/analpub.h"
+#include "movecode/automove.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
 #include "platform/gameport.h"
@@ -626,6 +627,41 @@ TEST_F(FlightSheetTest, AMessageShowsInAnExtraRow) {
     EXPECT_EQ(f->messageTimer, 0);
     EXPECT_EQ(f->currentPanelMode, 0);
     EXPECT_EQ(f->messageRow->y, 640);
+}
+
+// A route point reached is reported on the message row by its kind's name
+// ("Report: Home"); a kind without a name of its own (an attack's end, the
+// landing) is called "Route point", and the points after a mission's goal
+// send the player home.
+TEST_F(FlightSheetTest, EveryRoutePointIsReportedByName) {
+    FlightSheet* f = FlyQuick(0);
+    ASSERT_NE(f, nullptr);
+    RunFrames(2);
+    struct Case {
+        uint8_t action;
+        const char* report;
+    };
+    const Case cases[] = {
+        {0, "Report: Route point"},
+        {3, "Report: Home"},
+        {5, "Report: Route point"},
+        {8, "Report: Target"},
+        {18, "Report: patrol over, return home"},
+        {19, "Report: targets hit, return home"},
+        {4, "Report: escort over our lines, return home"},
+        {2, "Report: escort lost, return home"},
+        {25, "Report: Route point"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        Waypoint w{};
+        w.action = c.action;
+        printed.Clear();
+        g_BattleField.PostMessageAt(2, WaypointName(&w), 0, 0, 0);
+        RunFrames(2);
+        const std::vector<std::string> lines = printed.Strings();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.report), lines.end());
+    }
 }
 
 // Flown into the ground with the elevator key held: the ground contact sets

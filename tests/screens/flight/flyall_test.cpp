@@ -6,8 +6,10 @@
 // flight keys; every mission of the campaigns' tables through its start and
 // take-off (each has its own take-off heading, squadron and hour); and each
 // campaign's first three missions in turn through the combat report and the
-// campaign flow. A failure names the mission and tells how its flight went
-// (the recorder's report, as flyrun --report prints it).
+// campaign flow. And one quick mission of each kind flown by the scripted
+// pilot to its end: its work done (or lost), the player is told to go home,
+// and over home the flight ends. A failure names the mission and tells how
+// its flight went (the recorder's report, as flyrun --report prints it).
 //
 // The flight runs on a 320-pixel screen in frames of 20 timer ticks, as on
 // a slow machine: the drawing, most of a frame's cost, is done once every
@@ -55,6 +57,13 @@ constexpr uint16_t kEnter = 0x1C;
 // End reasons the flight's own mission gives (its triggers) or the player's
 // own return (landed away or at home); 6 and 7 are the crashes.
 const std::set<int32_t> kProperEnds = {1, 2, 3, 4, 10, 11, 14, 15};
+// The ends of a quick mission flown home: the mission's own end over home
+// (11 with its work done, 2 with the escort lost) or a landing (10, 11).
+const std::set<int32_t> kHomeEnds = {2, 10, 11};
+constexpr int kMissionMinutes = 20;         // a quick mission's flight, its work and the way home
+constexpr int kQuickMissionKinds = 8;       // each half of the list holds each kind once
+const char* const kKindNames[kQuickMissionKinds] = {"DawnPatrol", "Escort", "SupplyRoad", "Raid",
+                                                   "Balloons",   "Hold",   "Sweep",      "Bombers"};
 
 struct Mission {
     std::string name;
@@ -285,6 +294,7 @@ void EveryMissionTest::TakesOff(const std::vector<Mission>& missions) {
 }
 
 class EveryQuickMissionTest : public EveryMissionTest {};
+class QuickMissionEndTest : public EveryMissionTest, public testing::WithParamInterface<int> {};
 class EveryCampaignMissionTest : public EveryMissionTest {};
 class CampaignFlowTest : public EveryMissionTest {};
 
@@ -293,6 +303,31 @@ TEST_F(EveryQuickMissionTest, FlownByTheScriptedPilot) { FlownByThePilot(QuickMi
 TEST_F(EveryCampaignMissionTest, LeftAloneForAMinute) { LeftAlone(CampaignMissions()); }
 TEST_F(EveryCampaignMissionTest, FlownByTheScriptedPilot) { FlownByThePilot(CampaignMissions()); }
 TEST_F(EveryCampaignMissionTest, EveryEntryStartsAndTakesOff) { TakesOff(EveryCampaignEntry()); }
+
+// A quick mission of each kind (the Allied half of the list) flown by the
+// scripted pilot until it ends: the pilot fights what it meets, does the
+// mission's work, and once the route leads home follows it there, where
+// the flight ends by the mission's own end (or a landing), within twenty
+// minutes of its clock. The pilot is not shot down or crashed on the way.
+TEST_P(QuickMissionEndTest, FlownHomeByTheScriptedPilot) {
+    const Mission m = QuickMissions()[static_cast<size_t>(GetParam())];
+    SCOPED_TRACE(m.name);
+    testflight::FlightRecorder recorder;
+    Prepare(m);
+    Start(NewFlightSheet);
+    ASSERT_NE(Flight(), nullptr);
+    testflight::ScriptedPilot pilot;
+    recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+    FlyFor(kMissionMinutes * 60, [&] { return recorder.record.endReason != 0; });
+    recorder.beforeTick = nullptr;
+    pilot.Release();
+    const FlightRecord& r = recorder.record;
+    EXPECT_NE(kHomeEnds.count(r.endReason), 0u) << Said(m, r);
+    EXPECT_FALSE(r.playerDestroyed) << Said(m, r);
+    ClearTree();
+}
+INSTANTIATE_TEST_SUITE_P(EachKind, QuickMissionEndTest, testing::Range(0, kQuickMissionKinds),
+                         [](const testing::TestParamInfo<int>& i) { return std::string(kKindNames[i.param]); });
 
 // Each campaign's first three missions in turn, as a new career flies
 // them: the flight (the scripted pilot until it has met the enemy, then

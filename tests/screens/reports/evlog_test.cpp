@@ -88,33 +88,35 @@ TEST_F(EventLogTest, LinesByKind) {
     };
     const int32_t t = At(9, 41);
     const Case cases[] = {
-        {{1, t, 0, 0, 2}, {"2 enemy aircraft engaged."}},
-        {{2, t, 0, 0, 2, kPilot}, {"2 enemy aircraft engaged near T. Keene."}},
-        {{3, t, 0, 0, 3, 0, kType}, {"3 Nieuport 17 destroyed."}},
-        {{4, t, 0, 0, 1, kPilot, kType}, {"1 Nieuport 17 damaged near T. Keene."}},
+        {{1, t, 0, 0, 2}, {"2 other aircraft were in the air."}},
+        {{2, t, 0, 0, 2, kPilot}, {"2 other aircraft were in the air near T. Keene."}},
+        {{3, t, 0, 0, 3, 0, kType}, {"3 Nieuport 17 sighted."}},
+        {{4, t, 0, 0, 1, kPilot, kType}, {"1 Nieuport 17 in a fight near T. Keene."}},
         {{5, t, 0, 0, 1, 0, kType}, {"1 Nieuport 17 attacked."}},
-        {{6, t, 0, 0, 2, 0, kType}, {"2 Nieuport 17 of ours lost."}},
-        {{7, t, 0, 0, 2, kPilot, kType}, {"2 Nieuport 17 escaped near T. Keene."}},
-        {{8, t, 2, 0, 3, 0, kType}, {"3 Nieuport 17 claimed, 2 confirmed."}},
+        {{6, t, 0, 0, 2, 0, kType}, {"2 Nieuport 17 fired on."}},
+        {{7, t, 0, 0, 2, kPilot, kType}, {"2 Nieuport 17 hit near T. Keene."}},
+        {{8, t, 2, 0, 3, 0, kType}, {"3 Nieuport 17 fought, 2 of ours down."}},
         {{8, t, 5, 1, 3, kPilot, kType, 0, kPilot2, kPilot},
-         {"3 Nieuport 17 claimed near T. Keene, 3 confirmed.", "1 of ours lost.", "Confirmed by W. Marsh.",
-          "Witnessed by T. Keene."}},
+         {"3 Nieuport 17 fought near T. Keene, 3 of ours down.", "1 of them shot down.",
+          "Confirmed by W. Marsh.", "Witnessed by T. Keene."}},
         {{9, t}, {"The flight took off."}},
         {{9, t, 0, 2, 0, 0, 0, kPilot}, {"Took off from T. Keene.", "2 aircraft turned back."}},
-        {{10, t}, {"Enemy aircraft were sighted."}},
-        {{11, t}, {"The formation broke up."}},
-        {{12, t}, {"The flight reached the lines."}},
-        {{13, t}, {"The flight turned for home."}},
-        {{14, t}, {"The flight reached its target."}},
-        {{15, t}, {"Anti-aircraft fire opened up."}},
-        {{16, t}, {"The flight landed at the aerodrome."}},
-        {{17, t}, {"The flight was recalled."}},
+        // The player's own events, one entry each (the flight model, the
+        // hit effects and the flight's quit key log them at these levels).
+        {{10, t}, {"Our aircraft scraped the ground."}},
+        {{11, t}, {"Our aircraft crashed."}},
+        {{12, t}, {"The flight was left before its end."}},
+        {{13, t}, {"Our aircraft made a hard landing."}},
+        {{14, t}, {"Our aircraft landed away from the aerodrome."}},
+        {{15, t}, {"Our aircraft landed at the aerodrome."}},
+        {{16, t}, {"Our aircraft was brought down."}},
+        {{17, t}, {"An objective was hit."}},
         {{18, t, 3, 3}, {"Heavy losses among our troops.", "Heavy losses among the enemy's troops."}},
         {{18, t, 2, 2}, {}},
         {{19, t, 1}, {"The objective was achieved."}},
         {{19, t, 0}, {"The objective was not achieved."}},
-        {{20, t, 1, 1}, {"One of our aircraft was lost.", "One enemy aircraft was destroyed."}},
-        {{20, t, 4, 2}, {"2 of our aircraft were lost.", "4 enemy aircraft were destroyed."}},
+        {{20, t, 1, 1}, {"One of our ground units was destroyed.", "One enemy ground unit was destroyed."}},
+        {{20, t, 4, 2}, {"2 of our ground units were destroyed.", "4 enemy ground units were destroyed."}},
         {{21, t, 4, 2}, {}},
     };
     for (const Case& k : cases) {
@@ -128,16 +130,16 @@ TEST_F(EventLogTest, LinesByKind) {
 
 TEST_F(EventLogTest, RepeatedEventsMergeIntoOneBlock) {
     Log({{3, At(10, 5), 0, 0, 1, 0, kType}, {3, At(10, 3), 0, 0, 2, 0, kType}, {3, At(10, 0, 10), 0, 0, 4, 0, kType}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "7 Nieuport 17 destroyed."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "7 Nieuport 17 sighted."}));
     EXPECT_EQ(entries[0].aircraft, 7);
     // Drawn again, the log looks the same.
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "7 Nieuport 17 destroyed."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "7 Nieuport 17 sighted."}));
 }
 
 TEST_F(EventLogTest, OtherTypesAndKindsStayApart) {
     Log({{3, At(10, 5), 0, 0, 1, 0, kType}, {3, At(10, 4), 0, 0, 2, 0, kPilot}, {4, At(10, 3), 0, 0, 4, 0, kType}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:03", "4 Nieuport 17 damaged.", "10:04", "2 T. Keene destroyed.",
-                                                "10:05", "1 Nieuport 17 destroyed."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:03", "4 Nieuport 17 in a fight.", "10:04", "2 T. Keene sighted.",
+                                                "10:05", "1 Nieuport 17 sighted."}));
 }
 
 // An entry merged away takes nobody in: a later event it alone would have
@@ -148,15 +150,15 @@ TEST_F(EventLogTest, AMergedEntryHidesNothing) {
     Log({{3, newest, 0, 0, 1, 0, kType}, {3, newest - 100, 0, 0, 1, 0, kType}, {3, oldest, 0, 0, 5, 0, kType}});
     const std::vector<std::string> lines = Draw();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "5 Nieuport 17 destroyed.");
-    EXPECT_EQ(lines[3], "2 Nieuport 17 destroyed.");
+    EXPECT_EQ(lines[1], "5 Nieuport 17 sighted.");
+    EXPECT_EQ(lines[3], "2 Nieuport 17 sighted.");
 }
 
 TEST_F(EventLogTest, TheNewestSortieComesFirst) {
     Log({{10, At(10, 40)}, {9, At(10, 30)}, {11, At(10, 10)}, {10, At(10, 0), 0, 0, 0, 0, kType}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight took off.", "10:00", "Enemy aircraft were sighted.",
-                                                "10:10", "The formation broke up.", "10:40",
-                                                "Enemy aircraft were sighted."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight took off.", "10:00", "Our aircraft scraped the ground.",
+                                                "10:10", "Our aircraft crashed.", "10:40",
+                                                "Our aircraft scraped the ground."}));
     EXPECT_EQ(static_cast<uint32_t>(entries[1].timeStamp), static_cast<uint32_t>(entries[3].timeStamp) - 1);
 }
 
@@ -165,14 +167,14 @@ TEST_F(EventLogTest, SortieNearbyChangesKinds12And13) {
     EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight took off.", "10:00", "The flight formed up over the aerodrome.",
                                                 "10:01", "The flight formed up over the aerodrome."}));
     Log({{13, At(10, 5), 0, 0, 0, 0, 0, kPilot}, {12, At(10, 0, 30)}, {9, At(10, 0)}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight took off.", "10:00", "The flight reached the lines.",
-                                                "10:05", "The flight turned for home."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight took off.", "10:00", "The flight was left before its end.",
+                                                "10:05", "Our aircraft made a hard landing."}));
 }
 
 TEST_F(EventLogTest, Kind16EndsTheLog) {
     Log({{10, At(10, 25), 0, 0, 0, 0, kType}, {16, At(10, 20)}, {11, At(10, 10)}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:10", "The formation broke up.", "10:20",
-                                                "The flight landed at the aerodrome."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:10", "Our aircraft crashed.", "10:20",
+                                                "Our aircraft was brought down."}));
 }
 
 TEST_F(EventLogTest, TheLogStopsAboveTheBottom) {
@@ -194,7 +196,7 @@ TEST_F(EventLogTest, TheLogStopsAboveTheBottom) {
 
 TEST_F(EventLogTest, AClaimNeverCountsMoreThanItsAircraft) {
     Log({{8, At(9, 0), 5, 0, 3, 0, kType}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"09:00", "3 Nieuport 17 claimed, 3 confirmed."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"09:00", "3 Nieuport 17 fought, 3 of ours down."}));
     EXPECT_EQ(entries[0].gains, 3);
 }
 

@@ -85,7 +85,8 @@ TEST_F(ReportGoldenTest, TheCombatReport) {
         player.SetKillCount(static_cast<int16_t>(player.KillCount() + 2));
         entries.assign(3, FlightLogEntry{});
         const int32_t times[3] = {3661000, 3631000, 3601000};   // 10:10, 10:05, 10:00
-        const uint8_t kinds[3] = {16, 3, 9};
+        // Took off, fought two Nieuports and shot both down, landed at home.
+        const uint8_t kinds[3] = {15, 8, 9};
         for (int i = 0; i < 3; ++i) {
             entries[i].next = i < 2 ? &entries[i + 1] : nullptr;
             entries[i].timeStamp = times[i];
@@ -93,6 +94,7 @@ TEST_F(ReportGoldenTest, TheCombatReport) {
             entries[i].aircraft = 2;
             entries[i].typeText = 0x04E2;   // "Nieuport 17"
         }
+        entries[1].losses = 2;
         g_BattleField.flightLog = &entries[0];
         Start(NewCombatReportSheet);
         RunFrames(60);

@@ -1,0 +1,157 @@
+// The quick missions send the squadron home once their work is done, by
+// their routes alone: a patrol's beat goes on until its time, an attack
+// point until its target is hit, the escort's wait until the escorted
+// aircraft is back over our lines (its trigger loads the escort's return)
+// or down. Then the next point, whose kind's name reports it, and the
+// mission's own end over the home field, whose trigger ends the flight:
+// end reason 11 with the work done, 2 with the escort lost.
+#include <gtest/gtest.h>
+
+#include "H/codes.h"
+#include "bfields/globals.h"
+#include "bfields/persons.h"
+#include "general/frametim.h"
+#include "movecode/automove.h"
+#include "movecode/flightmd.h"
+#include "support/simfix.h"
+
+namespace {
+
+constexpr uint16_t kFirstGermanFile = 0x7918;   // the German squadron's half of the list
+// The squadron's leader and home field of each half.
+constexpr uint16_t kAlliedLeader = 1152, kGermanLeader = 1280;
+constexpr uint16_t kAlliedField = 0x50, kGermanField = 0xC7D;
+constexpr uint16_t kEscortReturn = 0x7921;
+// The route point kinds (action codes) whose names report the work done or
+// lost: patrol over, targets hit, escort over our lines, escort lost.
+constexpr uint8_t kPatrolOver = 18, kTargetsHit = 19, kEscortHome = 4, kEscortLost = 2;
+// The escort's and the bombers' branch of the squadron's route.
+constexpr uint16_t kOverTheLines = 0x1E0, kWait = 0x1E1, kLost = 0x1E2, kEscortDone = 0x1E3;
+
+class QuickMissionGoalTest : public testsim::SimTest {
+protected:
+    void Load(uint16_t file) {
+        world->LoadMission(file);
+        const bool german = file >= kFirstGermanFile;
+        homeField = german ? kGermanField : kAlliedField;
+        SetGlobal(kGlobalFlightEndReason, 0);
+        leader = testsim::SimWorld::AircraftByUid(german ? kGermanLeader : kAlliedLeader);
+        ASSERT_NE(leader, nullptr);
+    }
+    void At(uint16_t point) {
+        leader->waypoint = static_cast<Waypoint*>(testsim::SimWorld::ByUid(point));
+        ASSERT_NE(leader->waypoint, nullptr);
+    }
+    // The leader reaches its current point, as its route check has it.
+    void Arrive() { ArriveAtWaypoint(leader); }
+    Waypoint* Point() const { return leader->waypoint; }
+    // On from the report to the end over home: the flight ends there.
+    void ArriveHome(uint8_t report, int32_t reason) {
+        ASSERT_NE(Point(), nullptr);
+        EXPECT_EQ(Point()->action, report);
+        EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0);
+        Arrive();
+        ASSERT_NE(Point(), nullptr);
+        EXPECT_EQ(Point()->action, wpaction::kLand);
+        ASSERT_NE(Point()->reference, nullptr);
+        EXPECT_EQ(Point()->reference->Uid(), homeField);   // over its home field
+        Arrive();
+        EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), reason);
+    }
+
+    Aircraft* leader = nullptr;
+    uint16_t homeField = kAlliedField;
+};
+
+// The patrols' beats (the dawn patrol's and the hold's, from either side):
+// the beat's end goes back to its start while the patrol's time lasts; once
+// it has passed, on to the report that the patrol is over, and home.
+TEST_F(QuickMissionGoalTest, APatrolGoesHomeWhenItsTimeIsUp) {
+    struct Case {
+        uint16_t file;
+        uint16_t start, end, report;   // the beat's two points and the report
+    } cases[] = {{0x7910, 0x181, 0x182, 0x183}, {0x7915, 0x181, 0x182, 0x183}, {0x791D, 0x181, 0x182, 0x183}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Load(c.file);
+        const auto* report = static_cast<Waypoint*>(testsim::SimWorld::ByUid(c.report));
+        ASSERT_NE(report, nullptr);
+        ASSERT_NE(report->time, 0);
+        At(c.end);
+        g_FrameTimer.totalTicks = static_cast<uint32_t>(report->time - 100);
+        Arrive();
+        ASSERT_NE(Point(), nullptr);
+        EXPECT_EQ(Point()->Uid(), c.start);
+        Arrive();
+        EXPECT_EQ(Point()->Uid(), c.end);
+        g_FrameTimer.totalTicks = static_cast<uint32_t>(report->time + 100);
+        Arrive();
+        EXPECT_EQ(Point(), report);
+        ArriveHome(kPatrolOver, kEndHome);
+    }
+}
+
+// The supply road's attack point stays while its store is whole (the
+// leader attacks it); once the store is hit, on to the report and home.
+TEST_F(QuickMissionGoalTest, AnAttackGoesHomeWhenItsTargetIsHit) {
+    Load(0x7912);
+    ASSERT_NE(leader->waypoint, nullptr);
+    Waypoint* attack = leader->waypoint->next;
+    ASSERT_NE(attack, nullptr);
+    ASSERT_EQ(attack->action, 10);
+    Item* store = attack->reference;
+    ASSERT_NE(store, nullptr);
+    At(attack->Uid());
+    Arrive();
+    EXPECT_EQ(Point(), attack);
+    EXPECT_EQ(leader->Movecode(), movecode::kGunAttack);
+    store->SetRepairCount(3);
+    Arrive();
+    EXPECT_EQ(leader->Movecode(), movecode::kRoute);
+    ArriveHome(kTargetsHit, kEndHome);
+}
+
+// The escort and the bombers: back over our lines the squadron waits round
+// the escorted aircraft; its own trigger over our lines loads the escort's
+// return, and the wait goes on to the report that the escort is home; down
+// before that, the wait goes on to the report that it is lost.
+TEST_F(QuickMissionGoalTest, AnEscortGoesHomeWithItsAircraftOrWithoutIt) {
+    struct Case {
+        uint16_t file;
+        uint16_t escorted;       // the escorted aircraft
+        uint16_t overOurLines;   // its route point whose trigger loads the escort's return
+    } cases[] = {{0x7911, 1200, 0x182}, {0x7917, 1210, 0x181}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (bool lost : {false, true}) {
+            SCOPED_TRACE(lost ? "lost" : "home");
+            Load(c.file);
+            Aircraft* escorted = testsim::SimWorld::AircraftByUid(c.escorted);
+            ASSERT_NE(escorted, nullptr);
+            At(kOverTheLines);
+            Arrive();
+            EXPECT_EQ(Point()->Uid(), kWait);
+            Arrive();   // round the escorted aircraft, which flies on
+            EXPECT_EQ(Point()->Uid(), kOverTheLines);
+            if (lost) {
+                escorted->SetDestroyed(true);
+                Arrive();
+                EXPECT_EQ(Point()->Uid(), kWait);
+                Arrive();
+                EXPECT_EQ(Point()->Uid(), kLost);
+                ArriveHome(kEscortLost, 2);
+                continue;
+            }
+            g_BattleField.RunTriggers(&world->grid, testsim::SimWorld::ByUid(c.overOurLines), escorted);
+            EXPECT_EQ(g_BattleField.pendingFile, kEscortReturn);
+            // The frame's trigger poll loads it.
+            g_BattleField.RunTriggers(&world->grid, nullptr, g_FlightModel.player);
+            EXPECT_EQ(g_BattleField.pendingFile, 0);
+            Arrive();
+            EXPECT_EQ(Point()->Uid(), kEscortDone);
+            ArriveHome(kEscortHome, kEndHome);
+        }
+    }
+}
+
+}  // namespace
