@@ -44,6 +44,14 @@ E* KeepElement(E* element, E** where) {
     return element;
 }
 
+// An element the pointer presses and the keys pass by: a label or a value
+// that does what the focusable element beside it does.
+template <typename E>
+E* PointerOnly(E* element) {
+    element->flags |= forms::kPointerOnly;
+    return element;
+}
+
 inline VirtualPoint* SetPoint(VirtualPoint* point, int16_t a, int16_t b) {
     point->x = a;
     point->y = b;

@@ -148,17 +148,21 @@ InstallSheet::InstallSheet() {
     std::snprintf(path, sizeof path, "%s", state.Destination());
     Recompute(kRoomFirst);
     if (g_ScreenRecord != nullptr) g_ScreenRecord->SetRemapBase(kRemapBase);
-    AddElement(instkit::kButton, Text(3360, 8760, 9200, 800, kDestinationLabel)
-                                     ->SetDraw(DrawLabel)->SetDrawHighlighted(DrawLabel)->SetPress(OpenDestination));
+    // Each label presses as its value beside it does, for the pointer: the
+    // keys stop on the value, which shows the focus.
+    AddElement(instkit::kButton, PointerOnly(Text(3360, 8760, 9200, 800, kDestinationLabel)
+                                                 ->SetDraw(DrawLabel)
+                                                 ->SetDrawHighlighted(DrawLabel)
+                                                 ->SetPress(OpenDestination)));
     AddElement(instkit::kFirstButton, KitNew<TextElement>(12800, 8960, 9200, 800)
                                           ->SetDraw(DrawInstallPath)
                                           ->SetDrawHighlighted(DrawInstallPathHighlighted)
                                           ->SetPress(OpenDestination)
                                           ->SetRelease(AskQuestion));
-    AddElement(instkit::kButton, KeepElement<UiElement>(Text(3360, 10360, 9200, 800, kOptionLabel)
-                                                            ->SetDraw(DrawLabel)
-                                                            ->SetDrawHighlighted(DrawLabel)
-                                                            ->SetPress(ChangeOption),
+    AddElement(instkit::kButton, KeepElement<UiElement>(PointerOnly(Text(3360, 10360, 9200, 800, kOptionLabel)
+                                                                        ->SetDraw(DrawLabel)
+                                                                        ->SetDrawHighlighted(DrawLabel)
+                                                                        ->SetPress(ChangeOption)),
                                                         &optionElement));
     AddElement(instkit::kButton, KeepElement<UiElement>(KitNew<ListValueElement>(12800, 10560, 9200, 800)
                                                             ->Bind(kSizeNames, &optionShown)

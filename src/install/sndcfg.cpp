@@ -170,7 +170,9 @@ void SoundConfigSheet::BuildElements() {
                    NewLookText(kRowX, y, kRowWidth, kRowHeight, kMusicLabel, kLabelLook, kLabelHigh)->SetPress(OpenMusicList));
         LookText* value = NewLookText(kValueX, y + kValueDrop, kRowWidth, kRowHeight, 0, kValueLook, kValueLook);
         value->held = &musicText;
-        AddElement(instkit::kButton, KeepElement<UiElement>(value->SetPress(OpenMusicList), &musicValue));
+        // The value presses as its row's name does, for the pointer; the
+        // keys stop on the name, which shows the focus.
+        AddElement(instkit::kButton, KeepElement<UiElement>(PointerOnly(value->SetPress(OpenMusicList)), &musicValue));
         y += kRowHeight;
     }
     if (model.digitalFiles > 0) {
@@ -178,7 +180,8 @@ void SoundConfigSheet::BuildElements() {
                    NewLookText(kRowX, y, kRowWidth, kRowHeight, kDigitalLabel, kLabelLook, kLabelHigh)->SetPress(OpenDigitalList));
         LookText* value = NewLookText(kValueX, y + kValueDrop, kRowWidth, kRowHeight, 0, kValueLook, kValueLook);
         value->held = &digitalText;
-        AddElement(instkit::kButton, KeepElement<UiElement>(value->SetPress(OpenDigitalList), &digitalValue));
+        AddElement(instkit::kButton,
+                   KeepElement<UiElement>(PointerOnly(value->SetPress(OpenDigitalList)), &digitalValue));
         y += kRowHeight;
     }
     if (model.musicFiles + model.digitalFiles <= 0)

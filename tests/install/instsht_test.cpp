@@ -12,7 +12,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/fileman.h"
@@ -191,6 +193,22 @@ TEST_F(InstallSheetTest, OpensWithRoomAndAnOptionChangeGivesStatus5) {
     for (int i = 0; i < 3; ++i) Press(s, s->optionElement, 1);
     EXPECT_EQ(s->optionShown, 2);
     EXPECT_EQ(s->status, kRoom);
+}
+
+// Tab goes round the path, the size, install and quit, each showing the
+// focus; the labels before the path and the size, which press as their
+// values do, are for the pointer alone.
+TEST_F(InstallSheetTest, TheKeysStopWhereTheFocusShows) {
+    InstallSheet* s = Open();
+    ASSERT_NE(s, nullptr);
+    std::set<std::pair<int, int>> stops;
+    for (int i = 0; i < 8; ++i) {
+        Key(0x0F);
+        RunFrames(2);
+        ASSERT_EQ(FocusSheet, s);
+        stops.insert({s->current->x, s->current->y});
+    }
+    EXPECT_EQ(stops, (std::set<std::pair<int, int>>{{12800, 8960}, {12800, 10560}, {23840, 14920}, {23760, 17360}}));
 }
 
 TEST_F(InstallSheetTest, RoomIsFreeBytesAtLeastNeeded) {

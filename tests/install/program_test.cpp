@@ -48,12 +48,12 @@ TEST(InstallProgram, StartsWithADigIniTheCardRefuses) {
     fs::copy(fs::path(BRV_BINARY_DIR) / "demo" / "game", game, fs::copy_options::recursive);
     testfiles::WriteBytes(game / "SYSTEM" / "SOUNDCFG" / "DIG.INI",
                           soundfmt::DriverIni("Digital Mixer (16-bit)", "MIXER.DIG", 0x240, 7, 3, -1));
-    // The sound configuration opens with the music row in focus; five times
-    // Tab (down, round the ring) reach cancel, Enter takes it and Enter
-    // again the final sheet's button.
+    // The sound configuration opens with the music row in focus; three times
+    // Tab (down, past the digital row and OK) reach cancel, Enter takes it
+    // and Enter again the final sheet's button.
     fs::path script = game / "leave.txt";
     std::string keys;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 3; ++i)
         keys += std::to_string(2020 + 40 * i) + " key 0f press\n" + std::to_string(2040 + 40 * i) + " key 0f release\n";
     keys += "2400 key 1c press\n2450 key 1c release\n3000 key 1c press\n3050 key 1c release\n";
     testfiles::WriteBytes(script, keys);
@@ -151,13 +151,13 @@ TEST(InstallProgram, InstallsTheDemoDiscAndTheGameRunsFromTheResult) {
         fs::remove_all(c);
         fs::create_directories(c);
         // The install sheet opens on the destination: Tab reaches the size
-        // label (Enter: the next size), twice more the install button. The
+        // (Enter: the next size), once more the install button. The
         // copy is done well before 40 s; the sound configuration then has
         // its cancel in focus (the pointer stayed there): Shift Tab reaches
         // OK, and Enter on the final sheet ends.
         std::vector<std::pair<int, std::string>> keys;
         if (large) keys = {{2000, tab}, {2200, enter}};
-        keys.insert(keys.end(), {{2400, tab}, {2450, tab}, {2600, enter},
+        keys.insert(keys.end(), {{2400, tab}, {2600, enter},
                                  {40000, "shift+" + tab}, {40300, enter}, {41000, enter}});
         if (!large) keys.insert(keys.begin(), {2000, tab});
         fs::path script = c.parent_path() / (c.filename().string() + ".txt");
@@ -212,9 +212,9 @@ TEST(InstallProgram, AnInterruptedInstallRunsFromTheDiscUntilASecondOneCompletes
     fs::create_directories(c);
     const fs::path game = c / "MERVO" / "BRV";
     fs::path script = c.parent_path() / (c.filename().string() + ".txt");
-    // Install (option 2) at 2.6 s; the power goes at 3 s, a few files in.
-    testfiles::WriteBytes(script, KeyScript({{2000, "shift+" + tab}, {2400, "shift+" + tab},
-                                             {2450, "shift+" + tab}, {2600, enter}}));
+    // Install (option 2; Shift Tab past quit) at 2.6 s; the power goes at
+    // 3 s, a few files in.
+    testfiles::WriteBytes(script, KeyScript({{2000, "shift+" + tab}, {2400, "shift+" + tab}, {2600, enter}}));
     ProgramRun cut = RunWithDisc(disc, c, "install", script.string(), 3);
     EXPECT_EQ(cut.status, 0) << cut.out;
     const std::string roots = testfiles::ReadBytes(game / "ROOTS.DIR");
@@ -229,8 +229,8 @@ TEST(InstallProgram, AnInterruptedInstallRunsFromTheDiscUntilASecondOneCompletes
     EXPECT_NE(brv.out.find("D:\\BRV\\.\\SYSTEM\\"), std::string::npos);
 
     // The install again, through to its end, as the first test's option 2.
-    testfiles::WriteBytes(script, KeyScript({{2000, "shift+" + tab}, {2400, "shift+" + tab}, {2450, "shift+" + tab},
-                                             {2600, enter}, {40000, tab}, {40300, enter}, {41000, enter}}));
+    testfiles::WriteBytes(script, KeyScript({{2000, "shift+" + tab}, {2400, "shift+" + tab}, {2600, enter},
+                                             {40000, tab}, {40300, enter}, {41000, enter}}));
     ProgramRun again = RunWithDisc(disc, c, "install", script.string(), 300);
     EXPECT_EQ(again.status, 0) << again.out;
     const std::string done = testfiles::ReadBytes(game / "ROOTS.DIR");

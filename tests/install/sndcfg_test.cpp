@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "databuild/soundfmt.h"
@@ -49,6 +51,26 @@ TEST_F(SoundSheetTest, RowsByTheKindsOfDriverFiles) {
         EXPECT_TRUE(PrintedRef(1061));
         ClearTree();
     }
+}
+
+// Tab goes round the two rows' names, OK and cancel; the values beside
+// the names, which press as the names do, are for the pointer alone.
+TEST_F(SoundSheetTest, TheKeysStopOnTheRowsNamesAndTheButtons) {
+    Open();
+    auto* root = dynamic_cast<SoundConfigSheet*>(TopSheet);
+    ASSERT_NE(root, nullptr);
+    std::set<std::pair<int, int>> stops;
+    for (int i = 0; i < 8; ++i) {
+        Key(0x0F);
+        RunFrames(2);
+        ASSERT_EQ(FocusSheet, root);
+        stops.insert({root->current->x, root->current->y});
+    }
+    EXPECT_EQ(stops.size(), 4u);
+    EXPECT_EQ(stops.count({root->musicValue->x, root->musicValue->y}), 0u);
+    EXPECT_EQ(stops.count({root->digitalValue->x, root->digitalValue->y}), 0u);
+    EXPECT_EQ(stops.count({23840, 14920}), 1u);
+    EXPECT_EQ(stops.count({23760, 17360}), 1u);
 }
 
 TEST_F(SoundSheetTest, ValuesShowTheChoicesOrText84) {

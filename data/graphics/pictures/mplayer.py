@@ -1,19 +1,21 @@
 # The multiplayer set-up sheet, the connection frames and the map
-# information boxes: python3 mplayer.py writes them here. Plates under the
-# lobby's six buttons, a lighter band under its rows and settings; plain
+# information boxes: python3 mplayer.py writes them here. Brass plates
+# under the lobby's six buttons (bare, the label band along their bottom),
+# a lighter band under its rows and settings; plain
 # framed boxes for the frames, OK and cancel plates (a tick and a cross) under
 # the name frame's hot spots; the information boxes in six tints.
 import os
 from plates import png, inside, edge, button, tick, cross
-LIGHT, INK, FIELD, PLATE, DARK = (168, 168, 168), (0, 0, 0), (84, 84, 126), (126, 104, 62), (42, 42, 63)
+LIGHT, INK, FIELD, DARK = (168, 168, 168), (0, 0, 0), (84, 84, 126), (42, 42, 63)
 P = os.path.dirname(os.path.abspath(__file__)) + '/'
 
 LOBBY_BUTTONS = [(23560, 9040, 1640, 1560), (21080, 400, 4040, 3880), (23680, 4880, 1280, 1600),
                  (21080, 4760, 1400, 1840), (21000, 6760, 1760, 1800), (23640, 7000, 1440, 1440)]
+def bare(x, y, w, h): return False
 def lobby(x, y):
-    for b in LOBBY_BUTTONS:
-        if edge(x, y, b): return INK
-        if inside(x, y, b): return PLATE
+    for r in LOBBY_BUTTONS:
+        b = button(x, y, r, bare)
+        if b: return b
     if inside(x, y, (800, 400, 18880, 960)): return LIGHT
     if inside(x, y, (400, 10960, 24800, 6160)): return DARK
     if inside(x, y, (800, 1360, 19040, 8000)): return DARK

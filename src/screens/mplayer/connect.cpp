@@ -264,6 +264,18 @@ int32_t DrawTypedName(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+// The name field in focus: its text within a frame of the text's colour,
+// just inside the field (the dark focus frame of the buttons would not show
+// on the frame's dark picture).
+int32_t DrawTypedNameHigh(Sheet* sheet, UiElement* e) {
+    DrawTypedName(sheet, e);
+    Window* w = sheet->window;
+    if (w == nullptr || w->scaleX <= 0 || w->scaleY <= 0) return 0;
+    UiElement inside(e->x, e->y, static_cast<int16_t>(e->w - w->scaleX), static_cast<int16_t>(e->h - w->scaleY));
+    FrameElement(sheet, &inside, kHighColour);
+    return 0;
+}
+
 int32_t DrawOkHigh(Sheet* sheet, UiElement* e) {
     RestoreBackground(sheet, e);
     RecolourElement(sheet, e, kOkHighlight);
@@ -377,7 +389,7 @@ Sheet* NewPlayerNameFrame(VirtualPoint position, Window* parent, uint8_t* opener
     auto* field = new EditField;
     EditField::Create(field, 400, 2160, 8000, 960);
     field->SetBuffer(f->name, kNameFieldSize);
-    field->SetDraw(DrawTypedName)->SetDrawHighlighted(DrawTypedName);
+    field->SetDraw(DrawTypedName)->SetDrawHighlighted(DrawTypedNameHigh);
     f->AddElement(forms::kAddFocusable, field);
     f->nameField = field;
     auto* ok = new UiElement(10200, 1960, 1680, 1480);

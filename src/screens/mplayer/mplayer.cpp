@@ -159,17 +159,21 @@ void AddControls(MultiplayerSheet* s) {
     }
     auto* title = new UiElement(kTitle.x, kTitle.y, kTitle.w, kTitle.h);
     s->AddElement(forms::kAddDrawn, title->SetDraw(MultiplayerSheet::DrawTitle));
-    AddButton(s, kLeaveButton, MultiplayerSheet::Leave, forms::kFocusable | forms::kAddInitialFocus);
+    AddPlateLabel(s, AddButton(s, kLeaveButton, MultiplayerSheet::Leave, forms::kFocusable | forms::kAddInitialFocus),
+                  kBackLabel);
     if (Comms().host != 0) {
-        AddButton(s, kStartButton, StartMultiplayerGame, forms::kFocusable);
+        AddPlateLabel(s, AddButton(s, kStartButton, StartMultiplayerGame, forms::kFocusable), kStartLabel);
     } else {
         auto* start = new UiElement(kStartButton.x, kStartButton.y, kStartButton.w, kStartButton.h);
-        s->AddElement(forms::kAddDrawn, start->SetDraw(MultiplayerSheet::DrawStartDisabled));
+        AddPlateLabel(s, s->AddElement(forms::kAddDrawn, start->SetDraw(MultiplayerSheet::DrawStartDisabled)),
+                      kStartLabel);
     }
-    AddButton(s, kOptionsButton, MultiplayerSheet::Options, forms::kFocusable);
-    AddButton(s, kSetupButton, MultiplayerSheet::MissionSetup, forms::kFocusable);
-    AddButton(s, kNextMissionButton, MultiplayerSheet::NextMission, forms::kFocusable);
-    AddButton(s, kNextTypeButton, MultiplayerSheet::NextGameType, forms::kFocusable);
+    AddPlateLabel(s, AddButton(s, kOptionsButton, MultiplayerSheet::Options, forms::kFocusable), kOptionsLabel);
+    AddPlateLabel(s, AddButton(s, kSetupButton, MultiplayerSheet::MissionSetup, forms::kFocusable), kSetupLabel);
+    AddPlateLabel(s, AddButton(s, kNextMissionButton, MultiplayerSheet::NextMission, forms::kFocusable),
+                  kMissionLabel);
+    AddPlateLabel(s, AddButton(s, kNextTypeButton, MultiplayerSheet::NextGameType, forms::kFocusable),
+                  kGameTypeLabel);
 }
 
 UiElement* AddPanelLine(MultiplayerSheet* s, int16_t x, int line, int32_t number, ElementHandler draw) {

@@ -46,6 +46,14 @@ inline constexpr uint16_t kPanelStyle = 0x8040;
 inline constexpr uint16_t kPermanentOwner = 0xC100;
 inline constexpr VirtualPoint kStatusBoxPlace = {9600, 400};
 inline constexpr VirtualPoint kHubPlace = {0, 0};
+// The words on the buttons' plates: back to the title, start, the options,
+// the mission set-up (the aircraft), the next mission, the next game type.
+inline constexpr uint16_t kBackLabel = 0x1A01;
+inline constexpr uint16_t kStartLabel = 0x1A1A;
+inline constexpr uint16_t kOptionsLabel = 0x1A57;
+inline constexpr uint16_t kSetupLabel = 0x1A56;
+inline constexpr uint16_t kMissionLabel = 0x1A17;
+inline constexpr uint16_t kGameTypeLabel = 0x1A53;
 
 // The change mask the communications object fills.
 inline constexpr uint32_t kSettingsChanged = 1u << 28;

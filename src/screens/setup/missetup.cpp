@@ -192,7 +192,11 @@ void MissionSetupSheet::AddLayout() {
             continue;
         }
         UiElement* e = button(b.x, b.y, b.w, b.h, b.press, DrawButtonHighlighted, forms::kAddFocusable);
-        if (b.press == CopyToGroup) e->SetDraw(DrawCopyButton);
+        // The copy button looks dimmed for a pilot who does not lead his
+        // group, yet it works: in focus it is drawn plain and recoloured,
+        // as the rows' buttons are (the recolour leaves a dimmed look
+        // unchanged).
+        if (b.press == CopyToGroup) e->SetDraw(DrawCopyButton)->SetDrawHighlighted(DrawRowHighlighted);
     }
     drawn(12760, 3440, 6120, 720, DrawPilotName);
     button(24600, 4560, 600, 640, AllValuesUp, DrawButtonHighlighted, forms::kAddFocusable);

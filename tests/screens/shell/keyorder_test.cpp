@@ -13,6 +13,7 @@
 
 #include "bfields/career.h"
 #include "bfields/flags.h"
+#include "general/main.h"
 #include "screens/mplayer/connect.h"
 #include "screens/mplayer/mplayer.h"
 #include "screens/options/opthub.h"
@@ -98,10 +99,10 @@ protected:
     // Tab round the whole screen from the focus where it stands: the stops
     // follow each other in reading order within a panel, come round to the
     // start after every element a key may reach, each once; every stop lies
-    // on the screen and, unless told otherwise, draws itself and looks
-    // different while it has the focus. Down goes the same way, Shift+Tab
-    // and Up the same way back.
-    void ExpectKeysGoRound(const std::string& what, bool focusShows = true) {
+    // on the screen, draws itself and looks different while it has the
+    // focus (a lone stop shows the focus frame for good). Down goes the
+    // same way, Shift+Tab and Up the same way back.
+    void ExpectKeysGoRound(const std::string& what) {
         SCOPED_TRACE(what);
         ASSERT_NE(FocusSheet, nullptr);
         ASSERT_NE(FocusSheet->current, nullptr);
@@ -131,14 +132,22 @@ protected:
             const Stop& s = tab[i];
             for (size_t j = 0; j < i; ++j) EXPECT_FALSE(tab[j] == s) << "stop " << i << " passed twice";
             const UiElement* e = s.element;
-            if (focusShows)
+            // A lone stop never loses the focus: it shows it for good, by
+            // its own highlight or by the plate of its sheet's parent
+            // under it, framed; unless it is the whole screen (a page that
+            // any key turns).
+            const std::array<int, 4> r = PixelsOf(s.sheet, e);
+            const bool wholeScreen = r[0] <= 0 && r[1] <= 0 && r[2] >= 640 && r[3] >= 480;
+            if (n == 1 && !wholeScreen)
+                EXPECT_TRUE(FramedWhole(s.sheet, e)) << "the lone stop at " << e->x << ", " << e->y
+                                                     << " shows no focus frame";
+            else if (n > 1)
                 EXPECT_FALSE(e->Draw == UiElement::DefaultHandler && e->DrawHighlighted == UiElement::DefaultHandler)
                     << "stop " << i << " at " << e->x << ", " << e->y << " draws nothing";
-            const std::array<int, 4> r = PixelsOf(s.sheet, e);
             EXPECT_TRUE(r[0] >= 0 && r[1] >= 0 && r[2] <= 640 && r[3] <= 480)
                 << "stop " << i << " at " << e->x << ", " << e->y << " is off the screen";
             const Stop& before = i == 0 ? start : tab[i - 1];
-            if (n > 1 && focusShows)
+            if (n > 1)
                 EXPECT_TRUE(shows[i]) << "the focus on " << before.element->x << ", " << before.element->y
                                       << " does not show";
             const Stop& next = tab[(i + 1) % n];
@@ -157,6 +166,20 @@ protected:
         expected.push_back(start);
         EXPECT_EQ(back, expected);
         EXPECT_EQ(Walk(n, kUp), expected);
+    }
+
+    // The screen shows the focus frame all round just inside an element.
+    bool FramedWhole(Sheet* sheet, const UiElement* e) {
+        const std::array<int, 4> r = PixelsOf(sheet, e);
+        const platform::Image& image = card.ScanOut();
+        if (r[0] < 0 || r[1] < 0 || r[2] > image.width || r[3] > image.height) return false;
+        const uint32_t frame = image.Rgb(r[0], r[1]);
+        if (frame != 0) return false;   // the frame's colour: black
+        for (int x = r[0]; x < r[2]; ++x)
+            if (image.Rgb(x, r[1]) != frame || image.Rgb(x, r[3] - 1) != frame) return false;
+        for (int y = r[1]; y < r[3]; ++y)
+            if (image.Rgb(r[0], y) != frame || image.Rgb(r[2] - 1, y) != frame) return false;
+        return true;
     }
 
     // The places of the stops from the focus on, n presses of Tab.
@@ -274,7 +297,6 @@ TEST_F(KeyOrderTest, EveryOtherScreenReadsTopDown) {
     struct Case {
         const char* name;
         std::function<bool()> open;
-        bool focusShows = true;
     };
     auto root = [this](SheetFactory f, int mode = 0, int frames = 6) {
         return [this, f, mode, frames] {
@@ -297,11 +319,6 @@ TEST_F(KeyOrderTest, EveryOtherScreenReadsTopDown) {
             return TopSheet != nullptr;
         };
     };
-    // Screens some of whose stops do not show the focus themselves yet (the
-    // flight plan's arrows, a mission set-up button, the lobby's buttons,
-    // the typed name, the report frames' whole-frame button under their
-    // parent's plate): their order and reach are checked, not their looks.
-    constexpr bool kFocusUnseen = false;
     const Case cases[] = {
         {"title", root(NewTitleSheet)},
         {"text page", root(NewTextPageSheet)},
@@ -325,24 +342,27 @@ TEST_F(KeyOrderTest, EveryOtherScreenReadsTopDown) {
         {"load frame", shell(3, ShellState::LoadGame)},
         {"options from the shell", shell(0, ShellState::Options)},
         {"skip the mission", shell(0, ShellState::SkipFlight)},
-        {"flight plan", shell(0, ShellState::FlightPlan), kFocusUnseen},
-        {"mission set-up", shell(0, ShellState::MissionSetup), kFocusUnseen},
-        {"career event", root(NewCareerEventSheet, 1, 60), kFocusUnseen},
+        {"flight plan",
+         [this] {
+             screen->LoadMouseCharacters(kMouseCharacters);   // the formation arrows are its glyphs
+             return ShellAt(0, ShellState::FlightPlan) != nullptr;
+         }},
+        {"mission set-up", shell(0, ShellState::MissionSetup)},
+        {"career event", root(NewCareerEventSheet, 1, 60)},
         {"mission outcome", root(NewMissionOutcomeSheet, 2, 60)},
-        {"campaign end", root(NewCampaignEndSheet, 1, 60), kFocusUnseen},
-        {"multiplayer lobby", root(NewMultiplayerSheet), kFocusUnseen},
+        {"campaign end", root(NewCampaignEndSheet, 1, 60)},
+        {"multiplayer lobby", root(NewMultiplayerSheet)},
         {"connection kind",
          over(NewMultiplayerSheet, [](Window* w) { return NewConnectionKindFrame({0, 4000}, w, &opener); })},
         {"player's name",
-         over(NewMultiplayerSheet, [](Window* w) { return NewPlayerNameFrame({3000, 4000}, w, &opener); }),
-         kFocusUnseen},
+         over(NewMultiplayerSheet, [](Window* w) { return NewPlayerNameFrame({3000, 4000}, w, &opener); })},
     };
     for (const Case& c : cases) {
         ClearTree();
         g_GameMode = 0;
         NewCareer();
         ASSERT_TRUE(c.open()) << c.name;
-        ExpectKeysGoRound(c.name, c.focusShows);
+        ExpectKeysGoRound(c.name);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "general/maths.h"
 #include "screens/shell/title.h"
 #include "support/front.h"
@@ -20,6 +22,7 @@ constexpr int kMostFrames = 400;
 
 Sheet* NextSheet() { return new LogSheet("next"); }
 Sheet* OpeningThenNext() { return PlayVideoThen(video::kOpeningVideo, NextSheet); }
+uint16_t chosenVideo = 0;
 
 class VideoSheetTest : public FrontTest {};
 
@@ -107,6 +110,38 @@ TEST_F(VideoFrameTest, AVideoLargerThanItsWindowEndsAtOnce) {
     RunFrames(2);
     EXPECT_EQ(root->firstChild, nullptr);
     EXPECT_EQ(WindowCount(), windows);
+}
+
+// Every video that plays on the whole screen after a campaign's report or
+// at its end stands in the middle of the screen, across and down, as the
+// opening video does: what it draws lies as far from the left edge as from
+// the right, and from the top as from the bottom.
+TEST_F(VideoSheetTest, TheEndAndNewsVideosStandInTheMiddleOfTheScreen) {
+    const uint16_t videos[] = {
+        video::kOpeningVideo, 0xC80D, 0xC810, 0xC811, 0xC812, 0xC814, 0xC817, 0xC819, 0xC81B, 0xC81C, 0xC822,
+        0xC823, 0xC827, video::kAprilHighVideo, video::kBestFirstTypeVideo, video::kBestOtherTypeVideo,
+        video::kSecondRankVideo, video::kThirdRankVideo,
+    };
+    for (uint16_t file : videos) {
+        SCOPED_TRACE(testing::Message() << std::hex << file);
+        ClearTree();
+        chosenVideo = file;
+        Start([] { return PlayVideoThen(chosenVideo, NextSheet); });
+        RunFrames(2);
+        ASSERT_NE(dynamic_cast<VideoSheet*>(TopSheet), nullptr) << "the video ended at once";
+        const platform::Image& image = card.ScanOut();
+        const uint32_t cleared = image.Rgb(0, 0);
+        int left = image.width, top = image.height, right = -1, bottom = -1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.Rgb(x, y) != cleared) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "the video drew nothing";
+        EXPECT_NEAR(left, image.width - 1 - right, 1) << "across: " << left << " to " << right;
+        EXPECT_NEAR(top, image.height - 1 - bottom, 1) << "down: " << top << " to " << bottom;
+    }
 }
 
 // The end videos: by game mode and the result flags, and by mode alone.
