@@ -36,6 +36,7 @@
 #include "movecode/movelist.h"
 #include "platform/kbdctrl.h"
 #include "platform/machine.h"
+#include "screens/flight/flightkm.h"
 
 namespace testflight {
 
