@@ -3,7 +3,8 @@
 # headless run ends. Sourced by the scripts of tools/.
 brv_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
               libsdl2-dev libfluidsynth-dev timgm6mb-soundfont libpng-dev
-              libavformat-dev libavcodec-dev libavutil-dev zlib1g-dev fonts-spleen clang)
+              libavformat-dev libavcodec-dev libavutil-dev zlib1g-dev fonts-spleen
+              clang-19 libclang-rt-19-dev lld-19)
 
 # One query for all the packages: a query each took seconds on a busy machine.
 brv_install_missing() {
@@ -49,4 +50,18 @@ brv_build() {
     grep -qs '^BRV_TESTS:BOOL=ON$' build/CMakeCache.txt && [ -f build/build.ninja ] ||
         cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRV_TESTS=ON >/dev/null
     cmake --build build --target "$@"
+}
+
+# Configures build-check, the tree tools/test and tools/fuzz share: clang
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and the game's code
+# with libFuzzer's coverage instrumentation too, so that the tests, the
+# programs, the benchmarks and the fuzz targets link the same libraries.
+# -O1 with line tables only: the sanitizers' reports keep their file and
+# line, and the tree builds in half the time of -O2 with full debug data.
+brv_configure_check() {
+    cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+          -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+          -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+          -DBRV_SANITIZE=ON -DBRV_BENCH=ON -DBRV_FUZZ=ON >/dev/null
 }
