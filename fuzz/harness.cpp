@@ -59,8 +59,12 @@ void RemoveFolder() {
 
 void Start() {
     if (!g_folder.empty()) return;
-    char folder[] = "/tmp/brvfuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
+    // Drive C: in memory where the host has a memory file system: the
+    // targets that plant their input as a file of it write, open and read
+    // that file at every input.
+    std::error_code ec;
+    std::string folder = fs::is_directory("/dev/shm", ec) ? "/dev/shm/brvfuzz-XXXXXX" : "/tmp/brvfuzz-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) std::abort();
     g_folder = folder;
     std::atexit(RemoveFolder);
     fs::copy(BRV_DEMO_DIR "/game", g_folder, fs::copy_options::recursive);
