@@ -16,7 +16,6 @@
 // beyond the field, it is no longer on its take-off roll, and a rise of
 // the ground it meets there above the hard-landing speed is a crash, as
 // any flight into the ground.
-//
 #include <gtest/gtest.h>
 
 #include <cstdio>
