@@ -16,11 +16,6 @@
 // beyond the field, it is no longer on its take-off roll, and a rise of
 // the ground it meets there above the hard-landing speed is a crash, as
 // any flight into the ground.
-//
-// Not run yet (DISABLED_): every place passes, but 110 loads and rolls over
-// the landscape's own ground (each ground query reads the blocks around it)
-// take about 23 s, too long for the check. Run it by hand with
-// --gtest_also_run_disabled_tests --gtest_filter='LineUpTest.*'.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -131,7 +126,7 @@ std::string Where(const Aircraft* a) {
     return s;
 }
 
-TEST_F(LineUpTest, DISABLED_EveryPlaceRollsUndamaged) {
+TEST_F(LineUpTest, EveryPlaceRollsUndamaged) {
     // The places where the player's side stands on the ground, each with
     // the first start that lines an aircraft up there.
     struct Place {
