@@ -54,8 +54,8 @@ brv_build() {
 
 # Configures build-check, the tree tools/test and tools/fuzz share: clang
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and the game's code
-# with libFuzzer's coverage instrumentation too, so that the tests, the
-# programs, the benchmarks and the fuzz targets link the same libraries.
+# with libFuzzer's edge counters too, so that the tests, the programs, the
+# benchmarks and the fuzz targets link the same libraries (linked by lld).
 # -O1 with line tables only: the sanitizers' reports keep their file and
 # line, and the tree builds in half the time of -O2 with full debug data.
 brv_configure_check() {
