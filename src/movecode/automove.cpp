@@ -304,8 +304,41 @@ void LevelTransit(MobileItem* m) {
     AfterMove(item);
 }
 
+namespace {
+
+inline constexpr int32_t kPlayerReach = 50000;   // the player's route check's margin
+
+// The player's aircraft lies within the reach of a route point, as its
+// route check measures an arrival; the steering values are kept.
+bool PlayerWithinReach(Aircraft* p, Waypoint* wp) {
+    if (wp == nullptr) return false;
+    const SteeringGlobals saved = g_Steering;
+    Waypoint* current = p->waypoint;
+    p->waypoint = wp;
+    const bool known = WaypointTarget(p);
+    p->waypoint = current;
+    const bool within = known && g_Steering.range < wrap::Add32(g_Steering.rangeValue, kPlayerReach);
+    g_Steering = saved;
+    return within;
+}
+
+// The route the player's flight shares is the player's: its points'
+// triggers go with the player's own arrival. Another aircraft of the flight
+// that gets to a point (a wingman back from its fight, ahead of the player;
+// the leader of a player who flies elsewhere) fires them only with the
+// player's aircraft there too, within the reach of its own route check;
+// otherwise they stay for the player.
+bool FiresRouteTriggers(FormationItem* item, Waypoint* wp) {
+    Aircraft* p = g_FlightModel.player;
+    if (item == p || p == nullptr || p->Destroyed() || !OfPlayerFlight(item)) return true;
+    return PlayerWithinReach(p, wp);
+}
+
+}  // namespace
+
 void ArriveAtWaypoint(FormationItem* item) {
-    g_BattleField.RunTriggers(g_MovementLists.currentGrid, item->waypoint, item);
+    if (FiresRouteTriggers(item, item->waypoint))
+        g_BattleField.RunTriggers(g_MovementLists.currentGrid, item->waypoint, item);
     Waypoint* wp = item->waypoint;
     ApplyWaypointAction(item, item->Movecode(), wp, wp != nullptr ? wp->action : wpaction::kLand);
     Waypoint* now = item->waypoint;
@@ -496,7 +529,7 @@ void Jump(FormationItem* item) {
             ArriveAtWaypoint(item);
             break;
         }
-        g_BattleField.RunTriggers(g_MovementLists.currentGrid, wp, item);
+        if (FiresRouteTriggers(item, wp)) g_BattleField.RunTriggers(g_MovementLists.currentGrid, wp, item);
         if (std::find(passed.begin(), passed.end(), wp) != passed.end()) break;
     }
     if (item->waypoint != nullptr && WaypointTarget(item)) {
@@ -634,6 +667,13 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
 }  // namespace
 
 void PlayerRouteCheck(Aircraft* a) {
+    // A player who keeps a slot arrives with its leader (and takes its
+    // actions, a landing too); the triggers its flight left at its current
+    // route point go with its own coming there, out of a fight.
+    const uint8_t code = a->Movecode();
+    if (code != kEscort && code != kAirCombat && a->waypoint != nullptr &&
+        (a->leader != nullptr || a->formationLeader != nullptr) && PlayerWithinReach(a, a->waypoint))
+        g_BattleField.RunTriggers(g_MovementLists.currentGrid, a->waypoint, a);
     int32_t radius = 0;
     if (!CheckPoint(a, &radius)) return;
     RangeAndBearing(a, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);

@@ -154,4 +154,47 @@ TEST_F(QuickMissionGoalTest, AnEscortGoesHomeWithItsAircraftOrWithoutIt) {
     }
 }
 
+// The end over home goes with the player's own arrival. A wingman of the
+// player's flight that flies the route ahead of the player (back from its
+// fight, say) and reaches the end first neither ends the flight nor uses
+// up its trigger; the player's arrival there ends it. A player in a
+// wingman's place (the escorts') arrives with its leader, but the end waits
+// for the player there too: the leader over home with the player far away
+// does not end the flight; the player's coming there does. Every quick
+// mission.
+TEST_F(QuickMissionGoalTest, OnlyThePlayersArrivalOverHomeEndsTheFlight) {
+    constexpr int32_t kFarAway = 1000000;   // 10 km
+    for (uint16_t file = 0x7910; file <= 0x791F; ++file) {
+        SCOPED_TRACE(testing::Message() << std::hex << file);
+        const int32_t reason = file == 0x7911 || file == 0x7917 || file == 0x7919 || file == 0x791F ? 2 : kEndHome;
+        for (bool playerLeads : {true, false}) {
+            SCOPED_TRACE(playerLeads ? "the player leads" : "the player in a wingman's place");
+            Load(file);
+            Aircraft* wingman = static_cast<Aircraft*>(leader->nextWingman);
+            ASSERT_NE(wingman, nullptr);
+            Aircraft* player = playerLeads ? leader : wingman;
+            Aircraft* other = playerLeads ? wingman : leader;
+            g_FlightModel.player = player;
+            // The route's end: the point over home (on the escort's branch,
+            // the end of the way home without it).
+            Waypoint* end = leader->waypoint;
+            for (int steps = 0; end != nullptr && end->action != wpaction::kLand && steps < 32; ++steps) end = end->next;
+            ASSERT_NE(end, nullptr);
+            ASSERT_EQ(end->action, wpaction::kLand);
+            int32_t x, y, z;
+            WaypointPosition(end, &x, &y, &z);
+            player->x = x + kFarAway, player->y = y, player->z = z;
+
+            other->waypoint = player->waypoint = end;
+            ArriveAtWaypoint(other);
+            EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0);
+            player->x = x;
+            player->waypoint = end;
+            if (playerLeads) ArriveAtWaypoint(player);
+            else PlayerRouteCheck(player);
+            EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), reason);
+        }
+    }
+}
+
 }  // namespace
