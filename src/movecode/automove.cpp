@@ -9,6 +9,7 @@
 #include "H/codes.h"
 #include "ai/msgai.h"
 #include "H/wrap.h"
+#include "bfields/evaluate.h"
 #include "bfields/persons.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
@@ -322,15 +323,19 @@ bool PlayerWithinReach(Aircraft* p, Waypoint* wp) {
     return within;
 }
 
-// The route the player's flight shares is the player's: its points'
-// triggers go with the player's own arrival. Another aircraft of the flight
+// The route the player's squadron shares is the player's: its points'
+// triggers go with the player's own arrival. Another aircraft of the squadron
 // that gets to a point (a wingman back from its fight, ahead of the player;
 // the leader of a player who flies elsewhere) fires them only with the
 // player's aircraft there too, within the reach of its own route check;
 // otherwise they stay for the player.
 bool FiresRouteTriggers(FormationItem* item, Waypoint* wp) {
     Aircraft* p = g_FlightModel.player;
-    if (item == p || p == nullptr || p->Destroyed() || !OfPlayerFlight(item)) return true;
+    if (item == p || p == nullptr) return true;
+    // The player's aircraft down, its flight's end is its own.
+    if (p->Destroyed()) return !OfPlayerFlight(item);
+    const Aircraft* a = AsAircraftItem(item);
+    if (a == nullptr || !InPlayerSquadron(a)) return true;
     return PlayerWithinReach(p, wp);
 }
 

@@ -142,7 +142,11 @@ TEST_F(QuickMissionGoalTest, AnEscortGoesHomeWithItsAircraftOrWithoutIt) {
                 ArriveHome(kEscortLost, 2);
                 continue;
             }
-            g_BattleField.RunTriggers(&world->grid, testsim::SimWorld::ByUid(c.overOurLines), escorted);
+            // Its own arrival there, far from the player (it is not of the
+            // player's squadron).
+            escorted->waypoint = static_cast<Waypoint*>(testsim::SimWorld::ByUid(c.overOurLines));
+            ASSERT_NE(escorted->waypoint, nullptr);
+            ArriveAtWaypoint(escorted);
             EXPECT_EQ(g_BattleField.pendingFile, kEscortReturn);
             // The frame's trigger poll loads it.
             g_BattleField.RunTriggers(&world->grid, nullptr, g_FlightModel.player);
