@@ -59,8 +59,12 @@ void RemoveFolder() {
 
 void Start() {
     if (!g_folder.empty()) return;
-    char folder[] = "/tmp/brvfuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
+    // Drive C: in memory where the host has a memory file system: the
+    // targets that plant their input as a file of it write, open and read
+    // that file at every input.
+    std::error_code ec;
+    std::string folder = fs::is_directory("/dev/shm", ec) ? "/dev/shm/brvfuzz-XXXXXX" : "/tmp/brvfuzz-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) std::abort();
     g_folder = folder;
     std::atexit(RemoveFolder);
     fs::copy(BRV_DEMO_DIR "/game", g_folder, fs::copy_options::recursive);
@@ -116,6 +120,15 @@ void PlantOnDisc(const char* path, const uint8_t* data, std::size_t count, std::
     ::close(fd);
 }
 
+void RestoreOnDisc(const char* path) {
+    const std::string to = g_disc + "/" + path;
+    const std::string from = std::string(BRV_DEMO_DIR "/cd/") + path;
+    ::unlink(to.c_str());
+    std::error_code ec;
+    fs::create_hard_link(from, to, ec);
+    if (ec) fs::copy_file(from, to);
+}
+
 void Plant(const char* dosPath, const uint8_t* data, std::size_t size) {
     std::FILE* f = platform::TheMachine().Dos().Open(dosPath, "wb");
     if (f == nullptr) std::abort();
@@ -123,14 +136,28 @@ void Plant(const char* dosPath, const uint8_t* data, std::size_t size) {
     std::fclose(f);
 }
 
-bool Offer(uint16_t fileNumber, const uint8_t* data, std::size_t size, LoadParser parser) {
+namespace {
+
+// The file's cache entry, held by the block, empty: bytes an earlier load
+// left there go.
+FileCacheEntry& EmptyEntry(uint16_t fileNumber, FileBlock& block) {
     ReleaseHeld();
-    FileBlock block;
-    // The file's cache entry, held by this block; bytes an earlier input
-    // left there go.
     ::operator delete(g_FileManager.FindCached(fileNumber, 0, &block));
-    FileCacheEntry& entry = *block.entry;
-    entry.data = nullptr;
+    block.entry->data = nullptr;
+    return *block.entry;
+}
+
+}  // namespace
+
+void DropFile(uint16_t fileNumber) {
+    // Released without data, the entry is forgotten.
+    FileBlock block;
+    EmptyEntry(fileNumber, block);
+}
+
+bool Offer(uint16_t fileNumber, const uint8_t* data, std::size_t size, LoadParser parser) {
+    FileBlock block;
+    FileCacheEntry& entry = EmptyEntry(fileNumber, block);
     // As the load fills its buffer and hands it to the parser.
     auto* buffer = static_cast<uint8_t*>(::operator new(size));
     if (buffer == nullptr) std::abort();

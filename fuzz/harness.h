@@ -34,6 +34,10 @@ void UsePrivateDisc();
 void PlantOnDisc(const char* path, const uint8_t* data, std::size_t count, std::size_t size, int copies = 1,
                  std::size_t every = 0);
 
+// Puts the demo's own file back at a path of the private disc, after a
+// target planted its bytes there.
+void RestoreOnDisc(const char* path);
+
 // Writes the bytes as the file at a DOS path of drive C:.
 void Plant(const char* dosPath, const uint8_t* data, std::size_t size);
 
@@ -49,6 +53,9 @@ bool Offer(uint16_t fileNumber, const uint8_t* data, std::size_t size, LoadParse
 void ReleaseHeld();
 // And empties the file cache, so that the next load reads the disk afresh.
 void DropFiles();
+// Or forgets the one file (whole, as a first load caches it), so that its
+// next load reads the disk and every other file stays cached.
+void DropFile(uint16_t fileNumber);
 
 // A 640 x 480 page of 8 bits on the screen record.
 ScreenRecord& Screen();

@@ -1,6 +1,7 @@
 // Landscape block records: hostile bytes (the first 4096, zeros after a
 // shorter input) decoded into a block, with the demo's tiles, smoothing
 // off and on as the input's last byte says.
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -38,10 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start();
     static const bool ready = (LoadTiles(), true);
     (void)ready;
-    std::vector<uint8_t> record(kLandRecordBytes, 0);
-    for (size_t k = 0; k < size && k < record.size(); ++k) record[k] = data[k];
+    // Kept from input to input and cleared for each: a block is a large
+    // allocation, which the address sanitizer maps afresh every time.
+    static std::vector<uint8_t> record(kLandRecordBytes);
+    static std::vector<uint8_t> block(kLandscapeBlockBytes);
+    std::fill(record.begin(), record.end(), 0);
+    std::copy(data, data + std::min(size, record.size()), record.begin());
     g_Settings.detailSetC = size > 0 && (data[size - 1] & 1) != 0 ? 0x02 : 0x00;
-    std::vector<uint8_t> block(kLandscapeBlockBytes, 0);
+    std::fill(block.begin(), block.end(), 0);
     fuzz::Survive([&] { g_LandscapeStreamer.DecodeBlock(record.data(), block.data(), block.data() + kBlockHeightsOffset); });
     return 0;
 }

@@ -42,8 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LandscapeStreamer& ls = g_LandscapeStreamer;
     ls.FreeCodeTables();
     SetBlendTable(nullptr);
-    fuzz::DropFiles();
+    // The other tiles stay in the file cache from the input before; this
+    // one is read from the disc.
+    const auto file = static_cast<uint16_t>(kFirstTileFile + tile);
     fuzz::PlantOnDisc(path, data + 1, size - 1, size - 1);
+    fuzz::DropFile(file);
     g_Settings.detailSetC = kSmoothing;
     fuzz::Survive([&] {
         ls.BuildCodeTables();
@@ -54,5 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     ls.FreeCodeTables();
     SetBlendTable(nullptr);
+    // The next input finds the demo's tile again, on the disc and in the cache.
+    fuzz::RestoreOnDisc(path);
+    fuzz::DropFile(file);
     return 0;
 }

@@ -58,13 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // program's module teardown closes them.
     static const bool closing = (std::atexit(DoneAnalogueModule), true);
     (void)closing;
-    // The devices as start-up leaves them, afresh for each input.
-    DoneAnalogueModule();
-    InitAnalogueModule();
-    g_Settings = SettingsRecord{};
-    StartInputDevices();
+    // The devices as start-up leaves them, afresh for each input that the
+    // one before may have changed: a file refused for its length or header
+    // changes nothing, so the next input finds the devices as they were.
+    static bool asStarted = false;
+    if (!asStarted) {
+        DoneAnalogueModule();
+        InitAnalogueModule();
+        g_Settings = SettingsRecord{};
+        StartInputDevices();
+        asStarted = true;
+    }
     fuzz::Survive([&] {
-        if (!ReadSettingsFile(data, size, g_Settings)) return;
+        asStarted = false;
+        if (!ReadSettingsFile(data, size, g_Settings)) {
+            asStarted = true;
+            return;
+        }
         ReadDevices(*g_AnalogueManager);
         const SettingsRecord read = g_Settings;
         const std::vector<uint8_t> file = WriteSettingsFile(read);

@@ -17,7 +17,10 @@
 namespace {
 
 constexpr platform::Nanos kPlayTime = 50'000'000;
-constexpr uint16_t kDemoSample = kFirstSample;
+// The demo's shortest wave (S138.WAV, 0.1 s): it still plays through the
+// whole play time, and every handle decodes it afresh, so a long one would
+// spend the input's time in the wave reader rather than in the driver.
+constexpr uint16_t kDemoSample = kFirstSample + 137;
 constexpr uint16_t kDemoTune = kFirstTune;
 constexpr int kMostHandles = 32;
 

@@ -61,7 +61,10 @@ Item::Item(const Item& other)
 
 // --- Waypoint ---------------------------------------------------------------------
 
-Waypoint::Waypoint() { SetTypeCode(item_type::kWaypoint); }
+Waypoint::Waypoint()
+    : next(nullptr), previous(nullptr), desiredSpeed(0), time(0), action(0), rangeValue(0), reference(nullptr) {
+    SetTypeCode(item_type::kWaypoint);
+}
 
 Waypoint::~Waypoint() { next = nullptr; }
 

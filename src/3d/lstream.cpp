@@ -119,6 +119,7 @@ void LandscapeStreamer::FreeCodeTables() {
     featureRemap = nullptr;
     placeholder = nullptr;
     scratch = nullptr;
+    std::vector<ReadHeights>().swap(readHeights);
 }
 
 // --- Decoding -------------------------------------------------------------------------------------------
@@ -231,17 +232,32 @@ bool LandscapeStreamer::ReadLandscapeBlock(int32_t x, int32_t z, uint8_t* height
     if (area.originX != areaOriginX || area.originZ != areaOriginZ || g_FileManager.cdArea[0].fileNumber != area.files[0])
         SelectLandscapeArea(x, z);
     const uint32_t index = static_cast<uint32_t>(LandRecordIndex(0, static_cast<int>(dx), static_cast<int>(dz)));
-    uint8_t* record = g_FileManager.ReadCdBlock(areaFiles[0], kLandRecordBytes, index * kLandRecordBytes, false);
-    if (record == nullptr) return false;
-    uint8_t* grid = scratch != nullptr ? scratch + kBlockHeightsOffset : heights;
-    LandCursor cursor;
-    cursor.record = record;
-    DecodeHeights(cursor, grid);
-    ::operator delete(record);
-    if (grid != heights) std::memcpy(heights, grid, kHeightBytes);
+    const uint32_t changes = g_FileManager.cdAreaChanges;
+    if (readHeights.empty()) readHeights.resize(kReadHeightsSide * kReadHeightsSide);
+    ReadHeights& held = readHeights[(dz % kReadHeightsSide) * kReadHeightsSide + dx % kReadHeightsSide];
+    if (held.file == areaFiles[0] && held.recordIndex == index && held.areaChanges == changes) {
+        std::memcpy(heights, held.heights, kHeightBytes);
+    } else {
+        uint8_t* record = g_FileManager.ReadCdBlock(areaFiles[0], kLandRecordBytes, index * kLandRecordBytes, false);
+        if (record == nullptr) return false;
+        uint8_t* grid = scratch != nullptr ? scratch + kBlockHeightsOffset : heights;
+        LandCursor cursor;
+        cursor.record = record;
+        DecodeHeights(cursor, grid);
+        ::operator delete(record);
+        if (grid != heights) std::memcpy(heights, grid, kHeightBytes);
+        held.areaChanges = changes;
+        held.recordIndex = index;
+        held.file = areaFiles[0];
+        std::memcpy(held.heights, heights, kHeightBytes);
+    }
     CopyHeightsToCache(static_cast<int32_t>(x & ~(kBlockUnits - 1)), static_cast<int32_t>(z & ~(kBlockUnits - 1)),
                        heights);
     return true;
+}
+
+void LandscapeStreamer::DropReadHeights() {
+    for (ReadHeights& r : readHeights) r.file = kNoReadFile;
 }
 
 void LandscapeStreamer::CopyHeightsToCache(int32_t blockX, int32_t blockZ, const uint8_t* heights) {

@@ -6,6 +6,7 @@
 // lwindow.cpp the window and its reads.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "H/landfile.h"
 
@@ -112,7 +113,7 @@ public:
     // The shutdown's part: hands every loaded tile back.
     void ReleaseTiles();
     void BuildCodeTables();
-    void FreeCodeTables();  // tiles, tables, scratch buffer and placeholder
+    void FreeCodeTables();  // tiles, tables, scratch buffer, placeholder and read heights
 
     // --- Decoding -----------------------------------------------------------------------
     // One record into a decoded block's image and height grid.
@@ -199,6 +200,23 @@ public:
     // and copied into the altitude cache when there is one; false when the
     // block lies outside that area.
     bool ReadLandscapeBlock(int32_t x, int32_t z, uint8_t* heights);
+
+    // The height grids of the blocks read at once, one for each place of
+    // a square of 16 x 16 blocks (as the altitude cache wraps): each query
+    // of the set-up reads the 3 x 3 blocks around its position, mostly ones
+    // a query before it read. A grid is the one of its record while the
+    // area's file has not changed (FileManager::cdAreaChanges); a change of
+    // area drops them all.
+    struct ReadHeights {
+        uint32_t areaChanges = 0;
+        uint32_t recordIndex = 0;
+        uint16_t file = kNoReadFile;
+        uint8_t heights[kHeightBytes] = {};
+    };
+    static constexpr uint16_t kNoReadFile = 0xFFFF;
+    static constexpr int kReadHeightsSide = 16;
+    std::vector<ReadHeights> readHeights;  // taken at the first read
+    void DropReadHeights();
 
     // --- State ------------------------------------------------------------------------------
     int32_t areaOriginX = kLandAreas[0].originX;

@@ -154,6 +154,7 @@ void LandscapeStreamer::SelectLandscapeArea(int32_t x, int32_t z) {
     areaOriginZ = area.originZ;
     std::copy(std::begin(area.files), std::end(area.files), areaFiles);
     g_FileManager.SetCdArea(areaFiles);
+    DropReadHeights();
 }
 
 const uint8_t* LandscapeStreamer::WindowRecord(int32_t x, int32_t z) const {

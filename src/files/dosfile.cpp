@@ -348,6 +348,7 @@ void FileManager::CloseCd() {
         g_routineInstalled = false;
     }
     cdDrive = 0;
+    ++cdAreaChanges;
 }
 
 // --- The CD file area --------------------------------------------------------------------
@@ -369,6 +370,7 @@ void FileManager::SetCdArea(const uint16_t fileNumbers[kCdAreaFiles]) {
         }
         Close(area.stream);
         area = CdFileArea{fileNumbers[i], stream, stream != nullptr ? FileSize(stream) : 0, first};
+        ++cdAreaChanges;
     }
 }
 
@@ -389,6 +391,7 @@ void FileManager::CloseCdArea() {
         Close(area.stream);
         area = CdFileArea{};
     }
+    ++cdAreaChanges;
     cdCurrent = CdFileArea{};
     cdTarget = 0;
     cdReadPosition = -1;

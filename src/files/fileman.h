@@ -132,6 +132,10 @@ public:
     DirEntry dirs[256];
 
     CdFileArea cdArea[kCdAreaFiles];
+    // Moves on whenever a file of the area is opened or closed, or the disc
+    // is let go: a piece read before from an area file is the same piece
+    // while this has not moved.
+    uint32_t cdAreaChanges = 0;
     CdFileArea cdCurrent;
     uint32_t cdTarget = 0;                  // bit 31: a target is recorded
     int32_t cdReadPosition = -1;

@@ -47,6 +47,8 @@ inline constexpr int16_t kWreckShape = 129;
 inline constexpr int16_t kFallingWreckShape = 128;  // destroyed in the air
 inline constexpr int16_t kBurntWreckShape = 39;
 inline constexpr int kTrailPart = acpart::PartOfIndex(5);
+// The four wing panels, the tail and the pilot.
+inline constexpr int kFlyingParts[] = {0, 2, 4, 6, 8, acpart::kPilot};
 using movecode::kStopped;
 using movecode::kRunOut;
 using movecode::kTipOver;
@@ -131,6 +133,16 @@ void Undamaged(Aircraft* a) {
 }
 
 void LogLanding(uint8_t level) { g_BattleField.LogPlayerEvent(level); }
+
+// An aircraft that can no longer fly: a wing panel or the tail gone, or its
+// pilot dead. Whatever its speed or attitude, it meets the ground as a
+// wreck, not on its wheels.
+bool CannotFly(const Aircraft* a) {
+    const uint8_t* s = a->animData;
+    for (int part : kFlyingParts)
+        if (acpart::GetPart(s, Size(a), part) == acpart::kDestroyed) return true;
+    return false;
+}
 
 int32_t NearestOf(const Aircraft* a, int first, int last) {
     int32_t best = INT32_MAX;
@@ -218,6 +230,10 @@ void ContactAndDamage(Aircraft* a) {
         return;
     }
     a->flightFlags |= kOnGround;
+    if (CannotFly(a)) {
+        Crash(a, gp, gr);
+        return;
+    }
     if ((g_Settings.optionSetA & kRealisticLanding) == 0) code = 1;
     if (IsPlayer(a) && a->thinkDelay != 0) {
         StopCheck(a);

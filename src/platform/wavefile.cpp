@@ -25,6 +25,7 @@ void AppendPcm(DecodedSound* s, const uint8_t* p, size_t bytes, int bits, int ch
     size_t frames = bytes / frameBytes;
     const size_t have = s->samples.size() / s->channels;
     frames = std::min(frames, kMaxSoundFrames - std::min(have, kMaxSoundFrames));
+    s->samples.reserve(s->samples.size() + frames * static_cast<size_t>(s->channels));
     for (size_t f = 0; f < frames; ++f, p += frameBytes) {
         int v[2];
         for (int c = 0; c < channels; ++c)

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 #include "3d/3dcom.h"
 #include "3d/grndalt.h"
@@ -19,6 +21,7 @@ namespace {
 
 using testland::HeightByte;
 using testland::kArea;
+namespace fs = std::filesystem;
 
 uint8_t& CacheByte(int32_t x, int32_t z) {
     const uint32_t row = (static_cast<uint32_t>(INT32_MAX) - static_cast<uint32_t>(z)) >> 12 & 255;
@@ -131,6 +134,41 @@ TEST_F(AltitudeTest, DuringTheSetUpAQueryReadsItsBlocks) {
     }
     // Outside both areas nothing is read: flat ground at 0.
     EXPECT_EQ(GroundAltitude::AltitudeAt(0x500000, 0, 0x500000), 0);
+}
+
+// The heights of the blocks read during the set-up are kept, but only
+// while the area's file stays open: once it is closed (as the view's end
+// closes it) a query reads the file's new heights, and a query in the
+// other area and back reads its blocks again.
+TEST_F(AltitudeTest, KeptHeightsLastOnlyWhileTheAreaFileStaysOpen) {
+    GroundAltitude::groundStreaming = 0;
+    const int32_t x = BlockX(20) + 5 * 4096 + 100, z = BlockZ(20) + 5 * 4096 + 100;
+    const int wx = 20 * 32 + 5, wz = 20 * 32 + 5;
+    const int32_t before = Expected(HeightByte(wx, wz) * 128, HeightByte(wx, wz + 1) * 128,
+                                    HeightByte(wx + 1, wz + 1) * 128, HeightByte(wx + 1, wz) * 128, 100, 100);
+    ASSERT_EQ(GroundAltitude::AltitudeAt(x, 0, z), before);
+    // The file of direction 0 replaced by one with block (20, 20) flat at 77
+    // (the drive's file is a hard link to the shared files: they stay).
+    const fs::path file = Drive('C') / "LANDSCAP" / testland::kFileNames[(kArea.files[0] & 0xFF) - 1];
+    const fs::path copy = file.string() + ".new";
+    fs::copy_file(file, copy);
+    std::vector<uint8_t> r(kLandRecordBytes, 0);
+    r[0] = kPlainHeights;
+    std::memset(r.data() + 1, 77, kHeightBytes);
+    {
+        std::fstream out(copy, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(LandRecordIndex(0, 20, 20)) * kLandRecordBytes);
+        out.write(reinterpret_cast<const char*>(r.data()), kLandRecordBytes);
+    }
+    fs::remove(file);
+    fs::rename(copy, file);
+    g_FileManager.CloseCdArea();
+    EXPECT_EQ(GroundAltitude::AltitudeAt(x, 0, z), 77 * 128);
+    // Outside the first area's blocks, then back: still the new heights.
+    EXPECT_EQ(GroundAltitude::AltitudeAt(kLandAreas[1].originX + 5 * kBlockUnits, 0,
+                                         kLandAreas[1].originZ + 5 * kBlockUnits),
+              0);
+    EXPECT_EQ(GroundAltitude::AltitudeAt(x, 0, z), 77 * 128);
 }
 
 TEST_F(AltitudeTest, CloudTopOverItsHeightMap) {

@@ -291,7 +291,7 @@ TEST_F(PlayerStepsTest, DryGunsClickAndTheBombKeyReleasesBombs) {
     EXPECT_TRUE(TuneLoaded(0x730D));
     EXPECT_EQ(state.U8(95), 0);
     EXPECT_EQ(state.U8(112) & 1, 0);
-    for (uint8_t* slot : guns) EXPECT_EQ(StateView(slot, anim::kSlotSize).U16(anim::kSlotWordA), 1);
+    for (uint8_t* slot : guns) EXPECT_EQ((StateView{slot, anim::kSlotSize}).U16(anim::kSlotWordA), 1);
     TransientItem* head = g_MovementLists.transientList;
     world->Run(9);
     EXPECT_EQ(CountTransients(50, 25), 0) << "a dry gun fired";

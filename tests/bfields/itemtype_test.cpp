@@ -12,6 +12,8 @@ namespace {
 
 class ItemTypeTest : public MachineTest {};
 
+// The pitching moment and the balance arm at half tanks (the one the keys
+// fly with) are tuned for a take-off and a first pull on the keys.
 TEST_F(ItemTypeTest, TypeZeroHoldsTheValuesOfTheFlightCode) {
     const ItemType& t = ItemTypeOf(0);
     struct Case {
@@ -33,10 +35,10 @@ TEST_F(ItemTypeTest, TypeZeroHoldsTheValuesOfTheFlightCode) {
         {"finArea", t.finArea, 7340},               {"torqueFactor", t.torqueFactor, 686},
         {"pitchInertia", t.pitchInertia, 1600},     {"yawInertia", t.yawInertia, 1200},
         {"rollInertia", t.rollInertia, 500},        {"gyroFactor", t.gyroFactor, 100},
-        {"pitchingMoment", t.pitchingMoment, -160}, {"chord", t.chord, 137},
+        {"pitchingMoment", t.pitchingMoment, -10}, {"chord", t.chord, 137},
         {"tailArm", t.tailArm, 472},                {"wingIncidence", t.wingIncidence, 364},
         {"zeroLiftAngle", t.zeroLiftAngle, 0},      {"stallAngle", t.stallAngle, 2731},
-        {"balanceArmFull", t.balanceArmFull, -30},  {"balanceArmHalf", t.balanceArmHalf, -125},
+        {"balanceArmFull", t.balanceArmFull, -30},  {"balanceArmHalf", t.balanceArmHalf, 35},
         {"engineSpeedFull", t.engineSpeedFull, 1150}, {"engineSpeedIdle", t.engineSpeedIdle, 800},
         {"engineSpeedWindmill", t.engineSpeedWindmill, 400}, {"climbCorrection", t.climbCorrection, 1400},
         {"neverExceedSpeed", t.neverExceedSpeed, 820}, {"climbSpeed", t.climbSpeed, 259},

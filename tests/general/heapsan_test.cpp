@@ -7,6 +7,15 @@
 #include <cstdint>
 #include <new>
 
+// gcc names an AddressSanitizer build by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define BRV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
@@ -14,7 +23,7 @@ uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 // Reading one byte past a 3-byte block is reported like an overread of any
 // other block.
 TEST(SmallBlockHeapDeathTest, ReadingPastASmallBlockIsReported) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BRV_ADDRESS_SANITIZER)
     auto* block = static_cast<uint8_t*>(::operator new(3));
     // Through the address, so that the compiler does not see the overread.
     auto byte = [](uintptr_t at) { return *reinterpret_cast<volatile uint8_t*>(at); };

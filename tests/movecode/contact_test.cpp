@@ -1,7 +1,8 @@
 // The flight model's ground contact on the demo mission's aircraft: a
 // nose-in crash takes the wreck out of its formation, its state from its
 // shape, and a wreck that fell from the sky burns through the deferred
-// kill; a touch-down makes the aircraft whole again, and rolling with the
+// kill; a touch-down makes the aircraft whole again, one that can no
+// longer fly comes down as a wreck however slowly, and rolling with the
 // part behind the undercarriage lost trails smoke. How the player's flight
 // ends (a crash, brought down in the air, a stop at home) is logged for the
 // combat report.
@@ -157,6 +158,57 @@ TEST_F(GroundContactTest, TouchDownsAndRolling) {
         if (c.rolling == 0) {
             EXPECT_FALSE(p->Destroyed());
             EXPECT_EQ(p->RepairCount(), 0);
+        }
+    }
+}
+
+// A slow, level touch-down: a sound aircraft lands on its wheels and rolls
+// (with or without realistic landings), and so does one whose engine has
+// stopped; one that can no longer fly (a wing panel or the tail gone, its
+// pilot dead) comes down as a wreck whatever its speed, and the flight ends.
+TEST_F(GroundContactTest, OnlyAnAircraftThatCanFlyLandsOnItsWheels) {
+    struct Case {
+        const char* what;
+        int lost;            // the part destroyed, -1 none
+        uint16_t options;    // option set A
+        bool crashes;
+    };
+    const Case cases[] = {
+        {"sound", -1, kRealisticLanding, false},
+        {"sound, easy landings", -1, 0, false},
+        {"engine stopped", acpart::kEngine, kRealisticLanding, false},
+        {"a wing panel shot away", 0, kRealisticLanding, true},
+        {"an upper wing panel broken", 6, kRealisticLanding, true},
+        {"the tail shot away", 8, kRealisticLanding, true},
+        {"the tail shot away, easy landings", 8, 0, true},
+        {"the pilot dead", acpart::kPilot, kRealisticLanding, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->LoadMission(kPatrolMission);
+        world->SetOptions(c.options, 0);
+        SetGlobal(kGlobalFlightEndReason, 0);
+        Aircraft* p = g_FlightModel.player;
+        ASSERT_NE(p, nullptr);
+        g_FlightModel.SetMode(FlightModel::kManual);
+        if (c.lost >= 0) acpart::SetPart(p->animData, AnimBlockSize(p->animData), c.lost, acpart::kDestroyed);
+        p->y = 20;
+        p->pitch = p->roll = 0;
+        p->speed = p->horizontalSpeed = 250;   // well below a hard landing
+        p->vy = p->previousVelocity[1] = -150;
+        p->flightFlags = 0;
+        p->thinkDelay = 0;
+        physics::ContactAndDamage(p);
+        if (c.crashes) {
+            EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 6);
+            EXPECT_EQ(g_FlightModel.mode, FlightModel::kLocked);
+            EXPECT_EQ(p->Movecode(), 1);
+            EXPECT_EQ(g_BattleField.flightLog->level, 11);
+        } else {
+            EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0);
+            EXPECT_EQ(g_FlightModel.mode, FlightModel::kManual);
+            EXPECT_EQ(p->thinkDelay, 500);   // rolling after a soft touch-down
+            EXPECT_NE(p->Movecode(), 1);
         }
     }
 }

@@ -664,7 +664,8 @@ TEST_F(PhysicsTest, HeldBankTurns) {
 }
 
 // Flights on the stick. From the maximum speed the stick pulled well back
-// takes the aircraft through a loop: the attitude passes the vertical
+// (not quite as far as the table of the tuned type 0 once took: its nose-up
+// pitching moment now adds to the pull) takes the aircraft through a loop: the attitude passes the vertical
 // twice (each time heading and bank turn by half a turn) and it comes out
 // flying. (Fully back, the tail holds the wing far beyond its stall and
 // the aircraft falls off the top instead.) The stick fully to the right
@@ -674,7 +675,7 @@ TEST_F(PhysicsTest, LoopAndRoll) {
     uint16_t start = a->heading, heading = start;
     int flips = 0;
     for (int i = 0; i < 1000 && !(flips == 2 && static_cast<int16_t>(a->pitch) >= 0); ++i) {
-        StickTick(0, -28000);
+        StickTick(0, -26500);
         if (std::abs(static_cast<int16_t>(a->heading - heading)) > 0x6000) ++flips, heading = a->heading;
     }
     EXPECT_EQ(flips, 2);
@@ -834,6 +835,79 @@ TEST_F(PhysicsTest, AutoTrimHoldsPastTheMaximumSpeed) {
             EXPECT_EQ(g_FlightModel.trimMoment, 1234);
         else
             EXPECT_NE(g_FlightModel.trimMoment, 1234);
+        g_FlightModel.ClearPlayer();
+    }
+}
+
+// A squadron type on the keys as a new player flies it (new-game settings,
+// full throttle, flat ground). The Down arrow held from 50 mph lifts it off
+// near 60 mph; hands off after that, the auto-trim holds a climb below
+// 90 mph, gaining height; and from a level cruise the Down arrow held for
+// 3 s leaves it above 60 mph, no wing reaching the stall angle through the
+// pull and the 10 s zoom hands off that follows. A row gives a type's
+// highest lift-off and climbing speeds in mph: the heavy types 2 and 4
+// leave the ground and climb a few mph faster than the rest.
+TEST_F(PhysicsTest, TakeOffClimbAndPull) {
+    constexpr int32_t kMph = 447;  // speed units per 100 mph
+    auto speed = [](int32_t mph) { return mph * kMph / 100; };
+    struct Row {
+        int type;
+        int32_t liftOff, climb;
+    };
+    const Row rows[] = {{0, 65, 90}, {1, 65, 90}, {2, 67, 92}, {3, 65, 90}, {4, 69, 95}, {5, 65, 90}};
+    g_Settings.optionSetA = 0xC4;  // full ailerons, the wing's own curve past the stall, realistic landings
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "type " << row.type);
+        const ItemType& t = ItemTypeOf(row.type);
+        Aircraft* a = Player(0, 0, row.type);
+        a->flightFlags = 0x80;  // on the ground
+        a->thinkDelay = 50;
+        int32_t liftOff = -1;
+        for (int tick = 0; tick < 2000 && liftOff < 0; ++tick) {
+            if (a->speed >= speed(50))
+                Tick({flightkey::kElevatorDown});
+            else
+                Tick();
+            if ((a->flightFlags & 0x80) == 0 && a->y > 100) liftOff = a->speed;
+        }
+        EXPECT_GE(liftOff, speed(50));
+        EXPECT_LE(liftOff, speed(row.liftOff));
+        for (int i = 0; i < 330; ++i) Tick();
+        const int32_t climbFrom = a->y;
+        int32_t slowest = a->speed, fastest = a->speed;
+        for (int i = 0; i < 330; ++i) {
+            Tick();
+            slowest = std::min<int32_t>(slowest, a->speed);
+            fastest = std::max<int32_t>(fastest, a->speed);
+        }
+        EXPECT_GE(slowest, speed(60));
+        EXPECT_LE(fastest, speed(row.climb));
+        EXPECT_GT(a->y, climbFrom + 4000) << "10 s of climb at 4 m/s or more";
+        EXPECT_FALSE(a->Destroyed());
+        g_FlightModel.ClearPlayer();
+
+        Aircraft* probe = Player(150000, static_cast<int16_t>(t.cruiseSpeed), row.type);
+        Balance b = LevelAt(probe, static_cast<int16_t>(t.cruiseSpeed), 150000);
+        g_FlightModel.ClearPlayer();
+        const uint8_t throttle = static_cast<uint8_t>((b.drag * 100 + b.thrust - 1) / b.thrust);
+        a = Level(row.type, static_cast<int16_t>(t.cruiseSpeed), 150000, throttle);
+        for (int i = 0; i < 100; ++i) Tick();
+        int32_t widest = 0;
+        auto wings = [&] {
+            widest = std::max<int32_t>(
+                {widest, static_cast<int16_t>(a->wingAngles[0]), static_cast<int16_t>(a->wingAngles[1])});
+        };
+        for (int i = 0; i < 100; ++i) {
+            Tick({flightkey::kElevatorDown});
+            wings();
+        }
+        EXPECT_GE(a->speed, speed(60)) << "after the pull";
+        for (int i = 0; i < 330; ++i) {
+            Tick();
+            wings();
+        }
+        EXPECT_LT(widest, t.stallAngle);
+        EXPECT_FALSE(a->Destroyed());
         g_FlightModel.ClearPlayer();
     }
 }

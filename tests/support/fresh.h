@@ -11,6 +11,7 @@
 #include "3d/3dcom.h"
 #include "3d/landscap.h"
 #include "3d/polyren.h"
+#include "3d/viewsel.h"
 #include "H/settings.h"
 #include "bfields/globals.h"
 #include "general/frametim.h"
@@ -31,12 +32,26 @@ inline void FreshLandscapeFrame() {
     l = start;
 }
 
+// The view as the program starts it: following nothing, with no request
+// or kill view waiting. An earlier run's flight leaves it pointing at its
+// freed items, and the next world tick would carry the eye to them.
+inline void FreshView() {
+    ViewSelector& v = g_ViewSelector;
+    v.followed = nullptr;
+    v.target = nullptr;
+    v.pending = ViewRequest{};
+    v.jumping = false;
+    v.killShowing = false;
+    v.killMarker.shape = 0;
+}
+
 inline void FreshGlobals() {
     ResetGlobals();
     g_Settings = SettingsRecord{};
     g_Maths.RestoreRandomTable();
     g_FrameTimer = FrameTimer{};
     FreshLandscapeFrame();
+    FreshView();
     // No occlusion table yet: one a cockpit of an earlier run left is kept
     // while the cockpit's angles match, whatever the window's rows.
     g_PolygonRenderer.FreeBuffer();

@@ -97,6 +97,12 @@ public:
             wantPitch = std::max(wantPitch, kLevelPitch);
         else if (a->itemType != nullptr && a->speed > a->itemType->maxSpeed && !aim.run)
             wantPitch = std::max(wantPitch, -kGentlePitch);
+        // Clear of the ground, a climb at the type's climbing speed, not
+        // slower: held nose-high, the speed bleeds into a poor climb (and a
+        // long chase of an enemy above never gets there). The nose no
+        // higher than a gentle climb while the speed is short of it.
+        if (above >= kFloor && a->itemType != nullptr && a->speed < ClimbSpeed(*a->itemType))
+            wantPitch = std::min(wantPitch, kGentlePitch);
         // The nose where it will be a moment on (the pitch rate in
         // thousandths of a radian a second; about ten units of angle
         // each): the key is let go before the nose gets there.
@@ -126,7 +132,10 @@ public:
         Hold(kRudderLeft, aiming && turn < -kRudderSlack);
         // The guns in bursts, so the rounds last more than one fight.
         const bool onTarget = aim.enemy && aim.range < aim.gunRange && OnTarget(a, aim);
-        const bool fire = onTarget && n % kBurstEvery < kBurst;
+        // A burst once opened lasts long enough for the guns to fire: the
+        // key reaches the game a frame late, and the first volley leaves on
+        // the fourth tick it is held.
+        const bool fire = (onTarget && n % kBurstEvery < kBurst) || (burst_ > 0 && burst_ < kShortestBurst);
         Hold(kFire, fire);
         burst_ = fire ? burst_ + 1 : 0;
         longestBurst_ = std::max(longestBurst_, burst_);
@@ -148,7 +157,8 @@ public:
         else Hold(kThrottleFull, false), Hold(kThrottleBack, false);
         full_ = full;
     }
-    // The most ticks on end it held the guns on a target in range.
+    // The most ticks on end it held the guns' key: a burst opened on a
+    // target in range.
     uint32_t LongestBurst() const { return longestBurst_; }
     // Lets go of every key (the end of a run).
     void Release() {
@@ -173,6 +183,7 @@ private:
         bool underIt = false;  // a run from below: away under it
     };
 
+    static int32_t ClimbSpeed(const ItemType& t) { return t.cruiseSpeed * kClimbSpeedPercent / 100; }
     static int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
     static int32_t TurnError(const Aircraft* a, uint16_t heading) { return static_cast<int16_t>(heading - a->heading); }
     // The nose on the line to it.
@@ -362,6 +373,7 @@ private:
     static constexpr int32_t kRotateSpeed = 300;
     static constexpr int32_t kLevelPitch = 800;       // the demo types cruise nose up by this
     static constexpr int32_t kClimbPitch = 2500;
+    static constexpr int32_t kClimbSpeedPercent = 94;   // of the cruising speed
     static constexpr int32_t kDivePitch = 3000;
     static constexpr int32_t kGentlePitch = 1200;
     static constexpr int32_t kHeightPerPitch = 8;     // centimetres of height error per unit of pitch
@@ -381,6 +393,7 @@ private:
     static constexpr int32_t kGunRange = 30000;       // 300 m
     static constexpr uint32_t kBurstEvery = 50;       // a burst every second and a half
     static constexpr uint32_t kBurst = 25;
+    static constexpr uint32_t kShortestBurst = 12;
     static constexpr int32_t kBreakAway = 8000;       // 80 m
     static constexpr int32_t kEnemyRange = 500000;    // 5 km: as far as a pilot sees one
     static constexpr int32_t kAttackRange = 300000;   // 3 km

@@ -203,9 +203,8 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
         // A crash: the evaluation's flag 1 sends it to the report ungraded.
         {"602 into the ground", PrepareQuick602, kRealisticLanding, Flying::IntoTheGround, 6, {1, 43},
          {19, 21, 22, 30}, 0, NextRoot::CombatReport, nullptr, "Our aircraft crashed."},
-        // Shot down in the air: the wreck falls and crashes (with realistic
-        // landings; without, its touch-down is a landing), and the log ends
-        // with its being brought down.
+        // Shot down in the air: the wreck falls and crashes however slowly
+        // it meets the ground, and the log ends with its being brought down.
         {"604 shot down", PrepareQuick604, kRealisticLanding, Flying::ShotDown, 6, {1, 43},
          {19, 21, 22, 30}, 0, NextRoot::CombatReport, nullptr, "Our aircraft was brought down."},
         {"602 landed", PrepareQuick602, 0, Flying::LandedAtHome, 11, {22},
