@@ -579,6 +579,7 @@ inline constexpr int32_t kHintMargin = 50000;
 inline constexpr int32_t kHintAngle = 5461;
 inline constexpr int32_t kTargetRadius = 50000;
 inline constexpr int32_t kCombatRadius = 10000;
+inline constexpr int32_t kBreakOffRange = 250000;   // the air combat's own
 inline constexpr int32_t kFastTransit = 300;
 inline constexpr uint8_t kOrderClass = 8;
 inline constexpr uint16_t kGoingHomeText = 550;
@@ -632,6 +633,17 @@ bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius) {
             SetManoeuvre(a, kGoingHome);
             Aircraft* t = AircraftItem(a->target);
             if (t != nullptr && t->attacker == a) t->attacker = nullptr;
+            a->target = nullptr;
+        }
+    }
+    // The player's own fight is over once its target is farther than the
+    // air combat's pilots break off at: the target is dropped, as they drop
+    // theirs. Kept, an enemy that got away would hold the player's check on
+    // it, and the route would never go on.
+    if (Aircraft* t = AircraftItem(a->target)) {
+        RangeAndBearing(a, t->x, t->y, t->z);
+        if (g_Steering.range > kBreakOffRange) {
+            if (t->attacker == a) t->attacker = nullptr;
             a->target = nullptr;
         }
     }
