@@ -111,6 +111,32 @@ TEST_F(QuickMissionGoalTest, AnAttackGoesHomeWhenItsTargetIsHit) {
     ArriveHome(kTargetsHit, kEndHome);
 }
 
+// The raids, from either side: the bombing point stays while the enemy's
+// aerodrome stands (a player whose bombs missed is not sent home by it;
+// he lands at home or leaves); once it is destroyed, on to the report and
+// home.
+TEST_F(QuickMissionGoalTest, ARaidGoesHomeWhenItsAerodromeIsDestroyed) {
+    constexpr uint16_t kBombingPoint = 0x181;
+    constexpr uint8_t kBombing = 8;
+    for (uint16_t file : {0x7913, 0x791B}) {
+        SCOPED_TRACE(file);
+        Load(file);
+        At(kBombingPoint);
+        Waypoint* bombing = Point();
+        ASSERT_EQ(bombing->action, kBombing);
+        Item* aerodrome = bombing->reference;
+        ASSERT_NE(aerodrome, nullptr);
+        Arrive();
+        EXPECT_EQ(Point(), bombing);
+        EXPECT_EQ(leader->Movecode(), movecode::kBombing);
+        Arrive();
+        EXPECT_EQ(Point(), bombing);
+        aerodrome->SetDestroyed(true);
+        Arrive();
+        ArriveHome(kTargetsHit, kEndHome);
+    }
+}
+
 // The escort and the bombers: back over our lines the squadron waits round
 // the escorted aircraft; its own trigger over our lines loads the escort's
 // return, and the wait goes on to the report that the escort is home; down
