@@ -9,6 +9,7 @@
 #include "H/codes.h"
 #include "ai/msgai.h"
 #include "H/wrap.h"
+#include "bfields/evaluate.h"
 #include "bfields/persons.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
@@ -304,8 +305,45 @@ void LevelTransit(MobileItem* m) {
     AfterMove(item);
 }
 
+namespace {
+
+inline constexpr int32_t kPlayerReach = 50000;   // the player's route check's margin
+
+// The player's aircraft lies within the reach of a route point, as its
+// route check measures an arrival; the steering values are kept.
+bool PlayerWithinReach(Aircraft* p, Waypoint* wp) {
+    if (wp == nullptr) return false;
+    const SteeringGlobals saved = g_Steering;
+    Waypoint* current = p->waypoint;
+    p->waypoint = wp;
+    const bool known = WaypointTarget(p);
+    p->waypoint = current;
+    const bool within = known && g_Steering.range < wrap::Add32(g_Steering.rangeValue, kPlayerReach);
+    g_Steering = saved;
+    return within;
+}
+
+// The route the player's squadron shares is the player's: its points'
+// triggers go with the player's own arrival. Another aircraft of the squadron
+// that gets to a point (a wingman back from its fight, ahead of the player;
+// the leader of a player who flies elsewhere) fires them only with the
+// player's aircraft there too, within the reach of its own route check;
+// otherwise they stay for the player.
+bool FiresRouteTriggers(FormationItem* item, Waypoint* wp) {
+    Aircraft* p = g_FlightModel.player;
+    if (item == p || p == nullptr) return true;
+    // The player's aircraft down, its flight's end is its own.
+    if (p->Destroyed()) return !OfPlayerFlight(item);
+    const Aircraft* a = AsAircraftItem(item);
+    if (a == nullptr || !InPlayerSquadron(a)) return true;
+    return PlayerWithinReach(p, wp);
+}
+
+}  // namespace
+
 void ArriveAtWaypoint(FormationItem* item) {
-    g_BattleField.RunTriggers(g_MovementLists.currentGrid, item->waypoint, item);
+    if (FiresRouteTriggers(item, item->waypoint))
+        g_BattleField.RunTriggers(g_MovementLists.currentGrid, item->waypoint, item);
     Waypoint* wp = item->waypoint;
     ApplyWaypointAction(item, item->Movecode(), wp, wp != nullptr ? wp->action : wpaction::kLand);
     Waypoint* now = item->waypoint;
@@ -496,7 +534,7 @@ void Jump(FormationItem* item) {
             ArriveAtWaypoint(item);
             break;
         }
-        g_BattleField.RunTriggers(g_MovementLists.currentGrid, wp, item);
+        if (FiresRouteTriggers(item, wp)) g_BattleField.RunTriggers(g_MovementLists.currentGrid, wp, item);
         if (std::find(passed.begin(), passed.end(), wp) != passed.end()) break;
     }
     if (item->waypoint != nullptr && WaypointTarget(item)) {
@@ -541,6 +579,7 @@ inline constexpr int32_t kHintMargin = 50000;
 inline constexpr int32_t kHintAngle = 5461;
 inline constexpr int32_t kTargetRadius = 50000;
 inline constexpr int32_t kCombatRadius = 10000;
+inline constexpr int32_t kBreakOffRange = 250000;   // the air combat's own
 inline constexpr int32_t kFastTransit = 300;
 inline constexpr uint8_t kOrderClass = 8;
 inline constexpr uint16_t kGoingHomeText = 550;
@@ -597,6 +636,17 @@ bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius) {
             a->target = nullptr;
         }
     }
+    // The player's own fight is over once its target is farther than the
+    // air combat's pilots break off at: the target is dropped, as they drop
+    // theirs. Kept, an enemy that got away would hold the player's check on
+    // it, and the route would never go on.
+    if (Aircraft* t = AircraftItem(a->target)) {
+        RangeAndBearing(a, t->x, t->y, t->z);
+        if (g_Steering.range > kBreakOffRange) {
+            if (t->attacker == a) t->attacker = nullptr;
+            a->target = nullptr;
+        }
+    }
     if (a->target == nullptr) {
         if (wingman) return false;
         if (FormationStillFighting(a)) {
@@ -634,6 +684,13 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
 }  // namespace
 
 void PlayerRouteCheck(Aircraft* a) {
+    // A player who keeps a slot arrives with its leader (and takes its
+    // actions, a landing too); the triggers its flight left at its current
+    // route point go with its own coming there, out of a fight.
+    const uint8_t code = a->Movecode();
+    if (code != kEscort && code != kAirCombat && a->waypoint != nullptr &&
+        (a->leader != nullptr || a->formationLeader != nullptr) && PlayerWithinReach(a, a->waypoint))
+        g_BattleField.RunTriggers(g_MovementLists.currentGrid, a->waypoint, a);
     int32_t radius = 0;
     if (!CheckPoint(a, &radius)) return;
     RangeAndBearing(a, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);

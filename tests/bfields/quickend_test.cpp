@@ -111,6 +111,32 @@ TEST_F(QuickMissionGoalTest, AnAttackGoesHomeWhenItsTargetIsHit) {
     ArriveHome(kTargetsHit, kEndHome);
 }
 
+// The raids, from either side: the bombing point stays while the enemy's
+// aerodrome stands (a player whose bombs missed is not sent home by it;
+// he lands at home or leaves); once it is destroyed, on to the report and
+// home.
+TEST_F(QuickMissionGoalTest, ARaidGoesHomeWhenItsAerodromeIsDestroyed) {
+    constexpr uint16_t kBombingPoint = 0x181;
+    constexpr uint8_t kBombing = 8;
+    for (uint16_t file : {0x7913, 0x791B}) {
+        SCOPED_TRACE(file);
+        Load(file);
+        At(kBombingPoint);
+        Waypoint* bombing = Point();
+        ASSERT_EQ(bombing->action, kBombing);
+        Item* aerodrome = bombing->reference;
+        ASSERT_NE(aerodrome, nullptr);
+        Arrive();
+        EXPECT_EQ(Point(), bombing);
+        EXPECT_EQ(leader->Movecode(), movecode::kBombing);
+        Arrive();
+        EXPECT_EQ(Point(), bombing);
+        aerodrome->SetDestroyed(true);
+        Arrive();
+        ArriveHome(kTargetsHit, kEndHome);
+    }
+}
+
 // The escort and the bombers: back over our lines the squadron waits round
 // the escorted aircraft; its own trigger over our lines loads the escort's
 // return, and the wait goes on to the report that the escort is home; down
@@ -142,7 +168,11 @@ TEST_F(QuickMissionGoalTest, AnEscortGoesHomeWithItsAircraftOrWithoutIt) {
                 ArriveHome(kEscortLost, 2);
                 continue;
             }
-            g_BattleField.RunTriggers(&world->grid, testsim::SimWorld::ByUid(c.overOurLines), escorted);
+            // Its own arrival there, far from the player (it is not of the
+            // player's squadron).
+            escorted->waypoint = static_cast<Waypoint*>(testsim::SimWorld::ByUid(c.overOurLines));
+            ASSERT_NE(escorted->waypoint, nullptr);
+            ArriveAtWaypoint(escorted);
             EXPECT_EQ(g_BattleField.pendingFile, kEscortReturn);
             // The frame's trigger poll loads it.
             g_BattleField.RunTriggers(&world->grid, nullptr, g_FlightModel.player);
@@ -150,6 +180,49 @@ TEST_F(QuickMissionGoalTest, AnEscortGoesHomeWithItsAircraftOrWithoutIt) {
             Arrive();
             EXPECT_EQ(Point()->Uid(), kEscortDone);
             ArriveHome(kEscortHome, kEndHome);
+        }
+    }
+}
+
+// The end over home goes with the player's own arrival. A wingman of the
+// player's flight that flies the route ahead of the player (back from its
+// fight, say) and reaches the end first neither ends the flight nor uses
+// up its trigger; the player's arrival there ends it. A player in a
+// wingman's place (the escorts') arrives with its leader, but the end waits
+// for the player there too: the leader over home with the player far away
+// does not end the flight; the player's coming there does. Every quick
+// mission.
+TEST_F(QuickMissionGoalTest, OnlyThePlayersArrivalOverHomeEndsTheFlight) {
+    constexpr int32_t kFarAway = 1000000;   // 10 km
+    for (uint16_t file = 0x7910; file <= 0x791F; ++file) {
+        SCOPED_TRACE(testing::Message() << std::hex << file);
+        const int32_t reason = file == 0x7911 || file == 0x7917 || file == 0x7919 || file == 0x791F ? 2 : kEndHome;
+        for (bool playerLeads : {true, false}) {
+            SCOPED_TRACE(playerLeads ? "the player leads" : "the player in a wingman's place");
+            Load(file);
+            Aircraft* wingman = static_cast<Aircraft*>(leader->nextWingman);
+            ASSERT_NE(wingman, nullptr);
+            Aircraft* player = playerLeads ? leader : wingman;
+            Aircraft* other = playerLeads ? wingman : leader;
+            g_FlightModel.player = player;
+            // The route's end: the point over home (on the escort's branch,
+            // the end of the way home without it).
+            Waypoint* end = leader->waypoint;
+            for (int steps = 0; end != nullptr && end->action != wpaction::kLand && steps < 32; ++steps) end = end->next;
+            ASSERT_NE(end, nullptr);
+            ASSERT_EQ(end->action, wpaction::kLand);
+            int32_t x, y, z;
+            WaypointPosition(end, &x, &y, &z);
+            player->x = x + kFarAway, player->y = y, player->z = z;
+
+            other->waypoint = player->waypoint = end;
+            ArriveAtWaypoint(other);
+            EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0);
+            player->x = x;
+            player->waypoint = end;
+            if (playerLeads) ArriveAtWaypoint(player);
+            else PlayerRouteCheck(player);
+            EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), reason);
         }
     }
 }

@@ -1,7 +1,7 @@
 // flyrun: the game's start-up and main loop with a mission's flight as the
 // first root, for a person to fly one without the screens before it.
 //
-//   flyrun [mission] [--scenario n] [--pilot] [--report] [game arguments]
+//   flyrun [mission] [--scenario n] [--pilot] [--report] [--minutes n] [game arguments]
 //
 // The mission is a quick-mission number (default 0; flown in scenario n,
 // by default the first of its half of the list), or c<mode>.<step>.<choice>
@@ -13,7 +13,10 @@
 // for the game. --pilot flies the scripted pilot of the every-mission test on
 // the flight keys; --report prints, when the program ends, how each flight
 // went: its end reason and when it came, the route points reached, the
-// closest enemy aircraft, ground unit and attack target, and the kills.
+// closest enemy aircraft, ground unit and attack target, the kills and
+// when it came back over its home field. --minutes n ends the program once
+// the first flight has flown n minutes of its clock, or a few seconds after
+// its end reason came.
 //
 //   BRV_BACKEND=headless BRV_POWER_OFF=300 flyrun 3 --pilot --report
 #include <cstdio>
@@ -41,6 +44,7 @@ struct Choice {
     int mode = -1, step = 0, variant = 0;  // a campaign's mission when mode >= 0
     bool pilot = false;
     bool report = false;
+    int minutes = 0;            // the first flight's longest run; 0 no limit
 };
 Choice g_choice;
 // Made once the game's world-tick steps are in place (the modules start
@@ -48,16 +52,25 @@ Choice g_choice;
 std::unique_ptr<testflight::FlightRecorder> g_recorder;
 testflight::ScriptedPilot g_pilot;
 
+// The first flight's time is up, or its end came a moment ago.
+bool RunOver(const testflight::FlightRecord& r) {
+    constexpr uint32_t kAfterEnd = 5 * testflight::kTicksPerSecond;
+    const uint32_t limit = static_cast<uint32_t>(g_choice.minutes) * 60 * testflight::kTicksPerSecond;
+    return r.ticks >= limit || (r.endReason != 0 && r.ticks >= r.endAt + kAfterEnd);
+}
+
 Sheet* FirstFlight() {
     LoadSettings();
     if (g_choice.mode >= 0)
         testflight::PrepareCampaignFlight(g_choice.mode, g_choice.step, g_choice.variant);
     else
         testflight::PrepareQuickFlight(g_choice.entry, g_choice.scenario);
-    if (g_choice.pilot || g_choice.report) {
+    if (g_choice.pilot || g_choice.report || g_choice.minutes > 0) {
         g_recorder = std::make_unique<testflight::FlightRecorder>();
-        if (g_choice.pilot)
-            g_recorder->beforeTick = [](Aircraft* a, const testflight::FlightRecord&) { g_pilot.Tick(a); };
+        g_recorder->beforeTick = [](Aircraft* a, const testflight::FlightRecord& r) {
+            if (g_choice.minutes > 0 && r.started && RunOver(r)) std::exit(0);
+            if (g_choice.pilot) g_pilot.Tick(a);
+        };
     }
     return NewFlightSheet();
 }
@@ -96,6 +109,7 @@ int main(int argc, char** argv) {
         else if (a == "--pilot") g_choice.pilot = true;
         else if (a == "--report") g_choice.report = true;
         else if (a == "--scenario" && i + 1 < argc) g_choice.scenario = std::atoi(argv[++i]);
+        else if (a == "--minutes" && i + 1 < argc) g_choice.minutes = std::atoi(argv[++i]);
         else args.push_back(argv[i]);
     }
     if (g_choice.report) std::atexit(PrintReport);

@@ -313,6 +313,33 @@ TEST_F(RouteTest, PlayerLeavesTheFightAndTheRouteGoesOn) {
     EXPECT_EQ(lead->waypoint, r[1]);
 }
 
+// The player's fight with a target that got farther away than the air
+// combat's pilots break off at (2.5 km) is over: the target is dropped (its
+// attacker link too) and, nobody of the flight fighting near, the player
+// leaves the fight and its route goes on. A target nearer holds the check.
+TEST_F(RouteTest, PlayerDropsATargetThatGotAway) {
+    struct Case {
+        int32_t targetZ;
+        bool kept;
+    } cases[] = {{240000, true}, {260000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetZ);
+        std::vector<Waypoint*> r = Route({0, 0});
+        Flight(r[0]);
+        Aircraft* enemy = NewAircraft(grid, 0, 200000, c.targetZ, 0, 490);
+        enemy->SetSide(2);
+        lead->SetMovecode(55);
+        lead->target = enemy;
+        enemy->attacker = lead;
+        PlayerRouteCheck(lead);
+        EXPECT_EQ(lead->target, c.kept ? enemy : nullptr);
+        EXPECT_EQ(enemy->attacker, c.kept ? lead : nullptr);
+        EXPECT_EQ(lead->Movecode(), c.kept ? 55 : 0);
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+}
+
 }  // namespace
 
 namespace {

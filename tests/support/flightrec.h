@@ -5,7 +5,8 @@
 // closest the enemy came (aircraft, ground units and the targets of the
 // route's attack points), the enemies destroyed, and what the player's
 // aircraft did (off the ground, highest, the ticks its weapons step
-// launched bullets or bombs, destroyed). A new flight (a new
+// launched bullets or bombs, destroyed), and when it came back over its
+// home field from away. A new flight (a new
 // player's aircraft or a new start of the clock) starts a new record.
 //
 // No GoogleTest here: flyrun prints the same report.
@@ -56,6 +57,8 @@ struct FlightRecord {
     int32_t highest = 0;          // above the ground, centimetres
     uint32_t launches = 0;        // ticks in which it fired its guns or dropped a bomb
     bool playerDestroyed = false;
+    bool away = false;            // it has been well away from its home field
+    uint32_t homeAt = 0;          // back over its home field from away; 0 never
     bool started = false;
     uint8_t place = 0;            // the player's formation position
     uint8_t side = 0;
@@ -102,6 +105,11 @@ inline std::string Describe(const FlightRecord& r) {
     closest("enemy ground unit", r.ground);
     closest("attack target", r.target);
     std::snprintf(line, sizeof line, "guns fired or bombs dropped in %u ticks\n", r.launches);
+    out += line;
+    if (r.homeAt != 0)
+        std::snprintf(line, sizeof line, "back over its home field at %s\n", Seconds(r.homeAt).c_str());
+    else
+        std::snprintf(line, sizeof line, "never back over its home field\n");
     out += line;
     std::snprintf(line, sizeof line, "kills: %zu", r.kills.size());
     out += line;
@@ -177,6 +185,7 @@ private:
         if (g_FlightModel.leftGround && record.offGround == 0) record.offGround = t;
         if (above > record.highest) record.highest = above;
         if (p->Destroyed()) record.playerDestroyed = true;
+        LookHome(p, t);
         LookAtEnemies(p, t);
         flights.back() = record;
     }
@@ -187,6 +196,15 @@ private:
         WaypointPosition(w, &x, &y, &z);
         const RangeAngles r = Maths::RangeHeadingPitch(x - p->x, y - p->y, z - p->z);
         return r.range < kReachedRange;
+    }
+    // Over its home field (within the reach of a route point) once it has
+    // been well away from it.
+    void LookHome(const Aircraft* p, uint32_t t) {
+        const Item* home = p->reference;
+        if (home == nullptr || home == kUnresolvedLink || record.homeAt != 0) return;
+        const int32_t r = Maths::RangeHeadingPitch(home->x - p->x, 0, home->z - p->z).range;
+        if (r > kAwayRange) record.away = true;
+        if (record.away && r < kReachedRange) record.homeAt = t;
     }
     void LookAtEnemies(Aircraft* p, uint32_t t) {
         const uint8_t side = p->Side();
@@ -232,6 +250,7 @@ private:
     }
 
     static constexpr int32_t kReachedRange = 300000;
+    static constexpr int32_t kAwayRange = 500000;
     static constexpr uint8_t kFirstAttack = 8, kLastAttack = 13;
     WorldTickSteps* inner_ = nullptr;
     const Aircraft* player_ = nullptr;

@@ -5,8 +5,9 @@
 // fight of a few minutes at most; a bomber with its bombs still aboard
 // leaves the enemy to its gunner), the target of the route's attack point
 // when the route leads to one (a gun run, met head on when it drives, or
-// the bombs over it on a bombing point), otherwise the route's point. Once
-// its fight is over, or the route leads home (its landing point, or none
+// the bombs over it on a bombing point), otherwise the route's point; in a
+// wingman's place its flight's, at its slot beside its leader. Once its
+// fight is over, or the route leads home (its landing point, or none
 // left), it follows the route and fires only at an enemy that comes into
 // its sights. It flies by the route, not by numbers of one mission: the
 // missions' own points (a patrol's beat, a wait for the escort, the way
@@ -16,8 +17,9 @@
 // flight key map gives the stick, the throttle, the rudder, the guns and the
 // bombs, one world tick at a time, and flies by the auto-trim: a key pressed while the
 // attitude (a moment ahead, by its rate) is short of the one it wants, let
-// go when it is there; a pitch key that does not turn the nose is let go a
-// moment, the wings level, so that the auto-trim sets its moment again.
+// go when it is there (a nose still turning fast checked by the other key
+// first); a pitch key that does not turn the nose is let go a moment, the
+// wings level, so that the auto-trim sets its moment again.
 //
 // No GoogleTest here: flyrun flies with it too.
 #pragma once
@@ -26,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "3d/3dcom.h"
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "H/flightkeys.h"
@@ -33,6 +36,7 @@
 #include "general/maths.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
+#include "movecode/formkeep.h"
 #include "movecode/movelist.h"
 #include "platform/kbdctrl.h"
 #include "platform/machine.h"
@@ -89,7 +93,10 @@ public:
             wantBank = Clamp(TurnError(a, aim.heading) * 2, -kGentleBank, kGentleBank);
         } else {
             wantPitch = Clamp(aim.pitch, aim.run ? -kRunDivePitch : -kDivePitch, kClimbPitch);
-            wantBank = Clamp(TurnError(a, aim.heading) * 2, -kSteepBank, kSteepBank);
+            // On a bombing run the wings take a small heading error too
+            // (the rudder would swing the nose, and the bomb goes where it
+            // points).
+            wantBank = Clamp(TurnError(a, aim.heading) * (aim.steady ? kSteadyBankGain : 2), -kSteepBank, kSteepBank);
         }
         // No steep dive beyond the type's top speed (but a gun run's), and
         // none at all well beyond it: the nose comes up.
@@ -121,8 +128,14 @@ public:
             if (std::abs(static_cast<int16_t>(a->roll)) < kLevelWings) --retrim_;
         }
         const int32_t bankError = wantBank - static_cast<int16_t>(a->bank);
-        Hold(kStickBack, !handsOff && pitchError > kPitchSlack);
-        Hold(kStickForward, !handsOff && pitchError < -kPitchSlack);
+        // There, a nose still turning fast is checked by the other key
+        // before the stick is let go: let go on a fast turn, the auto-trim
+        // would take the turn's stop for the moment to hold, and a pull's
+        // end would store a nose-down moment the key cannot pull against.
+        const int32_t rate = a->rates[0];
+        const bool check = !handsOff && std::abs(pitchError) <= kPitchSlack && std::abs(rate) > kFastTurning;
+        Hold(kStickBack, !handsOff && (pitchError > kPitchSlack || (check && rate < 0)));
+        Hold(kStickForward, !handsOff && (pitchError < -kPitchSlack || (check && rate > 0)));
         Hold(kStickRight, bankError > kBankSlack && !(handsOff && std::abs(static_cast<int16_t>(a->roll)) < kLevelWings));
         Hold(kStickLeft, bankError < -kBankSlack && !(handsOff && std::abs(static_cast<int16_t>(a->roll)) < kLevelWings));
         // The last of the aim on a target ahead by the rudder.
@@ -139,9 +152,11 @@ public:
         Hold(kFire, fire);
         burst_ = fire ? burst_ + 1 : 0;
         longestBurst_ = std::max(longestBurst_, burst_);
-        // A bomb a second while the bombing point's target lies where a
-        // bomb let go now comes down.
-        Hold(kBomb, aim.bomb && n % kBombEvery == 0);
+        // A bomb at most a second while the bombing point's target lies
+        // where a bomb let go now comes down.
+        const bool bomb = aim.bomb && n >= nextBomb_;
+        if (bomb) nextBomb_ = n + kBombEvery;
+        Hold(kBomb, bomb);
     }
     // Full throttle, back to 60 % once well above the type's cruising
     // speed (halfway to its top speed), full again once as far below it: a
@@ -175,6 +190,7 @@ private:
         int32_t range = 0;
         bool enemy = false;  // an aircraft or a ground target to fire at
         bool bomb = false;   // over a bombing point's target: let a bomb go
+        bool steady = false;  // a bombing run: the heading held closely, by the wings
         int32_t floor = kFloor;  // lower than this above the ground: climb first
         int32_t breakAway = kBreakAway;   // nearer than this: up and away
         int32_t gunRange = kGunRange;
@@ -221,16 +237,36 @@ private:
         }
         Waypoint* w = a->waypoint;
         if (w != nullptr && w->action >= kFirstAttack && w->action <= kLastAttack && Live(w->reference)) {
-            const Item* t = w->reference;
+            Item* t = w->reference;
             if (Bombing(w->action)) return BombRun(a, w, t);
             Aim aim = At(a, t->x, t->y, t->z, true);
             if (aim.range < kAttackRange) return GunRun(a, t, aim);
         }
-        Aim aim = RoutePoint(a, ground);
+        Aim aim = Wingman(a) ? Slot(a, ground) : RoutePoint(a, ground);
         if (e != nullptr) {
             const Aim sights = At(a, e->x, e->y, e->z, true);
             if (sights.range < sights.gunRange && OnTarget(a, sights)) return sights;
         }
+        return aim;
+    }
+    // In a wingman's place the flight's route is its leader's: it flies
+    // with the flight, at its slot, as the route hint shows a wingman.
+    static bool Wingman(const Aircraft* a) {
+        return a->waypoint != nullptr && (a->leader != nullptr || a->formationLeader != nullptr);
+    }
+    // A point ahead of its slot on its leader's way (it closes from behind
+    // and does not circle the slot), a little above it, clear of the
+    // flight's other aircraft.
+    static Aim Slot(Aircraft* a, int32_t ground) {
+        const SteeringGlobals kept = g_Steering;
+        const SlotPoint slot = FormationSlot(a);
+        g_Steering = kept;
+        const SinCos h = Direction(slot.heading);
+        const int32_t x = slot.x + static_cast<int32_t>(h.sin * kSlotLead);
+        const int32_t z = slot.z + static_cast<int32_t>(h.cos * kSlotLead);
+        const int32_t y = std::max(slot.y + kAboveSlot, ground + kSafeHeight);
+        Aim aim = At(a, x, y, z, false);
+        aim.pitch = Clamp((y - a->y) / kHeightPerPitch + kLevelPitch, -kGentlePitch, kClimbPitch);
         return aim;
     }
     static Aim RoutePoint(Aircraft* a, int32_t ground) {
@@ -307,20 +343,55 @@ private:
         const uint16_t to = Maths::RangeHeadingPitch(a->x - t->x, 0, a->z - t->z).heading;
         return std::abs(static_cast<int16_t>(to - static_cast<const GroundItem*>(t)->heading)) < kAheadCone;
     }
-    // A bombing run: level at the point's height straight over the target;
-    // a bomb goes when the target lies as far ahead as a bomb falling from
-    // this height carries forward.
-    static Aim BombRun(Aircraft* a, Waypoint* w, const Item* t) {
+    // A bombing run: level at the point's height straight over the target
+    // (a composite's first vital part still standing, a hangar of an
+    // aerodrome, as the bombers aim); a bomb goes when a bomb let go a
+    // moment on (the key reaches the game a frame late) comes down on it.
+    // Past the point where it should have gone, or with the target behind,
+    // straight on and round again from farther off, for a run long enough
+    // to settle on it.
+    Aim BombRun(Aircraft* a, Waypoint* w, Item* t) {
         int32_t x, y, z;
         WaypointPosition(w, &x, &y, &z);
-        Aim aim = At(a, t->x, y, t->z, false);
+        int32_t ox = 0, oy = 0, oz = 0;
+        if (t->TypeCode() >= item_type::kShapeItem)
+            g_ShapeInterpreter.LivePartOffset(static_cast<ShapeItem*>(t), 0, ox, oy, oz);
+        const int32_t tx = t->x + ox, ty = t->y + oy, tz = t->z + oz;
+        Aim aim = At(a, tx, y, tz, false);
         aim.pitch = Clamp((y - a->y) / kHeightPerPitch + kLevelPitch, -kGentlePitch, kClimbPitch);
-        const int64_t dx = int64_t{t->x} - a->x, dz = int64_t{t->z} - a->z;
-        const double ahead = std::sqrt(static_cast<double>(dx * dx + dz * dz));
-        const double fall = std::max<int64_t>(a->y - t->y, 0);
-        const double carry = a->horizontalSpeed * 10.0 * std::sqrt(2 * fall / kGravity);
-        aim.bomb = std::abs(TurnError(a, aim.heading)) < kFireCone && std::abs(ahead - carry) < kBombWindow;
+        aim.steady = true;
+        const SinCos h = Direction(a->heading);
+        const double carry = Carry(a, ty) + a->speed * 3.0 / 10 * kReleaseLead;
+        const double along = (tx - a->x) * h.sin + (tz - a->z) * h.cos;
+        const double across = (tx - a->x) * h.cos - (tz - a->z) * h.sin;
+        const int32_t flat = Maths::RangeHeadingPitch(tx - a->x, 0, tz - a->z).range;
+        if (along < carry - kBombWindow && flat < kBombRunIn) runOut_ = true;
+        if (flat >= kBombRunIn) runOut_ = false;
+        if (runOut_) {
+            aim.heading = a->heading;
+            aim.steady = false;
+            return aim;
+        }
+        // Only on a steady heading: the key reaches the game a frame late,
+        // and the bomb goes the way the nose points then.
+        aim.bomb = std::abs(along - carry) < kBombWindow && std::abs(across) < kBombWindow &&
+                   std::abs(a->rates[1]) < kSteadyYaw;
         return aim;
+    }
+    // How far forward a bomb let go now carries before it comes down to
+    // the height y: its fall, tick by tick, as the game moves a bomb (the
+    // aircraft's speed and vertical speed, two units of vertical speed
+    // lost a tick, a little of its speed to the air).
+    static double Carry(const Aircraft* a, int32_t y) {
+        int32_t vy = a->vy, speed = a->speed;
+        int64_t height = int64_t{a->y} - y, carry = 0;
+        for (int ticks = 0; height > 0 && ticks < kLongestFall; ++ticks) {
+            vy -= 2;
+            speed -= speed * 3 / 4096;
+            height += vy * 3 / 10;
+            carry += speed * 3 / 10;
+        }
+        return static_cast<double>(carry);
     }
     static Aim At(const Aircraft* a, int32_t x, int32_t y, int32_t z, bool enemy) {
         const RangeAngles r = Maths::RangeHeadingPitch(x - a->x, y - a->y, z - a->z);
@@ -383,6 +454,7 @@ private:
     static constexpr int32_t kPitchLead = 3;          // a third of a second of the pitch rate
     static constexpr uint32_t kAgainstTicks = 15;     // the nose turning against the key this long
     static constexpr int16_t kTurning = 60;           // a pitch rate that turns the nose (3 degrees a second)
+    static constexpr int16_t kFastTurning = 150;      // 9 degrees a second
     static constexpr uint32_t kRetrimTicks = 10;      // then hands off this long
     static constexpr int32_t kLevelWings = 1500;      // the auto-trim works with the wings this level
     static constexpr int32_t kBankSlack = 400;
@@ -415,11 +487,19 @@ private:
     static constexpr uint32_t kFightTicks = 3 * 2000;  // three minutes of world ticks
     static constexpr int kRouteSteps = 32;             // a route's points looked along
     static constexpr uint32_t kBombEvery = 33;         // a second
-    static constexpr double kGravity = 981.0;          // cm/s2
-    static constexpr double kBombWindow = 4000.0;      // 40 m
+    static constexpr double kBombWindow = 1200.0;      // 12 m: well within a hangar's hit box
+    static constexpr int kReleaseLead = 4;             // world ticks: the key's frame
+    static constexpr int16_t kSteadyYaw = 100;         // 6 degrees a second
+    static constexpr int32_t kSteadyBankGain = 8;      // bank per unit of heading error on a bombing run
+    static constexpr int32_t kBombRunIn = 200000;      // 2 km: a bombing run's straight
+    static constexpr double kSlotLead = 50000;         // 500 m
+    static constexpr int32_t kAboveSlot = 15000;       // 150 m
+    static constexpr int kLongestFall = 10000;
 
     uint32_t ticks_ = 0;
     uint32_t burst_ = 0, longestBurst_ = 0;
+    uint32_t nextBomb_ = 0;
+    bool runOut_ = false;  // out from a bombing run's target for the next run
     uint32_t fought_ = 0;  // ticks spent turning for enemies
     uint32_t against_ = 0; // ticks a pitch key has been held against the nose's turn
     uint32_t retrim_ = 0;  // ticks of hands off still to come

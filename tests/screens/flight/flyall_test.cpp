@@ -6,9 +6,9 @@
 // flight keys; every mission of the campaigns' tables through its start and
 // take-off (each has its own take-off heading, squadron and hour); and each
 // campaign's first three missions in turn through the combat report and the
-// campaign flow. And one quick mission of each kind flown by the scripted
-// pilot to its end: its work done (or lost), the player is told to go home,
-// and over home the flight ends. A failure names the mission and tells how
+// campaign flow. And every quick mission (each kind from either side)
+// flown by the scripted pilot to its end: its work done (or lost), the
+// player is told to go home, and over home the flight ends. A failure names the mission and tells how
 // its flight went (the recorder's report, as flyrun --report prints it).
 //
 // The flight runs on a 320-pixel screen in frames of 20 timer ticks, as on
@@ -304,8 +304,8 @@ TEST_F(EveryCampaignMissionTest, LeftAloneForAMinute) { LeftAlone(CampaignMissio
 TEST_F(EveryCampaignMissionTest, FlownByTheScriptedPilot) { FlownByThePilot(CampaignMissions()); }
 TEST_F(EveryCampaignMissionTest, EveryEntryStartsAndTakesOff) { TakesOff(EveryCampaignEntry()); }
 
-// A quick mission of each kind (the Allied half of the list) flown by the
-// scripted pilot until it ends: the pilot fights what it meets, does the
+// A quick mission of each kind, from either side (each half of the list),
+// flown by the scripted pilot until it ends: the pilot fights what it meets, does the
 // mission's work, and once the route leads home follows it there, where
 // the flight ends by the mission's own end (or a landing), within twenty
 // minutes of its clock. The pilot is not shot down or crashed on the way.
@@ -328,6 +328,11 @@ TEST_P(QuickMissionEndTest, FlownHomeByTheScriptedPilot) {
 }
 INSTANTIATE_TEST_SUITE_P(EachKind, QuickMissionEndTest, testing::Range(0, kQuickMissionKinds),
                          [](const testing::TestParamInfo<int>& i) { return std::string(kKindNames[i.param]); });
+INSTANTIATE_TEST_SUITE_P(EachGermanKind, QuickMissionEndTest,
+                         testing::Range(kQuickMissionKinds, kQuickMissionsOffered),
+                         [](const testing::TestParamInfo<int>& i) {
+                             return std::string(kKindNames[i.param - kQuickMissionKinds]);
+                         });
 
 // Each campaign's first three missions in turn, as a new career flies
 // them: the flight (the scripted pilot until it has met the enemy, then
