@@ -14,6 +14,7 @@
 
 #include "files/fileman.h"
 #include "general/doserror.h"
+#include "general/malloc.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
 #include "platform/debug.h"
@@ -59,6 +60,11 @@ void RemoveFolder() {
 
 void Start() {
     if (!g_folder.empty()) return;
+    // A block of every small size held for the whole run, as a running
+    // program holds many: each size keeps a page, rather than an input
+    // that takes and gives back a block formatting a page and handing it
+    // back to the host (which the address sanitizer maps afresh each time).
+    for (std::size_t size = 1; size <= SmallBlockHeap::kLargest; ++size) static_cast<void>(::operator new(size));
     // Drive C: in memory where the host has a memory file system: the
     // targets that plant their input as a file of it write, open and read
     // that file at every input.
