@@ -1,6 +1,8 @@
 #include "fuzz/harness.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 
 #include "files/fileman.h"
 #include "general/doserror.h"
+#include "general/malloc.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
 #include "platform/debug.h"
@@ -59,6 +62,11 @@ void RemoveFolder() {
 
 void Start() {
     if (!g_folder.empty()) return;
+    // A block of every small size held for the whole run, as a running
+    // program holds many: each size keeps a page, rather than an input
+    // that takes and gives back a block formatting a page and handing it
+    // back to the host (which the address sanitizer maps afresh each time).
+    for (std::size_t size = 1; size <= SmallBlockHeap::kLargest; ++size) static_cast<void>(::operator new(size));
     // Drive C: in memory where the host has a memory file system: the
     // targets that plant their input as a file of it write, open and read
     // that file at every input.
@@ -216,6 +224,36 @@ ScreenRecord& Screen() {
 }
 
 }  // namespace fuzz
+
+// AddressSanitizer asks for the thread's alternate signal stack before
+// every call that does not return (each step of a fatal report, each
+// throw), to clear its marks on that stack: a system call each time, and
+// a costly one on a virtual machine. The answer changes only when the
+// stack is set again or the thread runs on it, so it is asked once and
+// then given from memory while the thread runs on its own stack; a change
+// of the stack, and any question asked on the alternate stack (a signal
+// handler's), go to the system.
+extern "C" __attribute__((no_sanitize("address", "coverage"))) int sigaltstack(const stack_t* stack, stack_t* old) {
+    thread_local bool known = false;
+    thread_local stack_t current{};
+    if (stack == nullptr && old != nullptr && known) {
+        const auto sp = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        const auto base = reinterpret_cast<uintptr_t>(current.ss_sp);
+        if ((current.ss_flags & SS_DISABLE) != 0 || sp - base >= current.ss_size) {
+            *old = current;
+            return 0;
+        }
+    }
+    stack_t now{};
+    const long result = syscall(SYS_sigaltstack, stack, &now);
+    if (result != 0) return -1;
+    if (old != nullptr) *old = now;
+    // What was asked stands from now on, unless the thread ran on the
+    // alternate stack, where the answer depends on the moment.
+    known = stack == nullptr && (now.ss_flags & SS_ONSTACK) == 0;
+    current = now;
+    return 0;
+}
 
 // Every input passes through here on its way to the target (the targets
 // link with --wrap=LLVMFuzzerTestOneInput), so that the run's end can say

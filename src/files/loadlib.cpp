@@ -35,7 +35,15 @@ std::span<const LibraryDigest> g_digests;
 
 using namespace codelib;
 
-bool Quad(const uint8_t* p, const char* q) { return std::memcmp(p, q, kQuad) == 0; }
+// Four characters as one word: the scans below compare at every byte of a
+// library, where a call to memcmp would cost far more than the comparison.
+uint32_t Word(const void* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+static_assert(kQuad == sizeof(uint32_t));
+bool Quad(const uint8_t* p, const char* q) { return Word(p) == Word(q); }
 bool IsPrefix(const uint8_t* p) { return Quad(p, kPrefixFirst) && Quad(p + kQuad, kPrefixSecond); }
 bool IsMarker(const uint8_t* p, const char* first, const char* second) {
     return IsPrefix(p) && Quad(p + kPrefixLength, first) && Quad(p + kPrefixLength + kQuad, second);

@@ -185,6 +185,7 @@ void* SmallBlockHeap::New(std::size_t size) {
     if (page->next != nullptr) page->next->back = &page->next;
     table_[size] = page;
     Insert(page);
+    Remember(page);
     return Handed(page->Slots() + page->TakeSlot() * size, size);
 }
 
@@ -297,9 +298,102 @@ SmallBlockPage* SmallBlockHeap::Candidate(uintptr_t a) const {
 SmallBlockPage* SmallBlockHeap::PageOf(const void* address) const {
     PageAccess access(*this);
     uintptr_t a = Addr(address);
+    if (lookup_ != nullptr) {
+        SmallBlockPage* page = Lookup(a);
+        Touch(page);
+        return page;
+    }
     SmallBlockPage* page = Candidate(a);
     if (page == nullptr || a < Addr(page) || a >= Addr(page) + SmallBlockPageBytes()) return nullptr;
     return page;
+}
+
+// --- The pages by address ---------------------------------------------------------
+// Open addressing with linear probing, keyed by the page's address in
+// 2048-byte units: a page of 1035 bytes starts in the unit of the address
+// or the one before, and two pages never overlap, so the one entry that
+// holds the address is the page. Half full at most.
+
+namespace {
+
+constexpr int kUnitBits = 11;
+constexpr std::size_t kFirstLookupSlots = 256;
+
+std::size_t SlotOf(uintptr_t unit, std::size_t slots) {
+    return static_cast<std::size_t>((unit * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
+}
+
+}  // namespace
+
+bool SmallBlockHeap::Rehash(std::size_t slots) {
+    auto* table = static_cast<SmallBlockPage**>(std::calloc(slots, sizeof(SmallBlockPage*)));
+    if (table == nullptr) return false;
+    for (std::size_t i = 0; i < lookupSlots_; ++i) {
+        SmallBlockPage* page = lookup_[i];
+        if (page == nullptr) continue;
+        std::size_t at = SlotOf(Addr(page) >> kUnitBits, slots);
+        while (table[at] != nullptr) at = (at + 1) & (slots - 1);
+        table[at] = page;
+    }
+    std::free(lookup_);
+    lookup_ = table;
+    lookupSlots_ = slots;
+    return true;
+}
+
+void SmallBlockHeap::Remember(SmallBlockPage* page) {
+    if (lookupLost_) return;
+    if (2 * (lookupPages_ + 1) > lookupSlots_ &&
+        !Rehash(lookupSlots_ == 0 ? kFirstLookupSlots : 2 * lookupSlots_)) {
+        std::free(lookup_);
+        lookup_ = nullptr;
+        lookupSlots_ = lookupPages_ = 0;
+        lookupLost_ = true;
+        return;
+    }
+    std::size_t at = SlotOf(Addr(page) >> kUnitBits, lookupSlots_);
+    while (lookup_[at] != nullptr) at = (at + 1) & (lookupSlots_ - 1);
+    lookup_[at] = page;
+    ++lookupPages_;
+}
+
+void SmallBlockHeap::ForgetPage(const SmallBlockPage* page) {
+    if (table_[0] == nullptr) {  // the last page went: the table goes too
+        std::free(lookup_);
+        lookup_ = nullptr;
+        lookupSlots_ = lookupPages_ = 0;
+        lookupLost_ = false;
+        return;
+    }
+    if (lookup_ == nullptr) return;
+    const std::size_t mask = lookupSlots_ - 1;
+    std::size_t hole = SlotOf(Addr(page) >> kUnitBits, lookupSlots_);
+    while (lookup_[hole] != page) hole = (hole + 1) & mask;
+    --lookupPages_;
+    // The entries after the hole move back into it where their own probe
+    // would pass it, so that no probe stops short of its page.
+    for (std::size_t next = (hole + 1) & mask; lookup_[next] != nullptr; next = (next + 1) & mask) {
+        const std::size_t home = SlotOf(Addr(lookup_[next]) >> kUnitBits, lookupSlots_);
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            lookup_[hole] = lookup_[next];
+            hole = next;
+        }
+    }
+    lookup_[hole] = nullptr;
+}
+
+SmallBlockPage* SmallBlockHeap::Lookup(uintptr_t a) const {
+    const std::size_t mask = lookupSlots_ - 1;
+    const uintptr_t span = SmallBlockPageBytes();
+    const uintptr_t units[] = {a >> kUnitBits, (a >= span ? a - (span - 1) : 0) >> kUnitBits};
+    for (int u = 0; u < 2; ++u) {
+        if (u == 1 && units[1] == units[0]) break;
+        for (std::size_t at = SlotOf(units[u], lookupSlots_); lookup_[at] != nullptr; at = (at + 1) & mask) {
+            const uintptr_t start = Addr(lookup_[at]);
+            if (a >= start && a - start < span) return lookup_[at];
+        }
+    }
+    return nullptr;
 }
 
 void SmallBlockHeap::Delete(void* address) {
@@ -324,6 +418,7 @@ void SmallBlockHeap::Delete(void* address) {
     HideBlock(address, page->slotSize);
     if (!page->Empty()) return;
     Unlink(page);
+    ForgetPage(page);
     Forget(page);
     platform::HeapFree(page);
 }

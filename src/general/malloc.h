@@ -50,13 +50,22 @@ public:
 
     // How many pages exist for a slot size (0 counts all pages of the index).
     int PageCount(int size) const;
-    // The page that holds an address, or null.
+    // The page that holds an address (its header included), or null.
     SmallBlockPage* PageOf(const void* address) const;
 
 private:
     void Insert(SmallBlockPage* page);
     void Unlink(SmallBlockPage* page);
     SmallBlockPage* Candidate(uintptr_t address) const;
+    // The pages again, in a table hashed by address, so that a release
+    // finds its page without a walk of the index (every large block's
+    // release would walk all of it): the page found is the one the
+    // index's walk finds. Host memory beside the program's own, freed
+    // with the last page; while it cannot be had, the walk serves.
+    void Remember(SmallBlockPage* page);
+    void ForgetPage(const SmallBlockPage* page);
+    SmallBlockPage* Lookup(uintptr_t address) const;
+    bool Rehash(std::size_t slots);
     void Touch(const SmallBlockPage* page) const;
     void HideTouched() const;
     void Forget(const SmallBlockPage* page) const;
@@ -67,6 +76,10 @@ private:
     friend class PageAccess;
 
     SmallBlockPage* table_[64] = {};  // 0: the page index; n: pages of n-byte slots
+    SmallBlockPage** lookup_ = nullptr;
+    std::size_t lookupSlots_ = 0;     // a power of two, or 0
+    std::size_t lookupPages_ = 0;
+    bool lookupLost_ = false;         // the host gave no table: the walk serves
     uint32_t fakeCounter_ = kFirstFakeAddress;
     bool poisons_ = false;
 };

@@ -53,15 +53,18 @@ void PutId(std::vector<uint8_t>& out, const char* id) {
 
 // --- The packed-row code -------------------------------------------------------------------
 
-const uint8_t* UnpackRow(uint8_t* row, const uint8_t* data, const uint8_t* end, int32_t width, int32_t x,
-                         int32_t clipLeft, int32_t clipRight, uint8_t add) {
-    // A packet reaching past the row's own end writes nothing there either.
-    const int64_t lo = std::max(clipLeft, x);
-    const int64_t hi = std::min<int64_t>(clipRight, static_cast<int64_t>(x) + width - 1);
+namespace {
+
+// One row's packets. `kWhole`: the row lies whole inside the clip and the
+// data hold more than its longest packing, so that no packet needs the
+// clip or the data's end checked (a picture drawn whole, the common case:
+// a byte spent per check would be the unpacking's main cost).
+template <bool kWhole>
+const uint8_t* UnpackPackets(uint8_t* row, const uint8_t* data, const uint8_t* end, int64_t x, int64_t rowEnd,
+                             int64_t lo, int64_t hi, uint8_t add) {
     int64_t column = x;
-    const int64_t rowEnd = static_cast<int64_t>(x) + width;
     while (column < rowEnd) {
-        if (end - data < 2) return nullptr;
+        if (!kWhole && end - data < 2) return nullptr;
         uint8_t c = *data++;
         if (c == kPackSkip) {
             column += *data++ + 1;
@@ -69,20 +72,42 @@ const uint8_t* UnpackRow(uint8_t* row, const uint8_t* data, const uint8_t* end, 
         }
         if (c < kPackSkip) {
             int32_t n = c + 1;
-            if (end - data < n) return nullptr;
-            int64_t a = std::max(column, lo), b = std::min(column + n - 1, hi);
-            for (int64_t p = a; p <= b; ++p) row[p] = static_cast<uint8_t>(data[p - column] + add);
+            if (!kWhole && end - data < n) return nullptr;
+            const int64_t a = kWhole ? column : std::max(column, lo);
+            const int64_t b = std::min(column + n - 1, hi);
+            if (add == 0) {
+                if (kWhole || a <= b) std::memcpy(row + a, data + (a - column), static_cast<size_t>(b - a + 1));
+            } else {
+                for (int64_t p = a; p <= b; ++p) row[p] = static_cast<uint8_t>(data[p - column] + add);
+            }
             data += n;
             column += n;
             continue;
         }
         int32_t n = 1 - static_cast<int8_t>(c);
         uint8_t value = static_cast<uint8_t>(*data++ + add);
-        int64_t a = std::max(column, lo), b = std::min(column + n - 1, hi);
-        if (a <= b) std::memset(row + a, value, static_cast<size_t>(b - a + 1));
+        const int64_t a = kWhole ? column : std::max(column, lo);
+        const int64_t b = std::min(column + n - 1, hi);
+        if (kWhole || a <= b) std::memset(row + a, value, static_cast<size_t>(b - a + 1));
         column += n;
     }
     return data;
+}
+
+}  // namespace
+
+const uint8_t* UnpackRow(uint8_t* row, const uint8_t* data, const uint8_t* end, int32_t width, int32_t x,
+                         int32_t clipLeft, int32_t clipRight, uint8_t add) {
+    // A packet reaching past the row's own end writes nothing there either.
+    const int64_t lo = std::max(clipLeft, x);
+    const int64_t hi = std::min<int64_t>(clipRight, static_cast<int64_t>(x) + width - 1);
+    const int64_t rowEnd = static_cast<int64_t>(x) + width;
+    // A packet takes at most two bytes a pixel, the last one at most a
+    // whole literal past the row's end.
+    const int64_t longest = 2 * static_cast<int64_t>(width) + kPackSkip + 1;
+    if (lo == x && hi == rowEnd - 1 && end - data >= longest)
+        return UnpackPackets<true>(row, data, end, x, rowEnd, lo, hi, add);
+    return UnpackPackets<false>(row, data, end, x, rowEnd, lo, hi, add);
 }
 
 const uint8_t* DrawPackedRow(Window& window, const uint8_t* data, const uint8_t* end, int32_t width, int32_t x,

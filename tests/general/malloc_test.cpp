@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -160,6 +161,39 @@ TEST(SmallBlockHeapTest, PageIndexFindsEveryPageThroughManyPages) {
             for (void* l : large) heap.Delete(l);
     }
     EXPECT_EQ(heap.PageCount(0), 0);
+}
+
+// Every address a page holds finds that page, the header's first byte too,
+// and an address just outside all pages finds none; the start of a page
+// that is not the lowest is left alone like the rest of its header.
+TEST(SmallBlockHeapTest, PageOfFindsThePageOfEveryAddressItHolds) {
+    SmallBlockHeap heap;
+    std::vector<void*> blocks;
+    for (int round = 0; round < 30; ++round)
+        for (int size : {1, 17, 40, 63}) blocks.push_back(heap.New(static_cast<std::size_t>(size)));
+    std::set<uintptr_t> starts;
+    for (void* b : blocks) starts.insert(Addr(heap.PageOf(b)));
+    ASSERT_EQ(static_cast<int>(starts.size()), heap.PageCount(0));
+    const uintptr_t bytes = SmallBlockPageBytes();
+    auto holder = [&](uintptr_t a) -> uintptr_t {
+        for (uintptr_t s : starts)
+            if (a >= s && a < s + bytes) return s;
+        return 0;
+    };
+    for (uintptr_t s : starts)
+        for (uintptr_t a : {s - 1, s, s + 1, s + sizeof(SmallBlockPage), s + bytes - 1, s + bytes, s + 2048})
+            EXPECT_EQ(Addr(heap.PageOf(reinterpret_cast<void*>(a))), holder(a)) << std::hex << s << " " << a;
+
+    const uintptr_t highest = *starts.rbegin();
+    std::vector<uint8_t> image(reinterpret_cast<uint8_t*>(highest), reinterpret_cast<uint8_t*>(highest) + bytes);
+    const int pages = heap.PageCount(0);
+    heap.Delete(reinterpret_cast<void*>(highest));
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), reinterpret_cast<uint8_t*>(highest)));
+    EXPECT_EQ(heap.PageCount(0), pages);
+    EXPECT_EQ(Addr(heap.PageOf(reinterpret_cast<void*>(highest + 1))), highest);
+    for (void* b : blocks) heap.Delete(b);
+    EXPECT_EQ(heap.PageCount(0), 0);
+    EXPECT_EQ(heap.PageOf(blocks[0]), nullptr);
 }
 
 // Extended memory runs out: the failure handler is asked, and the request

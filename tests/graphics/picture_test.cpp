@@ -47,6 +47,47 @@ TEST(PackedRowTest, PacketsOfEachKind) {
     EXPECT_EQ(row[4], 0xEE);
 }
 
+// A row whose data run on past its longest packing unpacks exactly as the
+// same row cut at its last packet: every packet kind, literals and repeats
+// reaching past the row's end, with and without an added colour.
+TEST(PackedRowTest, RowsWithRoomToSpareUnpackAsExactOnes) {
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const int32_t width = 1 + static_cast<int32_t>(next(300));
+        Bytes packed;
+        for (int32_t column = 0; column < width;) {
+            const uint32_t kind = next(3);
+            const int32_t n = 1 + static_cast<int32_t>(next(kind == 2 ? 40 : 128));
+            if (kind == 0) {
+                packed.push_back(static_cast<uint8_t>(n - 1));
+                for (int32_t i = 0; i < n; ++i) packed.push_back(static_cast<uint8_t>(next(256)));
+            } else if (kind == 1 && n > 1) {
+                packed.push_back(static_cast<uint8_t>(1 - n));
+                packed.push_back(static_cast<uint8_t>(next(256)));
+            } else {
+                packed.push_back(kPackSkip);
+                packed.push_back(static_cast<uint8_t>(n - 1));
+            }
+            column += n;
+        }
+        const uint8_t add = round % 2 == 0 ? 0 : static_cast<uint8_t>(next(256));
+        Bytes roomy = packed;
+        roomy.resize(packed.size() + 2 * static_cast<size_t>(width) + 200, 0x55);
+        Bytes exact(width + 20, 0xEE), spare(width + 20, 0xEE);
+        const uint8_t* exactEnd = UnpackRow(exact.data(), packed.data(), packed.data() + packed.size(), width, 3, 3,
+                                            width + 2, add);
+        const uint8_t* spareEnd = UnpackRow(spare.data(), roomy.data(), roomy.data() + roomy.size(), width, 3, 3,
+                                            width + 2, add);
+        ASSERT_EQ(exactEnd, packed.data() + packed.size()) << round;
+        EXPECT_EQ(spareEnd - roomy.data(), exactEnd - packed.data()) << round;
+        EXPECT_EQ(spare, exact) << round;
+    }
+}
+
 TEST(PackedRowTest, PackingScreenshotRows) {
     struct Case {
         const char* what;
