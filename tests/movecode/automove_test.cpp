@@ -71,6 +71,16 @@ protected:
         next->formationPosition = 1;
         for (Aircraft* a : {lead, wing, next}) a->waypoint = first;
     }
+    // The flight on a one-point route, its leader in `movecode` with an
+    // enemy `targetZ` ahead of it, level, as its target.
+    Aircraft* Engaged(uint8_t movecode, int32_t targetZ) {
+        Flight(Route({0, 0})[0]);
+        Aircraft* enemy = NewAircraft(grid, 0, 200000, targetZ, 0, 490);
+        enemy->SetSide(2);
+        lead->SetMovecode(movecode);
+        lead->target = enemy;
+        return enemy;
+    }
 
     SectorGrid grid;
     std::vector<Waypoint*> points;
@@ -239,18 +249,14 @@ TEST_F(RouteTest, PlayerInterceptionEndsInTheFight) {
     } cases[] = {{40000, 55, false}, {300000, 53, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.targetZ);
-        std::vector<Waypoint*> r = Route({0, 0});
-        Flight(r[0]);
-        Aircraft* enemy = NewAircraft(grid, 0, 200000, c.targetZ, 0, 490);
-        enemy->SetSide(2);
-        lead->SetMovecode(53);
-        lead->target = enemy;
+        Aircraft* enemy = Engaged(53, c.targetZ);
+        Waypoint* point = lead->waypoint;
         lead->heading = 0x8000;  // facing away: a far target gets a hint
         g_BattleField.RemoveMessages(0);
         PlayerRouteCheck(lead);
         EXPECT_EQ(lead->Movecode(), c.movecode);
         EXPECT_EQ(lead->target, enemy);
-        EXPECT_EQ(lead->waypoint, r[0]);
+        EXPECT_EQ(lead->waypoint, point);
         bool hint = false;
         for (const MessageSlot& m : g_BattleField.messages) hint = hint || m.messageClass == 1;
         EXPECT_EQ(hint, c.hint);
@@ -324,12 +330,7 @@ TEST_F(RouteTest, PlayerDropsATargetThatGotAway) {
     } cases[] = {{240000, true}, {260000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.targetZ);
-        std::vector<Waypoint*> r = Route({0, 0});
-        Flight(r[0]);
-        Aircraft* enemy = NewAircraft(grid, 0, 200000, c.targetZ, 0, 490);
-        enemy->SetSide(2);
-        lead->SetMovecode(55);
-        lead->target = enemy;
+        Aircraft* enemy = Engaged(55, c.targetZ);
         enemy->attacker = lead;
         PlayerRouteCheck(lead);
         EXPECT_EQ(lead->target, c.kept ? enemy : nullptr);
