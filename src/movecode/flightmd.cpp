@@ -121,7 +121,7 @@ void FlightModel::InitFlightState(Aircraft* a) {
     controlResponse = kDefaultResponse;
     a->steadyThrottle = a->throttle;
     a->steadyCountdown = 0;
-    trimMoment = 0;
+    trimMoment = trimHold = 0;
     lastLandingCheck = 0;
     for (int16_t& rate : a->rates) rate = 0;
     a->flightFlags = static_cast<uint8_t>(a->flightFlags & ~kOnGround);

@@ -68,6 +68,8 @@ public:
     uint8_t tintFlag = 0;
     int32_t restingHeight = 0;
     int32_t trimMoment = 0;
+    // The auto-trim's moment without its pitch-rate term, at its last update.
+    int32_t trimHold = 0;
     int32_t lastLandingCheck = 0;
     // The frame timer's tick count when the flight began (the clock starts
     // at the mission's time of day, not at 0), and whether the player's

@@ -392,12 +392,21 @@ void AutoTrim(Aircraft* a) {
         // nine times as fast each step, and the trim would swing from one
         // end of its authority to the other.
         int32_t fold = Fold(a->angleOfAttack);
-        int64_t cancel = TailMoment(a, fold) - WingMoment(fold, Arm(a)) - ZeroLiftMoment(a) -
-                         int64_t{a->rates[0]} * t.pitchInertia / 30;
+        int64_t hold = TailMoment(a, fold) - WingMoment(fold, Arm(a)) - ZeroLiftMoment(a);
+        int64_t cancel = hold - int64_t{a->rates[0]} * t.pitchInertia / 30;
         int64_t authority = std::abs(int64_t{LiftCoefficient(a, 32767, TailAngle(a))} * W().dynamicPressure *
                                      t.tailArea / 10000 * t.tailLiftFactor / 100 / 100 * t.tailArm / 100);
-        cancel = std::clamp<int64_t>(cancel, -32767, 32767);
-        fm.trimMoment = static_cast<int32_t>(std::clamp(cancel, -authority, authority));
+        auto limit = [authority](int64_t m) {
+            return static_cast<int32_t>(std::clamp(std::clamp<int64_t>(m, -32767, 32767), -authority, authority));
+        };
+        fm.trimMoment = limit(cancel);
+        fm.trimHold = limit(hold);
+    } else if (airborne && !withinSpeed && fm.trimMoment < fm.trimHold) {
+        // Nor does it keep, past the maximum speed, more of a nose-down
+        // moment than held the attitude at its last update: its pitch-rate
+        // term, taken while a pull still turned the nose up, would hold the
+        // dive that followed beyond what the keys can pull out of.
+        fm.trimMoment = fm.trimHold;
     }
     if (airborne) {
         if (a->throttle == a->steadyThrottle) {
@@ -407,7 +416,7 @@ void AutoTrim(Aircraft* a) {
             a->steadyThrottle = a->throttle;
         }
     }
-    if (S(a->wingAngles[0]) >= edge) fm.trimMoment = 0;
+    if (S(a->wingAngles[0]) >= edge) fm.trimMoment = fm.trimHold = 0;
 }
 
 void AngularRates(Aircraft* a) {
@@ -603,7 +612,7 @@ void PhysicsStep(Aircraft* a) {
     if (g_FlightModel.keyboardControl != 0)
         AutoTrim(a);
     else
-        g_FlightModel.trimMoment = 0;
+        g_FlightModel.trimMoment = g_FlightModel.trimHold = 0;
     AngularRates(a);
     RotateAttitude(a);
     FlightPath(a);

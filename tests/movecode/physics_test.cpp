@@ -781,6 +781,9 @@ TEST_F(PhysicsTest, OverloadBreaksADamagedWing) {
 // Down arrow or first a second hands off (the auto-trim would hold the
 // dive), and the Down arrow held: within 7 s the flight path is level
 // again, the wings whole and the speed short of the never-exceed speed.
+// The same from a short pull let go just before the push: the auto-trim
+// then ran while the nose still rose, and must not keep the nose-down
+// moment that damped that rise.
 TEST_F(PhysicsTest, KeysPullOutOfAFastDive) {
     g_Settings.optionSetA = 0x40;  // the wing's own curve past the stall, as a new game starts
     constexpr int32_t kHeight = 400000;
@@ -789,10 +792,14 @@ TEST_F(PhysicsTest, KeysPullOutOfAFastDive) {
     g_FlightModel.ClearPlayer();
     const uint8_t throttle = static_cast<uint8_t>((b.drag * 100 + b.thrust - 1) / b.thrust);
     for (int16_t speed : {600, 650, 700, 750, 800}) {
-        for (int handsOff : {0, 33}) {
-            SCOPED_TRACE(testing::Message() << "dive at " << speed << ", hands off " << handsOff << " ticks");
+        for (auto [pull, handsOff] : {std::pair{0, 0}, {0, 33}, {5, 0}, {5, 33}}) {
+            if (pull > 0 && speed > 750) continue;  // pushed from there, the dive settles near 750
+            SCOPED_TRACE(testing::Message() << "dive at " << speed << ", pulled " << pull << " ticks first, hands off "
+                                            << handsOff << " ticks");
             Aircraft* a = Level(0, 490, kHeight, throttle);
             for (int i = 0; i < 200; ++i) Tick();
+            for (int i = 0; i < pull; ++i) Tick({flightkey::kElevatorDown});
+            for (int i = 0; i < 2 && pull > 0; ++i) Tick();
             for (int i = 0; i < 3000 && a->speed < speed; ++i) Tick({flightkey::kElevatorUp});
             ASSERT_GE(a->speed, speed);
             for (int i = 0; i < handsOff; ++i) Tick();

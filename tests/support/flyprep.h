@@ -1,7 +1,10 @@
 // A flight prepared as the quick missions prepare one (game mode 5, mode
 // 5's default record, a quick-mission entry, the mission preparation, the
 // player's slot and an undamaged world), or a campaign's mission at the
-// career's counter from the game mode's default record. No GoogleTest here: flyrun uses it too.
+// career's counter from the game mode's default record. Either starts the
+// shared random generator from its state at load, so a flight goes the same
+// whatever flew or drew before it (a test run in any order, each mission
+// of a run of several). No GoogleTest here: flyrun uses it too.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include "bfields/career.h"
 #include "bfields/missions.h"
 #include "bfields/savegame.h"
+#include "general/maths.h"
 #include "screens/setup/quickmis.h"
 #include "screens/shell/uigen.h"
 
@@ -40,6 +44,7 @@ inline void PrepareQuickFlight(int entry, int scenario = -1) {
     career.SetI16(career::kPlayerSlot, slot);
     career.SetI16(career::kHomeSlot, slot);
     ResetDeadWorld(g_DeadWorld);
+    g_Maths.RestoreRandomTable();
 }
 
 // A campaign's mission at the career's counter, from the game mode's own
@@ -53,6 +58,7 @@ inline void PrepareCampaignFlight(int mode, int step = -1, int choice = -1) {
     CareerRecord::SetMission(career, &CampaignMission(mode, career.CampaignCounter(), career.MissionVariant()));
     PrepareMission();
     ResetDeadWorld(g_DeadWorld);
+    g_Maths.RestoreRandomTable();
 }
 
 }  // namespace testflight
