@@ -776,7 +776,8 @@ TEST_F(PhysicsTest, OverloadBreaksADamagedWing) {
 }
 
 // A keyboard player pulls out of a dive at any speed short of the
-// never-exceed speed: type 0 trimmed level at 4 km, pushed (grey Up arrow)
+// never-exceed speed: each squadron type trimmed level at its cruising
+// speed at 4 km, pushed (grey Up arrow)
 // until it dives at the speed of the row, then either straight on the grey
 // Down arrow or first a second hands off (the auto-trim would hold the
 // dive), and the Down arrow held: within 7 s the flight path is level
@@ -787,34 +788,37 @@ TEST_F(PhysicsTest, OverloadBreaksADamagedWing) {
 TEST_F(PhysicsTest, KeysPullOutOfAFastDive) {
     g_Settings.optionSetA = 0x40;  // the wing's own curve past the stall, as a new game starts
     constexpr int32_t kHeight = 400000;
-    Aircraft* probe = Player(kHeight, 490);
-    Balance b = LevelAt(probe, 490, kHeight);
-    g_FlightModel.ClearPlayer();
-    const uint8_t throttle = static_cast<uint8_t>((b.drag * 100 + b.thrust - 1) / b.thrust);
-    for (int16_t speed : {600, 650, 700, 750, 800}) {
-        for (auto [pull, handsOff] : {std::pair{0, 0}, {0, 33}, {5, 0}, {5, 33}}) {
-            if (pull > 0 && speed > 750) continue;  // pushed from there, the dive settles near 750
-            SCOPED_TRACE(testing::Message() << "dive at " << speed << ", pulled " << pull << " ticks first, hands off "
-                                            << handsOff << " ticks");
-            Aircraft* a = Level(0, 490, kHeight, throttle);
-            for (int i = 0; i < 200; ++i) Tick();
-            for (int i = 0; i < pull; ++i) Tick({flightkey::kElevatorDown});
-            for (int i = 0; i < 2 && pull > 0; ++i) Tick();
-            for (int i = 0; i < 3000 && a->speed < speed; ++i) Tick({flightkey::kElevatorUp});
-            ASSERT_GE(a->speed, speed);
-            for (int i = 0; i < handsOff; ++i) Tick();
-            int pulledOut = -1, fastest = 0;
-            for (int i = 0; i < 233 && pulledOut < 0; ++i) {
-                Tick({flightkey::kElevatorDown});
-                fastest = std::max<int>(fastest, a->speed);
-                if (static_cast<int16_t>(a->flightPathPitch) >= 0) pulledOut = i;
+    for (int type = 0; type < kSquadronTypes; ++type) {
+        const int16_t cruise = ItemTypeOf(type).cruiseSpeed;
+        Aircraft* probe = Player(kHeight, cruise, type);
+        Balance b = LevelAt(probe, cruise, kHeight);
+        g_FlightModel.ClearPlayer();
+        const uint8_t throttle = static_cast<uint8_t>((b.drag * 100 + b.thrust - 1) / b.thrust);
+        for (int16_t speed : {600, 650, 700, 750, 800}) {
+            for (auto [pull, handsOff] : {std::pair{0, 0}, {0, 33}, {5, 0}, {5, 33}}) {
+                if (pull > 0 && speed > 750) continue;  // pushed from there, the dive settles near 750
+                SCOPED_TRACE(testing::Message() << "type " << type << ", dive at " << speed << ", pulled " << pull
+                                                << " ticks first, hands off " << handsOff << " ticks");
+                Aircraft* a = Level(type, cruise, kHeight, throttle);
+                for (int i = 0; i < 200; ++i) Tick();
+                for (int i = 0; i < pull; ++i) Tick({flightkey::kElevatorDown});
+                for (int i = 0; i < 2 && pull > 0; ++i) Tick();
+                for (int i = 0; i < 3000 && a->speed < speed; ++i) Tick({flightkey::kElevatorUp});
+                ASSERT_GE(a->speed, speed);
+                for (int i = 0; i < handsOff; ++i) Tick();
+                int pulledOut = -1, fastest = 0;
+                for (int i = 0; i < 233 && pulledOut < 0; ++i) {
+                    Tick({flightkey::kElevatorDown});
+                    fastest = std::max<int>(fastest, a->speed);
+                    if (static_cast<int16_t>(a->flightPathPitch) >= 0) pulledOut = i;
+                }
+                EXPECT_GE(pulledOut, 0);
+                EXPECT_LT(fastest, a->itemType->neverExceedSpeed);
+                EXPECT_EQ(Part(a, 6), acpart::kIntact);
+                EXPECT_EQ(Part(a, 2), acpart::kIntact);
+                EXPECT_GT(a->y, 100000);
+                g_FlightModel.ClearPlayer();
             }
-            EXPECT_GE(pulledOut, 0);
-            EXPECT_LT(fastest, a->itemType->neverExceedSpeed);
-            EXPECT_EQ(Part(a, 6), acpart::kIntact);
-            EXPECT_EQ(Part(a, 2), acpart::kIntact);
-            EXPECT_GT(a->y, 100000);
-            g_FlightModel.ClearPlayer();
         }
     }
 }
