@@ -7,27 +7,45 @@
 # player's squadron, the enemy's fighters and the bombers fly in air groups.
 
 # The squadron's route: up from the aerodrome to meet the bombers as they
-# pass, with them to the depot and back over our lines, home to land.
+# pass, with them to the depot and back over our lines (0x113), where it
+# waits round the leading bomber (0x1D6, back to 0x113 while it flies). The
+# bombers' own trigger over our lines loads 7909: the wait goes on to the
+# report that the escort is over our lines (0x1D7), and home to the
+# mission's end over the home field (end reason 11). With the leading
+# bomber down the wait goes on to the report that the escort is lost
+# (0x1D8, over our lines), and home (end reason 2). The home point after
+# either end shows the way home on the maps. A landing ends the flight
+# too.
 # The first point: 3 km out, 600 m above the aerodrome.
 route {
   point { uid 0x110 relative 0x50 position { x 0 y 60000 z 300000 } steer 50000 speed 900 }
   point { uid 0x111 position { ref 0x50 rel { x -200000 z 400000 } y 100000 } steer 50000 action 0
           trigger { file 0x7905 } }
   point { uid 0x112 position { ref 0x50 rel { x 100000 z 900000 } y 120000 } steer 50000 action 0 }
-  point { uid 0x113 position { ref 0x50 rel { x -100000 z 500000 } y 100000 } steer 50000 action 0 }
+  point { uid 0x113 position { ref 0x50 rel { x -100000 z 500000 } y 100000 } steer 50000 action 0 trigger { } }
+  point { uid 0x1D6 relative 1200 position { x 0 y 30000 z 0 } steer 50000 action 15 trigger { } }
+  point { uid 0x1D8 position { ref 0x50 rel { x -100000 z 500000 } y 100000 } steer 50000 action 2 }
+  point { uid 0x1DA relative 0x50 position { x 0 y 30000 z -200000 } steer 50000 action 25
+          trigger { setval 85 = 2 } }
+  point ref 0x51
+}
+route {
+  point { uid 0x1D7 position { ref 0x50 rel { x -100000 z 500000 } y 100000 } steer 50000 action 4 }
   point { uid 0x114 position { ref 0x50 rel { x 0 z 400000 } y 100000 } steer 50000 action 0
           trigger { setval 84 = 1 } }
+  point { uid 0x1D9 relative 0x50 position { x 0 y 30000 z -200000 } steer 50000 action 25
+          trigger { setval 85 = 11 } }
   point ref 0x51
 }
 
 # The bombers' route: from behind our field over it, the run on the depot
-# (action 8), back over our lines, where the flight's work is done (end
-# reason 2), and home to land from a point of their own.
+# (action 8), back over our lines, where the escort's work is done (their
+# trigger loads 7909), and home to land from a point of their own.
 route {
   point { uid 0x11F position { ref 0x50 rel { x -200000 z 400000 } y 100000 } steer 50000 }
   point { uid 0x1D2 relative 0xAFF position { x 0 y 80000 z 0 } steer 50000 action 8 }
   point { uid 0x1D3 position { ref 0x50 rel { x -100000 z 450000 } y 100000 } steer 50000
-          trigger { setval 85 = 2 } }
+          trigger { file 0x7909 } }
   point { uid 0x1D4 relative 0x50 position { x 0 y -30000 z -120000 } action 25 }
 }
 

@@ -182,8 +182,8 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
         EXPECT_EQ(static_cast<Aircraft*>(leader)->Side(), otherSide ? 2 : 1);
         // The start sets' UIDs of every mission on this battlefield are its
         // route points, and the squadron's route ends over its home field:
-        // at the home point, or (a quick mission) at a landing point of the
-        // mission's own there, whose trigger ends the flight.
+        // at the home point, or at a landing point of the mission's own
+        // there, whose trigger ends the flight.
         for (int i = 0; i < MissionEntryCount(); ++i) {
             const MissionEntry& m = MissionEntryAt(i);
             if (m.battlefield != file) continue;
@@ -200,12 +200,8 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
         ASSERT_NE(p, nullptr);
         int steps = 0;
         while (p->next != nullptr && steps++ < 10) p = p->next;
-        if (quick) {
-            EXPECT_EQ(p->action, wpaction::kLand);
-            EXPECT_EQ(p->reference, BattleField::ItemByUID(otherSide ? kOtherSideField : kBaseUid));
-        } else {
-            EXPECT_EQ(p->Uid(), kHomeUid);
-        }
+        EXPECT_EQ(p->action, wpaction::kLand);
+        EXPECT_EQ(p->reference, BattleField::ItemByUID(otherSide ? kOtherSideField : kBaseUid));
         EXPECT_EQ(static_cast<Aircraft*>(leader)->reference, BattleField::ItemByUID(otherSide ? kOtherSideField : kBaseUid));
         if (quick) {
             // The dawn patrol and the hold take off from the field.
@@ -220,44 +216,6 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
             EXPECT_EQ(static_cast<Aircraft*>(leader)->Movecode() == 4, onGround);
         }
         EXPECT_FALSE(g_BattleField.Unresolved());
-        Clean();
-    }
-}
-
-// The campaign's patrol ends by its hour, not by whoever reaches its point
-// first: the hold point's trigger fires on an arrival (the squadron's or
-// anyone's) only once the patrol's time is up, and sets end reason 2 then.
-// (The quick missions' patrols send the squadron home by their route:
-// tests/bfields/quickend_test.cpp.)
-TEST_F(DemoBattlefieldTest, PatrolsEndByTheirHourNotByAnArrival) {
-    struct Case {
-        uint16_t file;
-        uint16_t point;          // the hold point with the patrol's end
-        uint32_t early, late;    // seconds after the start
-    } cases[] = {
-        {0x7901, 0x102, 160, 15 * 60 + 1},   // the campaign's patrol
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        g_GameMode = 0;
-        g_Career.live.SetU16(career::kAreaFile, kAreaFile);
-        g_Career.live.SetU16(career::kBattlefieldFile, c.file);
-        constexpr uint32_t kStart = 2520000;  // 07:00
-        g_FrameTimer.totalTicks = kStart;
-        g_BattleField.LoadMissionBattlefields(&grid_);
-        Item* point = BattleField::ItemByUID(c.point);
-        ASSERT_NE(point, nullptr);
-        Item* arriving = BattleField::ItemByUID(kBandAircraftSide1 + 1);  // a wingman, not the player
-        ASSERT_NE(arriving, nullptr);
-        SetGlobal(kGlobalFlightEndReason, 0);
-        g_FrameTimer.totalTicks = kStart + c.early * 100;
-        g_BattleField.RunTriggers(&grid_, point, arriving);
-        EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0);
-        g_FrameTimer.totalTicks = kStart + c.late * 100;
-        g_BattleField.RunTriggers(&grid_, point, arriving);
-        EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 2);
-        SetGlobal(kGlobalFlightEndReason, 0);
-        g_FrameTimer.totalTicks = 0;
         Clean();
     }
 }

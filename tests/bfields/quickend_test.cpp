@@ -1,11 +1,16 @@
-// The quick missions send the squadron home once their work is done, by
+// The quick missions, and the campaign's patrol and escort, send the
+// squadron home once their work is done, by
 // their routes alone: a patrol's beat goes on until its time, an attack
 // point until its target is hit, the escort's wait until the escorted
 // aircraft is back over our lines (its trigger loads the escort's return)
-// or down. Then the next point, whose kind's name reports it, and the
-// mission's own end over the home field, whose trigger ends the flight:
-// end reason 11 with the work done, 2 with the escort lost.
+// or down; the campaign's patrol's beat until the trigger of its hour
+// loads the patrol's end. Then the next point, whose kind's name reports
+// it, (in the campaign's missions, back over our lines) and the mission's
+// own end over the home field, whose trigger ends the flight: end reason
+// 11 with the work done, 2 with the escort lost.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "H/codes.h"
 #include "bfields/globals.h"
@@ -21,12 +26,14 @@ constexpr uint16_t kFirstGermanFile = 0x7918;   // the German squadron's half of
 // The squadron's leader and home field of each half.
 constexpr uint16_t kAlliedLeader = 1152, kGermanLeader = 1280;
 constexpr uint16_t kAlliedField = 0x50, kGermanField = 0xC7D;
-constexpr uint16_t kEscortReturn = 0x7921;
 // The route point kinds (action codes) whose names report the work done or
 // lost: patrol over, targets hit, escort over our lines, escort lost.
 constexpr uint8_t kPatrolOver = 18, kTargetsHit = 19, kEscortHome = 4, kEscortLost = 2;
-// The escort's and the bombers' branch of the squadron's route.
-constexpr uint16_t kOverTheLines = 0x1E0, kWait = 0x1E1, kLost = 0x1E2, kEscortDone = 0x1E3;
+// The campaign's patrol: its beat's two points, the report, the patrol's
+// end its first point's trigger loads after the patrol's hour.
+constexpr uint16_t kCampaignPatrol = 0x7901, kBeatStart = 0x102, kBeatEnd = 0x103, kPatrolReport = 0x10F;
+constexpr uint16_t kPatrolEnd = 0x7908;
+constexpr uint32_t kPatrolHour = 15 * 60 * 100;   // ticks
 
 class QuickMissionGoalTest : public testsim::SimTest {
 protected:
@@ -45,12 +52,13 @@ protected:
     // The leader reaches its current point, as its route check has it.
     void Arrive() { ArriveAtWaypoint(leader); }
     Waypoint* Point() const { return leader->waypoint; }
-    // On from the report to the end over home: the flight ends there.
-    void ArriveHome(uint8_t report, int32_t reason) {
+    // On from the report (and `between` points after it) to the end over
+    // home: the flight ends there.
+    void ArriveHome(uint8_t report, int32_t reason, int between = 0) {
         ASSERT_NE(Point(), nullptr);
         EXPECT_EQ(Point()->action, report);
         EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0);
-        Arrive();
+        for (int i = 0; i <= between; ++i) Arrive();
         ASSERT_NE(Point(), nullptr);
         EXPECT_EQ(Point()->action, wpaction::kLand);
         ASSERT_NE(Point()->reference, nullptr);
@@ -137,16 +145,24 @@ TEST_F(QuickMissionGoalTest, ARaidGoesHomeWhenItsAerodromeIsDestroyed) {
     }
 }
 
-// The escort and the bombers: back over our lines the squadron waits round
-// the escorted aircraft; its own trigger over our lines loads the escort's
-// return, and the wait goes on to the report that the escort is home; down
-// before that, the wait goes on to the report that it is lost.
+// The escort and the bombers, and the campaign's escort: back over our
+// lines the squadron waits round the escorted aircraft; its own trigger
+// over our lines loads the escort's return, and the wait goes on to the
+// report that the escort is home; down before that, the wait goes on to
+// the report that it is lost.
 TEST_F(QuickMissionGoalTest, AnEscortGoesHomeWithItsAircraftOrWithoutIt) {
     struct Case {
         uint16_t file;
         uint16_t escorted;       // the escorted aircraft
         uint16_t overOurLines;   // its route point whose trigger loads the escort's return
-    } cases[] = {{0x7911, 1200, 0x182}, {0x7917, 1210, 0x181}};
+        uint16_t escortReturn;   // that file
+        // The squadron's branch: over our lines, the wait, the reports
+        // that the escort is lost and that it is home.
+        uint16_t over, wait, lost, done;
+        int homeward;            // points between the report that it is home and the end
+    } cases[] = {{0x7911, 1200, 0x182, 0x7921, 0x1E0, 0x1E1, 0x1E2, 0x1E3, 0},
+                 {0x7917, 1210, 0x181, 0x7921, 0x1E0, 0x1E1, 0x1E2, 0x1E3, 0},
+                 {0x7902, 1200, 0x1D3, 0x7909, 0x113, 0x1D6, 0x1D8, 0x1D7, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         for (bool lost : {false, true}) {
@@ -154,17 +170,17 @@ TEST_F(QuickMissionGoalTest, AnEscortGoesHomeWithItsAircraftOrWithoutIt) {
             Load(c.file);
             Aircraft* escorted = testsim::SimWorld::AircraftByUid(c.escorted);
             ASSERT_NE(escorted, nullptr);
-            At(kOverTheLines);
+            At(c.over);
             Arrive();
-            EXPECT_EQ(Point()->Uid(), kWait);
+            EXPECT_EQ(Point()->Uid(), c.wait);
             Arrive();   // round the escorted aircraft, which flies on
-            EXPECT_EQ(Point()->Uid(), kOverTheLines);
+            EXPECT_EQ(Point()->Uid(), c.over);
             if (lost) {
                 escorted->SetDestroyed(true);
                 Arrive();
-                EXPECT_EQ(Point()->Uid(), kWait);
+                EXPECT_EQ(Point()->Uid(), c.wait);
                 Arrive();
-                EXPECT_EQ(Point()->Uid(), kLost);
+                EXPECT_EQ(Point()->Uid(), c.lost);
                 ArriveHome(kEscortLost, 2);
                 continue;
             }
@@ -173,15 +189,47 @@ TEST_F(QuickMissionGoalTest, AnEscortGoesHomeWithItsAircraftOrWithoutIt) {
             escorted->waypoint = static_cast<Waypoint*>(testsim::SimWorld::ByUid(c.overOurLines));
             ASSERT_NE(escorted->waypoint, nullptr);
             ArriveAtWaypoint(escorted);
-            EXPECT_EQ(g_BattleField.pendingFile, kEscortReturn);
+            EXPECT_EQ(g_BattleField.pendingFile, c.escortReturn);
+            EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0);   // the flight goes on
             // The frame's trigger poll loads it.
             g_BattleField.RunTriggers(&world->grid, nullptr, g_FlightModel.player);
             EXPECT_EQ(g_BattleField.pendingFile, 0);
             Arrive();
-            EXPECT_EQ(Point()->Uid(), kEscortDone);
-            ArriveHome(kEscortHome, kEndHome);
+            EXPECT_EQ(Point()->Uid(), c.done);
+            ArriveHome(kEscortHome, kEndHome, c.homeward);
         }
     }
+}
+
+// The campaign's patrol: its beat goes back and forth (the beat's end
+// waits round the home field, which stands) until the patrol's hour is
+// up; an arrival at the beat's start before then fires nothing, one after
+// it loads the patrol's end, and the beat goes on to the report that the
+// patrol is over, back over our lines and home.
+TEST_F(QuickMissionGoalTest, TheCampaignPatrolGoesHomeAfterItsHour) {
+    Load(kCampaignPatrol);
+    const uint32_t kStart = g_FrameTimer.totalTicks;   // when the file was read
+    At(kBeatStart);
+    g_FrameTimer.totalTicks = kStart + 160 * 100;
+    for (int round = 0; round < 2; ++round) {
+        Arrive();
+        EXPECT_EQ(g_BattleField.pendingFile, 0);
+        EXPECT_EQ(Point()->Uid(), kBeatEnd);
+        Arrive();
+        EXPECT_EQ(Point()->Uid(), kBeatStart);
+    }
+    g_FrameTimer.totalTicks = kStart + kPatrolHour + 100;
+    Arrive();
+    EXPECT_EQ(g_BattleField.pendingFile, kPatrolEnd);
+    g_BattleField.RunTriggers(&world->grid, nullptr, g_FlightModel.player);
+    EXPECT_EQ(g_BattleField.pendingFile, 0);
+    // The arrival went on by the beat as it stood; round it once more.
+    EXPECT_EQ(Point()->Uid(), kBeatEnd);
+    Arrive();
+    EXPECT_EQ(Point()->Uid(), kBeatStart);
+    Arrive();
+    EXPECT_EQ(Point()->Uid(), kPatrolReport);
+    ArriveHome(kPatrolOver, kEndHome, 1);
 }
 
 // The end over home goes with the player's own arrival. A wingman of the
@@ -191,12 +239,16 @@ TEST_F(QuickMissionGoalTest, AnEscortGoesHomeWithItsAircraftOrWithoutIt) {
 // wingman's place (the escorts') arrives with its leader, but the end waits
 // for the player there too: the leader over home with the player far away
 // does not end the flight; the player's coming there does. Every quick
-// mission.
+// mission, and the campaign's patrol and escort.
 TEST_F(QuickMissionGoalTest, OnlyThePlayersArrivalOverHomeEndsTheFlight) {
     constexpr int32_t kFarAway = 1000000;   // 10 km
-    for (uint16_t file = 0x7910; file <= 0x791F; ++file) {
+    std::vector<uint16_t> files = {kCampaignPatrol, 0x7902};
+    for (uint16_t file = 0x7910; file <= 0x791F; ++file) files.push_back(file);
+    for (uint16_t file : files) {
         SCOPED_TRACE(testing::Message() << std::hex << file);
-        const int32_t reason = file == 0x7911 || file == 0x7917 || file == 0x7919 || file == 0x791F ? 2 : kEndHome;
+        // The escorts' first end over home is the one without the escort.
+        const int32_t reason =
+            file == 0x7902 || file == 0x7911 || file == 0x7917 || file == 0x7919 || file == 0x791F ? 2 : kEndHome;
         for (bool playerLeads : {true, false}) {
             SCOPED_TRACE(playerLeads ? "the player leads" : "the player in a wingman's place");
             Load(file);

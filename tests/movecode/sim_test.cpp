@@ -103,19 +103,21 @@ TEST_F(SimTest, HoldUntilFuelShortThenHome) {
     EXPECT_TRUE(world->firstSectorFault.empty()) << world->firstSectorFault;
 }
 
-// The demo patrol's hold (its point 102h, action 6, then 103h): the
+// The demo escort's hold (the enemy fighters' point 11Bh over our lines,
+// action 6, then 11Ch), with the squadron's leader there: the
 // low-fuel threshold is the reserve of an hour and the way home at
 // cruising speed scaled by the type's range fuel factor, a few per cent of
 // the tank. The squadron's leader holds there until its fuel falls below
 // it, no longer at half a tank.
 TEST_F(SimTest, TheDemoHoldLastsDownToTheLowFuelThreshold) {
-    world->LoadMission(0x7901);
+    world->LoadMission(0x7902);
     Aircraft* lead = testsim::SimWorld::AircraftByUid(kLeader);
     ASSERT_NE(lead, nullptr);
-    auto* hold = static_cast<Waypoint*>(testsim::SimWorld::ByUid(0x102));
-    auto* next = static_cast<Waypoint*>(testsim::SimWorld::ByUid(0x103));
+    auto* hold = static_cast<Waypoint*>(testsim::SimWorld::ByUid(0x11B));
+    auto* next = static_cast<Waypoint*>(testsim::SimWorld::ByUid(0x11C));
     ASSERT_NE(hold, nullptr);
     ASSERT_EQ(hold->next, next);
+    ASSERT_EQ(hold->action, wpaction::kHold);
     int32_t x, y, z;
     WaypointPosition(hold, &x, &y, &z);
     lead->x = x, lead->y = y, lead->z = z;
