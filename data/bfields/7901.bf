@@ -9,21 +9,24 @@
 # The squadron's route: up to the front, the patrol's beat over our side of
 # it, home to land. The beat goes from 0x102 to 0x103 and back (0x103 waits
 # round the home field, which stands: back to 0x102) until the patrol's
-# hour is done: from 15 minutes on, an arrival at 0x102 (or the player
-# still on the way there) loads 7908, and 0x102 goes on to the report that
-# the patrol is over (0x10F, "patrol over, return home"), back over our
-# lines and to the mission's end over the home field, whose trigger ends
-# the flight there (end reason 11); the home point after it shows the way
-# home on the maps (a point with a trigger is not shown). A landing ends
-# the flight too.
+# hour is done: from 15 minutes on, an arrival at either end of the beat
+# (or the player still on the way to 0x102) loads 7908, and 0x102 goes on
+# to the report that the patrol is over (0x10F, "patrol over, return
+# home"), back over our lines and to the mission's end over the home
+# field, whose trigger ends the flight there (end reason 11); the home
+# point after it shows the way home on the maps (a point with a trigger is
+# not shown). A landing ends the flight too. The beat's ends are reached
+# within 1 km, so that a player flying in the squadron's second flight is
+# within reach of them as its leader arrives.
 # The first point: 3 km out, 600 m above the aerodrome.
 route {
   point { uid 0x100 relative 0x50 position { x 0 y 60000 z 300000 } steer 50000 speed 900 }
   point { uid 0x101 position { ref 0x50 rel { x 100000 z 300000 } y 100000 } steer 50000 action 0
           trigger { file 0x7905 } }
-  point { uid 0x102 position { ref 0x50 rel { x 400000 z 800000 } y 100000 } steer 50000 action 0
+  point { uid 0x102 position { ref 0x50 rel { x 400000 z 800000 } y 100000 } steer 100000 action 0
           trigger { delay 15m timeout 10s file 0x7908 } }
-  point { uid 0x103 relative 0x50 position { x -100000 y 100000 z 1000000 } steer 50000 action 15 trigger { } }
+  point { uid 0x103 relative 0x50 position { x -100000 y 100000 z 1000000 } steer 100000 action 15
+          trigger { delay 15m file 0x7908 } }
   point { uid 0x10F position { ref 0x50 rel { x -100000 z 1000000 } y 100000 } steer 50000 action 18 }
   point { uid 0x104 position { ref 0x50 rel { x 0 z 400000 } y 100000 } steer 50000 action 0
           trigger { setval 84 = 1 } }

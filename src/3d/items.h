@@ -208,8 +208,8 @@ class FormationItem : public MobileItem {
 public:
     FormationItem();
     uint8_t formationPosition;
-    FormationItem* leader;
-    FormationItem* nextWingman;
+    FormationItem* leader = nullptr;
+    FormationItem* nextWingman = nullptr;
     ItemType* itemType;
     uint8_t formationFlags;   // bits 0-6 set by the loader, bit 7 kept
     uint8_t formationFlags2;
@@ -274,8 +274,8 @@ public:
     uint8_t groupSetting;   // 5 bits, the same in every aircraft of a group
 
     // The flight model's.
-    Aircraft* nextFlight;       // next flight leader of the formation's chain
-    Aircraft* formationLeader;  // the group leader a flight keeps station on
+    Aircraft* nextFlight = nullptr;       // next flight leader of the formation's chain
+    Aircraft* formationLeader = nullptr;  // the group leader a flight keeps station on
     int32_t fuel;               // 1/100000 of a weight unit
     int16_t engineSpeed;
     uint16_t flightPathPitch;
@@ -322,3 +322,11 @@ public:
     int16_t lastBankError = 0;
     uint16_t wantedHeading = 0;
 };
+
+// The route point an aircraft's flight flies to: for one that keeps a slot
+// (a leader or a group leader to keep station on) its leader's, which the
+// flight's arrivals move on; otherwise its own.
+inline Waypoint* FlightRoutePoint(const Aircraft* a) {
+    const FormationItem* lead = a->leader != nullptr ? a->leader : a->formationLeader;
+    return lead != nullptr && lead->waypoint != nullptr ? lead->waypoint : a->waypoint;
+}

@@ -16,9 +16,11 @@ int32_t GameClock() { return static_cast<int32_t>(g_FrameTimer.totalTicks); }
 
 uint16_t UidOf(const Item* item) { return item != nullptr ? item->Uid() : kNoUid; }
 
-// The current route point of the item, when it is a mobile item.
+// The current route point of the item, when it is a mobile item; an
+// aircraft that keeps a slot is at its flight's.
 Item* CurrentRoutePoint(Item* item) {
     if (item == nullptr || item->TypeCode() < item_type::kMobileItem) return nullptr;
+    if (item->TypeCode() == item_type::kAircraft) return FlightRoutePoint(static_cast<Aircraft*>(item));
     return static_cast<MobileItem*>(item)->waypoint;
 }
 

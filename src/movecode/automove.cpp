@@ -556,17 +556,29 @@ FormationItem* NextMember(FormationItem* m) {
     return chainLeader->nextFlight;
 }
 
+// An aircraft that keeps a slot in its flight (a leader or a group leader
+// to keep station on).
+bool KeepsSlot(FormationItem* m) {
+    const Aircraft* a = AsAircraftItem(m);
+    return a != nullptr && (a->leader != nullptr || a->formationLeader != nullptr);
+}
+
 }  // namespace
 
 void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoint, uint8_t action) {
     int visited = 0;
     for (FormationItem* m = item; m != nullptr && visited++ < kMaxWalk; m = NextMember(m)) {
-        if (m->Movecode() != movecode || m->waypoint != waypoint) continue;
-        if (waypoint != nullptr && (waypoint->uidWord & kNotAnnounced) == 0 && m == g_FlightModel.player) {
+        // The player hears of the point with its flight: a player who keeps
+        // a slot is told though the flight model flies it under a movecode
+        // of its own (it takes the action only with the flight's movecode).
+        const bool withFlight = m->waypoint == waypoint || KeepsSlot(m);
+        if (waypoint != nullptr && (waypoint->uidWord & kNotAnnounced) == 0 && m == g_FlightModel.player &&
+            withFlight) {
             int32_t x, y, z;
             WaypointPosition(waypoint, &x, &y, &z);
             g_BattleField.PostMessageAt(2, WaypointName(waypoint), x, y, z);
         }
+        if (m->Movecode() != movecode || m->waypoint != waypoint) continue;
         action = ApplyOne(m, action);
     }
 }
@@ -685,12 +697,14 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
 
 void PlayerRouteCheck(Aircraft* a) {
     // A player who keeps a slot arrives with its leader (and takes its
-    // actions, a landing too); the triggers its flight left at its current
-    // route point go with its own coming there, out of a fight.
+    // actions, a landing too); the triggers its flight left at the route
+    // point it flies to go with the player's own coming there, out of a
+    // fight (an interception of an enemy that keeps away included).
     const uint8_t code = a->Movecode();
-    if (code != kEscort && code != kAirCombat && a->waypoint != nullptr &&
-        (a->leader != nullptr || a->formationLeader != nullptr) && PlayerWithinReach(a, a->waypoint))
-        g_BattleField.RunTriggers(g_MovementLists.currentGrid, a->waypoint, a);
+    Waypoint* flightPoint = FlightRoutePoint(a);
+    if (code != kAirCombat && a->waypoint != nullptr && (a->leader != nullptr || a->formationLeader != nullptr) &&
+        PlayerWithinReach(a, flightPoint))
+        g_BattleField.RunTriggers(g_MovementLists.currentGrid, flightPoint, a);
     int32_t radius = 0;
     if (!CheckPoint(a, &radius)) return;
     RangeAndBearing(a, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);

@@ -232,6 +232,50 @@ TEST_F(QuickMissionGoalTest, TheCampaignPatrolGoesHomeAfterItsHour) {
     ArriveHome(kPatrolOver, kEndHome, 1);
 }
 
+// A player who keeps a slot in the squadron flies the flight's route under
+// a movecode of its own (the take-off's, which the flight model keeps, or
+// an interception of an enemy that keeps away), so its own route point
+// stays where the route began. The patrol's end goes with the flight's
+// point: the time-out of the hour fires with the flight at the beat's
+// start, the report that the patrol is over reaches the player, and the
+// flight's arrival over home with the player there ends the flight.
+TEST_F(QuickMissionGoalTest, APlayerInASlotIsToldAndEndsWithItsFlight) {
+    constexpr uint32_t kTimeOut = 10 * 100;
+    for (uint8_t code : {movecode::kTakeOff, movecode::kEscort}) {
+        SCOPED_TRACE(static_cast<int>(code));
+        Load(kCampaignPatrol);
+        const uint32_t start = g_FrameTimer.totalTicks;
+        auto* player = static_cast<Aircraft*>(leader->nextWingman);
+        ASSERT_NE(player, nullptr);
+        g_FlightModel.player = player;
+        player->SetMovecode(code);
+        Waypoint* own = player->waypoint;
+        At(kBeatStart);
+        ASSERT_NE(own, Point());
+        g_FrameTimer.totalTicks = start + kPatrolHour + kTimeOut - 100;
+        g_BattleField.RunTriggers(&world->grid, nullptr, player);
+        EXPECT_EQ(g_BattleField.pendingFile, 0);
+        g_FrameTimer.totalTicks = start + kPatrolHour + kTimeOut + 100;
+        g_BattleField.RunTriggers(&world->grid, nullptr, player);
+        EXPECT_EQ(g_BattleField.pendingFile, kPatrolEnd);
+        g_BattleField.RunTriggers(&world->grid, nullptr, player);
+        EXPECT_EQ(g_BattleField.pendingFile, 0);
+        Arrive();
+        ASSERT_EQ(Point()->Uid(), kPatrolReport);
+        Waypoint* home = Point()->next->next;
+        int32_t x, y, z;
+        WaypointPosition(home, &x, &y, &z);
+        player->x = x, player->y = y, player->z = z;
+        ArriveHome(kPatrolOver, kEndHome, 1);
+        bool told = false;
+        for (const MessageSlot& m : g_BattleField.messages)
+            told = told || (m.messageClass == 2 && m.text == WaypointName(static_cast<Waypoint*>(
+                                                                    testsim::SimWorld::ByUid(kPatrolReport))));
+        EXPECT_TRUE(told);
+        EXPECT_EQ(player->waypoint, own);
+    }
+}
+
 // The end over home goes with the player's own arrival. A wingman of the
 // player's flight that flies the route ahead of the player (back from its
 // fight, say) and reaches the end first neither ends the flight nor uses
