@@ -220,9 +220,11 @@ private:
     // How far it sinks in the time a pull-out takes (vertical speed in
     // tenths of a metre a second): the floor comes that much sooner.
     static int32_t Sinking(const Aircraft* a) { return a->vy < 0 ? -a->vy * 10 * kPullOutSeconds : 0; }
-    // The route leads home: its landing point, or none left (home item).
+    // The route leads home: its landing point, or none left (home item). In
+    // a wingman's place, the flight's route.
     static bool Homeward(const Aircraft* a) {
-        return a->waypoint == nullptr || a->waypoint->action == wpaction::kLand;
+        const Waypoint* w = FlightRoutePoint(a);
+        return w == nullptr || w->action == wpaction::kLand;
     }
 
     // What to fly at: an enemy aircraft near while the fight lasts, the
@@ -242,7 +244,9 @@ private:
             Aim aim = At(a, t->x, t->y, t->z, true);
             if (aim.range < kAttackRange) return GunRun(a, t, aim);
         }
-        Aim aim = Wingman(a) ? Slot(a, ground) : RoutePoint(a, ground);
+        // A wingman told that the work is done flies home on its own, as a
+        // player would: its flight may still be fighting.
+        Aim aim = Wingman(a) && !Homeward(a) ? Slot(a, ground) : RoutePoint(a, ground);
         if (e != nullptr) {
             const Aim sights = At(a, e->x, e->y, e->z, true);
             if (sights.range < sights.gunRange && OnTarget(a, sights)) return sights;
@@ -270,7 +274,7 @@ private:
         return aim;
     }
     static Aim RoutePoint(Aircraft* a, int32_t ground) {
-        Waypoint* w = a->waypoint;
+        Waypoint* w = FlightRoutePoint(a);
         int32_t x, y, z;
         if (w != nullptr) {
             WaypointPosition(w, &x, &y, &z);
