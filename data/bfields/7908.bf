@@ -1,4 +1,5 @@
-# The patrol over (7908), loaded by the trigger of the campaign patrol's
-# beat (7901's 0x102) once the patrol's hour is done: the beat goes on
-# from 0x102 to the report that the patrol is over, and home.
+# The patrol over (7908), loaded by the triggers at either end of the
+# campaign patrol's beat (7901's 0x102 and 0x103) once the patrol's hour
+# is done: the beat goes on from 0x102 to the report that the patrol is
+# over, and home.
 route { point ref 0x102 point ref 0x10F }

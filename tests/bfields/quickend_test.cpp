@@ -1,13 +1,13 @@
 // The quick missions, and the campaign's patrol and escort, send the
-// squadron home once their work is done, by
-// their routes alone: a patrol's beat goes on until its time, an attack
-// point until its target is hit, the escort's wait until the escorted
-// aircraft is back over our lines (its trigger loads the escort's return)
-// or down; the campaign's patrol's beat until the trigger of its hour
-// loads the patrol's end. Then the next point, whose kind's name reports
-// it, (in the campaign's missions, back over our lines) and the mission's
-// own end over the home field, whose trigger ends the flight: end reason
-// 11 with the work done, 2 with the escort lost.
+// squadron home once their work is done, by their routes alone: a patrol's
+// beat goes on until its time, an attack point until its target is hit,
+// the escort's wait until the escorted aircraft is back over our lines
+// (its trigger loads the escort's return) or down; the campaign patrol's
+// beat until the trigger of its hour loads the patrol's end. Then the next
+// point, whose kind's name reports it, (in the campaign's missions a point
+// back over our lines) and the mission's own end over the home field,
+// whose trigger ends the flight: end reason 11 with the work done, 2 with
+// the escort lost.
 #include <gtest/gtest.h>
 
 #include <vector>
