@@ -9,17 +9,6 @@
 #include "general/doserror.h"
 #include "platform/heap.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define BRV_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BRV_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifdef BRV_ADDRESS_SANITIZER
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace {
 
 constexpr char kWhere[] = "C:general\\malloc.cpp";
@@ -35,17 +24,11 @@ uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 // Sanitizer builds: the bytes of a page that are not handed out (free
 // slots, the header and bitmap between the heap's own operations) are
-// poisoned, so that AddressSanitizer reports an access outside a small
+// marked, so that AddressSanitizer reports an access outside a small
 // block as it does outside any other block. Elsewhere these do nothing.
-#ifdef BRV_ADDRESS_SANITIZER
-constexpr bool kSanitized = true;
-void Poison(const void* p, std::size_t n) { __asan_poison_memory_region(p, n); }
-void Unpoison(const void* p, std::size_t n) { __asan_unpoison_memory_region(p, n); }
-#else
-constexpr bool kSanitized = false;
-void Poison(const void*, std::size_t) {}
-void Unpoison(const void*, std::size_t) {}
-#endif
+const bool kSanitized = platform::kHeapMarksUnused;
+void Poison(const void* p, std::size_t n) { platform::MarkUnused(p, n); }
+void Unpoison(const void* p, std::size_t n) { platform::MarkUsed(p, n); }
 
 // The pages whose header and bitmap the current heap operation has shown;
 // the outermost operation hides them again when it ends.
@@ -284,14 +267,15 @@ void SmallBlockHeap::Unlink(SmallBlockPage* page) {
     }
 }
 
-// The last page of the index that starts below the address.
+// The last page of the index that starts at or below the address: a page's
+// own first byte belongs to that page, not to the one before it.
 SmallBlockPage* SmallBlockHeap::Candidate(uintptr_t a) const {
     SmallBlockPage* group = table_[0];
     if (group == nullptr) return nullptr;
     Touch(group);
-    while (group->nextGroup != nullptr && Addr(group->nextGroup) < a) Touch(group = group->nextGroup);
+    while (group->nextGroup != nullptr && Addr(group->nextGroup) <= a) Touch(group = group->nextGroup);
     SmallBlockPage* page = group;
-    while (page->groupNext != nullptr && Addr(page->groupNext) < a) Touch(page = page->groupNext);
+    while (page->groupNext != nullptr && Addr(page->groupNext) <= a) Touch(page = page->groupNext);
     return page;
 }
 
@@ -310,7 +294,7 @@ SmallBlockPage* SmallBlockHeap::PageOf(const void* address) const {
 
 // --- The pages by address ---------------------------------------------------------
 // Open addressing with linear probing, keyed by the page's address in
-// 2048-byte units: a page of 1035 bytes starts in the unit of the address
+// 2048-byte units: a page of 1063 bytes starts in the unit of the address
 // or the one before, and two pages never overlap, so the one entry that
 // holds the address is the page. Half full at most.
 
@@ -345,16 +329,20 @@ void SmallBlockHeap::Remember(SmallBlockPage* page) {
     if (lookupLost_) return;
     if (2 * (lookupPages_ + 1) > lookupSlots_ &&
         !Rehash(lookupSlots_ == 0 ? kFirstLookupSlots : 2 * lookupSlots_)) {
-        std::free(lookup_);
-        lookup_ = nullptr;
-        lookupSlots_ = lookupPages_ = 0;
-        lookupLost_ = true;
+        LoseLookup();
         return;
     }
     std::size_t at = SlotOf(Addr(page) >> kUnitBits, lookupSlots_);
     while (lookup_[at] != nullptr) at = (at + 1) & (lookupSlots_ - 1);
     lookup_[at] = page;
     ++lookupPages_;
+}
+
+void SmallBlockHeap::LoseLookup() {
+    std::free(lookup_);
+    lookup_ = nullptr;
+    lookupSlots_ = lookupPages_ = 0;
+    lookupLost_ = true;
 }
 
 void SmallBlockHeap::ForgetPage(const SmallBlockPage* page) {

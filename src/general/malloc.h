@@ -52,6 +52,9 @@ public:
     int PageCount(int size) const;
     // The page that holds an address (its header included), or null.
     SmallBlockPage* PageOf(const void* address) const;
+    // Drops the pages' table as when the host cannot give it room: the
+    // index's walk serves until the last page goes.
+    void LoseLookup();
 
 private:
     void Insert(SmallBlockPage* page);

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
+#include "H/nocase.h"
 #include "files/fileman.h"
 #include "install/instkit.h"
 #include "install/sndprobe.h"
@@ -37,7 +37,7 @@ void CopyCut(char* to, const char* from, std::size_t limit) {
     to[n] = 0;
 }
 
-bool StartsWith(const char* line, const char* prefix) { return strncasecmp(line, prefix, std::strlen(prefix)) == 0; }
+bool StartsWith(const char* line, const char* prefix) { return nocase::Equal(line, prefix, std::strlen(prefix)); }
 
 // --- Driver files -----------------------------------------------------------------------
 
@@ -80,8 +80,8 @@ void Describe(DriverRecord* r) {
 uint32_t KindOf(const DriverRecord* r) {
     if (r->imageSize < kSignatureLength) return 0;
     const char* p = reinterpret_cast<const char*>(r->image);
-    if (strncasecmp(p, "AIL3MDI", kSignatureLength) == 0) return kMusicKind;
-    if (strncasecmp(p, "AIL3DIG", kSignatureLength) == 0) return kDigitalKind;
+    if (nocase::Equal(p, "AIL3MDI", kSignatureLength)) return kMusicKind;
+    if (nocase::Equal(p, "AIL3DIG", kSignatureLength)) return kDigitalKind;
     return 0;
 }
 
@@ -121,7 +121,7 @@ DriverEntry* Section(const char* line, DriverEntry*** tail) {
     std::memcpy(name, line + 1, n);
     name[n] = 0;
     for (DriverRecord* r = g_DriverModel.records; r != nullptr; r = r->next)
-        if (strcasecmp(r->fileName, name) == 0) return NewEntry(r, tail);
+        if (nocase::Equal(r->fileName, name)) return NewEntry(r, tail);
     return nullptr;
 }
 
@@ -140,7 +140,7 @@ void SpecialText(std::FILE* f, DriverEntry* e) {
     char line[kPieceBytes];
     int counter = 0;
     while (ReadLine(f, line)) {
-        if (strcasecmp(line, kEndSpecial) == 0 || counter >= kSpecialLimit) break;
+        if (nocase::Equal(line, kEndSpecial) || counter >= kSpecialLimit) break;
         int n = static_cast<int>(std::strlen(line));
         if (n == 0) continue;
         std::memcpy(e->special + counter, line, static_cast<std::size_t>(n));
@@ -157,7 +157,7 @@ void Keyword(std::FILE* f, const char* line, DriverEntry* e) {
     const char* argument = std::strchr(line, ' ');
     argument = argument != nullptr ? argument + 1 : "";
     BlasterSettings b;
-    if (strcasecmp(line, ".HIGH_DMA_PAIRS") == 0) {
+    if (nocase::Equal(line, ".HIGH_DMA_PAIRS")) {
         e->flags |= kHighDmaPairs;
     } else if (StartsWith(line, ".E ")) {
         if (GetEnvironment(argument) == nullptr) e->flags |= kNotPreselected;
@@ -197,10 +197,10 @@ void Keyword(std::FILE* f, const char* line, DriverEntry* e) {
         e->suggested.irq = e->suggested.dma8 = e->suggested.dma16 = -1;
     } else if (StartsWith(line, ".IOL")) {
         e->suggested.dma16 = -1;
-    } else if (strcasecmp(line, ".NAME") == 0) {
+    } else if (nocase::Equal(line, ".NAME")) {
         char name[kPieceBytes];
         if (ReadLine(f, name)) CopyCut(e->name, name, kDescriptionLimit);
-    } else if (strcasecmp(line, ".SPECIAL_TEXT") == 0) {
+    } else if (nocase::Equal(line, ".SPECIAL_TEXT")) {
         SpecialText(f, e);
     }
 }
@@ -217,7 +217,7 @@ void ReadCatalogue(std::FILE* f, DriverEntry*** tail) {
 
 void AutomaticEntries(DriverEntry*** tail) {
     for (DriverRecord* r = g_DriverModel.records; r != nullptr; r = r->next) {
-        if (r->listed != 0 || strncasecmp(r->fileName, "NULL", 4) == 0) continue;
+        if (r->listed != 0 || nocase::Equal(r->fileName, "NULL", 4)) continue;
         DriverEntry* e = NewEntry(r, tail);
         e->flags |= kNotPreselected;
         if (!GetDriverDefaults(&e->suggested, r)) e->flags |= kNoSettings;
@@ -247,9 +247,9 @@ void MatchSettingsFiles() {
     for (DriverEntry* e = m.entries; e != nullptr; e = e->next) {
         uint32_t kind = e->driver->kind;
         if ((kind & kMusicKind) != 0) {
-            if (m.music.found && strcasecmp(e->name, m.music.ini.deviceName) == 0) Take(&m.music, e);
+            if (m.music.found && nocase::Equal(e->name, m.music.ini.deviceName)) Take(&m.music, e);
         } else if ((kind & kDigitalKind) != 0 && m.digital.found &&
-                   strcasecmp(e->name, m.digital.ini.deviceName) == 0) {
+                   nocase::Equal(e->name, m.digital.ini.deviceName)) {
             Take(&m.digital, e);
         }
     }

@@ -1,8 +1,7 @@
 // The install program's first root sheet and its modules.
 #include "install/firstsht.h"
 
-#include <strings.h>
-
+#include "H/nocase.h"
 #include "files/fileman.h"
 #include "install/instsht.h"
 #include "install/sndcfg.h"
@@ -27,7 +26,7 @@ bool RunsFromDisc() {
     FileManager& fm = g_FileManager;
     fm.BuildDirPath(kBaseThreeDirDir >> 8, FileManager::kNameOffset);
     if (fm.pathStart != FileManager::kNameOffset) return false;
-    return strcasecmp(fm.PathOf(kBaseThreeDirDir), kDiscDirDir) == 0;
+    return nocase::Equal(fm.PathOf(kBaseThreeDirDir), kDiscDirDir);
 }
 
 Sheet* ChooseFirstSheet() {

@@ -4,6 +4,17 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BRV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef BRV_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -51,5 +62,15 @@ std::size_t HeapLimit() { return Limit(); }
 void SetHeapLimit(std::size_t bytes) { g_limit = bytes == 0 ? 1 : bytes; }
 void SetHeapGrowth(std::size_t bytes) { g_growth = bytes; }
 std::size_t HeapGrowth() { return g_growth; }
+
+#ifdef BRV_ADDRESS_SANITIZER
+const bool kHeapMarksUnused = true;
+void MarkUnused(const void* p, std::size_t bytes) { __asan_poison_memory_region(p, bytes); }
+void MarkUsed(const void* p, std::size_t bytes) { __asan_unpoison_memory_region(p, bytes); }
+#else
+const bool kHeapMarksUnused = false;
+void MarkUnused(const void*, std::size_t) {}
+void MarkUsed(const void*, std::size_t) {}
+#endif
 
 }  // namespace platform

@@ -15,4 +15,11 @@ void SetHeapLimit(std::size_t bytes);
 void SetHeapGrowth(std::size_t bytes); // the runtime's growth increment (bookkeeping only)
 std::size_t HeapGrowth();
 
+// Sanitizer builds: bytes of the program's own heap that are not handed out
+// are marked so that AddressSanitizer reports an access to them; elsewhere
+// these do nothing.
+extern const bool kHeapMarksUnused;
+void MarkUnused(const void* p, std::size_t bytes);
+void MarkUsed(const void* p, std::size_t bytes);
+
 }  // namespace platform

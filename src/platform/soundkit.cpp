@@ -237,8 +237,8 @@ bool CheckDriver(const void* image, uint32_t size, const char* signature, const 
     uint32_t table = 0;
     if (!CheckImage(image, size, signature, &count, &table)) return false;
     const uint8_t* p = static_cast<const uint8_t*>(image);
-    DriverCard card;
-    CardOf(p, &card);
+    DriverCard card{};
+    if (!CardOf(p, &card)) return Error("Invalid driver file");  // CheckImage has refused it already
     const SoundCards& cards = TheSoundCards();
     std::memset(use, 0xFF, sizeof *use);
     if (io != nullptr) {

@@ -162,8 +162,8 @@ TEST_F(AnimDataTest, SizesAndStartBytesOfEveryType) {
         ASSERT_NE(item.animData, nullptr);
         EXPECT_EQ(AnimBlockSize(item.animData), static_cast<uint32_t>(c.size)) << c.type;
         EXPECT_EQ(item.animData[0], c.byte0) << c.type;
-        if (c.type == 8) EXPECT_EQ(U16(item.animData, 6), 10);
-        if (c.type == 15) EXPECT_EQ(item.animData[1], 200);
+        if (c.type == 8) { EXPECT_EQ(U16(item.animData, 6), 10); }
+        if (c.type == 15) { EXPECT_EQ(item.animData[1], 200); }
     }
 }
 
@@ -389,7 +389,7 @@ TEST_F(AnimDataTest, PlayerBlockCopiesAtMostTheOldBlock) {
         uint32_t copied = std::min<uint32_t>(c.oldSize, 95);
         EXPECT_EQ(plane.animData[0], copied > 0 ? c.fill : 0xC0) << c.oldSize;
         for (uint32_t i = 0; i < 113; ++i)
-            if (i >= copied && i > 0) EXPECT_EQ(plane.animData[i], 0) << c.oldSize << " " << i;
+            if (i >= copied && i > 0) { EXPECT_EQ(plane.animData[i], 0) << c.oldSize << " " << i; }
     }
 }
 
@@ -572,8 +572,9 @@ TEST_F(AnimDataTest, WindsockAndGunTurnedByTheirHeading) {
         Matrix3 expected = FixedMath::ObjectMatrix(c.heading, 0, 0);
         FixedMath::MatrixMultiply(expected, eye);
         EXPECT_EQ(g_ShapeInterpreter.matrix == &g_ShapeInterpreter.turned, c.turned) << c.type << " " << c.shape;
-        if (c.turned)
+        if (c.turned) {
             EXPECT_EQ(std::memcmp(&g_ShapeInterpreter.turned, &expected, sizeof expected), 0) << c.type;
+        }
         EXPECT_EQ(Var(22), c.v22) << c.type << " " << c.shape << " " << c.wind;
     }
     g_Career.live.SetU16(career::kWindHeading, 0);

@@ -278,7 +278,7 @@ TEST_F(DamageTest, TheHitRollAgainstToughness) {
         SetNextDraws({c.r, 0, 0, 0, 0, 0, 0, 0});
         g_TransientManager.HitEffect(item, shot, &grid, TransientManager::kWholeItem, c.forced);
         EXPECT_EQ((item->animData[0] & 0x18) == 0x18, c.destroyed) << c.name;
-        if (c.destroyed) EXPECT_EQ(item->RepairCount(), 0) << c.name;  // the plain shapes repair at once
+        if (c.destroyed) { EXPECT_EQ(item->RepairCount(), 0) << c.name; }  // the plain shapes repair at once
         EXPECT_EQ(item->Destroyed(), c.destroyed) << c.name;
     }
     g_TransientManager.DeleteKilled();
@@ -354,7 +354,7 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
         EXPECT_EQ(e->level, c.level) << c.name;
         EXPECT_EQ(e->gains, c.gains) << c.name;
         EXPECT_EQ(e->losses, c.losses) << c.name;
-        if (c.target) EXPECT_EQ(e->secondText, 0x2E00 + 300) << c.name;
+        if (c.target) { EXPECT_EQ(e->secondText, 0x2E00 + 300) << c.name; }
         EXPECT_EQ(TestResultFlag(g_Career.live, 55), c.flag == 55) << c.name;
         EXPECT_EQ(TestResultFlag(g_Career.live, 54), c.flag == 54) << c.name;
         EXPECT_EQ(g_BattleField.messages[0].messageClass, c.message) << c.name;
@@ -408,7 +408,7 @@ TEST_F(DamageTest, PartStatesAndTheirConsequences) {
         const std::vector<TransientItem*> made = Since(head);
         const bool markerB = !made.empty() && made.back()->shape == 191 && made.back()->Movecode() == 27;
         // The engine catches fire only while the part counter is unset.
-        if (c.part == 18) EXPECT_EQ(markerB, c.partCounter == 0) << c.name;
+        if (c.part == 18) { EXPECT_EQ(markerB, c.partCounter == 0) << c.name; }
         grid.DeleteAllItems();
         g_MovementLists.Clear();
         g_TransientManager.DeleteKilled();

@@ -95,7 +95,7 @@ TEST_F(EffectsTest, SquaresFillByTheTranslucencyExceptTheSun) {
         g_Settings.shadingLevel = static_cast<int16_t>(level);
         Clear();
         DrawFor(code, nullptr);
-        if (level == 0) EXPECT_EQ(Count(40), Drawn());
+        if (level == 0) { EXPECT_EQ(Count(40), Drawn()); }
         EXPECT_EQ(SetFillMode(1), 1) << level;  // fill mode 1 again afterwards
         images.push_back(Image());
     }
@@ -145,7 +145,7 @@ TEST_F(EffectsTest, HugeSquaresAndFarPointsNeverOverflow) {
                 Clear();
                 depth = at;
                 DrawFor(Cat({Point(0, 0, 0, 0), Sphere(opcode, 0, half, 5, 0, 0, 8, 8, 0)}), nullptr, 0, 1);
-                if (opcode == 79) EXPECT_EQ(Count(40), Drawn());
+                if (opcode == 79) { EXPECT_EQ(Count(40), Drawn()); }
                 if (half != 1 && at != 100) EXPECT_EQ(Drawn(), kWidth * kHeight);
                 else EXPECT_LE(Drawn(), 1);
                 EXPECT_TRUE(GuardsIntact());
@@ -175,7 +175,7 @@ TEST_F(EffectsTest, BeamsNeedBothEndsInFrontAndLeaveCullingOn) {
         DrawFor(Cat({Point(0, c.ax, 0, c.az), Point(1, c.bx, 0, c.bz), Cylinder(0, 1, 4, 5, 0, 0, 8, 8, 0)}), nullptr);
         EXPECT_EQ(Drawn() > 0, c.drawn) << c.name;
         EXPECT_TRUE(g_PolygonRenderer.backFaceCulling) << c.name;
-        if (c.drawn && c.ax != c.bx) EXPECT_EQ(Count(40), Drawn()) << c.name;
+        if (c.drawn && c.ax != c.bx) { EXPECT_EQ(Count(40), Drawn()) << c.name; }
     }
 }
 

@@ -216,7 +216,7 @@ TEST(GroundAttitudeTest, SlopesGiveTheirPitchAndRoll) {
         GroundAltitude::GroundAttitude(&item, c00, c11, c10, c.heading, pitch, roll);
         EXPECT_NEAR(static_cast<int16_t>(pitch), c.pitch, 40) << std::hex << c.heading;
         EXPECT_NEAR(std::abs(static_cast<int16_t>(roll)), std::abs(c.roll), 40) << std::hex << c.heading;
-        if (c.roll != 0) EXPECT_EQ(static_cast<int16_t>(roll) > 0, c.roll > 0) << std::hex << c.heading;
+        if (c.roll != 0) { EXPECT_EQ(static_cast<int16_t>(roll) > 0, c.roll > 0) << std::hex << c.heading; }
     }
     uint16_t pitch = 1, roll = 1;  // flat
     GroundAltitude::GroundAttitude(&item, GroundCorner{0, 700, 0}, GroundCorner{4096, 700, 4096},

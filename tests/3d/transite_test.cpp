@@ -280,8 +280,8 @@ TEST_F(TransientTest, DeferredKillsByKindAndUid) {
             ASSERT_EQ(made.size(), 1u) << c.name;
             EXPECT_EQ(made[0]->shape, c.madeShape) << c.name;
             EXPECT_EQ(made[0]->Movecode(), c.movecode) << c.name;
-            if (c.kind != 3) EXPECT_EQ(made[0]->parameter, 10) << c.name;
-            if (c.kind == 2) EXPECT_EQ(made[0]->followed, target);
+            if (c.kind != 3) { EXPECT_EQ(made[0]->parameter, 10) << c.name; }
+            if (c.kind == 2) { EXPECT_EQ(made[0]->followed, target); }
         }
         EXPECT_EQ((target->animData[0] & 0x18) == 0x18, c.destroyed) << c.name;
         EXPECT_EQ(g_TransientManager.deferredUid, 0u) << c.name;

@@ -444,8 +444,8 @@ TEST_F(PlayerStepsTest, TheDemoGroundTargetsBreakEachInItsWay) {
         int made = 0;
         for (TransientItem* m = g_MovementLists.transientList; m != head; m = m->transientLink)
             made += m != t && m->shape == c.made && m->Movecode() == c.movecode;
-        if (c.made != 0) EXPECT_GT(made, 0);
-        if (c.sample != 0) EXPECT_TRUE(Heard(c.sample));
+        if (c.made != 0) { EXPECT_GT(made, 0); }
+        if (c.sample != 0) { EXPECT_TRUE(Heard(c.sample)); }
         int16_t s;
         int32_t x, y, z;
         const uint8_t* slice = c.part == TransientManager::kWholeItem

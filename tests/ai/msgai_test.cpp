@@ -272,7 +272,7 @@ TEST_F(SightTest, DecisionsOnSightingAnEnemy) {
         } else {
             EXPECT_LT(n->Movecode(), sight::kFormationAttack);
         }
-        if (c.movecode == 53 || c.movecode == 55) EXPECT_EQ(e->attacker, n);
+        if (c.movecode == 53 || c.movecode == 55) { EXPECT_EQ(e->attacker, n); }
         if (c.text != 0) EXPECT_TRUE(Posted(c.text == 554 ? 4 : 7, c.text));
         else EXPECT_EQ(PostedCount(), 0);
         if (c.wingmenAttack) {

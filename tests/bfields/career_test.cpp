@@ -50,8 +50,9 @@ TEST_F(CareerTest, DefaultRecordsByGameMode) {
         EXPECT_EQ(r.PreviewVideo(), videos[mode]) << mode;
         EXPECT_EQ(r.CampaignPicture(), pictures[mode]) << mode;
         for (int s = 0; s < kRosterSlots; ++s) EXPECT_EQ(r.Roster(s).Name(), firstNames[mode] + s) << mode;
-        if (sizes[mode] >= 1090)
+        if (sizes[mode] >= 1090) {
             for (int i = 0; i < kReservePilots; ++i) EXPECT_EQ(r.Reserve(i).Name(), firstNames[mode] + 24 + i) << mode;
+        }
         EXPECT_EQ(r.Roster(0).Word8(), 999);
         EXPECT_EQ(r.AreaFile(), 28351);
         EXPECT_EQ(r.FlightPlan().PilotsPerFlight(), mode >= kDemonstrationMode ? 1 : 6);
@@ -181,7 +182,7 @@ TEST_F(CareerTest, SquadronKindAndFlightsChooseThePlayerSlot) {
         EXPECT_EQ(r.PlayerSlot(), c.slot) << c.kind << " " << c.wanted << " " << c.perFlight;
         // The player's own record (slot 0's) is in the player slot.
         EXPECT_EQ(r.Roster(c.slot).Name(), 1000) << c.kind;
-        if (c.slot) EXPECT_EQ(r.Roster(0).Name(), 1000 + c.slot);
+        if (c.slot) { EXPECT_EQ(r.Roster(0).Name(), 1000 + c.slot); }
     }
 }
 

@@ -255,9 +255,10 @@ TEST(FlightKeyTable, EachRowsKeysGiveTheCodesOfItsAction) {
     for (const Action& a : kActions) EXPECT_EQ(matched[&a], 1) << "rows for \"" << a.words << "\"";
     // Every code the map gives is in the table, but those it leaves out.
     for (const KeyMapEntry* e = kFlightKeyMap; e->scanCode != 0; ++e)
-        if (kNotInTheTable.count(e->keyCode) == 0)
+        if (kNotInTheTable.count(e->keyCode) == 0) {
             EXPECT_EQ(listed.count(e->keyCode), 1u) << "code " << e->keyCode << " of scan code " << int(e->scanCode)
                                                     << " variant " << int(e->variant) << " is not in the table";
+        }
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST_F(ScreenLibraryTest, LinflipDirectCrtcMethod) {
         platform::Nanos before = platform::TheMachine().Now();
         screen->ShowPage();
         EXPECT_EQ(card.DisplayStart(), static_cast<uint32_t>(frame % 3 + 1) % 3 * 10240);
-        if (frame > 0) EXPECT_LT(platform::TheMachine().Now() - before, 100000);  // no BIOS call
+        if (frame > 0) { EXPECT_LT(platform::TheMachine().Now() - before, 100000); }  // no BIOS call
         EXPECT_EQ(Mismatches(card.ScanOut(), *screen, 8, frame), 0);
     }
 }

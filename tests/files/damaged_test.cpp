@@ -41,8 +41,7 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_);
         fs::copy(BRV_BINARY_DIR "/demo/game", root_ / "C", fs::copy_options::recursive);
-        fs::copy(BRV_BINARY_DIR "/demo/cd", root_ / "D",
-                 fs::copy_options::recursive | fs::copy_options::create_hard_links);
+        CopyDisc(root_ / "D");
         platform::MachineSettings settings;
         settings.drives[2] = (root_ / "C").string();
         settings.drives[3] = (root_ / "D").string();
@@ -57,6 +56,16 @@ protected:
         MachineTest::TearDown();
         std::error_code ec;
         fs::remove_all(root_, ec);
+    }
+    // Hard links where the temporary folder shares the build tree's file
+    // system; copies where it does not (a tmpfs /tmp, say).
+    static void CopyDisc(const fs::path& to) {
+        std::error_code ec;
+        fs::copy(BRV_BINARY_DIR "/demo/cd", to,
+                 fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+        if (!ec) return;
+        fs::remove_all(to);
+        fs::copy(BRV_BINARY_DIR "/demo/cd", to, fs::copy_options::recursive);
     }
     void StartFiles() {
         testfiles::ReleaseFileManager();

@@ -134,10 +134,23 @@ TEST(SmallBlockHeapTest, ReleasingAnAddressThatIsNoSlotStartChangesNothing) {
     EXPECT_EQ(heap.PageCount(40), 0);
 }
 
+// A release finds its page through the pages' table, or, where the host
+// gave no room for the table, through the walk of the page index: both
+// paths run the cases below.
+class PageLookupTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) heap.LoseLookup();
+    }
+    SmallBlockHeap heap;
+};
+
+INSTANTIATE_TEST_SUITE_P(TableAndWalk, PageLookupTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "WithoutTheTable" : "WithTheTable"; });
+
 // Many pages of mixed sizes, released in a scrambled order: the page index
 // stays in address order and finds the page of every block.
-TEST(SmallBlockHeapTest, PageIndexFindsEveryPageThroughManyPages) {
-    SmallBlockHeap heap;
+TEST_P(PageLookupTest, PageIndexFindsEveryPageThroughManyPages) {
     std::vector<void*> blocks;
     std::vector<void*> large;
     for (int round = 0; round < 40; ++round) {
@@ -166,8 +179,7 @@ TEST(SmallBlockHeapTest, PageIndexFindsEveryPageThroughManyPages) {
 // Every address a page holds finds that page, the header's first byte too,
 // and an address just outside all pages finds none; the start of a page
 // that is not the lowest is left alone like the rest of its header.
-TEST(SmallBlockHeapTest, PageOfFindsThePageOfEveryAddressItHolds) {
-    SmallBlockHeap heap;
+TEST_P(PageLookupTest, PageOfFindsThePageOfEveryAddressItHolds) {
     std::vector<void*> blocks;
     for (int round = 0; round < 30; ++round)
         for (int size : {1, 17, 40, 63}) blocks.push_back(heap.New(static_cast<std::size_t>(size)));

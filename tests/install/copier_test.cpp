@@ -245,7 +245,7 @@ TEST_F(CopierTest, AFailedCopyLeavesEverythingAsItWas) {
         EXPECT_EQ(s.CopiedBytes(), 0u);
         EXPECT_FALSE(s.Copied(0));
         EXPECT_FALSE(s.Complete());
-        if (fs::exists(Disc() / "A" / "F1")) EXPECT_EQ(Files(Disc()), source);
+        if (fs::exists(Disc() / "A" / "F1")) { EXPECT_EQ(Files(Disc()), source); }
     }
 }
 

@@ -165,7 +165,7 @@ TEST_F(SoundModelTest, CatalogueEdgeCases) {
         EXPECT_EQ(Names(), c.names);
         ASSERT_NE(g_DriverModel.entries, nullptr);
         EXPECT_EQ(g_DriverModel.entries->flags, c.flags);
-        if (c.text != nullptr) EXPECT_STREQ(g_DriverModel.entries->special, c.text);
+        if (c.text != nullptr) { EXPECT_STREQ(g_DriverModel.entries->special, c.text); }
         EXPECT_LE(std::strlen(g_DriverModel.entries->special), 900u);
         EXPECT_EQ(g_DriverModel.digital.current, nullptr);  // no DIG.INI
     }

@@ -455,8 +455,8 @@ TEST_F(PhysicsTest, ContactTable) {
         EXPECT_EQ(g_FlightModel.mode, c.mode);
         EXPECT_EQ(Part(a, 10), c.part10);
         EXPECT_EQ(Part(a, 12), c.part12);
-        if (c.player && c.movecode == 0) EXPECT_EQ(a->thinkDelay, 500);
-        if (!c.player) EXPECT_EQ(a->speed, 447);
+        if (c.player && c.movecode == 0) { EXPECT_EQ(a->thinkDelay, 500); }
+        if (!c.player) { EXPECT_EQ(a->speed, 447); }
         g_FlightModel.ClearPlayer();
     }
 }
@@ -624,8 +624,9 @@ TEST_F(PhysicsTest, StallWarningOnASlowPullUp) {
         int alert = (g_ViewSelector.state >> 4) & 7;
         if (high > 2549 && high < 2731)
             warned = alert == 3;
-        else if (high <= 2549)
+        else if (high <= 2549) {
             EXPECT_EQ(alert, 0) << i;
+        }
     }
     EXPECT_TRUE(warned);
 }
@@ -737,7 +738,7 @@ TEST_F(PhysicsTest, TouchDownAndHardLanding) {
         EXPECT_EQ(Part(a, 12), c.hard ? acpart::kDestroyed : acpart::kIntact);
         EXPECT_EQ(Part(a, 10), c.hard ? acpart::kDestroyed : acpart::kIntact);
         EXPECT_NE(a->flightFlags & 0x80, 0);
-        if (c.reason == 11) EXPECT_EQ(a->speed, 0);
+        if (c.reason == 11) { EXPECT_EQ(a->speed, 0); }
         g_FlightModel.ClearPlayer();
     }
     g_FrameTimer.totalTicks = 0;
@@ -769,8 +770,8 @@ TEST_F(PhysicsTest, OverloadBreaksADamagedWing) {
         physics::FlightPath(a);
         EXPECT_GT(a->loadFactor, 40);
         for (int bit : {6, 2, 4, 0})
-            if (c.breaks) EXPECT_EQ(Part(a, bit), acpart::kDestroyed) << bit;
-        if (!c.breaks) EXPECT_EQ(Part(a, 6), acpart::kIntact);
+            if (c.breaks) { EXPECT_EQ(Part(a, bit), acpart::kDestroyed) << bit; }
+        if (!c.breaks) { EXPECT_EQ(Part(a, 6), acpart::kIntact); }
         g_FlightModel.ClearPlayer();
     }
 }

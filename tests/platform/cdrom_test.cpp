@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "support/files.h"
@@ -90,6 +92,16 @@ TEST_F(CdRomTest, DiscLaysOutDirectoriesThenFilesOnSectorBoundaries) {
     EXPECT_EQ(zz, roots + 2);        // 2049 bytes take two sectors
     EXPECT_EQ(dirdir, zz + 3);
     EXPECT_EQ(Cd().FirstSector('D', "\\BRV\\NONE.DAT"), -1);
+}
+
+// A pipe under a name on the disc is no file of it: it gets no sector and
+// moves nothing, and laying the disc out never opens it (its read would
+// wait for a writer that never comes).
+TEST_F(CdRomTest, APipeOnTheDiscIsNotLaidOut) {
+    ASSERT_EQ(::mkfifo((Drive('D') / "BRV" / "PIPE.DAT").c_str(), 0644), 0);
+    EXPECT_EQ(Cd().FirstSector('D', "\\BRV\\PIPE.DAT"), -1);
+    // PIPE.DAT sorts before ROOTS.DIR, which still follows the folders.
+    EXPECT_EQ(Cd().FirstSector('D', "\\BRV\\ROOTS.DIR"), Cd().FirstSector('D', "\\BRV\\LANDSCAP") + 1);
 }
 
 TEST_F(CdRomTest, DirectoryEntryOfAPath) {

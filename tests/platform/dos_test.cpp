@@ -257,7 +257,7 @@ TEST_F(DosTest, TheCdDriveAndWriteProtectedPlacesRefuseEveryChange) {
         platform::MachineSettings s = platform::TheMachine().Settings();
         s.cdLetter = p.protect == nullptr ? 'D' : 0;
         platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
-        if (p.protect != nullptr) ASSERT_TRUE(Dos().SetWriteProtected(p.protect, true));
+        if (p.protect != nullptr) { ASSERT_TRUE(Dos().SetWriteProtected(p.protect, true)); }
         for (const Change& c : kChanges) {
             EXPECT_FALSE(c.run(Dos(), p.folder)) << c.name;
             EXPECT_EQ(Dos().LastError(), platform::kDosAccessDenied) << c.name;
@@ -271,8 +271,9 @@ TEST_F(DosTest, TheCdDriveAndWriteProtectedPlacesRefuseEveryChange) {
         if (p.protect != nullptr) {
             ASSERT_TRUE(Dos().SetWriteProtected(p.protect, false));
             for (const Change& c : kChanges)
-                if (std::string(c.name) == "write" || std::string(c.name).find("folder") != std::string::npos)
+                if (std::string(c.name) == "write" || std::string(c.name).find("folder") != std::string::npos) {
                     EXPECT_TRUE(c.run(Dos(), p.folder)) << c.name;
+                }
         }
     }
 }

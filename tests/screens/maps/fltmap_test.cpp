@@ -235,7 +235,7 @@ TEST_F(FlightMapTest, AcceleratedMapRunsTheWorldUntilSomethingHappens) {
         do {
             ++frame;
             RunFrames(1);
-            if (MapOpen()) EXPECT_EQ(m->snapshot[1].mapX, firstLine.mapX);  // the lines of the opening
+            if (MapOpen()) { EXPECT_EQ(m->snapshot[1].mapX, firstLine.mapX); }  // the lines of the opening
             if (stoppedIn < 0 && g_FrameTimer.accelerateFlag == 0) stoppedIn = frame;
         } while (MapOpen() && frame < 30);
         EXPECT_FALSE(MapOpen());

@@ -112,7 +112,7 @@ TEST_F(OutcomeTest, TheStartSetDrawnFollowsTheGenerator) {
             const int16_t index = career.StartSetIndex();
             EXPECT_EQ(index, static_cast<int16_t>((count * r) >> 16)) << count << " " << draw;
             EXPECT_LT(index, count);
-            if (count == 1) EXPECT_EQ(index, 0);
+            if (count == 1) { EXPECT_EQ(index, 0); }
             EXPECT_EQ(career.StartSetWord(0), 0x100 * (index + 1));
         }
     }
