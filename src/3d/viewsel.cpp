@@ -781,7 +781,9 @@ void ViewSelector::SelectTarget(uint8_t kind, bool again) {
     found[kind] = chosen;
     Item* shown = chosen;
     if (kind == kObjectiveTarget) shown = ObjectiveView(chosen);
-    searchMoved = shown != target;
+    // A composite's part is shown through the one part marker: another
+    // objective moves the marker, and the target has moved all the same.
+    searchMoved = shown != target || chosen != before;
     target = shown;
     viewTarg = kind;
     StoreRangeBearing();

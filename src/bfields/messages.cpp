@@ -1,6 +1,7 @@
 // What the player is told: the five most recent radio and status messages,
-// newest first, and the flight log, in which the simulation counts gains and
-// losses of each group by level of importance for the combat report.
+// newest first, the standing steering hint of the route check, and the
+// flight log, in which the simulation counts gains and losses of each group
+// by level of importance for the combat report.
 #include "H/wrap.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
@@ -26,15 +27,18 @@ void BattleField::MoveSlot(int from, int to) {
 
 // Steps shared by both posts: a class-1 message gives way to any other;
 // the slot of the same class, or the oldest, is dropped and the newer ones
-// move down to make slot 0 free.
-int BattleField::TakeSlot(uint8_t messageClass) {
+// move down to make slot 0 free. A message is new to the player when its
+// class is in no slot, or when its class's slot held another text (the
+// next route point reached, another report): only the same words again
+// are not.
+int BattleField::TakeSlot(uint8_t messageClass, uint16_t text) {
     if (messageClass != 1) RemoveMessages(1);
     int found = kMessageSlots - 1;
     bool known = false;
     for (int i = 0; i < kMessageSlots; ++i) {
         if (messages[i].messageClass == messageClass) {
             found = i;
-            known = true;
+            known = messages[i].text == text;
             break;
         }
     }
@@ -44,14 +48,14 @@ int BattleField::TakeSlot(uint8_t messageClass) {
 }
 
 void BattleField::PostMessage(uint8_t messageClass, uint16_t text, Item* subject) {
-    MessageSlot& slot = messages[TakeSlot(messageClass)];
+    MessageSlot& slot = messages[TakeSlot(messageClass, text)];
     slot.messageClass = messageClass;
     slot.text = text;
     slot.subject = subject;
 }
 
 void BattleField::PostMessageAt(uint8_t messageClass, uint16_t text, int32_t x, int32_t y, int32_t z) {
-    MessageSlot& slot = messages[TakeSlot(messageClass)];
+    MessageSlot& slot = messages[TakeSlot(messageClass, text)];
     slot.messageClass = messageClass;
     slot.text = text;
     slot.item.x = x;
@@ -71,9 +75,19 @@ void BattleField::PostToPlayer(Item* item, uint8_t messageClass, uint16_t text, 
     if (item != nullptr && item == PlayerAircraft()) PostMessage(messageClass, text, subject);
 }
 
+void BattleField::SteerTowards(uint8_t kind, int32_t x, int32_t y, int32_t z, int32_t reach) {
+    steering.kind = kind;
+    steering.x = x;
+    steering.y = y;
+    steering.z = z;
+    steering.reach = reach;
+}
+
+// Emptying the queue drops the steering hint too.
 void BattleField::RemoveMessages(uint8_t messageClass) {
     if (messageClass == 0) {
         for (MessageSlot& slot : messages) slot.messageClass = 0;
+        ClearSteering();
         return;
     }
     int found = 0;

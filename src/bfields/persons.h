@@ -156,6 +156,21 @@ struct MessageSlot {
     uint16_t text;
 };
 
+// The steering hint of the player's route check: the point the player is
+// led to, and for a route point the range within which it counts as
+// reached (0 where nothing is reached there). It stands beside the five
+// messages, so that no message takes it away: the route check sets it each
+// tick it has a point and clears it on arrival.
+struct SteeringHint {
+    static constexpr uint8_t kNone = 0;
+    static constexpr uint8_t kRoutePoint = 1;
+    static constexpr uint8_t kPlace = 2;    // the player's place in its flight
+    static constexpr uint8_t kTarget = 3;   // the aircraft fought or intercepted
+    uint8_t kind = kNone;
+    int32_t x = 0, y = 0, z = 0;
+    int32_t reach = 0;
+};
+
 struct FlightLogEntry {
     static constexpr uint8_t kNoSide = 3;
     static constexpr uint8_t kPlayerSquadron = 9;
@@ -375,6 +390,8 @@ public:
     void PostToFlight(Item* item, uint8_t messageClass, uint16_t text, Item* subject);
     void PostToPlayer(Item* item, uint8_t messageClass, uint16_t text, Item* subject);
     void RemoveMessages(uint8_t messageClass);
+    void SteerTowards(uint8_t kind, int32_t x, int32_t y, int32_t z, int32_t reach);
+    void ClearSteering() { steering = SteeringHint{}; }
     void LogEvent(FlightLogEntry* entry, int32_t amount, uint8_t level);
     // An event of the player's aircraft: a new entry of no side at the head
     // of the flight log, logged at `level`.
@@ -397,6 +414,7 @@ public:
     Item* pendingSubject = nullptr;
     Item* pendingActor = nullptr;
     uint8_t newMessage = 0;
+    SteeringHint steering;
     uint32_t wantedBits[1024 / 32] = {};
     int32_t nesting = 0;    // how deep the reader is inside lists, values and triggers
     // Items the loader built that wait for the item they stand relative to
@@ -423,7 +441,7 @@ private:
     void FireTrigger(Trigger* trigger, Item* subject, Item* actor, uint16_t* file);
     void UnlinkTrigger(Trigger* trigger);
     void MoveSlot(int from, int to);
-    int TakeSlot(uint8_t messageClass);
+    int TakeSlot(uint8_t messageClass, uint16_t text);
 };
 
 extern BattleField g_BattleField;

@@ -588,7 +588,6 @@ void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoi
 namespace {
 
 inline constexpr int32_t kHintMargin = 50000;
-inline constexpr int32_t kHintAngle = 5461;
 inline constexpr int32_t kTargetRadius = 50000;
 inline constexpr int32_t kCombatRadius = 10000;
 inline constexpr int32_t kBreakOffRange = 250000;   // the air combat's own
@@ -693,6 +692,23 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
     return true;
 }
 
+// The steering hint the check leaves standing, on course too: a route point
+// until it is reached, with the range that reaches it; the player's place
+// in its flight, or the aircraft fought or intercepted, while it lies
+// farther than the margin beyond its radius.
+void LeaveSteeringHint(const Aircraft* a, int32_t radius) {
+    const uint8_t code = a->Movecode();
+    const uint8_t kind = code == kEscort || code == kAirCombat ? SteeringHint::kTarget
+                         : radius == 0                         ? SteeringHint::kPlace
+                                                               : SteeringHint::kRoutePoint;
+    if (kind != SteeringHint::kRoutePoint && g_Steering.range <= wrap::Add32(radius, kHintMargin)) {
+        g_BattleField.ClearSteering();
+        return;
+    }
+    g_BattleField.SteerTowards(kind, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ,
+                               code < kEscort ? radius : 0);
+}
+
 }  // namespace
 
 void PlayerRouteCheck(Aircraft* a) {
@@ -706,9 +722,13 @@ void PlayerRouteCheck(Aircraft* a) {
         PlayerWithinReach(a, flightPoint))
         g_BattleField.RunTriggers(g_MovementLists.currentGrid, flightPoint, a);
     int32_t radius = 0;
-    if (!CheckPoint(a, &radius)) return;
+    if (!CheckPoint(a, &radius)) {
+        g_BattleField.ClearSteering();
+        return;
+    }
     RangeAndBearing(a, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);
     if (g_Steering.range < radius) {
+        g_BattleField.ClearSteering();
         if (a->Movecode() < kEscort) {
             ArriveAtWaypoint(a);
         } else if (a->Movecode() == kEscort) {
@@ -717,7 +737,5 @@ void PlayerRouteCheck(Aircraft* a) {
         }
         return;
     }
-    int16_t off = static_cast<int16_t>(a->heading - g_Steering.heading);
-    if (g_Steering.range > wrap::Add32(radius, kHintMargin) && Abs(off) > kHintAngle)
-        g_BattleField.PostMessageAt(1, 0, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);
+    LeaveSteeringHint(a, radius);
 }

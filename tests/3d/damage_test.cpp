@@ -179,11 +179,15 @@ public:
         g_ShapeInterpreter.NewAnimData(a, 0);
         return a;
     }
+    // The player's aircraft, seen from outside: in a cockpit view its guns
+    // would be its type's cockpit shape's (a flight run before leaves the
+    // one view object in the cockpit).
     Aircraft* Player(int16_t speed = 0) {
         Aircraft* a = Plane(kBase, kHigh, kBase, speed);
         g_ShapeInterpreter.MakePlayerAnim(a);
         SetPlayerAircraft(a);
         g_ViewSelector.ownItem = a;
+        g_ViewSelector.viewMode = ViewSelector::kOrbitMode;
         g_FlightModel.player = a;
         return a;
     }

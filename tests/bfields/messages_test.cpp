@@ -46,6 +46,25 @@ TEST_F(MessagesTest, QueueOrderAndTheNewMessageFlag) {
     }
 }
 
+// A queued class posted again with other words is news to the player (the
+// next route point reached); the same words again are not.
+TEST_F(MessagesTest, OtherWordsOfAQueuedClassAreNews) {
+    struct Case {
+        uint16_t text;
+        bool flag;
+    } cases[] = {{101, false}, {102, true}, {102, false}};
+    g_BattleField.RemoveMessages(0);
+    g_BattleField.PostMessageAt(2, 101, 0, 0, 0);
+    g_BattleField.PostMessage(3, 103, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        g_BattleField.newMessage = 0;
+        g_BattleField.PostMessageAt(2, c.text, 0, 0, 0);
+        EXPECT_EQ(g_BattleField.newMessage, c.flag ? 1 : 0);
+        EXPECT_EQ(Classes(), (std::vector<int>{2, 3, 0, 0, 0}));
+    }
+}
+
 TEST_F(MessagesTest, RemovingMessages) {
     Post({2, 3, 4, 5});
     g_BattleField.RemoveMessages(4);

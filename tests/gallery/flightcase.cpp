@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "3d/viewsel.h"
 #include "H/settings.h"
 #include "bfields/career.h"
 #include "bfields/persons.h"
@@ -36,7 +35,7 @@ constexpr int kSettleFrames = 40;     // the world streamed in around the eye
 constexpr int kRunOnFrames = 200;     // an ended flight's run-on and the next screen
 constexpr uint8_t kMessageClass = 6;
 constexpr uint16_t kMessageText = 0x0243;
-constexpr uint8_t kTargetView = 2;      // a view mode whose legend shows the target's figures
+constexpr uint16_t kF4 = 0x3E;          // the view on the next route point
 constexpr int kMessageFrames = 120;   // a message or a caption shows for 300 ticks
 constexpr int32_t kMapCorner = 1200;  // map units from the map's south-west corner
 // Four messages of four classes (a class keeps one slot), oldest first:
@@ -67,12 +66,11 @@ void Flight(Gallery& g) {
         g.Shot("flight-rows-" + std::to_string(rows), "a quick mission's flight, " + std::to_string(rows) +
                                                          " panel rows");
     }
-    // A view with a target: the legend shows its range, bearing and height
-    // once the caption and the messages of the start have gone.
+    // A view with a target (the route point's): the legend shows its range,
+    // bearing and height once the caption and the messages of the start
+    // have gone.
     g.Frames(kMessageFrames);
-    g_ViewSelector.viewMode = kTargetView;
-    g_ViewSelector.viewTarg = 1;
-    g_ViewSelector.notice = 1;
+    Gallery::Key(kF4);
     g.Frames(3);
     g.Shot("flight-legend", "the flight's legend row: the view's target with its range, bearing and height");
     g_BattleField.PostMessage(kMessageClass, kMessageText, nullptr);

@@ -219,19 +219,30 @@ TEST_F(RouteTest, HostileRoutes) {
 }
 
 // The route check of the player's own aircraft: arrival within radius +
-// range value; a steering hint when far and off the bearing.
+// range value; a steering hint that stands towards the route point, with
+// the range that reaches it, facing away and on course alike, and goes on
+// arrival.
 TEST_F(RouteTest, PlayerRouteCheck) {
     std::vector<Waypoint*> r = Route({0, 0});
     lead = NewAircraft(grid, 0, 200000, 60000, 0, 490);
     lead->waypoint = r[0];
     PlayerRouteCheck(lead);
     EXPECT_EQ(lead->waypoint, r[1]);
-    lead->heading = 0x8000;  // facing away
-    g_BattleField.RemoveMessages(0);
-    PlayerRouteCheck(lead);
-    bool hint = false;
-    for (const MessageSlot& m : g_BattleField.messages) hint = hint || m.messageClass == 1;
-    EXPECT_TRUE(hint);
+    EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kNone) << "arrived";
+    for (uint16_t heading : {uint16_t{0x8000}, uint16_t{0}}) {  // facing away, then on course
+        SCOPED_TRACE(heading);
+        lead->heading = heading;
+        g_BattleField.RemoveMessages(0);
+        PlayerRouteCheck(lead);
+        const SteeringHint& hint = g_BattleField.steering;
+        EXPECT_EQ(hint.kind, SteeringHint::kRoutePoint);
+        int32_t x, y, z;
+        WaypointPosition(r[1], &x, &y, &z);
+        EXPECT_EQ(hint.x, x);
+        EXPECT_EQ(hint.z, z);
+        EXPECT_EQ(hint.reach, r[1]->rangeValue + 50000);
+        for (const MessageSlot& m : g_BattleField.messages) EXPECT_NE(m.messageClass, 1);
+    }
     // Movecode 53 without a target: a flight leader goes back to its route.
     lead->SetMovecode(53);
     PlayerRouteCheck(lead);
@@ -257,9 +268,8 @@ TEST_F(RouteTest, PlayerInterceptionEndsInTheFight) {
         EXPECT_EQ(lead->Movecode(), c.movecode);
         EXPECT_EQ(lead->target, enemy);
         EXPECT_EQ(lead->waypoint, point);
-        bool hint = false;
-        for (const MessageSlot& m : g_BattleField.messages) hint = hint || m.messageClass == 1;
-        EXPECT_EQ(hint, c.hint);
+        EXPECT_EQ(g_BattleField.steering.kind, c.hint ? SteeringHint::kTarget : SteeringHint::kNone);
+        EXPECT_EQ(g_BattleField.steering.reach, 0) << "an interception is not reached by a range";
         g_BattleField.Reset();
         grid.DeleteAllItems();
     }

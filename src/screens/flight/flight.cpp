@@ -232,7 +232,7 @@ int32_t FlightSheet::RowHeight() const {
 int32_t FlightSheet::RenderView(Sheet* sheet, UiElement* e) {
     auto* s = static_cast<FlightSheet*>(sheet);
     if (s->window == nullptr) return 0;
-    const int32_t offset = s->currentPanelMode * s->RowHeight();
+    const int32_t offset = s->PanelRows() * s->RowHeight();
     {
         Window area;
         area.InitRect(*s->window, {e->x, e->w, e->y + offset, e->h - offset}, 1);

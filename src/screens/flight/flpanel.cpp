@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "3d/3dcom.h"
+#include "3d/grndalt.h"
 #include "3d/items.h"
 #include "3d/landscap.h"
 #include "3d/viewsel.h"
@@ -18,6 +19,7 @@
 #include "general/frametim.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
+#include "movecode/physstep.h"
 #include "text/textref.h"
 
 using namespace flpanel;
@@ -57,7 +59,12 @@ uint16_t CaptionText(uint8_t code) {
 FlightPanelSheet* Self(Sheet* sheet) { return static_cast<FlightPanelSheet*>(sheet); }
 PanelElement* Panel(UiElement* e) { return static_cast<PanelElement*>(e); }
 Aircraft* Player() { return g_FlightModel.player; }
-bool LegendShowsTarget() { return g_FlightPanelValues.viewMode == 0 || g_FlightPanelValues.viewMode == 2; }
+// The legend gives the target's range, bearing and height in every view
+// that has a target: the keys reach none of the two views (padlock and
+// chase) that alone showed them.
+bool LegendShowsTarget() {
+    return g_FlightPanelValues.viewTarg != ViewSelector::kNoTarget && g_ViewSelector.target != nullptr;
+}
 
 bool Ready(Sheet* sheet) { return sheet->window != nullptr && g_TextManager != nullptr; }
 
@@ -113,13 +120,6 @@ int32_t LauncherCount(Aircraft* a, uint8_t kind) {
     return 0;
 }
 
-// The item the view follows: the first of its two followed-item fields
-// that is set.
-Item* FollowedItem() {
-    if (g_ViewSelector.trackedItem != nullptr) return g_ViewSelector.trackedItem;
-    return g_ViewSelector.trackedTarget;
-}
-
 int32_t HeightOf(Item* item) {
     if (item->TypeCode() != item_type::kWaypoint) return item->y;
     int32_t x, y, z;
@@ -170,6 +170,13 @@ FlightPanelSheet::FlightPanelSheet() {
 
 FlightPanelSheet::~FlightPanelSheet() = default;
 
+// The top bar: the stall lamps with their word, then speed, height,
+// heading, rounds, bombs and throttle, each value after its label and
+// before its unit. Values stand right-aligned in their fields, names
+// right-aligned up to their values, the units (a blank first) after the
+// values. Every field holds its widest text on a 320-pixel screen, where a
+// letter is twice as many units wide as on a 640-pixel one, and no text
+// runs into the next.
 void FlightPanelSheet::BuildTopRows() {
     FlightPanelValues& v = g_FlightPanelValues;
     AddPanel(this, 2240, 0, 23360, 640, DrawTopBar, forms::kAddEveryPass);
@@ -179,21 +186,21 @@ void FlightPanelSheet::BuildTopRows() {
     lamps[0]->h = 640;
     lamps[1] = AddValue(this, 1280, 0, 640, DrawLamp, &v.lampB);
     lamps[1]->h = 640;
-    values[0] = AddValue(this, 4000, 0, 1200, DrawNumber, &v.top[0]);
-    labels[1] = AddLabel(this, 5200, 1600, DrawUnitLabel, 896);
-    labels[2] = AddLabel(this, 6400, 2400, DrawNameLabel, 888);
-    values[1] = AddValue(this, 8800, 0, 1680, DrawNumber, &v.top[1]);
-    // The height's unit reaches the next label: "ft" is wider than the
-    // 640 units of a letter on a 320-pixel screen.
-    labels[3] = AddLabel(this, 10480, kHeightUnitWidth, DrawUnitLabel, 897);
-    labels[4] = AddLabel(this, 11600, 2400, DrawNameLabel, 891);
-    values[2] = AddValue(this, 14000, 0, 1200, DrawHeading, &v.top[2]);
-    labels[5] = AddLabel(this, 15200, 600, DrawUnitLabel, 899);
-    labels[6] = AddLabel(this, 16400, 2400, DrawNameLabel, 889);
+    labels[12] = AddLabel(this, 2080, 2080, DrawUnitLabel, kLampWord);
+    values[0] = AddValue(this, 5520, 0, 1280, DrawNumber, &v.top[0]);
+    labels[1] = AddLabel(this, 6800, 1600, DrawUnitLabel, 896);
+    labels[2] = AddLabel(this, 8400, 1440, DrawNameLabel, 888);
+    values[1] = AddValue(this, 9840, 0, 1920, DrawNumber, &v.top[1]);
+    labels[3] = AddLabel(this, 11760, 1200, DrawUnitLabel, 897);
+    labels[4] = AddLabel(this, 12960, 1360, DrawNameLabel, 891);
+    values[2] = AddValue(this, 14320, 0, 1280, DrawHeading, &v.top[2]);
+    labels[5] = AddLabel(this, 15600, 320, DrawUnitLabel, 899);
+    labels[6] = AddLabel(this, 15920, 1760, DrawNameLabel, 889);
     labels[7] = AddLabel(this, 20000, 600, UiElement::DefaultHandler, 0);
     labels[8] = AddLabel(this, 16400, 3600, UiElement::DefaultHandler, 1);
-    values[3] = AddValue(this, 18800, 0, 1200, DrawNumber, &v.top[3]);
-    values[4] = AddValue(this, 20000, 0, 600, DrawNumber, &v.top[4]);
+    values[3] = AddValue(this, 17680, 0, 1280, DrawNumber, &v.top[3]);
+    labels[13] = AddLabel(this, 18960, 2160, DrawNameLabel, kBombsText);
+    values[4] = AddValue(this, 21120, 0, 880, DrawNumber, &v.top[4]);
     labels[9] = AddLabel(this, 20600, 600, UiElement::DefaultHandler, 0);
     labels[10] = AddLabel(this, 21600, 2400, DrawNameLabel, 894);
     values[5] = AddValue(this, 24000, 0, 1200, DrawNumber, &v.top[5]);
@@ -206,15 +213,30 @@ void FlightPanelSheet::BuildTopRows() {
     messageRow->value = kMessageRowEntry;
 }
 
+// The legend row: the view's target and the view, then the target's range,
+// bearing and height. Each label stands outside the value fields (a field
+// is filled when its value changes), and each field holds its widest word
+// on a 320-pixel screen.
+namespace {
+struct LegendLabel {
+    int16_t x;
+    uint16_t text;
+};
+constexpr LegendLabel kLegendLabels[] = {{240, kLegendFirst},    {5120, kLegendSecond},   {8880, kLegendRange},
+                                         {12800, kLegendBearing}, {17040, kLegendHeight}};
+constexpr int kViewLabels = 2;   // the labels shown without a target
+}  // namespace
+
 void FlightPanelSheet::BuildLegendRow() {
     FlightPanelValues& v = g_FlightPanelValues;
     legend = AddPanel(this, 0, 1280, 25600, 680, DrawLegend);
-    legendValues[0] = AddValue(this, 2160, 1280, 3760, DrawViewTarget, &v.viewTarg);
-    legendValues[1] = AddValue(this, 7600, 1280, 2960, DrawViewMode, &v.viewMode);
-    legendValues[2] = AddValue(this, 12000, 1280, 1680, DrawRange, &v.range);
-    legendValues[3] = AddValue(this, 17200, 1280, 2400, DrawBearing, &v.bearing);
-    legendValues[4] = AddValue(this, 22800, 1280, 1600, DrawHeightDifference, &v.heightDifference);
+    legendValues[0] = AddValue(this, 1600, 1280, 3440, DrawViewTarget, &v.viewTarg);
+    legendValues[1] = AddValue(this, 6000, 1280, 2720, DrawViewMode, &v.viewMode);
+    legendValues[2] = AddValue(this, 9880, 1280, 2640, DrawRange, &v.range);
+    legendValues[3] = AddValue(this, 14400, 1280, 2400, DrawBearing, &v.bearing);
+    legendValues[4] = AddValue(this, 18200, 1280, 2880, DrawHeightDifference, &v.heightDifference);
     captionRow = AddPanel(this, 0, 1280, 25600, 680, DrawCaption);
+    hintRow = AddPanel(this, 0, 1920, 25600, 680, DrawSteering, forms::kAddEveryPass);
 }
 
 // --- The top bar's frame ------------------------------------------------------------------
@@ -227,6 +249,7 @@ int32_t FlightPanelSheet::DrawTopBar(Sheet* sheet, UiElement*) {
     }
     s->StartMessage();
     if (s->messageTimer == 0) s->StartCaption();
+    s->UpdateSteering();
     if (s->currentPanelMode == 0) return 0;
     s->Relayout();
     if (g_Settings.panelMode != 0) s->UpdateTopValues();
@@ -261,6 +284,8 @@ void FlightPanelSheet::StartMessage() {
     currentPanelMode = g_Settings.panelMode;
     if (g_Settings.panelMode > 1)
         for (PanelElement* p : infoPanels) Redraw(kRedrawPlain, p);
+    // The legend's values were left out while the message showed.
+    if (g_Settings.panelMode > 2) RedrawLegendValues();
 }
 
 void FlightPanelSheet::StartCaption() {
@@ -320,13 +345,16 @@ void FlightPanelSheet::UpdateTopValues() {
     // Without a player's aircraft there is nothing to show.
     if (a == nullptr) return;
     FlightPanelValues& v = g_FlightPanelValues;
-    // The lamps watch the stall of each wing half; without the airflow of
-    // a few metres a second (standing, taxiing) a wing's angle of attack says
-    // nothing and both stay quiet.
+    // The lamps watch the stall of each wing half. On the wheels (standing,
+    // taxiing, the take-off roll, a landing's roll-out), before the aircraft
+    // has first flown (the settling onto the field at the start) and
+    // without the airflow of a few metres a second, a wing's angle of
+    // attack says nothing of a stall: both stay quiet.
     const uint16_t limit = a->itemType != nullptr ? a->itemType->panelLimit : 0;
-    const bool airflow = a->indicatedAirspeed >= kLampAirspeed;
-    Store(this, v.lampB, airflow ? LampColour(g_ViewSelector.flightValues[0], limit) : kLampQuiet, lamps[1]);
-    Store(this, v.lampA, airflow ? LampColour(g_ViewSelector.flightValues[1], limit) : kLampQuiet, lamps[0]);
+    const bool flying = g_FlightModel.leftGround && (a->flightFlags & physics::kOnGround) == 0 &&
+                        a->indicatedAirspeed >= kLampAirspeed;
+    Store(this, v.lampB, flying ? LampColour(g_ViewSelector.flightValues[0], limit) : kLampQuiet, lamps[1]);
+    Store(this, v.lampA, flying ? LampColour(g_ViewSelector.flightValues[1], limit) : kLampQuiet, lamps[0]);
     const int16_t speedDivisor = g_Settings.secondUnitDivisor;
     const int32_t speed = speedDivisor != 0 ? int32_t{a->indicatedAirspeed} * 100 / speedDivisor : 0;
     Store(this, v.top[0], speed, values[0]);
@@ -348,26 +376,48 @@ void FlightPanelSheet::UpdateInfoPanels() {
     }
 }
 
+// The legend names the view the picture shows: it follows the view's mode
+// and target whenever they change (the view is attached to the player after
+// the panels are built; the kill and death views change it without a
+// notice), besides the view's notice. Range and height are in the height's
+// unit.
 void FlightPanelSheet::UpdateLegend() {
     if (g_Settings.panelMode <= 2) return;
     FlightPanelValues& v = g_FlightPanelValues;
-    if (g_ViewSelector.notice == 1) {
-        captionTimer = 0;
+    const bool changed = v.viewMode != g_ViewSelector.viewMode || v.viewTarg != g_ViewSelector.viewTarg;
+    if (g_ViewSelector.notice == 1 || changed) {
+        if (g_ViewSelector.notice == 1) {
+            captionTimer = 0;
+            g_ViewSelector.notice = 0;
+        }
         v.viewMode = g_ViewSelector.viewMode;
         v.viewTarg = g_ViewSelector.viewTarg;
-        g_ViewSelector.notice = 0;
         Redraw(kRedrawPlain, legend);
         if (messageTimer == 0) RedrawLegendValues();
     }
-    if (messageTimer != 0) return;
-    Store(this, v.range, std::clamp(g_ViewSelector.targetRange / 100, 0, kRangeLimit), legendValues[2]);
+    // The caption row lies over the legend while it shows: the figures wait
+    // (they are drawn again when it goes).
     Aircraft* a = Player();
-    if (a == nullptr) return;
+    Item* target = g_ViewSelector.target;
+    if (messageTimer != 0 || captionTimer != 0 || a == nullptr || target == nullptr) return;
+    const int32_t range = ScaledHeight(g_ViewSelector.targetRange, g_Settings.firstUnitDivisor);
+    Store(this, v.range, std::clamp(range, 0, kRangeLimit), legendValues[2]);
     Store(this, v.bearing, RelativeDegrees(g_ViewSelector.targetBearing, a->heading), legendValues[3]);
-    Item* followed = FollowedItem();
-    if (followed == nullptr) return;
-    const int32_t height = ScaledHeight(int64_t{HeightOf(followed)} - a->y, g_Settings.firstUnitDivisor);
+    const int32_t height = ScaledHeight(int64_t{HeightOf(target)} - a->y, g_Settings.firstUnitDivisor);
     Store(this, v.heightDifference, std::clamp(height, -kHeightLimit, kHeightLimit), legendValues[4]);
+}
+
+// The steering hint's row stands below every other row while the route
+// check leads the player somewhere and the player flies the aircraft; on a
+// screen narrower than 640 pixels its words take two rows.
+void FlightPanelSheet::UpdateSteering() {
+    const Aircraft* a = Player();
+    const bool shown = a != nullptr && !a->Destroyed() && g_FlightModel.mode == FlightModel::kManual &&
+                       g_BattleField.steering.kind != SteeringHint::kNone;
+    const bool narrow = std::abs(int{g_Settings.flightScreenWidth}) < kNarrowWidth;
+    hintRows = static_cast<int16_t>(shown ? (narrow ? 2 : 1) : 0);
+    hintRow->y = static_cast<int16_t>(currentPanelMode * kRowHeight);
+    hintRow->h = static_cast<int16_t>(std::max(1, int{hintRows}) * kRowHeight + kRowOverlap);
 }
 
 // --- The fields ------------------------------------------------------------------------------
@@ -378,7 +428,7 @@ int32_t FlightPanelSheet::DrawTitle(Sheet* sheet, UiElement* e) {
     Fill(w, e);
     w.SetColour(kInk);
     VirtualPoint end{0, 0};
-    g_TextManager->Print(end, w, {e->x + 2240, e->y}, {e->w - 2240, e->h}, kUnitStyle, Panel(e)->text);
+    g_TextManager->Print(end, w, {e->x + kTitleAt, e->y}, {e->w - kTitleAt, e->h}, kUnitStyle, Panel(e)->text);
     return 0;
 }
 
@@ -433,14 +483,8 @@ int32_t FlightPanelSheet::DrawLegend(Sheet* sheet, UiElement* e) {
         VirtualPoint end{0, 0};
         g_TextManager->Print(end, w, {e->x + dx, e->y}, {e->w - dx, e->h}, kUnitStyle, text);
     };
-    at(kLegendMargin, kLegendFirst);
-    at(4000, kLegendSecond);
-    if (!LegendShowsTarget()) return 0;
-    at(10400, kLegendRange);
-    at(13680, kLegendRangeUnit);
-    at(14400, kLegendBearing);
-    at(20400, kLegendHeight);
-    at(24800, kLegendHeightUnit);
+    const int shown = LegendShowsTarget() ? static_cast<int>(std::size(kLegendLabels)) : kViewLabels;
+    for (int i = 0; i < shown; ++i) at(kLegendLabels[i].x, kLegendLabels[i].text);
     return 0;
 }
 
@@ -463,12 +507,15 @@ int32_t FlightPanelSheet::DrawViewMode(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+// A range past its field's figures shows nothing (the field is cleared).
 int32_t FlightPanelSheet::DrawRange(Sheet* sheet, UiElement* e) {
     const int32_t v = Shown(e);
-    if (!LegendShowsTarget() || !Ready(sheet) || v == kNotShown || v < -kNumberLimit || v > kNumberLimit) return 0;
+    if (!LegendShowsTarget() || !Ready(sheet)) return 0;
     Fill(*sheet->window, e);
+    if (v == kNotShown || v < 0 || v >= kRangeLimit) return 0;
     sheet->window->SetColour(kInk);
-    PrintIn(*sheet->window, e, kNameStyle, g_TextManager->NumberText(v, 0, kPlainNumber));
+    TextManager& t = *g_TextManager;
+    PrintIn(*sheet->window, e, kNameStyle, t.Snip2(kWithUnit, t.NumberText(v, 0, kPlainNumber), kLegendRangeUnit));
     return 0;
 }
 
@@ -478,10 +525,8 @@ int32_t FlightPanelSheet::DrawBearing(Sheet* sheet, UiElement* e) {
     Window& w = *sheet->window;
     Fill(w, e);
     w.SetColour(kInk);
-    PrintIn(w, e, kUnitStyle, ThreeDigits(std::abs(v)));
-    const uint16_t side = v > 0 ? kRightText : v < 0 ? kLeftText : kAheadSide;
-    VirtualPoint end{0, 0};
-    g_TextManager->Print(end, w, {e->x + 560, e->y}, {e->w - 560, e->h}, kUnitStyle, side);
+    const uint16_t side = v > 0 ? kRightBearing : v < 0 ? kLeftBearing : kAheadBearing;
+    PrintIn(w, e, kUnitStyle, g_TextManager->Snip1(side, ThreeDigits(std::abs(v))));
     return 0;
 }
 
@@ -490,7 +535,9 @@ int32_t FlightPanelSheet::DrawHeightDifference(Sheet* sheet, UiElement* e) {
     const int32_t v = std::clamp(Shown(e), -kHeightLimit, kHeightLimit);
     Fill(*sheet->window, e);
     sheet->window->SetColour(kInk);
-    PrintIn(*sheet->window, e, kNameStyle, g_TextManager->NumberText(v, 0, kStyleSigned));
+    TextManager& t = *g_TextManager;
+    const TextRef number = t.NumberText(v, 0, v != 0 ? kStyleSigned : kPlainNumber);
+    PrintIn(*sheet->window, e, kNameStyle, t.Snip2(kWithUnit, number, kLegendHeightUnit));
     return 0;
 }
 
@@ -519,7 +566,7 @@ TextRef MessageWords(uint8_t messageClass, uint16_t text, const Aircraft* a, con
         RangeAndBearing(a, subject->x, subject->y, subject->z);
         if (messageClass == 6) {
             const int32_t compass = int32_t{g_Steering.heading} * 360 / 65536;
-            return t.Snip2(kPlaceText, ThreeDigits(compass), t.NumberText(g_Steering.range / 100, 3, kStyleBlank));
+            return t.Snip2(kPlaceText, ThreeDigits(compass), LengthText(g_Steering.range));
         }
         const int32_t relative = RelativeDegrees(static_cast<uint16_t>(g_Steering.heading + kHalfDegree), a->heading);
         if (relative > 0) return t.Snip2(kSteerText, kSteerRight, ThreeDigits(relative));
@@ -538,6 +585,27 @@ TextRef MessageWords(uint8_t messageClass, uint16_t text, const Aircraft* a, con
     case 11: return t.Snip1(kLinkText, t.StringText(""));
     default: return kNoText;
     }
+}
+
+TextRef LengthText(int64_t centimetres) {
+    return g_TextManager->NumberText(ScaledHeight(centimetres, g_Settings.firstUnitDivisor), 0, kPlainNumber);
+}
+
+TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint) {
+    TextManager& t = *g_TextManager;
+    RangeAndBearing(a, hint.x, hint.y, hint.z);
+    const int32_t relative = RelativeDegrees(static_cast<uint16_t>(g_Steering.heading + kHalfDegree), a->heading);
+    const TextRef turn = relative > 0   ? t.Snip2(kSteerText, kSteerRight, ThreeDigits(relative))
+                         : relative < 0 ? t.Snip2(kSteerText, kSteerLeft, ThreeDigits(-relative))
+                                        : TextRef{kDeadAhead};
+    const TextRef away = LengthText(g_Steering.range);
+    if (hint.kind == SteeringHint::kPlace) return t.Snip2(kPlaceHint, turn, away);
+    if (hint.kind == SteeringHint::kTarget) return t.Snip2(kTargetHint, turn, away);
+    const TextRef words = t.Snip2(kRouteHint, turn, away);
+    if (hint.reach <= 0) return words;
+    const int32_t ground = GroundAltitude::AltitudeAt(hint.x, hint.y, hint.z);
+    const TextRef reach = t.Snip2(kReachHint, words, LengthText(hint.reach));
+    return t.Snip2(kHeightHint, reach, LengthText(std::max<int64_t>(0, int64_t{hint.y} - ground)));
 }
 
 namespace {
@@ -573,6 +641,15 @@ int32_t FlightPanelSheet::DrawInfoPanel(Sheet* sheet, UiElement* e) {
     s->messageSubject = slot.subject;
     FillAndInk(sheet, e);
     DrawMessage(s, e, s->messageCache[i]);
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawSteering(Sheet* sheet, UiElement* e) {
+    FlightPanelSheet* s = Self(sheet);
+    if (s->hintRows == 0 || !Ready(sheet)) return 0;
+    Fill(*sheet->window, e);
+    sheet->window->SetColour(kHintInk);
+    PrintIn(*sheet->window, e, kMessageStyle, SteeringWords(Player(), g_BattleField.steering));
     return 0;
 }
 

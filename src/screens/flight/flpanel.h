@@ -1,9 +1,10 @@
 // The flight panels: up to three rows above the 3D view of a flight. The
-// top bar shows the aircraft's instruments as numbers and two warning
-// lamps, the second row the four newest player messages, the third the
-// current view and the range, bearing and height of its target. A new
-// message or a view caption shows for 300 ticks in an extra row below the
-// shown ones. Every field is redrawn only when its value has changed.
+// top bar shows the aircraft's instruments as numbers and two stall lamps,
+// the second row the four newest player messages, the third the current
+// view and the range, bearing and height of its target. A new message or a
+// view caption shows for 300 ticks in an extra row below the shown ones;
+// the route check's steering hint stands in a row of its own below them
+// all. Every field is redrawn only when its value has changed.
 #pragma once
 #include <cstdint>
 
@@ -13,28 +14,31 @@
 
 class Item;
 class Aircraft;
+struct SteeringHint;
 
 namespace flpanel {
 inline constexpr int16_t kRowHeight = 640;     // virtual units
+inline constexpr int16_t kRowOverlap = 40;     // a row's elements reach this far into the next
 inline constexpr int16_t kShowTicks = 300;     // the message row and the caption row
 inline constexpr int kTopValues = 6;
-inline constexpr int kLabels = 12;
+inline constexpr int kLabels = 14;
 inline constexpr int kInfoPanels = 4;
 inline constexpr int kLegendValues = 5;
 inline constexpr int kCacheEntries = 6;
 inline constexpr int kMessageRowEntry = 5;
 inline constexpr int32_t kNotShown = -1;
 inline constexpr int32_t kNumberLimit = 99998;
-inline constexpr int32_t kRangeLimit = 99999;
+inline constexpr int32_t kRangeLimit = 999999;   // in the height's unit: 300 km in feet
 inline constexpr int32_t kHeightLimit = 19000;
+// The lamps' colours, each 3:1 or more against the bar's black: blue clear
+// of the stall, yellow near it, orange at its edge, red stalled.
 inline constexpr int32_t kLampQuiet = 9;
 inline constexpr int32_t kLampNear = 14;
-inline constexpr int32_t kLampAt = 12;
-inline constexpr int32_t kLampOver = 4;
+inline constexpr int32_t kLampAt = 6;
+inline constexpr int32_t kLampOver = 12;
+inline constexpr int16_t kLampAirspeed = 50;   // 5 m/s: below it the lamps stay quiet
 inline constexpr int32_t kLampNearMargin = 546;
 inline constexpr int32_t kLampAtMargin = 183;
-inline constexpr int16_t kLampAirspeed = 50;   // 5 m/s: below it the lamps stay quiet
-inline constexpr int16_t kHeightUnitWidth = 1120;   // the top bar's height unit, up to the next label
 inline constexpr uint16_t kNarrowFont = 0x6606;
 inline constexpr uint16_t kPanelFont = 0x6607;
 inline constexpr int16_t kNarrowWidth = 640;
@@ -47,17 +51,21 @@ inline constexpr uint16_t kMessageStyle = 0x8010;
 inline constexpr int kPlainNumber = 1;
 // Texts.
 inline constexpr uint16_t kTitleText = 887;
+inline constexpr int16_t kTitleAt = 4320;       // the title (the speed's label) after the lamps' word
+inline constexpr uint16_t kLampWord = 0x2A3E;   // "STALL" beside the lamps
+inline constexpr uint16_t kBombsText = 895;
 inline constexpr uint16_t kLegendFirst = 901;
-inline constexpr int32_t kLegendMargin = 240;   // the first label clear of the screen's edge
 inline constexpr uint16_t kLegendSecond = 902;
 inline constexpr uint16_t kLegendRange = 890;
 inline constexpr uint16_t kLegendRangeUnit = 898;
 inline constexpr uint16_t kLegendBearing = 892;
 inline constexpr uint16_t kLegendHeight = 893;
 inline constexpr uint16_t kLegendHeightUnit = 897;
-inline constexpr uint16_t kRightText = 903;
-inline constexpr uint16_t kLeftText = 904;
-inline constexpr uint16_t kAheadSide = 899;
+inline constexpr uint16_t kWithUnit = 0x2B55;   // a number and its unit
+// The bearing with its side: to the right, to the left, dead ahead.
+inline constexpr uint16_t kRightBearing = 0x2C50;
+inline constexpr uint16_t kLeftBearing = 0x2C51;
+inline constexpr uint16_t kAheadBearing = 0x2C52;
 inline constexpr uint16_t kViewModeList = 0x2400;
 inline constexpr uint16_t kViewTargetList = 0x2501;
 inline constexpr int32_t kViewModes = 10;
@@ -70,6 +78,14 @@ inline constexpr uint16_t kReportText = 1822;
 inline constexpr uint16_t kPlaceText = 2068;
 inline constexpr uint16_t kLinkText = 1826;
 inline constexpr int32_t kHalfDegree = 91;
+// The steering hint: the turn, then where it leads and how far it is, and
+// for a route point the range that reaches it and its height.
+inline constexpr uint16_t kRouteHint = 0x2B50;
+inline constexpr uint16_t kPlaceHint = 0x2B51;
+inline constexpr uint16_t kTargetHint = 0x2B52;
+inline constexpr uint16_t kReachHint = 0x2B53;
+inline constexpr uint16_t kHeightHint = 0x2B54;
+inline constexpr uint8_t kHintInk = 15;
 }  // namespace flpanel
 
 // A panel element: the number it shows through a module global, the text
@@ -108,6 +124,7 @@ public:
     static int32_t DrawBearing(Sheet* sheet, UiElement* element);
     static int32_t DrawHeightDifference(Sheet* sheet, UiElement* element);
     static int32_t DrawCaption(Sheet* sheet, UiElement* element);
+    static int32_t DrawSteering(Sheet* sheet, UiElement* element);
 
     // The steps of the top bar's frame.
     void StartMessage();
@@ -116,6 +133,9 @@ public:
     void UpdateTopValues();
     void UpdateInfoPanels();
     void UpdateLegend();
+    void UpdateSteering();
+    // The rows above the 3D view: the panel rows and the steering hint's.
+    int16_t PanelRows() const { return static_cast<int16_t>(currentPanelMode + hintRows); }
     void RedrawLegendValues();
     void MoveRow(UiElement* row, int32_t rowNumber);
     // The builder's steps: the three rows, the last after the legend's
@@ -136,6 +156,8 @@ public:
     PanelElement* infoPanels[flpanel::kInfoPanels] = {};
     PanelElement* messageRow = nullptr;
     UiElement* captionRow = nullptr;
+    UiElement* hintRow = nullptr;
+    int16_t hintRows = 0;   // 1 while the steering hint shows
     PanelElement* legendValues[flpanel::kLegendValues] = {};
     Item* messageSubject = nullptr;
 };
@@ -157,6 +179,14 @@ extern FlightPanelValues g_FlightPanelValues;
 uint8_t CombineAddFlags(uint8_t a, uint8_t b);
 // Stores an x and a y word into a point record.
 void SetPoint(VirtualPoint& point, int16_t x, int16_t y);
+
+// The steering hint's words, measured from the aircraft now (pure but for
+// the ground under a route point): the turn, what it leads to and how far,
+// and for a route point with a reach the range that reaches it and its
+// height above the ground there. The units are the first unit divisor's.
+TextRef SteeringWords(const Aircraft* aircraft, const SteeringHint& hint);
+// A length in centimetres in the unit of the settings' first unit divisor.
+TextRef LengthText(int64_t centimetres);
 
 // A message's words as the message row shows them. A steering or a place
 // message (class 1, or class 6 without a text of its own) is measured from

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,7 @@
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
+#include "movecode/physstep.h"
 #include "platform/gameport.h"
 #include "platform/soundout.h"
 #include "screens/flight/flpanel.h"
@@ -57,12 +59,34 @@ constexpr uint16_t kM = 0x32;
 constexpr uint16_t kJ = 0x24;
 constexpr uint16_t kF = 0x21;
 constexpr uint16_t kLeftShift = 0x2A;
+constexpr uint16_t kFullThrottle = 0x34;  // "."
+constexpr uint16_t kBackspace = 0x0E;
+constexpr uint16_t kF3 = 0x3D;
+constexpr uint16_t kF4 = 0x3E;
 // A quick mission whose squadron starts in the air (the supply road).
 constexpr int kAirStart = 2;
 constexpr uint16_t kRealisticLanding = 0x80;  // option set A
 constexpr int32_t kGunSample = 0x7411;
 constexpr uint16_t kTintOptionA = 0x40;
 constexpr int32_t kHalfWindow = 10 * kBlockUnits;
+
+// The relative luminance of a colour and the contrast of two (WCAG).
+double Luminance(uint32_t rgb) {
+    double l = 0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int k = 0; k < 3; ++k) {
+        const double c = ((rgb >> (16 - 8 * k)) & 0xFF) / 255.0;
+        l += weights[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return l;
+}
+double Contrast(uint32_t a, uint32_t b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Standing or rolling: the aircraft's wheels on the ground.
+bool OnTheWheels(const Aircraft* a) { return (a->flightFlags & physics::kOnGround) != 0; }
 
 int g_evaluations = 0;
 bool g_endCareer = false;
@@ -510,14 +534,15 @@ TEST(FlightPanelValues, LampsBearingsAndHeights) {
         uint16_t limit;
         int32_t colour;
     };
-    for (const Lamp& c : std::initializer_list<Lamp>{{0, 2000, 9},
-                                                      {1453, 2000, 9},
-                                                      {1454, 2000, 14},
-                                                      {-1816, 2000, 14},
-                                                      {1817, 2000, 12},
-                                                      {2000, 2000, 12},
-                                                      {-2001, 2000, 4},
-                                                      {100, 0, 4}})
+    using flpanel::kLampQuiet, flpanel::kLampNear, flpanel::kLampAt, flpanel::kLampOver;
+    for (const Lamp& c : std::initializer_list<Lamp>{{0, 2000, kLampQuiet},
+                                                      {1453, 2000, kLampQuiet},
+                                                      {1454, 2000, kLampNear},
+                                                      {-1816, 2000, kLampNear},
+                                                      {1817, 2000, kLampAt},
+                                                      {2000, 2000, kLampAt},
+                                                      {-2001, 2000, kLampOver},
+                                                      {100, 0, kLampOver}})
         EXPECT_EQ(LampColour(c.value, c.limit), c.colour) << c.value << " " << c.limit;
     EXPECT_EQ(RelativeDegrees(0x4000, 0), 90);
     EXPECT_EQ(RelativeDegrees(0, 0x4000), -90);
@@ -536,9 +561,11 @@ TEST(FlightPanelValues, LampsBearingsAndHeights) {
 // The two lamps at the left of the top bar watch the stall: each compares
 // the angle of attack of one wing half (the left lamp the right wing's, the
 // right lamp the left wing's) with the aircraft type's stall angle. They
-// show the quiet colour standing on the runway (no airflow) and in level
-// flight, light red over the band in which the stall warning sounds, and
-// red past the stall.
+// show the quiet colour standing on the runway, over the whole take-off
+// roll on the keys (on the wheels a wing's angle says nothing of a stall)
+// and in level flight; orange over the band in which the stall warning
+// sounds, red past the stall. Every colour stands out from the bar's black
+// by 3:1 or more (WCAG), and the word beside them says what they are.
 TEST_F(FlightSheetTest, TheLampsWatchTheStall) {
     for (int n = 0; n <= 20; ++n) {
         const ItemType& t = ItemTypeOf(n);
@@ -549,29 +576,47 @@ TEST_F(FlightSheetTest, TheLampsWatchTheStall) {
     EXPECT_EQ(LampColour(static_cast<int16_t>(stall + 1), stall), flpanel::kLampOver);
     for (int entry : {0, kAirStart}) {
         SCOPED_TRACE(entry);
+        ClearTree();
+        printed.Clear();
         ASSERT_NE(FlyQuick(entry), nullptr);
         Aircraft* a = g_FlightModel.player;
         ASSERT_NE(a, nullptr);
-        RunFrames(20);
-        EXPECT_EQ(a->indicatedAirspeed < flpanel::kLampAirspeed, entry == 0) << "standing on the runway";
+        RunFrames(60);  // a ground start settles onto the field
+        EXPECT_EQ(OnTheWheels(a), entry == 0) << "standing on the runway";
         EXPECT_EQ(g_FlightPanelValues.lampA, flpanel::kLampQuiet) << static_cast<int16_t>(a->wingAngles[1]);
         EXPECT_EQ(g_FlightPanelValues.lampB, flpanel::kLampQuiet) << static_cast<int16_t>(a->wingAngles[0]);
+        EXPECT_TRUE(Printed(flpanel::kLampWord));
     }
+    // The take-off roll on the keys: full throttle until the wheels leave
+    // the ground; the lamps stay quiet all the way.
+    ClearTree();
+    ASSERT_NE(FlyQuick(0), nullptr);
+    Aircraft* a = g_FlightModel.player;
+    RunFrames(60);
+    ASSERT_TRUE(OnTheWheels(a));
+    Press(kFullThrottle);
+    int rolled = 0;
+    for (; rolled < 3000; ++rolled) {
+        RunFrames(1);
+        if (!OnTheWheels(a)) break;
+        ASSERT_EQ(g_FlightPanelValues.lampA, flpanel::kLampQuiet) << "at " << a->indicatedAirspeed;
+        ASSERT_EQ(g_FlightPanelValues.lampB, flpanel::kLampQuiet) << "at " << a->indicatedAirspeed;
+    }
+    EXPECT_GT(a->indicatedAirspeed * 100 / 447, 40) << "the roll reached flying speed";
+    const uint8_t* dac = platform::TheVideoCard().Dac();
+    auto rgb = [dac](int c) {
+        uint32_t v = 0;
+        for (int k = 0; k < 3; ++k) v = v << 8 | static_cast<uint32_t>(dac[3 * c + k] << 2 | dac[3 * c + k] >> 4);
+        return v;
+    };
+    for (int32_t colour : {flpanel::kLampQuiet, flpanel::kLampNear, flpanel::kLampAt, flpanel::kLampOver})
+        EXPECT_GE(Contrast(rgb(colour), rgb(flpanel::kFill)), 3.0) << "colour " << colour;
 }
 
 // The four info panels show the newest messages, each older one in a
 // darker ink; every one of them, aged to the fourth panel, still reads on
 // the panels' black at a contrast of 4.5 or more (WCAG).
 TEST_F(FlightSheetTest, AgedMessagesStayReadable) {
-    auto luminance = [](uint32_t rgb) {
-        double l = 0;
-        const double weights[3] = {0.2126, 0.7152, 0.0722};
-        for (int k = 0; k < 3; ++k) {
-            const double c = ((rgb >> (16 - 8 * k)) & 0xFF) / 255.0;
-            l += weights[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-        }
-        return l;
-    };
     g_Settings.panelMode = 3;
     FlightSheet* f = FlyQuick(kAirStart);
     ASSERT_NE(f, nullptr);
@@ -597,7 +642,7 @@ TEST_F(FlightSheetTest, AgedMessagesStayReadable) {
                 const uint32_t rgb = image.Rgb(x, y);
                 if (rgb == 0) continue;
                 ++inked;
-                least = std::min(least, (luminance(rgb) + 0.05) / 0.05);
+                least = std::min(least, Contrast(rgb, 0));
             }
         EXPECT_GT(inked, 20) << "the message shows";
         EXPECT_GE(least, 4.5);
@@ -664,6 +709,111 @@ TEST_F(FlightSheetTest, EveryRoutePointIsReportedByName) {
     }
 }
 
+// The steering hint stands in its own row below the panel rows while the
+// route check leads the player to a route point, on course too: the
+// sightings that come and go ("Aircraft in the distance", "Enemy out of
+// reach") and a report do not take it away. It says how far the point is,
+// within what range it is reached and how high it lies, and goes once the
+// point is reached.
+TEST_F(FlightSheetTest, TheSteeringHintStaysOnCourseThroughOtherMessages) {
+    g_Settings.panelMode = 1;
+    FlightSheet* f = FlyQuick(kAirStart);
+    ASSERT_NE(f, nullptr);
+    Aircraft* a = g_FlightModel.player;
+    RunFrames(2);
+    const SteeringHint& hint = g_BattleField.steering;
+    ASSERT_EQ(hint.kind, SteeringHint::kRoutePoint);
+    // On course: the nose on the point.
+    RangeAndBearing(a, hint.x, hint.y, hint.z);
+    a->heading = g_Steering.heading;
+    const std::pair<uint8_t, uint16_t> others[] = {{7, 514}, {7, 516}, {2, 0x2A87}};
+    int shownFrames = 0, frames = 0;
+    for (int second = 0; second < 12; ++second) {
+        const auto& [messageClass, text] = others[second % 3];
+        g_BattleField.PostMessage(messageClass, text, a);
+        for (int i = 0; i < 33; ++i, ++frames) {
+            printed.Clear();
+            RunFrames(1);
+            RangeAndBearing(a, hint.x, hint.y, hint.z);
+            ASSERT_LT(std::abs(RelativeDegrees(g_Steering.heading, a->heading)), 30) << "on course";
+            bool words = false;
+            for (const std::string& line : printed.Strings())
+                words = words || (line.find("route point") != std::string::npos &&
+                                  line.find("; reach it within ") != std::string::npos &&
+                                  line.find("ft above the ground") != std::string::npos);
+            if (f->hintRows == 1 && words) ++shownFrames;
+            EXPECT_EQ(f->hintRow->y, f->currentPanelMode * flpanel::kRowHeight);
+        }
+    }
+    EXPECT_EQ(shownFrames, frames);
+    EXPECT_EQ(f->PanelRows(), f->currentPanelMode + 1);
+    // Reached: the hint goes with the point.
+    a->x = hint.x;
+    a->y = hint.y;
+    a->z = hint.z;
+    const int32_t before = hint.x;
+    RunFrames(2);
+    EXPECT_TRUE(hint.kind == SteeringHint::kNone || hint.x != before);
+}
+
+// Numbers read with their units, one system for every length: speeds in
+// miles an hour, heights, ranges and distances in feet (the first unit
+// divisor), each unit a blank after its number; degrees and per cent right
+// after it. The top bar's labels, the steering hint of each kind and the
+// place message (a fight within reach) measured from the aircraft.
+TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
+    g_Settings.panelMode = 1;
+    printed.Clear();
+    FlightSheet* f = FlyQuick(kAirStart);
+    ASSERT_NE(f, nullptr);
+    RunFrames(3);
+    const std::vector<std::string> bar = printed.Strings();
+    for (const char* label : {"STALL", "SPD", " mph", "ALT", " ft", "HDG", "\xB0", "AMMO", "BOMBS", "THR", "%"})
+        EXPECT_NE(std::find(bar.begin(), bar.end(), label), bar.end()) << label;
+    g_FrameTimer.pauseFlag = 1;
+    Aircraft* a = g_FlightModel.player;
+    a->heading = 0;  // north, along z
+    struct Case {
+        const char* what;
+        int32_t east, north;  // centimetres from the aircraft, at its height
+        uint8_t kind;         // a steering hint's, or kNone for the place message
+        int32_t reach;
+        const char* words;    // the whole text, or its start for a route point's reach
+    };
+    const Case cases[] = {
+        {"a place, to the right", 30480, 0, SteeringHint::kNone, 0, "Bearing 090\xB0, 1000 ft"},
+        {"the enemy", 60960, 0, SteeringHint::kTarget, 0, "Turn right 090\xB0; the enemy 2000 ft away"},
+        {"a place in the flight, ahead", 0, 60960, SteeringHint::kPlace, 0,
+         "Dead ahead; your place in the flight 2000 ft away"},
+        {"a route point", 304800, 0, SteeringHint::kRoutePoint, 0, "Turn right 090\xB0; route point 10000 ft away"},
+        {"a route point's reach", 304800, 0, SteeringHint::kRoutePoint, 100000,
+         "Turn right 090\xB0; route point 10000 ft away; reach it within 3280 ft, "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShapeItem place;
+        place.x = a->x + c.east;
+        place.y = a->y;
+        place.z = a->z + c.north;
+        TextRef words = kNoText;
+        if (c.kind == SteeringHint::kNone) {
+            bool ahead = false;
+            words = MessageWords(6, 0, a, &place, &ahead);
+        } else {
+            SteeringHint hint;
+            hint.kind = c.kind;
+            hint.x = place.x, hint.y = place.y, hint.z = place.z;
+            hint.reach = c.reach;
+            words = SteeringWords(a, hint);
+        }
+        const std::string text = g_TextManager->GetString(words);
+        g_TextManager->FreeDynamic(words);
+        EXPECT_EQ(text.substr(0, std::strlen(c.words)), c.words);
+        if (c.reach != 0) EXPECT_EQ(text.substr(text.size() - std::strlen(" ft above the ground")), " ft above the ground");
+    }
+    g_FrameTimer.pauseFlag = 0;
+}
+
 // Flown into the ground with the elevator key held: the ground contact sets
 // an end reason (with realistic landings a crash, 6), and the root
 // switches on the frame after 500 frame ticks have run on.
@@ -694,8 +844,11 @@ TEST_F(FlightSheetTest, FlownIntoTheGroundTheFlightEndsAfterTheRunOn) {
 }
 
 // Golden images: panel mode 3 at a quick mission's start with a message
-// and a target, the same at 1024 x 768, panel mode 0 with the message row
-// and the arrow, and the options hub over the flight.
+// and the route point view (F4), the same at 1024 x 768, and four seconds
+// on, the message gone, with the legend's figures; panel mode 0 with the
+// message row and the arrow; the first flight's top bar alone, four
+// seconds on, on a 320-pixel screen; and the options hub over the flight.
+// Each shows the steering hint's row below the others.
 TEST_F(FlightSheetTest, TheFlightLooksAsItDid) {
     struct Case {
         const char* golden;
@@ -703,11 +856,15 @@ TEST_F(FlightSheetTest, TheFlightLooksAsItDid) {
         int16_t width;
         uint8_t arrow;
         bool hub;
+        int frames;
     };
-    const Case cases[] = {{"flight_mode3", 3, 640, 0, false},
-                          {"flight_mode3_1024", 3, 1024, 0, false},
-                          {"flight_mode0_arrow", 0, 640, 3, false},
-                          {"flight_hub", 3, 640, 0, true}};
+    constexpr int kStart = 3, kLater = 130;
+    const Case cases[] = {{"flight_mode3", 3, 640, 0, false, kStart},
+                          {"flight_mode3_1024", 3, 1024, 0, false, kStart},
+                          {"flight_mode3_legend", 3, 640, 0, false, kLater},
+                          {"flight_mode0_arrow", 0, 640, 3, false, kStart},
+                          {"flight_mode1_320", 1, 320, 0, false, kLater},
+                          {"flight_hub", 3, 640, 0, true, kStart}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.golden);
         ClearTree();
@@ -716,11 +873,10 @@ TEST_F(FlightSheetTest, TheFlightLooksAsItDid) {
         g_FlightFrames = savedFrames;
         ASSERT_NE(FlyQuick(0), nullptr);
         g_FrameTimer.frameTicks = 0;
-        g_ViewSelector.viewTarg = 1;
-        g_ViewSelector.notice = 1;
+        Press(kF4);
         g_BattleField.PostMessage(6, 0x0243, nullptr);
         if (k.hub) Press(kF12);
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < k.frames; ++i) {
             g_ViewSelector.arrow = k.arrow;
             RunFrames(1);
         }
@@ -790,61 +946,140 @@ TEST_F(FlightSheetTest, AViewCaptionShowsInAnExtraRow) {
     EXPECT_EQ(f->captionRow->y, 1280);
 }
 
-// The legend's value fields in panel mode 3, the world held still: the
-// view's range in hundreds up to its limit, the bearing from the aircraft's
-// heading with its side, each printed again only when it changes.
-TEST_F(FlightSheetTest, TheLegendShowsTheViewsTarget) {
+// The legend names the view the picture shows and its target from the
+// start (the view is attached to the aircraft after the panels are built):
+// the forward cockpit, no target, and no figures without one; Backspace
+// goes to the orbit view and back; the route point view (F4) gives the
+// point's range, bearing and height in the cockpit, a view a player reaches.
+TEST_F(FlightSheetTest, TheLegendNamesTheViewAndItsTarget) {
     FlightSheet* f = FlyQuick(0);
     ASSERT_NE(f, nullptr);
     for (int i = 0; i < 400 && (i < 2 || f->messageTimer != 0); ++i) RunFrames(1);
     ASSERT_EQ(f->messageTimer, 0);
-    g_FlightPanelValues.viewMode = ViewSelector::kCockpitMode0;  // a view whose legend shows its target
-    g_FrameTimer.pauseFlag = 1;
+    auto printedNow = [this](std::initializer_list<const char*> texts) {
+        const std::vector<std::string> lines = printed.Strings();
+        for (const char* t : texts)
+            if (std::find(lines.begin(), lines.end(), t) == lines.end()) return testing::AssertionFailure() << t;
+        return testing::AssertionSuccess();
+    };
+    printed.Clear();
+    f->Redraw(kRedrawPlain, f->legend);
+    f->RedrawLegendValues();
+    RunFrames(2);
+    EXPECT_TRUE(printedNow({"Target", "None", "View", "Cockpit"}));
+    EXPECT_FALSE(Printed(flpanel::kLegendRange)) << "no figures without a target";
+    struct Step {
+        uint16_t key;
+        const char* target;
+        const char* view;
+    };
+    for (const Step& k : {Step{kBackspace, "None", "Orbit"}, Step{kBackspace, "None", "Cockpit"},
+                          Step{kF4, "Route point", "Cockpit"}}) {
+        SCOPED_TRACE(k.view);
+        printed.Clear();
+        Press(k.key);
+        RunFrames(4);
+        EXPECT_TRUE(printedNow({k.target, k.view}));
+    }
+    EXPECT_TRUE(Printed(flpanel::kLegendRange));
+    EXPECT_TRUE(Printed(flpanel::kLegendBearing));
+    EXPECT_TRUE(Printed(flpanel::kLegendHeight));
+    EXPECT_GT(g_FlightPanelValues.range, 0);
+}
+
+// The legend's figures of a target placed about the aircraft, the world
+// held still: the range (the world's quick distance, within a per cent)
+// and the height in feet (the height's unit), the bearing from the
+// aircraft's heading in degrees with its side; a range past the field's six
+// figures shows nothing. Each is printed again only when it changes.
+TEST_F(FlightSheetTest, TheLegendGivesTheTargetsFigures) {
+    FlightSheet* f = FlyQuick(kAirStart);
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 400 && (i < 2 || f->messageTimer != 0); ++i) RunFrames(1);
+    ASSERT_EQ(f->messageTimer, 0);
     Aircraft* a = g_FlightModel.player;
-    auto printedString = [this](const std::string& text) {
-        for (const std::string& s : printed.Strings())
-            if (s == text) return true;
-        return false;
-    };
+    ShapeItem* target = nullptr;
+    for (ShapeItem* head : f->world.heads)
+        if (target == nullptr && head != a) target = head;
+    ASSERT_NE(target, nullptr);
+    g_FrameTimer.pauseFlag = 1;
+    a->heading = 0;  // north, along z; east is to the right
+    g_ViewSelector.target = target;
+    g_ViewSelector.viewTarg = ViewSelector::kEnemyTarget;
     struct Case {
-        int32_t range;
-        uint16_t bearing;  // from the aircraft's heading
-        int32_t shownRange;
-        const char* rangeText;
-        int32_t degrees;
+        int32_t east, up, north;  // centimetres from the aircraft
+        int32_t range;            // feet; 0: past the field
         const char* bearingText;
-        uint16_t side;
+        const char* heightText;
     };
-    const Case cases[] = {
-        {1234567, 0x4000, 12345, "12345", 90, "090", 903},
-        {99999999, 0xC000, 99999, nullptr, -90, "090", 904},  // beyond the field: nothing
-        {-500, 0, 0, "0", 0, "000", 899},
+    const Case cases[] = {  // the degree sign is the fonts' Latin-1 byte
+        {9144, 12192, 0, 500, "090\xB0 right", "+400"},
+        {0, 0, 30480, 1000, "000\xB0 ahead", "0"},
+        {-10000000, -30480, 0, 328088, "090\xB0 left", "-1000"},
+        {0, 0, -40000000, 0, "180\xB0 left", "0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.rangeText);
+        SCOPED_TRACE(c.bearingText);
+        target->x = a->x + c.east;
+        target->y = a->y + c.up;
+        target->z = a->z + c.north;
         printed.Clear();
-        g_ViewSelector.targetRange = c.range;
-        g_ViewSelector.targetBearing = static_cast<uint16_t>(a->heading + c.bearing);
-        RunFrames(1);
-        EXPECT_EQ(g_FlightPanelValues.range, c.shownRange);
-        EXPECT_EQ(g_FlightPanelValues.bearing, c.degrees);
-        if (c.rangeText != nullptr) {
-            EXPECT_TRUE(printedString(c.rangeText));
+        RunFrames(2);  // the view measures after the panels have drawn
+        const std::vector<std::string> lines = printed.Strings();
+        auto has = [&lines](const std::string& t) { return std::find(lines.begin(), lines.end(), t) != lines.end(); };
+        if (c.range != 0) {
+            EXPECT_NEAR(g_FlightPanelValues.range, c.range, c.range / 100);
+            EXPECT_TRUE(has(std::to_string(g_FlightPanelValues.range) + " ft"));
         } else {
-            EXPECT_FALSE(printedString("99999"));
+            EXPECT_EQ(g_FlightPanelValues.range, flpanel::kRangeLimit);
         }
-        EXPECT_TRUE(printedString(c.bearingText));
-        EXPECT_TRUE(Printed(c.side));
+        EXPECT_FALSE(has(std::to_string(flpanel::kRangeLimit) + " ft"));
+        EXPECT_TRUE(has(c.bearingText));
+        EXPECT_TRUE(has(std::string(c.heightText) + " ft"));
         // Unchanged: once both screen pages have it, not printed again.
         RunFrames(2);
         printed.Clear();
         RunFrames(3);
-        EXPECT_FALSE(printedString(c.bearingText));
-        if (c.rangeText != nullptr) {
-            EXPECT_FALSE(printedString(c.rangeText));
-        }
+        const std::vector<std::string> again = printed.Strings();
+        EXPECT_EQ(std::find(again.begin(), again.end(), c.bearingText), again.end());
     }
     g_FrameTimer.pauseFlag = 0;
+}
+
+// A raid's target on the keys: F3 turns the view to the nearest objective
+// of the route (the home field, the raid's last point) and, pressed
+// again, to the next farther one, the enemy's aerodrome the bombing point
+// stands over; the caption does not call that "Target unchanged", and the
+// legend gives the aerodrome's range, bearing and height (below: a minus).
+TEST_F(FlightSheetTest, TheObjectiveViewFindsTheRaidsTarget) {
+    constexpr int kRaid = 3;
+    FlightSheet* f = FlyQuick(kRaid);
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 400 && (i < 2 || f->messageTimer != 0); ++i) RunFrames(1);
+    Aircraft* a = g_FlightModel.player;
+    Item* aerodrome = nullptr;
+    for (Waypoint* w = a->waypoint; w != nullptr && aerodrome == nullptr; w = w->next)
+        if (w->action == 8) aerodrome = w->reference;
+    ASSERT_NE(aerodrome, nullptr) << "the raid's bombing point";
+    auto flat = [a](const Item* t) { return std::hypot(double(t->x) - a->x, double(t->z) - a->z); };
+    Press(kF3);
+    RunFrames(2);
+    ASSERT_NE(g_ViewSelector.target, nullptr);
+    EXPECT_LT(flat(g_ViewSelector.target), flat(aerodrome)) << "the nearer objective first";
+    printed.Clear();
+    Press(kF3);
+    RunFrames(2);
+    ASSERT_NE(g_ViewSelector.target, nullptr);
+    EXPECT_LT(std::hypot(double(g_ViewSelector.target->x) - aerodrome->x, double(g_ViewSelector.target->z) - aerodrome->z),
+              50000.0)
+        << "a part of the aerodrome";
+    EXPECT_FALSE(Printed(1326)) << "Target unchanged";
+    for (int i = 0; i < 400 && f->captionTimer != 0; ++i) RunFrames(1);
+    RunFrames(2);
+    const double feet = std::hypot(flat(g_ViewSelector.target), double(a->y) - g_ViewSelector.target->y) / 30.48;
+    EXPECT_NEAR(g_FlightPanelValues.range, feet, feet / 12);  // the world's quick distance
+    EXPECT_LT(g_FlightPanelValues.heightDifference, 0) << "the aerodrome lies below";
+    EXPECT_EQ(g_FlightPanelValues.viewTarg, ViewSelector::kObjectiveTarget);
 }
 
 // A campaign's missions prepared as the career starts them (record A, the
