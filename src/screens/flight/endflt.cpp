@@ -166,8 +166,8 @@ bool PilotKilled(const CareerRecord& career, const FlightEnd& end) {
 
 void TellTheEnd(const CareerRecord& career, const FlightEnd& end) {
     BattleField& bf = g_BattleField;
+    // The squadron's line would name the field the player took off from.
     if (!end.flew) {
-        // The squadron's line names its field as the one it took off from.
         if (FlightLogEntry* sortie = NewestOfLevel(FlightLogEntry::kPlayerSquadron)) sortie->level = 0;
     }
     if (end.reason == kEndReasonTwo)
@@ -176,8 +176,9 @@ void TellTheEnd(const CareerRecord& career, const FlightEnd& end) {
         bf.LogPlayerEvent(FlightLogEntry::kHomeWorkDone);
     if (!PilotKilled(career, end)) return;
     FlightLogEntry* closing = ClosingEntry(bf.flightLog);
-    if (closing != nullptr && (closing->level == FlightLogEntry::kCrashed || closing->level == FlightLogEntry::kBroughtDown))
-        closing->losses = 1;
+    if (closing == nullptr) return;
+    if (closing->level == FlightLogEntry::kCrashed || closing->level == FlightLogEntry::kBroughtDown)
+        closing->losses = 1;   // the log's line under it
 }
 
 Sheet* EndOfFlight() {

@@ -26,8 +26,9 @@ constexpr uint8_t kClaimKind = 8;    // its first count never exceeds its third
 // The kinds that tell how the flight ended: a crash, the quit key, a hard
 // landing, a landing away or at home, brought down in the air, the
 // mission's own end over home with its work done or undone.
-constexpr uint8_t kEndKinds[] = {FlightLogEntry::kCrashed,     FlightLogEntry::kLeftEarly,  13, 14,
-                                 FlightLogEntry::kLandedHome,  FlightLogEntry::kBroughtDown,
+constexpr uint8_t kEndKinds[] = {FlightLogEntry::kCrashed,      FlightLogEntry::kLeftEarly,
+                                 FlightLogEntry::kHardLanding,  FlightLogEntry::kLandedAway,
+                                 FlightLogEntry::kLandedHome,   FlightLogEntry::kBroughtDown,
                                  FlightLogEntry::kHomeWorkDone, FlightLogEntry::kHomeWorkUndone};
 
 // What an entry's line prints and when. The fields of a flight log entry:
