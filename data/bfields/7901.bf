@@ -13,7 +13,8 @@
 # (or the player still on the way to 0x102) loads 7908, and 0x102 goes on
 # to the report that the patrol is over (0x10F, "patrol over, return
 # home"), back over our lines and to the mission's end over the home
-# field, whose trigger ends the flight there (end reason 11); the home
+# field, whose trigger ends the flight there (end reason 11; back over
+# our lines the second end code is 14, the patrol's work done); the home
 # point after it shows the way home on the maps (a point with a trigger is
 # not shown). A landing ends the flight too. The beat's ends are reached
 # within 1 km, so that a player flying in the squadron's second flight is
@@ -29,7 +30,7 @@ route {
           trigger { delay 15m file 0x7908 } }
   point { uid 0x10F position { ref 0x50 rel { x -100000 z 1000000 } y 100000 } steer 50000 action 18 }
   point { uid 0x104 position { ref 0x50 rel { x 0 z 400000 } y 100000 } steer 50000 action 0
-          trigger { setval 84 = 1 } }
+          trigger { setval 84 = 14 } }
   point { uid 0x1D5 relative 0x50 position { x 0 y 30000 z -200000 } steer 50000 action 25
           trigger { setval 85 = 11 } }
   point ref 0x51

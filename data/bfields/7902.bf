@@ -11,7 +11,8 @@
 # waits round the leading bomber (0x1D6, back to 0x113 while it flies). The
 # bombers' own trigger over our lines loads 7909: the wait goes on to the
 # report that the escort is over our lines (0x1D7), and home to the
-# mission's end over the home field (end reason 11). With the leading
+# mission's end over the home field (end reason 11; on the way the second
+# end code becomes 14, the escort's work done). With the leading
 # bomber down the wait goes on to the report that the escort is lost
 # (0x1D8, over our lines), and home (end reason 2). The home point after
 # either end shows the way home on the maps. A landing ends the flight
@@ -32,7 +33,7 @@ route {
 route {
   point { uid 0x1D7 position { ref 0x50 rel { x -100000 z 500000 } y 100000 } steer 50000 action 4 }
   point { uid 0x114 position { ref 0x50 rel { x 0 z 400000 } y 100000 } steer 50000 action 0
-          trigger { setval 84 = 1 } }
+          trigger { setval 84 = 14 } }
   point { uid 0x1D9 relative 0x50 position { x 0 y 30000 z -200000 } steer 50000 action 25
           trigger { setval 85 = 11 } }
   point ref 0x51

@@ -175,11 +175,20 @@ struct FlightLogEntry {
     static constexpr uint8_t kNoSide = 3;
     static constexpr uint8_t kPlayerSquadron = 9;
     // Levels of the entries of the player's own events that the combat
-    // report tells: the flight left before its end (the quit key), and the
-    // aircraft brought down in the air (shot down, its pilot killed, or a
-    // collision, whose level it shares; the report's log ends there).
+    // report tells: a crash, the flight left before its end (the quit key),
+    // a hard landing, a landing away or at home, the aircraft brought down
+    // in the air (shot down, its pilot killed, or a collision, whose level
+    // it shares; the report's log ends there), and the mission's own end
+    // over home with its work done or undone (told when the flight has
+    // ended).
+    static constexpr uint8_t kCrashed = 11;
     static constexpr uint8_t kLeftEarly = 12;
+    static constexpr uint8_t kHardLanding = 13;
+    static constexpr uint8_t kLandedAway = 14;
+    static constexpr uint8_t kLandedHome = 15;
     static constexpr uint8_t kBroughtDown = 16;
+    static constexpr uint8_t kHomeWorkDone = 21;
+    static constexpr uint8_t kHomeWorkUndone = 22;
     FlightLogEntry* next;
     int32_t timeStamp;
     uint16_t leaderUid;

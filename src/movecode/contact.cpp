@@ -54,10 +54,10 @@ using movecode::kRunOut;
 using movecode::kTipOver;
 inline constexpr uint32_t kAllPartsDestroyed = 0xFFFFFFFF;  // both damage words
 inline constexpr uint8_t kLogScrape = 10;
-inline constexpr uint8_t kLogCrash = 11;
-inline constexpr uint8_t kLogHardLanding = 13;
-inline constexpr uint8_t kLogAway = 14;
-inline constexpr uint8_t kLogHome = 15;
+inline constexpr uint8_t kLogCrash = FlightLogEntry::kCrashed;
+inline constexpr uint8_t kLogHardLanding = FlightLogEntry::kHardLanding;
+inline constexpr uint8_t kLogAway = FlightLogEntry::kLandedAway;
+inline constexpr uint8_t kLogHome = FlightLogEntry::kLandedHome;
 using option::kWindOption;
 // The two sides' airfields by UID, and the result bits of where the
 // player came down.

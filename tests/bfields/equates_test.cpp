@@ -47,7 +47,7 @@ TEST_F(CareerEquatesTest, TheFirstMissionNamesTheBaseThroughTheMissionRecord) {
     r.SetU16(career::kBaseUid, 0x050);
     r.SetU16(career::kHomePoint, 0x051);  // beside the base's word: not part of its UID
     EXPECT_EQ(Take(Texts().BuildText(0x2706)),
-              "Fly a patrol along the front from the aerodrome at Beauvois and report what you see.");
+              "Fly a patrol along the front from the aerodrome at Bellecourt and report what you see.");
     r.SetU16(career::kBaseUid, 0x011);
     EXPECT_EQ(Take(Texts().BuildText(0x2706)),
               "Fly a patrol along the front from the supply depot at Brancourt and report what you see.");

@@ -7,9 +7,11 @@
 #include "bfields/flags.h"
 #include "bfields/globals.h"
 #include "bfields/persons.h"
+#include "movecode/flightmd.h"
 #include "screens/mplayer/mplayer.h"
 #include "screens/reports/c_report.h"
 #include "screens/reports/carevent.h"
+#include "screens/reports/evlog.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/title.h"
 #include "screens/shell/uigen.h"
@@ -136,7 +138,7 @@ int GradingBand(int32_t count, int32_t sum) {
 FlightEnd CurrentFlightEnd() {
     const MissionEntry* mission = g_Career.live.CurrentMission();
     return {g_GameMode, mission != nullptr ? mission->description : uint16_t{0}, GetGlobal(kGlobalFlightEndReason),
-            GetGlobal(kGlobalSecondEndCode)};
+            GetGlobal(kGlobalSecondEndCode), g_FlightModel.leftGround};
 }
 
 NextRoot GradeFlight(CareerRecord& career, const FlightEnd& end) {
@@ -148,8 +150,42 @@ NextRoot GradeFlight(CareerRecord& career, const FlightEnd& end) {
     }
 }
 
+namespace {
+FlightLogEntry* NewestOfLevel(uint8_t level) {
+    for (FlightLogEntry* e = g_BattleField.flightLog; e != nullptr; e = e->next)
+        if (e->level == level) return e;
+    return nullptr;
+}
+
+// The pilot goes with the aircraft: the evaluation found it destroyed, or
+// the flight ended with it destroyed, as the campaigns grade that end.
+bool PilotKilled(const CareerRecord& career, const FlightEnd& end) {
+    return end.reason == kEndCrashed || TestResultFlag(career, ResultFlag::PlayerKilled);
+}
+}  // namespace
+
+void TellTheEnd(const CareerRecord& career, const FlightEnd& end) {
+    BattleField& bf = g_BattleField;
+    // The squadron's line would name the field the player took off from.
+    if (!end.flew) {
+        if (FlightLogEntry* sortie = NewestOfLevel(FlightLogEntry::kPlayerSquadron)) sortie->level = 0;
+    }
+    if (end.reason == kEndReasonTwo)
+        bf.LogPlayerEvent(FlightLogEntry::kHomeWorkUndone);
+    else if (end.reason == kEndHome && NewestOfLevel(FlightLogEntry::kLandedHome) == nullptr)
+        bf.LogPlayerEvent(FlightLogEntry::kHomeWorkDone);
+    if (!PilotKilled(career, end)) return;
+    FlightLogEntry* closing = ClosingEntry(bf.flightLog);
+    if (closing == nullptr) return;
+    if (closing->level == FlightLogEntry::kCrashed || closing->level == FlightLogEntry::kBroughtDown)
+        closing->losses = 1;   // the log's line under it
+}
+
 Sheet* EndOfFlight() {
-    const SheetFactory next = g_NextRoots[static_cast<int>(GradeFlight(g_Career.live, CurrentFlightEnd()))];
+    const FlightEnd end = CurrentFlightEnd();
+    const NextRoot grade = GradeFlight(g_Career.live, end);
+    TellTheEnd(g_Career.live, end);
+    const SheetFactory next = g_NextRoots[static_cast<int>(grade)];
     return next != nullptr ? next() : nullptr;
 }
 

@@ -63,6 +63,7 @@ struct FlightEnd {
     uint16_t missionType;    // 0 when no mission is current
     int32_t reason;          // `EndReason`
     int32_t secondCode;      // the second end code
+    bool flew = true;        // the player's aircraft left the ground
 };
 
 // The flight's end as the globals and the career record hold it now.
@@ -71,6 +72,15 @@ FlightEnd CurrentFlightEnd();
 // Sets the grading flags of a flight in the career and says which screen
 // follows.
 NextRoot GradeFlight(CareerRecord& career, const FlightEnd& end);
+
+// The flight log tells what became of the flight where the simulation
+// logged nothing of its own: the mission's own end over home (end reason
+// 11 without a landing there: its work done; end reason 2: undone), and
+// the pilot killed under the crash or the loss in the air that ended it
+// (end reason 6, or the evaluation's flag). A player who never left the
+// ground gets no line of the squadron's take-off. Called once the flight
+// is graded, with the flags as grading left them.
+void TellTheEnd(const CareerRecord& career, const FlightEnd& end);
 
 // The band flag of the grading ratio (the second tally over the first,
 // times 256); a first tally of 0 takes band 2.

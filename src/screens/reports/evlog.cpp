@@ -1,6 +1,9 @@
 // The event log frame and panel.
 #include "screens/reports/evlog.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "bfields/career.h"
 #include "bfields/persons.h"
 #include "general/maths.h"
@@ -18,8 +21,15 @@ constexpr int16_t kLogArea[4] = {560, 5440, 16480, 13760};
 
 constexpr uint8_t kNoKind = 0;
 constexpr uint8_t kSortieKind = 9;   // printed first
-constexpr uint8_t kLastKind = 16;    // ends the log
+constexpr uint8_t kLastKind = FlightLogEntry::kBroughtDown;   // ends the log
 constexpr uint8_t kClaimKind = 8;    // its first count never exceeds its third
+// The kinds that tell how the flight ended: a crash, the quit key, a hard
+// landing, a landing away or at home, brought down in the air, the
+// mission's own end over home with its work done or undone.
+constexpr uint8_t kEndKinds[] = {FlightLogEntry::kCrashed,      FlightLogEntry::kLeftEarly,
+                                 FlightLogEntry::kHardLanding,  FlightLogEntry::kLandedAway,
+                                 FlightLogEntry::kLandedHome,   FlightLogEntry::kBroughtDown,
+                                 FlightLogEntry::kHomeWorkDone, FlightLogEntry::kHomeWorkUndone};
 
 // What an entry's line prints and when. The fields of a flight log entry:
 // counts 1-3 are its gains, losses and aircraft, texts 1-5 its place,
@@ -77,6 +87,7 @@ constexpr LogLine kLines[] = {
     {9, C2Set, 1807, {C2}, false},
     {10, Always, 574, {}, false},
     {11, Always, 858, {}, false},
+    {11, C2Set, kKilledLine, {}, false},
     {12, NearSortie, 924, {}, false},
     {12, NotNearSortie, 573, {}, false},
     {13, NearSortie, 924, {}, false},
@@ -84,6 +95,7 @@ constexpr LogLine kLines[] = {
     {14, Always, 575, {}, false},
     {15, Always, 576, {}, false},
     {16, Always, 577, {}, false},
+    {16, C2Set, kKilledLine, {}, false},
     {17, Always, 1060, {}, true},
     {18, C2Above2, 1056, {}, true},
     {18, C1Above2, 1058, {}, true},
@@ -93,6 +105,8 @@ constexpr LogLine kLines[] = {
     {20, C2Many, 1827, {C2}, false},
     {20, C1One, 1059, {}, true},
     {20, C1Many, 1828, {C1}, false},
+    {FlightLogEntry::kHomeWorkDone, Always, kWorkDoneLine, {}, false},
+    {FlightLogEntry::kHomeWorkUndone, Always, kWorkUndoneLine, {}, false},
 };
 
 EventLogFrame* Frame(Sheet* sheet) { return static_cast<EventLogFrame*>(sheet); }
@@ -154,6 +168,8 @@ struct LogPrinter {
     Window& w;
     int32_t y;
     const FlightLogEntry* sortie;
+    VirtualPoint column = kTextColumn;   // x, width
+    uint16_t style = kLineStyle;
 
     int32_t Value(const FlightLogEntry* e, Field f) const {
         switch (f) {
@@ -217,10 +233,10 @@ struct LogPrinter {
     // Each line starts below the last line of the print before it.
     void Line(const FlightLogEntry* e, const LogLine& line) {
         VirtualPoint end{0, 0};
-        const VirtualPoint at{kTextColumn.x, y};
-        const VirtualPoint box{kTextColumn.y, kBoxHeight};
-        if (line.direct) t.PrintSimple(line.text, end, w, at, box, kLineStyle);
-        else t.Print(end, w, at, box, kLineStyle, Build(e, line));
+        const VirtualPoint at{column.x, y};
+        const VirtualPoint box{column.y, kBoxHeight};
+        if (line.direct) t.PrintSimple(line.text, end, w, at, box, style);
+        else t.Print(end, w, at, box, style, Build(e, line));
         int32_t height = 0;
         w.FontMetrics(nullptr, nullptr, &height);
         y = end.y + height;
@@ -232,13 +248,18 @@ struct LogPrinter {
         VirtualPoint end{0, 0};
         t.Print(end, w, {kTimeColumn.x, y}, {kTimeColumn.y, kBoxHeight}, kTimeStyle, t.Snip2(kTimeText, hours, minutes));
     }
-    void Entry(FlightLogEntry* e) {
-        if (KindOf(e) == kClaimKind && e->gains > e->aircraft) e->gains = e->aircraft;
-        Time(e);
+    void Lines(const FlightLogEntry* e) {
         for (const LogLine& line : kLines)
             if (line.kind == KindOf(e) && Holds(e, line.when)) Line(e, line);
     }
+    void Entry(FlightLogEntry* e) {
+        if (KindOf(e) == kClaimKind && e->gains > e->aircraft) e->gains = e->aircraft;
+        Time(e);
+        Lines(e);
+    }
 };
+
+bool EndKind(uint8_t kind) { return std::find(std::begin(kEndKinds), std::end(kEndKinds), kind) != std::end(kEndKinds); }
 }  // namespace
 
 // --- The frame -------------------------------------------------------------------------------
@@ -290,6 +311,24 @@ int32_t EventLogPanel::DrawHeading(Sheet* sheet, UiElement* e) {
 }
 
 FlightLogEntry* EventLogHead() { return g_BattleField.flightLog; }
+
+// The log stops at the aircraft brought down; otherwise the newest end.
+FlightLogEntry* ClosingEntry(FlightLogEntry* head) {
+    FlightLogEntry* newest = nullptr;
+    for (FlightLogEntry* e = head; e != nullptr; e = e->next) {
+        if (KindOf(e) == kLastKind) return e;
+        if (EndKind(KindOf(e)) && Stamp(e) < kEndMarker && (newest == nullptr || Stamp(e) > Stamp(newest)))
+            newest = e;
+    }
+    return newest;
+}
+
+int32_t PrintEntryLines(Window& w, const FlightLogEntry* e, VirtualPoint at, int32_t width, uint16_t style) {
+    if (e == nullptr || g_TextManager == nullptr) return at.y;
+    LogPrinter print{*g_TextManager, w, at.y, nullptr, {at.x, width}, style};
+    print.Lines(e);
+    return print.y;
+}
 
 int32_t DrawEventLog(Sheet* sheet, UiElement*) {
     if (sheet->window == nullptr || g_TextManager == nullptr) return 0;

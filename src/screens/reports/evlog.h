@@ -37,6 +37,12 @@ inline constexpr VirtualPoint kTextColumn = {5680, 10080};
 inline constexpr int32_t kBoxHeight = 7360;
 inline constexpr int32_t kFirstLine = 3440;
 inline constexpr int32_t kLastLine = 18240;   // nothing is printed from here down
+// The lines of the flight's end that the simulation's own kinds lack: the
+// mission's end over home, its work done or undone, and under a crash or
+// the aircraft brought down, the pilot killed (the entry's second count).
+inline constexpr uint16_t kWorkDoneLine = 0x2A74;
+inline constexpr uint16_t kWorkUndoneLine = 0x2A75;
+inline constexpr uint16_t kKilledLine = 0x2A76;
 }  // namespace evlog
 
 class EventLogFrame : public Sheet {
@@ -65,3 +71,11 @@ Sheet* NewEventLogPanel();
 int32_t DrawEventLog(Sheet* sheet, UiElement* element);
 // The log that DrawEventLog reads: the battlefield's flight log.
 FlightLogEntry* EventLogHead();
+
+// The entry that tells how the flight ended, as the log's last word on it:
+// the aircraft brought down (the log ends there), else the newest entry of
+// the kinds of a flight's end; null when the log tells no end.
+FlightLogEntry* ClosingEntry(FlightLogEntry* head);
+// Prints the lines of one entry (no time) from `at` down, in a column
+// `width` wide; returns the line position after them.
+int32_t PrintEntryLines(Window& w, const FlightLogEntry* e, VirtualPoint at, int32_t width, uint16_t style);

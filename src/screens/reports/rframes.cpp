@@ -6,7 +6,9 @@
 
 #include "bfields/career.h"
 #include "bfields/flags.h"
+#include "bfields/persons.h"
 #include "graphics/wrapper.h"
+#include "screens/reports/evlog.h"
 #include "screens/shell/uigen.h"
 #include "text/textref.h"
 #include "ui/uitools.h"
@@ -114,6 +116,16 @@ TextRef OutcomeRef(TextManager& t) {
     }
     return kNoText;
 }
+// A quick mission's grade comes without the combat report: under it, a
+// line apart, the log's own words on how the flight ended. The flight left
+// with the quit key needs none: its grade says so.
+void TellQuickEnd(Window& w, int32_t below) {
+    const FlightLogEntry* closing = ClosingEntry(EventLogHead());
+    if (closing == nullptr || closing->level == FlightLogEntry::kLeftEarly) return;
+    int32_t height = 0;
+    w.FontMetrics(nullptr, nullptr, &height);
+    PrintEntryLines(w, closing, {kNewsAt.x, below + 2 * height}, kNewsBox.x, kPlain);
+}
 }  // namespace
 
 int32_t NewsPercentage(int32_t count, int32_t sum) {
@@ -194,6 +206,7 @@ int32_t CareerNewsPanel::DrawNews(Sheet* sheet, UiElement* e) {
     const TextRef ref = NewsTextRef(t, news);
     if (ref == kNoText) t.PrintSimple(news, end, *sheet->window, kNewsAt, kNewsBox, kPlain);
     else t.Print(end, *sheet->window, kNewsAt, kNewsBox, kPlain, ref);
+    if (g_GameMode == kQuickMissionMode) TellQuickEnd(*sheet->window, end.y);
     return 0;
 }
 

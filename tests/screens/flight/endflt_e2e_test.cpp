@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -194,7 +195,7 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
         int32_t lost;              // aircraft taken from those available
         NextRoot next;
         const char* golden;        // the next screen's image, if any
-        const char* told;          // the event log's line of how it ended, if any
+        std::vector<std::string> told;   // the event log's last lines: how it ended
     };
     // The flag numbers: 1 player killed, 19 grade failed, 21/22 ends 10/11,
     // 23-26 the ratio bands, 30/31 the clean ends, 36/37 the end codes of
@@ -202,25 +203,27 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
     const Case cases[] = {
         // A crash: the evaluation's flag 1 sends it to the report ungraded.
         {"602 into the ground", PrepareQuick602, kRealisticLanding, Flying::IntoTheGround, 6, {1, 43},
-         {19, 21, 22, 30}, 0, NextRoot::CombatReport, nullptr, "Our aircraft crashed."},
+         {19, 21, 22, 30}, 0, NextRoot::CombatReport, nullptr, {"Our aircraft crashed.", "You were killed."}},
         // Shot down in the air: the wreck falls and crashes however slowly
-        // it meets the ground, and the log ends with its being brought down.
+        // it meets the ground, and the log ends with its being brought down
+        // and the pilot with it.
         {"604 shot down", PrepareQuick604, kRealisticLanding, Flying::ShotDown, 6, {1, 43},
-         {19, 21, 22, 30}, 0, NextRoot::CombatReport, nullptr, "Our aircraft was brought down."},
+         {19, 21, 22, 30}, 0, NextRoot::CombatReport, nullptr, {"Our aircraft was brought down.", "You were killed."}},
         {"602 landed", PrepareQuick602, 0, Flying::LandedAtHome, 11, {22},
-         {1, 19}, 0, NextRoot::CareerEvent, nullptr, "Our aircraft landed at the aerodrome."},
+         {1, 19}, 0, NextRoot::CareerEvent, nullptr, {"Our aircraft landed at the aerodrome."}},
         {"602 left", PrepareQuick602, 0, Flying::LeftAfter20s, 0, {30}, {1, 19, 21, 22, 43}, 0,
-         NextRoot::CareerEvent, nullptr, "The flight was left before its end."},
+         NextRoot::CareerEvent, nullptr, {"The flight was left before its end."}},
         // The two-seater the squadron escorts comes back over our lines,
         // where its route point's trigger sends the squadron home; over
         // home the squadron's last point sets end code 85 = 11. The
-        // two-seater comes back whole, and the tallies give the best band.
+        // two-seater comes back whole, and the tallies give the best band;
+        // the log tells the end over home.
         {"604 on its route", PrepareQuick604, 0, Flying::OnItsRoute, 11, {23}, {1, 24, 25, 26, 31}, 0,
-         NextRoot::CareerEvent, nullptr, nullptr},
+         NextRoot::CareerEvent, nullptr, {"The flight's work was done, and it came home."}},
         {"1297 left", PrepareEndCodeMission, 0, Flying::LeftAfter3s, 0, {36}, {1, 37, 43}, 2,
-         NextRoot::CombatReport, nullptr, "The flight was left before its end."},
+         NextRoot::CombatReport, nullptr, {"The flight was left before its end."}},
         {"demonstration", PrepareDemonstration, 0, Flying::LeftAfter3s, 0, {}, {30, 31, 36}, 0, NextRoot::Title,
-         "flown-title", nullptr},
+         "flown-title", {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -256,14 +259,15 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
         }
         RunFrames(3);
         if (k.golden != nullptr) testgolden::CheckImage(platform::TheVideoCard().ScanOut(), k.golden, kFolder, kSums);
-        if (k.told != nullptr) {
-            // The log as the combat report prints it: its last line.
+        if (!k.told.empty()) {
+            // The log as the combat report prints it: its last lines.
             printed.Clear();
             UiElement log(560, 5440, 16480, 13760);
             DrawEventLog(TopSheet, &log);
             const std::vector<std::string> lines = printed.Strings();
-            ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.back(), k.told);
+            ASSERT_GE(lines.size(), k.told.size());
+            EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(k.told.size()), lines.end()),
+                      k.told);
         }
         ClearTree();
         g_Settings.optionSetA = options;

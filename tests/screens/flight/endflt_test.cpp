@@ -16,9 +16,13 @@
 #include "bfields/flags.h"
 #include "bfields/globals.h"
 #include "bfields/persons.h"
+#include "general/frametim.h"
+#include "movecode/flightmd.h"
 #include "screens/mplayer/mplayer.h"
 #include "screens/reports/c_report.h"
 #include "screens/reports/carevent.h"
+#include "screens/reports/evlog.h"
+#include "screens/reports/rframes.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/title.h"
 #include "support/golden.h"
@@ -59,6 +63,7 @@ protected:
     }
     void TearDown() override {
         ClearTree();
+        g_BattleField.FreeFlightLog();
         InstallMissionTables(nullptr);
         std::memcpy(g_NextRoots, savedRoots, sizeof savedRoots);
         g_CampaignFlow = savedFlow;
@@ -275,6 +280,176 @@ TEST_F(EndOfFlightTest, EachCaseOpensItsScreen) {
         EXPECT_TRUE(k.is(TopSheet));
         RunFrames(3);
     }
+}
+
+// --- What the screens after a flight say of its end ----------------------------------------
+
+// Every mission type the demo's quick missions and campaigns fly, against
+// each end its battlefields can reach: the simulation's own log of the end
+// (by level), what the evaluation left, and what the screen after the
+// flight then says. A graded quick mission's career event sheet prints its
+// grade and the log's last word on the end; the combat report prints the
+// log (here without its times), and after it a campaign's career ends on
+// the mission outcome or, in game mode 2, the career event sheet grades.
+class EndToldTest : public EndOfFlightTest {
+protected:
+    static constexpr uint16_t kHomeName = 0x2D04;   // the home field's name
+    // The log the flight left: the squadron's line (its field named, as
+    // for a take-off), then the player's events, oldest first.
+    static void Logged(const std::vector<uint8_t>& levels) {
+        g_BattleField.FreeFlightLog();
+        g_FrameTimer.totalTicks = 6 * 3600 * 100;
+        g_BattleField.LogPlayerEvent(FlightLogEntry::kPlayerSquadron);
+        g_BattleField.flightLog->firstText = kHomeName;
+        for (uint8_t level : levels) {
+            g_FrameTimer.totalTicks += 60 * 100;
+            g_BattleField.LogPlayerEvent(level);
+        }
+        g_FrameTimer.totalTicks += 5 * 100;
+    }
+    std::vector<std::string> Drawn(Sheet* panel) {
+        Sheet* owner = new Sheet;
+        AttachSheet(nullptr, owner, screen);
+        AttachSheet(owner, panel, screen);
+        printed.texts.clear();
+        for (UiElement* e = panel->drawnList; e != nullptr; e = e->firstLink) e->Draw(panel, e);
+        std::vector<std::string> said;
+        for (const std::string& s : printed.Strings())
+            if (s.size() != 5 || s[2] != ':') said.push_back(s);   // not a time of day
+        ClearTree();
+        return said;
+    }
+};
+
+TEST_F(EndToldTest, EveryDemoEndReadsAsItHappened) {
+    constexpr uint8_t kCrash = 11, kLeft = 12, kHard = 13, kAway = 14, kHome = 15, kDown = 16;
+    const std::string kTookOff = "Took off from the aerodrome at Bellecourt.";
+    const std::string kDone = "The flight's work was done, and it came home.";
+    const std::string kUndone = "The flight came home with its work undone.";
+    const std::string kKilled = "You were killed.";
+    struct Case {
+        const char* name;
+        int mode;
+        uint16_t type;
+        int32_t reason, code;
+        std::vector<uint8_t> logged;
+        std::vector<int> evaluation;   // flags the evaluation left
+        int32_t count, sum;            // the mission tallies
+        bool flew;
+        const char* next;
+        std::vector<std::string> said;
+        int32_t aircraftLost;
+    };
+    const Case cases[] = {
+        // The dawn patrols (quick 0 and 8): the end-reason grade.
+        {"602 patrol over, home", 5, 602, 11, 0, {}, {}, 0, 0, true, "event",
+         {"Full marks: you brought your aircraft home.", kDone}, 0},
+        {"602 landed at home", 5, 602, 11, 0, {kHome}, {}, 0, 0, true, "event",
+         {"Full marks: you brought your aircraft home.", "Our aircraft landed at the aerodrome."}, 0},
+        {"602 landed away", 5, 602, 10, 0, {kAway}, {}, 0, 0, true, "event",
+         {"Fair marks: you came down away from the aerodrome.", "Our aircraft landed away from the aerodrome."}, 0},
+        {"602 hard landing", 5, 602, 7, 0, {kHard}, {3}, 0, 0, true, "event",
+         {"Poor marks: your aircraft was wrecked.", "Our aircraft made a hard landing."}, 0},
+        {"602 tipped over", 5, 602, 6, 0, {kCrash}, {3}, 0, 0, true, "event",
+         {"Poor marks: your aircraft was wrecked.", "Our aircraft crashed.", kKilled}, 0},
+        {"602 left", 5, 602, 0, 0, {kLeft}, {}, 0, 0, true, "event", {"You left the flight before its end."}, 0},
+        {"602 left on the ground", 5, 602, 0, 0, {kLeft}, {}, 0, 0, false, "event",
+         {"You left the flight before its end."}, 0},
+        {"602 brought down", 5, 602, 6, 0, {kDown}, {1}, 0, 0, true, "report",
+         {kTookOff, "Our aircraft was brought down.", kKilled}, 0},
+        // The escorts (quick 1 and 9): the losses on our side.
+        {"604 escort over our lines, home", 5, 604, 11, 0, {}, {}, 1, 0, true, "event",
+         {"Losses on our side were light.\\nLoss rating:\\t 0\\nHeadquarters had allowed for 100.", kDone}, 0},
+        {"604 escort lost, home", 5, 604, 2, 0, {}, {}, 1, 192, true, "event",
+         {"Losses on our side were heavy.\\nLoss rating:\\t491\\nHeadquarters had allowed for 100.", kUndone}, 0},
+        {"604 landed away", 5, 604, 10, 0, {kAway}, {}, 1, 96, true, "event",
+         {"Losses on our side were high.\\nLoss rating:\\t245\\nHeadquarters had allowed for 100.",
+          "Our aircraft landed away from the aerodrome."}, 0},
+        {"604 left", 5, 604, 0, 0, {kLeft}, {}, 1, 48, true, "event",
+         {"You left the flight before its end.\\nLoss rating:\\t122"}, 0},
+        {"604 crashed", 5, 604, 6, 0, {kCrash}, {1}, 1, 0, true, "report", {kTookOff, "Our aircraft crashed.", kKilled},
+         0},
+        // The other quick missions: the combat report's log.
+        {"610 targets hit, home", 5, 610, 11, 0, {}, {}, 0, 0, true, "report", {kTookOff, kDone}, 0},
+        {"616 bombers lost, home", 5, 616, 2, 0, {}, {}, 0, 0, true, "report", {kTookOff, kUndone}, 0},
+        {"612 landed at home", 5, 612, 11, 0, {kHome}, {}, 0, 0, true, "report",
+         {kTookOff, "Our aircraft landed at the aerodrome."}, 0},
+        {"608 left on the ground", 5, 608, 0, 0, {kLeft}, {}, 0, 0, false, "report",
+         {"The flight was left before its end."}, 0},
+        // The first campaign's patrols and escorts, and its ground attacks.
+        {"first mission, patrol over, home", 0, 0x2706, 11, 14, {}, {}, 0, 0, true, "report", {kTookOff, kDone}, 0},
+        {"patrol, brought down", 0, 12032, 6, 0, {kDown}, {}, 0, 0, true, "report",
+         {kTookOff, "Our aircraft was brought down.", kKilled, "Your aircraft came down, and you were killed."}, 0},
+        {"escort lost, home", 0, 12035, 2, 0, {}, {}, 0, 0, true, "report", {kTookOff, kUndone}, 0},
+        {"ground attack, landed away", 0, 12036, 10, 0, {kAway}, {}, 0, 0, true, "report",
+         {kTookOff, "Our aircraft landed away from the aerodrome."}, 0},
+        {"airfield attack, crashed", 0, 12039, 6, 0, {kCrash}, {}, 0, 0, true, "report",
+         {kTookOff, "Our aircraft crashed.", kKilled, "Your aircraft came down, and you were killed."}, 0},
+        {"escort raid, home", 0, 1512, 11, 14, {}, {}, 1, 16, true, "report", {kTookOff, kDone}, 0},
+        {"reconnaissance patrol flown", 0, 1297, 11, 14, {}, {}, 0, 0, true, "report", {kTookOff, kDone}, 0},
+        {"reconnaissance patrol landed early", 0, 1297, 11, 0, {kHome}, {}, 0, 0, true, "report",
+         {kTookOff, "Our aircraft landed at the aerodrome."}, 2},
+        {"special mission, targets hit", 0, 12051, 11, 14, {}, {}, 0, 0, true, "report", {kTookOff, kDone}, 0},
+        {"special mission left", 0, 12051, 0, 0, {kLeft}, {}, 0, 0, true, "report",
+         {kTookOff, "The flight was left before its end."}, 2},
+        // Game mode 2 grades its patrol and tells its escort's loss.
+        {"training patrol over, home", 2, 1509, 11, 14, {}, {}, 0, 0, true, "report",
+         {kTookOff, kDone, "Full marks: you brought your aircraft home."}, 0},
+        {"training patrol, hard landing", 2, 1509, 7, 0, {kHard}, {}, 0, 0, true, "report",
+         {kTookOff, "Our aircraft made a hard landing.", "Poor marks: your aircraft was wrecked."}, 0},
+        {"training patrol, hard landing, wounded", 2, 1509, 7, 0, {kHard}, {3}, 0, 0, true, "report",
+         {kTookOff, "Our aircraft made a hard landing.", "You were wounded and spent some days in hospital."}, 0},
+        {"training patrol landed away", 2, 1509, 10, 0, {kAway}, {}, 0, 0, true, "report",
+         {kTookOff, "Our aircraft landed away from the aerodrome.",
+          "Fair marks: you came down away from the aerodrome."}, 0},
+        {"training escort lost", 2, 12035, 2, 0, {}, {}, 0, 0, true, "report", {kTookOff, kUndone, kUndone}, 0},
+    };
+    g_NextRoots[0] = TitleEntry;
+    g_NextRoots[1] = ReportEntry;
+    g_NextRoots[2] = EventEntry;
+    g_NextRoots[3] = LobbyEntry;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Career(k.mode <= 3 ? k.mode : 0);
+        g_GameMode = static_cast<uint8_t>(k.mode);
+        Mission(k.type);
+        SetGlobal(kGlobalFlightEndReason, k.reason);
+        SetGlobal(kGlobalSecondEndCode, k.code);
+        ClearCareerFlags(c());
+        for (int f : k.evaluation) SetResultFlag(c(), f);
+        c().SetI32(career::kMissionTallies, k.count);
+        c().SetI32(career::kMissionTallies + 4, k.sum);
+        c().FlightPlan().SetAvailable(10);
+        Logged(k.logged);
+        g_FlightModel.leftGround = k.flew;
+        Sheet* next = EndOfFlight();
+        auto* log = dynamic_cast<LogSheet*>(next);
+        ASSERT_NE(log, nullptr);
+        EXPECT_EQ(log->name, k.next);
+        delete next;
+        EXPECT_EQ(c().FlightPlan().Available(), 10 - k.aircraftLost);
+        std::vector<std::string> said;
+        CareerEventChoice choice{};
+        if (std::string(k.next) == "event") {
+            ASSERT_TRUE(ChooseCareerEvent(c(), k.mode, choice));
+            c().SetU16(career::kNewsText, choice.text);
+            said = Drawn(NewCareerNewsPanel());
+        } else {
+            said = Drawn(NewEventLogPanel());
+            said.erase(said.begin());   // the heading
+            if (TestResultFlag(c(), ResultFlag::CareerOver)) {
+                const std::vector<std::string> outcome = Drawn(NewMissionOutcomePanel());
+                ASSERT_EQ(outcome.size(), 3u);
+                said.push_back(outcome[1]);
+            } else if (k.mode == 2 && ChooseCareerEvent(c(), k.mode, choice)) {
+                c().SetU16(career::kNewsText, choice.text);
+                const std::vector<std::string> news = Drawn(NewCareerNewsPanel());
+                said.insert(said.end(), news.begin(), news.end());
+            }
+        }
+        EXPECT_EQ(said, k.said);
+    }
+    g_FlightModel.leftGround = false;
 }
 
 // --- The result-reset sheet ----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bfields/flags.h"
+#include "bfields/persons.h"
 #include "screens/reports/rframes.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/title.h"
@@ -25,6 +26,7 @@ class CareerEventTest : public ShellTest {
 protected:
     void TearDown() override {
         ClearTree();
+        g_BattleField.FreeFlightLog();
         ShellTest::TearDown();
     }
     static CareerRecord& c() { return g_Career.live; }
@@ -135,22 +137,30 @@ TEST_F(CareerEventTest, ContinueByGameMode) {
 
 // The sheet with its panel slid in. The quick missions' pictures come
 // with the campaign end's sheets; these cases show the sheet over the
-// pictures of its own lists.
+// pictures of its own lists. A quick mission's grade has the log's word
+// on the flight's end under it, unless the grade itself says that the
+// flight was left.
 TEST_F(CareerEventTest, GoldenImages) {
     struct Case {
         int mode;
         int flag;
+        uint8_t end;   // the level of the log's closing entry; 0 none
         const char* golden;
     };
-    for (const Case& k : {Case{0, 12, "event0"}, Case{1, 11, "event1"}, Case{5, 31, "event5"}}) {
+    for (const Case& k : {Case{0, 12, 0, "event0"}, Case{1, 11, 0, "event1"},
+                          Case{5, 31, FlightLogEntry::kLeftEarly, "event5"},
+                          Case{5, 22, FlightLogEntry::kHomeWorkDone, "event5home"}}) {
         SCOPED_TRACE(k.golden);
         ClearTree();
         Between(k.mode, 3, {k.flag});
+        g_BattleField.FreeFlightLog();
+        if (k.end != 0) g_BattleField.LogPlayerEvent(k.end);
         if (k.mode == 5) c().FlightPlan().SetAircraftType(3);  // the end picture 25998
         Start(NewCareerEventSheet);
         RunFrames(60);
         testgolden::CheckImage(platform::TheVideoCard().ScanOut(), k.golden, kFolder);
     }
+    g_BattleField.FreeFlightLog();
 }
 
 }  // namespace

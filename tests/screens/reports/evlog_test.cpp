@@ -88,28 +88,32 @@ TEST_F(EventLogTest, LinesByKind) {
     };
     const int32_t t = At(9, 41);
     const Case cases[] = {
-        {{1, t, 0, 0, 2}, {"2 other aircraft were in the air."}},
-        {{2, t, 0, 0, 2, kPilot}, {"2 other aircraft were in the air near T. Keene."}},
-        {{3, t, 0, 0, 3, 0, kType}, {"3 Nieuport 17 sighted."}},
-        {{4, t, 0, 0, 1, kPilot, kType}, {"1 Nieuport 17 in a fight near T. Keene."}},
-        {{5, t, 0, 0, 1, 0, kType}, {"1 Nieuport 17 attacked."}},
-        {{6, t, 0, 0, 2, 0, kType}, {"2 Nieuport 17 fired on."}},
-        {{7, t, 0, 0, 2, kPilot, kType}, {"2 Nieuport 17 hit near T. Keene."}},
-        {{8, t, 2, 0, 3, 0, kType}, {"3 Nieuport 17 fought, 2 of ours down."}},
+        // The counts stand after the names: one form for every number.
+        {{1, t, 0, 0, 1}, {"Other aircraft in the air: 1."}},
+        {{1, t, 0, 0, 2}, {"Other aircraft in the air: 2."}},
+        {{2, t, 0, 0, 2, kPilot}, {"Other aircraft in the air near T. Keene: 2."}},
+        {{3, t, 0, 0, 3, 0, kType}, {"Nieuport 17: 3 sighted."}},
+        {{4, t, 0, 0, 1, kPilot, kType}, {"Nieuport 17 near T. Keene: 1 in a fight."}},
+        {{5, t, 0, 0, 1, 0, kType}, {"Nieuport 17: 1 attacked."}},
+        {{6, t, 0, 0, 2, 0, kType}, {"Nieuport 17: 2 fired on."}},
+        {{7, t, 0, 0, 2, kPilot, kType}, {"Nieuport 17 near T. Keene: 2 hit."}},
+        {{8, t, 2, 0, 3, 0, kType}, {"Nieuport 17: 3 in the fight, 2 brought down by them."}},
         {{8, t, 5, 1, 3, kPilot, kType, 0, kPilot2, kPilot},
-         {"3 Nieuport 17 fought near T. Keene, 3 of ours down.", "1 of them shot down.",
+         {"Nieuport 17 near T. Keene: 3 in the fight, 3 brought down by them.", "1 of them shot down.",
           "Confirmed by W. Marsh.", "Witnessed by T. Keene."}},
-        {{9, t}, {"The flight took off."}},
+        {{9, t}, {"The flight began in the air."}},
         {{9, t, 0, 2, 0, 0, 0, kPilot}, {"Took off from T. Keene.", "2 aircraft turned back."}},
         // The player's own events, one entry each (the flight model, the
         // hit effects and the flight's quit key log them at these levels).
         {{10, t}, {"Our aircraft scraped the ground."}},
         {{11, t}, {"Our aircraft crashed."}},
+        {{11, t, 0, 1}, {"Our aircraft crashed.", "You were killed."}},
         {{12, t}, {"The flight was left before its end."}},
         {{13, t}, {"Our aircraft made a hard landing."}},
         {{14, t}, {"Our aircraft landed away from the aerodrome."}},
         {{15, t}, {"Our aircraft landed at the aerodrome."}},
         {{16, t}, {"Our aircraft was brought down."}},
+        {{16, t, 0, 1}, {"Our aircraft was brought down.", "You were killed."}},
         {{17, t}, {"An objective was hit."}},
         {{18, t, 3, 3}, {"Heavy losses among our troops.", "Heavy losses among the enemy's troops."}},
         {{18, t, 2, 2}, {}},
@@ -117,7 +121,10 @@ TEST_F(EventLogTest, LinesByKind) {
         {{19, t, 0}, {"The objective was not achieved."}},
         {{20, t, 1, 1}, {"One of our ground units was destroyed.", "One enemy ground unit was destroyed."}},
         {{20, t, 4, 2}, {"2 of our ground units were destroyed.", "4 enemy ground units were destroyed."}},
-        {{21, t, 4, 2}, {}},
+        // The mission's own end over home, told once the flight has ended.
+        {{21, t}, {"The flight's work was done, and it came home."}},
+        {{22, t}, {"The flight came home with its work undone."}},
+        {{23, t, 4, 2}, {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << int(k.entry.kind) << " " << (k.lines.empty() ? "" : k.lines[0]));
@@ -130,16 +137,16 @@ TEST_F(EventLogTest, LinesByKind) {
 
 TEST_F(EventLogTest, RepeatedEventsMergeIntoOneBlock) {
     Log({{3, At(10, 5), 0, 0, 1, 0, kType}, {3, At(10, 3), 0, 0, 2, 0, kType}, {3, At(10, 0, 10), 0, 0, 4, 0, kType}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "7 Nieuport 17 sighted."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "Nieuport 17: 7 sighted."}));
     EXPECT_EQ(entries[0].aircraft, 7);
     // Drawn again, the log looks the same.
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "7 Nieuport 17 sighted."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "Nieuport 17: 7 sighted."}));
 }
 
 TEST_F(EventLogTest, OtherTypesAndKindsStayApart) {
     Log({{3, At(10, 5), 0, 0, 1, 0, kType}, {3, At(10, 4), 0, 0, 2, 0, kPilot}, {4, At(10, 3), 0, 0, 4, 0, kType}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:03", "4 Nieuport 17 in a fight.", "10:04", "2 T. Keene sighted.",
-                                                "10:05", "1 Nieuport 17 sighted."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:03", "Nieuport 17: 4 in a fight.", "10:04", "T. Keene: 2 sighted.",
+                                                "10:05", "Nieuport 17: 1 sighted."}));
 }
 
 // An entry merged away takes nobody in: a later event it alone would have
@@ -150,13 +157,13 @@ TEST_F(EventLogTest, AMergedEntryHidesNothing) {
     Log({{3, newest, 0, 0, 1, 0, kType}, {3, newest - 100, 0, 0, 1, 0, kType}, {3, oldest, 0, 0, 5, 0, kType}});
     const std::vector<std::string> lines = Draw();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "5 Nieuport 17 sighted.");
-    EXPECT_EQ(lines[3], "2 Nieuport 17 sighted.");
+    EXPECT_EQ(lines[1], "Nieuport 17: 5 sighted.");
+    EXPECT_EQ(lines[3], "Nieuport 17: 2 sighted.");
 }
 
 TEST_F(EventLogTest, TheNewestSortieComesFirst) {
     Log({{10, At(10, 40)}, {9, At(10, 30)}, {11, At(10, 10)}, {10, At(10, 0), 0, 0, 0, 0, kType}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight took off.", "10:00", "Our aircraft scraped the ground.",
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight began in the air.", "10:00", "Our aircraft scraped the ground.",
                                                 "10:10", "Our aircraft crashed.", "10:40",
                                                 "Our aircraft scraped the ground."}));
     EXPECT_EQ(static_cast<uint32_t>(entries[1].timeStamp), static_cast<uint32_t>(entries[3].timeStamp) - 1);
@@ -164,10 +171,10 @@ TEST_F(EventLogTest, TheNewestSortieComesFirst) {
 
 TEST_F(EventLogTest, SortieNearbyChangesKinds12And13) {
     Log({{13, At(10, 1), 0, 0, 0, 0, 0, kPilot}, {12, At(10, 0, 30), 0, 0, 0, 0, kType, kPilot}, {9, At(10, 0)}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight took off.", "10:00", "The flight formed up over the aerodrome.",
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight began in the air.", "10:00", "The flight formed up over the aerodrome.",
                                                 "10:01", "The flight formed up over the aerodrome."}));
     Log({{13, At(10, 5), 0, 0, 0, 0, 0, kPilot}, {12, At(10, 0, 30)}, {9, At(10, 0)}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight took off.", "10:00", "The flight was left before its end.",
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:00", "The flight began in the air.", "10:00", "The flight was left before its end.",
                                                 "10:05", "Our aircraft made a hard landing."}));
 }
 
@@ -196,7 +203,7 @@ TEST_F(EventLogTest, TheLogStopsAboveTheBottom) {
 
 TEST_F(EventLogTest, AClaimNeverCountsMoreThanItsAircraft) {
     Log({{8, At(9, 0), 5, 0, 3, 0, kType}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"09:00", "3 Nieuport 17 fought, 3 of ours down."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"09:00", "Nieuport 17: 3 in the fight, 3 brought down by them."}));
     EXPECT_EQ(entries[0].gains, 3);
 }
 

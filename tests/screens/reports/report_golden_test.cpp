@@ -95,6 +95,7 @@ TEST_F(ReportGoldenTest, TheCombatReport) {
             entries[i].typeText = 0x04E2;   // "Nieuport 17"
         }
         entries[1].losses = 2;
+        entries[2].firstText = 0x2D04;   // the home field, which it took off from
         g_BattleField.flightLog = &entries[0];
         Start(NewCombatReportSheet);
         RunFrames(60);

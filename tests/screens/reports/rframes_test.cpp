@@ -59,14 +59,14 @@ TEST_F(ReportFrameTest, TheNewsPanelsTexts) {
     c().Dead(4).SetName(0x0301);
     c().SetI16(career::kLastDeadIndex, 4);
     const Case cases[] = {
-        {1850, 0, 0, {"The flight's losses came to 100 per cent of what headquarters had allowed for."}},
-        {1850, 3, 150, {"The flight's losses came to 128 per cent of what headquarters had allowed for."}},
+        {1850, 0, 0, {"Losses on our side came to 100 per cent of what headquarters had allowed for."}},
+        {1850, 3, 150, {"Losses on our side came to 128 per cent of what headquarters had allowed for."}},
         // Blank-filled to two digits, after a tab.
-        {1848, 1, 2, {"The flight's losses were heavy.\\nLoss rating:\\t 5\\nHeadquarters had allowed for 100."}},
-        {1851, 2, 20, {"The flight's losses were light.\\nLoss rating:\\t25\\nHeadquarters had allowed for 100."}},
+        {1848, 1, 2, {"Losses on our side were heavy.\\nLoss rating:\\t 5\\nHeadquarters had allowed for 100."}},
+        {1851, 2, 20, {"Losses on our side were light.\\nLoss rating:\\t25\\nHeadquarters had allowed for 100."}},
         {1852, 1, 400, {"You left the flight before its end.\\nLoss rating:\\t1024"}},
         {1841, 0, 0, {"W. Marsh was killed in action."}},
-        {1427, 0, 0, {"You were killed in action."}},
+        {1427, 0, 0, {"Your aircraft came down, and you were killed."}},
         {0, 0, 0, {}},
     };
     for (const Case& k : cases) {
@@ -76,7 +76,7 @@ TEST_F(ReportFrameTest, TheNewsPanelsTexts) {
         EXPECT_EQ(DrawAll(NewCareerNewsPanel()), k.printed);
     }
     c().SetU16(career::kNewsText, 1427);
-    EXPECT_EQ(DrawAll(NewMessagePanel()), std::vector<std::string>{"You were killed in action."});
+    EXPECT_EQ(DrawAll(NewMessagePanel()), std::vector<std::string>{"Your aircraft came down, and you were killed."});
     c().SetU16(career::kNewsText, 0);
     EXPECT_TRUE(DrawAll(NewMessagePanel()).empty());
 }
@@ -89,13 +89,13 @@ TEST_F(ReportFrameTest, TheOutcomeRulesInTheirOrder) {
     };
     const Case cases[] = {
         {0, {}, ""},
-        {0, {1, 2}, "You were killed in action."},
+        {0, {1, 2}, "Your aircraft came down, and you were killed."},
         {0, {2}, "The squadron's losses could not be replaced. The career ends here."},
         {2, {2}, "The course's losses could not be replaced. The course ends here."},
         {1, {0, 1}, "The aerodrome was damaged under your command. The career ends here."},
         {0, {40, 2}, "Every target of the operation was met."},
-        {0, {52, 51}, "The raid cost the squadron dearly."},
-        {0, {51, 50}, "The squadron engaged the raid."},
+        {0, {52, 51}, "An aircraft went down on the raid. The career ends here."},
+        {0, {51, 50}, "The squadron's leader was hit on the raid. The career ends here."},
         {0, {50}, "The squadron lost the contest of the totals."},
         {0, {43, 3}, ""},
     };
