@@ -318,6 +318,13 @@ void PrintNumber(Window& w, const UiElement* e, int32_t n) {
     g_TextManager->Print(end, w, {e->x, e->y}, {e->w, e->h}, kTextStyle, g_TextManager->NumberText(n, 1, kStyleBlank));
 }
 
+// An element that draws nothing is passed by the keys.
+void ShowOrHide(UiElement* e, bool shown) {
+    if (e == nullptr) return;
+    if (shown) e->flags &= static_cast<uint16_t>(~forms::kNotShown);
+    else e->flags |= forms::kNotShown;
+}
+
 void OpenFrame(Sheet* sheet, MapFrameFactory factory, const UiElement* e, Window* parent, int32_t value) {
     if (factory == nullptr) return;
     Sheet* frame = factory(MapFrameCorner(e), parent, static_cast<uint16_t>(value));
@@ -482,7 +489,7 @@ void CampaignMapSheet::SearchMarkers() {
     do {
         for (uint16_t& m : g_MarkerTable) m = 0;
         markersFound = 0;
-        if (markerCategory == 0) return;
+        if (markerCategory == 0) break;
         const UidRange& r = kCategoryRanges[markerCategory];
         for (uint32_t u = r.first; u <= r.last && markersFound < kMarkers; ++u) {
             const Item* item = BattleField::ItemByUID(u);
@@ -497,6 +504,7 @@ void CampaignMapSheet::SearchMarkers() {
         }
         if (markersFound == 0) markerCategory = static_cast<int16_t>((markerCategory + 1) % kCategories);
     } while (markerCategory != 0 && markersFound == 0);
+    for (int i = 0; i < kMarkers; ++i) ShowOrHide(markers[i], g_MarkerTable[i] != 0);
 }
 
 void CampaignMapSheet::PlaceRouteLabels() {
@@ -531,6 +539,9 @@ void CampaignMapSheet::PlaceRouteLabels() {
             p.flags = static_cast<uint16_t>(p.flags % 32);
         }
     }
+    // The home point's element and a hidden point's draw nothing.
+    for (int i = 0; i < routeCount; ++i)
+        ShowOrHide(routePoints[i], i != 0 && (g_RouteTable[i].flags & (routeflag::kHidden | routeflag::kEmpty)) == 0);
 }
 
 // --- Element handlers ------------------------------------------------------------------
