@@ -239,6 +239,29 @@ LabelOffset LabelOffsetOf(int index) {
     return {dx, dy};
 }
 
+LabelOffset ClearLabelOffset(const RouteRecord* route, int index, MapPoint at) {
+    using campmap::kLabelWidth;
+    using campmap::kLabelHeight;
+    auto covers = [route, index, at](const LabelOffset& d) {
+        const int32_t x = at.x + d.dx, y = at.y + d.dy;
+        for (int j = 1; j < index; ++j) {   // entry 0 (home) shows no label
+            const RouteRecord& o = route[j];
+            if (o.flags != 0) continue;     // off the view or hidden
+            if (x < o.labelX + kLabelWidth && o.labelX < x + kLabelWidth && y < o.labelY + kLabelHeight &&
+                o.labelY < y + kLabelHeight)
+                return true;
+        }
+        return false;
+    };
+    // The far side, then the sides between, then the rest.
+    static constexpr int kTurns[] = {0, 4, 2, 6, 1, 3, 5, 7};
+    for (int turn : kTurns) {
+        const LabelOffset d = LabelOffsetOf(index + turn);
+        if (!covers(d)) return d;
+    }
+    return LabelOffsetOf(index);
+}
+
 MapPoint EdgePoint(MapPoint a, MapPoint b, uint16_t flags, const EdgeLines& l) {
     // from + span x part / extent in 64 bits; zero extent across the crossed
     // line leaves the end where it is.
@@ -514,7 +537,7 @@ void CampaignMapSheet::PlaceRouteLabels() {
         r.flags = 0;
         Move(routePoints[i], kHiddenSpot, kHiddenSpot);
         MapPoint s = ScreenOf(r);
-        LabelOffset d = LabelOffsetOf(i);
+        LabelOffset d = ClearLabelOffset(g_RouteTable, i, s);
         r.labelX = s.x + d.dx;
         r.labelY = s.y + d.dy;
         if (r.labelX < 0) r.flags = routeflag::kLeft;

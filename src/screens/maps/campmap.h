@@ -128,6 +128,14 @@ struct MapPoint {
     int32_t x;
     int32_t y;
 };
+
+// The offset of route point `index`'s label from its place on the screen:
+// that of its index, unless the label would cover the shown label of an
+// earlier point (two points at one place: a patrol's end over the end of
+// its beat); then the first of the other seven directions, the far side
+// first, where it covers none. The earlier entries' labels are placed.
+LabelOffset ClearLabelOffset(const RouteRecord* route, int index, MapPoint at);
+
 // B moved along the segment from A onto the lines its flags name.
 MapPoint EdgePoint(MapPoint a, MapPoint b, uint16_t flags, const EdgeLines& lines);
 

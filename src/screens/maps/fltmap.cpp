@@ -186,7 +186,7 @@ void FlightMapSheet::PlaceLabels() {
             eraser->y = label->y;
         }
         MapPoint at = ScreenOf(this, r);
-        LabelOffset d = LabelOffsetOf(i);
+        LabelOffset d = ClearLabelOffset(route, i, at);
         int16_t x = Limited(at.x + d.dx), y = Limited(at.y + d.dy);
         label->x = x;
         label->y = y;
