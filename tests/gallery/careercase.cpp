@@ -278,7 +278,18 @@ void MissionSetupQuestion(Gallery& g) {
 
 // The campaign map's information boxes: a marker's item and a route point.
 void MapBoxes(Gallery& g) {
+    // The markers of the first kind in view: the walk stops on each.
     Career(0, 3);
+    g.Root(NewShellSheet, kSlideFrames);
+    if (!ToState(g, ShellState::CampaignMap, 6)) return;
+    if (auto* map = dynamic_cast<CampaignMapSheet*>(TopSheet)) {
+        CampaignMapSheet::NextMarkerCategory(map, nullptr);
+        g.Frames(3);
+        g.Shot("map-markers-0", "the campaign map with the markers of the first kind in view");
+        g.Focus(map->markers[0]->x, map->markers[0]->y);
+        g.Shot("map-markers-0-focus", "the campaign map, the first marker focused");
+    }
+    Gallery::ClearTree();
     g.Root(NewShellSheet, kSlideFrames);
     if (!ToState(g, ShellState::CampaignMap, 6)) return;
     TopSheet->ChildSheet(NewMapMarkerFrame({2000, 3000}, g_ScreenRecord, 0xB80));

@@ -360,6 +360,18 @@ VirtualPoint MapFrameCorner(const UiElement* e) {
             e->y + kFrameHeight < kScreenHeight ? e->y : e->y - kFrameHeight};
 }
 
+int32_t FocusIconOnMap(Sheet* sheet, UiElement* e) {
+    const int32_t taken = UiElement::DefaultFocus(sheet, e);
+    sheet->Redraw(kRedrawSheet, nullptr);
+    return taken;
+}
+
+int32_t UnfocusIconOnMap(Sheet* sheet, UiElement* e) {
+    const int32_t result = UiElement::DefaultUnfocus(sheet, e);
+    sheet->Redraw(kRedrawSheet, nullptr);
+    return result;
+}
+
 void DrawMapLegend(Window& w, const UiElement* e, bool upper, uint16_t text) {
     w.SetColour(kLegendColour);
     w.SetFont(kFont, nullptr, nullptr, nullptr);
@@ -464,7 +476,8 @@ CampaignMapSheet::CampaignMapSheet() {
         markers[i] = static_cast<MapElement*>(AddElement(
             forms::kAddDrawn | forms::kAddFocusable,
             Placed(kMarkerSize, kMarkerSize, i)
-                ->SetDraw(DrawMarker)->SetDrawHighlighted(DrawMarkerHighlighted)->SetPress(OpenMarker)));
+                ->SetDraw(DrawMarker)->SetDrawHighlighted(DrawMarkerHighlighted)->SetPress(OpenMarker)
+                ->SetFocus(FocusIconOnMap)->SetUnfocus(UnfocusIconOnMap)));
     PlacePlaceLabels();
     SearchMarkers();
     routeElement = AddElement(forms::kAddDrawn, Full(DrawRoute));
@@ -621,8 +634,11 @@ int32_t CampaignMapSheet::DrawMarker(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+// The lit icon, framed: the frame shows the focus on any ground.
 int32_t CampaignMapSheet::DrawMarkerHighlighted(Sheet* sheet, UiElement* e) {
+    if (g_MarkerTable[Number(e)] == 0) return 0;
     DrawMarkerGlyph(sheet, e, kLit);
+    DrawFocusFrame(sheet, e);
     return 0;
 }
 

@@ -160,6 +160,12 @@ inline constexpr uint16_t kFont = 0x6607;
 inline constexpr uint16_t kTextStyle = 0x8050;
 }  // namespace campmap
 
+// The focus handlers of the maps' icons: a lit icon is larger than its
+// plain one and framed, so the map is drawn again whole when the focus
+// comes or goes, and no edge of either stays behind.
+int32_t FocusIconOnMap(Sheet* sheet, UiElement* element);
+int32_t UnfocusIconOnMap(Sheet* sheet, UiElement* element);
+
 // Prints the name of the place item `uid` in the box at (x, y), as both
 // maps show the names of places.
 void PrintPlaceName(Window& w, int32_t x, int32_t y, uint16_t uid);

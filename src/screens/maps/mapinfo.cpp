@@ -38,8 +38,6 @@ constexpr uint16_t kOtherNamedBand = 3648;
 constexpr uint16_t kCounterBand = 3008;
 constexpr uint16_t kEventTargetBand = 2688;
 
-int32_t DrawNothing(Sheet*, UiElement*) { return 0; }
-
 // Kinds 2 and 4 advance as a turning point does; the flight's messages name
 // a point of theirs by the report it gives on arrival after a mission's
 // goal ("escort lost", "escort over our lines"), which before the flight
@@ -142,8 +140,10 @@ Sheet* MakeFrame(VirtualPoint position, Window* parent, int32_t number, ElementH
         f->own.InitAligned(area, kAlignStart, kAlignStart, 1);
     }
     f->window = &f->own;
+    // The catcher draws nothing: the keys have no stop on it, and Enter
+    // and Esc press it where it stands.
     auto* catcher = new UiElement(0, 0, forms::kScreenWidth, forms::kScreenHeight);
-    catcher->SetPress(MapInfoFrame::Dismiss)->SetDraw(DrawNothing)->SetDrawHighlighted(DrawNothing);
+    catcher->SetPress(MapInfoFrame::Dismiss);
     f->AddElement(forms::kAddInitialFocus, catcher);
     PressOnEscape(f, catcher);
     auto* box = new InfoBox(static_cast<int16_t>(position.x), static_cast<int16_t>(position.y), kBoxWidth, kBoxHeight);
