@@ -650,6 +650,22 @@ void DispatchInput() {
 
 // --- Default commands ----------------------------------------------------------------
 
+namespace {
+// Whether any of the element's rectangle lies inside the window's clip
+// (an element placed off the window is drawn nowhere).
+bool OnWindow(const Window* w, const UiElement* e) {
+    if (w == nullptr || w->scaleX == 0 || w->scaleY == 0) return true;   // nothing to tell by
+    return e->x < w->virtualX + w->virtualWidth && e->x + e->w > w->virtualX &&
+           e->y < w->virtualY + w->virtualHeight && e->y + e->h > w->virtualY;
+}
+}  // namespace
+
+bool KeysReach(const Sheet* sheet, const UiElement* e) {
+    if ((e->flags & (forms::kPointerOnly | forms::kNotShown)) != 0 || e->w <= 0 || e->h <= 0) return false;
+    if (e->Draw == UiElement::DefaultHandler && e->DrawHighlighted == UiElement::DefaultHandler) return false;
+    return OnWindow(WindowOf(sheet), e);
+}
+
 void CommandNothing(Sheet*, int32_t) {}
 
 void CommandPress(Sheet* sheet, int32_t) {
@@ -673,8 +689,6 @@ struct KeyStop {
     UiElement* element;
     int32_t x, y, h;
 };
-
-bool KeysReach(const UiElement* e) { return !(e->flags & forms::kPointerOnly) && e->w > 0 && e->h > 0; }
 
 KeyStop StopOf(Sheet* sheet, UiElement* e) {
     VirtualPoint p{e->x, e->y};
@@ -760,7 +774,7 @@ void StepFocus(Sheet* sheet, int direction) {
     if (at == n) return;
     for (int k = 1; k < n; ++k) {
         const KeyStop& to = order[static_cast<size_t>(((at + direction * k) % n + n) % n)];
-        if (!KeysReach(to.element)) continue;
+        if (!KeysReach(to.sheet, to.element)) continue;
         if (to.sheet == sheet) {
             sheet->FocusElement(to.element);
         } else {
@@ -774,8 +788,16 @@ void StepFocus(Sheet* sheet, int direction) {
 }
 }  // namespace
 
+// "Previous" and "next" are the focus list's words: the list holds the
+// newest element first, and a screen is built from the top down, so the
+// element before the current one in the list is the one added after it,
+// further down the screen. The step to the previous element therefore goes
+// on down the screen (Tab, Down), the step to the next one back up
+// (Shift+Tab, Up); both now follow the reading order rather than the
+// list's, which is the same order on a screen built from the top down.
 void CommandPreviousElement(Sheet* sheet, int32_t) { StepFocus(sheet, 1); }
 
+// Back up the screen: see CommandPreviousElement.
 void CommandNextElement(Sheet* sheet, int32_t) { StepFocus(sheet, -1); }
 
 void CommandNextSheet(Sheet* sheet, int32_t) {

@@ -49,6 +49,11 @@ inline constexpr uint16_t kDefaultElementFlags = 0x3800;
 // none (a list's rows and scroll bar, taken whole).
 inline constexpr uint16_t kPointerOnly = 0x0001;
 inline constexpr uint16_t kKeysAfterPrevious = 0x0002;
+// An element that shows nothing while the flag is set (a map's marker with
+// no item, a route point whose number is hidden): its screen sets and
+// clears the flag as it hides and shows the element. The keys pass it by;
+// the pointer still finds it.
+inline constexpr uint16_t kNotShown = 0x0004;
 
 // AddElement flags.
 inline constexpr uint8_t kAddDrawn = 0x01;
@@ -215,7 +220,13 @@ uint16_t KeyToChar(const KeyEvent& event);
 // list's own order on a screen built from the top down (the newest
 // element, first in the list, at the bottom). Past the last element of a
 // sheet the step goes on into the next sheet; past the last of the ring it
-// wraps. Elements of no size and pointer-only ones are passed over.
+// wraps. Only an element that the keys reach (below) takes the focus.
+//
+// An element the keys reach is one that shows itself where the player can
+// see it: not a hot spot for the pointer alone, of some size, with a draw
+// handler of its own, not flagged as showing nothing, and lying at least
+// partly inside its sheet's window.
+bool KeysReach(const Sheet* sheet, const UiElement* element);
 void CommandNothing(Sheet* sheet, int32_t argument);
 void CommandPress(Sheet* sheet, int32_t argument);
 void CommandRelease(Sheet* sheet, int32_t argument);

@@ -108,6 +108,9 @@ public:
         g_ViewSelector.ownItem = nullptr;
         g_ViewSelector.deathState = 0;
         g_ViewSelector.x = g_ViewSelector.y = g_ViewSelector.z = 0;
+        // Out of the cockpit, whatever view a flight before left: a cockpit
+        // view makes the guns fire from its shape.
+        g_ViewSelector.viewMode = ViewSelector::kChaseMode;
         g_FrameTimer.accelerateFlag = 0;
         SetGlobal(kGlobalFlightEndReason, 0);
         careerKept_ = g_Career.live;

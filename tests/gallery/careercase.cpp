@@ -1,6 +1,8 @@
 // The gallery's career screens: the front-end shell of each campaign with
 // every frame its hub leads to, the roots it switches to, and the sheets
 // between missions.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "bfields/flags.h"
 #include "general/keyboard.h"
 #include "gallery/cases.h"
+#include "screens/maps/campmap.h"
 #include "screens/maps/mapinfo.h"
 #include "screens/mplayer/connect.h"
 #include "screens/mplayer/mplayer.h"
@@ -34,6 +37,7 @@ constexpr int kSlideFrames = 40;   // a companion panel has slid in
 constexpr uint16_t kTab = 0x0F;
 constexpr int16_t kFlyY = 400;     // the hub's start of the mission
 constexpr char kPlayer[] = "R. Brown";
+constexpr uint8_t kEscortLostKind = 2, kEscortDoneKind = 4;   // the route points after the escort's goal
 
 // A new career of the mode at a campaign step, with the player's name.
 void Career(int mode, int16_t counter = 0) {
@@ -274,7 +278,18 @@ void MissionSetupQuestion(Gallery& g) {
 
 // The campaign map's information boxes: a marker's item and a route point.
 void MapBoxes(Gallery& g) {
+    // The markers of the first kind in view: the walk stops on each.
     Career(0, 3);
+    g.Root(NewShellSheet, kSlideFrames);
+    if (!ToState(g, ShellState::CampaignMap, 6)) return;
+    if (auto* map = dynamic_cast<CampaignMapSheet*>(TopSheet)) {
+        CampaignMapSheet::NextMarkerCategory(map, nullptr);
+        g.Frames(3);
+        g.Shot("map-markers-0", "the campaign map with the markers of the first kind in view");
+        g.Focus(map->markers[0]->x, map->markers[0]->y);
+        g.Shot("map-markers-0-focus", "the campaign map, the first marker focused");
+    }
+    Gallery::ClearTree();
     g.Root(NewShellSheet, kSlideFrames);
     if (!ToState(g, ShellState::CampaignMap, 6)) return;
     TopSheet->ChildSheet(NewMapMarkerFrame({2000, 3000}, g_ScreenRecord, 0xB80));
@@ -286,6 +301,22 @@ void MapBoxes(Gallery& g) {
     TopSheet->ChildSheet(NewRoutePointFrame({2000, 3000}, g_ScreenRecord, 1));
     g.Frames(4);
     g.Shot("map-route-box", "the campaign map's box of a route point");
+    // The escort's mission: a point that leads home once the work is done
+    // or the escort is lost says so, before the flight.
+    Career(0, 1);
+    g.Root(NewShellSheet, kSlideFrames);
+    if (!ToState(g, ShellState::CampaignMap, 6)) return;
+    auto* map = dynamic_cast<CampaignMapSheet*>(TopSheet);
+    int goal = 0;
+    for (int i = 1; map != nullptr && i < map->routeCount && goal == 0; ++i)
+        if (g_RouteTable[i].waypointKind == kEscortLostKind || g_RouteTable[i].waypointKind == kEscortDoneKind) goal = i;
+    if (goal == 0) {
+        std::fprintf(stderr, "gallery: the escort's route has no point after its goal\n");
+        std::exit(2);
+    }
+    TopSheet->ChildSheet(NewRoutePointFrame({2000, 3000}, g_ScreenRecord, static_cast<uint16_t>(goal)));
+    g.Frames(4);
+    g.Shot("map-route-box-goal", "the campaign map's box of the escort's point that leads home");
 }
 
 // The sheets that exist but that no screen opens.

@@ -31,6 +31,8 @@ constexpr uint16_t kM = 0x32;
 constexpr uint16_t kEscape = 0x01;
 constexpr uint16_t kF12 = 0x58;
 
+// The flight runs on and takes the keys as its own: no focus walk.
+constexpr gallery::Walk kFlying = gallery::Walk::None;
 constexpr int kSettleFrames = 40;     // the world streamed in around the eye
 constexpr int kRunOnFrames = 200;     // an ended flight's run-on and the next screen
 constexpr uint8_t kMessageClass = 6;
@@ -63,8 +65,8 @@ void Flight(Gallery& g) {
     for (int16_t rows = 1; rows <= 3; ++rows) {
         g_Settings.panelMode = rows;
         QuickFlight(g);
-        g.Shot("flight-rows-" + std::to_string(rows), "a quick mission's flight, " + std::to_string(rows) +
-                                                         " panel rows");
+        g.Shot("flight-rows-" + std::to_string(rows),
+               "a quick mission's flight, " + std::to_string(rows) + " panel rows", kFlying);
     }
     // A view with a target (the route point's): the legend shows its range,
     // bearing and height once the caption and the messages of the start
@@ -72,15 +74,15 @@ void Flight(Gallery& g) {
     g.Frames(kMessageFrames);
     Gallery::Key(kF4);
     g.Frames(3);
-    g.Shot("flight-legend", "the flight's legend row: the view's target with its range, bearing and height");
+    g.Shot("flight-legend", "the flight's legend row: the view's target with its range, bearing and height", kFlying);
     g_BattleField.PostMessage(kMessageClass, kMessageText, nullptr);
     g.Frames(3);
-    g.Shot("flight-message", "the flight with a message");
+    g.Shot("flight-message", "the flight with a message", kFlying);
     g_Settings.panelMode = 1;
     QuickFlight(g);
     g_BattleField.PostMessage(kMessageClass, kMessageText, nullptr);
     g.Frames(3);
-    g.Shot("flight-message-row", "the flight with one panel row: the message in the row below it");
+    g.Shot("flight-message-row", "the flight with one panel row: the message in the row below it", kFlying);
 
     // The four info panels with messages of four ages, the oldest in the
     // darkest of the panels' inks.
@@ -91,7 +93,8 @@ void Flight(Gallery& g) {
         g.Frames(2);
     }
     g.Frames(kMessageFrames);
-    g.Shot("flight-messages-aged", "the flight's four info panels, the messages aged from the newest to the oldest");
+    g.Shot("flight-messages-aged", "the flight's four info panels, the messages aged from the newest to the oldest",
+           kFlying);
 
     QuickFlight(g);
     Gallery::Key(kM);

@@ -45,7 +45,7 @@ void Title(Gallery& g) {
     g.Focus(title::kButtonX, kLoadY);
     g.Shot("title-focus-load", "the title, the focus on load");
     g.Root(NewTextPageSheet, 6);
-    g.Shot("about", "the text page");
+    g.Shot("about", "the text page", gallery::Walk::None);   // any key returns to the title
 }
 
 void QuickMissions(Gallery& g) {
@@ -203,7 +203,7 @@ void DeviceSetup(Gallery& g) {
 // The opening video, as the game starts.
 void Opening(Gallery& g) {
     g.Root(FirstScreen, 30);
-    g.Shot("opening", "the opening video");
+    g.Shot("opening", "the opening video", gallery::Walk::None);   // a key skips it
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // gallery: every screen and frame of the game, headless, in its main states
 // (empty, filled, focused, a message shown), each written as a PNG into one
-// folder with a contact sheet and an index; the text printer's legibility
-// checks judge every text drawn, and the run fails on any that fails.
+// folder with a contact sheet and an index; after each picture the keys go
+// round the screen's stops. The text printer's legibility checks judge every
+// text drawn, focused and not, the focus walk every stop's focus mark, and
+// the run fails on any that fails but the known ones.
 //
 //   gallery [folder]        (default: gallery)
 //

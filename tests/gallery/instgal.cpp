@@ -1,7 +1,8 @@
 // instgallery: every screen of the install program, headless, in its main
 // states, as PNGs in the gallery's folder with its contact sheet and the
-// index; the text printer's legibility checks judge every text drawn, and
-// the run fails on any that fails.
+// index; the text printer's legibility checks judge every text drawn and
+// the focus walk every stop's focus mark, and the run fails on any that
+// fails but the known ones.
 //
 //   instgallery [folder]        (default: gallery)
 //
@@ -95,7 +96,7 @@ void InstallScreens(Gallery& g, const fs::path& disc) {
 
     InstallSheet::StartInstall(s, nullptr);
     g.Frames(1 + static_cast<int>(s->state.FileCount()) / 2);
-    g.Shot("copy-halfway", "the copy, halfway");
+    g.Shot("copy-halfway", "the copy, halfway", gallery::Walk::None);   // the copy runs on each frame
     // A file of the disc that cannot be read: named, and tried again.
     const uint32_t next = s->state.FileCount() / 2 + 2;
     const char* name = s->state.File(next);
@@ -112,7 +113,7 @@ void InstallScreens(Gallery& g, const fs::path& disc) {
     if (!hidden.empty()) {
         fs::rename(hidden, hidden.string() + ".gone");
         g.Frames(6);
-        g.Shot("copy-failure", "the copy: a file that cannot be read from the disc");
+        g.Shot("copy-failure", "the copy: a file that cannot be read from the disc", gallery::Walk::None);
         fs::rename(hidden.string() + ".gone", hidden);
     }
     for (int i = 0; i < 100000 && dynamic_cast<InstallSheet*>(TopSheet) != nullptr; ++i) g.Frames(1);

@@ -4,11 +4,17 @@
 // drew for it judged by the legibility checks. At the end the program's
 // pictures go into a contact sheet (contact-<program>.png), their list into
 // <program>.list, and index.html is written over every list in the folder.
-// A picture with a failing text names the picture and the text on standard
-// error, and the program ends with status 1.
+// After each picture the focus walk (focus.h) goes round the screen's stops
+// by the keys, judging every stop's focus mark and every text drawn on the
+// way. A picture with a failing text or mark names the picture and the
+// fault on standard error, and the program ends with status 1, unless the
+// fault is one of the known ones (known.h), which the index marks known.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -24,6 +30,8 @@
 #include "platform/machine.h"
 #include "platform/vidcard.h"
 #include "ui/forms.h"
+#include "gallery/focus.h"
+#include "gallery/known.h"
 #include "gallery/legible.h"
 
 namespace gallery {
@@ -34,7 +42,14 @@ inline constexpr int kThumbShrink = 4;   // a 640 x 480 picture is 160 x 120 on 
 inline constexpr int kSheetColumns = 6;
 inline constexpr int kThumbGap = 4;
 inline constexpr platform::Nanos kKeyHold = 50'000'000;
+inline constexpr uint16_t kTabKey = 0x0F;
+inline constexpr int kStepFrames = 3;    // frames after each key of the walk
+inline constexpr int kMostStops = 80;    // a walk that does not come round by then never does
 
+// Whether a picture's screen is walked by the keys after it is taken: not
+// where a key leaves the screen (a video or a page that any key turns) or
+// where the screen runs on by itself meanwhile (the flight, the copy).
+enum class Walk { Keys, None };
 class Gallery {
 public:
     Gallery(const std::string& folder, const std::string& program) : folder(folder), program(program) {
@@ -158,24 +173,32 @@ public:
         Frames(frames);
     }
 
-    // The picture shown now, as <program>-<name>.png, with its caption.
-    void Shot(const std::string& name, const std::string& caption) {
+    // The picture shown now, as <program>-<name>.png, with its caption;
+    // then, unless told otherwise, the focus walk round its stops.
+    void Shot(const std::string& name, const std::string& caption, Walk walk = Walk::Keys) {
         const platform::Image& image = platform::TheVideoCard().ScanOut();
         const std::string file = program + "-" + name + ".png";
         platform::WritePng(image, (fs::path(folder) / file).string());
-        uint8_t palette[768];
-        for (int i = 0; i < 768; ++i) {
-            uint8_t v = g_ScreenRecord->Palette != nullptr ? g_ScreenRecord->Palette[i] >> 2 : 0;
-            palette[i] = static_cast<uint8_t>((v << 2) | (v >> 4));  // as the card's DAC shows it
+        platform::Image thumb = Thumb(image);
+        std::vector<std::string> failed = watch.Judge(Palette().data());
+        if (walk == Walk::Keys) WalkKeys(failed);
+        // Known faults go into the index only.
+        for (std::string& f : failed) {
+            if (known.Matches(file, f)) {
+                f = "known: " + f;
+                continue;
+            }
+            ++failures;
+            std::fprintf(stderr, "%s: %s\n", file.c_str(), f.c_str());
         }
-        std::vector<std::string> failed = watch.Judge(palette);
-        for (const std::string& f : failed) std::fprintf(stderr, "%s: %s\n", file.c_str(), f.c_str());
-        failures += static_cast<int>(failed.size());
-        shots.push_back({file, caption, failed, Thumb(image)});
+        shots.push_back({file, caption, failed, std::move(thumb)});
     }
 
     // Writes the contact sheet, the list and the index; the exit status.
     int Finish() {
+        for (const std::string& line : known.Unmatched(program))
+            std::fprintf(stderr, "gallery: a known fault no longer found (remove it from tests/gallery/known.h): %s\n",
+                         line.c_str());
         WriteContactSheet();
         std::ofstream list(fs::path(folder) / (program + ".list"), std::ios::trunc);
         for (const Entry& e : shots) {
@@ -185,14 +208,140 @@ public:
         }
         list.close();
         WriteIndex();
-        std::printf("gallery: %zu pictures of %s in %s, %d failing texts\n", shots.size(), program.c_str(),
-                    folder.c_str(), failures);
+        std::printf("gallery: %zu pictures of %s in %s, %d faults (texts, focus marks), %d known\n", shots.size(),
+                    program.c_str(), folder.c_str(), failures, known.matched);
         return failures == 0 ? 0 : 1;
     }
 
     LegibilityWatch watch;
 
 private:
+    // The palette shown, 8 bits a component, as the card's DAC shows it.
+    static std::array<uint8_t, 768> Palette() {
+        std::array<uint8_t, 768> palette{};
+        for (int i = 0; i < 768; ++i) {
+            const uint8_t v = g_ScreenRecord->Palette != nullptr ? g_ScreenRecord->Palette[i] >> 2 : 0;
+            palette[static_cast<size_t>(i)] = static_cast<uint8_t>((v << 2) | (v >> 4));
+        }
+        return palette;
+    }
+
+    // The texts drawn since the last judgement, with the stop in focus.
+    void JudgeTexts(const Stop& at, std::vector<std::string>& failed) {
+        for (const std::string& f : watch.Judge(Palette().data())) failed.push_back("focus on " + PlaceOf(at) + ": " + f);
+    }
+
+    void JudgeMark(const Stop& at, const Mark& m, std::vector<std::string>& failed) {
+        if (m.Seen()) return;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the focus mark is not seen: %d of %d pixels change by a contrast of %.1f or more, %d needed "
+                      "(the largest change %.2f)",
+                      m.strong, m.changed, kLeastMarkContrast, m.needed, m.best);
+        failed.push_back("focus on " + PlaceOf(at) + ": " + text);
+    }
+
+    // A lone stop: its focus taken off and given back by its own handlers.
+    void WalkAlone(const Stop& s, std::vector<std::string>& failed) {
+        s.element->Unfocus(s.sheet, s.element);
+        PointerToFocus = true;
+        Frames(kStepFrames);
+        const platform::Image unfocused = platform::TheVideoCard().ScanOut();
+        JudgeTexts(s, failed);
+        s.element->Focus(s.sheet, s.element);
+        PointerToFocus = true;
+        Frames(kStepFrames);
+        JudgeTexts(s, failed);
+        const platform::Image& focused = platform::TheVideoCard().ScanOut();
+        const Mark m = MeasureMark(unfocused, focused, PixelsOfStop(s));
+        // A frame drawn from corner to corner of the element's rectangle
+        // takes its right and bottom edges' pixels too.
+        const PixelRect r = PixelsOfStop(s);
+        if (!m.Seen() && (FramedForGood(focused, r) || FramedForGood(focused, {r.left, r.top, r.right + 1, r.bottom + 1})))
+            return;
+        JudgeMark(s, m, failed);
+    }
+
+    // The pointer where the walk found it, whichever way the walk ends: the
+    // keys move it onto each stop, and where it rests the hover focus of
+    // the screens that follow would find something else.
+    struct PointerKept {
+        PointerKept() {
+            if (g_KeyboardHandler != nullptr) std::memcpy(bytes, g_KeyboardHandler->PointerPosition(), sizeof bytes);
+        }
+        ~PointerKept() {
+            if (g_KeyboardHandler != nullptr) std::memcpy(g_KeyboardHandler->PointerPosition(), bytes, sizeof bytes);
+        }
+        PointerKept(const PointerKept&) = delete;
+        PointerKept& operator=(const PointerKept&) = delete;
+        uint8_t bytes[4] = {};
+    };
+
+    // The focus back where the walk found it (on an element the keys do
+    // not reach, the walk leaves it elsewhere).
+    void RestoreFocus(const Stop& start) {
+        const Stop now = FocusNow();
+        if (now == start || start.sheet == nullptr) return;
+        if (now.sheet == start.sheet) {
+            start.sheet->FocusElement(start.element);
+        } else {
+            start.sheet->current = start.element;
+            FocusSheet = start.sheet;
+            start.element->Focus(start.sheet, start.element);
+            if (now.sheet != nullptr && now.element != nullptr) now.element->Unfocus(now.sheet, now.element);
+        }
+        PointerToFocus = true;
+        Frames(kStepFrames);
+    }
+
+    // Tab round the screen's stops from the focus where it stands: each
+    // stop's mark judged against the picture before it took the focus, the
+    // texts drawn on the way judged; the walk ends where it began (or, from
+    // an element the keys do not reach, at the first stop again).
+    void WalkKeys(std::vector<std::string>& failed) {
+        const Stop start = FocusNow();
+        if (start.element == nullptr) return;
+        const PointerKept pointer;
+        platform::Image before = platform::TheVideoCard().ScanOut();
+        Stop at = start;
+        std::vector<Stop> seen;
+        for (int k = 0; k < kMostStops; ++k) {
+            Key(kTabKey);
+            Frames(kStepFrames);
+            const Stop now = FocusNow();
+            if (now.element == nullptr) {
+                failed.push_back("Tab leaves no element in focus");
+                return;
+            }
+            if (now == at) {
+                if (k == 0 && KeysReach(now.sheet, now.element)) WalkAlone(now, failed);
+                else if (k > 0) failed.push_back("Tab stays on " + PlaceOf(now));
+                JudgeTexts(now, failed);
+                return;
+            }
+            const platform::Image after = platform::TheVideoCard().ScanOut();
+            JudgeTexts(now, failed);
+            JudgeMark(now, MeasureMark(before, after, PixelsOfStop(now)), failed);
+            if (now == start || (!seen.empty() && now == seen.front())) {
+                RestoreFocus(start);
+                watch.Judge(Palette().data());   // the start's texts again, as the picture judged them
+                return;
+            }
+            if (std::find(seen.begin(), seen.end(), now) != seen.end()) {
+                failed.push_back("Tab passes " + PlaceOf(now) + " twice before it comes round");
+                RestoreFocus(start);
+                return;
+            }
+            seen.push_back(now);
+            before = after;
+            at = now;
+        }
+        failed.push_back("Tab does not come round in " + std::to_string(kMostStops) + " steps");
+        RestoreFocus(start);
+    }
+
+    KnownFaults known;
+
     struct Entry {
         std::string file, caption;
         std::vector<std::string> failed;

@@ -246,13 +246,14 @@ TEST_F(SheetTest, MatchKeyTableStaysInsideTheTable) {
 }
 
 int32_t Refuse(Sheet*, UiElement*) { return 0; }
+int32_t Shows(Sheet*, UiElement*) { return 0; }   // a draw handler of its own
 
 TEST_F(SheetTest, HoverFocusAndNavigation) {
     PendingRootFactory = [] {
         auto* s = new LogSheet("root");
-        s->AddElement(forms::kAddFocusable, new UiElement(0, 0, 4000, 4000));     // a
-        s->AddElement(forms::kAddFocusable, new UiElement(8000, 0, 4000, 4000));  // b
-        UiElement* c = s->AddElement(forms::kAddFocusable, new UiElement(16000, 0, 4000, 4000));
+        s->AddElement(forms::kAddFocusable, (new UiElement(0, 0, 4000, 4000))->SetDraw(Shows));     // a
+        s->AddElement(forms::kAddFocusable, (new UiElement(8000, 0, 4000, 4000))->SetDraw(Shows));  // b
+        UiElement* c = s->AddElement(forms::kAddFocusable, (new UiElement(16000, 0, 4000, 4000))->SetDraw(Shows));
         c->flags |= forms::kHoverMustAccept;
         c->SetFocus(Refuse);
         return static_cast<Sheet*>(s);
@@ -285,8 +286,10 @@ TEST_F(SheetTest, HoverFocusAndNavigation) {
 // The element steps go through what the screen shows in reading order,
 // whatever order the elements were added in: rows from the top (an element
 // whose top lies above the middle of a row's topmost element stands in that
-// row), each from the left. A pointer-only element and one of no size are
-// passed over (a step from one starts at its place), an element that
+// row), each from the left. Only what the keys reach takes a stop: a
+// pointer-only element, one of no size, one that draws nothing of its own,
+// one flagged as showing nothing and one off its sheet's window are passed
+// over (a step from one starts at its place), an element that
 // follows the one drawn before it comes right after that one, and past the
 // last element of a sheet the step goes on to the next sheet of the ring
 // by their places, and round.
@@ -294,7 +297,7 @@ TEST_F(SheetTest, ElementStepsFollowReadingOrderAcrossTheRing) {
     PendingRootFactory = MakeRoot;
     RunFrames(1);
     auto add = [](Sheet* s, int16_t x, int16_t y, int16_t w, int16_t h, uint16_t flags = 0) {
-        UiElement* e = s->AddElement(forms::kAddFocusable, new UiElement(x, y, w, h));
+        UiElement* e = s->AddElement(forms::kAddFocusable, (new UiElement(x, y, w, h))->SetDraw(Shows));
         e->flags |= flags;
         return e;
     };
@@ -308,6 +311,9 @@ TEST_F(SheetTest, ElementStepsFollowReadingOrderAcrossTheRing) {
     UiElement* b1 = add(upper, 1000, 4000, 2000, 2000);
     UiElement* bar = add(upper, 12000, 0, 560, 560, forms::kKeysAfterPrevious);   // drawn after b1
     add(upper, 5000, 2000, 0, 0);                          // no size
+    add(upper, 6000, 1000, 1000, 1000)->SetDraw(UiElement::DefaultHandler);   // draws nothing
+    add(upper, 7000, 4000, 1000, 1000, forms::kNotShown);
+    add(upper, 26000, 1000, 1000, 1000);                   // off the window
     UiElement* a1 = add(upper, 1000, 1200, 2000, 2000);
     TopSheet->ChildSheet(lower);
     ProcessPendingSheets(screen);

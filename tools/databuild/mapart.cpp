@@ -23,7 +23,9 @@ constexpr uint8_t kStream = 70;
 constexpr uint8_t kRailway = 218;
 constexpr uint8_t kTrench = 150;
 constexpr uint8_t kPlate = 24;         // parchment: the close button's plate
-constexpr uint8_t kPlateEdge = 31;
+// Its edge, dark enough to mark the plate and light enough for the black
+// focus frame drawn over it to show.
+constexpr uint8_t kPlateEdge = 28;
 
 const MapFrame kFrames[] = {
     {0x65AD, "MAPFRONT.LBM", 179569, 238551, 5803, 52440, 40280, false},

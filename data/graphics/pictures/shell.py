@@ -49,7 +49,9 @@ def shell(accent):
 
 # --- The hub frames ------------------------------------------------------------------------------
 
-START = (560, 400, 3720, 3640); HOTSPOT = (3000, 9120, 1440, 1280); CORNER = (0, 0, 400, 400)
+# The top-left corner (0, 0, 400, 400) that skips the flight is a hot spot
+# for the pointer alone: the frame shows nothing there.
+START = (560, 400, 3720, 3640); HOTSPOT = (3000, 9120, 1440, 1280)
 ROSTER = (2920, 4560, 1480, 1920); NEWS = (3280, 7040, 840, 1200)
 MAP = [(600, 8800, 1600, 1640), (600, 8800, 1600, 1640), (600, 6680, 1600, 1640), (600, 6680, 1600, 2000)]
 SAVE = [(360, 6680, 2200, 1720), (360, 6680, 2200, 1720), (360, 4440, 2200, 1720), (360, 4440, 2200, 1720)]
@@ -101,7 +103,7 @@ LABEL_BAND = 11
 LABELLED = [START, HOTSPOT, ROSTER, NEWS, CHOICE] + MAP + SAVE
 
 def hub(mode):
-    buttons = [(START, art_start), (HOTSPOT, art_dot), (CORNER, None), (ROSTER, art_roster),
+    buttons = [(START, art_start), (HOTSPOT, art_dot), (ROSTER, art_roster),
                (MAP[mode], art_map), (SAVE[mode], art_save), (NEWS, art_dot)]
     if mode == 0: buttons += [(PREV, art_arrow(False)), (NEXT, art_arrow(True))]
     if mode == 1: buttons += [(CHOICE, art_choice)]

@@ -239,6 +239,29 @@ LabelOffset LabelOffsetOf(int index) {
     return {dx, dy};
 }
 
+LabelOffset ClearLabelOffset(const RouteRecord* route, int index, MapPoint at) {
+    using campmap::kLabelWidth;
+    using campmap::kLabelHeight;
+    auto covers = [route, index, at](const LabelOffset& d) {
+        const int32_t x = at.x + d.dx, y = at.y + d.dy;
+        for (int j = 1; j < index; ++j) {   // entry 0 (home) shows no label
+            const RouteRecord& o = route[j];
+            if (o.flags != 0) continue;     // off the view or hidden
+            if (x < o.labelX + kLabelWidth && o.labelX < x + kLabelWidth && y < o.labelY + kLabelHeight &&
+                o.labelY < y + kLabelHeight)
+                return true;
+        }
+        return false;
+    };
+    // The far side, then the sides between, then the rest.
+    static constexpr int kTurns[] = {0, 4, 2, 6, 1, 3, 5, 7};
+    for (int turn : kTurns) {
+        const LabelOffset d = LabelOffsetOf(index + turn);
+        if (!covers(d)) return d;
+    }
+    return LabelOffsetOf(index);
+}
+
 MapPoint EdgePoint(MapPoint a, MapPoint b, uint16_t flags, const EdgeLines& l) {
     // from + span x part / extent in 64 bits; zero extent across the crossed
     // line leaves the end where it is.
@@ -318,6 +341,13 @@ void PrintNumber(Window& w, const UiElement* e, int32_t n) {
     g_TextManager->Print(end, w, {e->x, e->y}, {e->w, e->h}, kTextStyle, g_TextManager->NumberText(n, 1, kStyleBlank));
 }
 
+// An element that draws nothing is passed by the keys.
+void ShowOrHide(UiElement* e, bool shown) {
+    if (e == nullptr) return;
+    if (shown) e->flags &= static_cast<uint16_t>(~forms::kNotShown);
+    else e->flags |= forms::kNotShown;
+}
+
 void OpenFrame(Sheet* sheet, MapFrameFactory factory, const UiElement* e, Window* parent, int32_t value) {
     if (factory == nullptr) return;
     Sheet* frame = factory(MapFrameCorner(e), parent, static_cast<uint16_t>(value));
@@ -328,6 +358,18 @@ void OpenFrame(Sheet* sheet, MapFrameFactory factory, const UiElement* e, Window
 VirtualPoint MapFrameCorner(const UiElement* e) {
     return {e->x + kFrameWidth < kScreenWidth ? e->x : e->x - kFrameWidth,
             e->y + kFrameHeight < kScreenHeight ? e->y : e->y - kFrameHeight};
+}
+
+int32_t FocusIconOnMap(Sheet* sheet, UiElement* e) {
+    const int32_t taken = UiElement::DefaultFocus(sheet, e);
+    sheet->Redraw(kRedrawSheet, nullptr);
+    return taken;
+}
+
+int32_t UnfocusIconOnMap(Sheet* sheet, UiElement* e) {
+    const int32_t result = UiElement::DefaultUnfocus(sheet, e);
+    sheet->Redraw(kRedrawSheet, nullptr);
+    return result;
 }
 
 void DrawMapLegend(Window& w, const UiElement* e, bool upper, uint16_t text) {
@@ -434,7 +476,8 @@ CampaignMapSheet::CampaignMapSheet() {
         markers[i] = static_cast<MapElement*>(AddElement(
             forms::kAddDrawn | forms::kAddFocusable,
             Placed(kMarkerSize, kMarkerSize, i)
-                ->SetDraw(DrawMarker)->SetDrawHighlighted(DrawMarkerHighlighted)->SetPress(OpenMarker)));
+                ->SetDraw(DrawMarker)->SetDrawHighlighted(DrawMarkerHighlighted)->SetPress(OpenMarker)
+                ->SetFocus(FocusIconOnMap)->SetUnfocus(UnfocusIconOnMap)));
     PlacePlaceLabels();
     SearchMarkers();
     routeElement = AddElement(forms::kAddDrawn, Full(DrawRoute));
@@ -482,7 +525,7 @@ void CampaignMapSheet::SearchMarkers() {
     do {
         for (uint16_t& m : g_MarkerTable) m = 0;
         markersFound = 0;
-        if (markerCategory == 0) return;
+        if (markerCategory == 0) break;
         const UidRange& r = kCategoryRanges[markerCategory];
         for (uint32_t u = r.first; u <= r.last && markersFound < kMarkers; ++u) {
             const Item* item = BattleField::ItemByUID(u);
@@ -497,6 +540,7 @@ void CampaignMapSheet::SearchMarkers() {
         }
         if (markersFound == 0) markerCategory = static_cast<int16_t>((markerCategory + 1) % kCategories);
     } while (markerCategory != 0 && markersFound == 0);
+    for (int i = 0; i < kMarkers; ++i) ShowOrHide(markers[i], g_MarkerTable[i] != 0);
 }
 
 void CampaignMapSheet::PlaceRouteLabels() {
@@ -506,7 +550,7 @@ void CampaignMapSheet::PlaceRouteLabels() {
         r.flags = 0;
         Move(routePoints[i], kHiddenSpot, kHiddenSpot);
         MapPoint s = ScreenOf(r);
-        LabelOffset d = LabelOffsetOf(i);
+        LabelOffset d = ClearLabelOffset(g_RouteTable, i, s);
         r.labelX = s.x + d.dx;
         r.labelY = s.y + d.dy;
         if (r.labelX < 0) r.flags = routeflag::kLeft;
@@ -531,6 +575,9 @@ void CampaignMapSheet::PlaceRouteLabels() {
             p.flags = static_cast<uint16_t>(p.flags % 32);
         }
     }
+    // The home point's element and a hidden point's draw nothing.
+    for (int i = 0; i < routeCount; ++i)
+        ShowOrHide(routePoints[i], i != 0 && (g_RouteTable[i].flags & (routeflag::kHidden | routeflag::kEmpty)) == 0);
 }
 
 // --- Element handlers ------------------------------------------------------------------
@@ -587,8 +634,11 @@ int32_t CampaignMapSheet::DrawMarker(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+// The lit icon, framed: the frame shows the focus on any ground.
 int32_t CampaignMapSheet::DrawMarkerHighlighted(Sheet* sheet, UiElement* e) {
+    if (g_MarkerTable[Number(e)] == 0) return 0;
     DrawMarkerGlyph(sheet, e, kLit);
+    DrawFocusFrame(sheet, e);
     return 0;
 }
 

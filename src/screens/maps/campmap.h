@@ -128,6 +128,14 @@ struct MapPoint {
     int32_t x;
     int32_t y;
 };
+
+// The offset of route point `index`'s label from its place on the screen:
+// that of its index, unless the label would cover the shown label of an
+// earlier point (two points at one place: a patrol's end over the end of
+// its beat); then the first of the other seven directions, the far side
+// first, where it covers none. The earlier entries' labels are placed.
+LabelOffset ClearLabelOffset(const RouteRecord* route, int index, MapPoint at);
+
 // B moved along the segment from A onto the lines its flags name.
 MapPoint EdgePoint(MapPoint a, MapPoint b, uint16_t flags, const EdgeLines& lines);
 
@@ -151,6 +159,12 @@ inline constexpr uint16_t kLocalUpperLegend = 1011, kLocalLowerLegend = 1012;   
 inline constexpr uint16_t kFont = 0x6607;
 inline constexpr uint16_t kTextStyle = 0x8050;
 }  // namespace campmap
+
+// The focus handlers of the maps' icons: a lit icon is larger than its
+// plain one and framed, so the map is drawn again whole when the focus
+// comes or goes, and no edge of either stays behind.
+int32_t FocusIconOnMap(Sheet* sheet, UiElement* element);
+int32_t UnfocusIconOnMap(Sheet* sheet, UiElement* element);
 
 // Prints the name of the place item `uid` in the box at (x, y), as both
 // maps show the names of places.

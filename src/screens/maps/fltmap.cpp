@@ -186,7 +186,7 @@ void FlightMapSheet::PlaceLabels() {
             eraser->y = label->y;
         }
         MapPoint at = ScreenOf(this, r);
-        LabelOffset d = LabelOffsetOf(i);
+        LabelOffset d = ClearLabelOffset(route, i, at);
         int16_t x = Limited(at.x + d.dx), y = Limited(at.y + d.dy);
         label->x = x;
         label->y = y;
@@ -278,6 +278,7 @@ Sheet* NewFlightMapSheet(VirtualPoint position, Window* parent, const uint8_t* o
         button->SetDraw(FlightMapSheet::DrawCloseGlyph)->SetDrawHighlighted(FlightMapSheet::DrawCloseLit);
     }
     m->AddElement(forms::kAddDrawn | forms::kAddFocusable, button);
+    if (m->localMap) AddPlateLabel(m, button, uitools::kBackLabel);
     PressOnEscape(m, button);
     const Placement& upper = m->localMap ? kLocalUpperLegendPlace : kUpperLegendPlace;
     const Placement& lower = m->localMap ? kLocalLowerLegendPlace : kLowerLegendPlace;

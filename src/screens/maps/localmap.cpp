@@ -165,6 +165,7 @@ LocalMapSheet::LocalMapSheet() {
     exitElement = AddElement(forms::kAddDrawn | forms::kAddFocusable,
                              (new UiElement(24280, 17440, 1000, 1440))
                                  ->SetDraw(RestoreBackground)->SetDrawHighlighted(HighlightRamp16)->SetPress(Leave));
+    AddPlateLabel(this, exitElement, uitools::kBackLabel);
     PressOnEscape(this, exitElement);
     for (int i = 0; i < kRoutePoints; ++i) {
         routePoints[i] = static_cast<MapElement*>(
@@ -179,7 +180,8 @@ LocalMapSheet::LocalMapSheet() {
 UiElement* LocalMapSheet::AddIcon(int32_t x, int32_t y, uint16_t uid) {
     return AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
                       Placed(x, y, kIconSize, kIconSize, uid)
-                          ->SetDraw(DrawIcon)->SetDrawHighlighted(DrawIconHighlighted)->SetPress(OpenIcon));
+                          ->SetDraw(DrawIcon)->SetDrawHighlighted(DrawIconHighlighted)->SetPress(OpenIcon)
+                          ->SetFocus(FocusIconOnMap)->SetUnfocus(UnfocusIconOnMap));
 }
 
 // A label for each place and an icon for each other item of the seven
@@ -296,6 +298,7 @@ int32_t LocalMapSheet::DrawIconHighlighted(Sheet* sheet, UiElement* e) {
     const auto uid = static_cast<uint16_t>(Number(e));
     const int32_t offset = BattleField::UIDbandOf(uid) == kPlaceBand ? kPlaceOffset : kIconHalf;
     sheet->window->DrawMouseChar(e->x + offset, e->y + offset, LocalIconOf(uid, true) + kLit);
+    DrawFocusFrame(sheet, e);   // the frame shows the focus on any ground
     return 0;
 }
 

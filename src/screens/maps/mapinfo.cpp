@@ -10,6 +10,7 @@
 #include "graphics/wrapper.h"
 #include "screens/maps/campmap.h"
 #include "text/textref.h"
+#include "ui/uitools.h"
 
 namespace {
 using namespace mapinfo;
@@ -37,7 +38,24 @@ constexpr uint16_t kOtherNamedBand = 3648;
 constexpr uint16_t kCounterBand = 3008;
 constexpr uint16_t kEventTargetBand = 2688;
 
-int32_t DrawNothing(Sheet*, UiElement*) { return 0; }
+// Kinds 2 and 4 advance as a turning point does; the flight's messages name
+// a point of theirs by the report it gives on arrival after a mission's
+// goal ("escort lost", "escort over our lines"), which before the flight
+// would read as if it had happened. The box says what the point is for.
+struct KindWords {
+    int kind;
+    uint16_t text;
+};
+constexpr KindWords kBoxKindWords[] = {{2, kEscortLostText}, {4, kWorkDoneText}};
+
+// The kind's words in the box; 0 for a kind that no list names.
+TextRef KindText(int kind) {
+    for (const KindWords& k : kBoxKindWords)
+        if (k.kind == kind) return k.text;
+    TextManager& t = *g_TextManager;
+    if (kind >= kFirstHighKind + kHighKindEntries) return 0;
+    return kind >= kFirstHighKind ? t.ListText(kHighKindNames, kind - kFirstHighKind) : t.ListText(kKindNames, kind);
+}
 
 // Where the box's texts go: its corner, and the box's size as the text box.
 struct BoxPrinter {
@@ -47,6 +65,13 @@ struct BoxPrinter {
     void At(int32_t dx, int32_t dy, TextRef text, uint16_t style = kPlain) const {
         VirtualPoint end{0, 0};
         g_TextManager->Print(end, window, {bx + dx, by + dy}, {kBoxWidth, kBoxHeight}, style, text);
+    }
+    // A line centred between the label column and the box's right edge
+    // as far in.
+    void Centred(int32_t dy, TextRef text) const {
+        VirtualPoint end{0, 0};
+        g_TextManager->Print(end, window, {bx + kLabelX, by + dy}, {kBoxWidth - 2 * kLabelX, kBoxHeight}, kTitleStyle,
+                             text);
     }
     void Number(int32_t dx, int32_t dy, int32_t value) const { At(dx, dy, g_TextManager->NumberText(value, 1, 0)); }
     void Altitude(int32_t dx, int32_t dy, int32_t value) const {
@@ -76,7 +101,10 @@ BoxPrinter BeginBox(Sheet* sheet, UiElement* e, int16_t picture) {
     }
     w.SetFont(kFont, nullptr, nullptr, nullptr);
     w.SetColour(kColour);
-    return BoxPrinter{w, e->x, e->y};
+    const BoxPrinter p{w, e->x, e->y};
+    // How the box closes: a click anywhere, Enter or Esc.
+    p.At(kLabelX, kHintY, kCloseHint);
+    return p;
 }
 
 bool CanDraw(Sheet* sheet) { return sheet->window != nullptr && g_TextManager != nullptr; }
@@ -112,9 +140,12 @@ Sheet* MakeFrame(VirtualPoint position, Window* parent, int32_t number, ElementH
         f->own.InitAligned(area, kAlignStart, kAlignStart, 1);
     }
     f->window = &f->own;
+    // The catcher draws nothing: the keys have no stop on it, and Enter
+    // and Esc press it where it stands.
     auto* catcher = new UiElement(0, 0, forms::kScreenWidth, forms::kScreenHeight);
-    catcher->SetPress(MapInfoFrame::Dismiss)->SetDraw(DrawNothing)->SetDrawHighlighted(DrawNothing);
+    catcher->SetPress(MapInfoFrame::Dismiss);
     f->AddElement(forms::kAddInitialFocus, catcher);
+    PressOnEscape(f, catcher);
     auto* box = new InfoBox(static_cast<int16_t>(position.x), static_cast<int16_t>(position.y), kBoxWidth, kBoxHeight);
     box->number = number;
     f->AddElement(forms::kAddDrawn, box->SetDraw(draw));
@@ -254,12 +285,9 @@ int32_t RoutePointFrame::DrawInfo(Sheet* sheet, UiElement* e) {
     p.Areas(2160, x, z);
     p.At(kLabelX, 2800, kAltitudeLabel);
     p.Altitude(kValueX, 2800, RoundedRouteAltitude(r.altitude));
-    p.At(kLabelX, 3440, kRouteFooter);
+    p.At(kLabelX, 3440, kKindLabel);
     // A kind past the lists (an action code no list names) prints nothing.
-    const int kind = r.waypointKind;
-    if (kind >= kFirstHighKind + kHighKindEntries) return 0;
-    const TextRef kindText =
-        kind >= kFirstHighKind ? t.ListText(kHighKindNames, kind - kFirstHighKind) : t.ListText(kKindNames, kind);
-    p.At(kLabelX, 4080, kindText, kTitleStyle);
+    const TextRef kindText = KindText(r.waypointKind);
+    if (kindText != 0) p.Centred(4080, kindText);
     return 0;
 }

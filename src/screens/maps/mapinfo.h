@@ -2,8 +2,9 @@
 // world item (marker frame), one of the local map's two route objects
 // (icon frame) or a route point of the campaign map (route point frame).
 // Each frame covers the screen with a catcher that holds the focus, so the
-// next click anywhere closes it. The box reads the world, the career and
-// the route table at every redraw.
+// next click anywhere closes it, as Enter and Esc do; the box says so at
+// its foot. The box reads the world, the career and the route table at
+// every redraw.
 #pragma once
 #include <cstdint>
 
@@ -38,13 +39,17 @@ inline constexpr uint16_t kCounterLabel = 868;
 inline constexpr uint16_t kUnnamedText = 1052;
 inline constexpr uint16_t kBand3648Text = 1055;
 inline constexpr uint16_t kAreasLabel = 1071;
-inline constexpr uint16_t kRouteFooter = 1072;
+inline constexpr uint16_t kKindLabel = 1072;
 inline constexpr uint16_t kAltitudeLabel = 1074;
 inline constexpr uint16_t kNumberLabel = 1075;
 inline constexpr uint16_t kDamageLabel = 1076;
 inline constexpr uint16_t kDamageNames = 7426;
 inline constexpr uint16_t kHighKindNames = 8449;
 inline constexpr uint16_t kKindNames = 10496;
+inline constexpr uint16_t kWorkDoneText = 0x2A82;    // the box's words for kind 4
+inline constexpr uint16_t kEscortLostText = 0x2A83;  // and for kind 2
+inline constexpr uint16_t kCloseHint = 0x2AB7;       // at every box's foot
+inline constexpr int32_t kHintY = 7040;
 inline constexpr uint16_t kNumberedSnippet = 1809;
 inline constexpr uint16_t kWaypointSnippet = 1821;
 inline constexpr uint16_t kAreaSnippet = 1830;

@@ -357,6 +357,42 @@ TEST(MapViewTest, LabelOffsets) {
     }
 }
 
+// Points at one place (a patrol's end over the end of its beat): the later
+// label stands where it covers no earlier one, the far sides first, or at
+// its own offset when every side is covered; a label that covers nothing
+// keeps its index's offset; a hidden earlier label or the home point's
+// takes no room.
+TEST(MapViewTest, LabelsOfPointsAtOnePlaceStandApart) {
+    struct Case {
+        const char* what;
+        std::vector<MapPoint> points;   // route entries 0.. on the screen
+        uint16_t hiddenEntry;           // an entry whose label is off the view (0: none)
+        std::vector<int> offsets;       // the index whose offset each label takes
+    } cases[] = {
+        {"apart", {{5000, 5000}, {8000, 5000}, {12000, 5000}, {16000, 5000}}, 0, {0, 1, 2, 3}},
+        {"3 and 4 at one place", {{0, 0}, {5000, 5000}, {9000, 9000}, {12000, 9000}, {12000, 9000}}, 0,
+         {0, 1, 2, 3, 6}},
+        // The third finds no side clear of both: it keeps its own.
+        {"1, 2 and 3 at one place", {{0, 0}, {9000, 9000}, {9000, 9000}, {9000, 9000}}, 0, {0, 1, 6, 3}},
+        {"the earlier one hidden", {{0, 0}, {5000, 5000}, {12000, 9000}, {12000, 9000}}, 2, {0, 1, 2, 3}},
+        {"at the home point", {{9000, 9000}, {9000, 9000}}, 0, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteRecord route[campmap::kRouteEntries] = {};
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            RouteRecord& r = route[i];
+            const LabelOffset d = ClearLabelOffset(route, static_cast<int>(i), c.points[i]);
+            const LabelOffset want = LabelOffsetOf(c.offsets[i]);
+            EXPECT_EQ(d.dx, want.dx) << i;
+            EXPECT_EQ(d.dy, want.dy) << i;
+            r.labelX = c.points[i].x + d.dx;
+            r.labelY = c.points[i].y + d.dy;
+            r.flags = i == c.hiddenEntry && i != 0 ? routeflag::kLeft | routeflag::kHidden : 0;
+        }
+    }
+}
+
 TEST(MapViewTest, EdgePointMovesTheEndOntoTheLines) {
     struct Case {
         const char* what;

@@ -196,6 +196,12 @@ TEST_F(MapInfoTest, IconAndRoutePointBoxes) {
     g_RouteTable[5] = RouteRecord{0x600, 0, -5, 0, 1, 0, 0, 0};
     g_RouteTable[6] = RouteRecord{0x100, 0, 100000, 0, 25, 0, 0, 0};  // the landing at home
     g_RouteTable[7] = RouteRecord{0x100, 0, 100000, 0, 40, 0, 0, 0};  // an action that means nothing
+    // The points after a mission's goal, which lead home: what they are
+    // for, not the report their arrival gives.
+    g_RouteTable[1] = RouteRecord{0x100, 0, 100000, 0, 18, 0, 0, 0};  // the patrol's end
+    g_RouteTable[2] = RouteRecord{0x100, 0, 100000, 0, 2, 0, 0, 0};   // the escort lost
+    g_RouteTable[3] = RouteRecord{0x100, 0, 100000, 0, 4, 0, 0, 0};   // the escort over our lines
+    g_RouteTable[8] = RouteRecord{0x100, 0, 100000, 0, 19, 0, 0, 0};  // the targets hit
     struct Case {
         uint16_t index;
         std::string title, altitude, kind;
@@ -206,7 +212,13 @@ TEST_F(MapInfoTest, IconAndRoutePointBoxes) {
         {5, "Valmoraine", Snip(1832, 0), List(10496, 1), {Snip(1830, 3)}},
         {6, Snip(1821, 6), Snip(1832, 3300), List(8449, 10), {Snip(1830, 3)}},
         {7, Snip(1821, 7), Snip(1832, 3300), "", {Snip(1830, 3)}},
+        {1, Snip(1821, 1), Snip(1832, 3300), "Home once the work is done", {Snip(1830, 3)}},
+        {2, Snip(1821, 2), Snip(1832, 3300), "Home if the escort is lost", {Snip(1830, 3)}},
+        {3, Snip(1821, 3), Snip(1832, 3300), "Home once the work is done", {Snip(1830, 3)}},
+        {8, Snip(1821, 8), Snip(1832, 3300), "Home once the work is done", {Snip(1830, 3)}},
     };
+    // The height in the unit the flight's panel gives it ("ft").
+    EXPECT_EQ(Snip(1832, 3300), "3300 " + Text(897));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         printed.Clear();
@@ -230,7 +242,17 @@ TEST_F(MapInfoTest, IconAndRoutePointBoxes) {
 TEST_F(MapInfoTest, AnyClickClosesTheFrame) {
     // The catcher covers the screen and is the frame's only focusable
     // element, with the focus: a click anywhere, on the box or off it,
-    // presses it.
+    // presses it; Enter and Esc close the frame too, as the route point
+    // box says.
+    for (auto factory : {NewMapMarkerFrame, NewMapIconFrame, NewRoutePointFrame})
+        for (uint8_t key : {testfront::kEnter, uint8_t{0x01}}) {
+            printed.Clear();
+            Open(factory(kBox, g_ScreenRecord, 0));
+            EXPECT_EQ(At(640, 7040), Lines{Text(mapinfo::kCloseHint)});
+            Key(key);
+            RunFrames(2);
+            EXPECT_EQ(TopSheet->firstChild, nullptr) << "key " << int{key};
+        }
     for (auto factory : {NewMapMarkerFrame, NewMapIconFrame, NewRoutePointFrame}) {
         Sheet* f = Open(factory(kBox, g_ScreenRecord, 0));
         ASSERT_EQ(FocusSheet, f);

@@ -3,7 +3,9 @@
 // (rows from the top, each row from the left, panel by panel), Shift+Tab and
 // Up the same way back; every element they stop on can be seen and shows
 // the focus, none is passed twice before the focus comes round, and the
-// hub's skip-flight corner is never one of them.
+// hub's skip-flight corner is never one of them. What a screen does not
+// show takes no stop: the campaign maps' empty markers and hidden route
+// points, and whatever the news pages and the in-flight map leave out.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +16,8 @@
 #include "bfields/career.h"
 #include "bfields/flags.h"
 #include "general/main.h"
+#include "screens/maps/campmap.h"
+#include "screens/maps/fltmap.h"
 #include "screens/mplayer/connect.h"
 #include "screens/mplayer/mplayer.h"
 #include "screens/options/opthub.h"
@@ -29,7 +33,7 @@
 #include "screens/shell/hub.h"
 #include "screens/shell/textpage.h"
 #include "screens/shell/title.h"
-#include "support/shell.h"
+#include "support/flight.h"
 #include "ui/controls.h"
 
 namespace {
@@ -52,18 +56,20 @@ struct Place {
     int16_t x, y;
 };
 
-class KeyOrderTest : public testshell::ShellTest {
+// The maps and the set-up's model read the land; the in-flight map needs
+// a flight.
+class KeyOrderTest : public testflight::FlightTest {
 protected:
-    KeyOrderTest() { driveD = BRV_BINARY_DIR "/demo/cd"; }   // the maps and the set-up's model read the land
     void SetUp() override {
-        ShellTest::SetUp();
+        FlightTest::SetUp();
         UseDemoKeys();
+        screen->LoadMouseCharacters(kMouseCharacters);   // the maps' and the flight plan's glyphs
         keptPreview = g_PreviewSheet;
         g_PreviewSheet = nullptr;   // the set-up's model needs a flight's world
     }
     void TearDown() override {
         g_PreviewSheet = keptPreview;
-        ShellTest::TearDown();
+        FlightTest::TearDown();
     }
     PreviewFactory keptPreview = nullptr;
 
@@ -84,14 +90,14 @@ protected:
         return stops;
     }
 
-    // The elements a key may stop on in the focus sheet's ring: focusable,
-    // of some size, not for the pointer alone, on a sheet that is drawn.
+    // The elements a key may stop on in the focus sheet's ring: those the
+    // keys reach, on a sheet that is drawn. Whether each can be seen is the
+    // walk's to show.
     static size_t KeyStops() {
         size_t n = 0;
         for (Sheet* s : Ring(FocusSheet)) {
             if (s != FocusSheet && s->RedrawState() == forms::kEveryPass) continue;
-            for (UiElement* e = s->focusList; e != nullptr; e = e->secondLink)
-                n += e->w > 0 && e->h > 0 && !(e->flags & forms::kPointerOnly);
+            for (UiElement* e = s->focusList; e != nullptr; e = e->secondLink) n += KeysReach(s, e);
         }
         return n;
     }
@@ -108,7 +114,16 @@ protected:
         ASSERT_NE(FocusSheet->current, nullptr);
         const Stop start = Focus();
         const size_t n = KeyStops();
-        ASSERT_GT(n, 0u);
+        if (n == 0) {
+            // Nothing to step to: the element in focus draws nothing of its
+            // own, and Enter presses it where it stands.
+            EXPECT_TRUE(ShowsFocusAlone(start)) << "the lone element at " << start.element->x << ", "
+                                                << start.element->y << " shows no focus";
+            Key(kTab);
+            RunFrames(2);
+            EXPECT_EQ(Focus(), start);
+            return;
+        }
         std::vector<Stop> tab;
         std::vector<bool> shows;   // the stop before each shows the focus
         for (size_t i = 0; i < n; ++i) {
@@ -132,18 +147,9 @@ protected:
             const Stop& s = tab[i];
             for (size_t j = 0; j < i; ++j) EXPECT_FALSE(tab[j] == s) << "stop " << i << " passed twice";
             const UiElement* e = s.element;
-            // A lone stop never loses the focus: it shows it for good, by
-            // its own highlight or by the plate of its sheet's parent
-            // under it, framed; unless it is the whole screen (a page that
-            // any key turns).
             const std::array<int, 4> r = PixelsOf(s.sheet, e);
-            const bool wholeScreen = r[0] <= 0 && r[1] <= 0 && r[2] >= 640 && r[3] >= 480;
-            if (n == 1 && !wholeScreen)
-                EXPECT_TRUE(FramedWhole(s.sheet, e)) << "the lone stop at " << e->x << ", " << e->y
-                                                     << " shows no focus frame";
-            else if (n > 1)
-                EXPECT_FALSE(e->Draw == UiElement::DefaultHandler && e->DrawHighlighted == UiElement::DefaultHandler)
-                    << "stop " << i << " at " << e->x << ", " << e->y << " draws nothing";
+            if (n == 1)
+                EXPECT_TRUE(ShowsFocusAlone(s)) << "the lone stop at " << e->x << ", " << e->y << " shows no focus";
             EXPECT_TRUE(r[0] >= 0 && r[1] >= 0 && r[2] <= 640 && r[3] <= 480)
                 << "stop " << i << " at " << e->x << ", " << e->y << " is off the screen";
             const Stop& before = i == 0 ? start : tab[i - 1];
@@ -166,6 +172,23 @@ protected:
         expected.push_back(start);
         EXPECT_EQ(back, expected);
         EXPECT_EQ(Walk(n, kUp), expected);
+    }
+
+    // A lone stop never loses the focus: it shows it for good, by its own
+    // highlight (it looks different when the focus leaves it) or by the
+    // plate of its sheet's parent under it, framed; unless it is the whole
+    // screen (a page that any key turns).
+    bool ShowsFocusAlone(const Stop& s) {
+        const std::array<int, 4> r = PixelsOf(s.sheet, s.element);
+        if (r[0] <= 0 && r[1] <= 0 && r[2] >= 640 && r[3] >= 480) return true;
+        if (FramedWhole(s.sheet, s.element)) return true;
+        const uint64_t focused = PictureOf(s.sheet, s.element);
+        s.element->Unfocus(s.sheet, s.element);
+        RunFrames(2);
+        const uint64_t unfocused = PictureOf(s.sheet, s.element);
+        s.element->Focus(s.sheet, s.element);
+        RunFrames(2);
+        return unfocused != focused;
     }
 
     // The screen shows the focus frame all round just inside an element.
@@ -342,11 +365,7 @@ TEST_F(KeyOrderTest, EveryOtherScreenReadsTopDown) {
         {"load frame", shell(3, ShellState::LoadGame)},
         {"options from the shell", shell(0, ShellState::Options)},
         {"skip the mission", shell(0, ShellState::SkipFlight)},
-        {"flight plan",
-         [this] {
-             screen->LoadMouseCharacters(kMouseCharacters);   // the formation arrows are its glyphs
-             return ShellAt(0, ShellState::FlightPlan) != nullptr;
-         }},
+        {"flight plan", shell(0, ShellState::FlightPlan)},
         {"mission set-up", shell(0, ShellState::MissionSetup)},
         {"career event", root(NewCareerEventSheet, 1, 60)},
         {"mission outcome", root(NewMissionOutcomeSheet, 2, 60)},
@@ -363,6 +382,67 @@ TEST_F(KeyOrderTest, EveryOtherScreenReadsTopDown) {
         NewCareer();
         ASSERT_TRUE(c.open()) << c.name;
         ExpectKeysGoRound(c.name);
+    }
+}
+
+// The campaign map of every campaign's mission (the local map in the
+// fourth), with no markers and with each kind of marker its button shows in
+// turn: the keys stop on the route points whose numbers show and on the
+// markers shown, never on an empty marker or the home point's element.
+TEST_F(KeyOrderTest, TheCampaignMapsStopOnlyOnWhatTheyShow) {
+    for (int mode = 0; mode < kCampaignModes; ++mode) {
+        const std::string name = "campaign map " + std::to_string(mode);
+        ASSERT_NE(ShellAt(mode, ShellState::CampaignMap), nullptr) << name;
+        ExpectKeysGoRound(name);
+        auto* map = dynamic_cast<CampaignMapSheet*>(TopSheet);
+        if (map == nullptr) continue;   // the local map
+        for (int k = 1; k < campmap::kCategories; ++k) {
+            CampaignMapSheet::NextMarkerCategory(map, nullptr);
+            RunFrames(2);
+            if (map->markerCategory == 0) break;
+            ExpectKeysGoRound(name + ", markers of kind " + std::to_string(map->markerCategory));
+        }
+    }
+}
+
+// The news pages of every campaign with every kind of news, and of a day
+// without news.
+TEST_F(KeyOrderTest, TheNewsPagesStopOnlyOnWhatTheyShow) {
+    for (int mode = 0; mode < kCampaignModes; ++mode)
+        for (int variant : {0, 1}) {
+            const std::string name = "news " + std::to_string(mode) + ", variant " + std::to_string(variant);
+            ClearTree();
+            Career(mode, 3, mode == 0 ? static_cast<int16_t>(variant) : 0);
+            ClearEventFlags(g_Career.live);
+            SetEventFlag(g_Career.live, EventFlag::MissionNotice);
+            if (variant == 1 && mode != 0) SetEventFlag(g_Career.live, 2);
+            ShellSheet* s = OpenShell(40);
+            ASSERT_NE(s, nullptr) << name;
+            s->state = static_cast<uint8_t>(ShellState::EventPager);
+            s->currentFrame->Close(shell::kRedrawParent);
+            RunFrames(40);
+            ExpectKeysGoRound(name);
+        }
+}
+
+// The in-flight map over a quick mission's flight and over each
+// campaign's first mission (the fourth's local map): its close button is
+// its one stop.
+TEST_F(KeyOrderTest, TheInFlightMapStopsOnItsCloseButton) {
+    constexpr uint16_t kMapKey = 0x32;   // M
+    for (int mode = -1; mode < kCampaignModes; ++mode) {
+        const std::string name = mode < 0 ? std::string("in-flight map, quick mission")
+                                          : "in-flight map " + std::to_string(mode);
+        ClearTree();
+        if (mode < 0) testflight::PrepareQuickFlight(0);
+        else testflight::PrepareCampaignFlight(mode);
+        Start(NewFlightSheet);
+        ASSERT_NE(Flight(), nullptr) << name;
+        RunFrames(10);
+        Press(kMapKey);
+        RunFrames(6);
+        ASSERT_NE(dynamic_cast<FlightMapSheet*>(FocusSheet), nullptr) << name;
+        ExpectKeysGoRound(name);
     }
 }
 
