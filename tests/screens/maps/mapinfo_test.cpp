@@ -218,7 +218,7 @@ TEST_F(MapInfoTest, IconAndRoutePointBoxes) {
         {8, Snip(1821, 8), Snip(1832, 3300), "Home once the work is done", {Snip(1830, 3)}},
     };
     // The height in the unit the flight's panel gives it ("ft").
-    EXPECT_EQ(Snip(1832, 3300), "3300 " + Text(897));
+    EXPECT_EQ(Snip(1832, 3300), "3300" + Text(897));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         printed.Clear();
