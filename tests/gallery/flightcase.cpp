@@ -139,8 +139,10 @@ void Flight(Gallery& g) {
     g.Shot("after-quick", "the screen after a quick mission's flight");
 }
 
-// A campaign's flight from the shell, left at once: the combat report with
-// its event log, then what its continue leads to.
+// A campaign's first flight from the shell: its in-flight map (the
+// campaign's own map with the front, its places and the route), then the
+// flight left at once: the combat report with its event log, then what its
+// continue leads to.
 void CampaignFlight(Gallery& g, int mode) {
     const std::string m = std::to_string(mode);
     g_GameMode = static_cast<uint8_t>(mode);
@@ -152,6 +154,11 @@ void CampaignFlight(Gallery& g, int mode) {
     s->state = static_cast<uint8_t>(ShellState::StartMission);
     s->currentFrame->Close(shell::kRedrawParent);
     g.Frames(kSettleFrames);
+    Gallery::Key(kM);
+    g.Frames(6);
+    g.Shot("flight-map-" + m, "the in-flight map of campaign " + m + "'s first mission");
+    Gallery::Key(kEscape);
+    g.Frames(4);
     Gallery::Chord(kAlt, kX);
     g.Frames(kRunOnFrames);
     g.Shot("after-flight-" + m, "the screen after a flight of campaign " + m);
