@@ -44,7 +44,7 @@ itemlist {
   static { uid 0x615 shape 191 position { x 41050000 y -1 z 14650000 } }
   static { uid 0x616 shape 191 position { x 40450000 y -1 z 16850000 } }
   static { uid 0x617 shape 191 position { x 41000000 y -1 z 13900000 } }
-  static { uid 0x618 shape 191 position { x 41600000 y -1 z 14600000 } }
+  static { uid 0x618 shape 191 position { x 41600000 y -1 z 14530000 } }
   static { uid 0x619 shape 191 position { x 43250000 y -1 z 16800000 } }
 }
 

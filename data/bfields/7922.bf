@@ -1,5 +1,6 @@
 # Campaign mission battlefield 7922 (written by campaign.py: change that and run it).
-# A line patrol: from the aerodrome up to our side of the front, then up
+# A line patrol: from the aerodrome (or over it, where the theatre's
+# aircraft start in the air) up to our side of the front, then up
 # and down a beat along it until the patrol's time is done, and home. As
 # on the first campaign's patrol (7901), the beat goes from 0x102 to 0x103
 # and back (0x103 waits round the home field, which stands: back to
@@ -21,7 +22,7 @@ route {
           trigger { setval 85 = 11 } }
   point ref 0x9F7
 }
-airgroup { route ref 0x100 formation 0 position { x 42650000 y -300 z 15480000 }
+airgroup { route ref 0x100 formation 0 position { x 42650000 y -50000 z 15500000 }
   aircraft { side 2 reference 0xC59 } }
 route {
   point { uid 0x110 position { x 42305126 y -90000 z 15566797 } steer 50000 }

@@ -1,5 +1,6 @@
 # Campaign mission battlefield 792B (written by campaign.py: change that and run it).
-# A line patrol: from the aerodrome up to our side of the front, then up
+# A line patrol: from the aerodrome (or over it, where the theatre's
+# aircraft start in the air) up to our side of the front, then up
 # and down a beat along it until the patrol's time is done, and home. As
 # on the first campaign's patrol (7901), the beat goes from 0x102 to 0x103
 # and back (0x103 waits round the home field, which stands: back to

@@ -6,9 +6,10 @@
 # - three event targets (band 2688: supply depots and a dump);
 # - the four candidate routes (first points 447-450, the career record's
 #   candidate UIDs), each relative to an event target and going on, by two
-#   points out over the enemy's side (455-462), to the point the career
-#   record names as a target (451-454): an event's unit takes missions
-#   to get there;
+#   points across the sector to its far corners (455-462; 22-26 km before
+#   the last leg, as long as the routes far out over the front were), to
+#   the point the career record names as a target (451-454): an event's
+#   unit takes missions to get there;
 # - the two batteries whose state steers the scheduling (3326, 3327);
 # - the headquarters whose loss stops the attacks (3167, a store);
 # - five posts of the enemy's front line (1399-1403, band 1344) that
@@ -21,20 +22,20 @@ itemlist {
 }
 
 route { point { uid 447 relative 2800 position { x 0 y 250000 z 80000 } }
-        point { uid 455 relative 2800 position { x 80000 y 250000 z 150000 } }
-        point { uid 456 relative 2800 position { x -200000 y 250000 z 180000 } }
+        point { uid 455 relative 2800 position { x -1030000 y 250000 z -570000 } }
+        point { uid 456 relative 2800 position { x 80000 y 250000 z 240000 } }
         point { uid 451 relative 2800 position { x 0 y 200000 z -150000 } action 3 } }
 route { point { uid 448 relative 2801 position { x 40000 y 250000 z 100000 } }
-        point { uid 457 relative 2801 position { x 50000 y 250000 z 220000 } }
-        point { uid 458 relative 2801 position { x -250000 y 250000 z 250000 } }
+        point { uid 457 relative 2801 position { x -1070000 y 250000 z 400000 } }
+        point { uid 458 relative 2801 position { x 40000 y 250000 z -410000 } }
         point { uid 452 relative 2801 position { x 0 y 200000 z -150000 } action 3 } }
 route { point { uid 449 relative 2802 position { x 80000 y 250000 z -50000 } }
-        point { uid 459 relative 2802 position { x 250000 y 250000 z -100000 } }
-        point { uid 460 relative 2802 position { x -150000 y 250000 z 30000 } }
+        point { uid 459 relative 2802 position { x -750000 y 250000 z -800000 } }
+        point { uid 460 relative 2802 position { x 360000 y 250000 z -230000 } }
         point { uid 453 relative 2802 position { x 0 y 200000 z -200000 } action 3 } }
 route { point { uid 450 relative 2800 position { x -100000 y 300000 z 50000 } }
-        point { uid 461 relative 2800 position { x 80000 y 300000 z -60000 } }
-        point { uid 462 relative 2800 position { x -220000 y 300000 z 190000 } }
+        point { uid 461 relative 2800 position { x -1040000 y 300000 z -160000 } }
+        point { uid 462 relative 2800 position { x 60000 y 300000 z -570000 } }
         point { uid 454 relative 2801 position { x 0 y 250000 z -120000 } action 3 } }
 
 itemlist {

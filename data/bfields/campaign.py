@@ -48,11 +48,17 @@ THEATRES = {
     'jasta': dict(side=2, enemy=1, field=3161, field_xz=(426.5, 155.0), home_point=2551,
                   front=(419.25, 155.77), enemy_field=2990, enemy_field_xz=(411.0, 151.0),
                   two_seater=11, enemy_two_seater=13, hunters=(1, 2), enemy_gun=(22, 66), own_gun=(22, 127),
-                  lorry=(21, 100)),
+                  lorry=(21, 100),
+                  # Its Albatroses need a long run to leave the ground: its
+                  # patrols start in the air over the aerodrome.
+                  patrol_in_air=True),
     'escorts': dict(side=1, enemy=2, field=0xBBC, field_xz=(249.5, 259.5), home_point=0x52,
                     front=(254.66, 266.38), enemy_field=0xC7B, enemy_field_xz=(253.0, 276.5),
                     two_seater=13, bomber=12, enemy_two_seater=11, hunters=(6, 7), enemy_gun=(22, 127),
-                    own_gun=(22, 66), lorry=(21, 100)),
+                    own_gun=(22, 66), lorry=(21, 100),
+                    # Its Nieuports climb out slowly: its patrols too start
+                    # over the aerodrome.
+                    patrol_in_air=True),
     'sector': dict(side=1, enemy=2, field=2994, field_xz=(245.0, 271.5), home_point=2577,
                    home_offset=(0, -150000), front=(247.0, 273.5), enemy_field=0xC7B,
                    enemy_field_xz=(253.0, 276.5), two_seater=13, enemy_two_seater=11, hunters=(7, 8),
@@ -127,13 +133,14 @@ class CampaignMission(quick.Mission):
         self.say('airgroup { count %d perelement %d formation %d route ref 0x%X %s\n  aircraft { %s side %d skill %s%s%s } }'
                  % (count, per, formation, route, pos, typ, side, skill, tactics, (' ' + extra) if extra else ''))
 
-    def hunters(self, count, route, a, b, height, skill, extra=''):
+    def hunters(self, count, route, a, b, height, skill, extra='', guarding=False):
         """The enemy's scouts: in the air at (a, b), or taking off from
-        their aerodrome where the theatre says so."""
+        their aerodrome where the theatre says so (but those guarding a
+        place, in the air over it)."""
         h = self.s['hunters']
         types = 'type select(%s)' % ', '.join(str(h[i % 2]) for i in range(count))
         per = 2 if count % 2 == 0 else count
-        if self.s.get('scouts_from_field'):
+        if self.s.get('scouts_from_field') and not guarding:
             fx, fz = self.s['enemy_field_xz']
             self.group(count, per, route, int(round(fx * 100000)) - 30000, int(round(fz * 100000)) + 30000, 0, types,
                        self.s['enemy'], skill, extra, on_ground=True, scouts=True)
@@ -158,7 +165,8 @@ def first_point(m):
 
 
 def patrol(m):
-    m.comment('''A line patrol: from the aerodrome up to our side of the front, then up
+    m.comment('''A line patrol: from the aerodrome (or over it, where the theatre's
+    aircraft start in the air) up to our side of the front, then up
     and down a beat along it until the patrol's time is done, and home. As
     on the first campaign's patrol (7901), the beat goes from 0x102 to 0x103
     and back (0x103 waits round the home field, which stands: back to
@@ -185,7 +193,12 @@ def patrol(m):
         m.point(end(END_HOME, uid=0x1D5))[0],
         m.point(home())[0],
         '}']))
-    m.squadron(0x100)
+    if m.s.get('patrol_in_air'):
+        fx, fz = m.s['field_xz']
+        m.say('airgroup { route ref 0x100 formation 0 position { x %d y -50000 z %d }\n  aircraft { side %d reference 0x%X } }'
+              % (int(round(fx * 100000)), int(round(fz * 100000)), m.s['side'], m.s['field']))
+    else:
+        m.squadron(0x100)
     fa = m.f.field_a()
     e = m.route([place(fa + 3.5, 0.3, 900), place(fa + 1, -1, 900), place(4, 1.5, 1400, 'action 3')])
     m.hunters(2, e, 0.5, 0.5, 1100, 'select(select(5, 3))')
@@ -265,8 +278,8 @@ def road_strafe(m):
           '  unit { uid select(0x%X, 0x%X, 0x%X) type select(%d, %d, %d) shape select(%d, %d, %d) movecode 5 side %d speed 40 } }'
           % (road, x, z, lorries, lorries + 1, lorries + 2, lt, gt, lt, ls, gs, ls, m.s['enemy']))
     m.guns([(3.3, 0.6)], m.s['enemy_gun'])
-    e = m.route([place(5, 2.5, 1300, 'action 6')])
-    m.hunters(2, e, 5.5, 2.5, 1300, 'select(select(6, 4))')
+    e = m.route([place(4, 1.5, 1300, 'action 6')])
+    m.hunters(2, e, 4.5, 1.5, 1300, 'select(select(6, 4))', guarding=True)
 
 
 def aerodrome(m):

@@ -225,10 +225,11 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
             const int kind = (file - kFirstQuickFile) % 8;
             EXPECT_EQ(static_cast<Aircraft*>(leader)->Movecode() == 4, kind == 0 || kind == 5);
         } else if (mode != 0) {
-            // The other campaigns' squadrons: the patrols take off from
-            // their field, the others start in the air.
+            // The other campaigns' squadrons: the lone sector's patrol takes
+            // off from its field, the others start in the air (the other
+            // patrols over their aerodromes).
             EXPECT_GE(aircraft, 6 + 2);
-            const bool patrol = file == 0x7922 || file == 0x7926 || file == 0x792B;
+            const bool patrol = file == 0x792B;
             EXPECT_EQ(static_cast<Aircraft*>(leader)->Movecode() == 4, patrol);
         } else {
             // Two guns, a convoy of three and the area's lorry; the

@@ -2,7 +2,6 @@
 // a message and the view's legend, the in-flight map, the options hub with
 // the display options, and the screens that follow a flight (the quick
 // mission's and a campaign's).
-#include <cstring>
 #include <string>
 
 #include "3d/viewsel.h"
@@ -147,7 +146,6 @@ void CampaignFlight(Gallery& g, int mode) {
     const std::string m = std::to_string(mode);
     g_GameMode = static_cast<uint8_t>(mode);
     NewCareer();
-    std::strcpy(g_Career.live.PlayerName(), "R. Brown");
     g.Root(NewShellSheet, kSettleFrames);
     auto* s = dynamic_cast<ShellSheet*>(TopSheet);
     if (s == nullptr || s->currentFrame == nullptr) return;

@@ -563,10 +563,10 @@ int32_t CampaignMapSheet::DrawLegendLower(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
-void PrintPlaceName(Window& w, int32_t x, int32_t y, uint16_t uid) {
+void PrintPlaceName(Window& w, int32_t x, int32_t y, uint16_t uid, uint8_t colour) {
     if (g_TextManager == nullptr) return;
     w.SetFont(kFont, nullptr, nullptr, nullptr);
-    w.SetColour(kLegendColour);
+    w.SetColour(colour);
     VirtualPoint end{0, 0};
     g_TextManager->Print(end, w, {x, y}, {kPlaceWidth, kPlaceHeight}, kTextStyle, g_TextManager->UidText(uid));
 }
