@@ -22,7 +22,6 @@
 namespace {
 
 inline constexpr int32_t kFarRange = 0x7FFFFFFF;
-inline constexpr int32_t kBreakOffRange = 250000;
 inline constexpr int16_t kBulletShape = 50;
 inline constexpr int16_t kGunDelay = 12;
 inline constexpr uint8_t kShotLog = 6;

@@ -9,7 +9,6 @@
 #include "H/codes.h"
 #include "ai/msgai.h"
 #include "H/wrap.h"
-#include "bfields/evaluate.h"
 #include "bfields/persons.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
@@ -21,9 +20,11 @@
 #include "movecode/flightmd.h"
 #include "movecode/formkeep.h"
 #include "movecode/manoeuvr.h"
+#include "movecode/aicombat.h"
 #include "movecode/escort.h"
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
+#include "movecode/playrout.h"
 #include "text/textref.h"
 
 
@@ -114,7 +115,6 @@ inline constexpr int32_t kHoldReserve = 360000;
 inline constexpr int32_t kAttackReserve = 180000;
 inline constexpr uint16_t kActionNames = 0x2900;
 inline constexpr uint16_t kNoName = 579;
-inline constexpr uint8_t kPlayerFlight = 9;
 using movecode::kStopped;
 using movecode::kRoute;
 using movecode::kTransit;
@@ -130,11 +130,6 @@ inline constexpr int kAmmoB = 11;
 inline constexpr int32_t kTurnPerTick = 163;
 inline constexpr int32_t kTransitLead = 100000;
 inline constexpr int32_t kMaxDelay = 3000;
-
-bool OfPlayerFlight(const FormationItem* item) {
-    const Aircraft* a = item->TypeCode() == item_type::kAircraft ? static_cast<const Aircraft*>(item) : nullptr;
-    return a != nullptr && a->logEntry != nullptr && a->logEntry->level == kPlayerFlight;
-}
 
 using wrap::Abs;
 
@@ -154,14 +149,14 @@ Item* HomeItem(const FormationItem* item) {
     return static_cast<const Aircraft*>(item)->reference;
 }
 
-bool WaypointTarget(FormationItem* item) {
-    Waypoint* wp = item->waypoint;
+bool RoutePointTarget(const FormationItem* item, const Waypoint* wp, RouteTarget* t) {
     int32_t x, y, z;
     if (wp != nullptr) {
         x = wp->x, y = wp->y, z = wp->z;
-        g_Steering.rangeValue = wp->rangeValue;
+        t->rangeValue = wp->rangeValue;
         const Item* ref = wp->reference;
-        Aircraft* a = AsAircraftItem(item);
+        const Aircraft* a =
+            item->TypeCode() == item_type::kAircraft ? static_cast<const Aircraft*>(item) : nullptr;
         if (ref == nullptr && a != nullptr && a->groupReference != nullptr) {
             ref = a->groupReference;
             if (ref->TypeCode() == item_type::kWaypoint && static_cast<const Waypoint*>(ref)->reference != nullptr)
@@ -173,16 +168,24 @@ bool WaypointTarget(FormationItem* item) {
             z = wrap::Add32(z, ref->z);
         }
     } else {
-        Item* home = HomeItem(item);
+        const Item* home = HomeItem(item);
         if (home == nullptr) return false;
         x = home->x, y = wrap::Add32(home->y, kAboveHome), z = home->z;
-        g_Steering.rangeValue = kHomeRange;
+        t->rangeValue = kHomeRange;
     }
     if (y <= 0) y = wrap::Sub32(GroundAltitude::AltitudeAt(x, y, z), y);
-    g_Steering.targetX = x;
-    g_Steering.targetY = y;
-    g_Steering.targetZ = z;
-    RangeAndBearing(item, x, y, z);
+    t->x = x, t->y = y, t->z = z;
+    return true;
+}
+
+bool WaypointTarget(FormationItem* item) {
+    RouteTarget t;
+    if (!RoutePointTarget(item, item->waypoint, &t)) return false;
+    g_Steering.rangeValue = t.rangeValue;
+    g_Steering.targetX = t.x;
+    g_Steering.targetY = t.y;
+    g_Steering.targetZ = t.z;
+    RangeAndBearing(item, t.x, t.y, t.z);
     return true;
 }
 
@@ -304,42 +307,6 @@ void LevelTransit(MobileItem* m) {
     MoveItem(item);
     AfterMove(item);
 }
-
-namespace {
-
-inline constexpr int32_t kPlayerReach = 50000;   // the player's route check's margin
-
-// The player's aircraft lies within the reach of a route point, as its
-// route check measures an arrival; the steering values are kept.
-bool PlayerWithinReach(Aircraft* p, Waypoint* wp) {
-    if (wp == nullptr) return false;
-    const SteeringGlobals saved = g_Steering;
-    Waypoint* current = p->waypoint;
-    p->waypoint = wp;
-    const bool known = WaypointTarget(p);
-    p->waypoint = current;
-    const bool within = known && g_Steering.range < wrap::Add32(g_Steering.rangeValue, kPlayerReach);
-    g_Steering = saved;
-    return within;
-}
-
-// The route the player's squadron shares is the player's: its points'
-// triggers go with the player's own arrival. Another aircraft of the squadron
-// that gets to a point (a wingman back from its fight, ahead of the player;
-// the leader of a player who flies elsewhere) fires them only with the
-// player's aircraft there too, within the reach of its own route check;
-// otherwise they stay for the player.
-bool FiresRouteTriggers(FormationItem* item, Waypoint* wp) {
-    Aircraft* p = g_FlightModel.player;
-    if (item == p || p == nullptr) return true;
-    // The player's aircraft down, its flight's end is its own.
-    if (p->Destroyed()) return !OfPlayerFlight(item);
-    const Aircraft* a = AsAircraftItem(item);
-    if (a == nullptr || !InPlayerSquadron(a)) return true;
-    return PlayerWithinReach(p, wp);
-}
-
-}  // namespace
 
 void ArriveAtWaypoint(FormationItem* item) {
     if (FiresRouteTriggers(item, item->waypoint))
@@ -556,24 +523,14 @@ FormationItem* NextMember(FormationItem* m) {
     return chainLeader->nextFlight;
 }
 
-// An aircraft that keeps a slot in its flight (a leader or a group leader
-// to keep station on).
-bool KeepsSlot(FormationItem* m) {
-    const Aircraft* a = AsAircraftItem(m);
-    return a != nullptr && (a->leader != nullptr || a->formationLeader != nullptr);
-}
-
 }  // namespace
 
 void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoint, uint8_t action) {
     int visited = 0;
     for (FormationItem* m = item; m != nullptr && visited++ < kMaxWalk; m = NextMember(m)) {
-        // The player hears of the point with its flight: a player who keeps
-        // a slot is told though the flight model flies it under a movecode
-        // of its own (it takes the action only with the flight's movecode).
-        const bool withFlight = m->waypoint == waypoint || KeepsSlot(m);
-        if (waypoint != nullptr && (waypoint->uidWord & kNotAnnounced) == 0 && m == g_FlightModel.player &&
-            withFlight) {
+        // A player who keeps a slot hears of the point with its flight, but
+        // takes the action only with the flight's movecode.
+        if (HearsOfPoint(m, waypoint)) {
             int32_t x, y, z;
             WaypointPosition(waypoint, &x, &y, &z);
             g_BattleField.PostMessageAt(2, WaypointName(waypoint), x, y, z);
@@ -591,7 +548,6 @@ inline constexpr int32_t kHintMargin = 50000;
 inline constexpr int32_t kHintAngle = 5461;
 inline constexpr int32_t kTargetRadius = 50000;
 inline constexpr int32_t kCombatRadius = 10000;
-inline constexpr int32_t kBreakOffRange = 250000;   // the air combat's own
 inline constexpr int32_t kFastTransit = 300;
 inline constexpr uint8_t kOrderClass = 8;
 inline constexpr uint16_t kGoingHomeText = 550;
@@ -682,7 +638,7 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
     bool wingman = a->formationPosition != 0;
     if (code == kEscort) return InterceptCheck(a, wingman, radius);
     if (code == kAirCombat) return CombatCheck(a, wingman, radius);
-    if (a->waypoint != nullptr && (a->leader != nullptr || a->formationLeader != nullptr)) {
+    if (a->waypoint != nullptr && KeepsSlot(a)) {
         FormationSlot(a);
         *radius = 0;
         return true;
@@ -697,14 +653,9 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
 
 void PlayerRouteCheck(Aircraft* a) {
     // A player who keeps a slot arrives with its leader (and takes its
-    // actions, a landing too); the triggers its flight left at the route
-    // point it flies to go with the player's own coming there, out of a
-    // fight (an interception of an enemy that keeps away included).
-    const uint8_t code = a->Movecode();
-    Waypoint* flightPoint = FlightRoutePoint(a);
-    if (code != kAirCombat && a->waypoint != nullptr && (a->leader != nullptr || a->formationLeader != nullptr) &&
-        PlayerWithinReach(a, flightPoint))
-        g_BattleField.RunTriggers(g_MovementLists.currentGrid, flightPoint, a);
+    // actions, a landing too); its own coming fires the triggers its flight
+    // left at the point it flies to.
+    if (Waypoint* point = PlayerArrivalPoint(a)) g_BattleField.RunTriggers(g_MovementLists.currentGrid, point, a);
     int32_t radius = 0;
     if (!CheckPoint(a, &radius)) return;
     RangeAndBearing(a, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);

@@ -447,7 +447,7 @@ void RunHome(Aircraft* a, const Executor& x) {  // 24
     x.Turn(a, a->wantedHeading);
     x.Pitch(a, x.Pick(2731, 1820), StallMargin(a) < 729 ? 1 : 6);
     MeasureTarget(a);
-    if (g_Steering.range < 15000 || g_Steering.range > 250000) End(a);
+    if (g_Steering.range < 15000 || g_Steering.range > kBreakOffRange) End(a);
 }
 
 void Dive(Aircraft* a, const Executor& x) {  // 25

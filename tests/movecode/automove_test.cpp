@@ -16,6 +16,7 @@
 #include "movecode/manoeuvr.h"
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
+#include "movecode/playrout.h"
 #include "support/fatal.h"
 #include "support/simfix.h"
 #include "support/simworld.h"
@@ -44,6 +45,12 @@ protected:
         g_MovementLists.currentGrid = nullptr;
         g_Settings = settings_;
         SimTest::TearDown();
+    }
+    // Rounds in the first launcher of the aircraft.
+    static void Arm(Aircraft* a, int rounds) {
+        StateView v{a->animData, AnimBlockSize(a->animData)};
+        v.Set8(0, 1);
+        v.Set16(1 + 9, static_cast<uint16_t>(rounds));
     }
     // A route of points 100000 apart along z at height 200000, with the
     // given actions.
@@ -349,11 +356,6 @@ namespace {
 // 20 rounds, until the next point's time has passed; action 10 with a
 // target starts the gun attack of a formation without a formation leader.
 TEST_F(RouteTest, AttackLoopAndStart) {
-    auto arm = [](Aircraft* a, int rounds) {
-        StateView v{a->animData, AnimBlockSize(a->animData)};
-        v.Set8(0, 1);
-        v.Set16(1 + 9, static_cast<uint16_t>(rounds));
-    };
     struct Case {
         int rounds;
         int32_t time;
@@ -366,7 +368,7 @@ TEST_F(RouteTest, AttackLoopAndStart) {
         g_FrameTimer.totalTicks = 100;
         Flight(r[2]);
         for (Aircraft* a : {lead, wing, next}) {
-            arm(a, c.rounds);
+            Arm(a, c.rounds);
             a->reference = r[0];
         }
         ArriveAtWaypoint(lead);
@@ -387,6 +389,33 @@ TEST_F(RouteTest, AttackLoopAndStart) {
     target->SetDestroyed(true);
     r[0]->reference = nullptr;
     delete target;
+}
+
+// Whether the player is within reach of a route point, as its route check
+// measures an arrival, and which point its own coming fires the triggers
+// of: asked, they change nothing (the steering values, the player's own
+// route point).
+TEST_F(RouteTest, QuestionsOfThePlayersRouteChangeNothing) {
+    std::vector<Waypoint*> r = Route({0, 0});
+    r[1]->rangeValue = 50000;   // within 1 km, the route check's margin added
+    Flight(r[0]);
+    lead->waypoint = r[1];
+    g_FlightModel.player = wing;   // in a slot: its own point stays where the route began
+    struct Case {
+        int32_t z;
+        bool within;
+    } cases[] = {{200000, true}, {110000, true}, {90000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        wing->x = 0, wing->y = 200000, wing->z = c.z;
+        g_Steering = SteeringGlobals{1, 2, 3, 4, 5, 6, 7};
+        EXPECT_EQ(PlayerWithinReach(wing, r[1]), c.within);
+        EXPECT_EQ(PlayerArrivalPoint(wing), c.within ? r[1] : nullptr);
+        EXPECT_EQ(wing->waypoint, r[0]);
+        const SteeringGlobals& s = g_Steering;
+        EXPECT_EQ(std::vector<int32_t>({s.targetX, s.targetY, s.targetZ, s.rangeValue, s.range, s.heading, s.pitch}),
+                  std::vector<int32_t>({1, 2, 3, 4, 5, 6, 7}));
+    }
 }
 
 }  // namespace
