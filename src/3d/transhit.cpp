@@ -118,9 +118,7 @@ void MarkState(ShapeItem* item, uint8_t damage) {
 // killed, a fire): the combat report's log tells it, once; a collision has
 // told it already.
 void LogBroughtDown(const Aircraft* a) {
-    if (!IsPlayer(a)) return;
-    for (const FlightLogEntry* e = g_BattleField.flightLog; e != nullptr; e = e->next)
-        if (e->level == FlightLogEntry::kBroughtDown) return;
+    if (!IsPlayer(a) || g_BattleField.Logged(FlightLogEntry::kBroughtDown)) return;
     g_BattleField.LogPlayerEvent(FlightLogEntry::kBroughtDown);
 }
 

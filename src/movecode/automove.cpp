@@ -115,6 +115,8 @@ inline constexpr int32_t kHoldReserve = 360000;
 inline constexpr int32_t kAttackReserve = 180000;
 inline constexpr uint16_t kActionNames = 0x2900;
 inline constexpr uint16_t kNoName = 579;
+inline constexpr uint8_t kRouteReportClass = 2;       // "Report: " and a route point's name
+inline constexpr uint16_t kAttackGivenUpText = 0x2ADE;
 using movecode::kStopped;
 using movecode::kRoute;
 using movecode::kTransit;
@@ -331,20 +333,36 @@ bool Launches(const FormationItem* item) {
     return v.U16(anim::kFirstSlot + kAmmoA) + v.U16(anim::kFirstSlot + kAmmoB) >= kMinAmmunition;
 }
 
-// Forward along the route to the first point of action 5 and past it.
-void SkipToAttackEnd(FormationItem* item) {
+// Forward along the route to the first point of action 5 and past it;
+// false, and the item where it was, when the route has none ahead.
+bool SkipToAttackEnd(FormationItem* item) {
     int steps = 0;
     for (Waypoint* wp = item->waypoint; wp != nullptr && steps++ < kMaxWalk; wp = wp->next) {
         if (wp->action == wpaction::kAttackEnd) {
             item->waypoint = wp->next != nullptr ? wp->next : wp;
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+// An attack cannot go on, as the start of an attack run finds: the first
+// launcher nearly empty, the fuel short of the way home, or the aircraft
+// badly damaged.
+bool CannotAttack(FormationItem* item) {
+    Aircraft* a = AsAircraftItem(item);
+    return !Launches(item) || (a != nullptr && (LowFuel(a, kAttackReserve) || BadlyDamaged(a)));
+}
+
+// The attack's time is over: the point after the item's has a time, and it
+// has passed.
+bool AttackTimeOver(const FormationItem* item) {
+    const Waypoint* next = item->waypoint->next;
+    return next != nullptr && next->time != 0 && static_cast<int32_t>(g_FrameTimer.totalTicks) >= next->time;
 }
 
 uint8_t RepeatAttack(FormationItem* item) {
-    Waypoint* next = item->waypoint->next;
-    if (next != nullptr && next->time != 0 && static_cast<int32_t>(g_FrameTimer.totalTicks) >= next->time) {
+    if (AttackTimeOver(item)) {
         AdvanceWaypoint(item);
         return 0;
     }
@@ -369,9 +387,7 @@ uint8_t RepeatAttack(FormationItem* item) {
 }
 
 uint8_t CheckAttackRun(FormationItem* item) {
-    Aircraft* a = AsAircraftItem(item);
-    bool skip = !Launches(item) || (a != nullptr && (LowFuel(a, kAttackReserve) || BadlyDamaged(a)));
-    if (skip) {
+    if (CannotAttack(item)) {
         SkipToAttackEnd(item);
         return wpaction::kSkipAttack;
     }
@@ -399,11 +415,12 @@ void Disengage(Aircraft* a, uint8_t attack) {
     }
 }
 
-void StartAttack(Aircraft* item, uint8_t attack) {
+// True when the attack is given up: the members after the item skip it too.
+bool StartAttack(Aircraft* item, uint8_t attack) {
     Item* target = item->waypoint->reference;
     if (target == nullptr || target == kUnresolvedLink) {
         AdvanceWaypoint(item);
-        return;
+        return false;
     }
     Aircraft* l = AsAircraftItem(item->leader);
     if (l == nullptr) l = item;
@@ -418,23 +435,31 @@ void StartAttack(Aircraft* item, uint8_t attack) {
         }
         AdvanceWaypoint(item);
         Disengage(item, attack);
-        return;
+        return false;
     }
     if (fl != nullptr) {
         if (item == g_FlightModel.player) g_BattleField.PostMessage(7, 526, target);
         if (item->formationPosition == 0) SetThinkDelay(item, item->vy < 0 ? 1000 : 18000);
-        return;
+        return false;
     }
     if (damaged) {
         AdvanceWaypoint(item);
         Disengage(item, attack);
-        return;
+        return false;
+    }
+    // An attack that cannot go on, or whose time is over (as an attack
+    // pass's), is given up where the route says how: on past its next end
+    // of an attack. A route without one keeps the attack.
+    if ((CannotAttack(item) || AttackTimeOver(item)) && SkipToAttackEnd(item)) {
+        Disengage(item, attack);
+        return true;
     }
     item->SetMovecode(attack);
     if (OfPlayerFlight(l)) {
         g_FrameTimer.SetAccelerate(0);
         g_FlightModel.SetMode(FlightModel::kManual);
     }
+    return false;
 }
 
 void Jump(FormationItem* item);
@@ -460,12 +485,12 @@ uint8_t ApplyOne(FormationItem* item, uint8_t action) {
         if (a != nullptr && (LowFuel(a, kHoldReserve) || BadlyDamaged(a))) AdvanceWaypoint(item);
         break;
     case 8: case 9: case 11:
-        if (a != nullptr) StartAttack(a, kBombing);
-        else AdvanceWaypoint(item);
+        if (a == nullptr) AdvanceWaypoint(item);
+        else if (StartAttack(a, kBombing)) return wpaction::kSkipAttack;
         break;
     case 10: case 12: case 13:
-        if (a != nullptr) StartAttack(a, kGunAttack);
-        else AdvanceWaypoint(item);
+        if (a == nullptr) AdvanceWaypoint(item);
+        else if (StartAttack(a, kGunAttack)) return wpaction::kSkipAttack;
         break;
     case wpaction::kRunStart: return CheckAttackRun(item);
     case wpaction::kWait: WaitForReference(item); break;
@@ -512,6 +537,9 @@ void Jump(FormationItem* item) {
     }
 }
 
+// The actions that start an attack on the point's reference item.
+bool IsAttack(uint8_t action) { return action >= 8 && action <= 13; }
+
 // The next member of a formation walk after m, or null.
 FormationItem* NextMember(FormationItem* m) {
     if (m->nextWingman != nullptr) return m->nextWingman;
@@ -527,16 +555,28 @@ FormationItem* NextMember(FormationItem* m) {
 
 void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoint, uint8_t action) {
     int visited = 0;
+    bool givenUp = false;
+    const FormationItem* told = nullptr;
     for (FormationItem* m = item; m != nullptr && visited++ < kMaxWalk; m = NextMember(m)) {
         // A player who keeps a slot hears of the point with its flight, but
         // takes the action only with the flight's movecode.
         if (HearsOfPoint(m, waypoint)) {
             int32_t x, y, z;
             WaypointPosition(waypoint, &x, &y, &z);
-            g_BattleField.PostMessageAt(2, WaypointName(waypoint), x, y, z);
+            g_BattleField.PostMessageAt(kRouteReportClass, WaypointName(waypoint), x, y, z);
         }
         if (m->Movecode() != movecode || m->waypoint != waypoint) continue;
-        action = ApplyOne(m, action);
+        const uint8_t passed = ApplyOne(m, action);
+        givenUp = givenUp || (IsAttack(action) && passed == wpaction::kSkipAttack);
+        if (givenUp && passed == wpaction::kSkipAttack && FliesWithPlayer(m)) told = m;
+        action = passed;
+    }
+    // An attack given up: a player who flies with one that gave it up hears
+    // of it as of a route point reached, after the point itself.
+    if (told != nullptr) {
+        int32_t x, y, z;
+        WaypointPosition(told->waypoint, &x, &y, &z);
+        g_BattleField.PostMessageAt(kRouteReportClass, kAttackGivenUpText, x, y, z);
     }
 }
 

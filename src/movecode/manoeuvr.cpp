@@ -579,8 +579,13 @@ void GoingHome(Aircraft* a, const Executor& x) {  // 2
         return;
     }
     // Any member of a formation keeps its height against the formation's
-    // leader, which alone decides when the formation leaves the fight.
+    // leader, which alone decides when the formation leaves the fight; a
+    // leader already out of it (back on its route) has left it for them.
     if (Aircraft* leader = a->formationLeader) {
+        if (leader->Movecode() != movecode::kAirCombat) {
+            Disengage(a);
+            return;
+        }
         x.Climb(a, a->y < leader->y ? x.Pick(1456, 1274) : 0);
         return;
     }

@@ -47,9 +47,22 @@ bool KeepsSlot(const FormationItem* item) {
     return a != nullptr && (a->leader != nullptr || a->formationLeader != nullptr);
 }
 
+namespace {
+
+// The aircraft an aircraft keeps its slot by: its leader, else its group
+// leader; none for one that keeps no slot.
+const FormationItem* SlotLeader(const Aircraft* a) { return a->leader != nullptr ? a->leader : a->formationLeader; }
+
+}  // namespace
+
 Waypoint* FlightRoutePoint(const Aircraft* a) {
-    const FormationItem* lead = a->leader != nullptr ? a->leader : a->formationLeader;
+    const FormationItem* lead = SlotLeader(a);
     return lead != nullptr && lead->waypoint != nullptr ? lead->waypoint : a->waypoint;
+}
+
+bool FliesWithPlayer(const FormationItem* item) {
+    const Aircraft* p = g_FlightModel.player;
+    return p != nullptr && (item == p || (item == SlotLeader(p) && item->waypoint != nullptr));
 }
 
 bool PlayerWithinReach(const Aircraft* p, const Waypoint* wp) {

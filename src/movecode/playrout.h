@@ -37,6 +37,9 @@ bool FiresRouteTriggers(const FormationItem* item, const Waypoint* point);
 // player's coming there, out of a fight (an interception of an enemy that
 // keeps away included).
 Waypoint* PlayerArrivalPoint(const Aircraft* player);
+// The player's aircraft, or the one whose route point the player's flight
+// flies to: where it goes the player's route goes.
+bool FliesWithPlayer(const FormationItem* item);
 // The member of a formation that reaches the point is told of it: the
 // player, on its own route point or in a slot of its flight (whose own
 // point stays where the route began while the flight model flies it), when

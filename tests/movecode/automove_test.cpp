@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "3d/world.h"
+#include "H/acparts.h"
 #include "H/settings.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
@@ -388,6 +389,63 @@ TEST_F(RouteTest, AttackLoopAndStart) {
     EXPECT_EQ(lead->waypoint, r[0]);
     target->SetDestroyed(true);
     r[0]->reference = nullptr;
+    delete target;
+}
+
+// An attack that cannot go on (the attacker's first launcher nearly empty,
+// or the aircraft badly damaged), or whose time is over (the next point's
+// time has passed, as for an attack pass), is given up where its route says
+// how: the attacker and the members after it go on past the route's next
+// end of an attack (action 5), and a player who flies with the attacker
+// hears of it as of a route point reached; a route without one keeps the
+// attack, as before.
+TEST_F(RouteTest, AnAttackThatCannotGoOnIsGivenUp) {
+    constexpr uint16_t kGivenUpText = 0x2ADE;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> route;   // the attack, then its report or its end...
+        int rounds;
+        bool damaged;
+        int32_t nextTime;  // the time of the point after the attack
+        size_t want;       // the flight's route point afterwards
+        uint8_t code;      // the leader's movecode afterwards
+    } cases[] = {
+        {"armed", {10, 19, 25, 5, 25}, 20, false, 0, 0, 16},
+        {"guns nearly empty", {10, 19, 25, 5, 25}, 19, false, 0, 4, 0},
+        {"badly damaged", {10, 19, 25, 5, 25}, 20, true, 0, 4, 0},
+        {"its time over", {10, 5, 25}, 20, false, 100, 2, 0},
+        {"its time to come", {10, 5, 25}, 20, false, 101, 0, 16},
+        {"no end of an attack on the route", {10, 19, 25}, 19, false, 0, 0, 16},
+    };
+    auto* target = new ShapeItem;
+    target->shape = 41;
+    g_FrameTimer.totalTicks = 100;
+    for (const Case& c : cases) {
+        // The player in a slot of the leader's flight, or leading the
+        // second flight, which skips the attack with the leader.
+        for (bool second : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (second ? ", the second flight's" : ", the leader's flight"));
+            std::vector<Waypoint*> r = Route(c.route);
+            r[0]->reference = target;
+            r[1]->time = c.nextTime;
+            Flight(r[0]);
+            for (Aircraft* a : {lead, wing, next}) Arm(a, c.rounds);
+            if (c.damaged) acpart::SetPart(lead->animData, AnimBlockSize(lead->animData), 0, 2);
+            g_FlightModel.player = second ? next : wing;
+            g_BattleField.RemoveMessages(0);
+            ArriveAtWaypoint(lead);
+            for (Aircraft* a : {lead, wing, next}) EXPECT_EQ(a->waypoint, r[c.want]);
+            EXPECT_EQ(lead->Movecode(), c.code);
+            bool told = false;
+            for (const MessageSlot& m : g_BattleField.messages)
+                told = told || (m.messageClass == 2 && m.text == kGivenUpText);
+            EXPECT_EQ(told, c.want != 0);
+            g_FlightModel.player = nullptr;
+            r[0]->reference = nullptr;
+            g_BattleField.Reset();
+            grid.DeleteAllItems();
+        }
+    }
     delete target;
 }
 
