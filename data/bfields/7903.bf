@@ -6,7 +6,22 @@
 # points 0x120-0x12E. The player's squadron, the enemy's fighters and a
 # friendly flight fly in air groups.
 
-# The squadron's route: out over the front, the mission's work, home to land.
+# The squadron's route: out over the front, the attack on the convoy's
+# leading lorry (action 10, 400 m above it), home. The attack holds while
+# its target stands; once it is hit the next point, over the lorry, reports
+# the targets hit (0x140, "targets hit, return home"), and the route leads
+# back over our lines to the mission's end over the home field, whose
+# trigger ends the flight there (end reason 11). An attack that cannot go
+# on (the attackers' guns nearly empty, their fuel short, an aircraft badly
+# damaged) is given up on past the end of the attack (0x142, action 5,
+# never reached in turn: the end over home comes first), with the report
+# that it is broken off, to the end over home with the work not done
+# (0x143, end reason 2); so is one still held at the attack point 12
+# minutes into the mission (its trigger loads 790A, which leads the attack
+# point on to the end of the attack, whose time has long passed: the
+# attack's time is over). The home point after them shows the way home on
+# the maps (a point with a trigger is not shown). A landing ends the flight
+# too.
 # The first point lies 600 m above the home field (a positive height: the
 # field's height is already set when the point is placed, so a negative one
 # would put it under the ground).
@@ -14,10 +29,17 @@ route {
   point { uid 0x120 relative 0x50 position { x 0 y 60000 z 300000 } steer 50000 speed 900 }
   point { uid 0x121 position { ref 0x50 rel { x 300000 z 500000 } y 100000 } steer 50000 action 0
           trigger { file 0x7905 } }
-  point { uid 0x122 relative 0x290 position { x 0 y 40000 z 0 } steer 50000 action 10 }
+  point { uid 0x122 relative 0x290 position { x 0 y 40000 z 0 } steer 50000 action 10
+          trigger { delay 12m timeout 10s file 0x790A } }
+  point { uid 0x140 relative 0x290 position { x 0 y 40000 z 0 } steer 50000 action 19 }
   point { uid 0x123 position { ref 0x50 rel { x 100000 z 700000 } y 100000 } steer 50000 action 0 }
   point { uid 0x124 position { ref 0x50 rel { x 0 z 400000 } y 100000 } steer 50000 action 0
           trigger { setval 84 = 1 } }
+  point { uid 0x141 relative 0x50 position { x 0 y 30000 z -200000 } steer 50000 action 25
+          trigger { setval 85 = 11 } }
+  point { uid 0x142 relative 0x50 position { x 0 y 30000 z -200000 } steer 50000 action 5 time 1s trigger { } }
+  point { uid 0x143 relative 0x50 position { x 0 y 30000 z -200000 } steer 50000 action 25
+          trigger { setval 85 = 2 } }
   point ref 0x51
 }
 

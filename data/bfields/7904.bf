@@ -9,17 +9,37 @@
 # flight fly in air groups.
 
 # The squadron's route: over the lines, the strafing run on the aerodrome
-# (action 10, started 600 m above it), back over the lines and home to
-# land.
+# (action 10, started 600 m above it), back over the lines and home. The
+# run holds while the aerodrome stands; once it is destroyed the next
+# point, over it, reports the targets hit (0x140, "targets hit, return
+# home"), and the route leads back over the lines to the mission's end over
+# the home field, whose trigger ends the flight there (end reason 11). A
+# run that cannot go on (the attackers' guns nearly empty, their fuel
+# short, an aircraft badly damaged) is given up on past the end of the
+# attack (0x142, action 5, never reached in turn: the end over home comes
+# first), with the report that it is broken off, to the end over home with
+# the work not done (0x143, end reason 2); so is one still held at the
+# strafing point 12 minutes into the mission (its trigger loads 790B, which
+# leads the strafing point on to the end of the attack, whose time has long
+# passed: the attack's time is over). The home point after them shows the
+# way home on the maps (a point with a trigger is not shown). A landing
+# ends the flight too.
 route {
   point { uid 0x130 position { ref 0x50 rel { x 650000 z 1150000 } y 110000 } steer 50000 speed 900 }
   point { uid 0x131 position { ref 0x50 rel { x 1000000 z 1600000 } y 110000 } steer 50000 action 0
           trigger { file 0x7905 } }
-  point { uid 0x132 relative 0xC7D position { x 0 y 60000 z 0 } steer 50000 action 10 }
+  point { uid 0x132 relative 0xC7D position { x 0 y 60000 z 0 } steer 50000 action 10
+          trigger { delay 12m timeout 10s file 0x790B } }
+  point { uid 0x140 relative 0xC7D position { x 0 y 60000 z 0 } steer 50000 action 19 }
   point { uid 0x133 position { ref 0x50 rel { x 500000 z 900000 } y 100000 } steer 50000 action 0 }
   point { uid 0x13F position { ref 0x50 rel { x 250000 z 650000 } y 100000 } steer 50000 action 0 }
   point { uid 0x134 position { ref 0x50 rel { x 0 z 400000 } y 100000 } steer 50000 action 0
           trigger { setval 84 = 1 } }
+  point { uid 0x141 relative 0x50 position { x 0 y 30000 z -200000 } steer 50000 action 25
+          trigger { setval 85 = 11 } }
+  point { uid 0x142 relative 0x50 position { x 0 y 30000 z -200000 } steer 50000 action 5 time 1s trigger { } }
+  point { uid 0x143 relative 0x50 position { x 0 y 30000 z -200000 } steer 50000 action 25
+          trigger { setval 85 = 2 } }
   point ref 0x51
 }
 

@@ -21,6 +21,7 @@
 #include "3d/shapes.h"
 #include "3d/polyren.h"
 #include "H/shapeops.h"
+#include "H/shots.h"
 #include "H/wrap.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
@@ -48,7 +49,6 @@ constexpr int kLineNoCases = 366;
 constexpr int32_t kMaxCallDepth = 32;
 
 constexpr uint8_t kDestroyed = 255;
-constexpr int16_t kDotShape = 50;
 constexpr uint8_t kDotShapeColour = 14;
 constexpr uint8_t kNoTexture = 255;
 constexpr int32_t kVirtualLimit = 0x7FFF;
@@ -441,7 +441,7 @@ void ShapeInterpreter::DoLine(const uint8_t*& c) {
 
 void ShapeInterpreter::DoDot(const uint8_t*& c) {
     const ShapePoint& p = Ref(c);
-    uint8_t dot = node->shape == kDotShape ? kDotShapeColour : c[2];
+    uint8_t dot = node->shape == shots::kBulletShape ? kDotShapeColour : c[2];
     c += 4;
     int64_t vx = int64_t{p.screenX} * window->scaleX;
     int64_t vy = int64_t{p.screenY} * window->scaleY;

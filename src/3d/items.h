@@ -322,11 +322,3 @@ public:
     int16_t lastBankError = 0;
     uint16_t wantedHeading = 0;
 };
-
-// The route point an aircraft's flight flies to: for one that keeps a slot
-// (a leader or a group leader to keep station on) its leader's, which the
-// flight's arrivals move on; otherwise its own.
-inline Waypoint* FlightRoutePoint(const Aircraft* a) {
-    const FormationItem* lead = a->leader != nullptr ? a->leader : a->formationLeader;
-    return lead != nullptr && lead->waypoint != nullptr ? lead->waypoint : a->waypoint;
-}

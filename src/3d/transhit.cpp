@@ -17,6 +17,7 @@
 #include "3d/world.h"
 #include "H/acparts.h"
 #include "H/codes.h"
+#include "H/shots.h"
 #include "H/wrap.h"
 #include "ai/msgai.h"
 #include "bfields/career.h"
@@ -37,8 +38,8 @@ constexpr int32_t kMutedVolume = 96;
 using transient::kDamagedBits;
 constexpr uint8_t kDamagedOnce = 0x08;
 constexpr int32_t kRolledAlready = 5000;
-constexpr int16_t kBulletShape = 54;
-constexpr int16_t kTemporaryShape = 53;
+using shots::kBombShape;
+using shots::kSpentShape;
 constexpr int16_t kDebrisShape = 113;
 constexpr int16_t kWreckShape = 128;
 constexpr int32_t kStoppedSample = 73;
@@ -117,9 +118,7 @@ void MarkState(ShapeItem* item, uint8_t damage) {
 // killed, a fire): the combat report's log tells it, once; a collision has
 // told it already.
 void LogBroughtDown(const Aircraft* a) {
-    if (!IsPlayer(a)) return;
-    for (const FlightLogEntry* e = g_BattleField.flightLog; e != nullptr; e = e->next)
-        if (e->level == FlightLogEntry::kBroughtDown) return;
+    if (!IsPlayer(a) || g_BattleField.Logged(FlightLogEntry::kBroughtDown)) return;
     g_BattleField.LogPlayerEvent(FlightLogEntry::kBroughtDown);
 }
 
@@ -244,7 +243,8 @@ void DestroyedPartEffect(TransientManager& m, int16_t kind, ShapeItem* item, Tra
         m.SpawnDebris(item, grid, kDebrisShape);
         break;
     case 18:
-        if (at->shape != kBulletShape) break;
+        // A gun pit or a flak gun: a bomb that breaks it leaves a crater.
+        if (at->shape != kBombShape) break;
         Sample(kCraterSamples + (R() >> 15), at);
         m.SpawnCraterSmoke(at, grid, false);
         g_SoundManager.StopSample(kStoppedSample, item);
@@ -510,7 +510,7 @@ alignas(TransientItem) unsigned char g_temporaryBytes[sizeof(TransientItem)];
 TransientItem* Temporary(const ShapeItem* item, const int32_t* position) {
     TransientItem* t = ConstructTransient(g_temporaryBytes);
     --g_TransientItemCount;
-    t->shape = kTemporaryShape;
+    t->shape = kSpentShape;
     t->x = position != nullptr ? position[0] : item->x;
     t->y = position != nullptr ? position[1] : item->y;
     t->z = position != nullptr ? position[2] : item->z;

@@ -21,6 +21,7 @@
 #include "3d/viewsel.h"
 #include "H/acparts.h"
 #include "H/codes.h"
+#include "H/shots.h"
 #include "H/wrap.h"
 #include "ai/gunai.h"
 #include "bfields/globals.h"
@@ -39,8 +40,8 @@ using transient::kTickUnits;
 constexpr int32_t kLoopForever = 0;
 
 constexpr int16_t kNoFlashShape = 190;
-constexpr int16_t kBombShape = 54;
-constexpr int16_t kSpentShape = 53;
+using shots::kBombShape;
+using shots::kSpentShape;
 constexpr int16_t kRisingPuffShape = 29;
 constexpr int16_t kClimbingPuffShape = 30;
 constexpr int16_t kSparkShape = 37;
@@ -515,11 +516,15 @@ void Spark(MobileItem* item, SectorGrid*) {
     M().Kill(t);
 }
 
-// A bomb spent: it stays as an invisible shape 53 until its life ends.
-void Spent(TransientItem* t) {
-    t->shape = kSpentShape;
+// A bomb spent: it stays, still, as an invisible shape 53 until its life
+// ends.
+void Stop(TransientItem* t) {
     t->vx = t->vy = t->vz = 0;
     SetSpeed(t, 0);
+}
+void Spent(TransientItem* t) {
+    t->shape = kSpentShape;
+    Stop(t);
 }
 
 void Bomb(MobileItem* item, SectorGrid* grid) {
@@ -533,14 +538,17 @@ void Bomb(MobileItem* item, SectorGrid* grid) {
         Vector3 contact{};
         int32_t part = -1;
         if (ShapeItem* hit = Strike(t, contact, part)) {
-            // The spent bomb (shape 53) carries the blast into the hit.
+            // It strikes as a bomb, stopped where it struck: the hit
+            // effects know a bomb by its shape (a gun pit it breaks shows
+            // a crater). Then it is spent.
             g_SoundManager.StopSample(kShriekSample, t);
             t->x = contact.x;
             t->y = contact.y;
             t->z = contact.z;
-            Spent(t);
+            Stop(t);
             FireSample(t);
             M().DamageAircraft(hit, t, grid, part);
+            t->shape = kSpentShape;
             return;
         }
     }

@@ -13,6 +13,7 @@
 #include "H/codes.h"
 #include "H/flightkeys.h"
 #include "H/settings.h"
+#include "H/shots.h"
 #include "H/wrap.h"
 #include "bfields/persons.h"
 #include "general/comms.h"
@@ -26,7 +27,7 @@ namespace {
 using movecode::kClimbOut;
 using transient::kDamagedBits;
 constexpr uint8_t kGunKind = 0;         // launcher kind 0x0N: a gun
-constexpr int16_t kBulletShape = 50;
+using shots::kBulletShape;
 constexpr uint32_t kFiringByte = 112;  // bit 0: the guns are firing
 constexpr uint8_t kFiringBit = 0x01;
 constexpr uint32_t kGunStateByte = 95;  // cleared when a gun reloads or runs dry

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "H/shots.h"
+
 struct SpawnRow {
     int16_t shape;
     int32_t lifetime;
@@ -53,8 +55,8 @@ enum class Spawn : uint8_t {
 
 inline constexpr SpawnRow kSpawnRows[] = {
     {39, 10000, 23},  // burning fire
-    {54, 10003, 42},  // bomb release
-    {54, 10003, 41},  // salvo release
+    {shots::kBombShape, 10003, 42},  // bomb release
+    {shots::kBombShape, 10003, 41},  // salvo release
     {-1, -1, 25},     // bullet
     {31, 20, 20},     // explosion flash
     {-1, 500, 30},    // big explosion: debris 42-45

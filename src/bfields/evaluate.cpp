@@ -11,6 +11,7 @@
 #include "H/wrap.h"
 #include "general/maths.h"
 #include "movecode/movelist.h"
+#include "movecode/playrout.h"
 
 namespace {
 
@@ -85,16 +86,6 @@ const Aircraft* SquadronHitter(const Aircraft* a, int32_t* slot) {
     if (h == nullptr || !InPlayerSquadron(h)) return nullptr;
     *slot = PilotSlot(h);
     return ValidSlot(*slot) ? h : nullptr;
-}
-
-const FormationItem* GroupLeaderOf(const Aircraft* a) {
-    if (a->formationLeader != nullptr) return a->formationLeader;
-    if (a->leader == nullptr) return a;
-    if (a->leader->TypeCode() == item_type::kAircraft) {
-        auto* l = static_cast<const Aircraft*>(a->leader);
-        if (l->formationLeader != nullptr) return l->formationLeader;
-    }
-    return a->leader;
 }
 
 const Aircraft* Player() {
@@ -270,11 +261,6 @@ int32_t PilotSlot(const Aircraft* a) {
     const int32_t flight = a->formationPosition & 31, place = a->formationPosition >> 5;
     const int32_t slot = flight * Career().FlightPlan().PilotsPerFlight() + place;
     return ValidSlot(slot) && flight < kFlights ? slot : -1;
-}
-
-bool InPlayerSquadron(const Aircraft* a) {
-    const Aircraft* p = Player();
-    return p != nullptr && GroupLeaderOf(a) == GroupLeaderOf(p);
 }
 
 void AdjustMorale(int32_t slot, int32_t delta) {

@@ -26,5 +26,3 @@ uint32_t SkillGain(const Aircraft* aircraft, int32_t slot);
 // The working-roster slot of an aircraft of the player's squadron; -1 when
 // its formation position names none.
 int32_t PilotSlot(const Aircraft* aircraft);
-// True when the aircraft flies in the player's squadron.
-bool InPlayerSquadron(const Aircraft* aircraft);

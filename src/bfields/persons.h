@@ -405,6 +405,13 @@ public:
     // An event of the player's aircraft: a new entry of no side at the head
     // of the flight log, logged at `level`.
     void LogPlayerEvent(uint8_t level);
+    // The flight log holds an entry at `level` (the player's events that
+    // it tells once: the aircraft brought down, the flight left early).
+    bool Logged(uint8_t level) const {
+        for (const FlightLogEntry* e = flightLog; e != nullptr; e = e->next)
+            if (e->level == level) return true;
+        return false;
+    }
     void FreeFlightLog();
 
     // Fields, in the order of the object.

@@ -8,6 +8,7 @@
 #include "bfields/persons.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
+#include "movecode/playrout.h"
 #include "text/textref.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "3d/transite.h"
+#include "H/shots.h"
 #include "H/wrap.h"
 #include "ai/msgai.h"
 #include "bfields/itemtype.h"
@@ -22,8 +23,7 @@
 namespace {
 
 inline constexpr int32_t kFarRange = 0x7FFFFFFF;
-inline constexpr int32_t kBreakOffRange = 250000;
-inline constexpr int16_t kBulletShape = 50;
+using shots::kBulletShape;
 inline constexpr int16_t kGunDelay = 12;
 inline constexpr uint8_t kShotLog = 6;
 inline constexpr int32_t kDefendTune = 0x7302;

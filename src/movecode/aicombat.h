@@ -15,6 +15,9 @@ class SectorGrid;
 // The aircraft an item is, or null.
 Aircraft* AircraftTarget(Item* item);
 
+// Beyond this range of its target a pilot breaks off the fight.
+inline constexpr int32_t kBreakOffRange = 250000;
+
 // The attacking and defending bits of the second flags byte.
 inline constexpr uint8_t kDefending = 0x40;
 inline constexpr uint8_t kAttacking = 0x80;

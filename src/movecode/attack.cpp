@@ -8,6 +8,7 @@
 #include "3d/items.h"
 #include "3d/transite.h"
 #include "H/codes.h"
+#include "H/shots.h"
 #include "H/wrap.h"
 #include "bfields/itemtype.h"
 #include "general/maths.h"
@@ -106,7 +107,7 @@ void FireGuns(Aircraft* a) {
     EachLauncher(a, [&](uint8_t kind, StateView rounds, int32_t x, int32_t y, int32_t z) {
         const uint16_t count = rounds.U16(0);
         if (kind == launcher::kBombs || count == 0) return false;
-        g_TransientManager.SpawnBullet(a, Grid(), attack::kBulletShape, x, y, z);
+        g_TransientManager.SpawnBullet(a, Grid(), shots::kBulletShape, x, y, z);
         rounds.Set16(0, static_cast<uint16_t>(count - 1));
         return false;
     });

@@ -16,7 +16,6 @@ inline constexpr uint8_t kBombs = 2;
 inline constexpr uint8_t kDropped = 3;  // this pass's bomb has gone
 using ::kPhaseMask;
 inline constexpr int16_t kGunPace = 10;
-inline constexpr int16_t kBulletShape = 50;
 }  // namespace attack
 
 void BombingRun(MobileItem* item);

@@ -9,7 +9,6 @@
 #include "H/codes.h"
 #include "ai/msgai.h"
 #include "H/wrap.h"
-#include "bfields/evaluate.h"
 #include "bfields/persons.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
@@ -21,9 +20,11 @@
 #include "movecode/flightmd.h"
 #include "movecode/formkeep.h"
 #include "movecode/manoeuvr.h"
+#include "movecode/aicombat.h"
 #include "movecode/escort.h"
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
+#include "movecode/playrout.h"
 #include "text/textref.h"
 
 
@@ -114,7 +115,8 @@ inline constexpr int32_t kHoldReserve = 360000;
 inline constexpr int32_t kAttackReserve = 180000;
 inline constexpr uint16_t kActionNames = 0x2900;
 inline constexpr uint16_t kNoName = 579;
-inline constexpr uint8_t kPlayerFlight = 9;
+inline constexpr uint8_t kRouteReportClass = 2;       // "Report: " and a route point's name
+inline constexpr uint16_t kAttackGivenUpText = 0x2ADE;
 using movecode::kStopped;
 using movecode::kRoute;
 using movecode::kTransit;
@@ -130,11 +132,6 @@ inline constexpr int kAmmoB = 11;
 inline constexpr int32_t kTurnPerTick = 163;
 inline constexpr int32_t kTransitLead = 100000;
 inline constexpr int32_t kMaxDelay = 3000;
-
-bool OfPlayerFlight(const FormationItem* item) {
-    const Aircraft* a = item->TypeCode() == item_type::kAircraft ? static_cast<const Aircraft*>(item) : nullptr;
-    return a != nullptr && a->logEntry != nullptr && a->logEntry->level == kPlayerFlight;
-}
 
 using wrap::Abs;
 
@@ -154,14 +151,14 @@ Item* HomeItem(const FormationItem* item) {
     return static_cast<const Aircraft*>(item)->reference;
 }
 
-bool WaypointTarget(FormationItem* item) {
-    Waypoint* wp = item->waypoint;
+bool RoutePointTarget(const FormationItem* item, const Waypoint* wp, RouteTarget* t) {
     int32_t x, y, z;
     if (wp != nullptr) {
         x = wp->x, y = wp->y, z = wp->z;
-        g_Steering.rangeValue = wp->rangeValue;
+        t->rangeValue = wp->rangeValue;
         const Item* ref = wp->reference;
-        Aircraft* a = AsAircraftItem(item);
+        const Aircraft* a =
+            item->TypeCode() == item_type::kAircraft ? static_cast<const Aircraft*>(item) : nullptr;
         if (ref == nullptr && a != nullptr && a->groupReference != nullptr) {
             ref = a->groupReference;
             if (ref->TypeCode() == item_type::kWaypoint && static_cast<const Waypoint*>(ref)->reference != nullptr)
@@ -173,16 +170,24 @@ bool WaypointTarget(FormationItem* item) {
             z = wrap::Add32(z, ref->z);
         }
     } else {
-        Item* home = HomeItem(item);
+        const Item* home = HomeItem(item);
         if (home == nullptr) return false;
         x = home->x, y = wrap::Add32(home->y, kAboveHome), z = home->z;
-        g_Steering.rangeValue = kHomeRange;
+        t->rangeValue = kHomeRange;
     }
     if (y <= 0) y = wrap::Sub32(GroundAltitude::AltitudeAt(x, y, z), y);
-    g_Steering.targetX = x;
-    g_Steering.targetY = y;
-    g_Steering.targetZ = z;
-    RangeAndBearing(item, x, y, z);
+    t->x = x, t->y = y, t->z = z;
+    return true;
+}
+
+bool WaypointTarget(FormationItem* item) {
+    RouteTarget t;
+    if (!RoutePointTarget(item, item->waypoint, &t)) return false;
+    g_Steering.rangeValue = t.rangeValue;
+    g_Steering.targetX = t.x;
+    g_Steering.targetY = t.y;
+    g_Steering.targetZ = t.z;
+    RangeAndBearing(item, t.x, t.y, t.z);
     return true;
 }
 
@@ -305,42 +310,6 @@ void LevelTransit(MobileItem* m) {
     AfterMove(item);
 }
 
-namespace {
-
-inline constexpr int32_t kPlayerReach = 50000;   // the player's route check's margin
-
-// The player's aircraft lies within the reach of a route point, as its
-// route check measures an arrival; the steering values are kept.
-bool PlayerWithinReach(Aircraft* p, Waypoint* wp) {
-    if (wp == nullptr) return false;
-    const SteeringGlobals saved = g_Steering;
-    Waypoint* current = p->waypoint;
-    p->waypoint = wp;
-    const bool known = WaypointTarget(p);
-    p->waypoint = current;
-    const bool within = known && g_Steering.range < wrap::Add32(g_Steering.rangeValue, kPlayerReach);
-    g_Steering = saved;
-    return within;
-}
-
-// The route the player's squadron shares is the player's: its points'
-// triggers go with the player's own arrival. Another aircraft of the squadron
-// that gets to a point (a wingman back from its fight, ahead of the player;
-// the leader of a player who flies elsewhere) fires them only with the
-// player's aircraft there too, within the reach of its own route check;
-// otherwise they stay for the player.
-bool FiresRouteTriggers(FormationItem* item, Waypoint* wp) {
-    Aircraft* p = g_FlightModel.player;
-    if (item == p || p == nullptr) return true;
-    // The player's aircraft down, its flight's end is its own.
-    if (p->Destroyed()) return !OfPlayerFlight(item);
-    const Aircraft* a = AsAircraftItem(item);
-    if (a == nullptr || !InPlayerSquadron(a)) return true;
-    return PlayerWithinReach(p, wp);
-}
-
-}  // namespace
-
 void ArriveAtWaypoint(FormationItem* item) {
     if (FiresRouteTriggers(item, item->waypoint))
         g_BattleField.RunTriggers(g_MovementLists.currentGrid, item->waypoint, item);
@@ -364,20 +333,36 @@ bool Launches(const FormationItem* item) {
     return v.U16(anim::kFirstSlot + kAmmoA) + v.U16(anim::kFirstSlot + kAmmoB) >= kMinAmmunition;
 }
 
-// Forward along the route to the first point of action 5 and past it.
-void SkipToAttackEnd(FormationItem* item) {
+// Forward along the route to the first point of action 5 and past it;
+// false, and the item where it was, when the route has none ahead.
+bool SkipToAttackEnd(FormationItem* item) {
     int steps = 0;
     for (Waypoint* wp = item->waypoint; wp != nullptr && steps++ < kMaxWalk; wp = wp->next) {
         if (wp->action == wpaction::kAttackEnd) {
             item->waypoint = wp->next != nullptr ? wp->next : wp;
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+// An attack cannot go on, as the start of an attack run finds: the first
+// launcher nearly empty, the fuel short of the way home, or the aircraft
+// badly damaged.
+bool CannotAttack(FormationItem* item) {
+    Aircraft* a = AsAircraftItem(item);
+    return !Launches(item) || (a != nullptr && (LowFuel(a, kAttackReserve) || BadlyDamaged(a)));
+}
+
+// The attack's time is over: the point after the item's has a time, and it
+// has passed.
+bool AttackTimeOver(const FormationItem* item) {
+    const Waypoint* next = item->waypoint->next;
+    return next != nullptr && next->time != 0 && static_cast<int32_t>(g_FrameTimer.totalTicks) >= next->time;
 }
 
 uint8_t RepeatAttack(FormationItem* item) {
-    Waypoint* next = item->waypoint->next;
-    if (next != nullptr && next->time != 0 && static_cast<int32_t>(g_FrameTimer.totalTicks) >= next->time) {
+    if (AttackTimeOver(item)) {
         AdvanceWaypoint(item);
         return 0;
     }
@@ -402,9 +387,7 @@ uint8_t RepeatAttack(FormationItem* item) {
 }
 
 uint8_t CheckAttackRun(FormationItem* item) {
-    Aircraft* a = AsAircraftItem(item);
-    bool skip = !Launches(item) || (a != nullptr && (LowFuel(a, kAttackReserve) || BadlyDamaged(a)));
-    if (skip) {
+    if (CannotAttack(item)) {
         SkipToAttackEnd(item);
         return wpaction::kSkipAttack;
     }
@@ -432,11 +415,12 @@ void Disengage(Aircraft* a, uint8_t attack) {
     }
 }
 
-void StartAttack(Aircraft* item, uint8_t attack) {
+// True when the attack is given up: the members after the item skip it too.
+bool StartAttack(Aircraft* item, uint8_t attack) {
     Item* target = item->waypoint->reference;
     if (target == nullptr || target == kUnresolvedLink) {
         AdvanceWaypoint(item);
-        return;
+        return false;
     }
     Aircraft* l = AsAircraftItem(item->leader);
     if (l == nullptr) l = item;
@@ -451,23 +435,31 @@ void StartAttack(Aircraft* item, uint8_t attack) {
         }
         AdvanceWaypoint(item);
         Disengage(item, attack);
-        return;
+        return false;
     }
     if (fl != nullptr) {
         if (item == g_FlightModel.player) g_BattleField.PostMessage(7, 526, target);
         if (item->formationPosition == 0) SetThinkDelay(item, item->vy < 0 ? 1000 : 18000);
-        return;
+        return false;
     }
     if (damaged) {
         AdvanceWaypoint(item);
         Disengage(item, attack);
-        return;
+        return false;
+    }
+    // An attack that cannot go on, or whose time is over (as an attack
+    // pass's), is given up where the route says how: on past its next end
+    // of an attack. A route without one keeps the attack.
+    if ((CannotAttack(item) || AttackTimeOver(item)) && SkipToAttackEnd(item)) {
+        Disengage(item, attack);
+        return true;
     }
     item->SetMovecode(attack);
     if (OfPlayerFlight(l)) {
         g_FrameTimer.SetAccelerate(0);
         g_FlightModel.SetMode(FlightModel::kManual);
     }
+    return false;
 }
 
 void Jump(FormationItem* item);
@@ -493,12 +485,12 @@ uint8_t ApplyOne(FormationItem* item, uint8_t action) {
         if (a != nullptr && (LowFuel(a, kHoldReserve) || BadlyDamaged(a))) AdvanceWaypoint(item);
         break;
     case 8: case 9: case 11:
-        if (a != nullptr) StartAttack(a, kBombing);
-        else AdvanceWaypoint(item);
+        if (a == nullptr) AdvanceWaypoint(item);
+        else if (StartAttack(a, kBombing)) return wpaction::kSkipAttack;
         break;
     case 10: case 12: case 13:
-        if (a != nullptr) StartAttack(a, kGunAttack);
-        else AdvanceWaypoint(item);
+        if (a == nullptr) AdvanceWaypoint(item);
+        else if (StartAttack(a, kGunAttack)) return wpaction::kSkipAttack;
         break;
     case wpaction::kRunStart: return CheckAttackRun(item);
     case wpaction::kWait: WaitForReference(item); break;
@@ -545,6 +537,9 @@ void Jump(FormationItem* item) {
     }
 }
 
+// The actions that start an attack on the point's reference item.
+bool IsAttack(uint8_t action) { return action >= 8 && action <= 13; }
+
 // The next member of a formation walk after m, or null.
 FormationItem* NextMember(FormationItem* m) {
     if (m->nextWingman != nullptr) return m->nextWingman;
@@ -556,30 +551,32 @@ FormationItem* NextMember(FormationItem* m) {
     return chainLeader->nextFlight;
 }
 
-// An aircraft that keeps a slot in its flight (a leader or a group leader
-// to keep station on).
-bool KeepsSlot(FormationItem* m) {
-    const Aircraft* a = AsAircraftItem(m);
-    return a != nullptr && (a->leader != nullptr || a->formationLeader != nullptr);
-}
-
 }  // namespace
 
 void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoint, uint8_t action) {
     int visited = 0;
+    bool givenUp = false;
+    const FormationItem* told = nullptr;
     for (FormationItem* m = item; m != nullptr && visited++ < kMaxWalk; m = NextMember(m)) {
-        // The player hears of the point with its flight: a player who keeps
-        // a slot is told though the flight model flies it under a movecode
-        // of its own (it takes the action only with the flight's movecode).
-        const bool withFlight = m->waypoint == waypoint || KeepsSlot(m);
-        if (waypoint != nullptr && (waypoint->uidWord & kNotAnnounced) == 0 && m == g_FlightModel.player &&
-            withFlight) {
+        // A player who keeps a slot hears of the point with its flight, but
+        // takes the action only with the flight's movecode.
+        if (HearsOfPoint(m, waypoint)) {
             int32_t x, y, z;
             WaypointPosition(waypoint, &x, &y, &z);
-            g_BattleField.PostMessageAt(2, WaypointName(waypoint), x, y, z);
+            g_BattleField.PostMessageAt(kRouteReportClass, WaypointName(waypoint), x, y, z);
         }
         if (m->Movecode() != movecode || m->waypoint != waypoint) continue;
-        action = ApplyOne(m, action);
+        const uint8_t passed = ApplyOne(m, action);
+        givenUp = givenUp || (IsAttack(action) && passed == wpaction::kSkipAttack);
+        if (givenUp && passed == wpaction::kSkipAttack && FliesWithPlayer(m)) told = m;
+        action = passed;
+    }
+    // An attack given up: a player who flies with one that gave it up hears
+    // of it as of a route point reached, after the point itself.
+    if (told != nullptr) {
+        int32_t x, y, z;
+        WaypointPosition(told->waypoint, &x, &y, &z);
+        g_BattleField.PostMessageAt(kRouteReportClass, kAttackGivenUpText, x, y, z);
     }
 }
 
@@ -590,7 +587,6 @@ namespace {
 inline constexpr int32_t kHintMargin = 50000;
 inline constexpr int32_t kTargetRadius = 50000;
 inline constexpr int32_t kCombatRadius = 10000;
-inline constexpr int32_t kBreakOffRange = 250000;   // the air combat's own
 inline constexpr int32_t kFastTransit = 300;
 inline constexpr uint8_t kOrderClass = 8;
 inline constexpr uint16_t kGoingHomeText = 550;
@@ -681,7 +677,7 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
     bool wingman = a->formationPosition != 0;
     if (code == kEscort) return InterceptCheck(a, wingman, radius);
     if (code == kAirCombat) return CombatCheck(a, wingman, radius);
-    if (a->waypoint != nullptr && (a->leader != nullptr || a->formationLeader != nullptr)) {
+    if (a->waypoint != nullptr && KeepsSlot(a)) {
         FormationSlot(a);
         *radius = 0;
         return true;
@@ -713,14 +709,9 @@ void LeaveSteeringHint(const Aircraft* a, int32_t radius) {
 
 void PlayerRouteCheck(Aircraft* a) {
     // A player who keeps a slot arrives with its leader (and takes its
-    // actions, a landing too); the triggers its flight left at the route
-    // point it flies to go with the player's own coming there, out of a
-    // fight (an interception of an enemy that keeps away included).
-    const uint8_t code = a->Movecode();
-    Waypoint* flightPoint = FlightRoutePoint(a);
-    if (code != kAirCombat && a->waypoint != nullptr && (a->leader != nullptr || a->formationLeader != nullptr) &&
-        PlayerWithinReach(a, flightPoint))
-        g_BattleField.RunTriggers(g_MovementLists.currentGrid, flightPoint, a);
+    // actions, a landing too); its own coming fires the triggers its flight
+    // left at the point it flies to.
+    if (Waypoint* point = PlayerArrivalPoint(a)) g_BattleField.RunTriggers(g_MovementLists.currentGrid, point, a);
     int32_t radius = 0;
     if (!CheckPoint(a, &radius)) {
         g_BattleField.ClearSteering();

@@ -58,6 +58,15 @@ inline constexpr uint8_t kLand = 25;
 // The movers of movecodes 0 and 6, and of movecode 3.
 void FollowRoute(MobileItem* item);
 void LevelTransit(MobileItem* item);
+// Where an item steers for a route point: the point's place (with the
+// item's group reference where the point has no reference of its own) and
+// its arrival radius; for no point, above the item's home. False when there
+// is neither point nor home. It changes nothing.
+struct RouteTarget {
+    int32_t x = 0, y = 0, z = 0;
+    int32_t rangeValue = 0;
+};
+bool RoutePointTarget(const FormationItem* item, const Waypoint* point, RouteTarget* target);
 // The target point of the item's route into the steering values; false
 // when the item has none (no route point and no home item).
 bool WaypointTarget(FormationItem* item);

@@ -182,7 +182,9 @@ namespace {
 
 // The player has stopped on the ground after a landing: at home or away.
 // An aircraft that has not left the ground since the flight began waits on
-// its field; it has not landed anywhere.
+// its field; it has not landed anywhere. One brought down in the air (the
+// flight log tells it) and put down by its pilot came down: its end is not
+// a landing, wherever it stops.
 void StopCheck(Aircraft* a) {
     FlightModel& fm = g_FlightModel;
     int32_t now = static_cast<int32_t>(g_FrameTimer.totalTicks);
@@ -191,6 +193,11 @@ void StopCheck(Aircraft* a) {
     int32_t flown = static_cast<int32_t>(g_FrameTimer.totalTicks - fm.flightStart);
     if (a->speed != 0 || !fm.leftGround || flown <= kCheckTicks || now - fm.lastLandingCheck <= kCheckTicks) return;
     fm.lastLandingCheck = now;
+    if (g_BattleField.Logged(FlightLogEntry::kBroughtDown)) {
+        SetGlobal(kGlobalFlightEndReason, kEndDown);
+        LandingResult(a);
+        return;
+    }
     Item* home = a->reference;
     bool atHome = false;
     if (home != nullptr) {

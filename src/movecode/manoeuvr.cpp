@@ -447,7 +447,7 @@ void RunHome(Aircraft* a, const Executor& x) {  // 24
     x.Turn(a, a->wantedHeading);
     x.Pitch(a, x.Pick(2731, 1820), StallMargin(a) < 729 ? 1 : 6);
     MeasureTarget(a);
-    if (g_Steering.range < 15000 || g_Steering.range > 250000) End(a);
+    if (g_Steering.range < 15000 || g_Steering.range > kBreakOffRange) End(a);
 }
 
 void Dive(Aircraft* a, const Executor& x) {  // 25
@@ -579,8 +579,13 @@ void GoingHome(Aircraft* a, const Executor& x) {  // 2
         return;
     }
     // Any member of a formation keeps its height against the formation's
-    // leader, which alone decides when the formation leaves the fight.
+    // leader, which alone decides when the formation leaves the fight; a
+    // leader already out of it (back on its route) has left it for them.
     if (Aircraft* leader = a->formationLeader) {
+        if (leader->Movecode() != movecode::kAirCombat) {
+            Disengage(a);
+            return;
+        }
         x.Climb(a, a->y < leader->y ? x.Pick(1456, 1274) : 0);
         return;
     }

@@ -301,7 +301,7 @@ TEST_F(DamageTest, OneRowPerKindOfDestroyedPart) {
     const Case cases[] = {
         {1, kTargetShape, 125, 47}, {8, 106, 125, 47}, {10, 56, 25, 45}, {11, 107, 0, 0}, {12, 97, 115, 44},
         {13, 58, 119, 30},          {14, 75, 53, 51},  {15, 55, 41, 29}, {16, 100, 191, 35}, {17, 79, 113, 50},
-        {18, 88, 0, 0},  // only a bullet of shape 54 makes the crater
+        {18, 88, 0, 0},  // a bullet leaves no crater: a bomb's (shape 54) does
         {19, 116, 0, 0}, {20, 63, 53, 29},
     };
     for (const Case& c : cases) {

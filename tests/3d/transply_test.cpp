@@ -17,6 +17,7 @@
 #include "3d/transmov.h"
 #include "H/acparts.h"
 #include "H/flightkeys.h"
+#include "H/shots.h"
 #include "ai/gunai.h"
 #include "general/keyboard.h"
 #include "hardware/miles.h"
@@ -31,6 +32,9 @@ namespace {
 using testrandom::SetNextDraws;
 
 constexpr uint16_t kCollisions = 0x02;  // second option set
+constexpr uint8_t kBombMover = 42;
+constexpr int16_t kCraterSmokeShape = 53;
+constexpr uint8_t kCraterSmokeMover = 29;
 
 // A lone player (crew kind 2: always the player's) 2 km up over the home
 // field, and an enemy aircraft hanging still (movecode 1) near it.
@@ -389,10 +393,11 @@ TEST_F(PlayerStepsTest, TheFlakShellWarnsOfItsBurst) {
 
 // Mission 7903's targets beside the depot, each broken by a forced hit:
 // the crates (kind 8) smoke, the dropped load (10) explodes and burns where
-// the ground was, the gun pit (18) shows a crater only for a bomb, and the
-// store 70 loses its tank (14: a smoke column, the part only damaged) and
-// its trench (12: a smoke ring, soldiers running to the nearest marker
-// part) and stands until both of its huts, its vital parts, are down.
+// the ground was, the gun pit (18) shows no crater for a bullet (a bomb
+// falls on it at the end and leaves one), and the store 70 loses its tank
+// (14: a smoke column, the part only damaged) and its trench (12: a smoke
+// ring, soldiers running to the nearest marker part) and stands until both
+// of its huts, its vital parts, are down.
 TEST_F(PlayerStepsTest, TheDemoGroundTargetsBreakEachInItsWay) {
     world->LoadMission(0x7903);
     world->grid.EnsureAnimData();
@@ -464,18 +469,28 @@ TEST_F(PlayerStepsTest, TheDemoGroundTargetsBreakEachInItsWay) {
         if (m->Movecode() == 32) runners.push_back(m);
     ASSERT_EQ(runners.size(), 2u);
     for (TransientItem* r : runners) EXPECT_TRUE(r->ClassFlag(0));
-    // The gun pit shows a crater for a bomb (shape 54).
+    // A bomb from a rack that falls on the gun pit breaks it and leaves its
+    // crater: the crater's smoke and sound at the bomb, which is spent.
     pit->SetDestroyed(false);
     pit->animData[0] = 0;
     TransientItem* head = g_MovementLists.transientList;
-    TransientItem* bomb = shot(pit, 54);
+    TransientItem* bomb = g_TransientManager.NewTransient(store, shots::kBombShape, 10003, kBombMover);
+    ASSERT_NE(bomb, nullptr);
+    bomb->x = pit->x, bomb->z = pit->z;
+    bomb->y = pit->y + 60;   // at the top of the pit's sandbags, falling into them
+    Placed(bomb);
+    bomb->vy = -50;
     SetNextDraws(std::vector<uint16_t>(48, 65535));
     ListenAt(pit);
-    g_TransientManager.HitEffect(pit, bomb, &world->grid, TransientManager::kWholeItem, true);
+    MoveTransientByMovecode(bomb, &world->grid);   // its fourth tick: the hit test
+    EXPECT_TRUE(pit->Destroyed());
+    EXPECT_EQ(pit->animData[0] & 0x18, 0x18);
     EXPECT_TRUE(Heard(0x742D));
     int craters = 0;
-    for (TransientItem* m = g_MovementLists.transientList; m != head; m = m->transientLink) craters += m != bomb;
-    EXPECT_GT(craters, 0);
+    for (TransientItem* m = g_MovementLists.transientList; m != head; m = m->transientLink)
+        craters += m != bomb && m->shape == kCraterSmokeShape && m->Movecode() == kCraterSmokeMover;
+    EXPECT_EQ(craters, 1);
+    EXPECT_EQ(bomb->shape, shots::kSpentShape);
 }
 
 // Part indexes at their limits: a part past the store's last, or far past

@@ -11,6 +11,7 @@
 #include "bfields/evaluate.h"
 #include "bfields/flags.h"
 #include "general/keyboard.h"
+#include "movecode/playrout.h"
 #include "platform/kbdctrl.h"
 #include "platform/machine.h"
 #include "screens/flight/endflt.h"

@@ -1,17 +1,18 @@
-// The quick missions, and the campaign's patrol and escort, send the
-// squadron home once their work is done, by their routes alone: a patrol's
-// beat goes on until its time, an attack point until its target is hit,
-// the escort's wait until the escorted aircraft is back over our lines
+// The quick missions, and the campaign's patrol, escort and attacks, send
+// the squadron home once their work is done, by their routes alone: a
+// patrol's beat goes on until its time, an attack point until its target is
+// hit, the escort's wait until the escorted aircraft is back over our lines
 // (its trigger loads the escort's return) or down; the campaign patrol's
 // beat until the trigger of its hour loads the patrol's end. Then the next
 // point, whose kind's name reports it, (in the campaign's missions a point
 // back over our lines) and the mission's own end over the home field,
 // whose trigger ends the flight: end reason 11 with the work done, 2 with
-// the escort lost.
+// the escort lost or the campaign's attack given up.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "H/acparts.h"
 #include "H/codes.h"
 #include "bfields/globals.h"
 #include "bfields/persons.h"
@@ -34,6 +35,8 @@ constexpr uint8_t kPatrolOver = 18, kTargetsHit = 19, kEscortHome = 4, kEscortLo
 constexpr uint16_t kCampaignPatrol = 0x7901, kBeatStart = 0x102, kBeatEnd = 0x103, kPatrolReport = 0x10F;
 constexpr uint16_t kPatrolEnd = 0x7908;
 constexpr uint32_t kPatrolHour = 15 * 60 * 100;   // ticks
+// The campaign's ground attack and airfield attack.
+constexpr uint16_t kGroundAttack = 0x7903, kAirfieldAttack = 0x7904;
 
 class QuickMissionGoalTest : public testsim::SimTest {
 protected:
@@ -142,6 +145,79 @@ TEST_F(QuickMissionGoalTest, ARaidGoesHomeWhenItsAerodromeIsDestroyed) {
         aerodrome->SetDestroyed(true);
         Arrive();
         ArriveHome(kTargetsHit, kEndHome);
+    }
+}
+
+// The campaign's ground attack (the convoy's leading lorry) and airfield
+// attack (the enemy's aerodrome): the attack point stays while its target
+// stands (the leader attacks it); once it is hit, on to the report that the
+// targets are hit, back over our lines and home. An attack that cannot go
+// on (the leader badly damaged), or one still held 12 minutes into the
+// mission (the attack point's time-out loads the attack's time over), is
+// given up: the player flying it is told, and the route goes on to the end
+// over home with the work not done.
+TEST_F(QuickMissionGoalTest, TheCampaignAttacksGoHomeWhenTheirTargetsAreHit) {
+    constexpr uint16_t kGivenUpText = 0x2ADE;
+    constexpr uint32_t kAttackTime = 12 * 60 * 100;   // ticks: its trigger's delay
+    constexpr uint32_t kTimeOut = 10 * 100;           // and time-out after it
+    enum class End { kHit, kDamaged, kTimeOver };
+    struct Case {
+        uint16_t file;
+        uint16_t attack;      // the attack point
+        uint16_t timeOver;    // the file its time-out loads
+        int homeward;         // points between the report and the end over home
+    } cases[] = {{kGroundAttack, 0x122, 0x790A, 2}, {kAirfieldAttack, 0x132, 0x790B, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.file);
+        for (End end : {End::kHit, End::kDamaged, End::kTimeOver}) {
+            SCOPED_TRACE(static_cast<int>(end));
+            Load(c.file);
+            const uint32_t start = g_FrameTimer.totalTicks;   // when the file was read
+            g_FlightModel.player = leader;
+            At(c.attack);
+            Waypoint* attack = Point();
+            ASSERT_EQ(attack->action, 10);
+            Item* target = attack->reference;
+            ASSERT_NE(target, nullptr);
+            Arrive();
+            EXPECT_EQ(Point(), attack);
+            EXPECT_EQ(leader->Movecode(), movecode::kGunAttack);
+            if (end == End::kHit) {
+                target->SetDestroyed(true);
+                Arrive();
+                EXPECT_EQ(leader->Movecode(), movecode::kRoute);
+                ArriveHome(kTargetsHit, kEndHome, c.homeward);
+                continue;
+            }
+            if (end == End::kDamaged) {
+                acpart::SetPart(leader->animData, AnimBlockSize(leader->animData), 0, 2);
+            } else {
+                g_FrameTimer.totalTicks = start + kAttackTime - 100;
+                g_BattleField.RunTriggers(&world->grid, nullptr, leader);
+                Arrive();   // held before the attack's time
+                EXPECT_EQ(g_BattleField.pendingFile, 0);
+                EXPECT_EQ(Point(), attack);
+                g_FrameTimer.totalTicks = start + kAttackTime + kTimeOut + 100;
+                g_BattleField.RunTriggers(&world->grid, nullptr, leader);
+                EXPECT_EQ(g_BattleField.pendingFile, c.timeOver);
+                g_BattleField.RunTriggers(&world->grid, nullptr, leader);
+                EXPECT_EQ(g_BattleField.pendingFile, 0);
+            }
+            g_BattleField.RemoveMessages(0);
+            Arrive();
+            EXPECT_EQ(leader->Movecode(), movecode::kRoute);
+            bool told = false;
+            for (const MessageSlot& m : g_BattleField.messages)
+                told = told || (m.messageClass == 2 && m.text == kGivenUpText);
+            EXPECT_TRUE(told);
+            ASSERT_NE(Point(), nullptr);
+            EXPECT_EQ(Point()->action, wpaction::kLand);
+            ASSERT_NE(Point()->reference, nullptr);
+            EXPECT_EQ(Point()->reference->Uid(), homeField);
+            EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0);
+            Arrive();
+            EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 2);
+        }
     }
 }
 
@@ -283,10 +359,10 @@ TEST_F(QuickMissionGoalTest, APlayerInASlotIsToldAndEndsWithItsFlight) {
 // wingman's place (the escorts') arrives with its leader, but the end waits
 // for the player there too: the leader over home with the player far away
 // does not end the flight; the player's coming there does. Every quick
-// mission, and the campaign's patrol and escort.
+// mission, and the campaign's patrol, escort and attacks.
 TEST_F(QuickMissionGoalTest, OnlyThePlayersArrivalOverHomeEndsTheFlight) {
     constexpr int32_t kFarAway = 1000000;   // 10 km
-    std::vector<uint16_t> files = {kCampaignPatrol, 0x7902};
+    std::vector<uint16_t> files = {kCampaignPatrol, 0x7902, kGroundAttack, kAirfieldAttack};
     for (uint16_t file = 0x7910; file <= 0x791F; ++file) files.push_back(file);
     for (uint16_t file : files) {
         SCOPED_TRACE(testing::Message() << std::hex << file);

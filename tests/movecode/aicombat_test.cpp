@@ -654,6 +654,29 @@ TEST_F(CombatTest, GoingHomeDisengagesTheFormation) {
     EXPECT_EQ(ManoeuvreOf(w), 0);
 }
 
+// A member of a formation going home keeps its height against the
+// formation's leader while that leader fights on; a formation leader back
+// on its route has left the fight for its formation, and the member leaves
+// it too (it went home that way for ever, its route never going on).
+TEST_F(CombatTest, AMemberGoingHomeLeavesWithItsFormationLeader) {
+    Aircraft* lead = Fighter();
+    Aircraft* member = Fighter(0, 100000, -140000);
+    member->formationLeader = lead;
+    Engage(lead, Fighter(0, 100000, 300000));
+    member->SetMovecode(55);
+    member->target = nullptr;
+    SetManoeuvre(member, 2);
+    member->phase = static_cast<uint8_t>(2 | kKinematicPhase);   // past the climb away
+    member->thinkDelay = 0;
+    KinematicExecutor(member);
+    EXPECT_EQ(member->Movecode(), 55);
+    EXPECT_EQ(ManoeuvreOf(member), 2);
+    lead->SetMovecode(0);
+    KinematicExecutor(member);
+    EXPECT_EQ(member->Movecode(), 0);
+    EXPECT_EQ(ManoeuvreOf(member), 0);
+}
+
 }  // namespace
 
 namespace {

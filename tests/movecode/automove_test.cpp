@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "3d/world.h"
+#include "H/acparts.h"
 #include "H/settings.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
@@ -16,6 +17,7 @@
 #include "movecode/manoeuvr.h"
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
+#include "movecode/playrout.h"
 #include "support/fatal.h"
 #include "support/simfix.h"
 #include "support/simworld.h"
@@ -44,6 +46,12 @@ protected:
         g_MovementLists.currentGrid = nullptr;
         g_Settings = settings_;
         SimTest::TearDown();
+    }
+    // Rounds in the first launcher of the aircraft.
+    static void Arm(Aircraft* a, int rounds) {
+        StateView v{a->animData, AnimBlockSize(a->animData)};
+        v.Set8(0, 1);
+        v.Set16(1 + 9, static_cast<uint16_t>(rounds));
     }
     // A route of points 100000 apart along z at height 200000, with the
     // given actions.
@@ -359,11 +367,6 @@ namespace {
 // 20 rounds, until the next point's time has passed; action 10 with a
 // target starts the gun attack of a formation without a formation leader.
 TEST_F(RouteTest, AttackLoopAndStart) {
-    auto arm = [](Aircraft* a, int rounds) {
-        StateView v{a->animData, AnimBlockSize(a->animData)};
-        v.Set8(0, 1);
-        v.Set16(1 + 9, static_cast<uint16_t>(rounds));
-    };
     struct Case {
         int rounds;
         int32_t time;
@@ -376,7 +379,7 @@ TEST_F(RouteTest, AttackLoopAndStart) {
         g_FrameTimer.totalTicks = 100;
         Flight(r[2]);
         for (Aircraft* a : {lead, wing, next}) {
-            arm(a, c.rounds);
+            Arm(a, c.rounds);
             a->reference = r[0];
         }
         ArriveAtWaypoint(lead);
@@ -397,6 +400,90 @@ TEST_F(RouteTest, AttackLoopAndStart) {
     target->SetDestroyed(true);
     r[0]->reference = nullptr;
     delete target;
+}
+
+// An attack that cannot go on (the attacker's first launcher nearly empty,
+// or the aircraft badly damaged), or whose time is over (the next point's
+// time has passed, as for an attack pass), is given up where its route says
+// how: the attacker and the members after it go on past the route's next
+// end of an attack (action 5), and a player who flies with the attacker
+// hears of it as of a route point reached; a route without one keeps the
+// attack, as before.
+TEST_F(RouteTest, AnAttackThatCannotGoOnIsGivenUp) {
+    constexpr uint16_t kGivenUpText = 0x2ADE;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> route;   // the attack, then its report or its end...
+        int rounds;
+        bool damaged;
+        int32_t nextTime;  // the time of the point after the attack
+        size_t want;       // the flight's route point afterwards
+        uint8_t code;      // the leader's movecode afterwards
+    } cases[] = {
+        {"armed", {10, 19, 25, 5, 25}, 20, false, 0, 0, 16},
+        {"guns nearly empty", {10, 19, 25, 5, 25}, 19, false, 0, 4, 0},
+        {"badly damaged", {10, 19, 25, 5, 25}, 20, true, 0, 4, 0},
+        {"its time over", {10, 5, 25}, 20, false, 100, 2, 0},
+        {"its time to come", {10, 5, 25}, 20, false, 101, 0, 16},
+        {"no end of an attack on the route", {10, 19, 25}, 19, false, 0, 0, 16},
+    };
+    auto* target = new ShapeItem;
+    target->shape = 41;
+    g_FrameTimer.totalTicks = 100;
+    for (const Case& c : cases) {
+        // The player in a slot of the leader's flight, or leading the
+        // second flight, which skips the attack with the leader.
+        for (bool second : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (second ? ", the second flight's" : ", the leader's flight"));
+            std::vector<Waypoint*> r = Route(c.route);
+            r[0]->reference = target;
+            r[1]->time = c.nextTime;
+            Flight(r[0]);
+            for (Aircraft* a : {lead, wing, next}) Arm(a, c.rounds);
+            if (c.damaged) acpart::SetPart(lead->animData, AnimBlockSize(lead->animData), 0, 2);
+            g_FlightModel.player = second ? next : wing;
+            g_BattleField.RemoveMessages(0);
+            ArriveAtWaypoint(lead);
+            for (Aircraft* a : {lead, wing, next}) EXPECT_EQ(a->waypoint, r[c.want]);
+            EXPECT_EQ(lead->Movecode(), c.code);
+            bool told = false;
+            for (const MessageSlot& m : g_BattleField.messages)
+                told = told || (m.messageClass == 2 && m.text == kGivenUpText);
+            EXPECT_EQ(told, c.want != 0);
+            g_FlightModel.player = nullptr;
+            r[0]->reference = nullptr;
+            g_BattleField.Reset();
+            grid.DeleteAllItems();
+        }
+    }
+    delete target;
+}
+
+// Whether the player is within reach of a route point, as its route check
+// measures an arrival, and which point its own coming fires the triggers
+// of: asked, they change nothing (the steering values, the player's own
+// route point).
+TEST_F(RouteTest, QuestionsOfThePlayersRouteChangeNothing) {
+    std::vector<Waypoint*> r = Route({0, 0});
+    r[1]->rangeValue = 50000;   // within 1 km, the route check's margin added
+    Flight(r[0]);
+    lead->waypoint = r[1];
+    g_FlightModel.player = wing;   // in a slot: its own point stays where the route began
+    struct Case {
+        int32_t z;
+        bool within;
+    } cases[] = {{200000, true}, {110000, true}, {90000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        wing->x = 0, wing->y = 200000, wing->z = c.z;
+        g_Steering = SteeringGlobals{1, 2, 3, 4, 5, 6, 7};
+        EXPECT_EQ(PlayerWithinReach(wing, r[1]), c.within);
+        EXPECT_EQ(PlayerArrivalPoint(wing), c.within ? r[1] : nullptr);
+        EXPECT_EQ(wing->waypoint, r[0]);
+        const SteeringGlobals& s = g_Steering;
+        EXPECT_EQ(std::vector<int32_t>({s.targetX, s.targetY, s.targetZ, s.rangeValue, s.range, s.heading, s.pitch}),
+                  std::vector<int32_t>({1, 2, 3, 4, 5, 6, 7}));
+    }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // longer fly comes down as a wreck however slowly, and rolling with the
 // part behind the undercarriage lost trails smoke. How the player's flight
 // ends (a crash, brought down in the air, a stop at home) is logged for the
-// combat report.
+// combat report; one brought down in the air that stops on the ground came
+// down, it did not land.
 #include <gtest/gtest.h>
 
 #include "3d/3dcom.h"
@@ -268,6 +269,52 @@ TEST_F(GroundContactTest, EachEndOfThePlayersFlightIsLogged) {
         EXPECT_EQ(e->level, c.level);
         EXPECT_EQ(e->kind, FlightLogEntry::kNoSide);
         EXPECT_EQ(e->timeStamp, static_cast<int32_t>(g_FrameTimer.totalTicks));
+    }
+}
+
+// A player brought down in the air (its fuel shot away: the aircraft is
+// lost, the log tells it) who still puts it down and stops came down, at
+// home or away: end reason 7, and the log tells no landing after it. A
+// sound aircraft that stops away from home landed there.
+TEST_F(GroundContactTest, APilotBroughtDownWhoStopsCameDown) {
+    constexpr int kFuelPart = 20;
+    constexpr int32_t kFarAway = 1000000;   // 10 km
+    struct Case {
+        const char* what;
+        bool broughtDown;
+        bool atHome;
+        int32_t reason;
+        uint8_t level;   // of the log's newest entry
+    };
+    const Case cases[] = {
+        {"brought down, stopped at home", true, true, 7, FlightLogEntry::kBroughtDown},
+        {"brought down, stopped away", true, false, 7, FlightLogEntry::kBroughtDown},
+        {"landed away", false, false, 10, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->LoadMission(kPatrolMission);
+        SetGlobal(kGlobalFlightEndReason, 0);
+        Aircraft* p = g_FlightModel.player;
+        ASSERT_NE(p, nullptr);
+        g_FlightModel.SetMode(FlightModel::kManual);
+        if (c.broughtDown) g_TransientManager.SetPartDamage(p, &world->grid, kFuelPart, acpart::kDestroyed);
+        const Item* home = p->reference;
+        ASSERT_NE(home, nullptr);
+        p->x = home->x + (c.atHome ? 0 : kFarAway), p->z = home->z + 10000, p->y = 20;
+        p->pitch = p->roll = 0;
+        p->speed = p->horizontalSpeed = 0;
+        p->vx = p->vy = p->vz = 0;
+        p->previousVelocity[0] = p->previousVelocity[1] = p->previousVelocity[2] = 0;
+        p->flightFlags = 0x80;   // rolling out on its wheels
+        p->thinkDelay = 50;
+        g_FlightModel.leftGround = true;
+        g_FlightModel.flightStart = g_FrameTimer.totalTicks - 10000;
+        g_FlightModel.lastLandingCheck = 0;
+        physics::ContactAndDamage(p);
+        EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), c.reason);
+        ASSERT_NE(g_BattleField.flightLog, nullptr);
+        EXPECT_EQ(g_BattleField.flightLog->level, c.level);
     }
 }
 

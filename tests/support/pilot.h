@@ -35,6 +35,7 @@
 #include "bfields/itemtype.h"
 #include "general/maths.h"
 #include "movecode/automove.h"
+#include "movecode/playrout.h"
 #include "movecode/flightmd.h"
 #include "movecode/formkeep.h"
 #include "movecode/movelist.h"
@@ -256,7 +257,7 @@ private:
     // In a wingman's place the flight's route is its leader's: it flies
     // with the flight, at its slot, as the route hint shows a wingman.
     static bool Wingman(const Aircraft* a) {
-        return a->waypoint != nullptr && (a->leader != nullptr || a->formationLeader != nullptr);
+        return a->waypoint != nullptr && KeepsSlot(a);
     }
     // A point ahead of its slot on its leader's way (it closes from behind
     // and does not circle the slot), a little above it, clear of the

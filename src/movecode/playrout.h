@@ -1,0 +1,47 @@
+// The player's route. The route the player's squadron shares is the
+// player's: the triggers of its points go with the player's own arrival,
+// and a player who keeps a slot in its flight goes with its flight's route
+// point. The answers here change nothing: who flies with the player, the
+// point its flight flies to, and whose arrival at a point fires the
+// point's triggers.
+#pragma once
+
+class Aircraft;
+class FormationItem;
+class Waypoint;
+
+// An aircraft of the player's squadron: the player's group leader is its own.
+bool InPlayerSquadron(const Aircraft* aircraft);
+// An aircraft of the player's flight: its flight-log entry stands at the
+// level of the player's squadron.
+bool OfPlayerFlight(const FormationItem* item);
+// An aircraft that keeps a slot in its flight: it has a leader or a group
+// leader to keep station on.
+bool KeepsSlot(const FormationItem* item);
+// The route point an aircraft's flight flies to: for one that keeps a slot
+// its leader's, which the flight's arrivals move on; otherwise its own.
+Waypoint* FlightRoutePoint(const Aircraft* aircraft);
+// The player's aircraft lies within reach of the point, as its route check
+// measures an arrival there.
+bool PlayerWithinReach(const Aircraft* player, const Waypoint* point);
+// The item's arrival at the point fires the point's triggers: the player's
+// own, anyone's outside the player's squadron; another of the squadron's
+// (a wingman back from its fight ahead of the player, the leader of a
+// player who flies elsewhere) only with the player within reach there,
+// otherwise they stay for the player. With the player's aircraft down, the
+// end of its flight's route is the flight's own.
+bool FiresRouteTriggers(const FormationItem* item, const Waypoint* point);
+// The point whose triggers the player's own coming fires in its route
+// check, or none: a player who keeps a slot arrives with its leader, and
+// the triggers its flight left at the point it flies to go with the
+// player's coming there, out of a fight (an interception of an enemy that
+// keeps away included).
+Waypoint* PlayerArrivalPoint(const Aircraft* player);
+// The player's aircraft, or the one whose route point the player's flight
+// flies to: where it goes the player's route goes.
+bool FliesWithPlayer(const FormationItem* item);
+// The member of a formation that reaches the point is told of it: the
+// player, on its own route point or in a slot of its flight (whose own
+// point stays where the route began while the flight model flies it), when
+// the point is announced.
+bool HearsOfPoint(const FormationItem* member, const Waypoint* point);
