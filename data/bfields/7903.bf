@@ -10,7 +10,8 @@
 # leading lorry (action 10, 400 m above it), home. The attack holds while
 # its target stands; once it is hit the next point, over the lorry, reports
 # the targets hit (0x140, "targets hit, return home"), and the route leads
-# back over our lines to the mission's end over the home field, whose
+# back over our lines (0x124, where the second end code becomes 14, the
+# attack's work done) to the mission's end over the home field, whose
 # trigger ends the flight there (end reason 11). An attack that cannot go
 # on (the attackers' guns nearly empty, their fuel short, an aircraft badly
 # damaged) is given up on past the end of the attack (0x142, action 5,
@@ -34,7 +35,7 @@ route {
   point { uid 0x140 relative 0x290 position { x 0 y 40000 z 0 } steer 50000 action 19 }
   point { uid 0x123 position { ref 0x50 rel { x 100000 z 700000 } y 100000 } steer 50000 action 0 }
   point { uid 0x124 position { ref 0x50 rel { x 0 z 400000 } y 100000 } steer 50000 action 0
-          trigger { setval 84 = 1 } }
+          trigger { setval 84 = 14 } }
   point { uid 0x141 relative 0x50 position { x 0 y 30000 z -200000 } steer 50000 action 25
           trigger { setval 85 = 11 } }
   point { uid 0x142 relative 0x50 position { x 0 y 30000 z -200000 } steer 50000 action 5 time 1s trigger { } }
