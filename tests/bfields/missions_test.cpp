@@ -48,7 +48,11 @@ TEST_F(MissionsTest, DemoCampaignSteps) {
         EXPECT_TRUE(e->skyCode >= 0 && e->skyCode <= 3);
         ++special[e->description];
     }
-    for (TextRef t : {930, 1297, 1509, 1512, 1532, 12051}) EXPECT_EQ(special[t], 1) << t;
+    for (TextRef t : {930, 1297, 1509, 1532, 12051}) EXPECT_EQ(special[t], 1) << t;
+    // The raid's rule ends a career when any aircraft outside the squadron
+    // goes down, an enemy shot down included: no demo mission, all of which
+    // meet the enemy, is graded by it.
+    EXPECT_EQ(special[1512], 0);
 }
 
 // Campaigns 2-4 have entries of their own, one a step, forward in time,
