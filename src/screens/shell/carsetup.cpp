@@ -36,6 +36,7 @@ constexpr Rect kTextArea = {3600, 2800, 12560, 10960};
 constexpr Rect kHeading = {3640, 2800, 11440, 13760};
 constexpr Rect kBody = {3760, 4400, 11200, 5200};
 constexpr Rect kNameArea = {3760, 9600, 11680, 800};
+constexpr Rect kRefusalArea = {3760, 10560, 11680, 800};
 constexpr Rect kPanelArea = {0, 0, 16480, 13760};
 
 struct SetupButton : UiElement {
@@ -155,14 +156,26 @@ CommandHandler EditHandler(int code) {
     }
 }
 
-// The name as typed so far into the career record, and on the plate.
-void ShowName(PilotNamePanel* panel) {
-    char plain[kNameBytes];
+// The name as typed, without the cursor's mark.
+void PlainName(const PilotNamePanel* panel, char (&plain)[kNameBytes]) {
     int n = 0;
     for (const char* c = panel->name; *c != 0 && n < kNameBytes - 1; ++c)
         if (static_cast<uint8_t>(*c) != controls::kCursorMark) plain[n++] = *c;
     plain[n] = 0;
-    StorePilotName(g_Career.live, plain);
+}
+
+bool Blank(const char* name) {
+    for (const char* c = name; *c != 0; ++c)
+        if (*c != ' ') return false;
+    return true;
+}
+
+// The name as typed so far into the career record, and on the plate; an
+// empty name leaves the one the panel opened with.
+void ShowName(PilotNamePanel* panel) {
+    char plain[kNameBytes];
+    PlainName(panel, plain);
+    StorePilotName(g_Career.live, Blank(plain) ? panel->kept : plain);
     if (auto* setup = dynamic_cast<CareerSetupSheet*>(panel->parent); setup != nullptr && setup->namePlate != nullptr)
         setup->Redraw(kRedrawElement, setup->namePlate);
 }
@@ -315,6 +328,7 @@ PilotNamePanel::PilotNamePanel() {
     // At most 19 characters of the career's name, whatever the record holds.
     std::strncpy(name, g_Career.live.PlayerName(), kNameBytes - 1);
     name[kNameBytes - 1] = 0;
+    std::memcpy(kept, name, sizeof kept);
     InitCommands(0);
     SetCommand(kCommandBlank, CommandNothing, 0);
     Sheet::OnParentClosed = static_cast<SheetRoutine>(&PilotNamePanel::OnParentClosed);
@@ -336,6 +350,9 @@ PilotNamePanel::PilotNamePanel() {
                                                             ->SetFocus(RedrawNameField)
                                                             ->SetUnfocus(RedrawNameField));
     cover->flags |= forms::kPointerOnly;
+    refusal = AddElement(forms::kAddDrawn, (new UiElement(kRefusalArea.x, kRefusalArea.y, kRefusalArea.w,
+                                                          kRefusalArea.h))
+                                               ->SetDraw(DrawRefusal));
     SetCommand(kCommandPress, Confirm, 0);
     StartEditing();
 }
@@ -354,6 +371,10 @@ void PilotNamePanel::Edit(Sheet* sheet, int32_t argument) {
     if (panel->fresh && (code == forms::kCommandCharacter || code == kCommandBlank)) EditField::ClearText(sheet, number);
     panel->fresh = false;
     if (CommandHandler handler = EditHandler(code)) handler(sheet, number);
+    if (panel->refused && (code == forms::kCommandCharacter || code == kCommandBlank)) {
+        panel->refused = false;
+        panel->Redraw(kRedrawElement, panel->refusal);
+    }
     ShowName(panel);
 }
 
@@ -373,6 +394,14 @@ void PilotNamePanel::TypeAgain(Sheet* sheet, int32_t) {
 // name); the keys go on to the start button.
 void PilotNamePanel::Confirm(Sheet* sheet, int32_t) {
     auto* panel = static_cast<PilotNamePanel*>(sheet);
+    char plain[kNameBytes];
+    PlainName(panel, plain);
+    if (Blank(plain)) {
+        // Editing goes on; the line says why.
+        panel->refused = true;
+        panel->Redraw(kRedrawElement, panel->refusal);
+        return;
+    }
     EditField::EndEdit(sheet, panel->field);
     sheet->SetCommand(kCommandBlank, CommandNothing, 0);
     sheet->SetCommand(forms::kCommandCharacter, TypeAgain, 0);
@@ -387,7 +416,9 @@ void PilotNamePanel::Confirm(Sheet* sheet, int32_t) {
 
 PilotNamePanel::~PilotNamePanel() {
     EditField::EndEdit(this, field);
-    StorePilotName(g_Career.live, name);
+    char plain[kNameBytes];
+    PlainName(this, plain);
+    StorePilotName(g_Career.live, Blank(plain) ? kept : plain);
 }
 
 void PilotNamePanel::OnParentClosed(Sheet*) { Close(0); }
@@ -425,6 +456,18 @@ int32_t PilotNamePanel::DrawBody(Sheet* sheet, UiElement* e) {
     SetModeFont(sheet, e);
     VirtualPoint end{0, 0};
     g_TextManager->PrintSimple(static_cast<NumberedText*>(e)->text, end, *w, {e->x, e->y}, {e->w, e->h}, kPlain);
+    return 0;
+}
+
+int32_t PilotNamePanel::DrawRefusal(Sheet* sheet, UiElement* e) {
+    Window* w = sheet->window;
+    if (w == nullptr || g_TextManager == nullptr) return 0;
+    RestoreBackground(sheet, e);
+    if (!static_cast<PilotNamePanel*>(sheet)->refused) return 0;
+    SetModeFont(sheet, e);
+    w->SetColour(ReportModes() ? kReportColour : kHeadingColour);
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSimple(kNameNeededText, end, *w, {e->x, e->y}, {e->w, e->h}, kCentred);
     return 0;
 }
 

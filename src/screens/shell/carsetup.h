@@ -35,6 +35,8 @@ inline constexpr uint16_t kFurtherLabel = 0x1A1C;
 inline constexpr uint16_t kOpeningLabel = 0x1A1B;
 inline constexpr uint16_t kNameLabel = 0x1A1D;
 
+// Said under the name when Enter finds it empty.
+inline constexpr uint16_t kNameNeededText = 0x2ABC;
 inline constexpr uint16_t kTextFont = 26126;
 using uigen::kReportFont;
 inline constexpr uint16_t kHeadingFont = 26120;
@@ -98,6 +100,9 @@ public:
 // opened with (a key that moves the cursor or deletes keeps it for
 // editing); each change shows at once on the sheet's name plate; Enter
 // confirms the name and hands the keys to the side frame's start button.
+// A pilot always has a name: Enter on an empty (or blank) name is refused
+// with a line under it, and while the name is empty the career keeps the
+// one the panel opened with.
 class PilotNamePanel : public Sheet {
 public:
     PilotNamePanel();
@@ -107,6 +112,7 @@ public:
     static int32_t DrawHeading(Sheet* sheet, UiElement* element);
     static int32_t DrawBody(Sheet* sheet, UiElement* element);
     static int32_t DrawName(Sheet* sheet, UiElement* element);
+    static int32_t DrawRefusal(Sheet* sheet, UiElement* element);
     // Enter: the name confirmed.
     static void Confirm(Sheet* sheet, int32_t argument);
     // A character typed while the name is not being edited.
@@ -121,8 +127,11 @@ public:
 
     EditField* field = nullptr;
     char name[carsetup::kNameBytes] = {};
+    char kept[carsetup::kNameBytes] = {};   // the name the panel opened with
+    UiElement* refusal = nullptr;
     bool tookKeys = false;   // the panel has taken the focus once it stood
     bool fresh = true;       // no key has changed the name yet
+    bool refused = false;    // Enter found no name
 };
 
 Sheet* NewCareerSetupSheet();
