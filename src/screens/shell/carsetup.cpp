@@ -123,9 +123,10 @@ void NamePanelTakesKeys(CareerSetupSheet* s) {
     auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
     if (panel == nullptr) return;
     TakeKeysOnce(panel, panel->tookKeys);
-    if (s->typedFirst != 0 && panel->tookKeys && panel->field->cursor >= 0) {
-        panel->TypeFresh(s->typedFirst);
-        s->typedFirst = 0;
+    if (s->typedCount > 0 && panel->tookKeys && panel->field->cursor >= 0) {
+        panel->TypeFresh(s->typedEarly[0]);
+        for (int i = 1; i < s->typedCount; ++i) panel->TypeAlso(s->typedEarly[i]);
+        s->typedCount = 0;
     }
 }
 
@@ -280,8 +281,10 @@ void CareerSetupFrame::TypeToName(Sheet* sheet, int32_t) {
         panel->TypeFresh(character);
         return;
     }
-    // The name panel is opened as its button opens it; the character waits.
-    setup->typedFirst = character;
+    // The name panel is opened as its button opens it; the characters wait
+    // for it (those typed while it slides in too).
+    if (setup->typedCount < kNameField) setup->typedEarly[setup->typedCount++] = character;
+    if (setup->typedCount > 1) return;
     auto* frame = static_cast<CareerSetupFrame*>(sheet);
     if (frame->state != nullptr) *frame->state = kPilotName;
     sheet->Close(kRedrawParent);
@@ -381,6 +384,11 @@ void PilotNamePanel::Edit(Sheet* sheet, int32_t argument) {
 void PilotNamePanel::TypeFresh(uint16_t character) {
     GiveKeys(this, field);
     StartEditing();
+    g_KeyboardHandler->Sink().eventCharacter = character;
+    Edit(this, forms::kCommandCharacter << kCodeShift | EditFieldArgument(field));
+}
+
+void PilotNamePanel::TypeAlso(uint16_t character) {
     g_KeyboardHandler->Sink().eventCharacter = character;
     Edit(this, forms::kCommandCharacter << kCodeShift | EditFieldArgument(field));
 }

@@ -62,9 +62,10 @@ public:
 
     uint8_t state = carsetup::kFirstShown;
     Sheet* sideFrame = nullptr;
-    // A character typed on the page before the name panel stood: it
-    // starts the new name once the panel is there.
-    uint16_t typedFirst = 0;
+    // The characters typed on the page before the name panel stood: they
+    // make the new name once the panel is there.
+    uint16_t typedEarly[carsetup::kNameField] = {};
+    int typedCount = 0;
     UiElement* namePlate = nullptr;
 
     // Shows a companion panel (the companion step calls it).
@@ -122,6 +123,8 @@ public:
     static void Edit(Sheet* sheet, int32_t argument);
     // The panel takes the keys and the character starts a new name.
     void TypeFresh(uint16_t character);
+    // The character follows on in the name.
+    void TypeAlso(uint16_t character);
     // Editing starts (again): the next key typed replaces the name.
     void StartEditing();
 

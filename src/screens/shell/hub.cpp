@@ -179,8 +179,10 @@ const PanelElement kPanelElements[] = {
     {StatusPanel::DrawSky, {{240, 2800, 12160, 800}, {3760, 4400, 12000, 800}}},
     {StatusPanel::DrawBriefing, {{0, 0, 13560, 12440}, {3400, 5440, 16480, 13760}}},
 };
-// The line after a save: below the title, above the time and the sky.
-constexpr Rect kSavedAsPlace[2] = {{240, 1680, 13040, 800}, {3760, 3600, 12000, 720}};
+// The line after a save, centred as the title: in game mode 0 below it,
+// in the others (whose title stands close above the time and the sky)
+// above it.
+constexpr Rect kSavedAsPlace[2] = {{0, 1680, 13560, 800}, {3640, 1600, 11440, 800}};
 constexpr VirtualPoint kBriefingAt = {3760, 6400};
 constexpr VirtualPoint kBriefingBox = {12000, 7360};
 constexpr int32_t kMode0BriefingX = 320;
@@ -298,7 +300,7 @@ int32_t StatusPanel::DrawSavedAs(Sheet* sheet, UiElement* e) {
     TextManager& t = *g_TextManager;
     const std::string& name = static_cast<StatusPanel*>(sheet)->savedAs;
     VirtualPoint end{0, 0};
-    t.Print(end, *sheet->window, {e->x, e->y}, {e->w, e->h}, hub::kPlain,
+    t.Print(end, *sheet->window, {e->x, e->y}, {e->w, e->h}, hub::kCentred,
             t.Snip1(filesel::kSavedAsText, t.StringText(name.c_str())));
     return 0;
 }

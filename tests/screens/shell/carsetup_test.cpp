@@ -190,12 +190,13 @@ std::vector<std::pair<Sheet*, UiElement*>> Focused(Sheet* root) {
     return marks;
 }
 
-// A key typed while a side-frame button has the keys (the pointer resting
-// on it, where the keys left it) opens the name panel with the keys: the
-// name field is then the one element shown focused.
+// Keys typed while a side-frame button has the keys (the pointer resting
+// on it, where the keys left it) open the name panel with the keys, and
+// every key typed while it slides in makes the name: the name field is
+// then the one element shown focused.
 TEST_F(CareerSetupTest, TypingFromAPageButtonLeavesOneFocusMark) {
     UseDemoKeys();
-    constexpr uint8_t kTab = 0x0F, kS = 0x1F;
+    constexpr uint8_t kTab = 0x0F, kS = 0x1F, kM = 0x32, kI = 0x17;
     for (int tabs : {0, 1, 2, 3}) {
         SCOPED_TRACE(tabs);
         ClearTree();
@@ -206,11 +207,15 @@ TEST_F(CareerSetupTest, TypingFromAPageButtonLeavesOneFocusMark) {
             Key(kTab);
             RunFrames(2);
         }
-        Key(kS);
+        for (uint8_t key : {kS, kM, kI}) {
+            Key(key);
+            RunFrames(1);
+        }
         RunFrames(40);
         auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
         ASSERT_NE(panel, nullptr);
         ASSERT_EQ(FocusSheet, panel);
+        EXPECT_EQ(std::string(panel->name), "smi\x7f");
         const auto marks = Focused(TopSheet);
         ASSERT_EQ(marks.size(), 1u);
         EXPECT_EQ(marks[0].first, panel);

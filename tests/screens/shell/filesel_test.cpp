@@ -347,6 +347,25 @@ TEST_F(FileSelTest, EnterInTheNameSavesAndTheHubSaysAsWhat) {
     EXPECT_TRUE(CareerUnsaved());
 }
 
+// The hub's line after a save in the other campaigns' status panel: under
+// the title, above the time and the sky.
+TEST_F(FileSelTest, TheHubSaysSavedAsInEveryLayout) {
+    for (int mode : {1, 3}) {
+        SCOPED_TRACE(mode);
+        ClearTree();
+        ShellSheet* s = Open(mode, ShellState::SaveGame);
+        ASSERT_NE(s, nullptr);
+        TypeText(SavePanel(s), "mayer");
+        printed.Clear();
+        Key(testfront::kEnter);
+        RunFrames(60);
+        ASSERT_NE(Hub(s), nullptr);
+        EXPECT_TRUE(PrintedString(mode == 1 ? "Saved as MAYER.HBV" : "Saved as MAYER.TBV"));
+        testgolden::CheckImage(platform::TheVideoCard().ScanOut(), "selector-savedas" + std::to_string(mode),
+                               testgolden::kFolder, "selectors.txt");
+    }
+}
+
 // Replacing a saved game that cannot be written (a full drive, a
 // write-protected folder): the question answered yes by the keys, its box
 // gone, the failure is shown over the screen and holds the keys; its close
