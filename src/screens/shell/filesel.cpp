@@ -284,6 +284,12 @@ int32_t RedrawName(Sheet* sheet, UiElement*) {
     return 1;
 }
 
+// The same, the focus not taken.
+int32_t RedrawNameOnly(Sheet* sheet, UiElement* e) {
+    RedrawName(sheet, e);
+    return 0;
+}
+
 const char* RowName(UiElement* row) {
     auto* r = static_cast<ListRow*>(row);
     auto* listing = static_cast<DirList*>(r->data);
@@ -629,10 +635,13 @@ SaveGamePanel::SaveGamePanel() {
     nameField = field;
     g_savePanel = this;
     AddElement(forms::kAddInitialFocus, field);
-    // The margins are there for the pointer: the keys pass them over.
+    // The margins are there for the pointer: the keys pass them over, and
+    // the pointer resting on one redraws the name but leaves the focus
+    // where it is (else Enter would press the margin, not the name).
     for (const Rect& r : g_GameMode == 0 ? kMode0Margins : kOtherMargins)
-        AddElement(forms::kAddFocusable, (new UiElement(r.x, r.y, r.w, r.h))->SetFocus(RedrawName)->SetUnfocus(RedrawName))
-            ->flags |= forms::kPointerOnly;
+        AddElement(forms::kAddFocusable,
+                   (new UiElement(r.x, r.y, r.w, r.h))->SetFocus(RedrawNameOnly)->SetUnfocus(RedrawName))
+            ->flags |= forms::kPointerOnly | forms::kHoverMustAccept;
     BuildList(this, l.listX, l.listY);
     // A full directory shows its notice; the name stays empty, so save and
     // delete wait for a chosen game. The notice fills a whole slot and its

@@ -347,6 +347,26 @@ TEST_F(FileSelTest, EnterInTheNameSavesAndTheHubSaysAsWhat) {
     EXPECT_TRUE(CareerUnsaved());
 }
 
+// The pointer resting on the panel's margin beside the name redraws the
+// name but leaves it the keys: Enter still saves.
+TEST_F(FileSelTest, ThePointerBesideTheNameLeavesItTheKeys) {
+    ShellSheet* s = Open(1, ShellState::SaveGame);
+    ASSERT_NE(s, nullptr);
+    SaveGamePanel* panel = SavePanel(s);
+    ASSERT_NE(panel, nullptr);
+    VirtualPoint at{400, 400}, onScreen = at;   // in the margin above the name
+    TopSheet->window->ConvertPoint(onScreen, at, *panel->window);
+    MovePointer(static_cast<int16_t>(onScreen.x), static_cast<int16_t>(onScreen.y));
+    RunFrames(3);
+    EXPECT_EQ(FocusSheet, panel);
+    EXPECT_EQ(panel->current, panel->field);
+    TypeText(panel, "mayer");
+    Key(testfront::kEnter);
+    RunFrames(40);
+    EXPECT_NE(Hub(s), nullptr);
+    EXPECT_EQ(SavesFolder(), std::vector<std::string>{"MAYER.HBV"});
+}
+
 // The hub's line after a save in the other campaigns' status panel: under
 // the title, above the time and the sky.
 TEST_F(FileSelTest, TheHubSaysSavedAsInEveryLayout) {
