@@ -317,7 +317,7 @@ TEST_F(FileSelTest, EnterInTheNameSavesAndTheHubSaysAsWhat) {
     EXPECT_TRUE(SavesFolder().empty());
     EXPECT_EQ(SaveFrame(s), s->currentFrame);
     EXPECT_TRUE(panel->askedForName);
-    EXPECT_TRUE(PrintedString("Type a name, or choose a career below"));
+    EXPECT_TRUE(PrintedString("Type a name first"));
     EXPECT_GE(panel->field->cursor, 0);   // still typing
     EXPECT_EQ(FocusSheet, panel);
     TypeText(panel, "brown");
