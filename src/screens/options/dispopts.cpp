@@ -53,16 +53,6 @@ struct Detail {
     int16_t y;
     int32_t bit;
 };
-
-// The focus lightens the label and frames the element in white on the
-// black panel: the lighter ink alone stands too little apart from the
-// plain one. The frame stands a pixel in from the element's sides, which
-// lie on the panel's bevelled edges.
-void FrameFocus(Sheet* sheet, UiElement* e) {
-    const int16_t in = sheet->window != nullptr ? sheet->window->scaleX : 0;
-    UiElement inside(static_cast<int16_t>(e->x + in), e->y, static_cast<int16_t>(e->w - 2 * in), e->h);
-    DrawFocusFrame(sheet, &inside, uitools::kLightFocusFrameColour);
-}
 }  // namespace
 
 DisplayOptionsFrame::~DisplayOptionsFrame() { window = nullptr; }
@@ -76,7 +66,7 @@ int32_t DisplayOptionsFrame::DrawButton(Sheet* sheet, UiElement* e) {
 
 int32_t DisplayOptionsFrame::DrawButtonHighlighted(Sheet* sheet, UiElement* e) {
     DrawButtonText(sheet, e, kHighlightColour);
-    FrameFocus(sheet, e);
+    FrameFocusOnPanel(sheet, e);
     return 0;
 }
 
@@ -87,7 +77,7 @@ int32_t DisplayOptionsFrame::DrawDetail(Sheet* sheet, UiElement* e) {
 
 int32_t DisplayOptionsFrame::DrawDetailHighlighted(Sheet* sheet, UiElement* e) {
     DrawDetailLabel(sheet, e, kHighlightColour);
-    FrameFocus(sheet, e);
+    FrameFocusOnPanel(sheet, e);
     return 0;
 }
 
@@ -98,7 +88,7 @@ int32_t DisplayOptionsFrame::DrawFillLevel(Sheet* sheet, UiElement* e) {
 
 int32_t DisplayOptionsFrame::DrawFillLevelHighlighted(Sheet* sheet, UiElement* e) {
     PrintListLabel(sheet, e, kHighlightColour, dispopts::kFillLabels, g_Settings.shadingLevel);
-    FrameFocus(sheet, e);
+    FrameFocusOnPanel(sheet, e);
     return 0;
 }
 
@@ -111,7 +101,7 @@ int32_t DisplayOptionsFrame::DrawResolution(Sheet* sheet, UiElement* e) {
 int32_t DisplayOptionsFrame::DrawResolutionHighlighted(Sheet* sheet, UiElement* e) {
     sheet->window->SetColour(kHighlightColour);
     PrintWidthCaption(sheet, e, g_Settings.flightScreenWidth, dispopts::kWidthText, dispopts::kBankedText);
-    FrameFocus(sheet, e);
+    FrameFocusOnPanel(sheet, e);
     return 0;
 }
 

@@ -497,5 +497,8 @@ int32_t PilotNamePanel::DrawName(Sheet* sheet, UiElement* e) {
     VirtualPoint end{0, 0};
     g_TextManager->Print(end, *w, {e->x, e->y}, {e->w, e->h}, kCentred,
                          g_TextManager->StringText(static_cast<PilotNamePanel*>(sheet)->name));
+    // The ink says only that the panel has the keys; the frame, that the
+    // name has them.
+    if (FocusSheet == sheet && sheet->current == e) DrawFocusFrame(sheet, e);
     return 0;
 }

@@ -214,6 +214,16 @@ void EdgeFrame(Sheet* sheet, UiElement* e) {
     w->DrawLine(e->x, e->y, e->x, bottom);
 }
 
+// The name field with the keys: a dark frame just inside its edges (the
+// ink of the name alone says only which panel has the keys).
+void FrameFocusedName(Sheet* sheet, UiElement* e) {
+    Window* w = sheet->window;
+    if (FocusSheet != sheet || sheet->current != e || w->scaleX <= 0 || w->scaleY <= 0) return;
+    UiElement inside(static_cast<int16_t>(e->x + w->scaleX), static_cast<int16_t>(e->y + w->scaleY),
+                     static_cast<int16_t>(e->w - w->scaleX), static_cast<int16_t>(e->h - w->scaleY));
+    DrawFocusFrame(sheet, &inside);
+}
+
 struct NameField : EditField {
     using EditField::EditField;
     const char* text = nullptr;   // the displays' own buffer
@@ -264,6 +274,7 @@ int32_t DrawEntry(Sheet* sheet, UiElement* e) {
                                                             !NamedForSaving(name)) {
         PrintName(sheet, e, t.Snip0(kNameFirstText), kAskedColour);
         EdgeFrame(sheet, e);
+        FrameFocusedName(sheet, e);
         return 0;
     }
     TextRef ref = t.StringText(name);
@@ -275,6 +286,7 @@ int32_t DrawEntry(Sheet* sheet, UiElement* e) {
     if (name[0] != ' ' && !extended) ref = t.Snip2(kNameWithExtension, ref, t.ListText(kExtensionList, g_GameMode));
     PrintName(sheet, e, ref, FocusSheet == sheet ? 4 : 0);
     EdgeFrame(sheet, e);
+    FrameFocusedName(sheet, e);
     return 0;
 }
 
@@ -671,7 +683,7 @@ void SaveGamePanel::TypeName(Sheet* sheet, int32_t argument) {
 
 // The keys go to the frame's save button first, so that the question or
 // the failure box that may follow takes them as it does from the button.
-int32_t SaveGamePanel::SaveUnderName(Sheet* sheet, UiElement*) {
+int32_t SaveGamePanel::SaveUnderName(Sheet* sheet, UiElement* e) {
     SaveGameFrame* frame = FrameBeside(sheet);
     if (frame == nullptr) return 0;
     if (!NamedForSaving(CurrentName())) {
@@ -679,6 +691,10 @@ int32_t SaveGamePanel::SaveUnderName(Sheet* sheet, UiElement*) {
         return 0;
     }
     if (frame->saveButton != nullptr) GiveKeys(frame, frame->saveButton);
+    // The name is drawn without its focus at once: the question or the box
+    // that may follow stands over it, and the panel leaves its field as it
+    // is while a box is open.
+    if (e != nullptr) e->Draw(sheet, e);
     SaveNamedGame(frame, frame->saveButton);
     return 0;
 }

@@ -858,8 +858,16 @@ TEST_F(FileSelTest, TheScreensLookAsTheyDid) {
         ASSERT_NE(s, nullptr);
         if (SavePanel(s) != nullptr) TypeText(SavePanel(s), c.mode == 0 ? "brown" : "smith");
         if (SavePanel(s) != nullptr) {
+            // The keys on the save button, as Tab leaves them: the name
+            // shows no focus any more.
+            // The pointer stays where it was for the cases after this.
+            uint8_t pointer[4];
+            std::memcpy(pointer, g_KeyboardHandler->PointerPosition(), sizeof pointer);
+            GiveKeys(SaveFrame(s), SaveFrame(s)->saveButton);
+            std::memcpy(g_KeyboardHandler->PointerPosition(), pointer, sizeof pointer);
+            RunFrames(2);
             testprint::PrintLog log;
-            SaveNamedGame(SaveFrame(s), nullptr);  // the name exists: the question
+            SaveNamedGame(SaveFrame(s), SaveFrame(s)->saveButton);  // the name exists: the question
             RunFrames(3);
             // The panel beside the frame is drawn after the frame's boxes:
             // its field stays as it was while the question stands over it.
