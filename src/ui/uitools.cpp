@@ -93,11 +93,11 @@ int32_t Highlight(Sheet* sheet, UiElement* e, uint8_t colour) {
 // The focus also shows a dark frame just inside the element: the recolour
 // alone is hard to tell from the greyed (ramp 48) look of a button that
 // cannot be pressed.
-void DrawFocusFrame(Sheet* sheet, UiElement* e) {
+void DrawFocusFrame(Sheet* sheet, UiElement* e, uint8_t colour) {
     Window* w = sheet->window;
     if (w == nullptr || w->scaleX <= 0 || w->scaleY <= 0) return;
     const int32_t right = e->x + e->w - w->scaleX, bottom = e->y + e->h - w->scaleY;
-    w->SetColour(uitools::kFocusFrameColour);
+    w->SetColour(colour);
     w->DrawLine(e->x, e->y, right, e->y);
     w->DrawLine(right, e->y, right, bottom);
     w->DrawLine(e->x, bottom, right, bottom);
@@ -467,12 +467,13 @@ int32_t ScrollList::BarPress(Sheet* sheet, UiElement* e) {
 namespace {
 constexpr uint16_t kOptionTitleFont = 0x6608;
 constexpr uint16_t kOptionTitleStyle = 0x8050;
-constexpr uint16_t kOptionPlainFont = 0x6602;
-constexpr uint16_t kOptionHighlightFont = 0x6605;
+constexpr uint16_t kOptionLabelFont = 0x6602;   // in both states, so that no label moves or wraps anew
 constexpr uint8_t kOptionPlainColour = 224;
-constexpr uint8_t kOptionHighlightColour = 0;
+constexpr uint8_t kOptionHighlightColour = 15;   // black would not read on the slate
+constexpr uint8_t kOptionHighlightRamp = 16;
 constexpr uint16_t kOptionLabelStyle = 0x8000;
 constexpr int16_t kOptionLabelMargin = 2640;          // the picture's face of the element
+constexpr int16_t kOptionLabelEnd = 160;              // kept clear of the focus frame
 constexpr VirtualPoint kOptionCheckBox = {800, 320};   // in the face, from the element's corner
 constexpr int32_t kRedrawFrame = 4;
 
@@ -541,18 +542,19 @@ void AddOptionToggles(Sheet* frame, std::span<const OptionToggleSpot> toggles, E
 }
 
 void DrawOptionElement(Sheet* sheet, UiElement* e, bool highlighted, uint16_t list, int entry, bool ticked) {
-    if (highlighted) HighlightRamp16(sheet, e);
+    if (highlighted) Highlight(sheet, e, kOptionHighlightRamp);
     else RestoreBackground(sheet, e);
     Window* w = sheet->window;
     w->SetColour(highlighted ? kOptionHighlightColour : kOptionPlainColour);
-    w->SetFont(highlighted ? kOptionHighlightFont : kOptionPlainFont, nullptr, nullptr, nullptr);
+    w->SetFont(kOptionLabelFont, nullptr, nullptr, nullptr);
     if (g_TextManager != nullptr) {
         TextRef label = g_TextManager->ListText(list, entry);
         VirtualPoint end{0, 0};
-        g_TextManager->Print(end, *w, {e->x + kOptionLabelMargin, e->y}, {e->w - kOptionLabelMargin, e->h},
-                             kOptionLabelStyle, label);
+        g_TextManager->Print(end, *w, {e->x + kOptionLabelMargin, e->y},
+                             {e->w - kOptionLabelMargin - kOptionLabelEnd, e->h}, kOptionLabelStyle, label);
     }
     if (ticked) DrawTick(sheet, e->x + kOptionCheckBox.x, e->y + kOptionCheckBox.y);
+    if (highlighted) DrawFocusFrame(sheet, e, uitools::kLightFocusFrameColour);
 }
 
 void FlipOptionBit(Sheet* sheet, UiElement* toggle, uint16_t& bits) {
@@ -698,6 +700,11 @@ void TakeKeysOnce(Sheet* panel, bool& took) {
     if (panel == nullptr || took || panel == PendingChild || panel->parent == nullptr) return;
     took = true;
     GiveKeys(panel, nullptr);
+    // The framework gives the focus to a sheet queued beside the one that
+    // held it without taking that one's mark off: it would show a second
+    // focus while the panel takes the keys.
+    for (Sheet* s = panel->nextSibling; s != nullptr && s != panel; s = s->nextSibling)
+        if (s->current != nullptr && (s->current->flags & forms::kHighlightFlag) != 0) s->current->Unfocus(s, s->current);
 }
 
 void GiveKeys(Sheet* to, UiElement* element) {

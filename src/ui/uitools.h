@@ -43,6 +43,8 @@ void PressOnEscape(Sheet* sheet, UiElement* element);
 namespace uitools {
 using ::kRedrawElement;
 inline constexpr uint8_t kFocusFrameColour = 0;
+// The frame of a focus on a dark ground (the option frames' slate and navy).
+inline constexpr uint8_t kLightFocusFrameColour = 15;
 inline constexpr int16_t kLabelBand = 400;
 inline constexpr uint16_t kLabelFont = 0x6606;
 inline constexpr uint8_t kLabelColour = 0;
@@ -55,8 +57,9 @@ inline constexpr uint16_t kBackLabel = 0x1A01;
 inline constexpr uint16_t kNextLabel = 0x1A1E;
 inline constexpr uint16_t kQuitLabel = 0x1A22;
 }  // namespace uitools
-// The dark frame just inside an element that shows the focus on it.
-void DrawFocusFrame(Sheet* sheet, UiElement* element);
+// The dark frame just inside an element that shows the focus on it (a
+// light one on a dark ground).
+void DrawFocusFrame(Sheet* sheet, UiElement* element, uint8_t colour = uitools::kFocusFrameColour);
 // Added right after its button, so that it follows the button in the drawn
 // list and is drawn again whenever the focus redraws the button.
 UiElement* AddPlateLabel(Sheet* sheet, UiElement* button, uint16_t text);
@@ -167,7 +170,8 @@ void AddOptionToggles(Sheet* frame, std::span<const OptionToggleSpot> toggles, E
                       ElementHandler draw, ElementHandler drawHighlighted);
 // An option frame's element, plain or highlighted: entry `entry` of text
 // list `list` beside the picture's face, and a tick in the face's box when
-// `ticked`.
+// `ticked`. The focus lightens the label's ink and frames the element in
+// the light focus colour; the label keeps its font and place.
 void DrawOptionElement(Sheet* sheet, UiElement* element, bool highlighted, uint16_t list, int entry,
                        bool ticked);
 // A toggle's press: flips its bit in `bits` and redraws the frame.

@@ -126,9 +126,7 @@ void SaveQuestion(Gallery& g) {
         g.Frames(2);
     }
     g.Shot("save-typed-0", "the save frame, a name typed");
-    auto* s = Shell();
-    if (s == nullptr || s->currentFrame == nullptr) return;
-    SaveNamedGame(s->currentFrame, nullptr);
+    Gallery::Key(0x1C);   // Enter in the name saves under it
     g.Frames(4);
     g.Shot("save-question-0", "the save frame asking whether to replace a saved career");
 }

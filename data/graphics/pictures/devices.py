@@ -6,15 +6,16 @@ GREEN, RED, GREY, LIGHT, DARK, INK, YELLOW = (0, 168, 0), (168, 0, 0), (84, 84, 
 P = os.path.dirname(os.path.abspath(__file__)) + '/'
 
 # The control options: OK, cancel and a box left of each toggle's label,
-# centred down the toggle as its label is.
+# centred down the toggle as its label is; the toggles stand at an even
+# pitch (the frame's own table), the boxes' edges light on the navy ground.
 CTRL_OK, CTRL_CANCEL = (16480, 560, 1360, 1480), (18200, 720, 1440, 1280)
-TOGGLES = [(4000, 1720, 12000, 1720), (4000, 4240, 16000, 1760), (4000, 6800, 16000, 2840), (4000, 10440, 16000, 1560)]
+TOGGLES = [(4000, 1920, 12000, 1760), (4000, 4560, 16000, 1760), (4000, 7200, 16000, 1760), (4000, 9840, 16000, 1760)]
 def controls(d, base, full):
     def pix(x, y):
         b = button(x, y, shift(CTRL_OK, d), tick) or button(x, y, shift(CTRL_CANCEL, d), cross)
         if b: return b
         for t in TOGGLES:
-            if edge(x, y, shift((t[0] + 800, t[1] + (t[3] - 960) // 2, 960, 960), d)): return INK
+            if edge(x, y, shift((t[0] + 800, t[1] + (t[3] - 960) // 2, 960, 960), d)): return LIGHT
         if inside(x, y, shift((0, 0, 20160, 1600), d)): return LIGHT
         if inside(x, y, shift((0, 0, 20160, 12800), d)): return (0, 84, 84) if not edge(x, y, shift((0, 0, 20160, 12800), d)) else INK
         return base

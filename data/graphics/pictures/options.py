@@ -18,11 +18,13 @@ def frame(height, elements):
         return INK if edge(x, y, (0, 0, 20160, height)) else FIELD
     return pix
 
-FLIGHT = [(10520, 2400), (10400, 7200), (2080, 2400), (2080, 7200), (2080, 4680), (2080, 9960), (10520, 5120),
-          (10360, 9440)]
-# The game options' two three-step choices (10640, 9600 and 12000) are no
-# check boxes: only the eight toggles have one.
-GAME = [(2000, 2600), (2000, 4960), (10640, 7480), (10640, 4960), (2000, 6800),
-        (10640, 2400), (2000, 9600), (2000, 12160)]
+# Two columns of rows at an even pitch (the frames' own tables).
+def row(r): return 2400 + 2400 * r
+FLIGHT = [(10400, row(0)), (10400, row(2)), (2080, row(0)), (2080, row(2)), (2080, row(1)), (2080, row(3)),
+          (10400, row(1)), (10400, row(3))]
+# The game options' two three-step choices (the right column's last two
+# rows) are no check boxes: only the eight toggles have one.
+GAME = [(2000, row(0)), (2000, row(1)), (10640, row(2)), (10640, row(1)), (2000, row(2)),
+        (10640, row(0)), (2000, row(3)), (2000, row(4))]
 png(P + 'flightop.png', 504, 320, frame(12800, FLIGHT))
 png(P + 'gameopt.png', 504, 400, frame(16000, GAME))

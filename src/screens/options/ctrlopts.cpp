@@ -14,10 +14,10 @@
 namespace {
 using styles::kTitleFont;
 constexpr uint16_t kTitleStyle = 0x8050;
-using styles::kPlainFont;
-constexpr uint16_t kHighlightFont = 0x6604;
+using styles::kPlainFont;   // in both states, so that no label moves
 constexpr uint8_t kPlainColour = 224;
 constexpr uint8_t kHighlightColour = 16;
+constexpr uint8_t kHighlightRamp = 16;
 constexpr uint16_t kLabelStyle = 0x8000;
 constexpr uint16_t kLabelStyleExtra = 64;
 constexpr int16_t kLabelIndent = 2400;
@@ -56,15 +56,17 @@ struct Toggle {
     int32_t bit;
     ElementHandler press;
 };
-// The framed layout; the full-screen one is shifted.
+// The framed layout; the full-screen one is shifted. The toggles stand at
+// an even pitch, one height each.
 constexpr Place kTitle = {0, 0, 20160, 1600};
 constexpr Place kCancel = {18200, 720, 1440, 1280};
 constexpr Place kOk = {16480, 560, 1360, 1480};
+constexpr int16_t kToggleHeight = 1760;
 const Toggle kToggles[] = {
-    {{4000, 1720, 12000, 1720}, 0, ControlOptionsFrame::ToggleDevice},
-    {{4000, 4240, 16000, 1760}, 2, ControlOptionsFrame::ToggleBit2},
-    {{4000, 6800, 16000, 2840}, 3, ControlOptionsFrame::ToggleBit3},
-    {{4000, 10440, 16000, 1560}, 7, ControlOptionsFrame::ToggleBit7},
+    {{4000, 1920, 12000, kToggleHeight}, 0, ControlOptionsFrame::ToggleDevice},
+    {{4000, 4560, 16000, kToggleHeight}, 2, ControlOptionsFrame::ToggleBit2},
+    {{4000, 7200, 16000, kToggleHeight}, 3, ControlOptionsFrame::ToggleBit3},
+    {{4000, 9840, 16000, kToggleHeight}, 7, ControlOptionsFrame::ToggleBit7},
 };
 
 template <class E>
@@ -91,9 +93,13 @@ int32_t ControlOptionsFrame::DrawOption(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+// The focus: the label's ink lightens and a light frame stands round the
+// toggle (a dark one would not show on the navy).
 int32_t ControlOptionsFrame::DrawOptionHighlighted(Sheet* sheet, UiElement* e) {
-    HighlightRamp16(sheet, e);
-    DrawLabel(sheet, e, kHighlightColour, kHighlightFont);
+    RestoreBackground(sheet, e);
+    RecolourElement(sheet, e, kHighlightRamp);
+    DrawLabel(sheet, e, kHighlightColour, kPlainFont);
+    DrawFocusFrame(sheet, e, uitools::kLightFocusFrameColour);
     return 0;
 }
 

@@ -66,6 +66,7 @@ int32_t DisplayOptionsFrame::DrawButton(Sheet* sheet, UiElement* e) {
 
 int32_t DisplayOptionsFrame::DrawButtonHighlighted(Sheet* sheet, UiElement* e) {
     DrawButtonText(sheet, e, kHighlightColour);
+    FrameFocusOnPanel(sheet, e);
     return 0;
 }
 
@@ -76,6 +77,7 @@ int32_t DisplayOptionsFrame::DrawDetail(Sheet* sheet, UiElement* e) {
 
 int32_t DisplayOptionsFrame::DrawDetailHighlighted(Sheet* sheet, UiElement* e) {
     DrawDetailLabel(sheet, e, kHighlightColour);
+    FrameFocusOnPanel(sheet, e);
     return 0;
 }
 
@@ -86,6 +88,7 @@ int32_t DisplayOptionsFrame::DrawFillLevel(Sheet* sheet, UiElement* e) {
 
 int32_t DisplayOptionsFrame::DrawFillLevelHighlighted(Sheet* sheet, UiElement* e) {
     PrintListLabel(sheet, e, kHighlightColour, dispopts::kFillLabels, g_Settings.shadingLevel);
+    FrameFocusOnPanel(sheet, e);
     return 0;
 }
 
@@ -98,6 +101,7 @@ int32_t DisplayOptionsFrame::DrawResolution(Sheet* sheet, UiElement* e) {
 int32_t DisplayOptionsFrame::DrawResolutionHighlighted(Sheet* sheet, UiElement* e) {
     sheet->window->SetColour(kHighlightColour);
     PrintWidthCaption(sheet, e, g_Settings.flightScreenWidth, dispopts::kWidthText, dispopts::kBankedText);
+    FrameFocusOnPanel(sheet, e);
     return 0;
 }
 

@@ -19,11 +19,18 @@ void DrawToggle(Sheet* sheet, UiElement* e, bool highlighted) {
     DrawOptionElement(sheet, e, highlighted, set ? flightop::kSetLabels : flightop::kClearLabels, bit, set);
 }
 
-// In the order the frame adds them, which is its drawing and focus order.
+// In the order the frame adds them, which is its drawing and focus order:
+// two columns of four rows at an even pitch, every element of a column as
+// wide as the others (bits 0, 4, 3 and 5 down the left, 2, 6, 1 and 7 down
+// the right).
+constexpr int16_t kLeftX = 2080, kLeftWidth = 8200, kRightX = 10400, kRightWidth = 9400;
+constexpr int16_t kRowHeight = 2200;
+constexpr int16_t RowY(int row) { return static_cast<int16_t>(2400 + 2400 * row); }
 constexpr OptionToggleSpot kToggles[] = {
-    {10520, 2400, 8400, 2200, 2}, {10400, 7200, 8800, 2000, 1}, {2080, 2400, 8000, 2200, 0},
-    {2080, 7200, 7600, 2200, 3},  {2080, 4680, 7600, 1760, 4},  {2080, 9960, 8000, 2200, 5},
-    {10520, 5120, 8000, 2000, 6}, {10360, 9440, 8400, 2200, 7},
+    {kRightX, RowY(0), kRightWidth, kRowHeight, 2}, {kRightX, RowY(2), kRightWidth, kRowHeight, 1},
+    {kLeftX, RowY(0), kLeftWidth, kRowHeight, 0},   {kLeftX, RowY(2), kLeftWidth, kRowHeight, 3},
+    {kLeftX, RowY(1), kLeftWidth, kRowHeight, 4},   {kLeftX, RowY(3), kLeftWidth, kRowHeight, 5},
+    {kRightX, RowY(1), kRightWidth, kRowHeight, 6}, {kRightX, RowY(3), kRightWidth, kRowHeight, 7},
 };
 }  // namespace
 

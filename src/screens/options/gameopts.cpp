@@ -24,11 +24,18 @@ void DrawToggle(Sheet* sheet, UiElement* e, bool highlighted) {
 int TargetSizeEntry() { return static_cast<int8_t>(Work().objectDetail); }
 
 // The toggles in the order the frame adds them; the two choices stand
-// between the second and the third.
-constexpr OptionToggleSpot kFirstToggles[] = {{2000, 2600, 8000, 2200, 0}, {2000, 4960, 8000, 1760, 1}};
+// between the second and the third. Two columns of five rows at an even
+// pitch, every element of a column as wide as the others: bits 0-4 down
+// the left, bits 5-7 and the two choices down the right.
+constexpr int16_t kLeftX = 2000, kLeftWidth = 8400, kRightX = 10640, kRightWidth = 9200;
+constexpr int16_t kRowHeight = 2200;
+constexpr int16_t RowY(int row) { return static_cast<int16_t>(2400 + 2400 * row); }
+constexpr OptionToggleSpot kFirstToggles[] = {{kLeftX, RowY(0), kLeftWidth, kRowHeight, 0},
+                                              {kLeftX, RowY(1), kLeftWidth, kRowHeight, 1}};
 constexpr OptionToggleSpot kLaterToggles[] = {
-    {10640, 7480, 8000, 1800, 7}, {10640, 4960, 8800, 2200, 6}, {2000, 6800, 8000, 2600, 2},
-    {10640, 2400, 8000, 2400, 5}, {2000, 9600, 8400, 2200, 3},  {2000, 12160, 8000, 2800, 4},
+    {kRightX, RowY(2), kRightWidth, kRowHeight, 7}, {kRightX, RowY(1), kRightWidth, kRowHeight, 6},
+    {kLeftX, RowY(2), kLeftWidth, kRowHeight, 2},   {kRightX, RowY(0), kRightWidth, kRowHeight, 5},
+    {kLeftX, RowY(3), kLeftWidth, kRowHeight, 3},   {kLeftX, RowY(4), kLeftWidth, kRowHeight, 4},
 };
 
 void AddToggles(Sheet* frame, std::span<const OptionToggleSpot> toggles) {
@@ -102,12 +109,12 @@ Sheet* NewGameOptionsFrame(VirtualPoint position, Window* parent) {
                         {gameopts::kSize, gameopts::kPicture, gameopts::kTitleText, GameOptionsFrame::Ok});
     AddToggles(frame, kFirstToggles);
     frame->AddElement(forms::kAddDrawn | forms::kAddFocusable,
-                      (new UiElement(10640, 9600, 8800, 2200))
+                      (new UiElement(kRightX, RowY(3), kRightWidth, kRowHeight))
                           ->SetPress(GameOptionsFrame::CycleSkill)
                           ->SetDraw(GameOptionsFrame::DrawSkill)
                           ->SetDrawHighlighted(GameOptionsFrame::DrawSkillHighlighted));
     frame->AddElement(forms::kAddDrawn | forms::kAddFocusable,
-                      (new UiElement(10640, 12000, 8800, 2800))
+                      (new UiElement(kRightX, RowY(4), kRightWidth, kRowHeight))
                           ->SetPress(GameOptionsFrame::CycleTargetSize)
                           ->SetDraw(GameOptionsFrame::DrawTargetSize)
                           ->SetDrawHighlighted(GameOptionsFrame::DrawTargetSizeHighlighted));

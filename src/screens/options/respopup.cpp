@@ -56,6 +56,12 @@ int32_t DrawBevelPanel(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+void FrameFocusOnPanel(Sheet* sheet, UiElement* e) {
+    const int16_t in = sheet->window != nullptr ? sheet->window->scaleX : 0;
+    UiElement inside(static_cast<int16_t>(e->x + in), e->y, static_cast<int16_t>(e->w - 2 * in), e->h);
+    DrawFocusFrame(sheet, &inside, uitools::kLightFocusFrameColour);
+}
+
 void PrintWidthCaption(Sheet* sheet, UiElement* e, int16_t width, uint16_t linearText, uint16_t bankedText) {
     if (g_TextManager == nullptr) return;
     TextManager& t = *g_TextManager;
@@ -99,6 +105,7 @@ int32_t ResolutionListPopup::DrawRowHighlighted(Sheet* sheet, UiElement* e) {
     sheet->window->SetColour(kHighlightColour);
     PrintWidthCaption(sheet, e, list->widths[static_cast<OptionToggle*>(e)->number], respopup::kListWidthText,
                       respopup::kListBankedText);
+    FrameFocusOnPanel(sheet, e);
     return 0;
 }
 
@@ -112,6 +119,14 @@ int32_t ResolutionListPopup::DrawBack(Sheet* sheet, UiElement* e) {
     sheet->window->SetFont(kBackFont, nullptr, nullptr, nullptr);
     sheet->window->SetColour(kPlainColour);
     PrintOwnText(sheet, e, CentredStyle());
+    return 0;
+}
+
+int32_t ResolutionListPopup::DrawBackHighlighted(Sheet* sheet, UiElement* e) {
+    sheet->window->SetFont(kBackFont, nullptr, nullptr, nullptr);
+    sheet->window->SetColour(kHighlightColour);
+    PrintOwnText(sheet, e, CentredStyle());
+    FrameFocusOnPanel(sheet, e);
     return 0;
 }
 
@@ -145,7 +160,7 @@ Sheet* NewResolutionListPopup(VirtualPoint position, VirtualPoint, Window* windo
     back->SetText(respopup::kBackText)
         ->SetPress(ResolutionListPopup::Back)
         ->SetDraw(ResolutionListPopup::DrawBack)
-        ->SetDrawHighlighted(ResolutionListPopup::DrawBack);
+        ->SetDrawHighlighted(ResolutionListPopup::DrawBackHighlighted);
     popup->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus | forms::kAddEveryPass,
                       back);
     PressOnEscape(popup, back);
@@ -171,6 +186,7 @@ int32_t ResolutionConfirmPopup::DrawText(Sheet* sheet, UiElement* e) {
 int32_t ResolutionConfirmPopup::DrawTextHighlighted(Sheet* sheet, UiElement* e) {
     sheet->window->SetColour(kHighlightColour);
     PrintOwnText(sheet, e, kFromTop);
+    FrameFocusOnPanel(sheet, e);
     return 0;
 }
 

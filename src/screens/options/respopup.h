@@ -31,6 +31,10 @@ inline constexpr int16_t kRowHeight = 720;
 
 // The bevelled panel the display options and both pop-ups draw first.
 int32_t DrawBevelPanel(Sheet* sheet, UiElement* element);
+// The focus on the black panel: the lighter ink alone stands too little
+// apart from the plain one, so the element is framed in white too, a pixel
+// in from its sides (which may lie on the panel's bevelled edges).
+void FrameFocusOnPanel(Sheet* sheet, UiElement* element);
 // A width's caption in the element's box: a linear mode's width alone, a
 // banked (negative) one as width and height.
 void PrintWidthCaption(Sheet* sheet, UiElement* element, int16_t width, uint16_t linearText,
@@ -48,6 +52,7 @@ public:
     static int32_t DrawRowHighlighted(Sheet* sheet, UiElement* element);
     static int32_t ChooseRow(Sheet* sheet, UiElement* element);
     static int32_t DrawBack(Sheet* sheet, UiElement* element);
+    static int32_t DrawBackHighlighted(Sheet* sheet, UiElement* element);
     static int32_t Back(Sheet* sheet, UiElement* element);
 
     uint8_t* result = nullptr;   // the opener's

@@ -13,6 +13,7 @@ using styles::kTitleFont;
 constexpr uint16_t kTitleStyle = 0x8050;
 constexpr uint16_t kSilentFont = 0x6607;
 constexpr uint16_t kSilentStyle = 0x8050;
+constexpr uint8_t kSilentColour = 15;   // on the dark track
 constexpr int16_t kThumbCentre = 280;
 constexpr int32_t kUnchanged = -1;
 constexpr int32_t kTunesAllowed = 0;
@@ -110,6 +111,9 @@ void SoundOptionsFrame::PlayTest(SoundSlider slider, int32_t value) {
 int32_t SoundOptionsFrame::DrawPart(UiElement* e, SoundSlider slider, bool highlighted) {
     auto* part = static_cast<ScrollPart*>(e);
     ScrollList* list = part->list;
+    // The thumb and the page areas lie on the dark track: their focus is a
+    // light frame. The arrows are light squares and keep the dark one.
+    const bool onTrack = part->step == 0 || part->step == list->pageStep || part->step == -list->pageStep;
     if (part->step == 0) {
         auto* value = static_cast<int32_t*>(list->data);
         *value = list->selected;
@@ -121,17 +125,18 @@ int32_t SoundOptionsFrame::DrawPart(UiElement* e, SoundSlider slider, bool highl
     } else if (part->step == list->pageStep) {
         RestoreBackground(this, e);
         if (list->selected == 0 && g_TextManager != nullptr) {
-            window->SetColour(0);
+            window->SetColour(kSilentColour);
             window->SetFont(kSilentFont, nullptr, nullptr, nullptr);
             VirtualPoint end{0, 0};
             g_TextManager->Print(end, *window, {e->x, e->y}, {e->w, e->h}, kSilentStyle,
                                  g_TextManager->Snip0(soundopt::kSilentText));
         }
-    } else if (highlighted) {
+    } else if (highlighted && !onTrack) {
         HighlightRamp16(this, e);
     } else {
         RestoreBackground(this, e);
     }
+    if (highlighted && onTrack) DrawFocusFrame(this, e, uitools::kLightFocusFrameColour);
     return 0;
 }
 

@@ -25,7 +25,9 @@ struct Rect {
     int16_t x, y, w, h;
 };
 constexpr Rect kWholeButton = {560, 400, 4080, 4000};
-constexpr Rect kOutcomeContinue = {2760, 8920, 1800, 1480};
+// Fly again's plate is wider than its place in the frame's layout (2760,
+// 1800 wide), so that its label has room on both sides.
+constexpr Rect kOutcomeContinue = {2160, 8920, 2400, 1480};
 constexpr Rect kOutcomeEnd = {560, 400, 3720, 3640};
 constexpr Rect kNewsArea = {560, 5440, 16480, 13760};
 constexpr Rect kHeadingArea = {3640, 2800, 11440, 13760};

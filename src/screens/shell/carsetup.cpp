@@ -36,6 +36,7 @@ constexpr Rect kTextArea = {3600, 2800, 12560, 10960};
 constexpr Rect kHeading = {3640, 2800, 11440, 13760};
 constexpr Rect kBody = {3760, 4400, 11200, 5200};
 constexpr Rect kNameArea = {3760, 9600, 11680, 800};
+constexpr Rect kRefusalArea = {3760, 10560, 11680, 800};
 constexpr Rect kPanelArea = {0, 0, 16480, 13760};
 
 struct SetupButton : UiElement {
@@ -122,9 +123,10 @@ void NamePanelTakesKeys(CareerSetupSheet* s) {
     auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
     if (panel == nullptr) return;
     TakeKeysOnce(panel, panel->tookKeys);
-    if (s->typedFirst != 0 && panel->tookKeys && panel->field->cursor >= 0) {
-        panel->TypeFresh(s->typedFirst);
-        s->typedFirst = 0;
+    if (s->typedCount > 0 && panel->tookKeys && panel->field->cursor >= 0) {
+        panel->TypeFresh(s->typedEarly[0]);
+        for (int i = 1; i < s->typedCount; ++i) panel->TypeAlso(s->typedEarly[i]);
+        s->typedCount = 0;
     }
 }
 
@@ -155,14 +157,26 @@ CommandHandler EditHandler(int code) {
     }
 }
 
-// The name as typed so far into the career record, and on the plate.
-void ShowName(PilotNamePanel* panel) {
-    char plain[kNameBytes];
+// The name as typed, without the cursor's mark.
+void PlainName(const PilotNamePanel* panel, char (&plain)[kNameBytes]) {
     int n = 0;
     for (const char* c = panel->name; *c != 0 && n < kNameBytes - 1; ++c)
         if (static_cast<uint8_t>(*c) != controls::kCursorMark) plain[n++] = *c;
     plain[n] = 0;
-    StorePilotName(g_Career.live, plain);
+}
+
+bool Blank(const char* name) {
+    for (const char* c = name; *c != 0; ++c)
+        if (*c != ' ') return false;
+    return true;
+}
+
+// The name as typed so far into the career record, and on the plate; an
+// empty name leaves the one the panel opened with.
+void ShowName(PilotNamePanel* panel) {
+    char plain[kNameBytes];
+    PlainName(panel, plain);
+    StorePilotName(g_Career.live, Blank(plain) ? panel->kept : plain);
     if (auto* setup = dynamic_cast<CareerSetupSheet*>(panel->parent); setup != nullptr && setup->namePlate != nullptr)
         setup->Redraw(kRedrawElement, setup->namePlate);
 }
@@ -267,8 +281,10 @@ void CareerSetupFrame::TypeToName(Sheet* sheet, int32_t) {
         panel->TypeFresh(character);
         return;
     }
-    // The name panel is opened as its button opens it; the character waits.
-    setup->typedFirst = character;
+    // The name panel is opened as its button opens it; the characters wait
+    // for it (those typed while it slides in too).
+    if (setup->typedCount < kNameField) setup->typedEarly[setup->typedCount++] = character;
+    if (setup->typedCount > 1) return;
     auto* frame = static_cast<CareerSetupFrame*>(sheet);
     if (frame->state != nullptr) *frame->state = kPilotName;
     sheet->Close(kRedrawParent);
@@ -315,6 +331,7 @@ PilotNamePanel::PilotNamePanel() {
     // At most 19 characters of the career's name, whatever the record holds.
     std::strncpy(name, g_Career.live.PlayerName(), kNameBytes - 1);
     name[kNameBytes - 1] = 0;
+    std::memcpy(kept, name, sizeof kept);
     InitCommands(0);
     SetCommand(kCommandBlank, CommandNothing, 0);
     Sheet::OnParentClosed = static_cast<SheetRoutine>(&PilotNamePanel::OnParentClosed);
@@ -336,6 +353,9 @@ PilotNamePanel::PilotNamePanel() {
                                                             ->SetFocus(RedrawNameField)
                                                             ->SetUnfocus(RedrawNameField));
     cover->flags |= forms::kPointerOnly;
+    refusal = AddElement(forms::kAddDrawn, (new UiElement(kRefusalArea.x, kRefusalArea.y, kRefusalArea.w,
+                                                          kRefusalArea.h))
+                                               ->SetDraw(DrawRefusal));
     SetCommand(kCommandPress, Confirm, 0);
     StartEditing();
 }
@@ -354,12 +374,21 @@ void PilotNamePanel::Edit(Sheet* sheet, int32_t argument) {
     if (panel->fresh && (code == forms::kCommandCharacter || code == kCommandBlank)) EditField::ClearText(sheet, number);
     panel->fresh = false;
     if (CommandHandler handler = EditHandler(code)) handler(sheet, number);
+    if (panel->refused && (code == forms::kCommandCharacter || code == kCommandBlank)) {
+        panel->refused = false;
+        panel->Redraw(kRedrawElement, panel->refusal);
+    }
     ShowName(panel);
 }
 
 void PilotNamePanel::TypeFresh(uint16_t character) {
     GiveKeys(this, field);
     StartEditing();
+    g_KeyboardHandler->Sink().eventCharacter = character;
+    Edit(this, forms::kCommandCharacter << kCodeShift | EditFieldArgument(field));
+}
+
+void PilotNamePanel::TypeAlso(uint16_t character) {
     g_KeyboardHandler->Sink().eventCharacter = character;
     Edit(this, forms::kCommandCharacter << kCodeShift | EditFieldArgument(field));
 }
@@ -373,6 +402,14 @@ void PilotNamePanel::TypeAgain(Sheet* sheet, int32_t) {
 // name); the keys go on to the start button.
 void PilotNamePanel::Confirm(Sheet* sheet, int32_t) {
     auto* panel = static_cast<PilotNamePanel*>(sheet);
+    char plain[kNameBytes];
+    PlainName(panel, plain);
+    if (Blank(plain)) {
+        // Editing goes on; the line says why.
+        panel->refused = true;
+        panel->Redraw(kRedrawElement, panel->refusal);
+        return;
+    }
     EditField::EndEdit(sheet, panel->field);
     sheet->SetCommand(kCommandBlank, CommandNothing, 0);
     sheet->SetCommand(forms::kCommandCharacter, TypeAgain, 0);
@@ -387,7 +424,9 @@ void PilotNamePanel::Confirm(Sheet* sheet, int32_t) {
 
 PilotNamePanel::~PilotNamePanel() {
     EditField::EndEdit(this, field);
-    StorePilotName(g_Career.live, name);
+    char plain[kNameBytes];
+    PlainName(this, plain);
+    StorePilotName(g_Career.live, Blank(plain) ? kept : plain);
 }
 
 void PilotNamePanel::OnParentClosed(Sheet*) { Close(0); }
@@ -428,6 +467,18 @@ int32_t PilotNamePanel::DrawBody(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+int32_t PilotNamePanel::DrawRefusal(Sheet* sheet, UiElement* e) {
+    Window* w = sheet->window;
+    if (w == nullptr || g_TextManager == nullptr) return 0;
+    RestoreBackground(sheet, e);
+    if (!static_cast<PilotNamePanel*>(sheet)->refused) return 0;
+    SetModeFont(sheet, e);
+    w->SetColour(ReportModes() ? kReportColour : kHeadingColour);
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSimple(kNameNeededText, end, *w, {e->x, e->y}, {e->w, e->h}, kCentred);
+    return 0;
+}
+
 int32_t PilotNamePanel::DrawName(Sheet* sheet, UiElement* e) {
     Window* w = sheet->window;
     if (w == nullptr || g_TextManager == nullptr) return 0;
@@ -446,5 +497,8 @@ int32_t PilotNamePanel::DrawName(Sheet* sheet, UiElement* e) {
     VirtualPoint end{0, 0};
     g_TextManager->Print(end, *w, {e->x, e->y}, {e->w, e->h}, kCentred,
                          g_TextManager->StringText(static_cast<PilotNamePanel*>(sheet)->name));
+    // The ink says only that the panel has the keys; the frame, that the
+    // name has them.
+    if (FocusSheet == sheet && sheet->current == e) DrawFocusFrame(sheet, e);
     return 0;
 }

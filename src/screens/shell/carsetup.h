@@ -35,6 +35,8 @@ inline constexpr uint16_t kFurtherLabel = 0x1A1C;
 inline constexpr uint16_t kOpeningLabel = 0x1A1B;
 inline constexpr uint16_t kNameLabel = 0x1A1D;
 
+// Said under the name when Enter finds it empty.
+inline constexpr uint16_t kNameNeededText = 0x2ABC;
 inline constexpr uint16_t kTextFont = 26126;
 using uigen::kReportFont;
 inline constexpr uint16_t kHeadingFont = 26120;
@@ -60,9 +62,10 @@ public:
 
     uint8_t state = carsetup::kFirstShown;
     Sheet* sideFrame = nullptr;
-    // A character typed on the page before the name panel stood: it
-    // starts the new name once the panel is there.
-    uint16_t typedFirst = 0;
+    // The characters typed on the page before the name panel stood: they
+    // make the new name once the panel is there.
+    uint16_t typedEarly[carsetup::kNameField] = {};
+    int typedCount = 0;
     UiElement* namePlate = nullptr;
 
     // Shows a companion panel (the companion step calls it).
@@ -98,6 +101,9 @@ public:
 // opened with (a key that moves the cursor or deletes keeps it for
 // editing); each change shows at once on the sheet's name plate; Enter
 // confirms the name and hands the keys to the side frame's start button.
+// A pilot always has a name: Enter on an empty (or blank) name is refused
+// with a line under it, and while the name is empty the career keeps the
+// one the panel opened with.
 class PilotNamePanel : public Sheet {
 public:
     PilotNamePanel();
@@ -107,6 +113,7 @@ public:
     static int32_t DrawHeading(Sheet* sheet, UiElement* element);
     static int32_t DrawBody(Sheet* sheet, UiElement* element);
     static int32_t DrawName(Sheet* sheet, UiElement* element);
+    static int32_t DrawRefusal(Sheet* sheet, UiElement* element);
     // Enter: the name confirmed.
     static void Confirm(Sheet* sheet, int32_t argument);
     // A character typed while the name is not being edited.
@@ -116,13 +123,18 @@ public:
     static void Edit(Sheet* sheet, int32_t argument);
     // The panel takes the keys and the character starts a new name.
     void TypeFresh(uint16_t character);
+    // The character follows on in the name.
+    void TypeAlso(uint16_t character);
     // Editing starts (again): the next key typed replaces the name.
     void StartEditing();
 
     EditField* field = nullptr;
     char name[carsetup::kNameBytes] = {};
+    char kept[carsetup::kNameBytes] = {};   // the name the panel opened with
+    UiElement* refusal = nullptr;
     bool tookKeys = false;   // the panel has taken the focus once it stood
     bool fresh = true;       // no key has changed the name yet
+    bool refused = false;    // Enter found no name
 };
 
 Sheet* NewCareerSetupSheet();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "H/codes.h"
@@ -28,6 +29,7 @@ constexpr uint16_t kNameFont = 0x6602;
 constexpr uint16_t kCaptionStyle = 0x8010;
 constexpr uint16_t kNameStyle = 0x8050;
 constexpr uint16_t kRowStyle = 0x8800;
+constexpr int16_t kRowInset = 120;
 constexpr uint8_t kEdgeLight = 40;
 constexpr uint8_t kEdgeDark = 56;
 constexpr uint8_t kCaptionColour = uigen::kPaperHeadingInk;   // on the panel's parchment
@@ -74,6 +76,14 @@ bool NameUsable(const char* name) {
     return first != 0 && first != ' ' && first != controls::kCursorMark;
 }
 
+// A name to save under: a first character that is neither the end, a
+// blank nor the cursor's mark, wherever the cursor stands.
+bool NamedForSaving(const char* name) {
+    if (name == nullptr) return false;
+    while (static_cast<uint8_t>(*name) == controls::kCursorMark) ++name;
+    return *name != 0 && *name != ' ';
+}
+
 void CutAtDot(char* name) {
     if (char* dot = std::strchr(name, '.')) *dot = 0;
 }
@@ -96,6 +106,11 @@ bool PlainFileName(const char* name) {
 }
 
 char g_fullNotice[] = " DIRECTORY FULL ";
+
+// The career as it was last saved or loaded, and the name of the last save
+// until the hub has told it.
+std::vector<uint8_t> g_keptCareer;
+std::string g_savedName;
 
 // The open save panel, whose field edits the current name.
 SaveGamePanel* g_savePanel = nullptr;
@@ -133,7 +148,17 @@ void ResumeEditing() {
     if (panel == nullptr || g_CurrentSaveListing != panel->listing.get()) return;
     if (panel->listing->count < kFullSlots) panel->StartEditing();
     panel->Redraw(kRedrawElement, panel->field);
+    GiveKeys(panel, panel->field);
 }
+
+// Save or Enter with no name: the name line says what to do.
+void AskForName() {
+    SaveGamePanel* panel = g_savePanel;
+    if (panel == nullptr || g_CurrentSaveListing != panel->listing.get()) return;
+    panel->askedForName = true;
+    panel->Redraw(kRedrawElement, panel->field);
+}
+
 
 // The listed game named by the current name, into the live career; `why`
 // stays None when no listed game is named.
@@ -189,6 +214,16 @@ void EdgeFrame(Sheet* sheet, UiElement* e) {
     w->DrawLine(e->x, e->y, e->x, bottom);
 }
 
+// The name field with the keys: a dark frame just inside its edges (the
+// ink of the name alone says only which panel has the keys).
+void FrameFocusedName(Sheet* sheet, UiElement* e) {
+    Window* w = sheet->window;
+    if (FocusSheet != sheet || sheet->current != e || w->scaleX <= 0 || w->scaleY <= 0) return;
+    UiElement inside(static_cast<int16_t>(e->x + w->scaleX), static_cast<int16_t>(e->y + w->scaleY),
+                     static_cast<int16_t>(e->w - w->scaleX), static_cast<int16_t>(e->h - w->scaleY));
+    DrawFocusFrame(sheet, &inside);
+}
+
 struct NameField : EditField {
     using EditField::EditField;
     const char* text = nullptr;   // the displays' own buffer
@@ -235,6 +270,13 @@ int32_t DrawEntry(Sheet* sheet, UiElement* e) {
     RestoreBackground(sheet, e);
     TextManager& t = *g_TextManager;
     const char* name = f->buffer != nullptr ? f->buffer : "";
+    if (auto* panel = dynamic_cast<SaveGamePanel*>(sheet); panel != nullptr && panel->askedForName &&
+                                                            !NamedForSaving(name)) {
+        PrintName(sheet, e, t.Snip0(kNameFirstText), kAskedColour);
+        EdgeFrame(sheet, e);
+        FrameFocusedName(sheet, e);
+        return 0;
+    }
     TextRef ref = t.StringText(name);
     // A name made ready for saving already carries the extension (the
     // overwrite question shows it so): it is not added a second time.
@@ -244,6 +286,7 @@ int32_t DrawEntry(Sheet* sheet, UiElement* e) {
     if (name[0] != ' ' && !extended) ref = t.Snip2(kNameWithExtension, ref, t.ListText(kExtensionList, g_GameMode));
     PrintName(sheet, e, ref, FocusSheet == sheet ? 4 : 0);
     EdgeFrame(sheet, e);
+    FrameFocusedName(sheet, e);
     return 0;
 }
 
@@ -253,6 +296,12 @@ int32_t RedrawName(Sheet* sheet, UiElement*) {
     return 1;
 }
 
+// The same, the focus not taken.
+int32_t RedrawNameOnly(Sheet* sheet, UiElement* e) {
+    RedrawName(sheet, e);
+    return 0;
+}
+
 const char* RowName(UiElement* row) {
     auto* r = static_cast<ListRow*>(row);
     auto* listing = static_cast<DirList*>(r->data);
@@ -260,6 +309,7 @@ const char* RowName(UiElement* row) {
     return listing != nullptr && slot > 0 && slot < listing->count ? listing->slots[slot] : "";
 }
 
+// The name stands clear of the focus frame drawn round the row.
 void DrawRowIn(Sheet* sheet, UiElement* row, uint8_t colour) {
     if (!CanDraw(sheet)) return;
     RestoreBackground(sheet, row);
@@ -267,7 +317,7 @@ void DrawRowIn(Sheet* sheet, UiElement* row, uint8_t colour) {
     w->SetFont(kNameFont, nullptr, nullptr, nullptr);
     w->SetColour(colour);
     VirtualPoint end{0, 0};
-    g_TextManager->Print(end, *w, {row->x, row->y}, {row->w, row->h}, kRowStyle,
+    g_TextManager->Print(end, *w, {row->x + kRowInset, row->y}, {row->w - 2 * kRowInset, row->h}, kRowStyle,
                          g_TextManager->StringText(RowName(row)));
 }
 
@@ -391,14 +441,6 @@ void AddDisplay(FileListSheet* s, int16_t x, int16_t y, const char* text) {
     s->AddElement(forms::kAddDrawn, f);
 }
 
-// Enter on the name field ends the edit; the name stays.
-int32_t EndNameEdit(Sheet* sheet, UiElement* e) {
-    EditField::EndEdit(sheet, static_cast<EditField*>(e));
-    sheet->SetCommand(kCommandBlank, CommandNothing, 0);
-    sheet->Redraw(kRedrawElement, e);
-    return 0;
-}
-
 // --- Frame buttons ---------------------------------------------------------------------
 
 struct FrameButton : UiElement {
@@ -436,7 +478,8 @@ int32_t DrawButtonHighlighted(Sheet* sheet, UiElement* e) {
 }
 
 // A button with its label; Escape presses the way back.
-void AddButton(Sheet* frame, const Rect& r, uint8_t flags, ElementHandler press, bool needsName, uint16_t label) {
+UiElement* AddButton(Sheet* frame, const Rect& r, uint8_t flags, ElementHandler press, bool needsName,
+                     uint16_t label) {
     auto* b = new FrameButton(r.x, r.y, r.w, r.h);
     b->needsName = needsName;
     b->SetDraw(RestoreBackground)->SetDrawHighlighted(DrawButtonHighlighted);
@@ -444,6 +487,27 @@ void AddButton(Sheet* frame, const Rect& r, uint8_t flags, ElementHandler press,
     frame->AddElement(flags, b);
     AddPlateLabel(frame, b, label);
     if (label == shframe::kBackLabel) PressOnEscape(frame, b);
+    return b;
+}
+
+// The save frame beside a save panel.
+SaveGameFrame* FrameBeside(Sheet* panel) {
+    for (Sheet* s = panel->nextSibling; s != nullptr && s != panel; s = s->nextSibling)
+        if (auto* frame = dynamic_cast<SaveGameFrame*>(s)) return frame;
+    return nullptr;
+}
+
+// The career written under the name made ready for saving: the name is
+// noted for the hub, the career kept as saved, and the frame goes back to
+// the hub. False when nothing could be written.
+bool SaveUnder(Sheet* frame, char* name) {
+    if (!SaveGameFile(g_CurrentSaveListing->PathOf(name), g_Career.live)) return false;
+    g_savedName = name;
+    NoteCareerSaved();
+    CutAtDot(name);
+    Write(frame, kToHub);
+    frame->Close(kRedrawParent);
+    return true;
 }
 
 int32_t BackToHub(Sheet* sheet, UiElement*) {
@@ -507,7 +571,19 @@ bool LoadCareerFile(const char* path, SaveRefusal* why) {
         if (why != nullptr) *why = SaveRefusal::Damaged;
         return false;
     }
-    return ReadSavedGame(file.data(), length, g_Career.live, why);
+    if (!ReadSavedGame(file.data(), length, g_Career.live, why)) return false;
+    NoteCareerSaved();
+    return true;
+}
+
+void NoteCareerSaved() { g_keptCareer = SaveGameBytes(g_Career.live); }
+
+bool CareerUnsaved() { return g_keptCareer.empty() || SaveGameBytes(g_Career.live) != g_keptCareer; }
+
+std::string TakeSavedName() {
+    std::string name;
+    name.swap(g_savedName);
+    return name;
 }
 
 // --- The shared list sheet -------------------------------------------------------------
@@ -526,6 +602,7 @@ int32_t SelectSavedGame(Sheet* sheet, UiElement* row) {
     if (chosen[0] == 0) return 0;
     char* slot0 = s->listing->slots[0];
     if (auto* panel = dynamic_cast<SaveGamePanel*>(sheet)) {
+        panel->askedForName = false;
         EditField* f = panel->field;
         EditField::EndEdit(sheet, f);
         f->buffer = slot0;
@@ -566,14 +643,17 @@ SaveGamePanel::SaveGamePanel() {
     field->SetBuffer(listing->slots[0], g_GameMode == 0 ? kMode0Field : kOtherField);
     field->apply = EditField::RemoveCursor;
     field->cursor = controls::kNotEditing;
-    field->SetDraw(DrawEntry)->SetDrawHighlighted(DrawEntry)->SetPress(EndNameEdit);
+    field->SetDraw(DrawEntry)->SetDrawHighlighted(DrawEntry)->SetPress(SaveUnderName);
     nameField = field;
     g_savePanel = this;
     AddElement(forms::kAddInitialFocus, field);
-    // The margins are there for the pointer: the keys pass them over.
+    // The margins are there for the pointer: the keys pass them over, and
+    // the pointer resting on one redraws the name but leaves the focus
+    // where it is (else Enter would press the margin, not the name).
     for (const Rect& r : g_GameMode == 0 ? kMode0Margins : kOtherMargins)
-        AddElement(forms::kAddFocusable, (new UiElement(r.x, r.y, r.w, r.h))->SetFocus(RedrawName)->SetUnfocus(RedrawName))
-            ->flags |= forms::kPointerOnly;
+        AddElement(forms::kAddFocusable,
+                   (new UiElement(r.x, r.y, r.w, r.h))->SetFocus(RedrawNameOnly)->SetUnfocus(RedrawName))
+            ->flags |= forms::kPointerOnly | forms::kHoverMustAccept;
     BuildList(this, l.listX, l.listY);
     // A full directory shows its notice; the name stays empty, so save and
     // delete wait for a chosen game. The notice fills a whole slot and its
@@ -597,7 +677,26 @@ void SaveGamePanel::TypeName(Sheet* sheet, int32_t argument) {
     const char c = FileNameCharacter(sink.eventCharacter);
     if (c == 0) return;
     sink.eventCharacter = static_cast<uint8_t>(c);
+    static_cast<SaveGamePanel*>(sheet)->askedForName = false;
     EditField::Type(sheet, argument);
+}
+
+// The keys go to the frame's save button first, so that the question or
+// the failure box that may follow takes them as it does from the button.
+int32_t SaveGamePanel::SaveUnderName(Sheet* sheet, UiElement* e) {
+    SaveGameFrame* frame = FrameBeside(sheet);
+    if (frame == nullptr) return 0;
+    if (!NamedForSaving(CurrentName())) {
+        AskForName();
+        return 0;
+    }
+    if (frame->saveButton != nullptr) GiveKeys(frame, frame->saveButton);
+    // The name is drawn without its focus at once: the question or the box
+    // that may follow stands over it, and the panel leaves its field as it
+    // is while a box is open.
+    if (e != nullptr) e->Draw(sheet, e);
+    SaveNamedGame(frame, frame->saveButton);
+    return 0;
 }
 
 Sheet* NewSaveGamePanel() { return new SaveGamePanel; }
@@ -631,10 +730,12 @@ Sheet* NewSaveGameFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     frame->parentWindow = parent;
     // The panel that comes with it sets the listing anew.
     g_CurrentSaveListing = nullptr;
-    AddButton(frame, kSaveButton, forms::kAddDrawn | forms::kAddFocusable, SaveNamedGame, true, shframe::kSaveLabel);
+    frame->saveButton = AddButton(frame, kSaveButton, forms::kAddDrawn | forms::kAddFocusable, SaveNamedGame, true,
+                                  shframe::kSaveLabel);
     AddButton(frame, kBackButton, forms::kAddInitialFocus | forms::kAddDrawn, BackToHub, false, shframe::kBackLabel);
     AddButton(frame, kDeleteButton, forms::kAddDrawn | forms::kAddFocusable, DeleteNamedGame, true,
               shframe::kDeleteLabel);
+    frame->AddElement(forms::kAddEveryPass, (new UiElement)->SetDraw(SaveGameFrame::TellFailureLater));
     return frame;
 }
 
@@ -680,22 +781,21 @@ Sheet* NewTitleLoadFrame(VirtualPoint position, Window* parent, uint8_t* result)
 
 int32_t SaveNamedGame(Sheet* sheet, UiElement*) {
     auto* frame = static_cast<SaveGameFrame*>(sheet);
+    if (frame->failedName[0] != 0) return 0;   // a failure waits to be told
+    if (g_CurrentSaveListing != nullptr && !NamedForSaving(CurrentName())) {
+        AskForName();
+        return 0;
+    }
     if (!PrepareSaveName()) return 0;
     char* name = CurrentName();
     const char* path = g_CurrentSaveListing->PathOf(name);
     if (!FileExists(path)) {
-        const bool saved = SaveGameFile(path, g_Career.live);
-        if (!saved) {
-            // Nothing was written: the frame stays with the name, and says so;
-            // editing comes back once the box is closed.
-            const bool told = TellFailure(frame, kNotSavedText, name);
-            CutAtDot(name);
-            if (!told) ResumeEditing();
-            return 0;
-        }
+        if (SaveUnder(sheet, name)) return 0;
+        // Nothing was written: the frame stays with the name, and says so;
+        // editing comes back once the box is closed.
+        const bool told = TellFailure(frame, kNotSavedText, name);
         CutAtDot(name);
-        Write(sheet, kToHub);
-        sheet->Close(kRedrawParent);
+        if (!told) ResumeEditing();
         return 0;
     }
     sheet->Redraw(kRedrawElement, nullptr);
@@ -714,6 +814,7 @@ int32_t SaveNamedGame(Sheet* sheet, UiElement*) {
     return 0;
 }
 
+// Runs while the question box is being deleted.
 void SaveGameFrame::ConfirmOverwrite(Sheet*) {
     // The question was drawn over the screen beside the frame: all of it is
     // drawn again, so that no picture of the question stays.
@@ -721,19 +822,24 @@ void SaveGameFrame::ConfirmOverwrite(Sheet*) {
     char* name = CurrentName();
     if (name == nullptr) return;
     if (answer == 1) {
-        if (SaveGameFile(g_CurrentSaveListing->PathOf(name), g_Career.live)) {
-            CutAtDot(name);
-            Write(this, kToHub);
-            Close(kRedrawParent);
-            return;
-        }
-        if (TellFailure(this, kNotSavedText, name)) {
-            CutAtDot(name);
-            return;
-        }
+        if (SaveUnder(this, name)) return;
+        // The failure's box waits until that drawing is done: the panel
+        // beside the frame is drawn after the frame's boxes and would cover
+        // a box opened now, which would hold the keys unseen.
+        std::snprintf(failedName, sizeof failedName, "%s", name);
+        CutAtDot(name);
+        return;
     }
     CutAtDot(name);
     ResumeEditing();
+}
+
+int32_t SaveGameFrame::TellFailureLater(Sheet* sheet, UiElement*) {
+    auto* frame = static_cast<SaveGameFrame*>(sheet);
+    if (frame->failedName[0] == 0 || TopSheet == nullptr || TopSheet->RedrawState() != 0) return 0;
+    if (!TellFailure(frame, kNotSavedText, frame->failedName)) ResumeEditing();
+    frame->failedName[0] = 0;
+    return 0;
 }
 
 void SaveGameFrame::FailureClosed(Sheet*) {
@@ -744,6 +850,7 @@ void LoadGameFrame::FailureClosed(Sheet*) { RedrawScreen(this); }
 void TitleLoadFrame::FailureClosed(Sheet*) { RedrawScreen(this); }
 
 int32_t DeleteNamedGame(Sheet* sheet, UiElement*) {
+    if (auto* frame = dynamic_cast<SaveGameFrame*>(sheet); frame != nullptr && frame->failedName[0] != 0) return 0;
     if (!PrepareSaveName()) return 0;
     g_CurrentSaveListing->DeleteFile(CurrentName());
     g_CurrentSaveListing = nullptr;

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "H/codes.h"
 #include "bfields/savegame.h"
@@ -60,6 +61,10 @@ inline constexpr VirtualPoint kFailurePlace = {6760, 6840};
 // that there is nothing to load.
 inline constexpr uint16_t kChooseText = 0x1A98;
 inline constexpr uint16_t kNoSavesText = 0x1A99;
+// The save panel's name line when save or Enter finds no name.
+inline constexpr uint16_t kNameFirstText = 0x2ABD;
+// The hub's line after a save (one parameter: the file's name).
+inline constexpr uint16_t kSavedAsText = 0x2C70;
 }  // namespace filesel
 
 // The listing pattern and the extension a save adds, by game mode; the
@@ -79,12 +84,18 @@ public:
     ~SaveGameFrame() override;
     void ConfirmOverwrite(Sheet* closed);
     void FailureClosed(Sheet* closed);
+    // Each pass: a failure of the replacing save is told once the screen
+    // stands drawn again after the question.
+    static int32_t TellFailureLater(Sheet* sheet, UiElement* element);
 
     uint8_t* state = nullptr;
     int16_t frameX = 0;
     uint8_t answer = 0;
     uint16_t question = 0;   // the overwrite question, on the frame's own page
     Window* parentWindow = nullptr;
+    UiElement* saveButton = nullptr;
+    // The name a replacing save failed under, until its box is open.
+    char failedName[filesel::kNameBytes] = {};
     Window own;
 };
 
@@ -116,10 +127,14 @@ public:
     ~SaveGamePanel() override;
     // Typing: only file-name characters reach the field.
     static void TypeName(Sheet* sheet, int32_t field);
+    // Enter on the name field: the career is saved under the name, as the
+    // frame's save button saves it.
+    static int32_t SaveUnderName(Sheet* sheet, UiElement* field);
     void StartEditing();
 
     EditField* field = nullptr;
-    bool tookKeys = false;   // the panel has taken the focus once it stood
+    bool tookKeys = false;       // the panel has taken the focus once it stood
+    bool askedForName = false;   // save was pressed with no name typed
 };
 
 class LoadGamePanel : public FileListSheet {
@@ -148,6 +163,15 @@ int32_t SaveNamedGame(Sheet* sheet, UiElement* element);
 int32_t DeleteNamedGame(Sheet* sheet, UiElement* element);
 int32_t LoadChosenGame(Sheet* sheet, UiElement* element);
 int32_t LoadFromTitle(Sheet* sheet, UiElement* element);
+
+// Whether the live career differs from the one last saved or loaded (a
+// career never saved does); a save or a load notes the career as it
+// stands.
+bool CareerUnsaved();
+void NoteCareerSaved();
+// The name (with its extension) the career was last saved as, once: the
+// hub tells it after the save; empty when nothing was saved since.
+std::string TakeSavedName();
 
 // A saved career opened by its path: only a saved game of a campaign (game
 // modes 0-3) that passes every check is taken; false leaves everything as

@@ -2,6 +2,7 @@
 #include "screens/shell/hotspot.h"
 
 #include "bfields/career.h"
+#include "screens/shell/filesel.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/uigen.h"
 #include "text/textref.h"
@@ -44,6 +45,9 @@ bool CanPrint(Sheet* sheet) { return sheet->window != nullptr && g_TextManager !
 
 HotSpotMenuSheet::HotSpotMenuSheet(VirtualPoint position, Window* parent, uint8_t* state) {
     OpenShellFrame(this, position, parent, state);
+    place = position;
+    parentWindow = parent;
+    AddElement(forms::kAddEveryPass, (new UiElement)->SetDraw(LeaveWhenAnswered));
     backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::HotSpotMenuPicture));
     UiElement* back = AddHotSpot(this, {2920, 8760, 1440, 1280}, shframe::kFirstHotSpot, BackToHub);
     PressOnEscape(this, back);
@@ -64,6 +68,32 @@ int32_t HotSpotMenuSheet::SaveAndQuit(Sheet* sheet, UiElement*) {
     return LeaveFor(sheet, ShellState::SaveSettingsAndQuit);
 }
 int32_t HotSpotMenuSheet::CampaignSelect(Sheet* sheet, UiElement*) {
+    HotSpotMenuSheet* frame = Frame(sheet);
+    if (!CareerUnsaved() || frame->parentWindow == nullptr || frame->firstChild != nullptr)
+        return LeaveFor(sheet, ShellState::CampaignSelect);
+    // The question stands left of the frame, as the save frame's does.
+    frame->answer = 0;
+    frame->OnChildClosed = static_cast<SheetRoutine>(&HotSpotMenuSheet::NewCareerAnswered);
+    const int mode = g_GameMode < kCampaignModes ? g_GameMode : 0;
+    frame->ChildSheet(CreateQuestionBox({frame->place.x - filesel::kQuestionOffset, filesel::kQuestionOffset},
+                                        frame->parentWindow, &frame->answer, kNewCareerQuestion,
+                                        filesel::kQuestionPictures[mode], 0));
+    return 0;
+}
+
+// Runs while the question box is being deleted: leaving now would delete
+// the frame and the shell inside it, so the leave waits for the next pass.
+void HotSpotMenuSheet::NewCareerAnswered(Sheet*) {
+    OnChildClosed = nullptr;
+    if (answer == 1) leave = true;
+    // The question was drawn over the screen beside the frame.
+    if (TopSheet != nullptr) TopSheet->Redraw(kRedrawWhole, nullptr);
+}
+
+int32_t HotSpotMenuSheet::LeaveWhenAnswered(Sheet* sheet, UiElement*) {
+    HotSpotMenuSheet* frame = Frame(sheet);
+    if (!frame->leave) return 0;
+    frame->leave = false;
     return LeaveFor(sheet, ShellState::CampaignSelect);
 }
 

@@ -10,6 +10,7 @@
 namespace hotspot {
 inline constexpr uint16_t kHeadingText = 1145;
 inline constexpr uint16_t kBodyText = 1229;
+inline constexpr uint16_t kNewCareerQuestion = 0x2ABF;
 using styles::kTitleFont;
 inline constexpr uint8_t kTitleColour = 4;
 inline constexpr uint8_t kHeadingColour = 16;
@@ -24,7 +25,17 @@ public:
     static int32_t BackToHub(Sheet* sheet, UiElement* element);
     static int32_t LoadGame(Sheet* sheet, UiElement* element);
     static int32_t SaveAndQuit(Sheet* sheet, UiElement* element);
+    // The campaign select, for a new career: with changes of this career
+    // that no save holds, only after a question.
     static int32_t CampaignSelect(Sheet* sheet, UiElement* element);
+    void NewCareerAnswered(Sheet* closed);
+    // Each pass: a yes to the question leads on once the question is gone.
+    static int32_t LeaveWhenAnswered(Sheet* sheet, UiElement* element);
+
+    VirtualPoint place{0, 0};
+    Window* parentWindow = nullptr;
+    uint8_t answer = 0;
+    bool leave = false;
 };
 
 // The shell's frame factory for state 5.

@@ -4,6 +4,7 @@
 #include "H/settings.h"
 #include "bfields/career.h"
 #include "graphics/wrapper.h"
+#include "screens/shell/filesel.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/shframe.h"
 #include "screens/shell/uigen.h"
@@ -178,6 +179,10 @@ const PanelElement kPanelElements[] = {
     {StatusPanel::DrawSky, {{240, 2800, 12160, 800}, {3760, 4400, 12000, 800}}},
     {StatusPanel::DrawBriefing, {{0, 0, 13560, 12440}, {3400, 5440, 16480, 13760}}},
 };
+// The line after a save, centred as the title: in game mode 0 below it,
+// in the others (whose title stands close above the time and the sky)
+// above it.
+constexpr Rect kSavedAsPlace[2] = {{0, 1680, 13560, 800}, {3640, 1600, 11440, 800}};
 constexpr VirtualPoint kBriefingAt = {3760, 6400};
 constexpr VirtualPoint kBriefingBox = {12000, 7360};
 constexpr int32_t kMode0BriefingX = 320;
@@ -214,6 +219,11 @@ StatusPanel::StatusPanel() {
     for (const PanelElement& p : kPanelElements) {
         const Rect& r = p.place[column];
         AddElement(forms::kAddDrawn, (new UiElement(r.x, r.y, r.w, r.h))->SetDraw(p.draw));
+    }
+    savedAs = TakeSavedName();
+    if (!savedAs.empty()) {
+        const Rect& r = kSavedAsPlace[column];
+        AddElement(forms::kAddDrawn, (new UiElement(r.x, r.y, r.w, r.h))->SetDraw(DrawSavedAs));
     }
 }
 
@@ -281,6 +291,17 @@ int32_t StatusPanel::DrawSky(Sheet* sheet, UiElement* e) {
     const TextRef sky = t.ListText(hub::kSkyList, g_Career.live.SkyCode());
     VirtualPoint end{0, 0};
     t.Print(end, *sheet->window, {e->x, e->y}, {e->w, e->h}, hub::kPlain, t.Snip1(hub::kSkyText, sky));
+    return 0;
+}
+
+int32_t StatusPanel::DrawSavedAs(Sheet* sheet, UiElement* e) {
+    if (!CanPrint(sheet)) return 0;
+    DetailFont(sheet, e);
+    TextManager& t = *g_TextManager;
+    const std::string& name = static_cast<StatusPanel*>(sheet)->savedAs;
+    VirtualPoint end{0, 0};
+    t.Print(end, *sheet->window, {e->x, e->y}, {e->w, e->h}, hub::kCentred,
+            t.Snip1(filesel::kSavedAsText, t.StringText(name.c_str())));
     return 0;
 }
 

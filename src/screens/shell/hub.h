@@ -6,6 +6,7 @@
 // of the current campaign step.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "H/codes.h"
 #include "graphics/wrapper.h"
@@ -63,8 +64,11 @@ public:
     static int32_t DrawWind(Sheet* sheet, UiElement* element);
     static int32_t DrawSky(Sheet* sheet, UiElement* element);
     static int32_t DrawBriefing(Sheet* sheet, UiElement* element);
+    // The first panel after a save says what the career was saved as.
+    static int32_t DrawSavedAs(Sheet* sheet, UiElement* element);
 
     int16_t titleIndex = 0;
+    std::string savedAs;
 };
 
 Sheet* NewStatusPanel();

@@ -30,12 +30,13 @@ bool PreparationOpen() {
     return !(c.MissionPage() == kClosedPage && g_GameMode == 1);
 }
 
-// The panel's layout by game mode: 0, the others.
+// The panel's layout by game mode: 0, the others. Game mode 0's title
+// stands clear of the panel's top border, as the other panels' headings.
 struct Layout {
     ShellRect title;
     int16_t firstRow, flightWidth, pilotX;
 };
-constexpr Layout kLayouts[2] = {{{0, 0, 13560, 12440}, 1680, 6240, 6560},
+constexpr Layout kLayouts[2] = {{{0, 400, 13560, 12040}, 1680, 6240, 6560},
                                 {{3640, 2960, 11440, 13760}, 4800, 7200, 7520}};
 
 ValueElement* AddValue(Sheet* sheet, int16_t x, int16_t y, int16_t w, int16_t h, int32_t value,
@@ -77,8 +78,16 @@ Sheet* NewRosterFrame(VirtualPoint position, Window* parent, uint8_t* state) {
 int32_t RosterFrame::Launch(Sheet* sheet, UiElement*) { return LeaveFor(sheet, ShellState::StartMission); }
 int32_t RosterFrame::MissionSetup(Sheet* sheet, UiElement*) { return LeaveFor(sheet, ShellState::MissionSetup); }
 int32_t RosterFrame::FlightPlan(Sheet* sheet, UiElement*) { return LeaveFor(sheet, ShellState::FlightPlan); }
-int32_t RosterFrame::ControlOptions(Sheet* sheet, UiElement*) { return LeaveFor(sheet, ShellState::ControlOptions); }
-int32_t RosterFrame::Options(Sheet* sheet, UiElement*) { return LeaveFor(sheet, ShellState::Options); }
+namespace {
+// The options (and the control options) lead back here when they close.
+int32_t LeaveForOptions(Sheet* sheet, ShellState value) {
+    if (auto* shell = dynamic_cast<ShellSheet*>(sheet->parent)) shell->backTo = ShellState::Roster;
+    return LeaveFor(sheet, value);
+}
+}  // namespace
+
+int32_t RosterFrame::ControlOptions(Sheet* sheet, UiElement*) { return LeaveForOptions(sheet, ShellState::ControlOptions); }
+int32_t RosterFrame::Options(Sheet* sheet, UiElement*) { return LeaveForOptions(sheet, ShellState::Options); }
 int32_t RosterFrame::BackToHub(Sheet* sheet, UiElement*) { return LeaveFor(sheet, ShellState::Hub); }
 
 // --- The panel -----------------------------------------------------------------------------

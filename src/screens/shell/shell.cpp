@@ -33,7 +33,8 @@ constexpr int16_t kOtherArea[4] = {3400, 5440, 16480, 11360};
 ShellSheet* Self(Sheet* sheet) { return static_cast<ShellSheet*>(sheet); }
 
 // Row 0: back from a frame opened at the corner (the options hub, the
-// control options, the device set-up).
+// control options, the device set-up), to the frame that opened it: the
+// roster's own buttons lead back to the roster, all else to the hub.
 void BackToHub(ShellSheet* s) {
     if (s->flag == shell::kFlagDeviceSetup) {
         if (g_AnalogueManager != nullptr) g_AnalogueManager->SetSlotItems(0, &g_SettingsWork.deviceSettings[0]);
@@ -42,6 +43,16 @@ void BackToHub(ShellSheet* s) {
         return;
     }
     s->flag = shell::kFlagHubOpen;
+    const ShellState back = s->backTo;
+    s->backTo = ShellState::Hub;
+    const ShellRow& row = g_ShellRows[static_cast<int>(back)];
+    if (back == ShellState::Roster && row.frame != nullptr) {
+        s->SetBackground(row.background);
+        s->Redraw(shell::kRedrawWhole, nullptr);
+        s->OpenFrame(row.frame(row.position, s->window, &s->state));
+        s->state = static_cast<uint8_t>(back);
+        return;
+    }
     s->Redraw(shell::kRedrawWhole, nullptr);
     s->OpenFrame(NewHubFrame(kFramePlace, s->window, &s->state));
     s->state = static_cast<uint8_t>(ShellState::Hub);

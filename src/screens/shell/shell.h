@@ -84,13 +84,17 @@ public:
     uint8_t flag = 0;
     uint8_t state = static_cast<uint8_t>(ShellState::Hub);
     Sheet* currentFrame = nullptr;
+    // Where row 0 leads back to once the options (or the control options
+    // and the device set-up after them) close: the hub, or the roster,
+    // whose buttons opened them and set it.
+    ShellState backTo = ShellState::Hub;
 
     // Shows a companion panel (the companion step calls it).
     bool ShowCompanion(Sheet* panel);
+    void SetBackground(ShellBackground background);
 private:
     // True when the state switched the root.
     bool ActOnState();
-    void SetBackground(ShellBackground background);
 };
 
 Sheet* NewShellSheet();

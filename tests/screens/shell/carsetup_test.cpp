@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "general/keyboard.h"
 #include "graphics/charset.h"
@@ -172,6 +174,103 @@ TEST_F(CareerSetupTest, TypingOnThePageNamesThePilot) {
     EXPECT_EQ(FocusSheet, panel);
     EXPECT_EQ(std::string(panel->name), "t\x7f");
     EXPECT_STREQ(g_Career.live.PlayerName(), "t");
+}
+
+// Every element drawn as focused, over the whole tree.
+std::vector<std::pair<Sheet*, UiElement*>> Focused(Sheet* root) {
+    std::vector<std::pair<Sheet*, UiElement*>> marks;
+    if (root == nullptr) return marks;
+    Sheet* s = root;
+    do {
+        for (UiElement* e = s->drawnList; e != nullptr; e = e->firstLink)
+            if ((e->flags & forms::kHighlightFlag) != 0) marks.emplace_back(s, e);
+        for (const auto& m : Focused(s->firstChild)) marks.push_back(m);
+        s = s->nextSibling;
+    } while (s != nullptr && s != root);
+    return marks;
+}
+
+// Keys typed while a side-frame button has the keys (the pointer resting
+// on it, where the keys left it) open the name panel with the keys, and
+// every key typed while it slides in makes the name: the name field is
+// then the one element shown focused.
+TEST_F(CareerSetupTest, TypingFromAPageButtonLeavesOneFocusMark) {
+    UseDemoKeys();
+    constexpr uint8_t kTab = 0x0F, kS = 0x1F, kM = 0x32, kI = 0x17;
+    for (int tabs : {0, 1, 2, 3}) {
+        SCOPED_TRACE(tabs);
+        ClearTree();
+        CareerSetupSheet* s = Open(0);
+        ASSERT_NE(s, nullptr);
+        RunFrames(30);
+        for (int i = 0; i < tabs; ++i) {
+            Key(kTab);
+            RunFrames(2);
+        }
+        for (uint8_t key : {kS, kM, kI}) {
+            Key(key);
+            RunFrames(1);
+        }
+        RunFrames(40);
+        auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(FocusSheet, panel);
+        EXPECT_EQ(std::string(panel->name), "smi\x7f");
+        const auto marks = Focused(TopSheet);
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_EQ(marks[0].first, panel);
+        EXPECT_EQ(marks[0].second, panel->field);
+    }
+}
+
+// Enter on an empty or blank name is refused with a line under it, and
+// the keys stay on the name; while the name is empty the career keeps the
+// one the panel opened with, on the plate too and when the panel goes.
+TEST_F(CareerSetupTest, AnEmptyNameIsRefusedAndTheOldOneKept) {
+    UseDemoKeys();
+    CareerSetupSheet* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    std::strcpy(g_Career.live.PlayerName(), "R. Brown");
+    Press(s, carsetup::kPilotName);
+    auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
+    ASSERT_NE(panel, nullptr);
+    constexpr uint8_t kEscape = 0x01, kSpace = 0x39, kJ = 0x24;
+    for (uint8_t clear : {kEscape, kSpace}) {
+        SCOPED_TRACE(static_cast<int>(clear));
+        Key(kEscape);   // the field cleared
+        RunFrames(1);
+        if (clear == kSpace) {
+            Key(kSpace);
+            RunFrames(1);
+        }
+        EXPECT_STREQ(g_Career.live.PlayerName(), "R. Brown");
+        printed.Clear();
+        Key(testfront::kEnter);
+        RunFrames(2);
+        EXPECT_TRUE(panel->refused);
+        EXPECT_TRUE(Printed(carsetup::kNameNeededText));
+        EXPECT_EQ(FocusSheet, panel);
+        EXPECT_GE(panel->field->cursor, 0);   // still editing
+    }
+    // A letter takes the line away; Enter then confirms.
+    Key(kEscape);
+    RunFrames(1);
+    Key(kJ);
+    RunFrames(1);
+    EXPECT_FALSE(panel->refused);
+    EXPECT_STREQ(g_Career.live.PlayerName(), "j");
+    Key(testfront::kEnter);
+    RunFrames(2);
+    EXPECT_EQ(FocusSheet, s->sideFrame);
+    // Emptied again and left by a page button: the name it opened with.
+    Press(s, carsetup::kPilotName);
+    panel = dynamic_cast<PilotNamePanel*>(s->companion);
+    ASSERT_NE(panel, nullptr);
+    Key(kEscape);
+    RunFrames(1);
+    EXPECT_STREQ(g_Career.live.PlayerName(), "j");
+    Press(s, carsetup::kOpeningText);
+    EXPECT_STREQ(g_Career.live.PlayerName(), "j");
 }
 
 // The name button twice: the first panel stores the name as it goes, the

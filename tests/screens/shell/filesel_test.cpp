@@ -22,6 +22,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "screens/shell/carsetup.h"
+#include "screens/shell/hub.h"
 #include "screens/shell/title.h"
 #include "screens/shell/video.h"
 #include "support/files.h"
@@ -96,6 +97,10 @@ protected:
         const std::vector<uint8_t> bytes = SaveGameBytes(g_Career.live);
         g_GameMode = kept;
         testfiles::WriteBytes(saves / name, std::string(bytes.begin(), bytes.end()));
+    }
+    bool PrintedString(const std::string& text) const {
+        const std::vector<std::string> texts = printed.Strings();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
     static std::vector<std::string> Listed(FileListSheet* s) {
         std::vector<std::string> names;
@@ -294,6 +299,167 @@ TEST_F(FileSelTest, AFailedSaveSaysSoAndTheFrameStays) {
         EXPECT_GE(panel->field->cursor, 0);  // another name can be typed
         EXPECT_EQ(platform::TheVideoCard().ScanOut().Checksum(), before);  // nothing of the box stays
         fs::remove_all(saves / "FULL.CBV");
+    }
+}
+
+// Enter in the name saves under it, as the save button does; the hub then
+// says, once, what the career was saved as. Enter (or save) with no name
+// says what to do and saves nothing.
+TEST_F(FileSelTest, EnterInTheNameSavesAndTheHubSaysAsWhat) {
+    ShellSheet* s = Open(0, ShellState::SaveGame);
+    ASSERT_NE(s, nullptr);
+    SaveGamePanel* panel = SavePanel(s);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(FocusSheet, panel);
+    printed.Clear();
+    Key(testfront::kEnter);
+    RunFrames(3);
+    EXPECT_TRUE(SavesFolder().empty());
+    EXPECT_EQ(SaveFrame(s), s->currentFrame);
+    EXPECT_TRUE(panel->askedForName);
+    EXPECT_TRUE(PrintedString("Type a name first"));
+    EXPECT_GE(panel->field->cursor, 0);   // still typing
+    EXPECT_EQ(FocusSheet, panel);
+    TypeText(panel, "brown");
+    EXPECT_FALSE(panel->askedForName);
+    g_Career.live.SetI16(career::kCampaignCounter, 7);   // a career no other test saved
+    EXPECT_TRUE(CareerUnsaved());
+    printed.Clear();
+    Key(testfront::kEnter);
+    RunFrames(40);
+    EXPECT_NE(Hub(s), nullptr);
+    EXPECT_EQ(SavesFolder(), std::vector<std::string>{"BROWN.CBV"});
+    EXPECT_NE(dynamic_cast<StatusPanel*>(s->companion), nullptr);
+    EXPECT_TRUE(PrintedString("Saved as BROWN.CBV"));
+    EXPECT_FALSE(CareerUnsaved());
+    // Once: the next status panel says nothing of it.
+    s->state = static_cast<uint8_t>(ShellState::Roster);
+    s->currentFrame->Close(shell::kRedrawParent);
+    RunFrames(40);
+    s->state = static_cast<uint8_t>(ShellState::Hub);
+    s->currentFrame->Close(shell::kRedrawParent);
+    printed.Clear();
+    RunFrames(40);
+    EXPECT_NE(dynamic_cast<StatusPanel*>(s->companion), nullptr);
+    EXPECT_FALSE(PrintedString("Saved as BROWN.CBV"));
+    // A change to the career is a change not saved.
+    g_Career.live.SetI16(career::kCampaignCounter, 3);
+    EXPECT_TRUE(CareerUnsaved());
+}
+
+// The pointer resting on the panel's margin beside the name redraws the
+// name but leaves it the keys: Enter still saves.
+TEST_F(FileSelTest, ThePointerBesideTheNameLeavesItTheKeys) {
+    ShellSheet* s = Open(1, ShellState::SaveGame);
+    ASSERT_NE(s, nullptr);
+    SaveGamePanel* panel = SavePanel(s);
+    ASSERT_NE(panel, nullptr);
+    VirtualPoint at{400, 400}, onScreen = at;   // in the margin above the name
+    TopSheet->window->ConvertPoint(onScreen, at, *panel->window);
+    MovePointer(static_cast<int16_t>(onScreen.x), static_cast<int16_t>(onScreen.y));
+    RunFrames(3);
+    EXPECT_EQ(FocusSheet, panel);
+    EXPECT_EQ(panel->current, panel->field);
+    TypeText(panel, "mayer");
+    Key(testfront::kEnter);
+    RunFrames(40);
+    EXPECT_NE(Hub(s), nullptr);
+    EXPECT_EQ(SavesFolder(), std::vector<std::string>{"MAYER.HBV"});
+}
+
+// The hub's line after a save in the other campaigns' status panel: under
+// the title, above the time and the sky.
+TEST_F(FileSelTest, TheHubSaysSavedAsInEveryLayout) {
+    for (int mode : {1, 3}) {
+        SCOPED_TRACE(mode);
+        ClearTree();
+        ShellSheet* s = Open(mode, ShellState::SaveGame);
+        ASSERT_NE(s, nullptr);
+        TypeText(SavePanel(s), "mayer");
+        printed.Clear();
+        Key(testfront::kEnter);
+        RunFrames(60);
+        ASSERT_NE(Hub(s), nullptr);
+        EXPECT_TRUE(PrintedString(mode == 1 ? "Saved as MAYER.HBV" : "Saved as MAYER.TBV"));
+        testgolden::CheckImage(platform::TheVideoCard().ScanOut(), "selector-savedas" + std::to_string(mode),
+                               testgolden::kFolder, "selectors.txt");
+    }
+}
+
+// Replacing a saved game that cannot be written (a full drive, a
+// write-protected folder): the question answered yes by the keys, its box
+// gone, the failure is shown over the screen and holds the keys; its close
+// gives the name back for typing, and the same save goes through once the
+// drive takes it.
+TEST_F(FileSelTest, AFailedReplacingSaveIsShownAndTheFrameStaysUsable) {
+    struct Case {
+        const char* name;
+        void (*arrange)();
+        void (*undo)();
+    };
+    const Case cases[] = {
+        {"full drive", [] { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1000); },
+         [] { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30); }},
+        {"write-protected", [] { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", true); },
+         [] { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", false); }},
+    };
+    constexpr uint8_t kUp = 0x48;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTree();
+        testfiles::WriteBytes(saves / "OLD.CBV", "stale");
+        ShellSheet* s = Open(0, ShellState::SaveGame);
+        ASSERT_NE(s, nullptr);
+        SaveGamePanel* panel = SavePanel(s);
+        SaveGameFrame* frame = SaveFrame(s);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(frame, nullptr);
+        TypeText(panel, "old");
+        Key(testfront::kEnter);
+        RunFrames(3);
+        auto* question = dynamic_cast<QuestionBox*>(frame->firstChild);
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(FocusSheet, question);
+        c.arrange();
+        Key(kUp);   // to yes
+        RunFrames(1);
+        printed.Clear();
+        Key(testfront::kEnter);
+        RunFrames(6);
+        c.undo();
+        EXPECT_EQ(testfiles::ReadBytes(saves / "OLD.CBV"), "stale");
+        EXPECT_EQ(SavesFolder(), std::vector<std::string>{"OLD.CBV"});   // no temporary file either
+        auto* box = dynamic_cast<MessageBox*>(frame->firstChild);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(FocusSheet, box);
+        EXPECT_EQ(s->currentFrame, frame);
+        // The box was drawn after the panel beside the frame last was, so
+        // that nothing covers it.
+        const std::vector<std::string> texts = printed.Strings();
+        const auto told = std::find(texts.rbegin(), texts.rend(),
+                                    "OLD.CBV could not be saved. The disk may be full or write-protected.");
+        ASSERT_NE(told, texts.rend());
+        EXPECT_LT(told, std::find(texts.rbegin(), texts.rend(), "Save a career"));
+        if (std::string(c.name) == "full drive")
+            testgolden::CheckImage(platform::TheVideoCard().ScanOut(), "selector-resave-failed", testgolden::kFolder,
+                                   "selectors.txt");
+        Key(testfront::kEnter);   // the box's OK
+        RunFrames(3);
+        EXPECT_EQ(frame->firstChild, nullptr);
+        EXPECT_EQ(FocusSheet, panel);
+        EXPECT_GE(panel->field->cursor, 0);
+        EXPECT_EQ(Field(panel), "OLD");
+        // The same save again, the drive willing.
+        Key(testfront::kEnter);
+        RunFrames(3);
+        ASSERT_NE(dynamic_cast<QuestionBox*>(frame->firstChild), nullptr);
+        Key(kUp);
+        RunFrames(1);
+        Key(testfront::kEnter);
+        RunFrames(40);
+        EXPECT_NE(Hub(s), nullptr);
+        const std::vector<uint8_t> expected = SaveGameBytes(g_Career.live);
+        EXPECT_EQ(testfiles::ReadBytes(saves / "OLD.CBV"), std::string(expected.begin(), expected.end()));
     }
 }
 
@@ -692,8 +858,16 @@ TEST_F(FileSelTest, TheScreensLookAsTheyDid) {
         ASSERT_NE(s, nullptr);
         if (SavePanel(s) != nullptr) TypeText(SavePanel(s), c.mode == 0 ? "brown" : "smith");
         if (SavePanel(s) != nullptr) {
+            // The keys on the save button, as Tab leaves them: the name
+            // shows no focus any more.
+            // The pointer stays where it was for the cases after this.
+            uint8_t pointer[4];
+            std::memcpy(pointer, g_KeyboardHandler->PointerPosition(), sizeof pointer);
+            GiveKeys(SaveFrame(s), SaveFrame(s)->saveButton);
+            std::memcpy(g_KeyboardHandler->PointerPosition(), pointer, sizeof pointer);
+            RunFrames(2);
             testprint::PrintLog log;
-            SaveNamedGame(SaveFrame(s), nullptr);  // the name exists: the question
+            SaveNamedGame(SaveFrame(s), SaveFrame(s)->saveButton);  // the name exists: the question
             RunFrames(3);
             // The panel beside the frame is drawn after the frame's boxes:
             // its field stays as it was while the question stands over it.

@@ -9,6 +9,7 @@
 #include "bfields/flags.h"
 #include "graphics/charset.h"
 #include "screens/setup/flplan.h"
+#include "screens/shell/filesel.h"
 #include "screens/shell/hotspot.h"
 #include "screens/shell/pager.h"
 #include "screens/shell/roster.h"
@@ -92,6 +93,7 @@ TEST_F(ShellFramesTest, HotSpotMenuStates) {
                           {2680, 6200, ShellState::SaveSettingsAndQuit},
                           {680, 8600, ShellState::CampaignSelect}};
     Career(0, 1);
+    NoteCareerSaved();   // a saved career: new asks nothing
     for (const Case& k : cases) {
         SCOPED_TRACE(static_cast<int>(k.state));
         bool closed = false;
@@ -104,6 +106,47 @@ TEST_F(ShellFramesTest, HotSpotMenuStates) {
     EXPECT_EQ(frame.backgroundPicture, 0x65E1);
     ASSERT_NE(frame.current, nullptr);
     EXPECT_EQ(frame.current->x, 2920);
+}
+
+// New with changes of the career that no save holds asks first: no keeps
+// the menu, yes goes on to the campaign select.
+TEST_F(ShellFramesTest, NewAsksWhileTheCareerHasChangesNotSaved) {
+    Career(0, 1);
+    NoteCareerSaved();
+    g_Career.live.SetI16(career::kCampaignCounter, 2);
+    ASSERT_TRUE(CareerUnsaved());
+    for (uint8_t answer : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        ClearTree();
+        Start(NewParent);
+        uint8_t state = 99;
+        Sheet* frame = HotSpotMenu(&state);
+        TopSheet->ChildSheet(frame);
+        RunFrames(1);
+        UiElement* spot = nullptr;
+        for (UiElement* e : Elements(frame))
+            if (e->x == 680 && e->y == 8600) spot = e;
+        ASSERT_NE(spot, nullptr);
+        spot->Press(frame, spot);
+        RunFrames(1);
+        ASSERT_EQ(TopSheet->firstChild, frame);
+        auto* question = dynamic_cast<QuestionBox*>(frame->firstChild);
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(FocusSheet, question);
+        EXPECT_TRUE(Printed(hotspot::kNewCareerQuestion));
+        *question->answer = answer;
+        question->Close(7);
+        RunFrames(3);
+        if (answer == 0) {
+            EXPECT_EQ(TopSheet->firstChild, frame);
+            EXPECT_EQ(frame->firstChild, nullptr);
+            EXPECT_EQ(state, 99);
+        } else {
+            EXPECT_EQ(TopSheet->firstChild, nullptr);
+            EXPECT_EQ(state, static_cast<uint8_t>(ShellState::CampaignSelect));
+        }
+        ClearTree();
+    }
 }
 
 TEST_F(ShellFramesTest, HotSpotCaptionByGameMode) {
@@ -284,6 +327,51 @@ TEST_F(ShellFramesTest, TheRosterInTheShell) {
     EXPECT_NE(dynamic_cast<RosterFrame*>(s->currentFrame), nullptr);
     EXPECT_NE(dynamic_cast<RosterPanel*>(s->companion), nullptr);
     testgolden::Check("roster0");
+}
+
+// The roster's options and control options lead back to the roster (the
+// control options by way of the device set-up too), not to the hub.
+TEST_F(ShellFramesTest, TheRostersOptionsLeadBackToTheRoster) {
+    struct Case {
+        int16_t x, y;
+        bool deviceSetup;
+    };
+    const Case cases[] = {{520, 4600, false}, {2960, 4720, false}, {2960, 4720, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.x + k.deviceSetup);
+        ClearTree();
+        Career(0, 1);
+        ShellSheet* s = ShellOn(ShellState::Roster);
+        Sheet* roster = s->currentFrame;
+        ASSERT_NE(dynamic_cast<RosterFrame*>(roster), nullptr);
+        UiElement* spot = nullptr;
+        for (UiElement* e : Elements(roster))
+            if (e->x == k.x && e->y == k.y) spot = e;
+        ASSERT_NE(spot, nullptr);
+        spot->Press(roster, spot);
+        RunFrames(2);
+        Sheet* options = s->currentFrame;
+        ASSERT_NE(options, nullptr);
+        ASSERT_NE(options, roster);
+        if (k.deviceSetup) s->flag = shell::kFlagDeviceSetup;
+        options->Close(7);
+        RunFrames(2);
+        if (k.deviceSetup) {
+            ASSERT_NE(s->currentFrame, nullptr);
+            EXPECT_EQ(dynamic_cast<RosterFrame*>(s->currentFrame), nullptr);   // the device set-up
+            s->currentFrame->Close(7);
+            RunFrames(2);
+        }
+        EXPECT_NE(dynamic_cast<RosterFrame*>(s->currentFrame), nullptr);
+        EXPECT_EQ(s->backgroundPicture, 0x6526);
+        RunFrames(40);
+        EXPECT_NE(dynamic_cast<RosterPanel*>(s->companion), nullptr);
+        // Its back leads to the hub, and the hub's frames lead back to it.
+        s->state = static_cast<uint8_t>(ShellState::Hub);
+        s->currentFrame->Close(7);
+        RunFrames(2);
+        EXPECT_EQ(s->backTo, ShellState::Hub);
+    }
 }
 
 // The roster's flight plan hot spot leads, through the shell's state, to the
