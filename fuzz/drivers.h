@@ -57,7 +57,7 @@ inline std::vector<uint8_t> DemoCatalogue() {
 }
 
 // The model over the files and the catalogue's bytes, as ReadDriverCatalogue
-// builds it.
+// builds it or refuses the catalogue.
 inline void ReadDriverModel(const std::vector<DriverFile>& files, const DriverSettings& settings,
                             const uint8_t* catalogue, size_t size) {
     ReleaseDriverModel();
@@ -72,8 +72,9 @@ inline void ReadDriverModel(const std::vector<DriverFile>& files, const DriverSe
     }
     std::FILE* stream = fmemopen(const_cast<uint8_t*>(catalogue), size, "r");
     if (stream == nullptr) return;
-    ReadCatalogueStream(stream);
+    bool whole = ReadCatalogueStream(stream);
     std::fclose(stream);
+    if (!whole) return;  // refused: the settings files are not read
     m.music = settings.music;
     m.digital = settings.digital;
     MatchSettingsFiles();

@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 std::string g_folder;
 std::string g_disc;  // the private disc, when a target asks for one
 std::vector<uint8_t> g_page;
+bool g_withScreen = true;  // until a target that draws nothing lets it go
 
 void StopInput(int) { throw Stop{}; }
 
@@ -198,7 +199,13 @@ void DropFiles() {
 }
 
 void Recover() {
-    if (g_ScreenRecord == nullptr) g_ScreenRecord = new ScreenRecord;
+    if (g_withScreen && g_ScreenRecord == nullptr) g_ScreenRecord = new ScreenRecord;
+}
+
+void WithoutScreen() {
+    delete g_ScreenRecord;
+    g_ScreenRecord = nullptr;
+    g_withScreen = false;
 }
 
 ScreenRecord& Screen() {
@@ -224,6 +231,21 @@ ScreenRecord& Screen() {
 }
 
 }  // namespace fuzz
+
+// AddressSanitizer keeps the frames of functions whose locals it watches on
+// a stack of its own, to catch a use after return; after every call that
+// does not return (several in each fatal report, and a throw) it sweeps
+// that stack's whole index on the next call that takes a frame. With the
+// main thread's 8 MB stack that index covers a megabyte a frame size, and
+// the sweeps took most of the time of a target whose inputs end in fatal
+// reports. A sixteenth of it (64 KB a frame size, a thousand of the
+// smallest frames) holds every frame of the programs' call depths, and a
+// frame that found no room would still sit on the real stack between its
+// guard bytes; the environment's ASAN_OPTIONS come after and win.
+extern "C" __attribute__((no_sanitize("address", "coverage"), visibility("default"))) const char*
+__asan_default_options() {
+    return "max_uar_stack_size_log=16";
+}
 
 // AddressSanitizer asks for the thread's alternate signal stack before
 // every call that does not return (each step of a fatal report, each

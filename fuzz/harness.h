@@ -64,6 +64,12 @@ ScreenRecord& Screen();
 // comes back for the next input.
 void Recover();
 
+// For a target that draws nothing: the screen record goes for the rest of
+// the run, so that a stop's shutdown has none to take down and Recover none
+// to make again (a fresh block at every stop, which the address sanitizer
+// takes from new pages while it holds the freed ones back).
+void WithoutScreen();
+
 template <typename Body>
 void Survive(Body&& body) {
     try {

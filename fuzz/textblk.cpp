@@ -19,6 +19,7 @@ void Ask(TextRef ref) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start();
+    fuzz::WithoutScreen();  // text requests draw nothing
     DoneTextModule();
     fuzz::Offer(0x7101 + 0x01, data, size);
     fuzz::Offer(0x7101 + 0x2E, data, size);

@@ -205,14 +205,37 @@ void Keyword(std::FILE* f, const char* line, DriverEntry* e) {
     }
 }
 
-void ReadCatalogue(std::FILE* f, DriverEntry*** tail) {
+// A catalogue is text read whole: something in it, no byte below a blank
+// but tab, carriage return and line feed, no read error, and a line end
+// after its last line. An empty, cut, zeroed or overwritten catalogue fails
+// here instead of reading as one that offers nothing. The stream is rewound.
+bool WholeText(std::FILE* f) {
+    long count = 0;
+    int last = 0;
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f), ++count) {
+        if (c < ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+        last = c;
+    }
+    bool whole = count > 0 && last == '\n' && std::ferror(f) == 0;
+    std::rewind(f);
+    return whole;
+}
+
+// The number of section lines read.
+int ReadCatalogue(std::FILE* f, DriverEntry*** tail) {
     char line[kPieceBytes];
     DriverEntry* current = nullptr;
+    int sections = 0;
     while (ReadLine(f, line)) {
         if (line[0] == 0 || line[0] == ';') continue;
-        if (line[0] == '[') current = Section(line, tail);
-        else if (current != nullptr) Keyword(f, line, current);
+        if (line[0] == '[') {
+            current = Section(line, tail);
+            ++sections;
+        } else if (current != nullptr) {
+            Keyword(f, line, current);
+        }
     }
+    return sections;
 }
 
 void AutomaticEntries(DriverEntry*** tail) {
@@ -321,16 +344,21 @@ bool ReadDriverCatalogue() {
     CopyCut(path, g_FileManager.PathOf(kCatalogueFile), kPathBytes - 1);
     std::FILE* f = Dos().Open(path, "rt");
     if (f == nullptr) return false;
-    ReadCatalogueStream(f);
+    bool whole = ReadCatalogueStream(f);
     std::fclose(f);
+    if (!whole) return false;
     ReadIni(kMdiIniFile, &m.music);
     ReadIni(kDigIniFile, &m.digital);
     MatchSettingsFiles();
     return true;
 }
 
-void ReadCatalogueStream(std::FILE* catalogue) {
+bool ReadCatalogueStream(std::FILE* catalogue) {
+    if (!WholeText(catalogue)) return false;
     DriverEntry** entries = &g_DriverModel.entries;
-    ReadCatalogue(catalogue, &entries);
+    // Without one section the catalogue names no choice: nothing in it can
+    // be used, and its settings files would match nothing.
+    if (ReadCatalogue(catalogue, &entries) == 0) return false;
     AutomaticEntries(&entries);
+    return true;
 }

@@ -78,11 +78,13 @@ int32_t ListDriverFiles(const char* pattern, DriverRecord*** tail);
 // from operator new).
 DriverRecord* NewDriverRecord(const char* fileName, uint8_t* image, uint32_t size);
 // Builds the whole model; false when no driver file exists or the catalogue
-// cannot be opened.
+// cannot be opened or read whole (the settings files are then not read).
 bool ReadDriverCatalogue();
 // The model's entries over the listed driver files: the catalogue's, read
-// from its open stream, then one for each driver file it does not name.
-void ReadCatalogueStream(std::FILE* catalogue);
+// from its open stream, then one for each driver file it does not name;
+// false, with no automatic entries, when the catalogue is not text read
+// whole or holds no section.
+bool ReadCatalogueStream(std::FILE* catalogue);
 // The entries the settings files read into the model name become the
 // current choices, with the files' settings.
 void MatchSettingsFiles();

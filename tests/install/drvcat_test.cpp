@@ -142,7 +142,6 @@ TEST_F(SoundModelTest, CatalogueEdgeCases) {
         {".NAME at the end of the file", "[SB16.DIG]\n.NAME\n", "A220", {"Sound Card", "Unused settings"}, 0, nullptr},
         {"a long line in pieces", "[SB16.DIG]\n" + longLine + ".ND\n", "A220", {"Sound Card", "Unused settings"},
          kNotPreselected, nullptr},
-        {"a last line without its end", "[SB16.DIG]\n.ND", "A220", {"Sound Card", "Unused settings"}, 0, nullptr},
         {"section without ]", "[SB16.DIG\n.ND\n", "A220", {"Sound Card", "Unused settings"}, kNotPreselected, nullptr},
         {"comments and blanks", "; [SB16.DIG]\n   \n\t\n[SB16.DIG]   \n.ND   \n", "A220",
          {"Sound Card", "Unused settings"}, kNotPreselected, nullptr},
@@ -204,9 +203,11 @@ TEST_F(SoundModelTest, HostileDriverFilesAndCataloguesEndCleanly) {
     badTable[19] = static_cast<char>(0xFF);
     std::string binary(3000, '\0');
     for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 37 + 11);
+    std::string text(3000, ' ');  // long lines of text without a line end
+    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(' ' + (i * 37 + 11) % 95);
     Files({{"SHORT.DIG", shortDig}, {"NOZERO.DIG", noZero}, {"BADTABLE.DIG", badTable}, {"EMPTY.MDI", ""},
            {"JUNK.MDI", binary}},
-          binary + "\n[BADTABLE.DIG]\n.IOD\n[NOZERO.DIG]\n.IOD\n[SHORT.DIG]\n.IOD\n.SPECIAL_TEXT\n" + binary);
+          text + "\n[BADTABLE.DIG]\n.IOD\n[NOZERO.DIG]\n.IOD\n[SHORT.DIG]\n.IOD\n.SPECIAL_TEXT\n" + text + "\n");
     ASSERT_TRUE(ReadDriverCatalogue());
     for (const DriverEntry* e = g_DriverModel.entries; e != nullptr; e = e->next) {
         EXPECT_LE(std::strlen(e->name), 255u);
@@ -217,6 +218,37 @@ TEST_F(SoundModelTest, HostileDriverFilesAndCataloguesEndCleanly) {
     const DriverEntry* bad = Entry("Bad table");
     ASSERT_NE(bad, nullptr);
     EXPECT_EQ(bad->flags & kNoSettings, kNoSettings);  // the kit refused the image
+}
+
+// What is a catalogue read whole: text with a line end after its last line
+// and at least one section, whatever the sections name.
+TEST_F(SoundModelTest, ACatalogueIsReadOnlyWhole) {
+    struct Case {
+        const char* what;
+        std::string catalogue;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a section", "[SB16.DIG]\n", true},
+        {"carriage returns and tabs", "; cards\r\n[SB16.DIG]\r\n.NAME\r\n\tCard\r\n", true},
+        {"a section naming no driver file", "[OTHER.DIG]\n", true},
+        {"characters above 127", "[SB16.DIG]\n.NAME\n\x82\xE9\n", true},
+        {"nothing but comments", "; cards\n;\n", false},
+        {"blank lines", "\n\r\n  \n", false},
+        {"no line end after its last line", "[SB16.DIG]\n.NAME\nCard", false},  // cut short
+        {"a last keyword without its line end", "[SB16.DIG]\n.ND", false},
+        {"a zero byte", std::string("[SB16.DIG]\n.NAME\nCa\0d\n", 19), false},
+        {"a control byte", "[SB16.DIG]\n.NAME\nCa\x1B" "d\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files({{"SB16.DIG", Driver(false, "Sound Card", {})}}, c.catalogue);
+        WriteBytes(Config() / "DIG.INI", "DEVICE Sound Card\nDRIVER SB16.DIG\n");
+        EXPECT_EQ(ReadDriverCatalogue(), c.whole);
+        // A refused catalogue reads no settings file, so no choice can be lost.
+        EXPECT_EQ(g_DriverModel.digital.found, c.whole);
+        EXPECT_EQ(g_DriverModel.entries != nullptr, c.whole);
+    }
 }
 
 // --- Probes ---------------------------------------------------------------------------

@@ -83,6 +83,31 @@ std::string KeyScript(const std::vector<std::pair<int, std::string>>& keys) {
     return script;
 }
 
+// A catalogue cut short is refused by name: the program ends with status 2,
+// through the final sheet or with the machine switched off on the message,
+// and DIG.INI and MDI.INI stay as they were.
+TEST(InstallProgram, ACutCatalogueEndsWithStatus2AndKeepsBothSettingsFiles) {
+    fs::path game = fs::temp_directory_path() / ("brvcutcat-" + std::to_string(::getpid()));
+    fs::remove_all(game);
+    fs::copy(fs::path(BRV_BINARY_DIR) / "demo" / "game", game, fs::copy_options::recursive);
+    const fs::path config = game / "SYSTEM" / "SOUNDCFG";
+    const std::string catalogue = testfiles::ReadBytes(config / "DRIVERS.CAT");
+    testfiles::WriteBytes(config / "DRIVERS.CAT", catalogue.substr(0, catalogue.size() / 2));
+    const std::string dig = testfiles::ReadBytes(config / "DIG.INI");
+    const std::string mdi = testfiles::ReadBytes(config / "MDI.INI");
+    // Enter closes the message, Enter again takes the final sheet's button.
+    fs::path script = game / "leave.txt";
+    testfiles::WriteBytes(script, "2000 key 1c press\n2050 key 1c release\n3000 key 1c press\n3050 key 1c release\n");
+    for (const auto& [keys, powerOff] : {std::pair{script.string(), 0}, std::pair{std::string(), 3}}) {
+        SCOPED_TRACE(powerOff);
+        ProgramRun install = RunIn(game, "install", keys, powerOff);
+        EXPECT_EQ(install.status, 2) << install.out;
+        EXPECT_EQ(testfiles::ReadBytes(config / "DIG.INI"), dig);
+        EXPECT_EQ(testfiles::ReadBytes(config / "MDI.INI"), mdi);
+    }
+    fs::remove_all(game);
+}
+
 TEST(InstallProgram, ChoosesTheDigitalDriverByHandTestsItAndBrvStartsWithIt) {
     fs::path game = fs::temp_directory_path() / ("brvmanual-" + std::to_string(::getpid()));
     fs::remove_all(game);

@@ -160,6 +160,56 @@ TEST_F(SoundSheetTest, AFailedCatalogueShowsWhyAndEndsWithStatus2) {
     }
 }
 
+// A catalogue that cannot be read whole is refused by name, as a missing
+// one is, and neither settings file is touched on the way to the end.
+TEST_F(SoundSheetTest, ADamagedCatalogueIsRefusedAndBothSettingsFilesStay) {
+    const std::string demo = ReadBytes(Config() / "DRIVERS.CAT");
+    const size_t firstSection = demo.find("\n[");
+    ASSERT_NE(firstSection, std::string::npos);
+    std::string random = demo;
+    uint32_t seed = 7;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    struct Case {
+        const char* damage;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"cut in its opening comment", demo.substr(0, 100)},
+        {"cut at the line end before its first section", demo.substr(0, firstSection + 1)},
+        {"cut half-way", demo.substr(0, demo.size() / 2)},
+        {"cut before its last line end", demo.substr(0, demo.size() - 1)},
+        {"zeroed", std::string(demo.size(), '\0')},
+        {"overwritten with other bytes", random},
+    };
+    const std::string dig = Dig(), mdi = Mdi();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        ResetInstallExitStatus();
+        WriteBytes(Config() / "DRIVERS.CAT", c.bytes);
+        printed.Clear();
+        Open();
+        auto* message = dynamic_cast<SoundMessageSheet*>(TopSheet);
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(PrintedRef(111));
+        EXPECT_EQ(InstallExitStatus(), 2);
+        Press(message, message->closer);
+        Sheet* final = TopSheet;
+        ASSERT_NE(dynamic_cast<FinalSheet*>(final), nullptr);
+        At(final, 23840, 14920)->Press(final, At(final, 23840, 14920));
+        EXPECT_FALSE(RunFrames(1));
+        EXPECT_EQ(InstallExitStatus(), 2);
+        EXPECT_EQ(Dig(), dig);
+        EXPECT_EQ(Mdi(), mdi);
+        ClearTree();
+    }
+    // The refusal's text names the file.
+    EXPECT_NE(std::string(g_TextManager->GetString(111)).find("DRIVERS.CAT"), std::string::npos);
+}
+
 TEST_F(SoundSheetTest, MessageBodiesByType) {
     struct Case {
         int32_t type;
