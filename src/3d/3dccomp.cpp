@@ -8,6 +8,7 @@
 #include "3d/viewsel.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/maths.h"
 
@@ -38,7 +39,7 @@ ShapeInterpreter::PartWalk ShapeInterpreter::PartsOf(const ShapeHeader* shape) {
 bool ShapeInterpreter::NextGroupPart(PartWalk& walk, int32_t depth, GroupPart& part) {
     const uint8_t*& cursor = walk.cursor;
     for (;;) {
-        if (++walk.steps > kMaxSteps) FatalLine(kWhere, kLineRunaway);
+        if (++walk.steps > kMaxSteps) RefuseFileInHand(kWhere, kLineRunaway, kRunsOnText);
         if (!walk.shape->InCode(cursor)) {
             ++cursor;
             return false;

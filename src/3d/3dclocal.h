@@ -22,6 +22,8 @@ inline constexpr int kLineRunaway = 363;
 // instructions: far beyond any shape the tools write, so a loop in hostile
 // code ends soon.
 inline constexpr uint32_t kMaxSteps = 1u << 15;
+inline constexpr char kRunsOnText[] = "its code runs on past 32768 instructions";
+static_assert(kMaxSteps == 32768);
 
 inline constexpr int kFixedShift = 16;
 inline constexpr int kLauncherBytes = 8;
