@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "files/fileblk.h"
 #include "platform/machine.h"
@@ -85,8 +86,12 @@ public:
     // (6F01)", or its number alone where the name cannot be had from what
     // is in memory. Never fatal, never loads a file.
     std::string NameForReport(uint16_t fileNumber);
+    // Files as a report lists them.
+    std::string FileListForReport(const std::vector<uint16_t>& files);
     // The second line of a report about a directory that nothing defines.
     std::string UndefinedDirectoryLine(uint8_t directory);
+    // The report about a directory whose parent is not defined before it.
+    [[noreturn]] void UndefinedParent(uint32_t directory, uint32_t parent);
     // The second line of a report about a file that does not open: the
     // files its path and name come from.
     std::string MissingFileLine(uint16_t fileNumber);

@@ -232,6 +232,11 @@ TEST_F(DamagedFileTest, EachKindIsRefusedByName) {
         {"an empty ROOTS.DIR", "C/ROOTS.DIR", [](std::string) { return std::string(); }, [] {},
          "ERROR! C:files\\fileman.cpp513 \n"
          "Data file ROOTS.DIR (0001) is damaged: it does not define directory 15\n"},
+        {"a ROOTS.DIR without the parent of a directory DEFS6.DIR defines", "C/ROOTS.DIR",
+         [](std::string b) { return b.erase(b.find("8\t1\tSHAPES\r\n"), 12); }, [] {},
+         "ERROR! C:files\\fileman.cpp321 \n"
+         "Directory 105 of DEFS6.DIR (0F06) has the parent 8, which none of ROOTS.DIR (0001), DEFS2.DIR (0F02) and "
+         "DEFS4.DIR (0F04) defines: one of these files is damaged\n"},
         {"a DIR.DIR of zeros", "C/DIR.DIR", [](std::string b) { return std::string(b.size(), '\0'); }, [] {},
          "ERROR! C:files\\fileman.cpp: File does not exist for reading(f02=.\\.\\)\n"
          "Data file DIR.DIR (0F00) is damaged: its entry for file 0F02 is empty\n"},
