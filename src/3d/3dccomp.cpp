@@ -8,6 +8,7 @@
 #include "3d/viewsel.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/maths.h"
 
@@ -38,7 +39,7 @@ ShapeInterpreter::PartWalk ShapeInterpreter::PartsOf(const ShapeHeader* shape) {
 bool ShapeInterpreter::NextGroupPart(PartWalk& walk, int32_t depth, GroupPart& part) {
     const uint8_t*& cursor = walk.cursor;
     for (;;) {
-        if (++walk.steps > kMaxSteps) FatalLine(kWhere, kLineRunaway);
+        if (++walk.steps > kMaxSteps) RefuseFileInHand(kWhere, kLineRunaway, kRunsOnText);
         if (!walk.shape->InCode(cursor)) {
             ++cursor;
             return false;
@@ -59,15 +60,17 @@ bool ShapeInterpreter::NextGroupPart(PartWalk& walk, int32_t depth, GroupPart& p
 // The n-th record of the shape's launcher list (its kind byte), or null
 // when the list is missing or ends first; a malformed list is fatal with
 // the caller's lines.
-const uint8_t* ShapeInterpreter::LauncherRecord(ShapeHeader* shape, int32_t n, int lineOpcode, int lineOther) {
+const uint8_t* ShapeInterpreter::LauncherRecord(int16_t number, ShapeHeader* shape, int32_t n, int lineOpcode,
+                                                int lineOther) {
     if (shape->LauncherList() == 0) return nullptr;
+    DataFileInHand inHand(ShapeManager::FileOf(number));
     const uint8_t* c = shape->At(shape->LauncherList());
     for (int32_t k = 0;; c += kLauncherBytes, ++k) {
         if (!shape->InCode(c)) return nullptr;  // the list ends with the code
         uint8_t op = static_cast<uint8_t>(c[0] >> 1);
-        if (!ValidOpcode(op)) FatalLine(kWhere, lineOpcode);
+        if (!ValidOpcode(op)) RefuseFileInHand(kWhere, lineOpcode, kLauncherNoOpcode);
         if (op == kReturn || op == kEnd) return nullptr;
-        if (op != kLauncher) FatalLine(kWhere, lineOther);
+        if (op != kLauncher) RefuseFileInHand(kWhere, lineOther, kLauncherOther);
         if (k == n) return c + 1;
     }
 }
@@ -76,12 +79,13 @@ int32_t ShapeInterpreter::LauncherCount(int16_t number) {
     ShapeHold hold;
     ShapeHeader* shape = g_ShapeManager.GetShape(number);
     if (shape->LauncherList() == 0) return 0;
+    DataFileInHand inHand(ShapeManager::FileOf(number));
     int32_t k = 0;
     for (const uint8_t* c = shape->At(shape->LauncherList()); shape->InCode(c); c += kLauncherBytes, ++k) {
         uint8_t op = static_cast<uint8_t>(c[0] >> 1);
-        if (!ValidOpcode(op)) FatalLine(kWhere, kLineCountOpcode);
+        if (!ValidOpcode(op)) RefuseFileInHand(kWhere, kLineCountOpcode, kLauncherNoOpcode);
         if (op == kReturn || op == kEnd) return k;
-        if (op != kLauncher) FatalLine(kWhere, kLineCountOther);
+        if (op != kLauncher) RefuseFileInHand(kWhere, kLineCountOther, kLauncherOther);
     }
     return k;  // the list ends with the code
 }
@@ -90,7 +94,7 @@ int32_t ShapeInterpreter::LauncherCount(int16_t number) {
 const uint8_t* ShapeInterpreter::GetLauncherPos(int16_t number, int32_t n) {
     ShapeHold hold;
     ShapeHeader* shape = g_ShapeManager.GetShape(number);
-    if (shape->ShapeClass() != kShapeComposite) return LauncherRecord(shape, n, kLinePosOpcode, kLinePosOther);
+    if (shape->ShapeClass() != kShapeComposite) return LauncherRecord(number, shape, n, kLinePosOpcode, kLinePosOther);
     if (shape->ShapeType() <= 1) AnimDataSize(number);
     if (CodeLength(shape) <= shapefile::kCodeStart) return nullptr;
     PartWalk cursor = PartsOf(shape);
@@ -98,7 +102,7 @@ const uint8_t* ShapeInterpreter::GetLauncherPos(int16_t number, int32_t n) {
     for (int32_t k = 0; NextGroupPart(cursor, 0, part);) {
         ShapeHeader* p = PartShape(part.shape);
         if (p->LauncherList() == 0) continue;
-        if (k++ == n) return LauncherRecord(p, 0, kLinePosOpcode, kLinePosOther);
+        if (k++ == n) return LauncherRecord(part.shape, p, 0, kLinePosOpcode, kLinePosOther);
     }
     return nullptr;
 }
@@ -154,7 +158,8 @@ uint8_t* ShapeInterpreter::LauncherWorldPos(ShapeItem* item, int32_t filter, int
     y = item->y;
     z = item->z;
     ShapeHold hold;
-    ShapeHeader* shape = g_ShapeManager.GetShape(LauncherShapeOf(item));
+    int16_t number = LauncherShapeOf(item);
+    ShapeHeader* shape = g_ShapeManager.GetShape(number);
     StateView state = ItemState(item);
     Vector3 offset{};
     const Vector3* partOffset = nullptr;
@@ -169,12 +174,13 @@ uint8_t* ShapeInterpreter::LauncherWorldPos(ShapeItem* item, int32_t filter, int
             uint32_t size = TypeEntry(p->ShapeType()).size;
             StateView slice = state.Slice(at, size);
             at += size;
-            const uint8_t* first = LauncherRecord(p, 0, kLinePosOpcode, kLinePosOther);
+            const uint8_t* first = LauncherRecord(part.shape, p, 0, kLinePosOpcode, kLinePosOther);
             if (first == nullptr || slice.p == nullptr || slice.Damage() != 0) continue;
             if (HighKind(first[0]) == launcher::kContact) continue;
             if (filter != launcher::kAnyKind && HighKind(first[0]) != filter) continue;
             if (k++ != n) continue;
             chosen = p;
+            number = part.shape;
             state = slice;
             offset = Vector3{part.x, part.y, part.z};
         }
@@ -186,7 +192,7 @@ uint8_t* ShapeInterpreter::LauncherWorldPos(ShapeItem* item, int32_t filter, int
     const uint8_t* record = nullptr;
     uint8_t* result = nullptr;
     if (n >= 0 && n < (state.U8(0) & anim::kLauncherCountMask) && state.Damage() == 0)
-        record = LauncherRecord(shape, n, kLinePosOpcode, kLinePosOther);
+        record = LauncherRecord(number, shape, n, kLinePosOpcode, kLinePosOther);
     if (record != nullptr && HighKind(record[0]) != launcher::kContact && HighKind(record[0]) != launcher::kAttachment) {
         if (n >= anim::kSlotCount) FatalLine(kWhere, kLineSlot);
         uint32_t slot = static_cast<uint32_t>(anim::kFirstSlot + anim::kSlotSize * n);
@@ -204,7 +210,8 @@ void ShapeInterpreter::ContactPointPos(ShapeItem* item, int32_t n, int32_t& x, i
     ShapeHold hold;
     ShapeHeader* shape = g_ShapeManager.GetShape(item->shape);
     const uint8_t* record = nullptr;
-    for (int32_t i = 0, k = 0; n >= 0 && (record = LauncherRecord(shape, i, kLinePosOpcode, kLinePosOther)); ++i)
+    for (int32_t i = 0, k = 0; n >= 0 && (record = LauncherRecord(item->shape, shape, i, kLinePosOpcode, kLinePosOther));
+         ++i)
         if (HighKind(record[0]) == launcher::kContact && k++ == n) break;
     LauncherPosition(item, record, ClassShift(shape), x, y, z, nullptr);
 }

@@ -12,6 +12,7 @@
 #include "3d/3dclocal.h"
 #include "3d/items.h"
 #include "bfields/itemtype.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/maths.h"
 
@@ -45,13 +46,16 @@ StateView ItemState(const ShapeItem* item) {
 // name its own composite) would never end.
 ShapeHeader* ShapeInterpreter::PartShape(int16_t number) {
     ShapeHeader* shape = g_ShapeManager.GetShape(number);
-    if (shape->ShapeClass() == kShapeComposite) FatalLine(kWhere, kLineComposite);
+    if (shape->ShapeClass() == kShapeComposite)
+        RefuseDataFile(kWhere, kLineComposite, ShapeManager::FileOf(number),
+                       "it is a composite, where a single shape is wanted (a part of a composite)");
     return shape;
 }
 
 int32_t ShapeInterpreter::AnimDataSize(int16_t number) {
     ShapeHold hold;
     ShapeHeader* shape = g_ShapeManager.GetShape(number);
+    DataFileInHand inHand(ShapeManager::FileOf(number));  // a walk over its parts that runs on
     if (shape->ShapeClass() != kShapeComposite) return TypeEntry(shape->ShapeType()).size;
     if (shape->ShapeType() > 1) return shape->ShapeType();
     return CompositeSize(shape);
@@ -113,6 +117,7 @@ void ShapeInterpreter::InitAnimData(ShapeItem* item, int32_t count) {
 int32_t ShapeInterpreter::InitPartState(int16_t number, uint8_t* state, int32_t room, int32_t count) {
     ShapeHold hold;
     ShapeHeader* shape = PartShape(number);
+    DataFileInHand inHand(ShapeManager::FileOf(number));  // its launcher list's faults
     uint16_t type = shape->ShapeType();
     const AnimTypeEntry& entry = TypeEntry(type);
     StateView v{state, static_cast<uint32_t>(std::clamp<int32_t>(room, 0, entry.size))};
@@ -160,17 +165,21 @@ void ShapeInterpreter::InitLaunchers(ShapeHeader* shape, const StateView& v, uin
     const uint8_t* list = shape->LauncherList() != 0 ? shape->At(shape->LauncherList()) : nullptr;
     for (const uint8_t* c = list; c != nullptr && shape->InCode(c); c += kLauncherBytes, ++k) {
         uint8_t op = static_cast<uint8_t>(c[0] >> 1);
-        if (!ValidOpcode(op)) FatalLine(kWhere, kLineLaunchOpcode);
+        if (!ValidOpcode(op)) RefuseFileInHand(kWhere, kLineLaunchOpcode, kLauncherNoOpcode);
         if (op == kReturn || op == kEnd) break;
-        if (op != kLauncher) FatalLine(kWhere, kLineLaunchOther);
+        if (op != kLauncher) RefuseFileInHand(kWhere, kLineLaunchOther, kLauncherOther);
         if (k >= anim::kSlotCount && HighKind(c[1]) != launcher::kContact && HighKind(c[1]) != launcher::kAttachment)
-            FatalLine(kWhere, kLineFifthWeapon);
+            RefuseFileInHand(kWhere, kLineFifthWeapon,
+                             Formatted("its launcher list names a weapon past the %d slots", anim::kSlotCount));
     }
-    if (type == 10 && k != 1) FatalLine(kWhere, kLineOneLauncher);
+    if (type == 10 && k != 1)
+        RefuseFileInHand(kWhere, kLineOneLauncher, Formatted("it is a gun (type 10) of %d launchers, not one", k));
     // Types 13 and 14 take two records. A type-14 state has room for one
     // slot: its second record is counted but gets none, so as a contact or
     // attachment point it serves whole, and as a weapon it has no rounds.
-    if ((type == 13 || type == 14) && k > 2) FatalLine(kWhere, kLineTooManyLaunchers);
+    if ((type == 13 || type == 14) && k > 2)
+        RefuseFileInHand(kWhere, kLineTooManyLaunchers,
+                         Formatted("it is of type %u with %d launchers, more than two", type, k));
     for (int32_t i = 0; i < std::min(k, anim::kSlotCount); ++i) {
         const uint8_t* record = list + i * kLauncherBytes;
         uint32_t slot = static_cast<uint32_t>(anim::kFirstSlot + anim::kSlotSize * i);

@@ -22,6 +22,11 @@ inline constexpr int kLineRunaway = 363;
 // instructions: far beyond any shape the tools write, so a loop in hostile
 // code ends soon.
 inline constexpr uint32_t kMaxSteps = 1u << 15;
+inline constexpr char kRunsOnText[] = "its code runs on past 32768 instructions";
+static_assert(kMaxSteps == 32768);
+// A launcher list that holds other records.
+inline constexpr char kLauncherNoOpcode[] = "its launcher list holds a byte that is no instruction";
+inline constexpr char kLauncherOther[] = "its launcher list holds an instruction that is no launcher";
 
 inline constexpr int kFixedShift = 16;
 inline constexpr int kLauncherBytes = 8;

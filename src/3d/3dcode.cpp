@@ -21,6 +21,7 @@
 #include "H/wrap.h"
 #include "bfields/career.h"
 #include "bfields/itemtype.h"
+#include "files/fileman.h"
 #include "general/comms.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
@@ -568,8 +569,11 @@ void FrameRenderer::TimeOfDayPalette(uint32_t time) {
 bool FrameRenderer::BuildPalette(uint8_t* out) {
     if (paletteImageMap == nullptr) paletteImageMap = g_ImageMapCache.GetImageMap(kPaletteImageMap, 0);
     if (paletteImageMap == nullptr) return false;
-    if (ImageMapWidth(paletteImageMap[0]) * ImageMapHeight(paletteImageMap[0]) < kPhases * kPaletteBytes)
-        FatalLine(kWhere, kLinePaletteMap);
+    const int32_t width = ImageMapWidth(paletteImageMap[0]), height = ImageMapHeight(paletteImageMap[0]);
+    if (width * height < kPhases * kPaletteBytes)
+        RefuseDataFile(kWhere, kLinePaletteMap, static_cast<uint16_t>(kFirstImageMapFile + kPaletteImageMap),
+                       Formatted("its pixels (%d x %d) are fewer than the %d bytes of its %d palettes", width, height,
+                                 kPhases * kPaletteBytes, kPhases));
     if (paletteStep == kSteps) {
         paletteStep = 0;
         palettePhase = (palettePhase + 1) % kPhases;

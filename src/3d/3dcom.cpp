@@ -23,6 +23,7 @@
 #include "H/shapeops.h"
 #include "H/shots.h"
 #include "H/wrap.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
 #include "graphics/spanfill.h"
@@ -174,6 +175,9 @@ void ShapeInterpreter::DrawShape(Window* target, DrawNode* drawNode, const Matri
     g_PolygonRenderer.Attach(target);
     // No purge may free the shape (or a part it loads) while it runs.
     ShapeHold hold;
+    // What its code does wrong as it runs is its file's fault (the
+    // rasteriser's lists and pool too): the report names the file.
+    DataFileInHand inHand(ShapeManager::FileOf(node->shape));
     ShapeHeader* shape = SetUpVariables();
     RunShapeProgram(shape);
     // A shape type may have turned culling off for its own shape.
@@ -185,7 +189,8 @@ void ShapeInterpreter::DrawShape(Window* target, DrawNode* drawNode, const Matri
 ShapeHeader* ShapeInterpreter::SetUpVariables() {
     std::memset(variables, 0, kKeptVariables);
     ShapeHeader* shape = g_ShapeManager.GetShape(node->shape);
-    if (shape->ShapeClass() == kShapeComposite) FatalLine(kWhere, kLineComposite);
+    if (shape->ShapeClass() == kShapeComposite)
+        RefuseFileInHand(kWhere, kLineComposite, "it is a composite, drawn as a single shape");
     uint16_t type = shape->ShapeType();
     ShapeItem* item = node->item;
     int32_t size = AnimDataSize(node->shape);
@@ -225,17 +230,19 @@ void ShapeInterpreter::RunShapeProgram(ShapeHeader* shape) {
 // lies whole in it.
 void ShapeInterpreter::RunLoop(const uint8_t*& cursor) {
     for (;;) {
-        if (cursor < codeStart || cursor >= codeEnd) FatalLine(kWhere, kLineOutside);
+        if (cursor < codeStart || cursor >= codeEnd)
+            RefuseFileInHand(kWhere, kLineOutside, "its code runs on past its end, or a jump leaves it");
         uint8_t opcode = static_cast<uint8_t>(*cursor++ >> 1);
         if (opcode == kReturn) return;
-        if (++steps > kMaxSteps) FatalLine(kWhere, kLineRunaway);
-        if (opcode >= kHandlerCount) FatalLine(kWhere, kLineNoHandler);
+        if (++steps > kMaxSteps) RefuseFileInHand(kWhere, kLineRunaway, kRunsOnText);
+        if (opcode >= kHandlerCount) BadOpcode(cursor);
         handlers[opcode](*this, cursor);
     }
 }
 
 void ShapeInterpreter::RunAt(const uint8_t* start) {
-    if (++callDepth > kMaxCallDepth) FatalLine(kWhere, kLineNesting);
+    if (++callDepth > kMaxCallDepth)
+        RefuseFileInHand(kWhere, kLineNesting, Formatted("its subroutines nest more than %d deep", kMaxCallDepth));
     RunLoop(start);
     --callDepth;
 }
@@ -508,7 +515,7 @@ void ShapeInterpreter::DoSwitch(const uint8_t*& c) { c += 2 * Word(c); }
 
 void ShapeInterpreter::DoIfCase(const uint8_t*& c) {
     uint8_t n = c[2];
-    if (n == 0) FatalLine(kWhere, kLineNoCases);
+    if (n == 0) RefuseFileInHand(kWhere, kLineNoCases, "it runs a case table of no entries");
     const uint8_t* entry = c + 3 + 2 * (variables[Word(c)] % n);
     c = entry + Word(entry);
 }
@@ -545,14 +552,19 @@ void ShapeInterpreter::DoDrawBetween(const uint8_t*& c) {
 
 void ShapeInterpreter::Skip(const uint8_t*& c) { c += kShapeOpcodes[c[-1] >> 1].length; }
 
-void ShapeInterpreter::Stop(const uint8_t*& c) { FatalLine(kWhere, StopLine(c[-1] >> 1)); }
+void ShapeInterpreter::Stop(const uint8_t*& c) {
+    RefuseFileInHand(kWhere, StopLine(c[-1] >> 1),
+                     Formatted("it runs opcode %d, which is not meant to be run", c[-1] >> 1));
+}
 
 void ShapeInterpreter::Nothing(const uint8_t*&) {}
 
 // One operand byte, stepped past (the loader counts it as the operand).
 void ShapeInterpreter::SkipByte(const uint8_t*& c) { c += 1; }
 
-void ShapeInterpreter::BadOpcode(const uint8_t*&) { FatalLine(kWhere, kLineNoHandler); }
+void ShapeInterpreter::BadOpcode(const uint8_t*& c) {
+    RefuseFileInHand(kWhere, kLineNoHandler, Formatted("it runs opcode %d, which has no handler", c[-1] >> 1));
+}
 
 // 4 + 3n bytes.
 void ShapeInterpreter::DoNVec(const uint8_t*& c) { c += 4 + 3 * Word(c + 2); }

@@ -258,7 +258,8 @@ public:
 private:
     int32_t CompositeSize(ShapeHeader* shape);
     void InitLaunchers(ShapeHeader* shape, const StateView& v, uint16_t type, int32_t count, int32_t& load);
-    const uint8_t* LauncherRecord(ShapeHeader* shape, int32_t n, int lineOpcode, int lineOther);
+    // `number` is the shape's number: a malformed list names its file.
+    const uint8_t* LauncherRecord(int16_t number, ShapeHeader* shape, int32_t n, int lineOpcode, int lineOther);
     ShapeHeader* PartShape(int16_t number);
     template <typename Visit>
     bool WalkParts(ShapeItem* item, Visit visit);

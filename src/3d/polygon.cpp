@@ -8,6 +8,7 @@
 #include "3d/fixmath.h"
 #include "3d/lstream.h"
 #include "H/wrap.h"
+#include "files/fileman.h"
 #include "general/doserror.h"
 #include "graphics/spanfill.h"
 
@@ -36,7 +37,9 @@ constexpr int kLineFarLeaving = 1437;
 constexpr int kLineFarEntering = 1509;
 // The screen clip's overflow (a line of this module's own).
 constexpr int kLineScreenClip = 3240;
-// Clipping took the pool cursor to the pool's end.
+// A vertex taken at the pool's end: by a polygon's own vertices (a shape
+// that draws a polygon again, or adds to it after its drawing, without a
+// new start) or by clipping.
 constexpr int kLinePoolEnd = 3247;
 // Tile 2 too short to be the blend table (a line of this module's own).
 constexpr int kLineBlendTile = 3260;
@@ -51,6 +54,18 @@ constexpr int kMaxHalvings = 40;
 constexpr int16_t kMaskFillMode = 4;
 constexpr uint8_t kLandscapeRangeColour = 16;
 constexpr int32_t kLandscapeRangeCount = 16;
+
+// While a shape is drawn its file is in hand: a list or a pool that runs
+// out is that file's fault, and the report names it.
+constexpr char kTooManyVertices[] = "a polygon of its code has more than 32 vertices";
+constexpr char kTooManyClipped[] = "a polygon of its code has more than 32 vertices once clipped";
+constexpr char kPoolUsedUp[] =
+    "its polygons take more than the rasteriser's 64 vertices (a polygon drawn again, or added to after its "
+    "drawing, without a new start)";
+
+void CheckPool(int32_t next) {
+    if (next >= PolygonRenderer::kPoolSize) RefuseFileInHand(kLocation, kLinePoolEnd, kPoolUsedUp);
+}
 
 int32_t Clamp31(int32_t e) { return std::clamp(e, 0, kMaxExponent); }
 
@@ -96,7 +111,7 @@ struct Clip {
     bool Vertical() const { return plane == Plane::Top || plane == Plane::Bottom; }
 
     PolyVertex* TakeFromPool() const {
-        if (r.poolNext >= PolygonRenderer::kPoolSize) FatalLine(kLocation, kLinePoolEnd);
+        CheckPool(r.poolNext);
         return &r.pool[r.poolNext++];
     }
 
@@ -176,7 +191,7 @@ struct Clip {
     int32_t Run(PolyVertex** in, int32_t n, PolyVertex** out) const {
         int32_t m = 0;
         auto emit = [&](PolyVertex* v, int line) {
-            if (m >= PolygonRenderer::kMaxVertices) FatalLine(kLocation, line);
+            if (m >= PolygonRenderer::kMaxVertices) RefuseFileInHand(kLocation, line, kTooManyClipped);
             out[m++] = v;
         };
         for (int32_t i = 0; i < n; ++i) {
@@ -294,7 +309,8 @@ void PolygonRenderer::BeginTexturedShadedImage(const uint8_t* image) {
 // --- Vertices -------------------------------------------------------------------------------
 
 PolyVertex* PolygonRenderer::Take(int line) {
-    if (count >= kMaxVertices) FatalLine(kLocation, line);
+    if (count >= kMaxVertices) RefuseFileInHand(kLocation, line, kTooManyVertices);
+    CheckPool(poolNext);
     PolyVertex* v = &pool[poolNext++];
     vertices[count++] = v;
     vertices[count] = nullptr;

@@ -79,6 +79,10 @@ public:
     void LoadWantedShapes();
     bool LoadShape(int32_t number);
     ShapeHeader* GetShape(int32_t number);
+    // The file of the shape GetShape gives for a number.
+    static uint16_t FileOf(int32_t number) {
+        return static_cast<uint16_t>(shapefile::kFirstFile + (number == 0 ? 1 : number));
+    }
     uint8_t ShapeStrength(int32_t number);
     static uint8_t ShapeClass(const ShapeHeader* shape) { return shape->ShapeClass(); }
     void FreeAll();

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "files/wcaches.h"
 #include "general/doserror.h"
@@ -164,8 +166,12 @@ void DoneFileManModule() { SetAllocFailureHandler(g_FileManager.previousHandler)
 // --- Start ------------------------------------------------------------------------
 
 bool FileManager::Init() {
+    definitionsRead = 0;
     FindRoots();
-    for (uint16_t file : kDefinitionFiles) delete LoadRootsFile(file);
+    for (uint16_t file : kDefinitionFiles) {
+        delete LoadRootsFile(file);
+        ++definitionsRead;
+    }
     return true;
 }
 
@@ -223,7 +229,7 @@ FileBlock* FileManager::LoadRootsFile(uint16_t fileNumber) {
 // defines every directory of the file.
 void FileManager::ParseRootsFile(uint8_t** data, uint32_t* size) {
     FileManager& fm = g_FileManager;
-    *size = PackRootsText(*data, *size, [&fm](const RootsLine& line, const char* step) {
+    *size = PackRootsText(*data, *size, [&](const RootsLine& line, const char* step) {
         const uint32_t n = line.directory;
         if (n > 255) RefuseDataFile(kWhere, kLineDirectoryNumber, Formatted("directory %u is above 255", n));
         if (line.hasParent && line.parent > 255)
@@ -233,10 +239,7 @@ void FileManager::ParseRootsFile(uint8_t** data, uint32_t* size) {
         if (base && n > 16)
             RefuseDataFile(kWhere, kLineBaseNumber, Formatted("directory %u has no parent and is above 16", n));
         if (!base) {
-            if (fm.dirs[line.parent].definitionFile == kUndefined)
-                RefuseDataFile(kWhere, kLineParentUndefined,
-                               Formatted("directory %u has the parent %u, which is not defined before it", n,
-                                         line.parent));
+            if (fm.dirs[line.parent].definitionFile == kUndefined) fm.UndefinedParent(n, line.parent);
             if (line.stepLength == 0 || step[0] == '\\' || (line.stepLength > 1 && step[1] == ':'))
                 RefuseDataFile(kWhere, kLineBadStep,
                                Formatted("the path step of directory %u begins with a backslash or a drive", n));
@@ -461,11 +464,65 @@ std::string PathForReport(std::string path) {
     return path;
 }
 
+// "A", "A and B", "A, B and C".
+std::string FileManager::FileListForReport(const std::vector<uint16_t>& files) {
+    std::string list;
+    for (size_t i = 0; i < files.size(); ++i)
+        list += (i == 0 ? "" : i + 1 < files.size() ? ", " : " and ") + NameForReport(files[i]);
+    return list;
+}
+
+// Only the files read so far can define it: in the start, ROOTS.DIR alone
+// defines the folder of the definition files.
 std::string FileManager::UndefinedDirectoryLine(uint8_t directory) {
-    std::string files = NameForReport(rootsFile);
-    for (size_t i = 0; i < std::size(kDefinitionFiles); ++i)
-        files += (i + 1 < std::size(kDefinitionFiles) ? ", " : " and ") + NameForReport(kDefinitionFiles[i]);
-    return Formatted("Directory %d is defined in none of %s: one of them is damaged", directory, files.c_str());
+    const size_t read = std::min<size_t>(definitionsRead, std::size(kDefinitionFiles));
+    if (read == 0) return DamagedFileLine(rootsFile, Formatted("it does not define directory %d", directory));
+    std::vector<uint16_t> files{rootsFile};
+    files.insert(files.end(), kDefinitionFiles, kDefinitionFiles + read);
+    return Formatted("Directory %d is defined in none of %s: one of them is damaged", directory,
+                     FileListForReport(files).c_str());
+}
+
+// A directory file's parent that the files read before it do not define:
+// the fault may lie in any of them, or in its own line.
+void FileManager::UndefinedParent(uint32_t directory, uint32_t parent) {
+    const uint16_t file = currentFile;
+    if (file == rootsFile)
+        RefuseDataFile(kWhere, kLineParentUndefined,
+                       Formatted("directory %u has the parent %u, which is not defined before it", directory, parent));
+    std::vector<uint16_t> before{rootsFile};
+    for (uint16_t f : kDefinitionFiles) {
+        if (f == file) break;
+        before.push_back(f);
+    }
+    const std::string which = before.size() == 1 ? NameForReport(before[0]) + " does not define"
+                                                 : "none of " + FileListForReport(before) + " defines";
+    FatalLine(kWhere, kLineParentUndefined,
+              Formatted("Directory %u of %s has the parent %u, which %s: one of these files is damaged", directory,
+                        NameForReport(file).c_str(), parent, which.c_str()));
+}
+
+// The definition files of its folder and the folders above it, and the
+// DIR.DIR that names it, so that a damaged one is named when a path or a
+// name it gave leads nowhere.
+std::string FileManager::MissingFileLine(uint16_t fileNumber) {
+    std::vector<uint16_t> sources;
+    auto add = [&sources](uint16_t file) {
+        if (file != kUndefined && file != kSearchRootDefinition &&
+            std::find(sources.begin(), sources.end(), file) == sources.end())
+            sources.push_back(file);
+    };
+    if ((fileNumber & 0xFF) != 0) add(static_cast<uint16_t>(fileNumber & 0xFF00));
+    uint8_t d = static_cast<uint8_t>(fileNumber >> 8);
+    for (int n = 0; n < kMaxDirectories && dirs[d].definitionFile != kUndefined; ++n) {
+        add(dirs[d].definitionFile);
+        if (dirs[d].parent == kNoDirectory) break;
+        d = dirs[d].parent;
+    }
+    if (sources.empty()) return {};
+    return Formatted("Its path%s from %s: it is missing, or %s damaged",
+                     (fileNumber & 0xFF) != 0 ? " and name come" : " comes", FileListForReport(sources).c_str(),
+                     sources.size() == 1 ? "that file is" : "one of them is");
 }
 
 DataFileInHand::DataFileInHand(uint16_t fileNumber, bool namesFiles)
@@ -490,6 +547,11 @@ void RefuseDataFile(const char* location, int line, uint16_t fileNumber, const s
 
 void RefuseDataFile(const char* location, int line, const std::string& what) {
     RefuseDataFile(location, line, g_FileManager.fileInHand, what);
+}
+
+void RefuseFileInHand(const char* location, int line, const std::string& what) {
+    if (g_FileManager.fileInHand == kNoFile) FatalLine(location, line);
+    RefuseDataFile(location, line, what);
 }
 
 uint8_t FileManager::BaseRoot(uint8_t directory) const {
@@ -518,7 +580,14 @@ std::FILE* FileManager::OpenReadOrFail(uint16_t fileNumber) {
             FatalMessageAbout(kWhere, missing.c_str(),
                               "Data file " + NameForReport(namingFile) +
                                   " names it: it is missing, or that file is damaged");
-        FatalMessage(kWhere, "%s", missing.c_str());
+        // An empty entry of its DIR.DIR (one in slot form) names no file.
+        if ((fileNumber & 0xFF) != 0 && path[kNameOffset] == 0)
+            FatalMessageAbout(kWhere, missing.c_str(),
+                              DamagedFileLine(static_cast<uint16_t>(fileNumber & 0xFF00),
+                                              Formatted("its entry for file %04X is empty", fileNumber)));
+        const std::string sources = MissingFileLine(fileNumber);
+        if (sources.empty()) FatalMessage(kWhere, "%s", missing.c_str());
+        FatalMessageAbout(kWhere, missing.c_str(), sources);
     }
     return stream;
 }

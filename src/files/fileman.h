@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "files/fileblk.h"
 #include "platform/machine.h"
@@ -85,8 +86,15 @@ public:
     // (6F01)", or its number alone where the name cannot be had from what
     // is in memory. Never fatal, never loads a file.
     std::string NameForReport(uint16_t fileNumber);
+    // Files as a report lists them.
+    std::string FileListForReport(const std::vector<uint16_t>& files);
     // The second line of a report about a directory that nothing defines.
     std::string UndefinedDirectoryLine(uint8_t directory);
+    // The report about a directory whose parent is not defined before it.
+    [[noreturn]] void UndefinedParent(uint32_t directory, uint32_t parent);
+    // The second line of a report about a file that does not open: the
+    // files its path and name come from.
+    std::string MissingFileLine(uint16_t fileNumber);
 
     // The load parsers of roots-format files and DIR.DIR.
     static void ParseRootsFile(uint8_t** data, uint32_t* size);
@@ -151,6 +159,9 @@ public:
     bool (*previousHandler)(std::size_t) = nullptr;
 
     uint16_t rootsFile = kNoFile;           // the ROOTS.DIR found
+    // How many of the definition files the start has read: a directory the
+    // start finds undefined can only be one of the files before.
+    uint8_t definitionsRead = 0;
     uint16_t fileInHand = kNoFile;          // see DataFileInHand
     uint16_t namingFile = kNoFile;          // the file in hand names the files loaded
 
@@ -201,6 +212,9 @@ std::string PathForReport(std::string path);
 [[noreturn]] void RefuseDataFile(const char* location, int line, uint16_t fileNumber, const std::string& what);
 // The file in hand.
 [[noreturn]] void RefuseDataFile(const char* location, int line, const std::string& what);
+// The file in hand when there is one; without one, the site's own report
+// alone (a fault that code, not a file, can bring about).
+[[noreturn]] void RefuseFileInHand(const char* location, int line, const std::string& what);
 
 // A listing of files for the file selectors: slot 0 the pattern, then up to
 // 99 file names, each in a 16-byte slot.

@@ -194,7 +194,10 @@ void CheckDigest(uint16_t fileNumber, const uint8_t* file, uint32_t size) {
     const auto known = std::find_if(table.begin(), table.end(),
                                     [fileNumber](const LibraryDigest& d) { return d.fileNumber == fileNumber; });
     if (known == table.end() || Sha256(file, size) != known->digest)
-        FatalMessage(kWhere, kDamagedLibrary, FileName(fileNumber));
+        FatalMessageAbout(kWhere, Formatted(kDamagedLibrary, FileName(fileNumber)).c_str(),
+                          DamagedFileLine(fileNumber, known == table.end()
+                                                          ? "the program knows no driver library of its number"
+                                                          : "its digest is not the one the program was built with"));
 }
 
 }  // namespace

@@ -279,7 +279,10 @@ TEST_F(AnimDataTest, CompositeWithoutLaunchersKeepsItsWordAndClearsTheBit) {
 TEST_F(AnimDataTest, ACompositePartThatIsACompositeIsFatal) {
     Shapes({{2, Composite(Part(3))}, {3, Composite(Part(2))}});
     FatalExit e = ExpectFatal([] { g_ShapeInterpreter.AnimDataSize(2); });
-    EXPECT_EQ(e.output, "ERROR! C:3d\\3dcom.cpp361 \n");
+    EXPECT_EQ(e.output.rfind("ERROR! C:3d\\3dcom.cpp361 \nData file ", 0), 0u) << e.output;
+    EXPECT_NE(e.detail.find("S3.SHP (6F03) is damaged: it is a composite, where a single shape is wanted"),
+              std::string::npos)
+        << e.detail;
     EXPECT_EQ(g_ShapeManager.holds, 0);
 }
 
@@ -308,6 +311,9 @@ TEST_F(AnimDataTest, LauncherFaultsEndInTheirReports) {
         FatalExit e = ExpectFatal([&] { g_ShapeInterpreter.NewAnimData(&item, 0); });
         EXPECT_EQ(e.line, c.line) << c.name;
         EXPECT_EQ(e.location, "C:3d\\3dcom.cpp") << c.name;
+        // The shape's file is named.
+        EXPECT_EQ(e.detail.rfind("Data file ", 0), 0u) << e.detail;
+        EXPECT_NE(e.detail.find("S1.SHP (6F01) is damaged: "), std::string::npos) << e.detail;
     }
 }
 
@@ -327,7 +333,10 @@ TEST_F(AnimDataTest, PatchedLauncherListsEndInEachWalksLines) {
         item.shape = 1;
         EXPECT_EQ(ExpectFatal([&] { g_ShapeInterpreter.NewAnimData(&item, 0); }).line, c.initLine);
         EXPECT_EQ(ExpectFatal([&] { g_ShapeInterpreter.LauncherCount(1); }).line, c.countLine);
-        EXPECT_EQ(ExpectFatal([&] { g_ShapeInterpreter.GetLauncherPos(1, 1); }).line, c.posLine);
+        FatalExit pos = ExpectFatal([&] { g_ShapeInterpreter.GetLauncherPos(1, 1); });
+        EXPECT_EQ(pos.line, c.posLine);
+        EXPECT_NE(pos.detail.find("S1.SHP (6F01) is damaged: its launcher list holds "), std::string::npos)
+            << pos.detail;
         EXPECT_NE(g_ShapeInterpreter.GetLauncherPos(1, 0), nullptr);  // the walk stops before the fault
         EXPECT_EQ(g_ShapeManager.holds, 0);
     }

@@ -106,6 +106,8 @@ public:
         g_BattleField.Reset();
         SetPlayerAircraft(nullptr);
         g_ViewSelector.ownItem = nullptr;
+        // Out of the cockpit whatever an earlier test left: the guns fire from the aircraft's own shape.
+        g_ViewSelector.viewMode = ViewSelector::kChaseMode;
         g_ViewSelector.deathState = 0;
         g_ViewSelector.x = g_ViewSelector.y = g_ViewSelector.z = 0;
         // Out of the cockpit, whatever view a flight before left: a cockpit

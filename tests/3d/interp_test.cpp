@@ -6,12 +6,15 @@
 
 #include <climits>
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "3d/3dcom.h"
 #include "3d/shapes.h"
 #include "H/shapeops.h"
 #include "H/wrap.h"
+#include "databuild/shapeasm.h"
 #include "general/frametim.h"
 #include "support/fatal.h"
 #include "support/interp.h"
@@ -259,10 +262,55 @@ TEST_F(ShapeInterpTest, BoundedRunsEndInTheirReports) {
         FatalExit e = ExpectFatal([&] { Draw(); });
         EXPECT_EQ(e.location, "C:3d\\3dcom.cpp");
         EXPECT_EQ(e.line, c.line);
+        EXPECT_EQ(e.detail.rfind("Data file SYSTEM\\SHAPES\\S1.SHP (6F01) is damaged: ", 0), 0u) << e.detail;
         EXPECT_TRUE(GuardsIntact());
         g_ShapeManager.holds = 0;
         g_ShapeManager.FreeAll();
     }
+}
+
+// The demo's tree with its first textured panel drawn 30 times over (seen
+// from behind the panel, each drawing clips a corner, and the clipped
+// vertices stay taken) draws; given one more vertex then, the loader takes
+// it, and the vertex that would lie past the rasteriser's pool ends in the
+// pool's report, which names the shape's file.
+TEST_F(ShapeInterpTest, APanelDrawnOverAndOverEndsInItsFilesReport) {
+    std::ifstream in(BRV_SOURCE_DIR "/data/shapes/tree.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string tree = text.str();
+    auto drawnOver = [&](bool oneMore) {
+        const std::string draw = "  dodrawipolyno\n";
+        std::string again;
+        for (int k = 0; k < 30; ++k) again += draw;
+        if (oneMore) again += "  docopyivertno 7 0 0\n" + draw;
+        std::string source = tree;
+        source.replace(source.find(draw), draw.size(), again);
+        databuild::AssembledShape shape;
+        std::string error;
+        EXPECT_TRUE(databuild::AssembleShape(source, &shape, &error)) << error;
+        return shape.bytes;
+    };
+    Bytes m2{0x33};
+    m2.insert(m2.end(), 64, 70);
+    WriteMap(2, m2);
+    const Matrix3 behind = FixedMath::ObjectMatrix(0x8000, 0, 0);
+    WriteShape(40, drawnOver(false));
+    Place(40, 1000);
+    g_ShapeInterpreter.DrawShape(w.get(), &node, behind);
+    EXPECT_GT(Drawn(), 0);
+
+    WriteShape(40, drawnOver(true));
+    ASSERT_NE(g_ShapeManager.GetShape(40), nullptr);  // the loader takes it
+    Place(40, 1000);
+    FatalExit e = ExpectFatal([&] { g_ShapeInterpreter.DrawShape(w.get(), &node, behind); });
+    EXPECT_EQ(e.output,
+              "ERROR! C:graphics\\polygon.cpp3247 \n"
+              "Data file SYSTEM\\SHAPES\\S40.SHP (6F28) is damaged: its polygons take more than the rasteriser's 64 "
+              "vertices (a polygon drawn again, or added to after its drawing, without a new start)\n");
+    EXPECT_EQ(g_PolygonRenderer.poolNext, PolygonRenderer::kPoolSize);
+    EXPECT_EQ(g_PolygonRenderer.count, 4);
+    EXPECT_TRUE(GuardsIntact());
 }
 
 // A subroutine at the end whose last instruction jumps back to a return

@@ -13,6 +13,7 @@
 #include "3d/3dcom.h"
 #include "3d/fixmath.h"
 #include "3d/polyren.h"
+#include "files/fileman.h"
 #include "graphics/spanfill.h"
 #include "support/fatal.h"
 
@@ -572,6 +573,32 @@ TEST_F(PolygonTest, PoolEndComesBeforeAnyWritePastThePool) {
     }
     FatalExit e = ExpectFatal([&] { r.DrawPolygon(); });
     EXPECT_EQ(e.output, "ERROR! C:graphics\\polygon.cpp3247 \n");
+    EXPECT_EQ(r.poolNext, PolygonRenderer::kPoolSize);
+}
+
+// A polygon drawn again keeps the vertices its clipping took: a vertex
+// added once they fill the pool stops at the pool's end, and with a file in
+// hand (a shape being drawn) the report names it.
+TEST_F(PolygonTest, AVertexAddedAtThePoolsEndIsFatal) {
+    r.SetBackFaceCulling(false);
+    auto fill = [&] {
+        r.BeginFlat(1);
+        // One corner off the left edge: each drawing takes two crossings.
+        for (const ShapePoint& p : {P(-8, 2), P(20, 2), P(20, 20), P(2, 20)}) r.AddVertex(p);
+        for (int k = 0; k < 30; ++k) r.DrawPolygon();
+        ASSERT_EQ(r.poolNext, PolygonRenderer::kPoolSize);
+    };
+    fill();
+    FatalExit bare = ExpectFatal([&] { r.AddVertex(P(4, 4)); });
+    EXPECT_EQ(bare.output, "ERROR! C:graphics\\polygon.cpp3247 \n");
+    EXPECT_EQ(r.count, 4);
+
+    fill();
+    DataFileInHand shape(0x6F28);
+    FatalExit named = ExpectFatal([&] { r.AddTexturedVertex(P(4, 4), 1, 2); });
+    EXPECT_EQ(named.detail, DamagedFileLine(0x6F28, "its polygons take more than the rasteriser's 64 vertices (a "
+                                                    "polygon drawn again, or added to after its drawing, without a "
+                                                    "new start)"));
     EXPECT_EQ(r.poolNext, PolygonRenderer::kPoolSize);
 }
 

@@ -7,11 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "3d/3dcode.h"
 #include "3d/imagemap.h"
 #include "3d/lstream.h"
 #include "3d/shapes.h"
@@ -87,6 +93,7 @@ protected:
         DoneTextModule();
         DoneShapesModule();
         DoneImageMapModule();
+        g_FrameRenderer.paletteImageMap = nullptr;
         g_LandscapeStreamer.ReleaseTiles();
         g_BattleField.FreeFlightLog();
         g_BattleField.Reset();
@@ -114,11 +121,54 @@ protected:
         testfiles::WriteBytes(path, good);
         return output;
     }
+    // The same, for a damage that may also be read past: the second line of
+    // its report, if it ended in one.
+    std::optional<std::string> Detail(const std::string& file, const std::function<std::string(std::string)>& damage,
+                                      const std::function<void()>& read) {
+        const fs::path path = root_ / file;
+        const std::string good = testfiles::ReadBytes(path);
+        fs::remove(path);
+        testfiles::WriteBytes(path, damage(good));
+        std::optional<std::string> detail;
+        try {
+            StartFiles();
+            read();
+        } catch (const FatalExit& e) {
+            EXPECT_EQ(e.code, 1);
+            detail = e.detail;
+        }
+        ReleaseReaders();
+        fs::remove(path);
+        testfiles::WriteBytes(path, good);
+        return detail;
+    }
     fs::path root_;
     bool started_ = false;
 };
 
 std::string Cut(const std::string& bytes, size_t size) { return bytes.substr(0, size); }
+
+std::string Flip(std::string bytes, size_t at) {
+    if (at < bytes.size()) bytes[at] = static_cast<char>(~bytes[at]);
+    return bytes;
+}
+
+// The frame renderer's palette of the time of day, built from image map 247
+// into a window of its own.
+void BuildPalettes() {
+    InitImageMapModule();
+    std::vector<uint8_t> palette(768);
+    uint8_t* slot = palette.data();
+    uint8_t changed = 0;
+    Window window;
+    window.paletteSlot = &slot;
+    window.paletteChangedSlot = &changed;
+    g_FrameRenderer.window = &window;
+    g_FrameRenderer.paletteImageMap = nullptr;
+    g_FrameRenderer.ResetPalette(false);
+    g_FrameRenderer.TimeOfDayPalette(12 * 3600 * 100);
+    g_FrameRenderer.window = nullptr;
+}
 
 TEST_F(DamagedFileTest, EachKindIsRefusedByName) {
     const struct {
@@ -183,6 +233,32 @@ TEST_F(DamagedFileTest, EachKindIsRefusedByName) {
          },
          "ERROR! C:bfields\\persons.cpp4000 \n"
          "Data file BFIELDS\\AREA1.BF (6EBF) is damaged: it ends inside a construct\n"},
+        {"an image map of palettes of zeros", "C/SHAPES/MAPS/PALETTES.MAP",
+         [](std::string b) { return std::string(b.size(), '\0'); }, [] { BuildPalettes(); },
+         "ERROR! C:3d\\3dcode.cpp118 \n"
+         "Data file SHAPES\\MAPS\\PALETTES.MAP (97F7) is damaged: its pixels (1 x 1) are fewer than the 3072 bytes of "
+         "its 4 palettes\n"},
+        {"an empty ROOTS.DIR", "C/ROOTS.DIR", [](std::string) { return std::string(); }, [] {},
+         "ERROR! C:files\\fileman.cpp513 \n"
+         "Data file ROOTS.DIR (0001) is damaged: it does not define directory 15\n"},
+        {"a ROOTS.DIR without the parent of a directory DEFS6.DIR defines", "C/ROOTS.DIR",
+         [](std::string b) { return b.erase(b.find("8\t1\tSHAPES\r\n"), 12); }, [] {},
+         "ERROR! C:files\\fileman.cpp321 \n"
+         "Directory 105 of DEFS6.DIR (0F06) has the parent 8, which none of ROOTS.DIR (0001), DEFS2.DIR (0F02) and "
+         "DEFS4.DIR (0F04) defines: one of these files is damaged\n"},
+        {"a DIR.DIR of zeros", "C/DIR.DIR", [](std::string b) { return std::string(b.size(), '\0'); }, [] {},
+         "ERROR! C:files\\fileman.cpp: File does not exist for reading(f02=.\\.\\)\n"
+         "Data file DIR.DIR (0F00) is damaged: its entry for file 0F02 is empty\n"},
+        {"a name in a DIR.DIR flipped", "C/TEXT/DIR.DIR", [](std::string b) { return Flip(b, b.find("TEXT02")); },
+         [] { FileBlock block(0x7103); },
+         "ERROR! C:files\\fileman.cpp: File does not exist for reading(7103=.\\.\\TEXT\\\xAB" "EXT02.DAT)\n"
+         "Its path and name come from TEXT\\DIR.DIR (7100), DEFS2.DIR (0F02) and ROOTS.DIR (0001): it is missing, or "
+         "one of them is damaged\n"},
+        {"a directory number in a DEFS2.DIR flipped", "C/DEFS2.DIR", [](std::string b) { return Flip(b, 0); },
+         [] { FileBlock block(0x7401); },
+         "ERROR! C:files\\fileman.cpp: File does not exist for reading(7400=.\\.\\GRAPHICS\\PICTURES\\SOUND\\DIR.DIR)\n"
+         "Its path comes from DEFS6.DIR (0F06), ROOTS.DIR (0001) and DEFS2.DIR (0F02): it is missing, or one of them "
+         "is damaged\n"},
         {"a preload list naming a file that is not there", "C/SYSTEM/PRELOAD.TXT",
          [](std::string) { return std::string("25857\r\n"); }, [] { PreloadFileList(); },
          "ERROR! C:files\\fileman.cpp: File does not exist for reading(6501=.\\.\\GRAPHICS\\PICTURES\\-)\n"
@@ -191,6 +267,124 @@ TEST_F(DamagedFileTest, EachKindIsRefusedByName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Report(c.file, c.damage, c.read), c.report);
+    }
+}
+
+// The number of the first file of a kind a folder's DIR.DIR lists (its
+// names stand in the order of their numbers), and its path below the
+// drives' folder.
+struct KindFile {
+    uint16_t number = 0;
+    std::string path;
+};
+
+std::optional<KindFile> FirstOfKind(const fs::path& root, const std::string& folder, uint8_t directory,
+                                    const std::string& extension) {
+    std::istringstream names(testfiles::ReadBytes(root / folder / "DIR.DIR"));
+    std::string name;
+    for (int index = 0; names >> name; ++index)
+        if (name.size() > extension.size() && name.ends_with("." + extension))
+            return KindFile{static_cast<uint16_t>(directory << 8 | index), folder + "/" + name};
+    return std::nullopt;
+}
+
+// Each kind of data file, the first the demo has of it, damaged every way
+// tools/damage damages it (emptied, zeroed, cut, bytes flipped) and read as
+// the game reads it: it is read past, or refused by a report whose second
+// line names it. (tools/damage runs the whole game on damaged copies of
+// every kind; this is its quick part.)
+TEST_F(DamagedFileTest, EveryDamageIsReadPastOrRefusedByName) {
+    const struct {
+        const char* folder;  // below the drives' folder
+        uint8_t directory;
+        const char* extension;
+        std::function<void(uint16_t)> read;
+    } kinds[] = {
+        {"C/GRAPHICS/FONTS", 0x66, "FNT", [](uint16_t n) { charset::Load(charset::Font(), n); }},
+        {"C/TEXT", 0x71, "DAT",
+         [](uint16_t n) {
+             InitTextModule();
+             g_TextManager->Snip0(static_cast<TextRef>((n - kTextBlockFiles) << 8 | 1));
+         }},
+        {"C/SHAPES", 0x6F, "SHP",
+         [](uint16_t n) {
+             InitShapesModule();
+             InitImageMapModule();
+             g_ShapeManager.GetShape(n & 0xFF);
+         }},
+        {"C/SHAPES/MAPS", 0x97, "MAP",
+         [](uint16_t n) {
+             InitImageMapModule();
+             g_ImageMapCache.GetImageMap(n & 0xFF, 0);
+         }},
+        {"D/BRV/QUAD/TILES", 0x96, "TIL", [](uint16_t n) { g_LandscapeStreamer.LoadTile(n & 0xFF); }},
+        {"C/BFIELDS", 0x6E, "BF",
+         [](uint16_t n) {
+             InitShapesModule();
+             InitImageMapModule();
+             // What a stopped load has placed goes with the grid, as the
+             // flight's end takes it.
+             SectorGrid grid;
+             try {
+                 g_BattleField.LoadBattlefield(&grid, n);
+             } catch (const FatalExit&) {
+                 grid.DeleteAllItems();
+                 throw;
+             }
+             grid.DeleteAllItems();
+         }},
+    };
+    // The directory files and the lists that name files, with a file they
+    // lead to.
+    const struct {
+        const char* path;
+        std::function<void()> read;
+    } lists[] = {
+        {"C/ROOTS.DIR", [] { FileBlock block(0x7103); }},
+        {"C/DEFS2.DIR", [] { FileBlock block(0x7103); }},
+        {"C/DIR.DIR", [] { FileBlock block(0x7103); }},
+        {"C/TEXT/DIR.DIR", [] { FileBlock block(0x7103); }},
+        {"D/BRV/QUAD/TILES/DIR.DIR", [] { g_LandscapeStreamer.LoadTile(3); }},
+        {"C/SYSTEM/PRELOAD.TXT", [] { PreloadFileList(); }},
+        {"C/SHAPES/MAPS/PALETTES.MAP", [] { BuildPalettes(); }},
+    };
+    struct Case {
+        std::string path;
+        std::function<void()> read;
+    };
+    std::vector<Case> cases;
+    for (const auto& k : kinds) {
+        std::optional<KindFile> file = FirstOfKind(root_, k.folder, k.directory, k.extension);
+        ASSERT_TRUE(file.has_value()) << k.folder << " " << k.extension;
+        cases.push_back({file->path, [read = k.read, n = file->number] { read(n); }});
+    }
+    for (const auto& l : lists) cases.push_back({l.path, l.read});
+
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> damage;
+    } damages[] = {
+        {"emptied", [](const std::string&) { return std::string(); }},
+        {"zeroed", [](const std::string& b) { return std::string(b.size(), '\0'); }},
+        {"cut after 1 byte", [](const std::string& b) { return Cut(b, 1); }},
+        {"cut after 16 bytes", [](const std::string& b) { return Cut(b, 16); }},
+        {"cut at half", [](const std::string& b) { return Cut(b, b.size() / 2); }},
+        {"cut before its last byte", [](const std::string& b) { return Cut(b, b.size() - 1); }},
+        {"first byte flipped", [](const std::string& b) { return Flip(b, 0); }},
+        {"16th byte flipped", [](const std::string& b) { return Flip(b, 16); }},
+        {"middle byte flipped", [](const std::string& b) { return Flip(b, b.size() / 2); }},
+        {"last byte flipped", [](const std::string& b) { return Flip(b, b.size() - 1); }},
+    };
+    for (const Case& c : cases) {
+        // The file as a report names it: its DOS path from the game's folder
+        // or from the disc's root.
+        std::string name = c.path.substr(2);
+        std::replace(name.begin(), name.end(), '/', '\\');
+        for (const auto& d : damages) {
+            SCOPED_TRACE(c.path + ", " + d.what);
+            std::optional<std::string> detail = Detail(c.path, d.damage, c.read);
+            if (detail.has_value()) EXPECT_NE(detail->find(name), std::string::npos) << *detail;
+        }
     }
 }
 
@@ -205,7 +399,10 @@ TEST_F(DamagedFileTest, APipeInPlaceOfATextFileIsRefusedAtOnce) {
     ::alarm(60);
     FatalExit e = ExpectFatal([] { FileBlock block(0x7103); });
     ::alarm(0);
-    EXPECT_EQ(e.output, "ERROR! C:files\\fileman.cpp: File does not exist for reading(7103=.\\.\\TEXT\\TEXT02.DAT)\n");
+    EXPECT_EQ(e.output,
+              "ERROR! C:files\\fileman.cpp: File does not exist for reading(7103=.\\.\\TEXT\\TEXT02.DAT)\n"
+              "Its path and name come from TEXT\\DIR.DIR (7100), DEFS2.DIR (0F02) and ROOTS.DIR (0001): it is missing, "
+              "or one of them is damaged\n");
 }
 
 }  // namespace

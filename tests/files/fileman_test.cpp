@@ -258,8 +258,8 @@ TEST_F(FileManagerTest, HostileDirectoryFilesEndInFatalReports) {
         int line;           // 0: a clean start
         const char* detail; // the report's second line
     };
-    const char* const undefined = "Directory 15 is defined in none of ROOTS.DIR (0001), 0F02, 0F04, 0F06 and 0F07: "
-                                  "one of them is damaged";
+    // Only ROOTS.DIR is read when the folder of the directory files is looked for.
+    const char* const undefined = "Data file ROOTS.DIR (0001) is damaged: it does not define directory 15";
     const Case cases[] = {
         {"the installed ROOTS.DIR", true, installed, 0, ""},
         {"an empty ROOTS.DIR", true, "", 513, undefined},
@@ -336,7 +336,10 @@ TEST_F(FileManagerTest, MissingFileIsFatalOnlyWhenItMustExist) {
     EXPECT_FALSE(g_FileManager.Exists(0x3401));
     EXPECT_EQ(g_FileManager.OpenRead(0x3401), nullptr);
     FatalExit e = ExpectFatal([] { g_FileManager.OpenReadOrFail(0x3401); });
-    EXPECT_EQ(e.output, "ERROR! C:files\\fileman.cpp: File does not exist for reading(3401=.\\.\\SAVES\\SETTINGS.CFG)\n");
+    EXPECT_EQ(e.output,
+              "ERROR! C:files\\fileman.cpp: File does not exist for reading(3401=.\\.\\SAVES\\SETTINGS.CFG)\n"
+              "Its path and name come from SAVES\\DIR.DIR (3400), DEFS4.DIR (0F04) and ROOTS.DIR (0001): it is missing, "
+              "or one of them is damaged\n");
 }
 
 TEST_F(FileManagerTest, StreamOperations) {

@@ -14,6 +14,7 @@
 
 #include "H/codelib.h"
 #include "files/digest.h"
+#include "files/fileman.h"
 #include "files/preload.h"
 #include "hardware/hardpub.h"
 #include "input/analpub.h"
@@ -409,6 +410,8 @@ TEST_F(DamagedLibraryTest, AFlippedByteIsRefusedByName) {
     FatalExit e = ExpectFatal([&] { LoadMouse(slot); });
     EXPECT_EQ(e.location, "C:files\\loadlib.cpp");
     EXPECT_EQ(e.message, "Driver library RODENT.DRV is damaged or not this program's");
+    EXPECT_EQ(e.detail, DamagedFileLine(codelib::kMouseLibrary, "its digest is not the one the program was built with"));
+    EXPECT_NE(e.detail.find("RODENT.DRV"), std::string::npos) << e.detail;
     EXPECT_EQ(slot.Base, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(AnalogueCodeSpace(), AnalogueCodeSpace() + 64), space);  // nothing copied
     EXPECT_EQ(g_FileManager.inUseList, nullptr);
@@ -416,6 +419,7 @@ TEST_F(DamagedLibraryTest, AFlippedByteIsRefusedByName) {
     // A file number the table does not know is no library either.
     e = ExpectFatal([&] { CodeSlot::LoadLibrary(slot, AnalogueCodeSpace(), InputDriverKeycode(), kPreloadListFile); });
     EXPECT_EQ(e.message, "Driver library PRELOAD.TXT is damaged or not this program's");
+    EXPECT_EQ(e.detail, DamagedFileLine(kPreloadListFile, "the program knows no driver library of its number"));
 
     // The same file under a table made from it.
     const std::string bytes = testfiles::ReadBytes(library_);
