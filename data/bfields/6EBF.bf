@@ -47,17 +47,19 @@ itemlist {
 }
 
 # What the maps mark, on the local map of game mode 3 (x 243.5-255.4 km,
-# z 269.4-278.4 km): the start point of the local route (2994) and its
-# companion that is never shown (2995) on the Allied side; a depot of the
+# z 269.4-278.4 km): the start point of the local route (2994: Vaux-Field
+# of the map text, the aerodrome of the fourth campaign, in the Allied
+# aerodromes' band) and its companion that is never shown (2995) on the
+# Allied side; a depot of the
 # event-target band (2760: the missions' own targets keep 2688 on), an
 # item of band 3776 and an enemy lorry by the road (700, in the enemy
 # ground units' band 640), which mission events of game mode 3 can name;
 # a battery (band 3264), a store (band 3648) and a friendly post (band
 # 1344) beside the front.
 itemlist {
-  static { uid 2994 shape 124 position { x 24500000 y -1 z 27150000 } }
+  static { uid 2994 shape 60 position { x 24500000 y -1 z 27150000 } heading 0x6000 }
   static { uid 2995 shape 124 position { x 24600000 y -1 z 27200000 } }
-  static { uid 2760 shape 65 position { x 25000000 y -1 z 27550000 } }
+  static { uid 2760 shape 65 position { x 25260000 y -1 z 27790000 } }
   static { uid 3776 shape 65 position { x 25200000 y -1 z 27650000 } }
   static { band 3264 shape 65 position { x 25350000 y -1 z 27200000 } }
   static { band 3648 shape 64 position { x 24700000 y -1 z 27750000 } }
@@ -75,11 +77,22 @@ itemlist {
 # The aerodromes of the landscape's map text, each in the band of its
 # side's aerodromes: the Allied ones in band 2944, the German ones in band
 # 3008 (where an aircraft comes down is told by the nearest of them). The
-# home field's own item is 50h; BBDh marks it in its band. The other three
-# are airfields with their hangars, turned along their runways.
+# home field's own item is 50h; BBDh marks it in its band. Vaux-Field is
+# 2994 (above); the others are airfields with their hangars, turned along
+# their runways: Saint-Aubry-Field (BBCh, the third campaign's aerodrome),
+# Herzfeld-Field, Oberweiler-Field and Eichhof-Field (C7Bh, on the local
+# map).
 itemlist {
   static { uid 0xBBD shape 191 position { ref 0x50 y -1 } }
   static { uid 0xBBC shape 60 position { x 24950000 y -1 z 25950000 } heading 0x5555 }
   static { uid 0xC7D shape 60 position { x 24900000 y -1 z 28850000 } heading 0x2AAB }
   static { uid 0xC7C shape 60 position { x 26400000 y -1 z 28300000 } heading 0x471C }
+  static { uid 0xC7B shape 60 position { x 25300000 y -1 z 27650000 } heading 0x4000 }
 }
+
+# The home points of the third and fourth campaigns' aerodromes, as 51h is
+# the home field's: Saint-Aubry-Field's (52h) 2 km short of the field,
+# Vaux-Field's (2577) 1.5 km short, inside the local map; each 300 m above
+# its field, landing.
+route { point { uid 0x52 relative 0xBBC position { x 0 y 30000 z -200000 } action 25 } }
+route { point { uid 2577 relative 2994 position { x 0 y 30000 z -150000 } action 25 } }

@@ -22,4 +22,4 @@ route {
   point { uid 0x187 position { x 24057096 y -140000 z 27412917 } steer 50000 action 3 }
 }
 airgroup { count select(global(60), 2, 3, 2, 2, 2, 4) perelement 2 formation 0 route ref 0x185 position { x 24308293 y -120000 z 27739873 }
-  aircraft { type select(1, 4) side 1 skill global(61) tactics 2 } }
+  aircraft { type select(1, 2) side 1 skill global(61) tactics 2 } }

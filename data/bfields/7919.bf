@@ -40,4 +40,4 @@ route {
   point { uid 0x187 position { x 24057096 y -180000 z 27412917 } steer 50000 action 6 }
 }
 airgroup { count select(global(60), 3, 4, 3, 3, 3, 5) perelement 3 formation 0 route ref 0x187 position { x 23925516 y -180000 z 27361083 }
-  aircraft { type select(1, 4, 1) side 1 skill global(61) tactics 2 target 0x514 } }
+  aircraft { type select(1, 2, 1) side 1 skill global(61) tactics 2 target 0x514 } }

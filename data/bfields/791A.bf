@@ -30,4 +30,4 @@ route {
   point { uid 0x187 position { x 23793936 y -150000 z 27309248 } steer 50000 action 6 }
 }
 airgroup { count select(global(60), 2, 3, 2, 2, 2, 4) perelement 2 formation 0 route ref 0x187 position { x 23774000 y -150000 z 27263395 }
-  aircraft { type select(1, 4) side 1 skill global(61) tactics 2 } }
+  aircraft { type select(1, 2) side 1 skill global(61) tactics 2 } }

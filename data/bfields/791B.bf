@@ -19,7 +19,7 @@ route {
   point { uid 0x184 position { x 24360127 y -150000 z 27608293 } steer 50000 action 6 }
 }
 airgroup { count select(global(60), 2, 3, 2, 2, 2, 4) perelement 2 formation 0 route ref 0x184 position { x 23380000 y -300 z 26630000 }
-  aircraft { type select(1, 4) side 1 skill global(61) tactics 2 } }
+  aircraft { type select(1, 2) side 1 skill global(61) tactics 2 } }
 groundgroup { position { x 23390000 y -1 z 26570000 }
   unit { type 22 shape 66 side 1 attitude { heading 0 pitch 0 } } }
 groundgroup { position { x 23310000 y -1 z 26630000 }

@@ -26,4 +26,4 @@ route {
   point { uid 0x185 position { x 24200637 y -120000 z 27241465 } steer 50000 action 6 }
 }
 airgroup { count select(global(60), 2, 3, 2, 2, 2, 4) perelement 2 formation 0 route ref 0x185 position { x 24180701 y -120000 z 27195611 }
-  aircraft { type select(1, 4) side 1 skill global(61) tactics 2 } }
+  aircraft { type select(1, 2) side 1 skill global(61) tactics 2 } }

@@ -22,4 +22,4 @@ route {
   point { uid 0x187 position { x 24017223 y -140000 z 27321210 } steer 50000 action 3 }
 }
 airgroup { count select(global(60), 4, 5, 4, 4, 4, 6) perelement 2 formation 0 route ref 0x185 position { x 24344178 y -120000 z 27070013 }
-  aircraft { type select(1, 4) side 1 skill global(61) tactics 2 } }
+  aircraft { type select(1, 2) side 1 skill global(61) tactics 2 } }

@@ -20,4 +20,4 @@ route {
   point { uid 0x185 position { x 24200637 y -200000 z 27241465 } steer 50000 action 6 }
 }
 airgroup { count select(global(60), 3, 4, 3, 3, 3, 5) perelement 3 formation 0 route ref 0x185 position { x 24069057 y -200000 z 27189631 }
-  aircraft { type select(1, 4, 1) side 1 skill global(61) tactics 2 } }
+  aircraft { type select(1, 2, 1) side 1 skill global(61) tactics 2 } }

@@ -39,4 +39,4 @@ route {
   point { uid 0x186 position { x 24069057 y -200000 z 27189631 } steer 50000 action 3 }
 }
 airgroup { count select(global(60), 3, 4, 3, 3, 3, 5) perelement 3 formation 0 route ref 0x185 position { x 23949439 y -200000 z 26914510 }
-  aircraft { type select(1, 4, 1) side 1 skill global(61) tactics 2 target 1310 } }
+  aircraft { type select(1, 2, 1) side 1 skill global(61) tactics 2 target 1310 } }

@@ -38,12 +38,12 @@ FRONT = (244.0, 277.0)  # km: the front between the two aerodromes
 # Shapes and item types of each side.
 SIDES = {
     'allied': dict(side=1, enemy=2, field=0x50, field_xz=(233.5, 266.0), enemy_field=0xC7D,
-                   enemy_field_xz=(249.0, 288.5), home_point=None, fighter=0, escort_pair=(1, 4),
+                   enemy_field_xz=(249.0, 288.5), home_point=None, fighter=0, escort_pair=(1, 2),
                    two_seater=13, bomber=12, raider=12, hunters=(7, 8), enemy_gun=(22, 127),
                    own_gun=(22, 66), lorry=(21, 100)),
     'german': dict(side=2, enemy=1, field=0xC7D, field_xz=(249.0, 288.5), enemy_field=0x50,
                    enemy_field_xz=(233.5, 266.0), home_point=0x19F, fighter=7, escort_pair=(7, 8),
-                   two_seater=11, bomber=19, raider=10, hunters=(1, 4), enemy_gun=(22, 66),
+                   two_seater=11, bomber=19, raider=10, hunters=(1, 2), enemy_gun=(22, 66),
                    own_gun=(22, 127), lorry=(21, 100)),
 }
 BALLOON = 71
@@ -88,9 +88,12 @@ def clock(seconds):
 
 class Frame:
     def __init__(self, side):
-        s = SIDES[side]
+        """A side by its name in SIDES, or a side of its own (a dict with
+        the keys of SIDES and its own 'front' point)."""
+        s = SIDES[side] if isinstance(side, str) else side
+        self.front = s.get('front', FRONT)
         fx, fz = s['field_xz']
-        ax, az = FRONT[0] - fx, FRONT[1] - fz
+        ax, az = self.front[0] - fx, self.front[1] - fz
         n = math.hypot(ax, az)
         self.u = (ax / n, az / n)               # towards the enemy
         self.v = (self.u[1], -self.u[0])        # along the front, to the right
@@ -98,8 +101,8 @@ class Frame:
 
     def at(self, a, b):
         """World x and z (centimetres) of a place (a, b) of the frame."""
-        x = FRONT[0] + a * self.u[0] + b * self.v[0]
-        z = FRONT[1] + a * self.u[1] + b * self.v[1]
+        x = self.front[0] + a * self.u[0] + b * self.v[0]
+        z = self.front[1] + a * self.u[1] + b * self.v[1]
         return int(round(x * 100000)), int(round(z * 100000))
 
     def position(self, a, b, height):
@@ -170,9 +173,11 @@ class Mission:
             return '  point ref 0x%X' % p['uid'], p['uid']
         uid = p['uid'] if p['uid'] is not None else self.next_uid()
         if p['kind'] == 'end':
-            # 2 km short of the field, 300 m above it, as the home point.
-            return ('  point { uid 0x%X relative 0x%X position { x 0 y 30000 z -200000 } steer 50000 action 25\n'
-                    '          trigger { setval 85 = %d } }' % (uid, self.s['field'], p['reason'])), uid
+            # Where the home point lies (2 km short of the field, 300 m
+            # above it, unless the side says otherwise).
+            hx, hz = self.s.get('home_offset', (0, -200000))
+            return ('  point { uid 0x%X relative 0x%X position { x %d y 30000 z %d } steer 50000 action 25\n'
+                    '          trigger { setval 85 = %d } }' % (uid, self.s['field'], hx, hz, p['reason'])), uid
         extra = p['extra']
         if p['kind'] == 'over':
             return ('  point { uid 0x%X relative 0x%X position { x 0 y %d z 0 } steer 50000 %s}'
@@ -424,8 +429,9 @@ def escort_file():
     over our lines."""
     return ('# Quick mission battlefield %X (written by quick.py: change that and run it).\n'
             '# The escort over our lines, loaded by the escorted aircraft\'s trigger\n'
-            '# in the escort and the bombers missions: the squadron\'s wait goes on\n'
-            '# to the report that the escort is over our lines, and home.\n'
+            '# in the escort and the bombers missions (and in the campaigns\' escorts\n'
+            '# that campaign.py writes): the squadron\'s wait goes on to the report\n'
+            '# that the escort is over our lines, and home.\n'
             'route { point ref 0x%X point ref 0x%X }\n'
             'route { point ref 0x%X point ref 0x%X }\n'
             % (ESCORT_FILE, OVER_LINES, ESCORT_DONE, WAIT, ESCORT_DONE))

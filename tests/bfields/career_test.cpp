@@ -42,6 +42,8 @@ TEST_F(CareerTest, DefaultRecordsByGameMode) {
     const uint16_t videos[kDefaultRecordModes] = {51203, 51202, 51204, 51205, 51205, 51205, 51205};
     const uint16_t pictures[kDefaultRecordModes] = {25870, 25874, 25873, 25872, 25872, 25872, 25872};
     const uint16_t firstNames[kDefaultRecordModes] = {680, 724, 812, 768, 680, 680, 680};
+    // The Jasta flies on the second stretch of the front (area file 6EC3).
+    const uint16_t areaFiles[kDefaultRecordModes] = {28351, 28355, 28351, 28351, 28351, 28351, 28351};
     for (int mode = 0; mode < kDefaultRecordModes; ++mode) {
         CareerRecord r;
         CareerRecord::CopyFrom(r, DefaultCareerRecord(mode), static_cast<size_t>(sizes[mode]));
@@ -54,7 +56,7 @@ TEST_F(CareerTest, DefaultRecordsByGameMode) {
             for (int i = 0; i < kReservePilots; ++i) EXPECT_EQ(r.Reserve(i).Name(), firstNames[mode] + 24 + i) << mode;
         }
         EXPECT_EQ(r.Roster(0).Word8(), 999);
-        EXPECT_EQ(r.AreaFile(), 28351);
+        EXPECT_EQ(r.AreaFile(), areaFiles[mode]) << mode;
         EXPECT_EQ(r.FlightPlan().PilotsPerFlight(), mode >= kDemonstrationMode ? 1 : 6);
         for (career::Word w : career::kPictureWords) EXPECT_EQ(r.Word(w) >> 8, 0x65) << static_cast<int>(w);
     }

@@ -38,8 +38,7 @@ using namespace testfiles;
 
 const fs::path kDemo = fs::path(BRV_BINARY_DIR) / "demo";
 constexpr uint16_t kAreaFile = 28351;
-constexpr uint16_t kBaseUid = 0x50;
-constexpr uint16_t kHomeUid = 0x51;
+constexpr uint16_t kJastaAreaFile = 28355;
 // The quick missions' battlefields: the Allied half, then the German half,
 // whose squadron flies from Herzfeld-Field (C7Dh) home to its point 19Fh.
 constexpr uint16_t kFirstQuickFile = 0x7910;
@@ -145,22 +144,38 @@ void CheckDump(uint16_t file, const std::string& dump) {
     testgolden::CheckFile(dump, std::string(BRV_SOURCE_DIR "/tests/bfields/golden/") + name);
 }
 
+// The game mode whose table flies a mission file: one of campaigns 2-4,
+// or 0 (the first campaign's and the quick missions').
+int ModeFlying(uint16_t file) {
+    for (int mode = 1; mode <= 3; ++mode)
+        for (int step = 0; step < CampaignSteps(mode); ++step)
+            if (MissionFor(mode, step, 0).battlefield == file) return mode;
+    return 0;
+}
+
 TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
     std::set<uint16_t> missions = Missions();
     ASSERT_FALSE(missions.empty());
     for (uint16_t file : missions) {
         SCOPED_TRACE(file);
-        g_GameMode = 0;
-        g_Career.live.SetU16(career::kAreaFile, kAreaFile);
+        // Each with the default career of the game mode that flies it: its
+        // area file, its squadron's base and home point.
+        const int mode = ModeFlying(file);
+        g_GameMode = static_cast<uint8_t>(mode);
+        CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[mode], kCareerBytes);
+        const uint16_t baseUid = g_Career.live.BaseUid(), homeUid = g_Career.live.HomePoint();
+        // The other campaigns' squadrons fly their career's type (the first
+        // campaign's and the quick missions' keep type 0).
+        SetGlobal(kGlobalAircraftType, mode == 0 ? 0 : g_Career.live.FlightPlan().AircraftType());
         g_Career.live.SetU16(career::kBattlefieldFile, file);
         g_Maths.RestoreRandomTable();
         g_BattleField.LoadMissionBattlefields(&grid_);
         CheckDump(file, Dump());
-        Item* base = BattleField::ItemByUID(kBaseUid);
+        Item* base = BattleField::ItemByUID(baseUid);
         ASSERT_NE(base, nullptr);
         EXPECT_EQ(static_cast<ShapeItem*>(base)->shape, 60);
-        ASSERT_NE(BattleField::ItemByUID(kHomeUid), nullptr);
-        EXPECT_EQ(BattleField::ItemByUID(kHomeUid)->TypeCode(), item_type::kWaypoint);
+        ASSERT_NE(BattleField::ItemByUID(homeUid), nullptr);
+        EXPECT_EQ(BattleField::ItemByUID(homeUid)->TypeCode(), item_type::kWaypoint);
         // Every ground unit stands on the ground.
         int units = 0;
         for (MobileItem* m = g_MovementLists.groundList; m != nullptr; m = m->mobileLink) {
@@ -171,9 +186,11 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
         int aircraft = 0;
         for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) ++aircraft;
         const bool quick = file >= kFirstQuickFile && file <= kLastQuickFile;
-        // The quick missions' second half flies the other side, from its
-        // own field; its squadron leads the other side's aircraft band.
-        const bool otherSide = quick && file >= kFirstQuickFile + 8;
+        // The quick missions' second half and the Jasta's missions fly the
+        // other side, from its own field; its squadron leads the other
+        // side's aircraft band.
+        const bool otherSide = (quick && file >= kFirstQuickFile + 8) || mode == 1;
+        const uint16_t field = quick && otherSide ? kOtherSideField : baseUid;
         Item* leader = BattleField::ItemByUID(otherSide ? kBandAircraftOther : kBandAircraftSide1);
         ASSERT_NE(leader, nullptr);
         // The player flies the squadron's leader.
@@ -201,12 +218,19 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
         int steps = 0;
         while (p->next != nullptr && steps++ < 10) p = p->next;
         EXPECT_EQ(p->action, wpaction::kLand);
-        EXPECT_EQ(p->reference, BattleField::ItemByUID(otherSide ? kOtherSideField : kBaseUid));
-        EXPECT_EQ(static_cast<Aircraft*>(leader)->reference, BattleField::ItemByUID(otherSide ? kOtherSideField : kBaseUid));
+        EXPECT_EQ(p->reference, BattleField::ItemByUID(field));
+        EXPECT_EQ(static_cast<Aircraft*>(leader)->reference, BattleField::ItemByUID(field));
         if (quick) {
             // The dawn patrol and the hold take off from the field.
             const int kind = (file - kFirstQuickFile) % 8;
             EXPECT_EQ(static_cast<Aircraft*>(leader)->Movecode() == 4, kind == 0 || kind == 5);
+        } else if (mode != 0) {
+            // The other campaigns' squadrons: the lone sector's patrol takes
+            // off from its field, the others start in the air (the other
+            // patrols over their aerodromes).
+            EXPECT_GE(aircraft, 6 + 2);
+            const bool patrol = file == 0x792B;
+            EXPECT_EQ(static_cast<Aircraft*>(leader)->Movecode() == 4, patrol);
         } else {
             // Two guns, a convoy of three and the area's lorry; the
             // squadron of eighteen and the mission's other aircraft.
@@ -257,7 +281,7 @@ TEST_F(DemoBattlefieldTest, TheAerodromesStandInTheirSidesBands) {
 // files stays a reference; cut at every byte or with bytes flipped it ends
 // in a battlefield report (or loads).
 TEST_F(DemoBattlefieldTest, DamagedDemoFilesEndInBattlefieldReports) {
-    std::vector<uint16_t> files = {kAreaFile, 28360, 0x7905};
+    std::vector<uint16_t> files = {kAreaFile, kJastaAreaFile, 28360, 0x7905};
     for (uint16_t f : Missions()) files.push_back(f);
     std::mt19937 random(30);
     testing::internal::CaptureStdout();  // the reports print as they would

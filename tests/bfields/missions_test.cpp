@@ -51,16 +51,30 @@ TEST_F(MissionsTest, DemoCampaignSteps) {
     for (TextRef t : {930, 1297, 1509, 1512, 1532, 12051}) EXPECT_EQ(special[t], 1) << t;
 }
 
-TEST_F(MissionsTest, OtherModesPointAtTheDemoCampaign) {
-    for (int mode = 1; mode < kCampaignModes; ++mode)
-        for (int step = 0; step < CampaignSteps(mode); ++step)
-            EXPECT_EQ(&MissionFor(mode, step, 0),
-                      // The fourth campaign flies step 14's local-map mission.
-                      &MissionFor(0, step < kMode0Steps ? step : kMode0Steps - 1, mode == 3 && step == 14 ? 2 : 0))
-                << mode << " " << step;
+// Campaigns 2-4 have entries of their own, one a step, forward in time,
+// on battlefields that no other campaign flies.
+TEST_F(MissionsTest, OtherCampaignsHaveTheirOwnEntries) {
     EXPECT_EQ(CampaignSteps(1), 22);
     EXPECT_EQ(CampaignSteps(2), 15);
     EXPECT_EQ(CampaignSteps(3), 16);
+    std::map<uint16_t, int> flownBy;  // battlefield -> game mode
+    for (int step = 0; step < kMode0Steps; ++step)
+        for (int c = 0; c < kMode0Choices; ++c) flownBy[MissionFor(0, step, c).battlefield] = 0;
+    for (int mode = 1; mode < kCampaignModes; ++mode) {
+        std::set<const MissionEntry*> own;
+        for (int step = 0; step < CampaignSteps(mode); ++step) {
+            SCOPED_TRACE(testing::Message() << mode << " " << step);
+            const MissionEntry& e = MissionFor(mode, step, 0);
+            own.insert(&e);
+            if (step > 0) EXPECT_GT(e.date, MissionFor(mode, step - 1, 0).date);
+            EXPECT_EQ(e.battlefield >> 8, 0x79);
+            const auto [it, added] = flownBy.emplace(e.battlefield, mode);
+            EXPECT_EQ(it->second, mode) << "battlefield " << e.battlefield;
+        }
+        EXPECT_EQ(own.size(), static_cast<size_t>(CampaignSteps(mode))) << mode;
+    }
+    // The fourth campaign's local-map mission.
+    EXPECT_EQ(MissionFor(3, 14, 0).description, 1235);
     // The other campaigns offer one mission a step, whatever the variant.
     EXPECT_EQ(&MissionFor(2, 3, 1), &MissionFor(2, 3, 0));
     for (int n = 0; n < kMultiplayerMissions; ++n) EXPECT_EQ(&MultiplayerMission(n), &MissionFor(0, n, 0));
@@ -71,7 +85,7 @@ TEST_F(MissionsTest, QuickMissionsHaveTheirOwnEntries) {
     std::set<const MissionEntry*> quick;
     for (int n = 0; n < kQuickMissions; ++n) {
         quick.insert(&QuickMission(n));
-        EXPECT_GE(MissionEntryIndex(&QuickMission(n)), 61);
+        EXPECT_GE(MissionEntryIndex(&QuickMission(n)), 61 + 22 + 15 + 16);
         if (n < 16) {
             EXPECT_EQ(QuickMission(n).title, names[n % 8]) << n;
             EXPECT_EQ(QuickMission(n).description, names[n % 8] + 1) << n;
@@ -97,7 +111,7 @@ TEST_F(MissionsTest, PageTableRowsHoldFourMissionsAndTwoEmptySlots) {
 }
 
 TEST_F(MissionsTest, EveryEntryStandsInOneArray) {
-    EXPECT_EQ(MissionEntryCount(), 61 + kQuickMissions);
+    EXPECT_EQ(MissionEntryCount(), 61 + 22 + 15 + 16 + kQuickMissions);
     for (int i = 0; i < MissionEntryCount(); ++i) EXPECT_EQ(MissionEntryIndex(&MissionEntryAt(i)), i);
     MissionEntry copy = MissionFor(0, 1, 1);
     EXPECT_EQ(MissionEntryIndex(&copy), -1);

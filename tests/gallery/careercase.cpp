@@ -3,7 +3,6 @@
 // between missions.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "bfields/career.h"
@@ -36,15 +35,14 @@ using gallery::Gallery;
 constexpr int kSlideFrames = 40;   // a companion panel has slid in
 constexpr uint16_t kTab = 0x0F;
 constexpr int16_t kFlyY = 400;     // the hub's start of the mission
-constexpr char kPlayer[] = "R. Brown";
 constexpr uint8_t kEscortLostKind = 2, kEscortDoneKind = 4;   // the route points after the escort's goal
 
-// A new career of the mode at a campaign step, with the player's name.
+// A new career of the mode at a campaign step, with the campaign's default
+// pilot's name.
 void Career(int mode, int16_t counter = 0) {
     g_GameMode = static_cast<uint8_t>(mode);
     NewCareer();
     CareerRecord& c = g_Career.live;
-    std::strcpy(c.PlayerName(), kPlayer);
     if (counter == 0) return;
     c.SetI16(career::kCampaignCounter, counter);
     CareerRecord::SetMission(c, &CampaignMission(mode, counter, 0));

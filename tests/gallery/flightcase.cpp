@@ -2,7 +2,6 @@
 // a message and the view's legend, the in-flight map, the options hub with
 // the display options, and the screens that follow a flight (the quick
 // mission's and a campaign's).
-#include <cstring>
 #include <string>
 
 #include "H/settings.h"
@@ -140,19 +139,25 @@ void Flight(Gallery& g) {
     g.Shot("after-quick", "the screen after a quick mission's flight");
 }
 
-// A campaign's flight from the shell, left at once: the combat report with
-// its event log, then what its continue leads to.
+// A campaign's first flight from the shell: its in-flight map (the
+// campaign's own map with the front, its places and the route), then the
+// flight left at once: the combat report with its event log, then what its
+// continue leads to.
 void CampaignFlight(Gallery& g, int mode) {
     const std::string m = std::to_string(mode);
     g_GameMode = static_cast<uint8_t>(mode);
     NewCareer();
-    std::strcpy(g_Career.live.PlayerName(), "R. Brown");
     g.Root(NewShellSheet, kSettleFrames);
     auto* s = dynamic_cast<ShellSheet*>(TopSheet);
     if (s == nullptr || s->currentFrame == nullptr) return;
     s->state = static_cast<uint8_t>(ShellState::StartMission);
     s->currentFrame->Close(shell::kRedrawParent);
     g.Frames(kSettleFrames);
+    Gallery::Key(kM);
+    g.Frames(6);
+    g.Shot("flight-map-" + m, "the in-flight map of campaign " + m + "'s first mission");
+    Gallery::Key(kEscape);
+    g.Frames(4);
     Gallery::Chord(kAlt, kX);
     g.Frames(kRunOnFrames);
     g.Shot("after-flight-" + m, "the screen after a flight of campaign " + m);

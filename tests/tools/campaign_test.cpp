@@ -60,7 +60,7 @@ TEST(CampaignTables, DemoSourcesPassTheChecks) {
     std::string error;
     ASSERT_TRUE(t.Read(kData / "campaign", &error)) << error;
     ASSERT_TRUE(t.Check(Demo(), &error)) << error;
-    EXPECT_EQ(t.entries.size(), 61u + 22u);
+    EXPECT_EQ(t.entries.size(), 61u + 22u + 15u + 16u + 22u);  // modes 0-3, quick
     const auto files = t.Generate();
     EXPECT_EQ(files.size(), 11u);
     EXPECT_NE(files.at("itemdata.cpp").find("&g_ItemTypeRecords[17],  // 18"), std::string::npos);
@@ -109,13 +109,14 @@ TEST_F(CampaignDefects, RefusedNamingTheLine) {
         {"quick.txt", R"(0x180,0x181)", "0x180,0xFFF", "quick.txt line 6: start-set word out of range"},
         {"formtab.txt", R"(2800/0x5555/500/2)", "2800/0x5555/500/3", "formtab.txt line 9: a group out of range"},
         {"formtab.txt", R"(career5)", "career43", "formtab.txt line 35: career record 0-42 expected: career43"},
-        {"itemtype.txt", R"(engineKind +0)", "engineKind 3", "itemtype.txt line 15: engineKind out of range"},
+        {"itemtype.txt", R"(engineKind +0)", "engineKind 3", "itemtype.txt line 16: engineKind out of range"},
         {"mode0.txt", R"(0x7901)", "0x7A01", "mode0.txt line 16: battlefield file 0x7A01"},
         {"mode0.txt", R"(0x7901)", "0x79FF", "mode0.txt line 16: battlefield file 0x79FF is not in the demo"},
         {"careerA.txt", R"(areaFile 28351)", "areaFile 28359", "battlefield 28359 is not in the demo"},
         // An empty slot.
         {"mode0.txt", R"(\n5 +1 [^\n]*)", "", "mode0.txt: step 5 choice 1 has no entry"},
-        {"mode2.txt", R"(\n14 +14 +0)", "", "mode2.txt: index 14 has no entry"},
+        {"mode2.txt", R"(\n14 +1917-08-09[^\n]*)", "", "mode2.txt: index 14 has no entry"},
+        {"mode1.txt", R"(\n21 +1918)", "\n22    1918", "mode1.txt line 39: an index 0-21 expected"},
         {"pages.txt", R"(\n1 +4 [^\n]*)", "", "pages.txt: branch 1 page 4 missing"},
         {"itemtype.txt", R"(\ntype 22 like 21\n)", "\n", "itemtype.txt: type 22 missing"},
         // A text, video or picture the demo lacks.
@@ -123,11 +124,11 @@ TEST_F(CampaignDefects, RefusedNamingTheLine) {
         {"mode0.txt", R"(0x6551)", "0x65FF", "mode0.txt line 16: picture 0x65FF"},
         {"mode0.txt", R"(12085 )", "12092 ", "mode0.txt line 16: title 12092"},
         {"quick.txt", R"( 602 )", " 10992 ", "quick.txt line 6: description 10992"},
-        {"itemtype.txt", R"(name +1250)", "name 1249", "itemtype.txt line 8: name 1249"},
+        {"itemtype.txt", R"(name +1250)", "name 1249", "itemtype.txt line 9: name 1249"},
         {"formtab.txt", R"(record 0   1378)", "record 0   1402", "formtab.txt line 9: name 1402"},
         // Step dates that go backwards.
         {"mode0.txt", R"(\n(10 +0 +)1917-05-15)", "\n$011917-05-12", "mode0.txt line 44: its date goes back"},
-        {"mode3.txt", R"(\n7 +7 +0)", "\n7      2    0", "behind the step before it in mode3"},
+        {"mode3.txt", R"(\n(7 +)1917-10-17)", "\n$011917-10-09", "mode3.txt line 26: its date goes back behind the step before it in mode3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -68,6 +68,7 @@ TEST(FrontMap, RefusesWhatItCannotPaint) {
 // airfield on it is flat out to its margin, at the height of its centre.
 TEST(FrontMap, HillsRiseAndAirfieldsStayFlat) {
     Landscape l;
+    FrontMap m;
     std::string error;
     const LandArea& area = kLandAreas[1];
     const int32_t x0 = area.originX + 44 * kBlockUnits, z0 = area.originZ + 35 * kBlockUnits;
@@ -76,14 +77,14 @@ TEST(FrontMap, HillsRiseAndAirfieldsStayFlat) {
     const double hx = x0 + 16.0 * kHeightCellUnits, hz = z0 + 16.0 * kHeightCellUnits;
     const std::string text = "area 2\nblocks 44 35 2 2\nseed 5\nheights 2 2\n50 50\n50 50\nhill Top " + km(hx) + " " +
                              km(hz) + " 500 40\nairfield Field 0 " + km(hx + 100000) + " " + km(hz) + " 0 300 200\n";
-    ASSERT_TRUE(l.map.Parse(text, &error)) << error;
-    const BlockPlan plan = l.Plan(44, 35);
+    ASSERT_TRUE(m.Parse(text, &error)) << error;
+    const BlockPlan plan = l.Plan(m, 44, 35);
     auto metres = [&](int r, int c) { return plan.heights[r * kHeightSide + c] * kHeightUnit / 100.0; };
     EXPECT_NEAR(metres(16, 17) - metres(0, 0), 40, 7);        // the noise's 6 m and a unit's rounding
     EXPECT_NEAR(metres(16, 17 + 5) - metres(0, 0), 25.6, 7);  // 205 m out: 40 x cos squared of 0.64 rad
     EXPECT_NEAR(metres(16, 17 + 13), metres(0, 0), 7);         // beyond the radius
     // The airfield (300 x 200 m, north-south, margin 200 m) round (16, 17 + 24).
-    const BlockPlan field = l.Plan(45, 35);
+    const BlockPlan field = l.Plan(m, 45, 35);
     const int c0 = 17 + 24 - 32;
     for (int r = 16 - 8; r <= 16 + 8; ++r)
         for (int c = c0 - 6; c <= c0 + 6; ++c)
@@ -157,18 +158,28 @@ protected:
 };
 
 TEST_F(DemoLandscapeTest, RecordsDecodeToTheIntendedTexelsAndHeights) {
-    const FrontMap& m = Demo().map;
-    // Blocks with an airfield, a town, the front and the river, and corners.
-    const std::pair<int, int> blocks[] = {{m.firstDx, m.firstDz},
-                                          {m.firstDx + m.blocksEast - 1, m.firstDz + m.blocksNorth - 1},
-                                          {50, 43}, {62, 59}, {54, 48}, {60, 44}};
+    ASSERT_EQ(Demo().stretches.size(), 2u);
+    // Of each stretch, blocks with an airfield, a town, the front and the
+    // river, and its corners.
+    struct Block {
+        size_t stretch;
+        int dx, dz;
+    };
+    std::vector<Block> blocks = {{0, 50, 43}, {0, 62, 59}, {0, 54, 48}, {0, 60, 44},
+                                 {1, 61, 54}, {1, 64, 60}, {1, 56, 58}, {1, 57, 48}};
+    for (size_t n = 0; n < Demo().stretches.size(); ++n) {
+        const FrontMap& m = Demo().stretches[n];
+        blocks.push_back({n, m.firstDx, m.firstDz});
+        blocks.push_back({n, m.firstDx + m.blocksEast - 1, m.firstDz + m.blocksNorth - 1});
+    }
     std::vector<uint8_t> image(kLandscapeBlockBytes);
-    for (auto [dx, dz] : blocks) {
-        SCOPED_TRACE(testing::Message() << "block " << dx << "," << dz);
-        const BlockPlan plan = Demo().Plan(dx, dz);
+    for (auto [n, dx, dz] : blocks) {
+        SCOPED_TRACE(testing::Message() << "stretch " << n << " block " << dx << "," << dz);
+        const FrontMap& m = Demo().stretches[n];
+        const BlockPlan plan = Demo().Plan(m, dx, dz);
         LandBytes record;
         std::string error;
-        ASSERT_TRUE(Demo().Record(dx, dz, &record, &error)) << error;
+        ASSERT_TRUE(Demo().Record(m, dx, dz, &record, &error)) << error;
         ASSERT_EQ(record.size(), kLandRecordBytes);
         ls.DecodeBlock(record.data(), image.data(), image.data() + kBlockHeightsOffset);
         for (int k = 0; k < kHeightBytes; ++k)
@@ -178,13 +189,11 @@ TEST_F(DemoLandscapeTest, RecordsDecodeToTheIntendedTexelsAndHeights) {
         std::vector<uint8_t> colours;
         HeightGrid heights{};
         ModelTexels(record, ModelHeights(record, &heights), &codes, &Demo().tiles, &colours);
-        int features = 0;
         for (int k = 0; k < kTexelBytes; ++k) {
             ASSERT_EQ(codes[k], plan.codes[k]) << "texel " << k;
             const uint8_t want = colours[k] < kFeatureColours ? kFeatureRemap[colours[k]] : colours[k];
             ASSERT_EQ(image[k], want) << "texel " << k << " code " << codes[k];
             ASSERT_NE(image[k], kUnpainted);
-            features += codes[k] >= FeatureCode(0);
         }
         // With smoothing too every texel is painted.
         g_Settings.detailSetC = 0x02;
@@ -209,28 +218,32 @@ const char* const kAreaFiles[2][4] = {{"AREA1N.LND", "AREA1E.LND", "AREA1S.LND",
                                       {"AREA2N.LND", "AREA2E.LND", "AREA2S.LND", "AREA2W.LND"}};
 
 TEST(DemoLandscapeFiles, FourDirectionsHoldTheSameBlocksAndTheRestIsZero) {
-    const FrontMap& m = Demo().map;
     for (const auto& area : kAreaFiles)
         for (const char* name : area)
             EXPECT_EQ(fs::file_size(kLandFolder / name), uint64_t{kAreaRecords} * kLandRecordBytes) << name;
     const std::vector<uint8_t> zeros(kLandRecordBytes, 0);
-    const std::pair<int, int> inside[] = {{m.firstDx, m.firstDz}, {m.firstDx + 7, m.firstDz + 20},
-                                          {m.firstDx + m.blocksEast - 1, m.firstDz + m.blocksNorth - 1}};
-    for (auto [dx, dz] : inside) {
-        LandBytes want;
-        std::string error;
-        ASSERT_TRUE(Demo().Record(dx, dz, &want, &error)) << error;
-        for (int d = 0; d < kDirections; ++d)
-            EXPECT_EQ(ReadRecord(kLandFolder / kAreaFiles[m.area - 1][d], LandRecordIndex(d, dx, dz)), want)
-                << "direction " << d << " block " << dx << "," << dz;
+    // A stretch in each area: its blocks in its area's four files, the
+    // blocks around it zeros.
+    ASSERT_EQ(Demo().stretches.size(), 2u);
+    EXPECT_NE(Demo().stretches[0].area, Demo().stretches[1].area);
+    for (const FrontMap& m : Demo().stretches) {
+        SCOPED_TRACE(m.area);
+        const std::pair<int, int> inside[] = {{m.firstDx, m.firstDz}, {m.firstDx + 7, m.firstDz + 20},
+                                              {m.firstDx + m.blocksEast - 1, m.firstDz + m.blocksNorth - 1}};
+        for (auto [dx, dz] : inside) {
+            LandBytes want;
+            std::string error;
+            ASSERT_TRUE(Demo().Record(m, dx, dz, &want, &error)) << error;
+            for (int d = 0; d < kDirections; ++d)
+                EXPECT_EQ(ReadRecord(kLandFolder / kAreaFiles[m.area - 1][d], LandRecordIndex(d, dx, dz)), want)
+                    << "direction " << d << " block " << dx << "," << dz;
+        }
+        const std::pair<int, int> outside[] = {{0, 0}, {m.firstDx - 1, m.firstDz}, {m.firstDx, m.firstDz + m.blocksNorth},
+                                               {111, 111}};
+        for (auto [dx, dz] : outside)
+            for (int d = 0; d < kDirections; ++d)
+                EXPECT_EQ(ReadRecord(kLandFolder / kAreaFiles[m.area - 1][d], LandRecordIndex(d, dx, dz)), zeros);
     }
-    const std::pair<int, int> outside[] = {{0, 0}, {m.firstDx - 1, m.firstDz}, {m.firstDx, m.firstDz + m.blocksNorth},
-                                           {111, 111}};
-    for (auto [dx, dz] : outside)
-        for (int d = 0; d < kDirections; ++d)
-            EXPECT_EQ(ReadRecord(kLandFolder / kAreaFiles[m.area - 1][d], LandRecordIndex(d, dx, dz)), zeros);
-    for (auto [dx, dz] : inside)
-        EXPECT_EQ(ReadRecord(kLandFolder / kAreaFiles[2 - m.area][0], LandRecordIndex(0, dx, dz)), zeros);
 }
 
 TEST(DemoLandscapeFiles, PalettesAreStoredBlueRedGreen) {
@@ -264,7 +277,7 @@ TEST(DemoLandscapeFiles, HeightsAreReadFromTheAreasFirstFile) {
     const bool started = g_FileManager.Init();
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(started);
-    const FrontMap& m = Demo().map;
+    const FrontMap& m = Demo().stretches.front();
     const LandArea& area = kLandAreas[m.area - 1];
     LandscapeStreamer& ls = g_LandscapeStreamer;
     ls.areaOriginX = area.originX;
@@ -275,7 +288,7 @@ TEST(DemoLandscapeFiles, HeightsAreReadFromTheAreasFirstFile) {
     HeightGrid got{};
     ASSERT_TRUE(ls.ReadLandscapeBlock(area.originX + dx * kBlockUnits + 5000, area.originZ + dz * kBlockUnits + 77,
                                       got.data()));
-    const BlockPlan plan = Demo().Plan(dx, dz);
+    const BlockPlan plan = Demo().Plan(m, dx, dz);
     for (int k = 0; k < kHeightBytes; ++k) ASSERT_LE(std::abs(got[k] - plan.heights[k]), 1) << k;
     HeightGrid untouched{};
     untouched.fill(9);
@@ -289,52 +302,61 @@ TEST(DemoLandscapeFiles, HeightsAreReadFromTheAreasFirstFile) {
     platform::TheMachine().SetExitRoutine(nullptr);
 }
 
-// The decoded demo region, a pixel for every fourth texel of every fourth
-// row, in the day palette: its checksum is golden, and the update mode
-// writes it as a PNG.
+// Each stretch's decoded region, a pixel for every fourth texel of every
+// fourth row, in the day palette: its checksum is golden (landscape.txt for
+// the first stretch, landscape-area1.txt for the second), and the update
+// mode writes it as a PNG.
 TEST_F(DemoLandscapeTest, TheDecodedRegionIsGolden) {
-    const FrontMap& m = Demo().map;
-    const int side = 64;  // pixels a block
-    platform::Image picture;
-    picture.width = m.blocksEast * side;
-    picture.height = m.blocksNorth * side;
-    picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
-    const std::vector<uint8_t>& pal = Demo().palettes;
-    std::vector<uint8_t> image(kLandscapeBlockBytes);
-    const fs::path file = kLandFolder / kAreaFiles[m.area - 1][0];
-    uint32_t sum = 0;
-    for (int dz = m.firstDz; dz < m.firstDz + m.blocksNorth; ++dz) {
-        for (int dx = m.firstDx; dx < m.firstDx + m.blocksEast; ++dx) {
-            const std::vector<uint8_t> record = ReadRecord(file, LandRecordIndex(0, dx, dz));
-            ls.DecodeBlock(record.data(), image.data(), image.data() + kBlockHeightsOffset);
-            const int px = (dx - m.firstDx) * side, py = (m.firstDz + m.blocksNorth - 1 - dz) * side;
-            for (int y = 0; y < side; ++y) {
-                for (int x = 0; x < side; ++x) {
-                    const uint8_t t = image[(y * 4) * kTexelSide + x * 4];
-                    sum = sum * 31 + t;
-                    uint8_t* p = &picture.rgb[(static_cast<size_t>(py + y) * picture.width + px + x) * 3];
-                    p[0] = pal[1 + t * 3 + 1];
-                    p[1] = pal[1 + t * 3 + 2];
-                    p[2] = pal[1 + t * 3];
+    const char* const kNames[] = {"landscape", "landscape-area1"};
+    ASSERT_EQ(Demo().stretches.size(), std::size(kNames));
+    for (size_t n = 0; n < Demo().stretches.size(); ++n) {
+        const FrontMap& m = Demo().stretches[n];
+        const std::string golden = kGolden + "/" + kNames[n];
+        const int side = 64;  // pixels a block
+        platform::Image picture;
+        picture.width = m.blocksEast * side;
+        picture.height = m.blocksNorth * side;
+        picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
+        const std::vector<uint8_t>& pal = Demo().palettes;
+        std::vector<uint8_t> image(kLandscapeBlockBytes);
+        const fs::path file = kLandFolder / kAreaFiles[m.area - 1][0];
+        uint32_t sum = 0;
+        for (int dz = m.firstDz; dz < m.firstDz + m.blocksNorth; ++dz) {
+            for (int dx = m.firstDx; dx < m.firstDx + m.blocksEast; ++dx) {
+                const std::vector<uint8_t> record = ReadRecord(file, LandRecordIndex(0, dx, dz));
+                ls.DecodeBlock(record.data(), image.data(), image.data() + kBlockHeightsOffset);
+                const int px = (dx - m.firstDx) * side, py = (m.firstDz + m.blocksNorth - 1 - dz) * side;
+                for (int y = 0; y < side; ++y) {
+                    for (int x = 0; x < side; ++x) {
+                        const uint8_t t = image[(y * 4) * kTexelSide + x * 4];
+                        sum = sum * 31 + t;
+                        uint8_t* p = &picture.rgb[(static_cast<size_t>(py + y) * picture.width + px + x) * 3];
+                        p[0] = pal[1 + t * 3 + 1];
+                        p[1] = pal[1 + t * 3 + 2];
+                        p[2] = pal[1 + t * 3];
+                    }
                 }
             }
         }
+        char text[16];
+        std::snprintf(text, sizeof text, "%08x", sum);
+        const char* update = std::getenv("BRV_UPDATE_GOLDEN");
+        if (update != nullptr && std::string(update) == "1") {
+            fs::create_directories(kGolden);
+            std::ofstream(golden + ".txt") << text << "\n";
+            EXPECT_TRUE(platform::WritePng(picture, golden + ".png"));
+            continue;
+        }
+        std::ifstream in(golden + ".txt");
+        std::string want;
+        in >> want;
+        if (text == want) {
+            testgolden::RemoveFailedCopy(golden + ".png");
+            continue;
+        }
+        ADD_FAILURE() << "the decoded region of stretch " << n << " (checksum " << text << ", golden " << want
+                      << ") " << testgolden::ImageFailure(picture, golden + ".png");
     }
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", sum);
-    const char* update = std::getenv("BRV_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        fs::create_directories(kGolden);
-        std::ofstream(kGolden + "/landscape.txt") << text << "\n";
-        EXPECT_TRUE(platform::WritePng(picture, kGolden + "/landscape.png"));
-        return;
-    }
-    std::ifstream in(kGolden + "/landscape.txt");
-    std::string want;
-    in >> want;
-    if (text == want) return testgolden::RemoveFailedCopy(kGolden + "/landscape.png");
-    ADD_FAILURE() << "the decoded demo region (checksum " << text << ", golden " << want << ") "
-                  << testgolden::ImageFailure(picture, kGolden + "/landscape.png");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(MapArtTest, PlacesLieWhereTheGameProjectsThem) {
     } cases[] = {{kMapModeOther, 1311, 1007}, {kMapModeLocal, 640, 480}};
     MapArt art;
     DirTree tree;
-    ASSERT_TRUE(art.Make(map, &tree));
+    ASSERT_TRUE(art.Make({map}, &tree));
     ASSERT_EQ(art.pictures.size(), 3u);
     EXPECT_EQ(art.pictures[1].width, 1343);   // game mode 1's map
     EXPECT_EQ(art.pictures[1].height, 1279);
@@ -53,6 +53,45 @@ TEST(MapArtTest, PlacesLieWhereTheGameProjectsThem) {
     // The local map's close-button plate.
     EXPECT_NE(At(art.pictures[2], 24280 / 40 + 5, 17440 / 40 + 5), At(art.pictures[2], 300, 20));
     EXPECT_EQ(tree.names[0x65AD], "MAPFRONT.LBM");
+}
+
+// Every stretch is drawn into every map: a town of the second stretch (in
+// landscape area 1) shows on game mode 1's map and nowhere on the others,
+// where the first stretch's town shows.
+TEST(MapArtTest, EachStretchShowsOnItsGameModesMap) {
+    FrontMap first, second;
+    MapPlace town;
+    town.kind = "town";
+    town.radius = 600;
+    town.at = {248.0, 273.0};
+    first.places.push_back(town);
+    town.at = {431.0, 162.5};
+    second.area = 1;
+    second.places.push_back(town);
+    MapArt art;
+    DirTree tree;
+    ASSERT_TRUE(art.Make({first, second}, &tree));
+    ASSERT_EQ(art.pictures.size(), 3u);
+    auto painted = [](const MapPicture& p) {
+        const uint8_t land = At(p, 0, 0);
+        int n = 0;
+        for (uint8_t c : p.pixels) n += c != land;
+        return n;
+    };
+    const MapPicture& one = art.pictures[1];
+    EXPECT_EQ(one.file, kMapModeOne.picture);
+    const int32_t mx = MapProjection::ToMap(43100000, kMapModeOne.originX, kMapModeOne.scale);
+    const int32_t mz = MapProjection::ToMap(16250000, kMapModeOne.originZ, kMapModeOne.scale);
+    EXPECT_NE(At(one, mx / 40, (kMapModeOne.height - mz) / 40), At(one, 0, 0));
+    // Each map shows one town: the first map and the local map the first
+    // stretch's, game mode 1's map the second's, no more than one town's
+    // pixels each.
+    MapArt alone;
+    ASSERT_TRUE(alone.Make({first}, &tree));
+    EXPECT_EQ(painted(art.pictures[0]), painted(alone.pictures[0]));
+    EXPECT_EQ(painted(art.pictures[2]), painted(alone.pictures[2]));
+    EXPECT_EQ(painted(alone.pictures[1]), 0);
+    EXPECT_GT(painted(one), 0);
 }
 
 }  // namespace

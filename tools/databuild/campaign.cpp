@@ -12,7 +12,6 @@ namespace databuild {
 namespace {
 
 constexpr int64_t kI8[2] = {-128, 127};
-constexpr int64_t kU8[2] = {0, 255};
 constexpr int64_t kI16[2] = {-32768, 32767};
 constexpr int64_t kU16[2] = {0, 65535};
 constexpr int64_t kI32[2] = {-2147483648LL, 2147483647LL};
@@ -34,8 +33,10 @@ constexpr int kLastUid = 4094;
 constexpr int64_t kDaySeconds = 86400;
 constexpr int kPageRows = 5;
 
-const std::map<std::string, size_t> kPointerCounts = {
-    {"mode1", 22}, {"mode2", 15}, {"mode3", 16}, {"multi", 3}};
+// The tables of entries of their own (game modes 1-3 and the quick
+// missions), and the multiplayer table of pointers to mode-0 entries.
+const std::map<std::string, size_t> kOwnCounts = {{"mode1", 22}, {"mode2", 15}, {"mode3", 16}, {"quick", 22}};
+const std::map<std::string, size_t> kPointerCounts = {{"multi", 3}};
 
 // The source lines of a text without comments and blank lines: line number
 // and words.
@@ -139,7 +140,7 @@ bool CheckMission(const MissionSource& m, const DemoContents& demo, std::string*
         return Fail(error, at, "title " + std::to_string(m.title) + " is not a plain text of the demo");
     // The campaign's mission page builds its description, which may be a
     // recipe; the quick and multiplayer lists print theirs as plain texts.
-    const bool campaign = at.rfind("mode0.txt", 0) == 0;
+    const bool campaign = at.rfind("mode", 0) == 0;
     const int description = static_cast<int>(m.description);
     if (!demo.plainTexts.count(description) && !(campaign && demo.sequenceTexts.count(description)))
         return Fail(error, at, "description " + std::to_string(m.description) + " is not a plain text of the demo");
@@ -277,22 +278,24 @@ bool CampaignTables::ReadMode0(const std::string& text, std::string* error) {
     return true;
 }
 
-bool CampaignTables::ReadQuick(const std::string& text, std::string* error) {
-    std::vector<int>& quick = pointers["quick"];
-    quick.assign(22, -1);
+bool CampaignTables::ReadOwn(const std::string& name, const std::string& text, size_t count, std::string* error) {
+    std::vector<int>& table = pointers[name];
+    table.assign(count, -1);
+    const std::string file = name + ".txt";
+    const auto last = static_cast<int64_t>(count) - 1;
     for (const auto& [n, w] : Lines(text)) {
-        const std::string at = Where("quick.txt", n);
+        const std::string at = Where(file, n);
         int64_t index = -1;
-        if (w.empty() || !Number(w[0], &index) || !Inside(index, 0, 21))
-            return Fail(error, at, "an index 0-21 expected");
-        if (quick[static_cast<size_t>(index)] >= 0) return Fail(error, at, "index " + std::to_string(index) + " twice");
+        if (w.empty() || !Number(w[0], &index) || !Inside(index, 0, last))
+            return Fail(error, at, "an index 0-" + std::to_string(last) + " expected");
+        if (table[static_cast<size_t>(index)] >= 0) return Fail(error, at, "index " + std::to_string(index) + " twice");
         MissionSource m;
         if (!Entry(w, 1, at, &m, error)) return false;
-        quick[static_cast<size_t>(index)] = static_cast<int>(entries.size());
+        table[static_cast<size_t>(index)] = static_cast<int>(entries.size());
         entries.push_back(std::move(m));
     }
-    for (size_t i = 0; i < quick.size(); ++i)
-        if (quick[i] < 0) return Fail(error, "quick.txt", "index " + std::to_string(i) + " has no entry");
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i] < 0) return Fail(error, file, "index " + std::to_string(i) + " has no entry");
     return true;
 }
 
@@ -596,9 +599,10 @@ bool CampaignTables::Read(const std::filesystem::path& folder, std::string* erro
     auto read = [&](const char* name, std::string* text) { return ReadTextFile(folder / name, text, error); };
     std::string text;
     if (!read("mode0.txt", &text) || !ReadMode0(text, error)) return false;
+    for (const auto& [name, count] : kOwnCounts)
+        if (!read((name + ".txt").c_str(), &text) || !ReadOwn(name, text, count, error)) return false;
     for (const auto& [name, count] : kPointerCounts)
         if (!read((name + ".txt").c_str(), &text) || !ReadPointers(name, text, count, error)) return false;
-    if (!read("quick.txt", &text) || !ReadQuick(text, error)) return false;
     if (!read("pages.txt", &text) || !ReadPages(text, error)) return false;
     if (!read("formtab.txt", &text) || !ReadFormations(text, error)) return false;
     if (!read("itemtype.txt", &text) || !ReadItemTypes(text, error)) return false;

@@ -1,8 +1,10 @@
 // The program's campaign tables from their readable sources in
 // data/campaign/: the mission entries and tables by game mode, the mission
 // page table, the formation block with its two tables and the item-type
-// table. The builder checks them and turns each into a generated C++ table
-// file that is compiled into the game; it refuses, naming the line, a field
+// table. Game modes 1-3 and the quick missions have entries of their own;
+// the multiplayer table points at mode-0 entries. The builder checks them
+// and turns each into a generated C++ table file that is compiled into the
+// game; it refuses, naming the line, a field
 // out of range, an empty slot (but the page table's two a row), a text,
 // video or picture the demo lacks, or step dates that go backwards.
 #pragma once
@@ -74,7 +76,8 @@ public:
     // Writes them into a folder.
     bool WriteGenerated(const std::filesystem::path& folder, std::string* error) const;
 
-    // Entries: game mode 0's in source order, then the quick missions'.
+    // Entries: game mode 0's in source order, then those of modes 1-3 and
+    // of the quick missions, each table's in index order of its source.
     std::vector<MissionSource> entries;
     std::vector<int> mode0;                            // 63 entry indexes
     std::map<std::string, std::vector<int>> pointers;  // mode1, mode2, mode3, multi, quick
@@ -87,7 +90,8 @@ public:
 
 private:
     bool ReadMode0(const std::string& text, std::string* error);
-    bool ReadQuick(const std::string& text, std::string* error);
+    // A table of entries of its own (modes 1-3, quick): one a line, by index.
+    bool ReadOwn(const std::string& name, const std::string& text, size_t count, std::string* error);
     bool ReadPointers(const std::string& name, const std::string& text, size_t count, std::string* error);
     bool ReadPages(const std::string& text, std::string* error);
     bool ReadFormations(const std::string& text, std::string* error);

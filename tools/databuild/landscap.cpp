@@ -77,12 +77,12 @@ int FeatureOf(const std::string& kind) {
 
 // --- The map text ---------------------------------------------------------------------------------------
 
-bool FrontMap::Parse(const std::string& text, std::string* error) {
+bool FrontMap::Parse(const std::string& text, std::string* error, const std::string& file) {
     std::istringstream source(text);
     std::string line;
     int number = 0;
     auto fail = [&](const std::string& why) {
-        *error = "landscape/front.txt line " + std::to_string(number) + ": " + why;
+        *error = file + " line " + std::to_string(number) + ": " + why;
         return false;
     };
     auto points = [](std::istringstream& in, std::vector<MapPoint>* out) {
@@ -143,7 +143,7 @@ bool FrontMap::Parse(const std::string& text, std::string* error) {
         }
     }
     if (blocksEast == 0 || heights.empty()) {
-        *error = "landscape/front.txt: blocks and heights are needed";
+        *error = file + ": blocks and heights are needed";
         return false;
     }
     return true;
@@ -152,9 +152,21 @@ bool FrontMap::Parse(const std::string& text, std::string* error) {
 // --- Reading -----------------------------------------------------------------------------------------------
 
 bool Landscape::Read(const fs::path& dataFolder, const Palette& basePalette, std::string* error) {
-    std::string text;
-    if (!ReadTextFile(dataFolder / "landscape" / "front.txt", &text, error) || !map.Parse(text, error)) return false;
-    tiles = MakeLandTiles(map.seed);
+    stretches.clear();
+    for (const char* name : kStretchFiles) {
+        std::string text;
+        FrontMap map;
+        if (!ReadTextFile(dataFolder / "landscape" / name, &text, error) ||
+            !map.Parse(text, error, std::string("landscape/") + name))
+            return false;
+        for (const FrontMap& other : stretches)
+            if (other.area == map.area) {
+                *error = std::string("landscape/") + name + ": a second stretch in area " + std::to_string(map.area);
+                return false;
+            }
+        stretches.push_back(std::move(map));
+    }
+    tiles = MakeLandTiles(stretches.front().seed);
     palettes = MakeWorldPalettes(basePalette);
     return true;
 }
@@ -219,7 +231,7 @@ int PlaceCode(const FrontMap& m, const MapPlace& place, MapPoint p) {
 
 }  // namespace
 
-BlockPlan Landscape::Plan(int dx, int dz) const {
+BlockPlan Landscape::Plan(const FrontMap& map, int dx, int dz) const {
     BlockPlan plan;
     const BlockFrame f = FrameOf(map, dx, dz);
     plan.codes.assign(kTexelBytes, 0);
@@ -308,8 +320,8 @@ BlockPlan Landscape::Plan(int dx, int dz) const {
     return plan;
 }
 
-bool Landscape::Record(int dx, int dz, LandBytes* record, std::string* error) const {
-    const BlockPlan plan = Plan(dx, dz);
+bool Landscape::Record(const FrontMap& map, int dx, int dz, LandBytes* record, std::string* error) const {
+    const BlockPlan plan = Plan(map, dx, dz);
     std::string why;
     if (EncodeBlock(plan.heights, plan.codes, record, &why)) return true;
     *error = "landscape block " + std::to_string(dx) + "," + std::to_string(dz) + " of area " +
@@ -328,13 +340,15 @@ bool Landscape::Write(const DirTree& tree, const fs::path& out, std::string* err
     if (!tree.WriteFile(out, static_cast<uint16_t>(0x9700 + kPaletteImageMap),
                         std::string(palettes.begin(), palettes.end()), error))
         return false;
-    // The records of the region, once each, then the eight files.
-    std::vector<std::pair<int, LandBytes>> records;  // direction-0 index, record
-    for (int dz = map.firstDz; dz < map.firstDz + map.blocksNorth; ++dz) {
-        for (int dx = map.firstDx; dx < map.firstDx + map.blocksEast; ++dx) {
-            LandBytes record;
-            if (!Record(dx, dz, &record, error)) return false;
-            records.emplace_back(dx * kAreaBlocks + dz, std::move(record));
+    // The records of each stretch, once each, then the eight files.
+    std::vector<std::pair<int, LandBytes>> records[kLandAreaCount];  // by area: direction-0 key, record
+    for (const FrontMap& map : stretches) {
+        for (int dz = map.firstDz; dz < map.firstDz + map.blocksNorth; ++dz) {
+            for (int dx = map.firstDx; dx < map.firstDx + map.blocksEast; ++dx) {
+                LandBytes record;
+                if (!Record(map, dx, dz, &record, error)) return false;
+                records[map.area - 1].emplace_back(dx * kAreaBlocks + dz, std::move(record));
+            }
         }
     }
     for (int area = 1; area <= kLandAreaCount; ++area) {
@@ -347,8 +361,7 @@ bool Landscape::Write(const DirTree& tree, const fs::path& out, std::string* err
             }
             const fs::path file = out / "cd" / kDiscFolder / tree.Folder(number >> 8) / name->second;
             std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-            for (const auto& [key, record] : records) {
-                if (area != map.area) break;
+            for (const auto& [key, record] : records[area - 1]) {
                 const int index = LandRecordIndex(direction, key / kAreaBlocks, key % kAreaBlocks);
                 stream.seekp(static_cast<std::streamoff>(index) * kLandRecordBytes);
                 stream.write(reinterpret_cast<const char*>(record.data()), kLandRecordBytes);

@@ -1,13 +1,14 @@
-// The landscape generator: the demo stretch of the front from its map text
-// (data/landscape/front.txt), painted block by block into height grids and
-// texel codes and written as the eight landscape files; the landscape
-// tiles 3-23 drawn procedurally in the palette's ramps; and the world's
-// time-of-day palettes, image map 247.
+// The landscape generator: the demo's stretches of the front from their map
+// texts (data/landscape/front.txt in area 2, second.txt in area 1), painted
+// block by block into height grids and texel codes and written as the eight
+// landscape files; the landscape tiles 3-23 drawn procedurally in the
+// palette's ramps (from the first stretch's seed: both stretches paint with
+// the same tiles); and the world's time-of-day palettes, image map 247.
 //
-// Each block of the region is written into the four direction files of
-// its area at that direction's record index. All eight files hold their
-// full 12544 records as sparse files: records not written read as zeros,
-// a flat block that paints nothing.
+// Each block of a stretch is written into the four direction files of its
+// area at that direction's record index. All eight files hold their full
+// 12544 records as sparse files: records not written read as zeros, a
+// flat block that paints nothing.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -70,7 +71,8 @@ struct FrontMap {
     std::vector<MapHill> hills;
     std::vector<MapLine> lines;
 
-    bool Parse(const std::string& text, std::string* error);
+    // `file` names the source in the errors.
+    bool Parse(const std::string& text, std::string* error, const std::string& file = "landscape/front.txt");
     bool Contains(int dx, int dz) const {
         return dx >= firstDx && dx < firstDx + blocksEast && dz >= firstDz && dz < firstDz + blocksNorth;
     }
@@ -84,26 +86,26 @@ struct BlockPlan {
 
 class Landscape {
 public:
+    // Reads the map texts of kStretchFiles; refuses two stretches in one area.
     bool Read(const std::filesystem::path& dataFolder, const Palette& basePalette, std::string* error);
-    // The block (dx, dz) of the map's area as the generator paints it.
-    BlockPlan Plan(int dx, int dz) const;
+    // The block (dx, dz) of a stretch's area as the generator paints it.
+    BlockPlan Plan(const FrontMap& map, int dx, int dz) const;
     // The encoded record of a block; false (naming the block) when it does
     // not fit or does not decode to its plan.
-    bool Record(int dx, int dz, LandBytes* record, std::string* error) const;
+    bool Record(const FrontMap& map, int dx, int dz, LandBytes* record, std::string* error) const;
     bool Write(const DirTree& tree, const std::filesystem::path& out, std::string* error) const;
     // The day palette of image map 247 as red, green, blue: the palette the
     // colour-mix table (tile 2) is made from.
     Palette DayPalette() const;
 
-    FrontMap map;
+    std::vector<FrontMap> stretches;  // in the order of kStretchFiles
     LandTiles tiles;                // 3-23; the others empty
     std::vector<uint8_t> palettes;  // image map 247, size byte first
-
-private:
-    void Rasterise();
-    std::vector<uint8_t> lineTexels_;   // feature colour of the region's texels, 0 = none
-    int regionSide_ = 0;                 // texels a row of the region
 };
+
+// The map texts of the stretches, under data/landscape: the first stretch
+// (the first campaign's, whose seed draws the tiles) and game mode 1's.
+inline constexpr const char* kStretchFiles[] = {"front.txt", "second.txt"};
 
 // The tiles 3-23 of a seed, in the base palette's ramps.
 LandTiles MakeLandTiles(uint32_t seed);

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         !shapes.Read(argv[1], tree, &error) || !maps.Read(argv[1], tree, graphics.palette, &error) ||
         !battlefields.Read(argv[1], &tree, &error) ||
         !landscape.Read(argv[1], graphics.palette, &error) ||
-        !mapArt.Make(landscape.map, &tree) ||
+        !mapArt.Make(landscape.stretches, &tree) ||
         !tree.WriteTree(out, &error) || !sounds.Write(tree, out, &error) || !texts.Write(tree, out, &error) ||
         !videos.Write(tree, out, &error) ||
         !graphics.Write(tree, out, &error) || !uiTables.Write(tree, out, &error) ||

@@ -102,8 +102,8 @@ private:
 };
 }  // namespace
 
-MapPicture DrawMap(const FrontMap& map, const MapFrame& frame) {
-    Canvas c(frame);
+namespace {
+void DrawStretch(Canvas& c, const FrontMap& map) {
     double band = c.Pixels(map.trenchBand), wire = c.Pixels(map.trenchBand + 2 * map.noMansLand);
     c.Path(map.front, std::max(wire, 1.0), c.ground.noMansLand);
     for (const MapPlace& p : map.places)
@@ -119,6 +119,12 @@ MapPicture DrawMap(const FrontMap& map, const MapFrame& frame) {
             c.Disc(c.Px(p.at.x), c.Py(p.at.z), c.Pixels(p.radius), p.kind == "town" ? c.ground.town : c.ground.village);
     for (const MapAirfield& a : map.airfields) c.Runway(a);
     c.Path(map.front, std::max(band, 1.0), kTrench);
+}
+}  // namespace
+
+MapPicture DrawMap(const std::vector<FrontMap>& stretches, const MapFrame& frame) {
+    Canvas c(frame);
+    for (const FrontMap& map : stretches) DrawStretch(c, map);
     if (frame.plate) {
         c.Plate(24280 / 40, 17440 / 40, 1000 / 40, 1440 / 40);
         // The legend's two yellow lines (400, 400, 4240, 1120) on dark ground.
@@ -127,11 +133,11 @@ MapPicture DrawMap(const FrontMap& map, const MapFrame& frame) {
     return c.pic;
 }
 
-bool MapArt::Make(const FrontMap& map, DirTree* tree) {
+bool MapArt::Make(const std::vector<FrontMap>& stretches, DirTree* tree) {
     pictures.clear();
     for (const MapFrame& f : kFrames) {
         tree->names[f.file] = f.name;
-        pictures.push_back(DrawMap(map, f));
+        pictures.push_back(DrawMap(stretches, f));
     }
     return true;
 }

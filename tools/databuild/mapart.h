@@ -1,9 +1,11 @@
-// The map pictures of the map screens, drawn from the landscape's map text
+// The map pictures of the map screens, drawn from the landscape's map texts
 // through each map's own projection, one pixel per 40 map units: the map of
-// game modes 0, 2 and 4-6 (65AD), of game mode 1 (65AE) and the local map
-// of game mode 3 (6532, with the plate its close button lights up). So the
+// game modes 0, 2 and 4-6 (65AD, over the first stretch of the front), of
+// game mode 1 (65AE, over the second) and the local map of game mode 3
+// (6532, with the plate its close button lights up). Every stretch is drawn
+// into every map; what lies outside a map's picture is left out. So the
 // route and the aircraft marker that the screens draw through the same
-// projection lie on the places the map text names.
+// projection lie on the places the map texts name.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -32,13 +34,13 @@ struct MapPicture {
     std::vector<uint8_t> pixels;
 };
 
-// The map text drawn into one map's picture.
-MapPicture DrawMap(const FrontMap& map, const MapFrame& frame);
+// The stretches' map texts drawn into one map's picture.
+MapPicture DrawMap(const std::vector<FrontMap>& stretches, const MapFrame& frame);
 
 class MapArt {
 public:
     // Draws the three maps and names their files in the tree.
-    bool Make(const FrontMap& map, DirTree* tree);
+    bool Make(const std::vector<FrontMap>& stretches, DirTree* tree);
     bool Write(const DirTree& tree, const Palette& palette, const std::filesystem::path& out,
                std::string* error) const;
 

@@ -73,13 +73,20 @@ Waypoint* FirstOfChain(Waypoint* w) {
 }
 
 // Entry 0: the home point, or the player's aircraft where the home item is
-// missing (world 0, 0 without either).
+// missing (world 0, 0 without either). A home point placed relative to its
+// aerodrome holds only its offset from it: its place is found as a route
+// point's, or the entry would lie by the world's origin, far off the map.
 void HomeEntry(RouteRecord& e, Item* aircraft, int32_t scale) {
     e.uid = g_Career.live.HomePoint();
     const Item* home = BattleField::ItemByUID(e.uid);
     if (home == nullptr) home = aircraft;
     int32_t x = home != nullptr ? home->x : 0;
     int32_t z = home != nullptr ? home->z : 0;
+    if (home != nullptr && home->TypeCode() == item_type::kWaypoint) {
+        int32_t px, py, pz;
+        uint16_t uid;
+        if (RoutePointPosition(static_cast<const Waypoint*>(home), &px, &py, &pz, &uid)) x = px, z = pz;
+    }
     e.mapX = MapProjection::ToMap(x, MapProjection::originX, scale);
     e.mapZ = MapProjection::ToMap(z, MapProjection::originZ, scale);
 }
@@ -603,10 +610,10 @@ int32_t CampaignMapSheet::DrawLegendLower(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
-void PrintPlaceName(Window& w, int32_t x, int32_t y, uint16_t uid) {
+void PrintPlaceName(Window& w, int32_t x, int32_t y, uint16_t uid, uint8_t colour) {
     if (g_TextManager == nullptr) return;
     w.SetFont(kFont, nullptr, nullptr, nullptr);
-    w.SetColour(kLegendColour);
+    w.SetColour(colour);
     VirtualPoint end{0, 0};
     g_TextManager->Print(end, w, {x, y}, {kPlaceWidth, kPlaceHeight}, kTextStyle, g_TextManager->UidText(uid));
 }

@@ -167,8 +167,11 @@ int32_t FocusIconOnMap(Sheet* sheet, UiElement* element);
 int32_t UnfocusIconOnMap(Sheet* sheet, UiElement* element);
 
 // Prints the name of the place item `uid` in the box at (x, y), as both
-// maps show the names of places.
-void PrintPlaceName(Window& w, int32_t x, int32_t y, uint16_t uid);
+// maps show the names of places: in the legends' yellow on the front's dark
+// maps, in black on the light local map (as the local map sheet prints its
+// labels).
+inline constexpr uint8_t kPlaceNameColour = 14, kLocalPlaceNameColour = 0;
+void PrintPlaceName(Window& w, int32_t x, int32_t y, uint16_t uid, uint8_t colour = kPlaceNameColour);
 
 // The map information frames the presses open (marker, route point and
 // map icon frames); tests put their own in. An empty one opens nothing.

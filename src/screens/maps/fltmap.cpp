@@ -306,7 +306,8 @@ int32_t FlightMapSheet::DrawPlaceNames(Sheet* sheet, UiElement*) {
         const int32_t y = m->viewTop - MapProjection::ToMap(item->z, MapProjection::originZ, m->scale);
         if (x <= 0 || x >= kScreenWidth || y <= 0 || y >= kScreenHeight) continue;
         const MapPoint box = NameBox(x, y);
-        PrintPlaceName(*m->window, box.x, box.y, static_cast<uint16_t>(u));
+        PrintPlaceName(*m->window, box.x, box.y, static_cast<uint16_t>(u),
+                       m->localMap ? kLocalPlaceNameColour : kPlaceNameColour);
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // Every mission of the demo flown headless through the flight sheet, as a
 // player starts it: each quick mission and, for each campaign, a mission on
-// each battlefield its table flies (the campaigns' missions share the four
-// battlefields 7901-7904 and differ in their hour, sky, wind and squadron),
+// each battlefield its table flies (each campaign's missions share a few
+// battlefields of its own and differ in their hour, sky, wind and squadron),
 // once left alone for a minute and once flown by the scripted pilot on the
 // flight keys; every mission of the campaigns' tables through its start and
 // take-off (each has its own take-off heading, squadron and hour); and each
@@ -107,20 +107,22 @@ std::vector<Mission> CampaignMissions() {
     return all;
 }
 
-// Every mission of the campaigns' tables once: game mode 0's entries, which
-// the other campaigns' tables name too, by their first step and choice.
+// Every mission of the campaigns' tables once, by its first step and
+// choice: game mode 0's entries, then those of the other campaigns.
 std::vector<Mission> EveryCampaignEntry() {
     std::vector<Mission> all;
     std::set<const MissionEntry*> seen;
-    for (int step = 0; step < CampaignSteps(0); ++step) {
-        for (int choice = 0; choice < kMode0Choices; ++choice) {
-            const MissionEntry& e = MissionFor(0, step, choice);
-            if (e.battlefield == 0 || !seen.insert(&e).second) continue;
-            char heading[16];
-            std::snprintf(heading, sizeof heading, "%04X", e.windHeading);
-            all.push_back({"campaign 0 step " + std::to_string(step) + " choice " + std::to_string(choice) +
-                               " (heading " + heading + ")",
-                           0, 0, step, choice, e.battlefield});
+    for (int mode = 0; mode < kCampaignModes; ++mode) {
+        for (int step = 0; step < CampaignSteps(mode); ++step) {
+            for (int choice = 0; choice < (mode == 0 ? kMode0Choices : 1); ++choice) {
+                const MissionEntry& e = MissionFor(mode, step, choice);
+                if (e.battlefield == 0 || !seen.insert(&e).second) continue;
+                char heading[16];
+                std::snprintf(heading, sizeof heading, "%04X", e.windHeading);
+                all.push_back({"campaign " + std::to_string(mode) + " step " + std::to_string(step) + " choice " +
+                                   std::to_string(choice) + " (heading " + heading + ")",
+                               mode, 0, step, choice, e.battlefield});
+            }
         }
     }
     return all;

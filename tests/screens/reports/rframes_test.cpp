@@ -91,7 +91,7 @@ TEST_F(ReportFrameTest, TheOutcomeRulesInTheirOrder) {
         {0, {}, ""},
         {0, {1, 2}, "Your aircraft came down, and you were killed."},
         {0, {2}, "The squadron's losses could not be replaced. The career ends here."},
-        {2, {2}, "The course's losses could not be replaced. The course ends here."},
+        {2, {2}, "The escort's losses could not be replaced. The career ends here."},
         {1, {0, 1}, "The aerodrome was damaged under your command. The career ends here."},
         {0, {40, 2}, "Every target of the operation was met."},
         {0, {52, 51}, "An aircraft went down on the raid. The career ends here."},

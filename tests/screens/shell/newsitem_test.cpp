@@ -83,7 +83,7 @@ TEST_F(NewsItemTest, KindsByModeKillsScoreAndDate) {
         {"12, 24 May, 23 kills", 0, 12, 23, 0, 517276800, "Day 23 of the offensive: your tally is close to what is asked."},
         {"12, a day before May", 0, 12, 0, 0, 515289600 - 86400, "Day -1 of the offensive: your tally is well short of what is asked."},
         {"13", 1, 13, 0, 0, 0, "The May tally is met: six kills and more."},
-        {"28", 2, 28, 0, 0, 0, "A new best for one flight in training."},
+        {"28", 2, 28, 0, 0, 0, "A new best for one flight in your first weeks with the squadron."},
         {"0", 0, 0, 0, 0, 0, ""},
         {"25", 0, 25, 0, 0, 0, ""},
         {"29", 0, 29, 0, 0, 0, ""},

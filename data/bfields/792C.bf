@@ -1,0 +1,41 @@
+# Campaign mission battlefield 792C (written by campaign.py: change that and run it).
+# The escort: our two-seater flies over the enemy's trenches to photograph
+# them and back; the squadron, already up, meets it over our side of the
+# lines and flies the same way beside it. Three enemy scouts wait over
+# their lines for it. The flight's work is done when the two-seater is
+# back over our lines; then, or when it is lost, home.
+route {
+  point { uid 0x100 position { x 24661109 y -130000 z 27311109 } steer 50000 }
+  point { uid 0x101 position { x 24906829 y -130000 z 27443692 } steer 50000 }
+  point { uid 0x102 position { x 24659341 y -120000 z 27196204 } steer 50000 trigger { file 0x7921 } }
+  point ref 0xA11
+}
+route {
+  point { uid 0x1E2 relative 0x4B0 position { x 0 y 30000 z 0 } steer 50000 action 2 }
+  point { uid 0x103 relative 0xBB2 position { x 0 y 30000 z -150000 } steer 50000 action 25
+          trigger { setval 85 = 2 } }
+}
+route {
+  point { uid 0x1E3 position { x 24631057 y -150000 z 27224489 } steer 50000 action 4 }
+  point { uid 0x104 relative 0xBB2 position { x 0 y 30000 z -150000 } steer 50000 action 25
+          trigger { setval 85 = 11 } }
+}
+route {
+  point { uid 0x1E1 relative 0x4B0 position { x 0 y 30000 z 0 } steer 50000 action 15 trigger { } }
+  point ref 0x1E2
+}
+route {
+  point { uid 0x105 position { x 24632825 y -140000 z 27339393 } steer 50000 }
+  point { uid 0x106 position { x 24878544 y -140000 z 27471976 } steer 50000 }
+  point { uid 0x1E0 position { x 24631057 y -150000 z 27224489 } steer 50000 trigger { } }
+  point ref 0x1E1
+}
+airgroup { route ref 0x105 formation 0 position { x 24555043 y -130000 z 27261612 }
+  aircraft { side 1 reference 0xBB2 } }
+airgroup { count 1 perelement 1 formation 0 route ref 0x100 position { x 24563882 y -120000 z 27213882 }
+  aircraft { type 13 side 1 skill 7 uid 1200 } }
+route {
+  point { uid 0x107 position { x 24986378 y -170000 z 27424246 } steer 50000 action 6 }
+}
+airgroup { count 3 perelement 3 formation 0 route ref 0x107 position { x 25270000 y -300 z 27680000 }
+  aircraft { type select(7, 8, 7) side 2 skill select(select(8, 6, 5)) tactics 2 reference 0xC7B target 1200 } }
