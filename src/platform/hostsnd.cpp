@@ -3,7 +3,9 @@
 // music is rendered by FluidSynth with a General MIDI soundfont from the
 // host's packages.
 #include <SDL.h>
+#include <fcntl.h>
 #include <fluidsynth.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +27,31 @@ constexpr int kPorts = 16;                   // sequence handles, 16 channels ea
 constexpr int kRingFrames = kMixRate / 2;    // half a second
 constexpr int kCushionFrames = kMixRate / 16;
 constexpr double kGain = 0.5;
+
+// Standard error goes to /dev/null while the host's sound library looks for
+// a device: without one, ALSA prints a line for each step of its search,
+// and the program says in one line of its own what came of it.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved_ = ::dup(STDERR_FILENO);
+        if (saved_ >= 0) ::dup2(null, STDERR_FILENO);
+        ::close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 // One producer (the machine's main flow), one consumer (the audio callback).
 class FrameRing {
@@ -108,10 +135,6 @@ private:
     }
 
     void OpenDevice() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            std::fprintf(stderr, "sound: no audio device (%s): the game is silent\n", SDL_GetError());
-            return;
-        }
         SDL_AudioSpec want{};
         want.freq = kMixRate;
         want.format = AUDIO_S16SYS;
@@ -119,10 +142,15 @@ private:
         want.samples = 512;
         want.callback = Callback;
         want.userdata = this;
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        bool started = false;
+        {
+            QuietStandardError quiet;
+            started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            if (started) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        }
         if (device_ == 0) {
             std::fprintf(stderr, "sound: no audio device (%s): the game is silent\n", SDL_GetError());
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return;
         }
         // A little silence ahead, so that the main flow's uneven pace does
