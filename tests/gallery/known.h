@@ -42,15 +42,6 @@ inline constexpr KnownFault kKnownFaults[] = {
     {"game-save-3.png", "5360,3720"},
     {"game-save-typed-0.png", "2800,1760"},
     {"game-save-question-0.png", "2800,1760"},
-    // The result-reset sheet's plates: half their frame changes by 3.48 (132 of 260 pixels needed).
-    {"game-reset-0.png", "21360,1240 18120,1240"},
-    {"game-reset-1.png", "21360,1240 18120,1240"},
-    {"game-reset-2.png", "21360,1240 18120,1240"},
-    {"game-reset-3.png", "21360,1240 18120,1240"},
-    // The mission pages' rows: the focus changes nothing.
-    {"game-mission-page-1.png", "3640,3600 3640,4320 3640,5040 3640,5760"},
-    // The connection kind frame's kinds: 2.12.
-    {"game-connection-kind.png", "0,1600 0,2400 0,800"},
     // The display options, their list of sizes and their question: 19-28 pixels change by 3 or
     // more (72-200 needed).
     {"game-display-options.png", "400,1200 0,2000 0,2800 0,3600 0,4400 0,5200 0,6000 0,7200"},
