@@ -93,15 +93,17 @@ int32_t Highlight(Sheet* sheet, UiElement* e, uint8_t colour) {
 // The focus also shows a dark frame just inside the element: the recolour
 // alone is hard to tell from the greyed (ramp 48) look of a button that
 // cannot be pressed.
-void DrawFocusFrame(Sheet* sheet, UiElement* e, uint8_t colour) {
+void DrawFocusFrame(Sheet* sheet, UiElement* e, uint8_t colour, int inset) {
     Window* w = sheet->window;
     if (w == nullptr || w->scaleX <= 0 || w->scaleY <= 0) return;
-    const int32_t right = e->x + e->w - w->scaleX, bottom = e->y + e->h - w->scaleY;
+    const int32_t left = e->x + inset * w->scaleX, top = e->y + inset * w->scaleY;
+    const int32_t right = e->x + e->w - (inset + 1) * w->scaleX, bottom = e->y + e->h - (inset + 1) * w->scaleY;
+    if (right <= left || bottom <= top) return;
     w->SetColour(colour);
-    w->DrawLine(e->x, e->y, right, e->y);
-    w->DrawLine(right, e->y, right, bottom);
-    w->DrawLine(e->x, bottom, right, bottom);
-    w->DrawLine(e->x, e->y, e->x, bottom);
+    w->DrawLine(left, top, right, top);
+    w->DrawLine(right, top, right, bottom);
+    w->DrawLine(left, bottom, right, bottom);
+    w->DrawLine(left, top, left, bottom);
 }
 
 int32_t HighlightRamp16(Sheet* sheet, UiElement* e) {
@@ -659,6 +661,7 @@ int32_t AnswerNo(Sheet* sheet, UiElement*) { return Answer(sheet, 0); }
 int32_t DarkHighlight(Sheet* sheet, UiElement* e) {
     RestoreBackground(sheet, e);
     RecolourElement(sheet, e, kBoxHighlight);
+    DrawFocusFrame(sheet, e);
     return 0;
 }
 }  // namespace

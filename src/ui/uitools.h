@@ -58,8 +58,10 @@ inline constexpr uint16_t kNextLabel = 0x1A1E;
 inline constexpr uint16_t kQuitLabel = 0x1A22;
 }  // namespace uitools
 // The dark frame just inside an element that shows the focus on it (a
-// light one on a dark ground).
-void DrawFocusFrame(Sheet* sheet, UiElement* element, uint8_t colour = uitools::kFocusFrameColour);
+// light one on a dark ground), `inset` pixels further in where the
+// element's edge is drawn already or shared with its neighbour's. The
+// element's plain drawing restores its background, which takes it away.
+void DrawFocusFrame(Sheet* sheet, UiElement* element, uint8_t colour = uitools::kFocusFrameColour, int inset = 0);
 // Added right after its button, so that it follows the button in the drawn
 // list and is drawn again whenever the focus redraws the button.
 UiElement* AddPlateLabel(Sheet* sheet, UiElement* button, uint16_t text);

@@ -102,6 +102,8 @@ void ShellOfMode(Gallery& g, int mode) {
         // Only the second campaign's hub leads to the mission pages.
         if (!ShellStateReady(k.state) || (k.state == ShellState::MissionPage && mode != 1)) continue;
         Career(mode, 3);
+        // The mission pages open on the page a page plate chose.
+        if (k.state == ShellState::MissionPage) g_Career.live.SetI16(career::kMissionPage, 1);
         g.Root(NewShellSheet, kSlideFrames);
         if (!ToState(g, k.state)) continue;
         g.Shot(std::string(k.name) + "-" + m, std::string(k.caption) + ", campaign " + m);

@@ -59,7 +59,8 @@ for g, (hx, hy) in enumerate(HEADERS):
     PLATES.append(((hx, hy, 720, 1400), art_arrow(False)))
     PLATES.append(((hx + 960, hy, 720, 1400), art_arrow(True)))
     if g < 3:
-        PLATES.append(((hx - 6040, hy + 80, 960, 2680), art_none))
+        # The toggle's plate ends where the group's first position plate begins.
+        PLATES.append(((hx - 6040, hy + 80, 960, BASES[g][1] - hy - 80), art_none))
         for k in range(6):
             PLATES.append(((BASES[g][0], BASES[g][1] + 1120 * k, 1040, 1160), art_number))
 for (nx, px, y) in [(12560, 12080, 200), (13400, 12920, 5000), (12560, 12080, 9840)]:

@@ -231,8 +231,11 @@ int32_t ResultResetSheet::DrawSpot(Sheet* sheet, UiElement* element) {
     return RestoreBackground(sheet, &grown);
 }
 
+// The outline lies half on the plate's own edge, where it is hard to see:
+// the dark frame just inside the plate shows the focus as well.
 int32_t ResultResetSheet::DrawSpotHighlighted(Sheet* sheet, UiElement* element) {
     FrameElement(sheet, element, kResetOutlineColour);
+    DrawFocusFrame(sheet, element);
     return 0;
 }
 

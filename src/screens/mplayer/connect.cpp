@@ -73,8 +73,13 @@ F* MakeFrame(VirtualPoint position, Window* parent, VirtualPoint size, int16_t p
     return f;
 }
 
+// The focused button is ringed in its lit colour, a pixel inside its place
+// (the buttons stand edge to edge); the plain one restores its ground,
+// which takes the ring away.
 int32_t DrawButtonIn(Sheet* sheet, UiElement* e, uint8_t here, uint8_t away) {
     if (!CanPrint(sheet)) return 0;
+    RestoreBackground(sheet, e);
+    if (here == kHighColour && FocusHere(sheet)) DrawFocusFrame(sheet, e, kHighColour, 1);
     Window& w = *sheet->window;
     w.SetFont(kFont, nullptr, nullptr, nullptr);
     w.SetColour(FocusHere(sheet) ? here : away);

@@ -98,8 +98,12 @@ int32_t ChoiceFrame::Pick(Sheet* sheet, UiElement* e) {
 }
 
 namespace {
+// The focused row is ringed in its colour; the plain row restores its
+// ground, which takes the ring away.
 int32_t DrawRowIn(Sheet* sheet, UiElement* e, uint8_t colour) {
     if (!CanPrint(sheet)) return 0;
+    RestoreBackground(sheet, e);
+    if (colour == choicefr::kRowHighlightColour) DrawFocusFrame(sheet, e, colour);
     Window& w = *sheet->window;
     w.SetColour(colour);
     w.SetFont(choicefr::kRowFont, nullptr, nullptr, nullptr);

@@ -98,6 +98,24 @@ void RotateRecords(int first, int last, bool left) {
     std::rotate(begin, left ? begin + kPilotBytes : end - kPilotBytes, end);
 }
 
+// The focus on the sheet's text elements is a ring just inside them, in
+// the highlight colour on the dark columns and plates, in black on the
+// flight toggles' light plates; each element's plain drawing restores the
+// ground it stands on, which takes the ring away again.
+constexpr uint8_t kPlateRingColour = 0;
+constexpr int kPlaceRingInset = 1;   // inside the plate's edge, which the next plate's rectangle shares
+
+// The row a slot's pilot is printed in: its rectangle reaches into the next
+// row, the row pitch does not.
+UiElement RowOf(const UiElement* e) { return UiElement(e->x, e->y, e->w, kRowPitch); }
+
+// A flight toggle's plate ends where its group's first position plate
+// begins; its rectangle reaches into that plate.
+UiElement PlateOf(const UiElement* e) {
+    const int16_t top = kBase[static_cast<const PlanElement*>(e)->number].y;
+    return UiElement(e->x, e->y, e->w, std::min<int16_t>(e->h, S16(top - e->y)));
+}
+
 int32_t DrawTextIn(Sheet* sheet, UiElement* e, uint8_t colour) {
     if (!CanPrint(sheet)) return 0;
     Window& w = *sheet->window;
@@ -110,6 +128,11 @@ int32_t DrawTextIn(Sheet* sheet, UiElement* e, uint8_t colour) {
 }
 
 int32_t DrawPlaceIn(Sheet* sheet, UiElement* e, uint8_t colour) {
+    RestoreBackground(sheet, e);
+    if (colour == kSelectedColour) {
+        DrawFocusFrame(sheet, e, kSelectedColour, kPlaceRingInset);
+        DrawFocusFrame(sheet, e, kSelectedColour, kPlaceRingInset + 1);
+    }
     const int g = GroupSize();
     if (!CanPrint(sheet) || g <= 0) return 0;
     const int slot = NumberOf(e);
@@ -124,6 +147,9 @@ int32_t DrawPlaceIn(Sheet* sheet, UiElement* e, uint8_t colour) {
 
 int32_t DrawToggleIn(Sheet* sheet, UiElement* e, int lift) {
     if (sheet->window == nullptr) return 0;
+    UiElement plate = PlateOf(e);
+    RestoreBackground(sheet, &plate);
+    if (lift != 0) DrawFocusFrame(sheet, &plate, kPlateRingColour);
     const int glyph = (WorkingPlan().FlightCount(NumberOf(e)) > 0 ? kFullGlyph : kEmptyGlyph) + lift;
     sheet->window->DrawMouseChar(e->x + e->w / 2, e->y + e->h / 2, glyph);
     return 0;
@@ -218,6 +244,8 @@ Sheet* NewFlightsSheet() { return new FlightsSheet; }
 // --- Slots ---------------------------------------------------------------------------------
 
 int32_t FlightsSheet::DrawSlot(Sheet* sheet, UiElement* e) {
+    UiElement row = RowOf(e);
+    RestoreBackground(sheet, &row);
     FlightsSheet* s = Self(sheet);
     const int g = GroupSize();
     if (!CanPrint(sheet) || g <= 0) return 0;
@@ -270,7 +298,12 @@ int32_t FlightsSheet::DrawSlot(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
-int32_t FlightsSheet::DrawSlotHighlighted(Sheet* sheet, UiElement* e) { return DrawSlot(sheet, e); }
+int32_t FlightsSheet::DrawSlotHighlighted(Sheet* sheet, UiElement* e) {
+    DrawSlot(sheet, e);
+    UiElement row = RowOf(e);
+    DrawFocusFrame(sheet, &row, kSelectedColour);
+    return 0;
+}
 
 int32_t FlightsSheet::PressSlot(Sheet* sheet, UiElement* e) {
     FlightsSheet* s = Self(sheet);

@@ -96,14 +96,18 @@ int32_t DrawLegendIn(Sheet* sheet, UiElement* e, uint8_t colour) {
     return 0;
 }
 
+// The focus is a ring in the lit colour inside the row's own frame; the
+// plain row restores its ground, which takes the ring away.
 int32_t DrawChoiceIn(Sheet* sheet, UiElement* e, uint8_t colour) {
     if (!CanPrint(sheet)) return 0;
+    RestoreBackground(sheet, e);
     Window& w = *sheet->window;
     w.SetColour(colour);
     w.SetFont(kPlanFont, nullptr, nullptr, nullptr);
     const uint8_t choice = WorkingPlan().LeaderTactic(FlightOf(e));
     PrintIn(sheet, e, kCentredLine, g_TextManager->ListText(kChoiceList, choice));
     FrameElement(sheet, e, kHigherColour);
+    if (colour == kLevelColour) DrawFocusFrame(sheet, e, kLevelColour, 1);
     return 0;
 }
 

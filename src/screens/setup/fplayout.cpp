@@ -219,8 +219,15 @@ int32_t FlightPlanSheet::DrawFormationBox(Sheet* sheet, UiElement* e) {
 }
 
 namespace {
+// The lit glyph is a plate over the whole place of the arrow, down to the
+// plain glyph's last row, a pixel below the place: the arrow's ground is
+// restored under each glyph, so the plain one takes the plate away.
 int32_t DrawArrow(Sheet* sheet, UiElement* e, int glyph) {
-    if (sheet->window != nullptr) sheet->window->DrawMouseChar(e->x + kArrowGlyphX, e->y + kArrowGlyphY, glyph);
+    Window* w = sheet->window;
+    if (w == nullptr) return 0;
+    UiElement place(e->x, e->y, e->w, static_cast<int16_t>(e->h + w->scaleY));
+    RestoreBackground(sheet, &place);
+    w->DrawMouseChar(e->x + kArrowGlyphX, e->y + kArrowGlyphY, glyph);
     return 0;
 }
 }  // namespace

@@ -504,14 +504,18 @@ int32_t MissionSetupSheet::DrawButton(Sheet* sheet, UiElement* e) {
     return HighlightRamp48(sheet, e);
 }
 
+// The lamp-lit recolour is faint on the brass plates: the dark frame just
+// inside the plate shows the focus (the plain drawing restores the plate).
 int32_t MissionSetupSheet::DrawButtonHighlighted(Sheet* sheet, UiElement* e) {
     RecolourElement(sheet, e, kHighlightColour);
+    DrawFocusFrame(sheet, e);
     return 0;
 }
 
 int32_t MissionSetupSheet::DrawRowHighlighted(Sheet* sheet, UiElement* e) {
     DrawButton(sheet, e);
     RecolourElement(sheet, e, kHighlightColour);
+    DrawFocusFrame(sheet, e);
     return 0;
 }
 

@@ -66,6 +66,10 @@ int32_t Value(UiElement* e) { return static_cast<ValueElement*>(e)->value; }
 // nothing for a page other than 1-4.
 int32_t PrintItem(Sheet* sheet, UiElement* e, uint8_t colour) {
     if (!CanPrint(sheet)) return 0;
+    // The focused item is ringed in its lit colour; the plain one restores
+    // its ground, which takes the ring away.
+    RestoreBackground(sheet, e);
+    if (colour == kHighlightColour) DrawFocusFrame(sheet, e, colour);
     const CareerRecord& c = g_Career.live;
     const int page = c.MissionPage();
     if (page < 1 || page > 4) return 0;
@@ -135,10 +139,14 @@ MissionPagePanel::MissionPagePanel() {
     descriptionElement = AddText(this, kDescription, 0, DrawDescription);
     AddText(this, kListLabelPlace, kListLabel, DrawText);
     AddText(this, kDescriptionLabelPlace, kDescriptionLabel, DrawText);
+    // A page the panel has no names for shows no items: the keys pass them.
+    const int page = g_Career.live.MissionPage();
+    const bool named = page >= 1 && page <= 4;
     for (int i = 0; PageMission(i) != nullptr; ++i) {
         auto* item = new ValueElement(kItemX, static_cast<int16_t>(kItemY + kItemH * i), kItemW, kItemH);
         item->value = i;
         item->SetDraw(DrawItem)->SetDrawHighlighted(DrawItemHighlighted)->SetPress(PickItem);
+        if (!named) item->flags |= forms::kNotShown;
         AddElement(shframe::kHotSpot, item);
     }
 }

@@ -156,6 +156,7 @@ TEST_F(MissionPagesTest, ThePanelListsThePageOfTheBranch) {
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(items[i]->y, 3600 + 720 * i);
             EXPECT_TRUE(Focusable(&panel, items[i]));
+            EXPECT_TRUE(KeysReach(&panel, items[i]));
         }
         printed.Clear();
         MissionPagePanel::DrawItem(&panel, items[0]);
@@ -166,13 +167,16 @@ TEST_F(MissionPagesTest, ThePanelListsThePageOfTheBranch) {
         EXPECT_EQ(printed.texts[1].text, g_TextManager->GetString(static_cast<TextRef>(k.first + 3)));
         EXPECT_EQ(printed.texts[0].style, 0x8010);
     }
-    // A page outside 1-4 prints no name.
+    // A page outside 1-4 prints no name, and the keys pass its empty rows.
     Mode1(4, 0);
     MissionPagePanel panel;
     panel.window = screen;
     printed.Clear();
     for (UiElement* e : Elements(&panel))
-        if (e->Press == MissionPagePanel::PickItem) MissionPagePanel::DrawItem(&panel, e);
+        if (e->Press == MissionPagePanel::PickItem) {
+            MissionPagePanel::DrawItem(&panel, e);
+            EXPECT_FALSE(KeysReach(&panel, e));
+        }
     EXPECT_TRUE(printed.texts.empty());
 }
 
