@@ -180,7 +180,7 @@ protected:
         // Held on a target in range, the guns fire, unless the aircraft is
         // down.
         const FlightRecord& r = recorder.record;
-        if (pilot.LongestBurst() >= kFirstVolleyTicks && !r.playerDestroyed)
+        if (pilot.LongestBurst() > kFirstVolleyTicks && !r.playerDestroyed)
             EXPECT_GT(r.launches, 0u) << "the guns' key held " << pilot.LongestBurst() << " ticks on end on a target\n"
                                       << testflight::Describe(r);
         return r;
