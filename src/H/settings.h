@@ -36,6 +36,9 @@ inline constexpr uint16_t kLimitedAmmo = 0x01;  // option set B bit 0
 inline constexpr uint16_t kLoadCounts = 0x20;   // option set B bit 5: the load weighs
 inline constexpr uint16_t kWindOption = 0x10;   // option set A bit 4
 inline constexpr uint8_t kSmoothingBit = 0x02;  // detail set C bit 1: the landscape is smoothed
+// The option bits a new game starts with.
+inline constexpr uint16_t kSetADefaults = 1 << 2 | 1 << 6 | 1 << 7;
+inline constexpr uint16_t kSetBDefaults = 1 << 0 | 1 << 1 | 1 << 3 | 1 << 5 | 1 << 6 | 1 << 7;
 }  // namespace option
 
 // The live record; all zero until the front end loads the settings.

@@ -122,6 +122,7 @@ void FlightModel::InitFlightState(Aircraft* a) {
     a->steadyThrottle = a->throttle;
     a->steadyCountdown = 0;
     trimMoment = trimHold = 0;
+    trimFollows = false;
     lastLandingCheck = 0;
     for (int16_t& rate : a->rates) rate = 0;
     a->flightFlags = static_cast<uint8_t>(a->flightFlags & ~kOnGround);

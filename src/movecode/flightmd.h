@@ -70,6 +70,10 @@ public:
     int32_t trimMoment = 0;
     // The auto-trim's moment without its pitch-rate term, at its last update.
     int32_t trimHold = 0;
+    // The pitch the auto-trim holds, and whether it held it in the last step
+    // (when it takes over again it holds a new one).
+    int16_t trimPitch = 0;
+    bool trimFollows = false;
     int32_t lastLandingCheck = 0;
     // The frame timer's tick count when the flight began (the clock starts
     // at the mission's time of day, not at 0), and whether the player's

@@ -372,6 +372,52 @@ int64_t TailMoment(const Aircraft* a, int32_t fold) {
 int32_t Arm(const Aircraft* a) {
     return g_FlightModel.keyboardControl != 0 ? a->itemType->balanceArmHalf : a->balanceArm;
 }
+// The load (in tenths of g) that the auto-trim keeps of a pull it takes
+// over: more than that it lets go of, so that a pull-out let go flies on
+// near its path instead of holding the pull's attitude into a zoom.
+inline constexpr int64_t kKeptLoad = 20;
+// The steepest climb the auto-trim holds: 12 degrees nose-up (a take-off's
+// climb holds about 10).
+inline constexpr int32_t kHighestTrimPitch = 2185;
+// The pitch the auto-trim takes over at: the attitude less the part of the
+// angle of attack beyond the kept load (lift grows with the angle).
+int16_t LetGoPitch(const Aircraft* a) {
+    int32_t pitch = S(a->pitch), aoa = S(a->angleOfAttack);
+    int64_t lift = W().totalLift;
+    int64_t kept = Q(Q(a->weight, Cos(a->flightPathPitch)), Cos(a->bank)) * kKeptLoad / 10;
+    if (aoa > 0 && lift > kept) pitch -= static_cast<int32_t>(aoa * (lift - kept) / lift);
+    return wrap::S16(pitch);
+}
+// The pitch of level flight at this speed: the angle of attack at which the
+// wing carries the weight, less the wing's incidence.
+int32_t LevelPitch(const Aircraft* a) {
+    int64_t aoa = S(a->angleOfAttack), lift = std::max<int64_t>(W().totalLift, 1);
+    int64_t carry = aoa > 0 ? std::min<int64_t>(aoa * a->weight / lift, kQuarter) : 0;
+    return static_cast<int32_t>(carry) - a->itemType->wingIncidence;
+}
+// The pitch the auto-trim holds: the one it took over at, but past the
+// maximum speed none below level flight's (it pulls a fast dive out), none
+// above a climb's, and none whose angle of attack is beyond three quarters
+// of the stall angle, or half of it while the aircraft slows (it keeps
+// clear of the stall, lowering the nose as a zoom slows).
+void SteerTrimPitch(const Aircraft* a, bool takeOver) {
+    const ItemType& t = *a->itemType;
+    FlightModel& fm = g_FlightModel;
+    if (takeOver) fm.trimPitch = LetGoPitch(a);
+    int32_t pitch = std::min<int32_t>(fm.trimPitch, kHighestTrimPitch);
+    if (a->speed > t.maxSpeed) pitch = std::max(pitch, LevelPitch(a));
+    const bool slowing = Q(W().thrust, Cos(a->angleOfAttack)) - Q(a->weight, Sin(a->flightPathPitch)) < W().totalDrag;
+    int32_t beyond = S(a->angleOfAttack) - t.stallAngle * (slowing ? 2 : 3) / 4;
+    if (beyond > 0) pitch = std::min(pitch, S(a->pitch) - beyond);
+    fm.trimPitch = wrap::S16(pitch);
+}
+// The pitch rate that turns the attitude to the held pitch within about a
+// third of a second, at most 20 degrees a second.
+int64_t TrimRate(const Aircraft* a) {
+    constexpr int32_t kSteps = 10, kMostRate = 350;
+    int64_t error = S(g_FlightModel.trimPitch - a->pitch);
+    return std::clamp<int64_t>(error * 1000 / kRateStep / kSteps, -kMostRate, kMostRate);
+}
 }  // namespace
 
 void AutoTrim(Aircraft* a) {
@@ -379,21 +425,20 @@ void AutoTrim(Aircraft* a) {
     FlightModel& fm = g_FlightModel;
     int32_t edge = int32_t{t.stallAngle} - 364;
     bool airborne = !OnGround(a);
-    // Past the maximum speed the trim holds what it had: trimming on there
-    // would hold a fast dive with a nose-down moment that the stiffened
-    // keys could no longer pull against.
     bool withinSpeed = a->speed <= t.maxSpeed;
-    if (airborne && withinSpeed && std::abs(a->elevator) <= 1 && S(a->wingAngles[0]) < edge &&
-        S(a->wingAngles[1]) < edge && std::abs(S(a->roll)) < kTenDegrees && a->aileron == 0 &&
-        a->steadyCountdown == 0 && a->throttle == a->steadyThrottle) {
-        // The moment that leaves the pitch at rest after this step: the
-        // rate's own term is rate x inertia / 30, what one step of the pitch
-        // increment takes away. Ten times that would turn the rate over
-        // nine times as fast each step, and the trim would swing from one
-        // end of its authority to the other.
+    bool follows = airborne && std::abs(a->elevator) <= 1 && S(a->wingAngles[0]) < edge &&
+                   S(a->wingAngles[1]) < edge && std::abs(S(a->roll)) < kTenDegrees && a->aileron == 0 &&
+                   a->steadyCountdown == 0 && a->throttle == a->steadyThrottle;
+    if (follows) {
+        SteerTrimPitch(a, !fm.trimFollows);
+        // The moment that turns the pitch rate to the trim's own after this
+        // step: the rate's own term is rate x inertia / 30, what one step of
+        // the pitch increment takes away. Ten times that would turn the rate
+        // over nine times as fast each step, and the trim would swing from
+        // one end of its authority to the other.
         int32_t fold = Fold(a->angleOfAttack);
         int64_t hold = TailMoment(a, fold) - WingMoment(fold, Arm(a)) - ZeroLiftMoment(a);
-        int64_t cancel = hold - int64_t{a->rates[0]} * t.pitchInertia / 30;
+        int64_t cancel = hold - (int64_t{a->rates[0]} - TrimRate(a)) * t.pitchInertia / 30;
         int64_t authority = std::abs(int64_t{LiftCoefficient(a, 32767, TailAngle(a))} * W().dynamicPressure *
                                      t.tailArea / 10000 * t.tailLiftFactor / 100 / 100 * t.tailArm / 100);
         auto limit = [authority](int64_t m) {
@@ -402,19 +447,20 @@ void AutoTrim(Aircraft* a) {
         fm.trimMoment = limit(cancel);
         fm.trimHold = limit(hold);
     } else if (airborne && !withinSpeed && fm.trimMoment < fm.trimHold) {
-        // Nor does it keep, past the maximum speed, more of a nose-down
-        // moment than held the attitude at its last update: its pitch-rate
-        // term, taken while a pull still turned the nose up, would hold the
-        // dive that followed beyond what the keys can pull out of.
+        // With the keys in hand past the maximum speed it keeps no more of
+        // a nose-down moment than held the attitude at its last update: its
+        // pitch-rate term, taken while a pull still turned the nose up, would
+        // hold the dive that followed beyond what the keys can pull out of.
         fm.trimMoment = fm.trimHold;
     }
-    if (airborne) {
-        if (a->throttle == a->steadyThrottle) {
-            a->steadyCountdown = static_cast<int16_t>(std::max(a->steadyCountdown - 3, 0));
-        } else {
-            a->steadyCountdown = 200;
-            a->steadyThrottle = a->throttle;
-        }
+    fm.trimFollows = follows;
+    // The throttle's steady time counts on the ground too: a throttle opened
+    // for the take-off run does not keep the trim off after the lift-off.
+    if (a->throttle == a->steadyThrottle) {
+        a->steadyCountdown = static_cast<int16_t>(std::max(a->steadyCountdown - 3, 0));
+    } else {
+        a->steadyCountdown = 200;
+        a->steadyThrottle = a->throttle;
     }
     if (S(a->wingAngles[0]) >= edge) fm.trimMoment = fm.trimHold = 0;
 }
@@ -612,7 +658,7 @@ void PhysicsStep(Aircraft* a) {
     if (g_FlightModel.keyboardControl != 0)
         AutoTrim(a);
     else
-        g_FlightModel.trimMoment = g_FlightModel.trimHold = 0;
+        g_FlightModel.trimMoment = g_FlightModel.trimHold = 0, g_FlightModel.trimFollows = false;
     AngularRates(a);
     RotateAttitude(a);
     FlightPath(a);

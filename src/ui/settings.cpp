@@ -26,8 +26,8 @@ SettingsRecord g_SettingsWork;
 namespace {
 
 constexpr char kHeaderText[] = "Mervo Savegame: ";
-constexpr uint16_t kSetADefaults = 1 << 2 | 1 << 6 | 1 << 7;
-constexpr uint16_t kSetBDefaults = 1 << 0 | 1 << 1 | 1 << 3 | 1 << 5 | 1 << 6 | 1 << 7;
+using option::kSetADefaults;
+using option::kSetBDefaults;
 constexpr uint8_t kSetCDefaults = 0x7E;
 constexpr uint8_t kObjectDetailDefault = 2;
 constexpr int16_t kChoiceDefault = 1;

@@ -155,6 +155,52 @@ protected:
         return a;
     }
 
+    // Speeds in mph, as the flight screen shows them (447 speed units are
+    // 100 mph).
+    static int32_t Mph(int32_t speed) { return speed * 100 / 447; }
+    static int16_t SpeedOf(int32_t mph) { return static_cast<int16_t>(mph * 447 / 100); }
+
+    // A take-off as a player flies it, with a new game's options: the
+    // aircraft stands on the field with its bombs aboard, the full stop key
+    // opens the throttle, and at `pullAt` mph the grey Down arrow is held
+    // for half a second, then let go. Flies on until the wheels leave the
+    // ground and the aircraft is a metre up (or 60 s have gone): returns
+    // the ticks from the pull's start, -1 when it never got there.
+    struct TakeOffRun {
+        Aircraft* a = nullptr;
+        int ticks = -1;
+    };
+    TakeOffRun TakeOff(int type, int32_t pullAt) {
+        g_Settings.optionSetA = option::kSetADefaults;
+        g_Settings.optionSetB = option::kSetBDefaults;
+        TakeOffRun run;
+        Aircraft* a = run.a = Player(0, 0, type);
+        a->load = static_cast<int16_t>(a->itemType->bombs * launcher::kBombWeight);
+        a->throttle = a->steadyThrottle = 0;
+        a->flightFlags = 0x80;  // on the ground
+        a->thinkDelay = 50;
+        Tick({flightkey::kThrottleFull});
+        int pulled = -1;
+        for (int tick = 0; tick < 2000; ++tick) {
+            if (pulled < 0 && a->speed >= SpeedOf(pullAt)) pulled = tick;
+            if (pulled >= 0 && tick < pulled + kShortPull)
+                Tick({flightkey::kElevatorDown});
+            else
+                Tick();
+            if (pulled >= 0 && (a->flightFlags & 0x80) == 0 && a->y > 100) {
+                run.ticks = tick - pulled;
+                break;
+            }
+        }
+        return run;
+    }
+    static constexpr int kShortPull = 17;  // half a second of world ticks
+
+    // The widest angle of attack of either wing half.
+    static int32_t WidestWing(const Aircraft* a) {
+        return std::max(static_cast<int16_t>(a->wingAngles[0]), static_cast<int16_t>(a->wingAngles[1]));
+    }
+
     SectorGrid grid;
     std::unique_ptr<Flight> flight_;
     SettingsRecord settings_{};
@@ -777,9 +823,10 @@ TEST_F(PhysicsTest, OverloadBreaksADamagedWing) {
 }
 
 // A keyboard player pulls out of a dive at any speed short of the
-// never-exceed speed: each squadron type trimmed level at its cruising
-// speed at 4 km, pushed (grey Up arrow)
-// until it dives at the speed of the row, then either straight on the grey
+// never-exceed speed: each aircraft type a player can be given, trimmed
+// level at its cruising speed at 4 km, pushed (grey Up arrow)
+// until it dives at the speed of the row (up to 300 past its maximum
+// speed: the slow types 19 and 20 dive no faster), then either straight on the grey
 // Down arrow or first a second hands off (the auto-trim would hold the
 // dive), and the Down arrow held: within 7 s the flight path is level
 // again, the wings whole and the speed short of the never-exceed speed.
@@ -789,7 +836,7 @@ TEST_F(PhysicsTest, OverloadBreaksADamagedWing) {
 TEST_F(PhysicsTest, KeysPullOutOfAFastDive) {
     g_Settings.optionSetA = 0x40;  // the wing's own curve past the stall, as a new game starts
     constexpr int32_t kHeight = 400000;
-    for (int type = 0; type < kSquadronTypes; ++type) {
+    for (int type = 0; type <= kLastAircraftType; ++type) {
         const int16_t cruise = ItemTypeOf(type).cruiseSpeed;
         Aircraft* probe = Player(kHeight, cruise, type);
         Balance b = LevelAt(probe, cruise, kHeight);
@@ -798,6 +845,7 @@ TEST_F(PhysicsTest, KeysPullOutOfAFastDive) {
         for (int16_t speed : {600, 650, 700, 750, 800}) {
             for (auto [pull, handsOff] : {std::pair{0, 0}, {0, 33}, {5, 0}, {5, 33}}) {
                 if (pull > 0 && speed > 750) continue;  // pushed from there, the dive settles near 750
+                if (speed > ItemTypeOf(type).maxSpeed + 300) continue;
                 SCOPED_TRACE(testing::Message() << "type " << type << ", dive at " << speed << ", pulled " << pull
                                                 << " ticks first, hands off " << handsOff << " ticks");
                 Aircraft* a = Level(type, cruise, kHeight, throttle);
@@ -824,15 +872,12 @@ TEST_F(PhysicsTest, KeysPullOutOfAFastDive) {
     }
 }
 
-// Past the maximum speed the auto-trim keeps the moment it had: hands off
-// in a fast dive it does not trim for the dive.
-TEST_F(PhysicsTest, AutoTrimHoldsPastTheMaximumSpeed) {
-    for (int16_t speed : {545, 546, 700}) {
-        SCOPED_TRACE(speed);
-        Aircraft* a = Player(300000, speed);
-        a->pitch = a->flightPathPitch = static_cast<uint16_t>(-4000);
-        a->throttle = a->steadyThrottle = 100;
-        g_FlightModel.trimMoment = 1234;
+// Past the maximum speed the auto-trim does not hold the dive it finds:
+// hands off, the pitch it holds is no lower than level flight's, and it
+// turns the nose up; with a key held it keeps its moment, though no more
+// of a nose-down one than held the attitude at its last update.
+TEST_F(PhysicsTest, AutoTrimDoesNotHoldAFastDive) {
+    auto forces = [](Aircraft* a) {
         physics::AirData(a);
         physics::Thrust(a);
         physics::Wings(a);
@@ -842,11 +887,28 @@ TEST_F(PhysicsTest, AutoTrimHoldsPastTheMaximumSpeed) {
         physics::FinDrag(a);
         physics::FinSideForce(a);
         physics::Drag(a);
+    };
+    for (int16_t speed : {546, 700}) {
+        SCOPED_TRACE(speed);
+        Aircraft* a = Player(300000, speed);
+        a->pitch = a->flightPathPitch = static_cast<uint16_t>(-4000);
+        a->angleOfAttack = a->itemType->wingIncidence;
+        a->throttle = a->steadyThrottle = 100;
+        forces(a);
         physics::AutoTrim(a);
-        if (speed > a->itemType->maxSpeed)
-            EXPECT_EQ(g_FlightModel.trimMoment, 1234);
-        else
-            EXPECT_NE(g_FlightModel.trimMoment, 1234);
+        EXPECT_TRUE(g_FlightModel.trimFollows);
+        EXPECT_GT(g_FlightModel.trimPitch, -a->itemType->wingIncidence);
+        for (int i = 0; i < 33; ++i) Tick();
+        EXPECT_GT(static_cast<int16_t>(a->pitch), -4000 + 910) << "the nose up by 5 degrees within a second";
+
+        a->elevator = 20000;  // a push held
+        for (int32_t kept : {-5000, 1234}) {
+            g_FlightModel.trimMoment = kept;
+            g_FlightModel.trimHold = -1000;
+            forces(a);
+            physics::AutoTrim(a);
+            EXPECT_EQ(g_FlightModel.trimMoment, std::max(kept, -1000));
+        }
         g_FlightModel.ClearPlayer();
     }
 }
@@ -921,6 +983,154 @@ TEST_F(PhysicsTest, TakeOffClimbAndPull) {
         EXPECT_LT(widest, t.stallAngle);
         EXPECT_FALSE(a->Destroyed());
         g_FlightModel.ClearPlayer();
+    }
+}
+
+// Every aircraft type a player can be given (a battlefield may give the
+// player's squadron any of them, each with its cockpit; slot 18 is slot
+// 17's record), flown as a player flies it: a half-second pull on the grey
+// Down arrow at 55 mph, or at 60, then hands off. The wheels leave the
+// ground at 55-70 mph within 3 s of the pull, and the auto-trim holds the
+// climb the pull began: from 15 s after the lift-off, a minute's climb at
+// 75-95 mph, 3 m/s or more, the wings well short of the stall.
+TEST_F(PhysicsTest, EachTypeTakesOffOnAShortPull) {
+    for (int type = 0; type <= kLastAircraftType; ++type) {
+        for (int32_t pullAt : {55, 60}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", pulled at " << pullAt << " mph");
+            TakeOffRun run = TakeOff(type, pullAt);
+            Aircraft* a = run.a;
+            ASSERT_GE(run.ticks, 0) << "no lift-off";
+            EXPECT_LE(run.ticks, 100) << "the lift-off within 3 s of the pull";
+            EXPECT_GE(Mph(a->speed), 55);
+            EXPECT_LE(Mph(a->speed), 70);
+            for (int i = 0; i < 500; ++i) Tick();
+            const int32_t climbFrom = a->y;
+            int32_t slowest = a->speed, fastest = a->speed, widest = 0;
+            for (int i = 0; i < 1500; ++i) {
+                Tick();
+                slowest = std::min<int32_t>(slowest, a->speed);
+                fastest = std::max<int32_t>(fastest, a->speed);
+                widest = std::max(widest, WidestWing(a));
+            }
+            EXPECT_GE(Mph(slowest), 75);
+            EXPECT_LE(Mph(fastest), 95);
+            EXPECT_GT(a->y - climbFrom, 45 * 300) << "45 s of climb at 3 m/s or more";
+            EXPECT_LT(widest, a->itemType->stallAngle * 3 / 4);
+            g_FlightModel.ClearPlayer();
+        }
+    }
+}
+
+// Let go after a pull-out: every type, at full throttle and at its cruising
+// throttle, pushed on the grey Up arrow into a dive past 145 mph and pulled
+// out on the Down arrow. Let go as the flight path comes level, it flies on
+// near level flight, never slower than at the let-go less 45 mph; let go
+// late, 20 degrees into the climb that follows, it does not zoom to the
+// stall's edge either: the wings stay short of the stall warning's
+// 12 degrees and the speed above 65 mph.
+TEST_F(PhysicsTest, LetGoAfterAPullOut) {
+    g_Settings.optionSetA = option::kSetADefaults;
+    constexpr int32_t kHeight = 150000;
+    constexpr int32_t kWarning = 2185;  // 12 degrees
+    for (int type = 0; type <= kLastAircraftType; ++type) {
+        const int16_t cruise = ItemTypeOf(type).cruiseSpeed;
+        Aircraft* probe = Player(kHeight, cruise, type);
+        Balance b = LevelAt(probe, cruise, kHeight);
+        g_FlightModel.ClearPlayer();
+        const uint8_t cruising = static_cast<uint8_t>((b.drag * 100 + b.thrust - 1) / b.thrust);
+        for (uint8_t throttle : {uint8_t{100}, cruising}) {
+            for (int32_t late : {0, 3641}) {
+                SCOPED_TRACE(testing::Message() << "type " << type << ", throttle " << int{throttle} << ", let go at a path of "
+                                                << late << " units");
+                Aircraft* a = Level(type, cruise, kHeight, throttle);
+                for (int i = 0; i < 100; ++i) Tick();
+                for (int i = 0; i < 3000 && a->speed < SpeedOf(145); ++i) Tick({flightkey::kElevatorUp});
+                ASSERT_GE(a->speed, SpeedOf(145));
+                for (int i = 0; i < 500 && static_cast<int16_t>(a->flightPathPitch) < late; ++i)
+                    Tick({flightkey::kElevatorDown});
+                ASSERT_GE(static_cast<int16_t>(a->flightPathPitch), late);
+                const int32_t letGo = a->speed;
+                int32_t slowest = letGo, widest = 0;
+                for (int i = 0; i < 1000; ++i) {
+                    Tick();
+                    slowest = std::min<int32_t>(slowest, a->speed);
+                    widest = std::max(widest, WidestWing(a));
+                }
+                EXPECT_LT(widest, kWarning);
+                EXPECT_GT(Mph(slowest), 65);
+                if (late == 0) {
+                    EXPECT_GT(Mph(slowest), Mph(letGo) - 45);
+                    EXPECT_LT(std::abs(static_cast<int16_t>(a->flightPathPitch)), 546) << "within 3 degrees of level";
+                }
+                EXPECT_FALSE(a->Destroyed());
+                g_FlightModel.ClearPlayer();
+            }
+        }
+    }
+}
+
+// A push held on the grey Up arrow lowers the nose within 2 s: from the
+// hands-off climb after each type's take-off, and from the climb the
+// auto-trim settles in after a steep pull-up let go.
+TEST_F(PhysicsTest, AHeldPushLowersTheNose) {
+    for (int type = 0; type <= kLastAircraftType; ++type) {
+        for (bool pulledUp : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << (pulledUp ? ", after a pull-up" : ", after the take-off"));
+            Aircraft* a = TakeOff(type, 55).a;
+            for (int i = 0; i < 500; ++i) Tick();
+            if (pulledUp) {
+                for (int i = 0; i < 500 && static_cast<int16_t>(a->flightPathPitch) < 5461; ++i)
+                    Tick({flightkey::kElevatorDown});
+                for (int i = 0; i < 1000; ++i) Tick();
+            }
+            ASSERT_GT(static_cast<int16_t>(a->pitch), 0);
+            int lowered = -1;
+            for (int i = 0; i < 100 && lowered < 0; ++i) {
+                Tick({flightkey::kElevatorUp});
+                if (static_cast<int16_t>(a->pitch) < 0) lowered = i;
+            }
+            EXPECT_GE(lowered, 0);
+            EXPECT_LE(lowered, 67);
+            g_FlightModel.ClearPlayer();
+        }
+    }
+}
+
+// A tap on the grey Down or Up arrow changes the attitude for good: from
+// level flight at the cruising speed and throttle, every type's nose turns
+// in the key's direction and the auto-trim holds the new attitude, two
+// seconds on still at least 0.15 degrees after a tap of 0.1 s (the climb or
+// sink it starts shows on the height within seconds) and 0.75 degrees after
+// one of 0.2 s, and at least half of the most it turned.
+TEST_F(PhysicsTest, ATapTurnsTheNose) {
+    g_Settings.optionSetA = option::kSetADefaults;
+    constexpr int32_t kHeight = 150000;
+    for (int type = 0; type <= kLastAircraftType; ++type) {
+        const int16_t cruise = ItemTypeOf(type).cruiseSpeed;
+        Aircraft* probe = Player(kHeight, cruise, type);
+        Balance b = LevelAt(probe, cruise, kHeight);
+        g_FlightModel.ClearPlayer();
+        const uint8_t cruising = static_cast<uint8_t>((b.drag * 100 + b.thrust - 1) / b.thrust);
+        for (int key : {flightkey::kElevatorDown, flightkey::kElevatorUp}) {
+            for (auto [taps, kept] : {std::pair{3, 27}, {6, 137}}) {
+                SCOPED_TRACE(testing::Message() << "type " << type << ", key " << key << ", " << taps << " ticks");
+                Aircraft* a = Level(type, cruise, kHeight, cruising);
+                for (int i = 0; i < 100; ++i) Tick();
+                const int32_t before = static_cast<int16_t>(a->pitch);
+                const int32_t sign = key == flightkey::kElevatorDown ? 1 : -1;
+                for (int i = 0; i < taps; ++i) Tick({key});
+                int32_t most = 0;
+                for (int i = 0; i < 10; ++i) {
+                    Tick();
+                    most = std::max(most, sign * (static_cast<int16_t>(a->pitch) - before));
+                }
+                for (int i = 10; i < 67; ++i) Tick();
+                const int32_t after = sign * (static_cast<int16_t>(a->pitch) - before);
+                EXPECT_GE(after, kept);
+                EXPECT_GE(after, most / 2);
+                g_FlightModel.ClearPlayer();
+            }
+        }
     }
 }
 

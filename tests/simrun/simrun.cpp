@@ -5,15 +5,16 @@
 // the end the flight log. Optionally draws the tracks from above into a
 // PNG.
 //
-//   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-w 1] [-g 1]
+//   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-w 1] [-g 1] [-t type]
 //   simrun -d seconds
 //
 // The mission is a battlefield file number (default 0x7903), read after the
-// demo's area file as a mission would be; the player's aircraft is flown by
+// demo's area file as a mission would be; -t gives the squadron's aircraft
+// type (otherwise the first career record's). The player's aircraft is flown by
 // the computer. With a script (the machine's BRV_SCRIPT form: key lines at
 // virtual milliseconds, one world tick every 30) the player flies it on the
-// flight keys instead, and every tick prints the player's attitude, speeds
-// and position. With -w 1 the world ticks also run the player's collision
+// flight keys instead, with a new game's flight options, and every tick
+// prints the player's attitude, speeds and position. With -w 1 the world ticks also run the player's collision
 // and weapons steps, collisions on: space fires the guns, keypad Enter
 // drops the bombs. With -g 1 the ground under every item is the
 // landscape's (otherwise flat ground at 0 once loaded). With -d it runs the
@@ -28,7 +29,9 @@
 #include <vector>
 
 #include "3d/shapes.h"
+#include "H/settings.h"
 #include "bfields/career.h"
+#include "bfields/itemtype.h"
 #include "files/fileman.h"
 #include "general/keyboard.h"
 #include "general/main.h"
@@ -53,6 +56,7 @@ struct Options {
     bool playerSteps = false;
     int32_t dogfight = 0;  // seconds
     bool landscapeGround = false;
+    int32_t aircraftType = -1;  // the career record's
 };
 
 bool Parse(int argc, char** argv, Options* o) {
@@ -68,9 +72,10 @@ bool Parse(int argc, char** argv, Options* o) {
         else if (a == "-w") o->playerSteps = std::atoi(v.c_str()) != 0;
         else if (a == "-d") o->dogfight = std::atoi(v.c_str());
         else if (a == "-g") o->landscapeGround = v != "0";
+        else if (a == "-t") o->aircraftType = std::atoi(v.c_str());
         else return false;
     }
-    return o->ticks >= 0;
+    return o->ticks >= 0 && o->aircraftType <= kLastAircraftType;
 }
 
 // The tracks from above: each item a colour by side, the route points grey.
@@ -157,7 +162,7 @@ void PrintPlayer(int32_t tick, const Aircraft* a) {
 int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-w 1] [-g 1]\n"
+        std::fprintf(stderr, "usage: simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-w 1] [-g 1] [-t type]\n"
                              "       simrun -d seconds\n");
         return 2;
     }
@@ -174,6 +179,7 @@ int main(int argc, char** argv) {
     InitShapesModule();
     g_GameMode = 0;
     CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
+    if (o.aircraftType >= 0) g_Career.live.FlightPlan().SetAircraftType(static_cast<uint8_t>(o.aircraftType));
 
     int status = 0;
     if (!o.script.empty()) {
@@ -212,6 +218,7 @@ int main(int argc, char** argv) {
         } else {
             // The script's events reach the keyboard as the world ticks go by.
             world.script = [](int32_t) { platform::TheMachine().Advance(kWorldTick); };
+            world.SetOptions(option::kSetADefaults, option::kSetBDefaults | g_Settings.optionSetB);
             std::printf("player:  tick          x         y          z  head pitch  bank  spd   vy  aoa thr\n");
         }
         std::vector<testsim::TraceRow> rows;

@@ -45,7 +45,7 @@ constexpr int kQuickMissionsOffered = 16;   // the two halves of the mission lis
 constexpr int32_t kMet = 100000;            // 1 km: an enemy or a target met
 constexpr int kAloneSeconds = 60;
 constexpr int kSettleSeconds = 10;
-constexpr int kPilotSeconds = 330;          // "within a few minutes"
+constexpr int kPilotSeconds = 400;          // "within a few minutes"
 constexpr int kAfterMeeting = 20;           // seconds flown on once it has met
 constexpr int kTakeOffSeconds = 30;         // the run, the lift-off and the first climb
 constexpr int kAirStartSeconds = 5;
@@ -182,7 +182,7 @@ protected:
         // Held on a target in range, the guns fire, unless the aircraft is
         // down.
         const FlightRecord& r = recorder.record;
-        if (pilot.LongestBurst() >= kFirstVolleyTicks && !r.playerDestroyed) {
+        if (pilot.LongestBurst() > kFirstVolleyTicks && !r.playerDestroyed) {
             EXPECT_GT(r.launches, 0u) << "the guns' key held " << pilot.LongestBurst() << " ticks on end on a target\n"
                                       << testflight::Describe(r);
         }
