@@ -223,7 +223,7 @@ FileBlock* FileManager::LoadRootsFile(uint16_t fileNumber) {
 // defines every directory of the file.
 void FileManager::ParseRootsFile(uint8_t** data, uint32_t* size) {
     FileManager& fm = g_FileManager;
-    *size = PackRootsText(*data, *size, [&fm](const RootsLine& line, const char* step) {
+    *size = PackRootsText(*data, *size, [](const RootsLine& line, const char* step) {
         const uint32_t n = line.directory;
         if (n > 255) RefuseDataFile(kWhere, kLineDirectoryNumber, Formatted("directory %u is above 255", n));
         if (line.hasParent && line.parent > 255)

@@ -178,13 +178,11 @@ TEST_F(DemoLandscapeTest, RecordsDecodeToTheIntendedTexelsAndHeights) {
         std::vector<uint8_t> colours;
         HeightGrid heights{};
         ModelTexels(record, ModelHeights(record, &heights), &codes, &Demo().tiles, &colours);
-        int features = 0;
         for (int k = 0; k < kTexelBytes; ++k) {
             ASSERT_EQ(codes[k], plan.codes[k]) << "texel " << k;
             const uint8_t want = colours[k] < kFeatureColours ? kFeatureRemap[colours[k]] : colours[k];
             ASSERT_EQ(image[k], want) << "texel " << k << " code " << codes[k];
             ASSERT_NE(image[k], kUnpainted);
-            features += codes[k] >= FeatureCode(0);
         }
         // With smoothing too every texel is painted.
         g_Settings.detailSetC = 0x02;

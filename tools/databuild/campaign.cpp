@@ -12,7 +12,6 @@ namespace databuild {
 namespace {
 
 constexpr int64_t kI8[2] = {-128, 127};
-constexpr int64_t kU8[2] = {0, 255};
 constexpr int64_t kI16[2] = {-32768, 32767};
 constexpr int64_t kU16[2] = {0, 65535};
 constexpr int64_t kI32[2] = {-2147483648LL, 2147483647LL};
