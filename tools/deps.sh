@@ -58,10 +58,11 @@ brv_build() {
 # benchmarks and the fuzz targets link the same libraries (linked by lld).
 # -O1 with line tables only: the sanitizers' reports keep their file and
 # line, and the tree builds in half the time of -O2 with full debug data.
+# A warning is an error here, so that none creeps in.
 brv_configure_check() {
     cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
           -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
           -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-          -DBRV_SANITIZE=ON -DBRV_BENCH=ON -DBRV_FUZZ=ON >/dev/null
+          -DBRV_SANITIZE=ON -DBRV_BENCH=ON -DBRV_FUZZ=ON -DBRV_WERROR=ON >/dev/null
 }

@@ -555,8 +555,3 @@ void TransientManager::DestroyItem(ShapeItem* item, SectorGrid* grid, int32_t pa
     }
 }
 
-void TransientManager::DestroyBoth(ShapeItem* first, ShapeItem* second, SectorGrid* grid) {
-    if (first != nullptr && !first->Destroyed()) DestroyItem(first, grid, kWholeItem, nullptr, true);
-    if (second != nullptr && (ItemState(second).U8(0) & kDamagedBits) != kDamagedBits)
-        DestroyItem(second, grid, kWholeItem, nullptr, true);
-}

@@ -166,10 +166,6 @@ public:
     // --- The player's aircraft: world-tick steps 9 and 8 ----------------------------
     void PlayerWeaponsTick(Aircraft* aircraft, SectorGrid* grid);
     void PlayerCollisionTick();
-    // Forced hits on both: the first unless destroyed, the second unless all
-    // its damage bits are set.
-    void DestroyBoth(ShapeItem* first, ShapeItem* second, SectorGrid* grid);
-
     // --- State, in the system's order -------------------------------------------
     TransientItem* killList = nullptr;
     int32_t liveCount = 0;          // transients created and not yet killed
@@ -182,7 +178,6 @@ public:
 
 private:
     TransientItem* NewRecord(Item* source, int16_t shape, int32_t lifetime, uint8_t movecode);
-    TransientItem* NewCopy(ShapeItem* source, int16_t shape, int32_t lifetime, uint8_t movecode);
     TransientItem* killTail = nullptr;
 
     // The pool: records are handed out first from the never-used slots,

@@ -145,7 +145,6 @@ public:
     void ApplyZoom(uint8_t moves);
     int32_t TurnStep(uint8_t moves) const;
     void ApplyTurn(uint8_t moves);
-    void KeepOffsets();
     // Common placement: eye angles wanted, the camera at `distance` behind
     // the look direction from `at`, smoothing and the turn-over.
     void Place(const Vector3& at, uint16_t eyeHeading, uint16_t eyePitch, uint16_t eyeRoll, int32_t distance);

@@ -134,7 +134,6 @@ class ByteView {
 public:
     explicit ByteView(uint8_t* at) : at_(at) {}
     uint8_t U8(int at) const { return at_[at]; }
-    int8_t I8(int at) const { return static_cast<int8_t>(at_[at]); }
     uint16_t U16(int at) const { return static_cast<uint16_t>(at_[at] | at_[at + 1] << 8); }
     int16_t I16(int at) const { return static_cast<int16_t>(U16(at)); }
     uint32_t U32(int at) const { return U16(at) | static_cast<uint32_t>(U16(at + 2)) << 16; }
@@ -163,7 +162,6 @@ public:
     uint8_t WingmanTactic() const { return U8(7); }         // 0-7; the screens' choice
     void SetWingmanTactic(uint8_t v) { SetU8(7, v); }
     uint16_t Word8() const { return U16(8); }                // 999 in the defaults
-    void SetWord8(uint16_t v) { SetU16(8, v); }
     int16_t KillCount() const { return I16(10); }           // the score counter
     void SetKillCount(int16_t v) { SetU16(10, static_cast<uint16_t>(v)); }
     int16_t Days() const { return I16(12); }                // -1 dead
@@ -278,7 +276,6 @@ public:
     uint16_t StartSetWord(int i) const;             // 0-5
     uint16_t MissionTarget(int i) const;            // 0-4: the start set's UIDs
     int32_t MissionTally(int k) const;              // 0: count, 1: sum
-    int16_t MissionState() const { return View().I16(career::kMissionState); }
     int16_t CampaignCounter() const { return View().I16(career::kCampaignCounter); }
     int16_t StartSetIndex() const { return View().I16(career::kStartSetIndex); }
     int16_t MissionVariant() const { return View().I16(career::kMissionVariant); }

@@ -81,4 +81,6 @@ enum class SaveRefusal : uint8_t {
 // mission references and the pilot-name text. `why`, when given, says why
 // a file was refused.
 bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record, SaveRefusal* why = nullptr);
+// The same from a file by its path; the load screens read the file whole
+// and call ReadSavedGame, so nothing calls this.
 bool LoadGameFile(const char* path, CareerRecord& record, SaveRefusal* why = nullptr);

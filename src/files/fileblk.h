@@ -48,7 +48,7 @@ public:
     void TakeOver(FileBlock* other);
 
     uint8_t* Data() const { return data; }
-    uint8_t* GetData() const { return data; }
+    uint8_t* GetData() const { return data; }       // the other names of the two; nothing calls them
     uint32_t Size() const { return entry != nullptr ? entry->size : 0; }
     uint32_t GetSize() const { return Size(); }
 

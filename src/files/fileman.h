@@ -235,7 +235,7 @@ public:
     // The full path of a name of the listed directory (the name need not exist).
     const char* PathOf(const char* name);
     bool DeleteFile(const char* name);
-    bool DeleteEntry(int slot);
+    bool DeleteEntry(int slot);   // the same for a slot; nothing calls it
 
     int32_t fileNumber = -1;
     char* searchPath = nullptr;

@@ -128,6 +128,7 @@ struct Window {
     bool SetFont(uint16_t fileNumber, int32_t* advance, int32_t* baseline, int32_t* height);
     void FontMetrics(int32_t* advance, int32_t* baseline, int32_t* height);
     int32_t CharWidth(int32_t character);
+    // The two readers of the text cursor; nothing calls them.
     void GetTextPos(VirtualPoint& out) const;
     int32_t TextX() const;
     void SetTextPos(int32_t x, int32_t y);

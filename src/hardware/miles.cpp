@@ -44,7 +44,6 @@ constexpr int32_t kReleaseTrigger = 127;
 constexpr uint16_t kReloadTune = 0x731A;
 constexpr int32_t kReloadVolume = 127;
 constexpr int32_t kReloadFade = 500;
-constexpr int32_t kFadeOutTime = 3000;
 constexpr uint8_t kMusicStopped = 0x04;      // second flag byte: the per-frame update ends the layers
 
 // The order in which the background music loads its tunes.
@@ -446,12 +445,6 @@ void SoundManager::UnloadTunes(int32_t keepSlot) {
     if (keepSlot < 0 || keepSlot >= kLayerSlots) musicRunning = 0;
     // With every tune gone no request can wait for one any more.
     if (keepSlot < 0) g_Music = MusicState();
-}
-
-void SoundManager::FadeOutLayers() {
-    if (g_Sound.music == nullptr || musicRunning == 0) return;
-    for (int slot = 0; slot < kLayerSlots; ++slot) AIL_set_sequence_volume(Handle(slot), 0, kFadeOutTime);
-    g_Music.flags |= MusicState::kFading | MusicState::kChange;
 }
 
 // The music requests the trigger callback left for the main flow.

@@ -101,7 +101,6 @@ public:
     void PlayTune(int32_t tune, int32_t volume, int32_t fadeTime);
     void QueuePhrase(int32_t sequence, int32_t volume, int32_t fadeTime);
     void UnloadTunes(int32_t keepSlot);
-    void FadeOutLayers();
     void Update();
     void SetVolumes(int32_t effects, int32_t music, int32_t engine, int32_t video, int32_t noMusicReload);
     void Shutdown();  // the module's teardown

@@ -50,7 +50,7 @@ void AileronLaw(Aircraft* a, int32_t wantedBank, int32_t gain);
 void RudderSlew(Aircraft* a, int32_t wanted);
 void ElevatorTrim(Aircraft* a, int32_t angle);
 void TurnTo(Aircraft* a, uint16_t heading);
-void TurnToLimited(Aircraft* a, uint16_t heading, int32_t maximum);
+void TurnToLimited(Aircraft* a, uint16_t heading, int32_t maximum);   // nothing calls it
 void SetThrottle(Aircraft* a, int32_t value);
 void ClimbTo(Aircraft* a, int32_t wantedPitch);
 

@@ -41,7 +41,7 @@ int32_t AttainableSpeed(const FormationItem* item, int16_t pitch);
 bool SteerHeading(FormationItem* item);
 bool TurnFlat(FormationItem* item);
 bool SteerPitch(FormationItem* item);
-bool PitchTowards(FormationItem* item);
+bool PitchTowards(FormationItem* item);   // nothing calls it
 bool LevelWings(FormationItem* item);
 int32_t TurnRate(FormationItem* item);
 // The roll one step (the type's roll rate) towards a wanted bank, the

@@ -61,7 +61,6 @@ std::size_t HeapInUse() { return g_inUse; }
 std::size_t HeapLimit() { return Limit(); }
 void SetHeapLimit(std::size_t bytes) { g_limit = bytes == 0 ? 1 : bytes; }
 void SetHeapGrowth(std::size_t bytes) { g_growth = bytes; }
-std::size_t HeapGrowth() { return g_growth; }
 
 #ifdef BRV_ADDRESS_SANITIZER
 const bool kHeapMarksUnused = true;

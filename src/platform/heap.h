@@ -13,7 +13,6 @@ std::size_t HeapInUse();
 std::size_t HeapLimit();
 void SetHeapLimit(std::size_t bytes);
 void SetHeapGrowth(std::size_t bytes); // the runtime's growth increment (bookkeeping only)
-std::size_t HeapGrowth();
 
 // Sanitizer builds: bytes of the program's own heap that are not handed out
 // are marked so that AddressSanitizer reports an access to them; elsewhere

@@ -104,7 +104,6 @@ public:
     void RemoveTimer(int id);
     void DisableInterrupts() { interruptsEnabled_ = false; }
     void EnableInterrupts();
-    bool InterruptsEnabled() const { return interruptsEnabled_; }
     void RaiseIrq(int irq);          // hardware interrupt line 0-7 (INT 8 + irq)
     uint32_t TimeOfDaySeconds() const;  // the real-time clock, seconds since 1970
     void SetRealTimeBase(uint32_t seconds) { realTimeBase_ = seconds; }
@@ -159,7 +158,6 @@ public:
     // --- Power and exit ----------------------------------------------------
     [[noreturn]] void Exit(int code);
     void SetExitRoutine(ExitRoutine routine) { exit_ = routine; }
-    ExitRoutine GetExitRoutine() const { return exit_; }
     // What powering off does (BRV_POWER_OFF); by default the process ends.
     void SetPowerOffRoutine(std::function<void()> routine) { powerOff_ = std::move(routine); }
     bool PoweredOff() const { return poweredOff_; }

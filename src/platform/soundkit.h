@@ -123,7 +123,7 @@ void AIL_release_sequence_handle(AilSequence* sequence);
 int32_t AIL_init_sequence(AilSequence* sequence, const void* file, uint32_t size, int32_t number);
 void AIL_start_sequence(AilSequence* sequence);
 void AIL_end_sequence(AilSequence* sequence);
-void AIL_resume_sequence(AilSequence* sequence);
+void AIL_resume_sequence(AilSequence* sequence);   // the kit's; the game never calls it
 int32_t AIL_sequence_status(AilSequence* sequence);
 void AIL_set_sequence_volume(AilSequence* sequence, int32_t volume, int32_t milliseconds);
 int32_t AIL_sequence_volume(AilSequence* sequence);

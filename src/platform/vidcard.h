@@ -84,7 +84,6 @@ public:
     // What a test looks at.
     bool Graphics() const { return kind_ != Kind::Text; }
     uint16_t CurrentMode() const;            // BIOS mode or VESA mode number
-    bool LinearMode() const { return linear_; }
     const uint8_t* Dac() const { return dac_; }  // 256 x (red, green, blue), 6 bits each
     uint32_t DisplayStart() const;           // in bytes of video memory (VESA modes)
     uint32_t ScanLineBytes() const { return scanLine_; }

@@ -205,6 +205,7 @@ public:
     TextRef Snip2(TextRef t, TextRef p1, TextRef p2);
     TextRef Snip3(TextRef t, TextRef p1, TextRef p2, TextRef p3);
     TextRef Snip4(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4);
+    // Snip5-Snip14: the game itself calls none of them.
     TextRef Snip5(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4, TextRef p5);
     TextRef Snip6(TextRef t, TextRef p1, TextRef p2, TextRef p3, TextRef p4, TextRef p5,
                   TextRef p6);

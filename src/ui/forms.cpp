@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "H/stablesort.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/frametim.h"
@@ -712,14 +713,14 @@ std::vector<KeyStop> ReadingOrder(Sheet* sheet) {
     std::vector<KeyStop> stops;
     for (UiElement* e = sheet->focusList; e != nullptr; e = e->secondLink)
         if (!(e->flags & forms::kKeysAfterPrevious)) stops.insert(stops.begin(), StopOf(sheet, e));
-    std::stable_sort(stops.begin(), stops.end(), [](const KeyStop& a, const KeyStop& b) {
+    StableSort(stops.begin(), stops.end(), [](const KeyStop& a, const KeyStop& b) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
     for (size_t i = 0; i < stops.size();) {
         const int32_t middle = stops[i].y + stops[i].h / 2;
         size_t end = i + 1;
         while (end < stops.size() && stops[end].y < middle) ++end;
-        std::stable_sort(stops.begin() + static_cast<std::ptrdiff_t>(i), stops.begin() + static_cast<std::ptrdiff_t>(end),
+        StableSort(stops.begin() + static_cast<std::ptrdiff_t>(i), stops.begin() + static_cast<std::ptrdiff_t>(end),
                          [](const KeyStop& a, const KeyStop& b) { return a.x < b.x; });
         i = end;
     }
@@ -747,7 +748,7 @@ std::vector<KeyStop> KeyOrder(Sheet* focus) {
         }
         s = s->nextSibling;
     } while (s != nullptr && s != focus);
-    std::stable_sort(sheets.begin(), sheets.end(), [](const std::vector<KeyStop>& a, const std::vector<KeyStop>& b) {
+    StableSort(sheets.begin(), sheets.end(), [](const std::vector<KeyStop>& a, const std::vector<KeyStop>& b) {
         return a.front().y != b.front().y ? a.front().y < b.front().y : a.front().x < b.front().x;
     });
     std::vector<KeyStop> order;

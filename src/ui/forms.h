@@ -132,7 +132,7 @@ public:
     bool ChildSheet(Sheet* sheet);
     bool NextChildSheet(Sheet* sheet);
     bool GrandChild(Sheet* sheet);
-    bool SiblingSheet(Sheet* sheet);
+    bool SiblingSheet(Sheet* sheet);   // nothing calls it
     bool Close(int32_t redrawCode);
     bool SwitchRoot(SheetFactory factory);
 

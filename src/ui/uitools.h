@@ -23,10 +23,10 @@ void FrameElement(Sheet* sheet, UiElement* element, uint8_t colour);
 void RecolourElement(Sheet* sheet, UiElement* element, uint8_t colour);
 int32_t RestoreBackground(Sheet* sheet, UiElement* element);
 int32_t HighlightRamp16(Sheet* sheet, UiElement* element);
-int32_t HighlightRamp32(Sheet* sheet, UiElement* element);
+int32_t HighlightRamp32(Sheet* sheet, UiElement* element);   // no element uses it
 int32_t HighlightRamp48(Sheet* sheet, UiElement* element);
 void CopyPosition(VirtualPoint& point, const UiElement* element);
-void CopySize(VirtualPoint& point, const UiElement* element);
+void CopySize(VirtualPoint& point, const UiElement* element);   // nothing calls it
 inline uint16_t CombineFlags(uint16_t a, uint16_t b) { return static_cast<uint16_t>(a | b); }
 inline int32_t RedrawParentCode() { return uitools::kRedrawParent; }
 

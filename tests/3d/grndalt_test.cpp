@@ -199,7 +199,7 @@ TEST_F(AltitudeTest, CloudTopOverItsHeightMap) {
 
 // The attitude of the plane through a cell rising northward by one in two.
 TEST(GroundAttitudeTest, SlopesGiveTheirPitchAndRoll) {
-    const GroundCorner c00{0, 0, 0}, c01{0, 2048, 4096}, c11{4096, 2048, 4096}, c10{4096, 0, 0};
+    const GroundCorner c00{0, 0, 0}, c11{4096, 2048, 4096}, c10{4096, 0, 0};
     Item item;
     item.x = 1000;
     item.z = 500;

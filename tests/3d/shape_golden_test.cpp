@@ -30,6 +30,7 @@
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "H/settings.h"
+#include "H/stablesort.h"
 #include "support/shapes.h"
 #include "3d/polyren.h"
 #include "bfields/career.h"
@@ -281,7 +282,7 @@ TEST_F(ShapeGoldenTest, AirfieldWithAVitalPartDestroyed) {
         queue.push_back(q);
         slice += g_ShapeInterpreter.AnimDataSize(part.shape);
     }
-    std::stable_sort(queue.begin(), queue.end(), [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
+    StableSort(queue.begin(), queue.end(), [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
     int16_t mode = 1;
     w->SwapFillMode(&mode);
     for (Queued& q : queue) {

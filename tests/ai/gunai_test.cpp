@@ -177,7 +177,6 @@ TEST_F(GunListTest, ATriggerItemWakesAndFiresOnceForTheOtherSide) {
 // Launcher slot words of the gun AI: heading 0, elevation 2, reload 5,
 // target 7.
 constexpr int kHeading = anim::kFirstSlot + anim::kSlotHeading;
-constexpr int kPitch = anim::kFirstSlot + anim::kSlotElevation;
 constexpr int kReload = anim::kFirstSlot + anim::kSlotWordA;
 constexpr int kTarget = anim::kFirstSlot + anim::kSlotWordB;
 constexpr int16_t kFlakGun = 66;   // kind 0x20

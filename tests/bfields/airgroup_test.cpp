@@ -31,7 +31,6 @@ namespace {
 using testbf::Bytes;
 
 constexpr int kAircraftShape = 130;
-constexpr int kOtherShape = 2;
 
 class AirGroupTest : public testshapes::ShapeFilesTest {
 protected:

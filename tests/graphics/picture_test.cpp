@@ -247,7 +247,8 @@ TEST_F(DrawTest, DamagedPicturesAreRefusedByName) {
         std::copy(to, to + 4, at);
         return b;
     };
-    const auto body = std::search(title.begin(), title.end(), "BODY", "BODY" + 4);
+    const char kBody[] = "BODY";
+    const auto body = std::search(title.begin(), title.end(), kBody, kBody + 4);
     Bytes tall = Picture(640, 200, 0, 0, {});
     tall[22] = 0x01;  // a height of 300: 100 rows more than the body holds
     tall[23] = 0x2C;

@@ -298,9 +298,9 @@ TEST_F(DosTest, AFullDriveCutsWritesShort) {
     std::FILE* f = Dos().Open("C:\\FULL.BIN", "wb");
     ASSERT_NE(f, nullptr);
     std::string bytes(150, 'x');
-    size_t written = std::fwrite(bytes.data(), 1, 60, f);
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, 60, f), 60u);
     EXPECT_EQ(std::fflush(f), 0);
-    written += std::fwrite(bytes.data(), 1, 90, f);
+    EXPECT_LE(std::fwrite(bytes.data(), 1, 90, f), 90u);
     bool failed = std::fflush(f) != 0 || std::ferror(f) != 0;
     failed = (std::fclose(f) != 0) || failed;
     EXPECT_TRUE(failed);

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "H/stablesort.h"
+
 namespace fs = std::filesystem;
 
 namespace databuild {
@@ -148,7 +150,7 @@ bool DirTree::Parse(const std::string& dirText, const std::string& fileText, std
         }
         names[static_cast<uint16_t>(number)] = t[1];
     }
-    std::stable_sort(directories.begin(), directories.end(), [](const DirDef& a, const DirDef& b) {
+    StableSort(directories.begin(), directories.end(), [](const DirDef& a, const DirDef& b) {
         return LoadGroup(a.definedIn) < LoadGroup(b.definedIn);
     });
     return Check(error);

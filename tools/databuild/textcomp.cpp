@@ -13,7 +13,6 @@ namespace fs = std::filesystem;
 namespace databuild {
 namespace {
 
-constexpr int kIndexes = 256;
 constexpr int kMostParameters = 15;
 constexpr int kMaxRows = 256;
 constexpr uint16_t kHighestFileText = 0x2F3C;

@@ -46,7 +46,6 @@ namespace {
 
 constexpr int32_t kTintModeA = 0;
 constexpr int32_t kTintModeC = 2;
-constexpr int32_t kAllSubjects = 0xFFFF;
 constexpr int kTrailSlots = 8;
 using forms::kEveryFrame;
 
@@ -147,7 +146,7 @@ FlightSheet::FlightSheet() {
     g_EndCountdown = kRunOnTicks;
     ClearResultFlags(g_Career.live);
     g_SoundManager.UnloadTunes(kKeepNoTune);
-    auto add = [this](int16_t x, int16_t y, int16_t w, int16_t h) { return new UiElement(x, y, w, h); };
+    auto add = [](int16_t x, int16_t y, int16_t w, int16_t h) { return new UiElement(x, y, w, h); };
     AddElement(kEveryFrame, add(6400, 4800, 12800, 9600)->SetDraw(UiElement::DefaultHandler)->SetPress(EndNow));
     AddElement(kEveryFrame | forms::kAddFocusable,
                add(0, 0, 25600, 19200)->SetDraw(RenderView)->SetDrawHighlighted(RenderView)->SetPress(EndNow));

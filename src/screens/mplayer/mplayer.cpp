@@ -468,5 +468,3 @@ int32_t MultiplayerSheet::DrawTargetSize(Sheet* sheet, UiElement* e) {
 // --- The flights sheet's helpers -------------------------------------------------------------
 
 int PlainNumberStyle() { return kStyleBlank; }
-uint16_t TextRefOf(uint16_t list) { return list; }
-uint16_t TextRefCopy(uint16_t list) { return list; }

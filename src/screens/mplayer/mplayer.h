@@ -131,10 +131,8 @@ public:
 int32_t StartMultiplayerGame(Sheet* sheet, UiElement* element);
 Sheet* NewMultiplayerSheet();
 
-// Three small helpers the flights sheet calls.
+// The number style the flights sheet prints with.
 int PlainNumberStyle();
-uint16_t TextRefOf(uint16_t list);
-uint16_t TextRefCopy(uint16_t list);
 
 // The start of a game, on the host's press or on another machine's
 // request: the mission set, the object asked, the start place cleared.

@@ -69,4 +69,5 @@ public:
     static int32_t DrawTitle(Sheet* sheet, UiElement* element);
 };
 
+// The panel exists, but no screen opens it.
 Sheet* NewMissionTitlePanel();
