@@ -11,7 +11,6 @@ namespace {
 
 using namespace sndcfg;
 
-constexpr int16_t kPicture = 0x65B9;
 constexpr uint16_t kPlayingText = 117;
 constexpr TextLook kLook{kDark, kHighFont, 0x8050, false};
 
@@ -39,7 +38,7 @@ int32_t StopSound(Sheet* sheet, UiElement*) {
 }  // namespace
 
 TestPlaySheet::TestPlaySheet(DriverEntry* tried) : entry(tried) {
-    backgroundPicture = kPicture;
+    backgroundPicture = sndcfg::kNoButtonPicture;
     AddElement(instkit::kMessage, NewLookText(3360, 7960, 18880, 5600, kPlayingText, kLook, kLook));
     AddElement(instkit::kMessage, NewLookLabel(3360, 15120, 18880, 800, entry->name, kNameBytes, kLook));
     AddElement(instkit::kEveryFrameButton, KitNew<UiElement>(0, 0, forms::kScreenWidth, forms::kScreenHeight)

@@ -53,24 +53,85 @@ TEST_F(SoundSheetTest, RowsByTheKindsOfDriverFiles) {
     }
 }
 
-// Tab goes round the two rows' names, OK and cancel; the values beside
-// the names, which press as the names do, are for the pointer alone.
+// Tab goes round the two rows' names, OK and cancel, each showing the
+// focus; the values beside the names, which press as the names do, are for
+// the pointer alone.
 TEST_F(SoundSheetTest, TheKeysStopOnTheRowsNamesAndTheButtons) {
     Open();
     auto* root = dynamic_cast<SoundConfigSheet*>(TopSheet);
     ASSERT_NE(root, nullptr);
-    std::set<std::pair<int, int>> stops;
-    for (int i = 0; i < 8; ++i) {
-        Key(0x0F);
-        RunFrames(2);
-        ASSERT_EQ(FocusSheet, root);
-        stops.insert({root->current->x, root->current->y});
+    std::vector<std::pair<int, int>> stops = WalkTheStops("the sound configuration");
+    std::sort(stops.begin(), stops.end());
+    EXPECT_EQ(stops, (std::vector<std::pair<int, int>>{{3360, 7960}, {3360, 9560}, {23760, 17360}, {23840, 14920}}));
+}
+
+// Every stop of the driver lists, the settings sheet, the confirm sheet and
+// the message shows its focus.
+TEST_F(SoundSheetTest, EveryStopOfTheDriverSheetsShowsItsFocus) {
+    Open();
+    auto* root = dynamic_cast<SoundConfigSheet*>(TopSheet);
+    ASSERT_NE(root, nullptr);
+    for (bool digital : {true, false}) {
+        Press(root, digital ? root->digitalValue : root->musicValue);
+        auto* list = dynamic_cast<DriverListSheet*>(Top());
+        ASSERT_NE(list, nullptr);
+        const std::vector<std::pair<int, int>> rows = WalkTheStops(digital ? "the digital list" : "the music list");
+        EXPECT_EQ(rows.size(), static_cast<size_t>(list->list.count) + 2);
+        PressCancel();
     }
-    EXPECT_EQ(stops.size(), 4u);
-    EXPECT_EQ(stops.count({root->musicValue->x, root->musicValue->y}), 0u);
-    EXPECT_EQ(stops.count({root->digitalValue->x, root->digitalValue->y}), 0u);
-    EXPECT_EQ(stops.count({23840, 14920}), 1u);
-    EXPECT_EQ(stops.count({23760, 17360}), 1u);
+    Press(root, root->digitalValue);
+    auto* list = static_cast<DriverListSheet*>(Top());
+    DriverEntry* mixer = EntryNamed("Digital Mixer (16-bit)");
+    ASSERT_NE(mixer, nullptr);
+    list->ChildSheet(ChooseDriver(kDigitalKind, mixer, &list->done));
+    RunFrames(2);
+    ASSERT_NE(dynamic_cast<DriverSettingsSheet*>(Top()), nullptr);
+    std::vector<std::pair<int, int>> stops = WalkTheStops("the settings sheet");
+    std::sort(stops.begin(), stops.end());
+    EXPECT_EQ(stops, (std::vector<std::pair<int, int>>{{3360, 7960}, {3360, 10360}, {23760, 17360}}));
+    PressCancel();
+    DriverEntry* none = EntryNamed("No digital sound");
+    ASSERT_NE(none, nullptr);
+    list->ChildSheet(ChooseDriver(kDigitalKind, none, &list->done));
+    RunFrames(2);
+    ASSERT_NE(dynamic_cast<DriverConfirmSheet*>(Top()), nullptr);
+    stops = WalkTheStops("the confirm sheet");
+    std::sort(stops.begin(), stops.end());
+    EXPECT_EQ(stops, (std::vector<std::pair<int, int>>{{3360, 7960}, {23840, 14920}}));
+    // The choice is made: Escape leaves by OK, back to the root.
+    Key(0x01);
+    RunFrames(3);
+    EXPECT_EQ(Top(), root);
+    EXPECT_EQ(g_DriverModel.digital.current, none);
+}
+
+// A special text's sentences end its catalogue lines with a line feed,
+// which the list shows as a line break; a backslash prints as itself.
+TEST(PrintableSpecial, LineFeedsBreakTheLine) {
+    struct Case {
+        const char* special;
+        size_t size;
+        const char* shown;
+    } cases[] = {
+        {"One.\nTwo three.", 64, "One.\\nTwo three."},
+        {"C:\\SOUND", 64, "C:\\\\SOUND"},
+        {"", 64, ""},
+        {"abc\ndef", 5, "abc"},   // a pair that does not fit is left out whole
+    };
+    for (const Case& c : cases) {
+        char out[64];
+        EXPECT_STREQ(PrintableSpecial(c.special, out, c.size), c.shown) << c.special;
+    }
+}
+
+TEST_F(SoundSheetTest, TheListShowsTheSentencesOfTheDescriptionApart) {
+    Open();
+    auto* root = static_cast<SoundConfigSheet*>(TopSheet);
+    printed.Clear();
+    Press(root, root->digitalValue);
+    ASSERT_NE(dynamic_cast<DriverListSheet*>(Top()), nullptr);
+    EXPECT_TRUE(Printed("The stand-in digital mixer in its 16-bit mode.\\nPlays through the machine's digital card "
+                        "at the settings of its BLASTER line."));
 }
 
 TEST_F(SoundSheetTest, ValuesShowTheChoicesOrText84) {
@@ -91,6 +152,7 @@ TEST_F(SoundSheetTest, CancelLeavesBothFilesAndEndsThroughTheFinalSheet) {
     EXPECT_EQ(Mdi(), mdi);
     EXPECT_TRUE(Printed("Run INSTALL in the game folder to change the drivers."));  // entry 1 of list 7681
     Sheet* final = TopSheet;
+    EXPECT_EQ(WalkTheStops("the final sheet"), (std::vector<std::pair<int, int>>{{23840, 14920}}));
     At(final, 23840, 14920)->Press(final, At(final, 23840, 14920));
     EXPECT_FALSE(RunFrames(1));
     EXPECT_EQ(TopSheet, nullptr);
