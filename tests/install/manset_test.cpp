@@ -375,6 +375,39 @@ TEST_F(ManualTest, APressStopsTheTestAtOnce) {
     EXPECT_EQ(platform::InstalledDigitalDriver(), nullptr);
 }
 
+// The playing sheet says how to stop the test: Enter, the space bar and
+// Escape each stop it. (The fixture's key table has no space bar: its
+// command is given as the real table gives it.)
+TEST_F(ManualTest, TheKeysTheSheetNamesStopTheTest) {
+    const struct {
+        const char* name;
+        uint8_t key;   // 0: the space bar's command
+    } keys[] = {{"Enter", 0x1C}, {"Space", 0}, {"Escape", 0x01}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        ManualSettingsSheet* m = OpenManual("Digital Mixer (8-bit)", kCard);
+        ASSERT_NE(m, nullptr);
+        ManualSettingsSheet::Test(m, nullptr);
+        RunFrames(2);
+        auto* play = dynamic_cast<TestPlaySheet*>(Top());
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(platform::SampleState(play->sample).status, kAilPlaying);
+        if (k.key != 0) {
+            Key(k.key);
+        } else {
+            const CommandEntry& blank = play->Commands()[kCommandBlank];
+            ASSERT_NE(blank.handler, nullptr);
+            blank.handler(play, blank.argument);
+        }
+        RunFrames(2);
+        EXPECT_EQ(Top(), m);
+        EXPECT_EQ(platform::InstalledDigitalDriver(), nullptr);
+        ClearTree();
+    }
+    const std::string playing = g_TextManager->GetString(117);
+    for (const char* word : {"Enter", "Space", "Esc"}) EXPECT_NE(playing.find(word), std::string::npos) << playing;
+}
+
 TEST_F(ManualTest, ARefusedTestShowsMessage4AndLeavesTheValues) {
     ManualSettingsSheet* m = OpenManual("Digital Mixer (8-bit)", kCard);
     ASSERT_NE(m, nullptr);
