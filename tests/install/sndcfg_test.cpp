@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -103,6 +104,53 @@ TEST_F(SoundSheetTest, EveryStopOfTheDriverSheetsShowsItsFocus) {
     RunFrames(3);
     EXPECT_EQ(Top(), root);
     EXPECT_EQ(g_DriverModel.digital.current, none);
+}
+
+// The first row from the top (or column from the left) of a pixel
+// rectangle that holds a colour other than `plain`; -1 when none does.
+int FirstInk(const platform::Image& image, int left, int top, int right, int bottom, uint32_t plain, bool rows) {
+    for (int a = rows ? top : left; a < (rows ? bottom : right); ++a)
+        for (int b = rows ? left : top; b < (rows ? right : bottom); ++b)
+            if ((rows ? image.Rgb(b, a) : image.Rgb(a, b)) != plain) return a;
+    return -1;
+}
+
+// The heading stands clear of the screen's left edge; the settings sheet
+// shows no button's plate where it has no button, and its notes start level
+// with the choices beside them.
+TEST_F(SoundSheetTest, TheHeadingTheNotesAndThePlatesStandWhereTheyBelong) {
+    Open();
+    auto* root = dynamic_cast<SoundConfigSheet*>(TopSheet);
+    ASSERT_NE(root, nullptr);
+    constexpr int kBand = 40;   // the heading's band at the top, in pixels
+    const platform::Image& heading = card.ScanOut();
+    EXPECT_GE(FirstInk(heading, 0, 0, 320, kBand - 1, heading.Rgb(0, 0), false), 8);
+
+    Press(root, root->digitalValue);
+    auto* list = static_cast<DriverListSheet*>(Top());
+    list->ChildSheet(ChooseDriver(kDigitalKind, EntryNamed("Digital Mixer (16-bit)"), &list->done));
+    RunFrames(4);
+    ASSERT_NE(dynamic_cast<DriverSettingsSheet*>(Top()), nullptr);
+    const platform::Image& image = card.ScanOut();
+    // Where the other sheets have their OK button, this one's picture is
+    // the plain surround.
+    const uint32_t surround = image.Rgb(600, 300);
+    EXPECT_EQ(FirstInk(image, 596, 373, 630, 410, surround, true), -1);
+    // Choice and note: their rectangles' pixels, inside the choice's focus
+    // frame; the first inked rows no more than 4 pixels apart.
+    const struct {
+        const char* name;
+        int top;
+    } rows[] = {{"detected settings", 199}, {"manual settings", 259}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const uint32_t paper = image.Rgb(322, r.top + 3);
+        const int choice = FirstInk(image, 87, r.top + 3, 316, r.top + 47, paper, true);
+        const int note = FirstInk(image, 324, r.top + 3, 556, r.top + 47, paper, true);
+        ASSERT_GE(choice, 0);
+        ASSERT_GE(note, 0);
+        EXPECT_LE(std::abs(choice - note), 4) << "choice from row " << choice << ", note from row " << note;
+    }
 }
 
 // A special text's sentences end its catalogue lines with a line feed,
