@@ -74,7 +74,9 @@ CopyProgressFrame::CopyProgressFrame(VirtualPoint position, Window* parent, Inst
     h = forms::kScreenHeight;
     AddElement(instkit::kEveryFrame, KitNew<TextElement>(3360, 16040, 18960, 600)->SetDraw(CopyStep));
     AddElement(instkit::kEveryFrame, KitNew<TextElement>(3360, 16800, 18960, 600)->SetDraw(DrawCopyDestination));
-    AddElement(instkit::kEveryFrameButton, KitNew<UiElement>(4800, 17960, 16000, 440)->SetDraw(DrawCopyBar));
+    // The bar presses nothing: the keys pass it by.
+    AddElement(instkit::kEveryFrameButton,
+               PointerOnly(KitNew<UiElement>(4800, 17960, 16000, 440)->SetDraw(DrawCopyBar)->SetDrawHighlighted(DrawCopyBar)));
     UiElement* cancel = AddElement(instkit::kButton, KitNew<UiElement>(23760, 17360, 1440, 1280)
                                                          ->SetDraw(RestoreBackground)
                                                          ->SetDrawHighlighted(HighlightRamp16)

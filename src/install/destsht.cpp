@@ -57,14 +57,19 @@ void PrintRow(Sheet* sheet, UiElement* e, uint8_t colour, uint16_t font) {
     w->SetColour(colour);
     w->SetFont(font, nullptr, nullptr, nullptr);
     VirtualPoint end{0, 0};
-    g_TextManager->Print(end, *w, {e->x, e->y}, {e->w, e->h}, kRowStyle, g_TextManager->StringText(self->lines[index]));
+    g_TextManager->Print(end, *w, instkit::TextAt(e, kRowStyle), instkit::TextBox(e, kRowStyle), kRowStyle,
+                         g_TextManager->StringText(self->lines[index]));
 }
 int32_t DrawDriveRow(Sheet* sheet, UiElement* e) {
     PrintRow(sheet, e, kLight, kFont);
     return 0;
 }
+// A row or the path with the focus is also framed: the heavier letters
+// alone are hard to tell from the others.
 int32_t DrawDriveRowHighlighted(Sheet* sheet, UiElement* e) {
     PrintRow(sheet, e, kDark, kHighFont);
+    const int16_t index = static_cast<ListRow*>(e)->index;
+    if (index >= 0 && index < Self(sheet)->drives) DrawFocusFrame(sheet, e);
     return 0;
 }
 
@@ -77,6 +82,7 @@ void DrawPart(Sheet* sheet, UiElement* e, bool high) {
     RestoreBackground(sheet, e);
     if (sheet->window != nullptr)
         sheet->window->DrawMouseChar(e->x + kGlyphOffset, e->y + kGlyphOffset, high ? kBarGlyphHigh : kBarGlyph);
+    if (high) DrawFocusFrame(sheet, e);
 }
 int32_t DrawScrollPart(Sheet* sheet, UiElement* e) {
     DrawPart(sheet, e, false);
@@ -106,10 +112,26 @@ int32_t DrawPath(Sheet* sheet, UiElement* e) {
 }
 int32_t DrawPathHighlighted(Sheet* sheet, UiElement* e) {
     PrintPath(sheet, e, kDark, kHighFont);
+    DrawFocusFrame(sheet, e);
     return 0;
 }
 
 void CancelCommand(Sheet* sheet, int32_t) { DestinationSheet::CancelDestination(sheet, nullptr); }
+
+// The path takes the typing while it has the focus: the focus starts and
+// ends its editing, and Escape cancels the sheet either way.
+int32_t FocusPath(Sheet* sheet, UiElement* e) {
+    const int32_t taken = UiElement::DefaultFocus(sheet, e);
+    EditField::BeginEdit(sheet, static_cast<EditField*>(e));
+    sheet->SetCommand(kCancelCommand, CancelCommand, 0);
+    return taken;
+}
+int32_t UnfocusPath(Sheet* sheet, UiElement* e) {
+    auto* field = static_cast<EditField*>(e);
+    if (field->cursor >= 0) EditField::EndEdit(sheet, field);
+    sheet->SetCommand(kCancelCommand, CancelCommand, 0);
+    return UiElement::DefaultUnfocus(sheet, e);
+}
 
 UiElement* HotSpot(int16_t x, int16_t y, int16_t w, int16_t h, ElementHandler press) {
     return KitNew<UiElement>(x, y, w, h)->SetPress(press)->SetDraw(RestoreBackground)->SetDrawHighlighted(HighlightRamp16);
@@ -133,7 +155,7 @@ DestinationSheet::DestinationSheet(char* caller, int64_t* free) : callerPath(cal
         if (part != nullptr) part->SetDraw(DrawScrollPart)->SetDrawHighlighted(DrawScrollPartHighlighted);
     field = KitNew<EditField>();
     EditField::Create(field, 3360, 15120, 18880, 1080)->SetBuffer(path + 2, destsht::kDirectoryBytes);
-    field->SetDraw(DrawPath)->SetDrawHighlighted(DrawPathHighlighted);
+    field->SetDraw(DrawPath)->SetDrawHighlighted(DrawPathHighlighted)->SetFocus(FocusPath)->SetUnfocus(UnfocusPath);
     AddElement(instkit::kEveryFrameButton, field);
     AddPlateLabel(this, AddElement(instkit::kButton, HotSpot(23760, 17360, 1440, 1280, CancelDestination)),
                   uitools::kCancelLabel);
@@ -141,8 +163,8 @@ DestinationSheet::DestinationSheet(char* caller, int64_t* free) : callerPath(cal
                   uitools::kOkLabel);
     // The sheet opens with the focus on the path, which takes the typing.
     current = field;
-    SetCommand(kCancelCommand, CancelCommand, 0);
     EditField::BeginEdit(this, field);
+    SetCommand(kCancelCommand, CancelCommand, 0);
 }
 
 DestinationSheet::~DestinationSheet() {

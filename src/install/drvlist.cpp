@@ -25,6 +25,11 @@ constexpr uint16_t kDriverSet = 118;
 constexpr uint16_t kTestButton = 119;
 constexpr uint16_t kBarGlyph = 63;
 constexpr uint16_t kBarGlyphHigh = 64;
+// The settings sheet's notes in their small font start level with the line
+// of the choice beside them, which stands in the middle of its rectangle.
+constexpr int16_t kChoiceHeight = 2000;
+constexpr int16_t kNoteLine = 320;
+constexpr int16_t kNoteDrop = kChoiceHeight / 2 - kNoteLine / 2;
 using instkit::kGlyphOffset;
 
 using namespace sndcfg;
@@ -53,7 +58,8 @@ void PrintRow(Sheet* sheet, UiElement* row, const TextLook& look) {
     w->SetColour(look.colour);
     w->SetFont(look.font, nullptr, nullptr, nullptr);
     VirtualPoint end{0, 0};
-    g_TextManager->Print(end, *w, {row->x, row->y}, {row->w, row->h}, look.style, g_TextManager->StringText(entry->name));
+    g_TextManager->Print(end, *w, instkit::TextAt(row, look.style), instkit::TextBox(row, look.style), look.style,
+                         g_TextManager->StringText(entry->name));
 }
 int32_t DrawRow(Sheet* sheet, UiElement* row) {
     PrintRow(sheet, row, kRowLook);
@@ -61,6 +67,7 @@ int32_t DrawRow(Sheet* sheet, UiElement* row) {
 }
 int32_t DrawRowHigh(Sheet* sheet, UiElement* row) {
     PrintRow(sheet, row, kRowHigh);
+    if (RowEntry(sheet, row) != nullptr) DrawFocusFrame(sheet, row);
     return 0;
 }
 
@@ -79,8 +86,12 @@ int32_t DrawPart(Sheet* sheet, UiElement* part) {
     return 0;
 }
 int32_t DrawPartHigh(Sheet* sheet, UiElement* part) {
-    if (IsBar(part)) DrawBarGlyph(sheet, part, kBarGlyphHigh);
-    else HighlightRamp16(sheet, part);
+    if (IsBar(part)) {
+        DrawBarGlyph(sheet, part, kBarGlyphHigh);
+        DrawFocusFrame(sheet, part);
+    } else {
+        HighlightRamp16(sheet, part);
+    }
     return 0;
 }
 
@@ -120,8 +131,27 @@ DriverListSheet::DriverListSheet(uint32_t kindOfList, int16_t selected, int16_t 
 DriverListSheet::~DriverListSheet() { list.FreeRows(); }
 
 void DriverListSheet::ShowDescription(int16_t row) {
-    description->buffer = row >= 0 && row < list.count ? entries[row]->special : nullptr;
-    description->size = description->buffer != nullptr ? kSpecialBytes : 0;
+    const char* special = row >= 0 && row < list.count ? entries[row]->special : nullptr;
+    description->buffer = special != nullptr ? PrintableSpecial(special, shown, sizeof shown) : nullptr;
+    description->size = description->buffer != nullptr ? static_cast<int16_t>(sizeof shown) : 0;
+}
+
+// The catalogue ends a line of a special text that ends a sentence with a
+// line feed, which the text printer draws as nothing: the sentences would
+// run together. The printer breaks a line at its escape pair "\n"; a
+// backslash of the text itself is doubled so that it prints as itself.
+char* PrintableSpecial(const char* special, char* out, std::size_t size) {
+    std::size_t n = 0;
+    for (const char* p = special; *p != 0 && n + 2 < size; ++p) {
+        if (*p == '\n' || *p == kEscapeCharacter) {
+            out[n++] = kEscapeCharacter;
+            out[n++] = *p == '\n' ? 'n' : kEscapeCharacter;
+        } else {
+            out[n++] = *p;
+        }
+    }
+    out[n] = 0;
+    return out;
 }
 
 int32_t DriverListSheet::ShowRowText(Sheet* sheet, UiElement* row) {
@@ -209,17 +239,19 @@ Sheet* ChooseDriver(uint32_t kind, DriverEntry* entry, int32_t* done) {
 
 DriverSettingsSheet::DriverSettingsSheet(uint32_t kindOfDriver, DriverEntry* chosen, int32_t* doneFlag)
     : done(doneFlag), entry(chosen), kind(static_cast<int32_t>(kindOfDriver)) {
-    backgroundPicture = kMessagePicture;
+    backgroundPicture = kSettingsPicture;
     OnChildClosed = static_cast<SheetRoutine>(&DriverSettingsSheet::ChildClosed);
     AddElement(instkit::kMessage, NewLookLabel(3360, 15120, 18880, 800, entry->name, kNameBytes, kNameLook));
     AddElement(instkit::kFirstButton,
-               NewLookText(3360, 7960, 9440, 2000, kDetected, kChoiceLook, kChoiceHigh)->SetPress(UseDetected));
-    AddElement(instkit::kMessage,
-               NewLookText(12960, 7960, 9440, 2000, kDetectedNote, kNoteLook, kNoteLook)->SetPress(UseDetected));
+               NewLookText(3360, 7960, 9440, kChoiceHeight, kDetected, kChoiceLook, kChoiceHigh)->SetPress(UseDetected));
+    AddElement(instkit::kMessage, NewLookText(12960, 7960 + kNoteDrop, 9440, kChoiceHeight - kNoteDrop, kDetectedNote,
+                                              kNoteLook, kNoteLook)
+                                      ->SetPress(UseDetected));
     AddElement(instkit::kButton,
-               NewLookText(3360, 10360, 9440, 2000, kManual, kChoiceLook, kChoiceHigh)->SetPress(OpenManual));
-    AddElement(instkit::kMessage,
-               NewLookText(12960, 10360, 9440, 2000, kManualNote, kNoteLook, kNoteLook)->SetPress(OpenManual));
+               NewLookText(3360, 10360, 9440, kChoiceHeight, kManual, kChoiceLook, kChoiceHigh)->SetPress(OpenManual));
+    AddElement(instkit::kMessage, NewLookText(12960, 10360 + kNoteDrop, 9440, kChoiceHeight - kNoteDrop, kManualNote,
+                                              kNoteLook, kNoteLook)
+                                      ->SetPress(OpenManual));
     UiElement* cancel = AddElement(instkit::kButton, HotSpot(23760, 17360, 1440, 1280));
     AddPlateLabel(this, cancel, uitools::kCancelLabel);
     PressOnEscape(this, cancel);
@@ -254,7 +286,10 @@ DriverConfirmSheet::DriverConfirmSheet(DriverEntry* chosen) : entry(chosen) {
                NewLookText(3360, 7960, 18960, 5600, kTestButton, kConfirmLook, kConfirmLook)->SetPress(Test));
     AddElement(instkit::kMessage, NewLookLabel(3360, 15120, 18880, 800, entry->name, kNameBytes, kConfirmLook));
     AddElement(instkit::kMessage, NewLookText(3360, 16000, 18960, 800, kDriverSet, kConfirmLook, kConfirmLook));
-    AddPlateLabel(this, AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480)), uitools::kOkLabel);
+    UiElement* ok = AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480));
+    AddPlateLabel(this, ok, uitools::kOkLabel);
+    // The choice is made: OK is the way back, by Escape too.
+    PressOnEscape(this, ok);
 }
 
 int32_t DriverConfirmSheet::Test(Sheet* sheet, UiElement*) {

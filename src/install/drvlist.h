@@ -4,6 +4,7 @@
 // current-choice slot and sets the list's done flag, which closes the chain
 // back to the root sheet.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "install/drvcat.h"
@@ -24,6 +25,9 @@ public:
     ScrollList list;
     int32_t kind = 0;
     LookLabel* description = nullptr;
+    // The focused row's special text as the printer reads it: each line
+    // feed a line break, each backslash doubled.
+    char shown[2 * kSpecialBytes] = {};
     int32_t done = 0;
     DriverEntry* entries[kMostListRows] = {};
 };
@@ -54,6 +58,9 @@ extern AilDigDriver* g_InstalledDigital;
 extern AilMdiDriver* g_InstalledMusic;
 
 Sheet* NewDriverList(uint32_t kind, int16_t selected, int16_t first);
+// A special text (sentences ended by line feeds) as the printer takes it,
+// written into `out` of `size` bytes; returns `out`.
+char* PrintableSpecial(const char* special, char* out, std::size_t size);
 Sheet* NewDriverConfirm(DriverEntry* entry);
 Sheet* ChooseDriver(uint32_t kind, DriverEntry* entry, int32_t* done);
 // Fills the list's entries (at most 200); the row count. *selected comes

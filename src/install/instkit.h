@@ -86,4 +86,14 @@ inline constexpr uint8_t kDark = 0;
 inline constexpr uint8_t kRemapBase = 224;
 // A scroll bar's glyph inside its part.
 inline constexpr int16_t kGlyphOffset = 280;
+// A text printed from the left of an element that can show the focus
+// frame stands this far in, clear of the frame, with or without it.
+inline constexpr int16_t kTextInset = 120;
+inline bool LeftPlaced(uint16_t style) { return (style & textstyle::kPlacement) == 0; }
+inline VirtualPoint TextAt(const UiElement* e, uint16_t style) {
+    return {static_cast<int32_t>(e->x + (LeftPlaced(style) ? kTextInset : 0)), e->y};
+}
+inline VirtualPoint TextBox(const UiElement* e, uint16_t style) {
+    return {static_cast<int32_t>(e->w - (LeftPlaced(style) ? kTextInset : 0)), e->h};
+}
 }  // namespace instkit

@@ -55,7 +55,7 @@ void Begin(Sheet* sheet, UiElement* e, uint8_t colour, uint16_t font) {
 }
 void Print(Sheet* sheet, UiElement* e, uint16_t style, TextRef text) {
     VirtualPoint end{0, 0};
-    g_TextManager->Print(end, *sheet->window, {e->x, e->y}, {e->w, e->h}, style, text);
+    g_TextManager->Print(end, *sheet->window, instkit::TextAt(e, style), instkit::TextBox(e, style), style, text);
 }
 bool CanDraw(Sheet* sheet) { return sheet->window != nullptr && g_TextManager != nullptr; }
 
@@ -89,15 +89,18 @@ void PrintPath(Sheet* sheet, UiElement* e, uint8_t colour, uint16_t font) {
     self->TakeDestination();
     if (!CanDraw(sheet)) return;
     Begin(sheet, e, colour, font);
-    std::string shown = Fitted(*sheet->window, self->path, e->w);
+    std::string shown = Fitted(*sheet->window, self->path, instkit::TextBox(e, kPathStyle).x);
     Print(sheet, e, kPathStyle, g_TextManager->Snip1(kPathText, g_TextManager->StringText(shown.c_str())));
 }
 int32_t DrawInstallPath(Sheet* sheet, UiElement* e) {
     PrintPath(sheet, e, kLight, kFont);
     return 0;
 }
+// A value that has the focus is also framed: the heavier letters alone are
+// hard to tell from the others.
 int32_t DrawInstallPathHighlighted(Sheet* sheet, UiElement* e) {
     PrintPath(sheet, e, kDark, kHighFont);
+    if (CanDraw(sheet)) DrawFocusFrame(sheet, e);
     return 0;
 }
 
@@ -115,6 +118,7 @@ int32_t DrawOption(Sheet* sheet, UiElement* e) {
 }
 int32_t DrawOptionHighlighted(Sheet* sheet, UiElement* e) {
     PrintOption(sheet, e, kDark, kHighFont);
+    if (CanDraw(sheet)) DrawFocusFrame(sheet, e);
     return 0;
 }
 
@@ -122,7 +126,10 @@ int32_t DrawStatus(Sheet* sheet, UiElement* e) {
     if (!CanDraw(sheet)) return 0;
     auto* v = static_cast<ListValueElement*>(e);
     Begin(sheet, e, kDark, kFont);
-    Print(sheet, e, kStatusStyle, g_TextManager->VariableText(v->list, *v->value));
+    // The status line shows no focus: it keeps its whole width.
+    VirtualPoint end{0, 0};
+    g_TextManager->Print(end, *sheet->window, {e->x, e->y}, {e->w, e->h}, kStatusStyle,
+                         g_TextManager->VariableText(v->list, *v->value));
     return 0;
 }
 

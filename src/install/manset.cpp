@@ -15,7 +15,6 @@ namespace {
 
 using namespace sndcfg;
 
-constexpr int16_t kPicture = 0x65B5;
 constexpr int16_t kLabelX = 3360;
 constexpr int16_t kFieldX = 6000;
 // The port's label and field are wider than the other rows: their large
@@ -66,28 +65,35 @@ void ShowChoice(Sheet* sheet, ScrollList* control) {
     sheet->Redraw(kRedrawPlain, label);
 }
 
+// A part with the focus is filled dark inside its outline: the outline's
+// change of colour alone can hardly be seen on parts this small.
+void FillFocus(Sheet* sheet, UiElement* e) {
+    Window* w = sheet->window;
+    if (w == nullptr || w->scaleX <= 0 || w->scaleY <= 0) return;
+    w->SetColour(uitools::kFocusFrameColour);
+    w->FillRect(e->x + w->scaleX, e->y + w->scaleY, e->w - 2 * w->scaleX, e->h - 2 * w->scaleY);
+}
+
 // The controls' parts: the bar shows a glyph of the pointer set, the page
 // forward part also brings the value label up to date (every move of the
 // selection redraws it), the others show the background or the ramp.
 void DrawControlPart(Sheet* sheet, UiElement* e, bool high) {
     auto* part = static_cast<ScrollPart*>(e);
-    uint8_t outline = high ? kOutlineHigh : kOutline;
-    if (part->step == 0) {
+    const bool bar = part->step == 0;
+    if (high) {
         RestoreBackground(sheet, e);
-        if (sheet->window != nullptr)
-            sheet->window->DrawMouseChar(e->x + kGlyphOffset, e->y + kGlyphOffset, high ? kBarGlyphHigh : kBarGlyph);
-        if (high) FrameElement(sheet, e, outline);
-        return;
-    }
-    if (part->step >= 2) {
-        RestoreBackground(sheet, e);
-        ShowChoice(sheet, part->list);
-    } else if (high) {
+        FillFocus(sheet, e);
+    } else if (bar || part->step >= 2) {
         RestoreBackground(sheet, e);
     } else {
         HighlightRamp16(sheet, e);
     }
-    FrameElement(sheet, e, outline);
+    if (bar && sheet->window != nullptr)
+        sheet->window->DrawMouseChar(e->x + kGlyphOffset, e->y + kGlyphOffset, high ? kBarGlyphHigh : kBarGlyph);
+    if (part->step >= 2) ShowChoice(sheet, part->list);
+    // The bar has no outline: one drawn while it has the focus would stay
+    // on its neighbour's edge when it loses it.
+    if (!bar) FrameElement(sheet, e, high ? kOutlineHigh : kOutline);
 }
 int32_t DrawPart(Sheet* sheet, UiElement* e) {
     DrawControlPart(sheet, e, false);
@@ -105,6 +111,18 @@ int32_t Cancel(Sheet* sheet, UiElement*) {
 
 UiElement* HotSpot(int16_t x, int16_t y, int16_t w, int16_t h, ElementHandler press) {
     return KitNew<UiElement>(x, y, w, h)->SetPress(press)->SetDraw(RestoreBackground)->SetDrawHighlighted(HighlightRamp16);
+}
+
+// The port takes digits while it has the focus: the focus starts and ends
+// its editing.
+int32_t FocusPort(Sheet* sheet, UiElement* e) {
+    const int32_t taken = UiElement::DefaultFocus(sheet, e);
+    static_cast<ManualSettingsSheet*>(sheet)->EditPort();
+    return taken;
+}
+int32_t UnfocusPort(Sheet* sheet, UiElement* e) {
+    static_cast<ManualSettingsSheet*>(sheet)->StopPortEdit();
+    return UiElement::DefaultUnfocus(sheet, e);
 }
 
 int16_t Digit(char c) { return static_cast<int16_t>(c - '0'); }
@@ -125,7 +143,7 @@ ManualSettingsSheet::ManualSettingsSheet(DriverEntry* chosen, int32_t* doneFlag)
     irqList.InitTemplate();
     dmaList.InitTemplate();
     dma16List.InitTemplate();
-    backgroundPicture = kPicture;
+    backgroundPicture = kMessagePicture;
     AddElement(instkit::kMessage, Label(kLabelX, 15120, 18880, "Manual Configuration", kTitleLook));
     AddElement(instkit::kMessage, NewLookLabel(kLabelX, 16000, 18880, 800, entry->name, kNameBytes, kTitleLook));
     LookLabel* test = Label(kLabelX, 12600, 4000, "TEST", kButtonLook);
@@ -137,7 +155,12 @@ ManualSettingsSheet::ManualSettingsSheet(DriverEntry* chosen, int32_t* doneFlag)
     AddPlateLabel(this, AddElement(instkit::kButton, HotSpot(23840, 14920, 1360, 1480, Apply)), uitools::kOkLabel);
     UiElement* cancel = AddElement(instkit::kButton, HotSpot(23760, 17360, 1440, 1280, Cancel));
     AddPlateLabel(this, cancel, uitools::kCancelLabel);
+    // Escape cancels wherever the focus is, the port too: the port's editing
+    // gives the command back whenever it takes it.
     PressOnEscape(this, cancel);
+    escape = commandTable[kCommandEscape];
+    // The port opens with the focus, being edited.
+    if (portField != nullptr) EditPort();
 }
 
 ManualSettingsSheet::~ManualSettingsSheet() {
@@ -155,13 +178,26 @@ void ManualSettingsSheet::AddPort() {
     AddElement(instkit::kMessage, Label(kLabelX, kPortY, kPortLabelWidth, "PORT:", kPortLabelLook));
     LookLabel* field = NewLookLabel(kFieldX, kPortY, kPortFieldWidth, 800, portText, sizeof portText, kButtonLook);
     field->high = kButtonHigh;
-    AddElement(instkit::kButton, KeepElement(field, &portField));
+    field->SetFocus(FocusPort)->SetUnfocus(UnfocusPort);
+    AddElement(instkit::kFirstButton, KeepElement(field, &portField));
     InitCommands(NoKeyTable());
-    EditField::BeginEdit(this, portField);
     delete KeyCharTable;
     KeyCharTable = KitNew<FileBlock>(kPortKeyTableFile);
     portKeys = true;
+}
+
+void ManualSettingsSheet::EditPort() {
+    if (portField == nullptr || commandTable == nullptr) return;
+    EditField::BeginEdit(this, portField);
+    SetCommand(kCommandEscape, escape.handler, escape.argument);
+    // A port has no blanks: the blank key does nothing while it is typed.
     SetCommand(kCommandBlank, nullptr, 0);
+}
+
+void ManualSettingsSheet::StopPortEdit() {
+    if (portField == nullptr || commandTable == nullptr) return;
+    if (portField->cursor >= 0) EditField::EndEdit(this, portField);
+    SetCommand(kCommandEscape, escape.handler, escape.argument);
 }
 
 void ManualSettingsSheet::AddIrq() {

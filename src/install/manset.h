@@ -23,6 +23,10 @@ public:
     void ReadControls(IoSettings* io) const;
     // The value label a control shows its choice in.
     LookLabel* LabelOf(const ScrollList* control) const;
+    // The port's editing, while the port has the focus; Escape stays the
+    // sheet's cancel either way.
+    void EditPort();
+    void StopPortEdit();
 
     char portText[6] = {};
     LookLabel* portField = nullptr;
@@ -43,6 +47,7 @@ private:
     LookLabel* AddControl(ScrollList& control, int16_t y, const ChoiceTable& table, int16_t start);
     void PutBackKeyChars();
     bool portKeys = false;  // the port's key-to-character table is in force
+    CommandEntry escape{};  // the sheet's Escape: its cancel
 };
 
 Sheet* NewManualSettings(DriverEntry* entry, int32_t* done);

@@ -33,6 +33,9 @@ constexpr uint16_t kLabelStyle = 0x8050;
 constexpr uint16_t kValueStyle = 0x8000;
 constexpr uint16_t kMessageStyle = 0x8010;
 constexpr uint16_t kTitleStyle = 64;
+// The heading's credit line stands 8 pixels clear of the screen's left
+// edge, as the version and date stand clear of its right.
+constexpr int16_t kTitleLeft = 320;
 constexpr int kCatalogueFailedStatus = 2;
 constexpr size_t kShortestError = 3;
 
@@ -64,10 +67,11 @@ void PrintLook(Sheet* sheet, UiElement* e, const TextLook& look, TextRef text, c
     w->SetColour(look.colour);
     w->SetFont(look.font, nullptr, nullptr, nullptr);
     VirtualPoint end{0, 0};
+    const VirtualPoint at = instkit::TextAt(e, look.style), box = instkit::TextBox(e, look.style);
     if (string != nullptr) {
-        g_TextManager->Print(end, *w, {e->x, e->y}, {e->w, e->h}, look.style, g_TextManager->StringText(string));
+        g_TextManager->Print(end, *w, at, box, look.style, g_TextManager->StringText(string));
     } else {
-        g_TextManager->PrintSimple(text, end, *w, {e->x, e->y}, {e->w, e->h}, look.style);
+        g_TextManager->PrintSimple(text, end, *w, at, box, look.style);
     }
 }
 
@@ -78,9 +82,12 @@ int32_t DrawText(Sheet* sheet, UiElement* e) {
     PrintLook(sheet, e, t->normal, TextOf(t), nullptr);
     return 0;
 }
+// A text that has the focus is also framed: the heavier letters alone are
+// hard to tell from the others.
 int32_t DrawTextHigh(Sheet* sheet, UiElement* e) {
     auto* t = static_cast<LookText*>(e);
     PrintLook(sheet, e, t->high, TextOf(t), nullptr);
+    DrawFocusFrame(sheet, e);
     return 0;
 }
 int32_t DrawLabel(Sheet* sheet, UiElement* e) {
@@ -91,6 +98,7 @@ int32_t DrawLabel(Sheet* sheet, UiElement* e) {
 int32_t DrawLabelHigh(Sheet* sheet, UiElement* e) {
     auto* l = static_cast<LookLabel*>(e);
     PrintLook(sheet, e, l->high, 0, l->buffer != nullptr ? l->buffer : "");
+    DrawFocusFrame(sheet, e);
     return 0;
 }
 
@@ -142,7 +150,7 @@ int32_t DrawSoundTitle(Sheet* sheet, UiElement*) {
     VirtualPoint end{0, 0};
     g_TextManager->PrintString(end, *w, {22700, 600}, {2000, 0}, kTitleStyle, "3.04");
     g_TextManager->PrintString(end, *w, {23500, 600}, {2000, 0}, kTitleStyle, "6-Mar-96");
-    g_TextManager->PrintString(end, *w, {100, 600}, {0, 0}, kTitleStyle, "Sound driver configuration");
+    g_TextManager->PrintString(end, *w, {kTitleLeft, 600}, {0, 0}, kTitleStyle, "Sound driver configuration");
     w->SetFont(kLabelFont, nullptr, nullptr, nullptr);
     return 0;
 }
@@ -261,7 +269,7 @@ void ResetInstallExitStatus() { g_exitStatus = 0; }
 // --- Message sheet --------------------------------------------------------------------
 
 SoundMessageSheet::SoundMessageSheet(int32_t type) {
-    backgroundPicture = kMessagePicture;
+    backgroundPicture = kNoButtonPicture;
     AddElement(instkit::kMessage, NewLookText(kRowX, 7960, kWideWidth, 800, kMessageHeading, kMessageLook, kMessageLook));
     uint16_t body = kUnknownMessage;
     for (const MessageText& m : kMessageTexts)

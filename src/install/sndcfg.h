@@ -18,6 +18,11 @@
 namespace sndcfg {
 inline constexpr int16_t kRootPicture = 0x65B4;
 inline constexpr int16_t kMessagePicture = 0x65B5;
+// The pictures of the sheets whose buttons differ from the picture they
+// would share: the driver settings sheet has cancel alone, the message
+// sheet and the test play no button at all.
+inline constexpr int16_t kSettingsPicture = 0x65B3;
+inline constexpr int16_t kNoButtonPicture = 0x65B1;
 inline constexpr uint16_t kMusicLabel = 82;
 inline constexpr uint16_t kNoChoice = 84;
 inline constexpr uint16_t kMessageHeading = 91;

@@ -11,7 +11,6 @@ namespace {
 
 using namespace sndcfg;
 
-constexpr int16_t kPicture = 0x65B9;
 constexpr uint16_t kPlayingText = 117;
 constexpr TextLook kLook{kDark, kHighFont, 0x8050, false};
 
@@ -39,13 +38,18 @@ int32_t StopSound(Sheet* sheet, UiElement*) {
 }  // namespace
 
 TestPlaySheet::TestPlaySheet(DriverEntry* tried) : entry(tried) {
-    backgroundPicture = kPicture;
+    backgroundPicture = sndcfg::kNoButtonPicture;
     AddElement(instkit::kMessage, NewLookText(3360, 7960, 18880, 5600, kPlayingText, kLook, kLook));
     AddElement(instkit::kMessage, NewLookLabel(3360, 15120, 18880, 800, entry->name, kNameBytes, kLook));
-    AddElement(instkit::kEveryFrameButton, KitNew<UiElement>(0, 0, forms::kScreenWidth, forms::kScreenHeight)
-                                               ->SetDraw(WatchSound)
-                                               ->SetDrawHighlighted(WatchSound)
-                                               ->SetPress(StopSound));
+    UiElement* whole = AddElement(instkit::kEveryFrameButton,
+                                  KitNew<UiElement>(0, 0, forms::kScreenWidth, forms::kScreenHeight)
+                                      ->SetDraw(WatchSound)
+                                      ->SetDrawHighlighted(WatchSound)
+                                      ->SetPress(StopSound));
+    // The sheet names the keys that stop the test: Enter presses it, and so
+    // do Escape and the space bar, whatever the sheet below does with them.
+    PressOnEscape(this, whole);
+    SetCommand(kCommandBlank, commandTable[kCommandEscape].handler, commandTable[kCommandEscape].argument);
     if (Digital()) {
         loaded = KitNew<FileBlock>(kTestSampleFile);
         sample = AIL_allocate_sample_handle(g_InstalledDigital);

@@ -51,6 +51,22 @@ constexpr uint64_t kFreeBytes = 500ull << 20;
 constexpr int16_t kPathX = 12800, kPathY = 8960;
 
 
+constexpr uint16_t kTab = 0x0F;
+
+// Every stop of the screen with the input, a picture each, Tab after Tab
+// from where the focus stands, as a player walks the screen by the keys.
+void Stops(Gallery& g, const std::string& name, const std::string& what) {
+    Sheet* s = FocusSheet;
+    if (s == nullptr) return;
+    int n = 0;
+    for (UiElement* e = s->focusList; e != nullptr; e = e->secondLink)
+        n += e->w > 0 && e->h > 0 && !(e->flags & forms::kPointerOnly);
+    for (int i = 1; i <= n; ++i) {
+        g.Shot(name + "-stop-" + std::to_string(i), what + ", stop " + std::to_string(i) + " of " + std::to_string(n));
+        g.Keys({kTab}, 2);
+    }
+}
+
 // The sheet with the input: the deepest first child.
 Sheet* Top() {
     Sheet* s = TopSheet;
@@ -67,10 +83,12 @@ void InstallScreens(Gallery& g, const fs::path& disc) {
     auto* s = dynamic_cast<InstallSheet*>(TopSheet);
     if (s == nullptr) return;
     g.Shot("install", "the install sheet: destination, size, room");
+    Stops(g, "install", "the install sheet by the keys");
     g.FocusNth(1);
     g.Shot("install-focus", "the install sheet, the size focused");
     g.Press(kPathX, kPathY);
     g.Shot("destination", "the destination sheet: the hard disks and the folder");
+    Stops(g, "destination", "the destination sheet by the keys");
     if (auto* d = TopAs<DestinationSheet>()) {
         DestinationSheet::CancelDestination(d, nullptr);
         g.Frames(3);
@@ -124,6 +142,7 @@ void SoundScreens(Gallery& g) {
     auto* root = dynamic_cast<SoundConfigSheet*>(TopSheet);
     if (root == nullptr) return;
     g.Shot("sound-config", "the sound configuration of the installed game");
+    Stops(g, "sound-config", "the sound configuration by the keys");
     g.FocusNth(1);
     g.Shot("sound-config-focus", "the sound configuration, the second row focused");
     for (int kind = 0; kind < 2; ++kind) {
@@ -134,6 +153,7 @@ void SoundScreens(Gallery& g) {
                kind == 0 ? "the list of digital drivers" : "the list of music drivers");
         auto* list = TopAs<DriverListSheet>();
         if (list == nullptr) continue;
+        Stops(g, kind == 0 ? "digital-list" : "music-list", "the driver list by the keys");
         g.FocusNth(1);
         g.Shot(kind == 0 ? "digital-list-focus" : "music-list-focus", "the driver list, the second row focused");
         if (kind == 0) {
@@ -145,10 +165,12 @@ void SoundScreens(Gallery& g) {
                 }
             g.Frames(3);
             g.Shot("driver-settings", "the driver's settings: found by a search or typed");
+            Stops(g, "driver-settings", "the driver's settings by the keys");
             if (auto* settings = TopAs<DriverSettingsSheet>()) {
                 DriverSettingsSheet::OpenManual(settings, nullptr);
                 g.Frames(3);
                 g.Shot("manual-settings", "the manual settings sheet");
+                Stops(g, "manual-settings", "the manual settings sheet by the keys");
             }
         } else {
             for (DriverEntry* e = g_DriverModel.entries; e != nullptr; e = e->next)
@@ -159,6 +181,7 @@ void SoundScreens(Gallery& g) {
                 }
             g.Frames(3);
             g.Shot("driver-confirm", "the confirm sheet of a music driver");
+            Stops(g, "driver-confirm", "the confirm sheet by the keys");
         }
         Gallery::ClearTree();
         PendingRootFactory = NewSoundConfig;

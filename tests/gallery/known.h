@@ -19,12 +19,6 @@ struct KnownFault {
 };
 
 inline constexpr KnownFault kKnownFaults[] = {
-    // The install program: the sound configuration's rows (155 of 160 pixels needed), the
-    // manual settings' fields (25 of 52), the confirm sheet's test sound (19 of 560).
-    {"install-sound-config.png", "3360,7960"},
-    {"install-sound-config-focus.png", "3360,7960"},
-    {"install-manual-settings.png", "9200,8760 9200,9560 9200,10760"},
-    {"install-driver-confirm.png", "3360,7960"},
     {nullptr, nullptr},   // (the list's end)
 };
 

@@ -83,7 +83,7 @@ TEST_F(SoundModelTest, TheDemoCatalogue) {
     ExpectIo(sixteen->suggested, 0x220, 5, 1, 5);
     EXPECT_STREQ(sixteen->special,
                  "The stand-in digital mixer in its 16-bit mode.\nPlays through the machine's digital card at "
-                 "the settings of its BLASTER line");
+                 "the settings of its BLASTER line.");
     EXPECT_STREQ(sixteen->driver->fileName, "MIXER.DIG");
     EXPECT_EQ(sixteen->driver->kind, kDigitalKind);
     EXPECT_STREQ(sixteen->driver->description, "Stand-in digital mixer");

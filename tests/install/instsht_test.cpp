@@ -21,6 +21,7 @@
 #include "install/copyfrm.h"
 #include "install/destsht.h"
 #include "install/drvcat.h"
+#include "install/keywalk.h"
 #include "install/sndcfg.h"
 #include "platform/cdrom.h"
 #include "platform/dos.h"
@@ -120,6 +121,18 @@ protected:
             if (s.rfind(start, 0) == 0) return true;
         return false;
     }
+    // Tab round the sheet with the input: each stop once, each showing its
+    // focus; the stops' places in the order Tab reached them.
+    std::vector<std::pair<int, int>> WalkTheStops(const std::string& what) {
+        return ExpectEveryStopShowsItsFocus(
+            what,
+            [this] {
+                Key(keywalk::kTab);
+                RunFrames(2);
+            },
+            [this] { RunFrames(1); }, [](Sheet* s, UiElement* e) { return PixelsOf(s, e); },
+            [this]() -> const platform::Image& { return card.ScanOut(); });
+    }
     // Runs frames while the copy frame is open; the number it took.
     int CopyFrames(int limit = 2000) {
         int frames = 0;
@@ -197,18 +210,62 @@ TEST_F(InstallSheetTest, OpensWithRoomAndAnOptionChangeGivesStatus5) {
 
 // Tab goes round the path, the size, install and quit, each showing the
 // focus; the labels before the path and the size, which press as their
-// values do, are for the pointer alone.
+// values do, are for the pointer alone. The destination sheet's drive row,
+// path, OK and cancel show theirs, and so does the copy's cancel.
 TEST_F(InstallSheetTest, TheKeysStopWhereTheFocusShows) {
     InstallSheet* s = Open();
     ASSERT_NE(s, nullptr);
-    std::set<std::pair<int, int>> stops;
-    for (int i = 0; i < 8; ++i) {
+    std::vector<std::pair<int, int>> stops = WalkTheStops("the install sheet");
+    std::set<std::pair<int, int>> places(stops.begin(), stops.end());
+    EXPECT_EQ(places, (std::set<std::pair<int, int>>{{12800, 8960}, {12800, 10560}, {23840, 14920}, {23760, 17360}}));
+    Press(s, At(s, 12800, 8960));
+    auto* d = dynamic_cast<DestinationSheet*>(Top());
+    ASSERT_NE(d, nullptr);
+    stops = WalkTheStops("the destination sheet");
+    places = {stops.begin(), stops.end()};
+    EXPECT_EQ(places, (std::set<std::pair<int, int>>{{3360, 7960}, {3360, 15120}, {23840, 14920}, {23760, 17360}}));
+    DestinationSheet::CancelDestination(d, nullptr);
+    RunFrames(2);
+    InstallSheet::StartInstall(s, nullptr);
+    RunFrames(1);
+    ASSERT_NE(dynamic_cast<CopyProgressFrame*>(Top()), nullptr);
+    EXPECT_EQ(WalkTheStops("the copy"), (std::vector<std::pair<int, int>>{{23760, 17360}}));
+}
+
+// The destination's folder takes the typing and shows its cursor only
+// while it has the focus; Escape cancels the sheet wherever the focus is.
+TEST_F(InstallSheetTest, ThePathTypesOnlyWithTheFocusAndEscapeCancels) {
+    for (bool onPath : {true, false}) {
+        SCOPED_TRACE(onPath ? "Escape on the path" : "Escape on the drive row");
+        InstallSheet* s = Open();
+        ASSERT_NE(s, nullptr);
+        Press(s, At(s, 12800, 8960));
+        auto* d = dynamic_cast<DestinationSheet*>(Top());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->current, d->field);
+        EXPECT_GE(d->field->cursor, 0);
+        Key(0x10);   // a character
+        RunFrames(2);
+        const std::string typed = d->path;
+        EXPECT_EQ(typed.size(), std::strlen("C:\\MERVO\\BRV") + 2);   // the character and the cursor mark
         Key(0x0F);
         RunFrames(2);
-        ASSERT_EQ(FocusSheet, s);
-        stops.insert({s->current->x, s->current->y});
+        ASSERT_NE(d->current, d->field);
+        EXPECT_EQ(d->field->cursor, controls::kNotEditing);
+        Key(0x10);
+        RunFrames(2);
+        EXPECT_EQ(std::string(d->path), typed.substr(0, typed.size() - 1));   // no mark, nothing more
+        if (onPath) {
+            Key(0x0F, kKeyPress, 0x40);
+            RunFrames(2);
+            ASSERT_EQ(d->current, d->field);
+        }
+        Key(0x01);
+        RunFrames(2);
+        EXPECT_EQ(Top(), s);
+        EXPECT_STREQ(s->path, "C:\\MERVO\\BRV");
+        ClearTree();
     }
-    EXPECT_EQ(stops, (std::set<std::pair<int, int>>{{12800, 8960}, {12800, 10560}, {23840, 14920}, {23760, 17360}}));
 }
 
 TEST_F(InstallSheetTest, RoomIsFreeBytesAtLeastNeeded) {

@@ -161,11 +161,11 @@ TEST_F(ManualTest, AStepMovesTheShownChoiceByOne) {
 }
 
 TEST_F(ManualTest, TypedPorts) {
-    ManualSettingsSheet* m = OpenManual("Digital Mixer (8-bit)", kCard);
+    ManualSettingsSheet* m = OpenManual("Digital Mixer (8-bit)", {-2, 5, 1, 5, {}});
     ASSERT_NE(m, nullptr);
-    // Escape clears the field; 2, 2, A (Shift) and a letter that is no hex
-    // digit; the blank key does nothing here.
-    for (uint8_t scan : {0x01, 0x03, 0x03, 0x39, 0x13}) {
+    // 2, 2, A (Shift) and a letter that is no hex digit; the blank key does
+    // nothing here.
+    for (uint8_t scan : {0x03, 0x03, 0x39, 0x13}) {
         Key(scan);
         RunFrames(1);
     }
@@ -179,6 +179,77 @@ TEST_F(ManualTest, TypedPorts) {
     std::strcpy(m->portText, "22\x7f" "0");
     m->ReadControls(&io);
     EXPECT_EQ(io.port, 0x220);
+}
+
+// The keys go down the sheet from the port: the controls' parts row by row,
+// TEST, OK and cancel; every stop shows its focus.
+TEST_F(ManualTest, EveryStopShowsItsFocus) {
+    struct Case {
+        const char* name;
+        IoSettings suggested;
+        uint32_t flags;
+        size_t stops;   // port, five parts a control, TEST, OK, cancel
+    } cases[] = {
+        {"Digital Mixer (8-bit)", kCard, 0, 1 + 3 * 5 + 3},
+        {"Digital Mixer (high DMA pairs)", {0x220, 5, 5, 7, {}}, kHighDmaPairs, 1 + 2 * 5 + 3},
+        {"Digital Mixer (8-bit)", {0x220, -1, -1, -1, {}}, 0, 1 + 3},
+    };
+    for (const Case& c : cases) {
+        ManualSettingsSheet* m = OpenManual(c.name, c.suggested, c.flags);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->current, m->portField);
+        const std::vector<std::pair<int, int>> stops = WalkTheStops(c.name);
+        std::string walked;
+        for (auto& s : stops) walked += " " + std::to_string(s.first) + "," + std::to_string(s.second);
+        SCOPED_TRACE(walked);
+        ASSERT_EQ(stops.size(), c.stops);
+        // The harness's Tab steps back: from the port round to the port the
+        // other way is reading order, each stop lower than the one before
+        // or level with it and to its right.
+        std::vector<std::pair<int, int>> order{stops.front()};
+        order.insert(order.end(), stops.rbegin(), stops.rend() - 1);
+        for (size_t i = 1; i < order.size(); ++i)
+            EXPECT_TRUE(order[i].second > order[i - 1].second ||
+                        (order[i].second == order[i - 1].second && order[i].first > order[i - 1].first))
+                << "stop " << i;
+        ClearTree();
+    }
+}
+
+// The port takes digits and shows its cursor only while it has the focus;
+// Escape cancels the sheet wherever the focus is.
+TEST_F(ManualTest, ThePortTypesOnlyWithTheFocusAndEscapeCancels) {
+    for (bool onPort : {true, false}) {
+        SCOPED_TRACE(onPort ? "Escape on the port" : "Escape on the IRQ control");
+        ManualSettingsSheet* m = OpenManual("Digital Mixer (8-bit)", kCard);
+        ASSERT_NE(m, nullptr);
+        Sheet* settings = m->parent;
+        EXPECT_EQ(m->current, m->portField);
+        EXPECT_GE(m->portField->cursor, 0);
+        Key(0x0F);   // on to the IRQ control
+        RunFrames(2);
+        ASSERT_NE(m->current, m->portField);
+        EXPECT_EQ(m->portField->cursor, controls::kNotEditing);
+        EXPECT_EQ(std::string(m->portText), "220");   // no cursor mark
+        Key(0x02);   // 1
+        RunFrames(2);
+        EXPECT_EQ(Port(m), "220");
+        if (onPort) {
+            Key(0x0F, kKeyPress, 0x40);
+            RunFrames(2);
+            ASSERT_EQ(m->current, m->portField);
+            Key(0x02);
+            RunFrames(2);
+            EXPECT_EQ(Port(m), "2201");
+        }
+        Key(0x01);
+        RunFrames(2);
+        EXPECT_EQ(Top(), settings);
+        EXPECT_EQ(list_->done, 0);
+        EXPECT_EQ(KeyCharFile(), forms::kKeyCharTableFile);
+        EXPECT_EQ(entry_->suggested.port, 0x220);
+        ClearTree();
+    }
 }
 
 TEST_F(ManualTest, ParseNumber) {
@@ -302,6 +373,39 @@ TEST_F(ManualTest, APressStopsTheTestAtOnce) {
     RunFrames(1);
     EXPECT_EQ(Top(), m);
     EXPECT_EQ(platform::InstalledDigitalDriver(), nullptr);
+}
+
+// The playing sheet says how to stop the test: Enter, the space bar and
+// Escape each stop it. (The fixture's key table has no space bar: its
+// command is given as the real table gives it.)
+TEST_F(ManualTest, TheKeysTheSheetNamesStopTheTest) {
+    const struct {
+        const char* name;
+        uint8_t key;   // 0: the space bar's command
+    } keys[] = {{"Enter", 0x1C}, {"Space", 0}, {"Escape", 0x01}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        ManualSettingsSheet* m = OpenManual("Digital Mixer (8-bit)", kCard);
+        ASSERT_NE(m, nullptr);
+        ManualSettingsSheet::Test(m, nullptr);
+        RunFrames(2);
+        auto* play = dynamic_cast<TestPlaySheet*>(Top());
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(platform::SampleState(play->sample).status, kAilPlaying);
+        if (k.key != 0) {
+            Key(k.key);
+        } else {
+            const CommandEntry& blank = play->Commands()[kCommandBlank];
+            ASSERT_NE(blank.handler, nullptr);
+            blank.handler(play, blank.argument);
+        }
+        RunFrames(2);
+        EXPECT_EQ(Top(), m);
+        EXPECT_EQ(platform::InstalledDigitalDriver(), nullptr);
+        ClearTree();
+    }
+    const std::string playing = g_TextManager->GetString(117);
+    for (const char* word : {"Enter", "Space", "Esc"}) EXPECT_NE(playing.find(word), std::string::npos) << playing;
 }
 
 TEST_F(ManualTest, ARefusedTestShowsMessage4AndLeavesTheValues) {

@@ -119,18 +119,21 @@ TEST(InstallProgram, ChoosesTheDigitalDriverByHandTestsItAndBrvStartsWithIt) {
     // ring) reaches the digital value, which opens the list on its first
     // row (the 16-bit mixer, whose suggested settings are the card's),
     // Enter; the settings sheet opens on the detected settings, Tab reaches
-    // manual settings; on the manual sheet Tab reaches TEST, whose sound
-    // plays to its end; then Shift Tab twice to OK. Back on the root Tab
+    // manual settings; the manual sheet opens on the port, the top stop,
+    // and Shift Tab goes up round the ring: cancel, OK, then TEST, whose
+    // sound plays to its end; then Tab down to OK. Back on the root Tab
     // reaches OK; Enter on the final sheet ends.
     std::string keys = KeyScript({{2000, "shift+" + tab}, {2100, "shift+" + tab}, {2200, "shift+" + tab},
                                   {2300, enter}, {2700, enter},
                                   {2900, tab}, {3000, enter},
-                                  {3200, tab}, {3400, enter},
-                                  {5000, "shift+" + tab}, {5100, "shift+" + tab}, {5200, enter},
+                                  {3200, "shift+" + tab}, {3300, "shift+" + tab}, {3400, "shift+" + tab},
+                                  {3500, enter},
+                                  {5000, tab}, {5200, enter},
                                   {5400, tab}, {5600, enter}, {6000, enter}});
     fs::path script = game / "manual.txt";
     testfiles::WriteBytes(script, keys);
-    ProgramRun install = RunIn(game, "install", script.string());
+    // Keys that miss their stop leave the program waiting: it powers off.
+    ProgramRun install = RunIn(game, "install", script.string(), 60);
     EXPECT_EQ(install.status, 0) << install.out;
     ASSERT_TRUE(fs::exists(dig));
     EXPECT_EQ(testfiles::ReadBytes(dig), soundfmt::DriverIni("Digital Mixer (16-bit)", "MIXER.DIG", 0x220, 5, 1, 5));

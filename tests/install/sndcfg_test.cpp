@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -53,24 +54,132 @@ TEST_F(SoundSheetTest, RowsByTheKindsOfDriverFiles) {
     }
 }
 
-// Tab goes round the two rows' names, OK and cancel; the values beside
-// the names, which press as the names do, are for the pointer alone.
+// Tab goes round the two rows' names, OK and cancel, each showing the
+// focus; the values beside the names, which press as the names do, are for
+// the pointer alone.
 TEST_F(SoundSheetTest, TheKeysStopOnTheRowsNamesAndTheButtons) {
     Open();
     auto* root = dynamic_cast<SoundConfigSheet*>(TopSheet);
     ASSERT_NE(root, nullptr);
-    std::set<std::pair<int, int>> stops;
-    for (int i = 0; i < 8; ++i) {
-        Key(0x0F);
-        RunFrames(2);
-        ASSERT_EQ(FocusSheet, root);
-        stops.insert({root->current->x, root->current->y});
+    std::vector<std::pair<int, int>> stops = WalkTheStops("the sound configuration");
+    std::sort(stops.begin(), stops.end());
+    EXPECT_EQ(stops, (std::vector<std::pair<int, int>>{{3360, 7960}, {3360, 9560}, {23760, 17360}, {23840, 14920}}));
+}
+
+// Every stop of the driver lists, the settings sheet, the confirm sheet and
+// the message shows its focus.
+TEST_F(SoundSheetTest, EveryStopOfTheDriverSheetsShowsItsFocus) {
+    Open();
+    auto* root = dynamic_cast<SoundConfigSheet*>(TopSheet);
+    ASSERT_NE(root, nullptr);
+    for (bool digital : {true, false}) {
+        Press(root, digital ? root->digitalValue : root->musicValue);
+        auto* list = dynamic_cast<DriverListSheet*>(Top());
+        ASSERT_NE(list, nullptr);
+        const std::vector<std::pair<int, int>> rows = WalkTheStops(digital ? "the digital list" : "the music list");
+        EXPECT_EQ(rows.size(), static_cast<size_t>(list->list.count) + 2);
+        PressCancel();
     }
-    EXPECT_EQ(stops.size(), 4u);
-    EXPECT_EQ(stops.count({root->musicValue->x, root->musicValue->y}), 0u);
-    EXPECT_EQ(stops.count({root->digitalValue->x, root->digitalValue->y}), 0u);
-    EXPECT_EQ(stops.count({23840, 14920}), 1u);
-    EXPECT_EQ(stops.count({23760, 17360}), 1u);
+    Press(root, root->digitalValue);
+    auto* list = static_cast<DriverListSheet*>(Top());
+    DriverEntry* mixer = EntryNamed("Digital Mixer (16-bit)");
+    ASSERT_NE(mixer, nullptr);
+    list->ChildSheet(ChooseDriver(kDigitalKind, mixer, &list->done));
+    RunFrames(2);
+    ASSERT_NE(dynamic_cast<DriverSettingsSheet*>(Top()), nullptr);
+    std::vector<std::pair<int, int>> stops = WalkTheStops("the settings sheet");
+    std::sort(stops.begin(), stops.end());
+    EXPECT_EQ(stops, (std::vector<std::pair<int, int>>{{3360, 7960}, {3360, 10360}, {23760, 17360}}));
+    PressCancel();
+    DriverEntry* none = EntryNamed("No digital sound");
+    ASSERT_NE(none, nullptr);
+    list->ChildSheet(ChooseDriver(kDigitalKind, none, &list->done));
+    RunFrames(2);
+    ASSERT_NE(dynamic_cast<DriverConfirmSheet*>(Top()), nullptr);
+    stops = WalkTheStops("the confirm sheet");
+    std::sort(stops.begin(), stops.end());
+    EXPECT_EQ(stops, (std::vector<std::pair<int, int>>{{3360, 7960}, {23840, 14920}}));
+    // The choice is made: Escape leaves by OK, back to the root.
+    Key(0x01);
+    RunFrames(3);
+    EXPECT_EQ(Top(), root);
+    EXPECT_EQ(g_DriverModel.digital.current, none);
+}
+
+// The first row from the top (or column from the left) of a pixel
+// rectangle that holds a colour other than `plain`; -1 when none does.
+int FirstInk(const platform::Image& image, int left, int top, int right, int bottom, uint32_t plain, bool rows) {
+    for (int a = rows ? top : left; a < (rows ? bottom : right); ++a)
+        for (int b = rows ? left : top; b < (rows ? right : bottom); ++b)
+            if ((rows ? image.Rgb(b, a) : image.Rgb(a, b)) != plain) return a;
+    return -1;
+}
+
+// The heading stands clear of the screen's left edge; the settings sheet
+// shows no button's plate where it has no button, and its notes start level
+// with the choices beside them.
+TEST_F(SoundSheetTest, TheHeadingTheNotesAndThePlatesStandWhereTheyBelong) {
+    Open();
+    auto* root = dynamic_cast<SoundConfigSheet*>(TopSheet);
+    ASSERT_NE(root, nullptr);
+    constexpr int kBand = 40;   // the heading's band at the top, in pixels
+    const platform::Image& heading = card.ScanOut();
+    EXPECT_GE(FirstInk(heading, 0, 0, 320, kBand - 1, heading.Rgb(0, 0), false), 8);
+
+    Press(root, root->digitalValue);
+    auto* list = static_cast<DriverListSheet*>(Top());
+    list->ChildSheet(ChooseDriver(kDigitalKind, EntryNamed("Digital Mixer (16-bit)"), &list->done));
+    RunFrames(4);
+    ASSERT_NE(dynamic_cast<DriverSettingsSheet*>(Top()), nullptr);
+    const platform::Image& image = card.ScanOut();
+    // Where the other sheets have their OK button, this one's picture is
+    // the plain surround.
+    const uint32_t surround = image.Rgb(600, 300);
+    EXPECT_EQ(FirstInk(image, 596, 373, 630, 410, surround, true), -1);
+    // Choice and note: their rectangles' pixels, inside the choice's focus
+    // frame; the first inked rows no more than 4 pixels apart.
+    const struct {
+        const char* name;
+        int top;
+    } rows[] = {{"detected settings", 199}, {"manual settings", 259}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const uint32_t paper = image.Rgb(322, r.top + 3);
+        const int choice = FirstInk(image, 87, r.top + 3, 316, r.top + 47, paper, true);
+        const int note = FirstInk(image, 324, r.top + 3, 556, r.top + 47, paper, true);
+        ASSERT_GE(choice, 0);
+        ASSERT_GE(note, 0);
+        EXPECT_LE(std::abs(choice - note), 4) << "choice from row " << choice << ", note from row " << note;
+    }
+}
+
+// A special text's sentences end its catalogue lines with a line feed,
+// which the list shows as a line break; a backslash prints as itself.
+TEST(PrintableSpecial, LineFeedsBreakTheLine) {
+    struct Case {
+        const char* special;
+        size_t size;
+        const char* shown;
+    } cases[] = {
+        {"One.\nTwo three.", 64, "One.\\nTwo three."},
+        {"C:\\SOUND", 64, "C:\\\\SOUND"},
+        {"", 64, ""},
+        {"abc\ndef", 5, "abc"},   // a pair that does not fit is left out whole
+    };
+    for (const Case& c : cases) {
+        char out[64];
+        EXPECT_STREQ(PrintableSpecial(c.special, out, c.size), c.shown) << c.special;
+    }
+}
+
+TEST_F(SoundSheetTest, TheListShowsTheSentencesOfTheDescriptionApart) {
+    Open();
+    auto* root = static_cast<SoundConfigSheet*>(TopSheet);
+    printed.Clear();
+    Press(root, root->digitalValue);
+    ASSERT_NE(dynamic_cast<DriverListSheet*>(Top()), nullptr);
+    EXPECT_TRUE(Printed("The stand-in digital mixer in its 16-bit mode.\\nPlays through the machine's digital card "
+                        "at the settings of its BLASTER line."));
 }
 
 TEST_F(SoundSheetTest, ValuesShowTheChoicesOrText84) {
@@ -91,6 +200,7 @@ TEST_F(SoundSheetTest, CancelLeavesBothFilesAndEndsThroughTheFinalSheet) {
     EXPECT_EQ(Mdi(), mdi);
     EXPECT_TRUE(Printed("Run INSTALL in the game folder to change the drivers."));  // entry 1 of list 7681
     Sheet* final = TopSheet;
+    EXPECT_EQ(WalkTheStops("the final sheet"), (std::vector<std::pair<int, int>>{{23840, 14920}}));
     At(final, 23840, 14920)->Press(final, At(final, 23840, 14920));
     EXPECT_FALSE(RunFrames(1));
     EXPECT_EQ(TopSheet, nullptr);

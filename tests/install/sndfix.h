@@ -13,6 +13,7 @@
 
 #include "files/fileman.h"
 #include "install/drvcat.h"
+#include "install/keywalk.h"
 #include "install/sndcfg.h"
 #include "platform/dos.h"
 #include "platform/soundout.h"
@@ -104,6 +105,18 @@ protected:
     }
     bool PrintedRef(uint16_t ref) const {
         return std::any_of(printed.texts.begin(), printed.texts.end(), [ref](const PrintedText& t) { return t.ref == ref; });
+    }
+
+    // Tab round the sheet with the input: each stop once, each showing its
+    // focus; the stops' places in the order Tab reached them.
+    std::vector<std::pair<int, int>> WalkTheStops(const std::string& what) {
+        return ExpectEveryStopShowsItsFocus(
+            what,
+            [this] {
+                Key(keywalk::kTab);
+                RunFrames(2);
+            },
+            [this] { RunFrames(1); }, [](Sheet* s, UiElement* e) { return PixelsOf(s, e); }, [this]() -> const platform::Image& { return card.ScanOut(); });
     }
 
     fs::path game_;

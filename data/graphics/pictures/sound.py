@@ -22,3 +22,7 @@ png(P + 'final.png', 640, 480, sheet((0, 0, 84), LIGHT_BLUE, True, False))
 png(P + 'confirm.png', 640, 480, sheet((84, 84, 84), LIGHT_GREY, True, False))
 png(P + 'copy.png', 640, 480, sheet((0, 84, 0), LIGHT_BLUE, False, True))
 png(P + 'dest.png', 640, 480, sheet((0, 0, 84), LIGHT_CYAN, True, True))
+# The driver settings sheet has cancel alone; the message sheet and the
+# test play, which any press closes, have no button.
+png(P + 'soundset.png', 640, 480, sheet((84, 84, 84), LIGHT_GREY, False, True))
+png(P + 'soundbox.png', 640, 480, sheet((84, 84, 84), LIGHT_GREY, False, False))
