@@ -35,7 +35,7 @@ airgroup { count 2 perelement 2 formation 1 route ref 0x180 position { x 2481428
   aircraft { type 12 side 1 skill 6 uid select(1210, 1211) } }
 route {
   point { uid 0x185 position { x 24538095 y -200000 z 27844671 } steer 50000 }
-  point { uid 0x186 position { x 24886621 y -200000 z 28064966 } steer 50000 action 3 }
+  point { uid 0x186 position { x 24090930 y -170000 z 27303798 } steer 50000 action 3 }
 }
 airgroup { count select(global(60), 3, 4, 3, 3, 3, 5) perelement 3 formation 0 route ref 0x185 position { x 25093764 y -200000 z 28281972 }
   aircraft { type select(7, 8, 7) side 2 skill global(61) tactics 2 target 1210 } }

@@ -36,7 +36,7 @@ airgroup { count 2 perelement 2 formation 1 route ref 0x180 position { x 2416076
   aircraft { type 19 side 2 skill 6 uid select(1310, 1311) } }
 route {
   point { uid 0x185 position { x 24320255 y -200000 z 27516586 } steer 50000 }
-  point { uid 0x186 position { x 24069057 y -200000 z 27189631 } steer 50000 action 3 }
+  point { uid 0x186 position { x 24553510 y -170000 z 28178471 } steer 50000 action 3 }
 }
 airgroup { count select(global(60), 3, 4, 3, 3, 3, 5) perelement 3 formation 0 route ref 0x185 position { x 23949439 y -200000 z 26914510 }
   aircraft { type select(1, 2, 1) side 1 skill global(61) tactics 2 target 1310 } }

@@ -414,7 +414,8 @@ def bombers(m):
     r = m.route([place(2, 0.5, 1600)] + m.escort_home(-6, 0.5, lead))
     m.squadron(r, -6, 0.5, 1500)
     m.group(2, 2, b, 6, 0, 1800, m.s['bomber'], m.s['side'], 6, 'uid select(%d, %d)' % (lead, lead + 1), formation=1)
-    e = m.route([place(2, 0, 2000), place(6, 1, 2000, 'action 3')])
+    # The scouts follow the bombers back over the front.
+    e = m.route([place(2, 0, 2000), place(-5, 0.5, 1700, 'action 3')])
     h = m.s['hunters']
     m.group(3, 3, e, 9, 1, 2000, 'type select(%d, %d, %d)' % (h[0], h[1], h[0]), m.s['enemy'],
             'select(select(7, 6, 5))', 'target %d' % lead)
