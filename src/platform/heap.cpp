@@ -40,6 +40,11 @@ std::size_t Limit() {
 
 void* HeapAlloc(std::size_t bytes) {
     if (bytes > Limit() || g_inUse > Limit() - bytes) return nullptr;
+    return HeapAllocPastLimit(bytes);
+}
+
+void* HeapAllocPastLimit(std::size_t bytes) {
+    if (bytes > SIZE_MAX - kHeader) return nullptr;
     // Every block keeps the 16-byte alignment operator new promises, also
     // where the host's malloc gives only 8 (as under AddressSanitizer).
     void* block = nullptr;

@@ -8,6 +8,10 @@
 namespace platform {
 
 void* HeapAlloc(std::size_t bytes);   // null when the memory is exhausted
+// A request met past the limit (counted all the same): the few blocks that
+// the handling of a failed request needs on its way (the memory report's
+// texts) must not fail in turn. Null only when the host has no memory.
+void* HeapAllocPastLimit(std::size_t bytes);
 void HeapFree(void* block);           // null is ignored
 std::size_t HeapInUse();
 std::size_t HeapLimit();
