@@ -2,6 +2,7 @@
 #include "platform/heap.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -60,6 +61,13 @@ void HeapFree(void* block) {
     auto* raw = static_cast<unsigned char*>(block) - kHeader;
     g_inUse -= *reinterpret_cast<std::size_t*>(raw);
     std::free(raw);
+}
+
+void TellHeapSpent() {
+    std::fprintf(stderr,
+                 "machine: the program has spent its %zu MB of extended memory (BRV_MEMORY_MB, 1 to 4096 MB, "
+                 "default 64; the game needs at least 10)\n",
+                 Limit() >> 20);
 }
 
 std::size_t HeapInUse() { return g_inUse; }

@@ -17,6 +17,9 @@ std::size_t HeapInUse();
 std::size_t HeapLimit();
 void SetHeapLimit(std::size_t bytes);
 void SetHeapGrowth(std::size_t bytes); // the runtime's growth increment (bookkeeping only)
+// A line on standard error that names the setting of the memory the
+// program has spent, for its memory report.
+void TellHeapSpent();
 std::size_t HeapGrowth();
 
 // Sanitizer builds: bytes of the program's own heap that are not handed out
