@@ -14,6 +14,7 @@
 #include "general/frametim.h"
 #include "general/malloc.h"
 #include "platform/dos.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -821,6 +822,7 @@ bool FileManager::OutOfMemory(std::size_t size) {
 }
 
 void FileManager::MemoryReport(std::size_t size) {
+    platform::TellHeapSpent();
     FatalMessage(kWhere, fatal_text::kMemoryRequest, static_cast<int>(size), static_cast<int>(size >> 20),
                  static_cast<int>((size >> 10) & 1023), static_cast<int>(size & 1023));
 }

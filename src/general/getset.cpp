@@ -49,8 +49,16 @@ Width ApplyMode(GetSet& s, const char* text) {
             default: break;
         }
     }
-    if (*c < '0' || *c > '9') return Width::None;
+    if (*c == '\0') return Width::None;
+    // After the letters only a number can follow: "-m-800" or "-m=800" is
+    // no width to ignore.
+    if (*c < '0' || *c > '9') return Width::Refused;
     return ReadWidth(c, &s.width) ? Width::Set : Width::Refused;
+}
+
+std::string& Options() {
+    static std::string options;
+    return options;
 }
 
 }  // namespace
@@ -61,12 +69,14 @@ void GetSet::ReadCommandLine(GetSet& s, int argc, char** argv) {
     s.depth = 8;
     g_FileManager.traceStream = nullptr;
     const char* refused = nullptr;
+    Options().clear();
     for (int i = argc - 1; i >= 1; --i) {
         const char* arg = argv[i];
         if (arg == nullptr || (arg[0] != '/' && arg[0] != '-') || arg[1] == '\0') continue;
         switch (Upper(arg[1])) {
             case 'F': g_FileManager.traceStream = stderr; break;
             case 'M':
+                Options().insert(0, Options().empty() ? arg : std::string(arg) + " ");
                 // Only the width that takes effect (the first on the line)
                 // is checked: an earlier option's width replaces a refused one.
                 switch (ApplyMode(s, arg)) {
@@ -82,6 +92,8 @@ void GetSet::ReadCommandLine(GetSet& s, int argc, char** argv) {
     EchoParamters(s);
     if (refused != nullptr) FatalMessage(kWhere, kBadWidth, refused);
 }
+
+const std::string& DisplayOptions() { return Options(); }
 
 void GetSet::EchoParamters(const GetSet& s) {
     const std::string rule(80, '=');

@@ -2,6 +2,7 @@
 // the command line, and the operations of program start-up and shutdown.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class GetSet {
 public:
@@ -19,3 +20,8 @@ public:
 // The widest display the command line accepts; wider is refused before it
 // can reach the display set-up.
 inline constexpr int32_t kMaxDisplayWidth = 4096;
+
+// The display options of the last command line read, as typed and in line
+// order ("-mh -m1280"); empty when there were none. The report of a display
+// that cannot be had names them.
+const std::string& DisplayOptions();

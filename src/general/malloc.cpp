@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "files/fileman.h"
 #include "general/doserror.h"
 #include "platform/heap.h"
 
@@ -19,6 +20,18 @@ constexpr uint32_t kKitFailedRequest = 0xFFFFFFFFu;  // the kits' -1
 constexpr uintptr_t kGroupBits = 0x3FF;
 
 AllocFailureHandler g_failureHandler = nullptr;
+
+// While a failed request is handled (the failure handler frees cached data,
+// the memory report is on its way out), the requests made on the way are
+// met past the limit: the handler's and the report's own few blocks must
+// not fail in turn and start the handling again.
+int g_handlingFailure = 0;
+struct HandlingFailure {
+    HandlingFailure() { ++g_handlingFailure; }
+    ~HandlingFailure() { --g_handlingFailure; }
+    HandlingFailure(const HandlingFailure&) = delete;
+    HandlingFailure& operator=(const HandlingFailure&) = delete;
+};
 
 uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
@@ -441,6 +454,9 @@ AllocFailureHandler SetAllocFailureHandler(AllocFailureHandler handler) {
 
 void* LargeNew(std::size_t size) {
     void* block = platform::HeapAlloc(size);
+    if (block != nullptr) return block;
+    if (g_handlingFailure > 0) return platform::HeapAllocPastLimit(size);
+    HandlingFailure handling;
     while (block == nullptr) {
         if (g_failureHandler == nullptr || !g_failureHandler(size)) return nullptr;
         block = platform::HeapAlloc(size);
@@ -452,7 +468,7 @@ void* LargeNew(std::size_t size) {
 
 void* KitAlloc(uint32_t size) {
     if (size == 0) return nullptr;
-    void* block = size == kKitFailedRequest ? nullptr : ::operator new(size);
+    void* block = size == kKitFailedRequest ? nullptr : ::operator new(size, std::nothrow);
     if (block == nullptr) FatalMessage(kWhere, fatal_text::kKitAllocFailed, static_cast<int>(size));
     return block;
 }
@@ -466,10 +482,26 @@ void InitAllocatorModule() {}
 // --- The program's allocation operators ------------------------------------------
 // Every form of new and delete goes through the small-block heap, so that a
 // block is always released by the heap that gave it. A request that cannot
-// be met gives null (the code is built with -fcheck-new).
+// be met, once the failure handler has done what it can, gives null only
+// through the nothrow forms, to the callers that take null (the install
+// program's copy buffer, the kits' hooks). The plain forms never give null:
+// the standard library's containers and every new-expression build in what
+// they get, so there such a request ends in the memory report (the game's
+// failure handler makes that report itself; with no handler yet, or with
+// the install program's, which lets requests fail, it is made here).
 
-void* operator new(std::size_t size) { return g_SmallBlockHeap.New(size); }
-void* operator new[](std::size_t size) { return g_SmallBlockHeap.New(size); }
+[[noreturn]] static void RequestFailed(std::size_t size) {
+    HandlingFailure handling;
+    FileManager::MemoryReport(size);
+}
+
+static void* Met(void* block, std::size_t size) {
+    if (block == nullptr) RequestFailed(size);
+    return block;
+}
+
+void* operator new(std::size_t size) { return Met(g_SmallBlockHeap.New(size), size); }
+void* operator new[](std::size_t size) { return Met(g_SmallBlockHeap.New(size), size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return g_SmallBlockHeap.New(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return g_SmallBlockHeap.New(size); }
 void operator delete(void* p) noexcept { g_SmallBlockHeap.Delete(p); }
@@ -490,8 +522,8 @@ static void* AlignedNew(std::size_t size, std::align_val_t alignment) {
     return g_SmallBlockHeap.New((size + a - 1) / a * a);
 }
 
-void* operator new(std::size_t size, std::align_val_t a) { return AlignedNew(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AlignedNew(size, a); }
+void* operator new(std::size_t size, std::align_val_t a) { return Met(AlignedNew(size, a), size); }
+void* operator new[](std::size_t size, std::align_val_t a) { return Met(AlignedNew(size, a), size); }
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return AlignedNew(size, a); }
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
     return AlignedNew(size, a);

@@ -297,7 +297,7 @@ bool ScreenRecord::Initialise(const VideoMode& asked) {
     uint16_t file = codelib::kNoLibrary;
     if (MatchVesaMode(request)) file = VesaDriverFile();
     else if (MatchVgaMode(request)) file = VgaDriverFile();
-    else FatalLine(kWhere, kLineNoMethod);
+    else FatalLine(kWhere, kLineNoMethod, NoModeNote(*this, asked));
     LoadDriver(file);
     ScreenDriver::OpenScreen(*this);
     // A library whose BIOS refused the mode leaves no method behind.

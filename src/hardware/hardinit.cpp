@@ -7,15 +7,20 @@
 // at the top of that buffer.
 #include "hardware/hardinit.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "H/bytes.h"
 #include "H/codelib.h"
 #include "H/pcio.h"
 #include "files/wcaches.h"
 #include "general/doserror.h"
+#include "general/getset.h"
 #include "hardware/hardpub.h"
 #include "platform/machine.h"
 #include "platform/regs.h"
@@ -151,10 +156,11 @@ struct WidthList {
 };
 
 // The virtual rectangle and units per pixel; a width that does not divide
-// the virtual width (or a screen of no pixels) is refused before dividing.
-void SetVirtual(ScreenRecord& s) {
+// the virtual width (or a screen of no pixels) is refused before dividing,
+// with what was asked and what the card can show on a second line.
+void SetVirtual(ScreenRecord& s, const VideoMode& asked) {
     if (s.Width <= 0 || kVirtualWidth % s.Width != 0 || s.Height <= 0)
-        FatalMessage(kWhere, fatal_text::kWidthNotDivisible);
+        FatalMessageAbout(kWhere, fatal_text::kWidthNotDivisible, NoModeNote(s, asked));
     s.virtualX = 0;
     s.virtualWidth = kVirtualWidth;
     s.virtualY = 0;
@@ -291,7 +297,7 @@ void ScreenRecord::FillFromRequest(const VideoMode& request) {
     Right = static_cast<int16_t>(Left + Width - 1);
     Bottom = static_cast<int16_t>(Top + Height - 1);
     CurrentPage = 0;
-    SetVirtual(*this);
+    SetVirtual(*this, request);
 }
 
 bool ScreenRecord::MatchVgaMode(VideoMode& request) {
@@ -310,8 +316,42 @@ bool ScreenRecord::MatchVgaMode(VideoMode& request) {
     Bottom = static_cast<int16_t>(Top + Height - 1);
     CurrentPage = 0;
     PageCount = 1;
-    SetVirtual(*this);
+    SetVirtual(*this, request);
     return true;
+}
+
+// A width W can be shown in D bits when a mode of D bits is W wide and at
+// least W x 3 / 4 high, or any mode at least W wide is exactly W x 3 / 4
+// high (the two near matches; an exact one is the first kind), and W divides
+// the virtual width. VGA shows 320 in 8 bits.
+std::string NoModeNote(ScreenRecord& s, const VideoMode& asked) {
+    const int32_t bits = std::abs(asked.depth);
+    std::vector<int32_t> widths;
+    auto take = [&widths](int32_t w) {
+        if (w > 0 && kVirtualWidth % w == 0 && std::find(widths.begin(), widths.end(), w) == widths.end())
+            widths.push_back(w);
+    };
+    if (bits == 8) take(kVgaWidth);
+    VbeInfo info;
+    if (s.DosBuffer != nullptr && GetVbeInfo(s, info))
+        for (int i = 0; i < info.count; ++i) {
+            ModeInfo m = GetModeInfo(s, info.modes[i]);
+            if (!m.usable) continue;
+            if (m.bits == bits && m.width * 3 / 4 <= m.height) take(m.width);
+            for (int32_t w = m.height * 4 / 3; w <= (m.height * 4 + 3) / 3; ++w)
+                if (w <= m.width && w * 3 / 4 == m.height) take(w);
+        }
+    std::sort(widths.begin(), widths.end());
+    std::string list;
+    for (size_t i = 0; i < widths.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == widths.size() ? " and " : ", ") + std::to_string(widths[i]);
+    const std::string& options = DisplayOptions();
+    std::string who = options.empty() ? "The display"
+                      : (options.find(' ') == std::string::npos ? "Option " : "Options ") + options;
+    std::string note = Formatted("%s: %d x %d pixels in %d bits, a display the video card cannot show; ",
+                                 who.c_str(), std::abs(asked.width), std::abs(asked.height), bits);
+    if (widths.empty()) return note + Formatted("in %d bits it shows nothing", bits);
+    return note + Formatted("in %d bits it shows %s pixels wide", bits, list.c_str());
 }
 
 uint16_t ScreenRecord::VesaDriverFile() const {

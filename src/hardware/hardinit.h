@@ -3,6 +3,7 @@
 // record in graphics/wrapper.h), and the DOS-memory helpers.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "H/vscreen.h"
 #include "graphics/wrapper.h"
@@ -31,3 +32,7 @@ enum : uint8_t {
 inline constexpr int32_t kGuardBytes = 500;
 inline constexpr uint8_t kGuardBefore = 0xB4;
 inline constexpr uint8_t kGuardAfter = 0xFA;
+
+// The second line of the report of a display request no mode can show: what
+// was asked, by which options, and the widths the card shows in that depth.
+std::string NoModeNote(ScreenRecord& screen, const VideoMode& asked);

@@ -1,6 +1,6 @@
 // The file copier. A file is read whole when a buffer of its size can be
 // had, else in pieces through the largest buffer a tenth at a time smaller
-// (the install program's allocations give null instead of ending it). It is
+// (asked for in the form that gives null instead of ending the program). It is
 // written under a temporary name beside its target and put in the target's
 // place only when every read, write and close went through, so a failed
 // copy leaves the target as it was.
@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "files/filesave.h"
 #include "platform/dos.h"
@@ -46,14 +47,15 @@ bool EnsureFolder(InstallState& state, const char* dir) {
 }
 
 // A buffer for the copy: the whole size when it can be had, else the first
-// of size - size / 10, ... that can, down to the floor.
+// of size - size / 10, ... that can, down to the floor (asked for in the
+// form that gives null rather than the memory report).
 uint8_t* CopyBuffer(uint64_t size, uint64_t* chunk) {
     *chunk = size;
-    void* block = ::operator new(size);
+    void* block = ::operator new(size, std::nothrow);
     while (block == nullptr) {
         *chunk -= *chunk / 10;
         if (*chunk < copier::kFloorBytes) return nullptr;
-        block = ::operator new(*chunk);
+        block = ::operator new(*chunk, std::nothrow);
     }
     return static_cast<uint8_t*>(block);
 }

@@ -2,6 +2,7 @@
 #include "platform/heap.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -40,6 +41,11 @@ std::size_t Limit() {
 
 void* HeapAlloc(std::size_t bytes) {
     if (bytes > Limit() || g_inUse > Limit() - bytes) return nullptr;
+    return HeapAllocPastLimit(bytes);
+}
+
+void* HeapAllocPastLimit(std::size_t bytes) {
+    if (bytes > SIZE_MAX - kHeader) return nullptr;
     // Every block keeps the 16-byte alignment operator new promises, also
     // where the host's malloc gives only 8 (as under AddressSanitizer).
     void* block = nullptr;
@@ -55,6 +61,13 @@ void HeapFree(void* block) {
     auto* raw = static_cast<unsigned char*>(block) - kHeader;
     g_inUse -= *reinterpret_cast<std::size_t*>(raw);
     std::free(raw);
+}
+
+void TellHeapSpent() {
+    std::fprintf(stderr,
+                 "machine: the program has spent its %zu MB of extended memory (BRV_MEMORY_MB, 1 to 4096 MB, "
+                 "default 64; the game needs at least 10)\n",
+                 Limit() >> 20);
 }
 
 std::size_t HeapInUse() { return g_inUse; }

@@ -56,6 +56,8 @@ void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
                         ? static_cast<uint32_t>(std::time(nullptr))
                         : kHeadlessRealTime;
     timers_.clear();
+    inOrder_.clear();
+    onceTimers_ = 0;
     nextTimerId_ = 1;
     interruptsEnabled_ = true;
     pendingIrqs_ = 0;
@@ -92,8 +94,8 @@ void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
     TheSoundCards().PowerOn(*this);
     SoundKitPowerOn();
     // DOS and the CD-ROM extensions come up with the machine's drive table.
-    dos_ = std::make_unique<DosServices>(*this);
-    cdRom_ = std::make_unique<CdRomServices>(*this);
+    dos_ = MakeHost<DosServices>(*this);
+    cdRom_ = MakeHost<CdRomServices>(*this);
     // The program starts where its folder lies: the drive and directory
     // that hold it (a directory DOS cannot name leaves the drive's root).
     if (dos_->SelectDrive(settings_.startDrive) && !settings_.startDirectory.empty())
@@ -221,16 +223,32 @@ bool Machine::DeliverNext(Nanos limit) {
         PowerOff();
         return false;
     }
-    auto next = timers_.end();
-    for (auto it = timers_.begin(); it != timers_.end(); ++it)
-        if (it->due <= limit && (next == timers_.end() || it->due < next->due)) next = it;
-    if (next == timers_.end()) return false;
-    if (clockKind_ == ClockKind::Virtual) now_ = std::max(now_, next->due);
-    std::function<void()> tick = next->tick;
-    if (next->period > 0) next->due += next->period;
-    else timers_.erase(next);
+    const Nanos due = NextDue();
+    if (due < 0 || due > limit) return false;
+    if (clockKind_ == ClockKind::Virtual) now_ = std::max(now_, due);
+    std::function<void()> tick;
+    if (!inOrder_.empty() && (timers_.empty() || inOrder_.front().first < timers_.begin()->first)) {
+        tick = std::move(inOrder_.front().second);
+        inOrder_.pop_front();
+        --onceTimers_;
+    } else if (timers_.begin()->second.period > 0) {
+        auto next = timers_.extract(timers_.begin());
+        tick = next.mapped().tick;  // the timer stays, and its routine may remove it
+        next.key().due += next.mapped().period;
+        timers_.insert(std::move(next));
+    } else {
+        tick = std::move(timers_.begin()->second.tick);
+        timers_.erase(timers_.begin());
+        --onceTimers_;
+    }
     tick();
     return true;
+}
+
+Nanos Machine::NextDue() const {
+    if (timers_.empty()) return inOrder_.empty() ? -1 : inOrder_.front().first.due;
+    const Nanos due = timers_.begin()->first.due;
+    return inOrder_.empty() ? due : std::min(due, inOrder_.front().first.due);
 }
 
 void Machine::Service() {
@@ -240,16 +258,13 @@ void Machine::Service() {
 }
 
 void Machine::Wait() {
-    Nanos due = -1;
-    for (const Timer& t : timers_)
-        if (due < 0 || t.due < due) due = t.due;
+    const Nanos due = NextDue();
     if (due < 0) return;  // nothing will ever happen: do not hang
     WaitUntil(due);
 }
 
 void Machine::WaitForKey() {
-    bool somethingToCome = std::any_of(timers_.begin(), timers_.end(), [](const Timer& t) { return t.period == 0; });
-    if (clockKind_ == ClockKind::Virtual && settings_.backend == Backend::Headless && !somethingToCome) {
+    if (clockKind_ == ClockKind::Virtual && settings_.backend == Backend::Headless && onceTimers_ == 0) {
         std::fprintf(stderr,
                      "machine: the program waits for a key, and no BRV_SCRIPT event or BRV_POWER_OFF "
                      "time is left to come\n");
@@ -263,8 +278,8 @@ void Machine::WaitUntil(Nanos when) {
         for (;;) {
             Service();
             if (now_ >= when || poweredOff_) return;
-            Nanos due = when;
-            for (const Timer& t : timers_) due = std::min(due, t.due);
+            const Nanos next = NextDue();
+            const Nanos due = next < 0 ? when : std::min(when, next);
             if (due > now_) std::this_thread::sleep_for(std::chrono::nanoseconds(due - now_));
         }
     }
@@ -282,12 +297,26 @@ void Machine::Spend(Nanos cost) {
 
 int Machine::AddTimer(Nanos firstDue, Nanos period, std::function<void()> tick) {
     int id = nextTimerId_++;
-    timers_.push_back({id, firstDue, period, std::move(tick)});
+    if (period == 0) ++onceTimers_;
+    if (period == 0 && (inOrder_.empty() || firstDue >= inOrder_.back().first.due))
+        inOrder_.emplace_back(TimerKey{firstDue, id}, std::move(tick));
+    else
+        timers_.emplace(TimerKey{firstDue, id}, Timer{period, std::move(tick)});
     return id;
 }
 
+// Only the few periodic timers are ever removed: a walk finds them.
 void Machine::RemoveTimer(int id) {
-    std::erase_if(timers_, [id](const Timer& t) { return t.id == id; });
+    for (auto t = timers_.begin(); t != timers_.end(); ++t) {
+        if (t->first.id != id) continue;
+        if (t->second.period == 0) --onceTimers_;
+        timers_.erase(t);
+        return;
+    }
+    auto once = std::find_if(inOrder_.begin(), inOrder_.end(), [id](const auto& t) { return t.first.id == id; });
+    if (once == inOrder_.end()) return;
+    inOrder_.erase(once);
+    --onceTimers_;
 }
 
 void Machine::EnableInterrupts() {

@@ -11,11 +11,9 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <compare>
 #include <functional>
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/hostmem.h"
 #include "platform/regs.h"
@@ -175,9 +173,14 @@ public:
     void IgnoreCtrlBreak() {}
 
 private:
-    struct Timer {
-        int id;
+    // Timers in the order they fall due, among equal times the oldest
+    // first; a period of 0 fires once.
+    struct TimerKey {
         Nanos due;
+        int id;
+        auto operator<=>(const TimerKey&) const = default;
+    };
+    struct Timer {
         Nanos period;
         std::function<void()> tick;
     };
@@ -188,6 +191,7 @@ private:
     };
 
     bool DeliverNext(Nanos limit);
+    Nanos NextDue() const;           // -1: no timer
     void DeliverPendingIrqs();
     void SyncHostClock();
     void PowerOff();
@@ -197,30 +201,37 @@ private:
     Nanos now_ = 0;
     int64_t hostStart_ = 0;
     uint32_t realTimeBase_ = 0;
-    std::vector<Timer> timers_;
+    // Timers that fire once and fall due no earlier than the last one queued
+    // so (a script's events, read in time order) wait in `inOrder_`, which
+    // takes and gives them at no cost of a search; the others (periodic
+    // ones, and those that come earlier) in `timers_`. The next timer is the
+    // earlier of the two fronts.
+    HostMap<TimerKey, Timer> timers_;
+    HostDeque<std::pair<TimerKey, std::function<void()>>> inOrder_;
+    std::size_t onceTimers_ = 0;     // timers still to fire once (scripted input among them)
     int nextTimerId_ = 1;
     bool interruptsEnabled_ = true;
     uint8_t pendingIrqs_ = 0;
     bool poweredOff_ = false;
 
     HostVector<uint8_t> conventional_;
-    std::vector<DosArena> dosBlocks_;
+    HostVector<DosArena> dosBlocks_;
     uint16_t nextSelector_ = 0x100;
     ProtectedHandler protectedVectors_[256];
-    std::map<uint32_t, RealModeRoutine> realModeCode_;
-    std::map<uintptr_t, std::size_t> locked_;
+    HostMap<uint32_t, RealModeRoutine> realModeCode_;
+    HostMap<uintptr_t, std::size_t> locked_;
     HostVector<PortDevice*> ports_;
     struct PhysicalRange {
         uint32_t base;
         uint32_t size;
         uint8_t* host;
     };
-    std::vector<PhysicalRange> physical_;
-    std::vector<const void*> mapped_;
+    HostVector<PhysicalRange> physical_;
+    HostVector<const void*> mapped_;
     ExitRoutine exit_ = nullptr;
     std::function<void()> powerOff_;
-    std::unique_ptr<DosServices> dos_;
-    std::unique_ptr<CdRomServices> cdRom_;
+    HostPtr<DosServices> dos_;
+    HostPtr<CdRomServices> cdRom_;
 };
 
 // The one machine of the process.

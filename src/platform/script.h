@@ -17,14 +17,23 @@
 // down, 2 and 3 the second) at a position from -32768 to 32767, and
 // plugs the joystick into the game port; a pad line plugs the digital pad
 // in instead, its buttons numbered in the order the pad sends them.
+//
+// The script is a regular file of at most kLargestScript bytes; its text
+// and its events are the machine's (host memory), and they are delivered
+// in time order at a cost that grows with the log of their number.
 #pragma once
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
+inline constexpr std::size_t kLargestScript = std::size_t{16} << 20;
+
 // Reads the script and schedules its events on the machine; false with a
-// message naming the line when the file cannot be read or a line is wrong.
+// message when the file cannot be read, is no regular file or is larger
+// than kLargestScript, or naming the line that is wrong.
 bool LoadScript(const std::string& path, std::string* error);
-bool LoadScriptText(const std::string& text, std::string* error);
+bool LoadScriptText(std::string_view text, std::string* error);
 
 }  // namespace platform

@@ -18,9 +18,10 @@ bool ParseInt(const char* text, int64_t min, int64_t max, int64_t* out) {
     return true;
 }
 
-void Fail(std::string* error, const char* name, const char* value) {
+// The first malformed value gives the message, with what the variable takes.
+void Fail(std::string* error, const char* name, const char* value, const char* accepted) {
     if (error != nullptr && error->empty())
-        *error = std::string(name) + " has a value that cannot be used: \"" + value + "\"";
+        *error = std::string(name) + " has a value that cannot be used: \"" + value + "\" (" + accepted + ")";
 }
 
 // The drive set by BRV_DRIVE_x whose folder holds `start` most closely, and
@@ -62,12 +63,12 @@ MachineSettings ReadMachineSettings(EnvLookup lookup, const std::string& startFo
         std::string b = v;
         if (b == "sdl") s.backend = Backend::Sdl;
         else if (b == "headless") s.backend = Backend::Headless;
-        else Fail(error, "BRV_BACKEND", v);
+        else Fail(error, "BRV_BACKEND", v, "sdl or headless");
     }
     int64_t n = 0;
     if (const char* v = lookup("BRV_MEMORY_MB")) {
         if (ParseInt(v, 1, 4096, &n)) s.memoryMB = static_cast<uint32_t>(n);
-        else Fail(error, "BRV_MEMORY_MB", v);
+        else Fail(error, "BRV_MEMORY_MB", v, "1 to 4096 MB; the game needs at least 10");
     }
     s.drives[2] = startFolder;
     std::string name = "BRV_DRIVE_?";
@@ -85,19 +86,42 @@ MachineSettings ReadMachineSettings(EnvLookup lookup, const std::string& startFo
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (c >= 'C' && c <= 'Z' && (v[1] == '\0' || (v[1] == ':' && v[2] == '\0')))
             s.cdLetter = c;
-        else Fail(error, "BRV_CD", v);
+        else Fail(error, "BRV_CD", v, "a drive letter C to Z");
     }
     if (const char* v = lookup("BRV_SCALE")) {
         if (ParseInt(v, 1, 16, &n)) s.scale = static_cast<int>(n);
-        else Fail(error, "BRV_SCALE", v);
+        else Fail(error, "BRV_SCALE", v, "1 to 16");
     }
     if (const char* v = lookup("BRV_SCRIPT")) s.script = v;
     if (const char* v = lookup("BRV_POWER_OFF")) {
         if (ParseInt(v, 1, 1000000, &n)) s.powerOffSeconds = n;
-        else Fail(error, "BRV_POWER_OFF", v);
+        else Fail(error, "BRV_POWER_OFF", v, "1 to 1000000 seconds");
     }
     if (const char* v = lookup("BRV_SCREEN_OUT")) s.screenOut = v;
     return s;
+}
+
+bool CheckHostPaths(const MachineSettings& s, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (int drive = 2; drive < 26; ++drive) {
+        const std::string& folder = s.drives[drive];
+        if (folder.empty() || fs::is_directory(folder, ec)) continue;
+        const char letter = static_cast<char>('A' + drive);
+        *error = std::string("BRV_DRIVE_") + letter + " names no folder: \"" + folder +
+                 "\" (it takes the host folder that is drive " + letter + ":)";
+        return false;
+    }
+    // A pipe or a device would hold the exit until something reads it.
+    if (s.backend == Backend::Headless && !s.screenOut.empty()) {
+        fs::file_status st = fs::status(s.screenOut, ec);
+        if (fs::exists(st) && !fs::is_regular_file(st)) {
+            *error = "BRV_SCREEN_OUT is not a regular file: \"" + s.screenOut +
+                     "\" (it names the PNG file that receives the last image)";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace platform

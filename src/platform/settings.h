@@ -33,4 +33,9 @@ using EnvLookup = const char* (*)(const char* name);
 MachineSettings ReadMachineSettings(EnvLookup lookup, const std::string& startFolder,
                                     std::string* error);
 
+// The host paths of the settings: every drive's folder exists, and the
+// screen output, when it exists, is a regular file. False with a message
+// naming the variable otherwise (the script is checked as it is read).
+bool CheckHostPaths(const MachineSettings& settings, std::string* error);
+
 }  // namespace platform

@@ -17,7 +17,7 @@ bool PowerOn() {
     std::string error;
     MachineSettings s = ReadMachineSettings([](const char* n) -> const char* { return std::getenv(n); },
                                             folder, &error);
-    if (!error.empty()) {
+    if (!error.empty() || !CheckHostPaths(s, &error)) {
         std::fprintf(stderr, "machine: %s\n", error.c_str());
         return false;
     }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "files/fileman.h"
 #include "platform/heap.h"
@@ -232,12 +235,61 @@ TEST_F(FileBlockTest, AllocationNothingCanBeFreedForIsFatal) {
     EXPECT_EQ(e.output, "ERROR! C:files\\fileman.cpp: Memory request failed for 9437184bytes ( 9M   0K   0B)\n");
 }
 
-TEST_F(FileBlockTest, WithoutTheFatalOutcomeAFailedAllocationGivesNull) {
+// Without the fatal outcome (the install program's) a request that asks
+// for null in its form gets it, after the cache was emptied; the plain
+// forms, which the standard library's containers and new-expressions use
+// and which never give null, end in the memory report instead.
+TEST_F(FileBlockTest, WithoutTheFatalOutcomeOnlyTheNothrowFormGivesNull) {
     g_FileManager.memoryFailureFatal = false;
     { FileBlock cached(0xFF01, nullptr, 5000); }
     LimitMemory(100000);
-    EXPECT_EQ(::operator new(1000000), nullptr);
+    EXPECT_EQ(::operator new(1000000, std::nothrow), nullptr);
     EXPECT_EQ(g_FileManager.releasedList, nullptr);  // the cache was emptied on the way
+    EXPECT_EQ(new (std::nothrow) char[1000000], nullptr);
+    const struct {
+        const char* form;
+        void (*request)();
+    } plain[] = {
+        {"operator new", [] { ::operator delete(::operator new(1000000)); }},
+        {"new[]", [] { delete[] new char[1000000]; }},
+        {"aligned", [] { ::operator delete(::operator new(1000000, std::align_val_t{16}), std::align_val_t{16}); }},
+        {"a vector", [] { std::vector<char> v(1000000, 'x'); }},
+        {"a string", [] { std::string text(999999, 'x'); }},
+    };
+    for (const auto& c : plain) {
+        FatalExit e = ExpectFatal(c.request);
+        EXPECT_EQ(e.output, "ERROR! C:files\\fileman.cpp: Memory request failed for 1000000bytes ( 0M 976K 576B)\n")
+            << c.form;
+    }
+}
+
+// Extended memory spent to its last small slot: the report of the request
+// that fails still comes out whole, though its own texts need memory (they
+// are met past the limit while the failure is handled), and the limit
+// holds again afterwards.
+TEST_F(FileBlockTest, TheMemoryReportComesOutWhenNothingIsLeft) {
+    g_FileManager.FreeMemory(SIZE_MAX);
+    std::vector<void*> filler;
+    filler.reserve(100000);
+    LimitMemory(20000);
+    g_FileManager.memoryFailureFatal = false;  // null, not the report, while the memory is filled
+    for (std::size_t size = 1; size <= 200; ++size)
+        while (void* p = ::operator new(size, std::nothrow)) filler.push_back(p);
+    g_FileManager.memoryFailureFatal = true;
+    std::string output;
+    try {
+        ::operator delete(::operator new(100));
+    } catch (const FatalExit& e) {
+        for (void* p : filler) ::operator delete(p);  // room for the copy
+        filler.clear();
+        output = e.output;
+    }
+    for (void* p : filler) ::operator delete(p);
+    EXPECT_EQ(output, "ERROR! C:files\\fileman.cpp: Memory request failed for 100bytes ( 0M   0K 100B)\n");
+    EXPECT_LE(platform::HeapInUse(), platform::HeapLimit());
+    g_FileManager.memoryFailureFatal = false;
+    EXPECT_EQ(::operator new(30000, std::nothrow), nullptr);
+    g_FileManager.memoryFailureFatal = true;
 }
 
 }  // namespace

@@ -96,10 +96,12 @@ TEST_F(CommandLineTest, TraceOptionAnywhere) {
     g_FileManager.traceStream = nullptr;
 }
 
-// A width that cannot be displayed is refused after the banner, before it
-// can reach a division or the display set-up.
+// A width that cannot be displayed, or anything but a number after the
+// letters, is refused after the banner, before it can reach a division or
+// the display set-up.
 TEST_F(CommandLineTest, UnusableWidthIsRefused) {
-    const char* refused[] = {"-m0", "-ms0", "-m000", "-m4097", "-m99999999999999999999", "-mh4294967936"};
+    const char* refused[] = {"-m0",    "-ms0",   "-m000", "-m4097", "-m99999999999999999999", "-mh4294967936",
+                             "-m-800", "-ms-800", "-m+800", "-m=800", "-mh 800",              "-m.5"};
     for (const char* option : refused) {
         SCOPED_TRACE(option);
         FatalExit e = ExpectFatal([&] { Parse({option}); });
@@ -129,6 +131,15 @@ TEST_F(CommandLineTest, UnusableWidthIsRefused) {
             EXPECT_EQ(Parse(c.args).settings.width, c.width);
         }
     }
+}
+
+// The display options of the line, as typed and in line order, for the
+// report of a display that cannot be had.
+TEST_F(CommandLineTest, DisplayOptionsAreKeptInLineOrder) {
+    Parse({"-mh", "/f", "game", "-M1280"});
+    EXPECT_EQ(DisplayOptions(), "-mh -M1280");
+    Parse({"/f"});
+    EXPECT_EQ(DisplayOptions(), "");
 }
 
 }  // namespace

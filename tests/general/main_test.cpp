@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -133,19 +135,88 @@ TEST(ProgramTest, BrvAndInstallStartAndEnd) {
 // A machine without 9 MB to spare stops at start-up's memory probe, through
 // the out-of-memory path, with exit code 1 and no build banner; down to the
 // smallest setting, since the machine's own buffers are not the program's
-// memory. A setting of 0 is refused at power-on.
+// memory. The machine says which setting gave the memory; 10 MB start.
+// A setting of 0 is refused at power-on.
 TEST(ProgramTest, TooLittleMemoryStopsAtTheProbe) {
-    for (const char* mb : {"1", "4", "6", "8"}) {
+    for (const char* mb : {"1", "4", "6", "8", "9"}) {
         SCOPED_TRACE(mb);
         ProgramRun run = RunFromShell(std::string("BRV_MEMORY_MB=") + mb, "brv");
         EXPECT_EQ(run.status, 1) << run.out;
         EXPECT_NE(run.out.find("ERROR! C:files\\fileman.cpp: Memory request failed for 9437184bytes ( 9M   0K   0B)\n"),
                   std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("machine: the program has spent its ") + mb +
+                               " MB of extended memory (BRV_MEMORY_MB, 1 to 4096 MB, default 64; the game needs at "
+                               "least 10)\n"),
+                  std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("Compiled"), std::string::npos) << run.out;
     }
-    ProgramRun run = RunFromShell("BRV_MEMORY_MB=0", "brv");
+    ProgramRun run = RunFromShell("BRV_MEMORY_MB=10 BRV_POWER_OFF=5", "brv");
+    EXPECT_EQ(run.status, 0) << run.out;
+    run = RunFromShell("BRV_MEMORY_MB=0", "brv");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "machine: BRV_MEMORY_MB has a value that cannot be used: \"0\"\n");
+    EXPECT_EQ(run.out,
+              "machine: BRV_MEMORY_MB has a value that cannot be used: \"0\" (1 to 4096 MB; the game needs at least "
+              "10)\n");
+}
+
+// Command-line options and machine settings that cannot be used: each ends
+// the run with exit code 1 and a message that names the option or the
+// variable, the value and what is accepted (a pipe given as a file would
+// otherwise hold the run until something reads or writes it).
+TEST(ProgramTest, UnusableOptionsAndSettingsAreNamed) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("brvoptions-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string pipe = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string missing = (folder / "none").string();
+    const std::string widths8 = "in 8 bits it shows 320, 640, 800, 1024 and 1280 pixels wide\n";
+    const std::string widths15 = "in 15 bits it shows 320, 640, 800 and 1024 pixels wide\n";
+    auto noMode = [](const std::string& option, const char* size) {
+        return "ERROR! C:graphics\\wrapper.cpp446 \nOption " + option + ": " + size +
+               ", a display the video card cannot show; ";
+    };
+    auto badWidth = [](const std::string& option) {
+        return "ERROR! C:general\\getset.cpp: Display width must be 1 to 4096 pixels in option " + option + "\n";
+    };
+    const struct {
+        std::string environment, arguments, message;
+    } cases[] = {
+        {"", "-m1", noMode("-m1", "1 x 0 pixels in 8 bits") + widths8},
+        {"", "-m319", noMode("-m319", "319 x 239 pixels in 8 bits") + widths8},
+        {"", "-m1281", noMode("-m1281", "1281 x 960 pixels in 8 bits") + widths8},
+        {"", "-m4096", noMode("-m4096", "4096 x 3072 pixels in 8 bits") + widths8},
+        {"", "-mh1280", noMode("-mh1280", "1280 x 960 pixels in 15 bits") + widths15},
+        {"", "-mt1280", noMode("-mt1280", "1280 x 960 pixels in 24 bits") +
+                            "in 24 bits it shows 320, 640, 800 and 1024 pixels wide\n"},
+        {"", "-m-640", badWidth("-m-640")},
+        {"", "-mabc=800", badWidth("-mabc=800")},
+        {"", "-m4097", badWidth("-m4097")},
+        {"BRV_DRIVE_C=" + missing, "",
+         "machine: BRV_DRIVE_C names no folder: \"" + missing + "\" (it takes the host folder that is drive C:)\n"},
+        {"BRV_SCRIPT=" + pipe, "",
+         "machine: BRV_SCRIPT is not a regular file: \"" + pipe + "\" (it names a text file of input events)\n"},
+        {"BRV_SCRIPT=/dev/zero", "",
+         "machine: BRV_SCRIPT is not a regular file: \"/dev/zero\" (it names a text file of input events)\n"},
+        {"BRV_SCREEN_OUT=" + pipe, "",
+         "machine: BRV_SCREEN_OUT is not a regular file: \"" + pipe +
+             "\" (it names the PNG file that receives the last image)\n"},
+        {"BRV_MEMORY_MB=abc", "",
+         "machine: BRV_MEMORY_MB has a value that cannot be used: \"abc\" (1 to 4096 MB; the game needs at least "
+         "10)\n"},
+        {"BRV_POWER_OFF=-1", "",
+         "machine: BRV_POWER_OFF has a value that cannot be used: \"-1\" (1 to 1000000 seconds)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment + " brv " + c.arguments);
+        ProgramRun run = RunScript("BRV_BACKEND=headless BRV_POWER_OFF=5 " + c.environment + " ../../brv " +
+                                   c.arguments + " 2>&1");
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Compiled"), std::string::npos) << run.out;
+    }
+    fs::remove_all(folder);
 }
 
 // A damaged data file on the way to the title ends the game with its

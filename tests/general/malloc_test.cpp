@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -249,6 +250,15 @@ TEST_F(LargeNewTest, RetrySucceedsOnceTheHandlerMadeRoom) {
     EXPECT_NE(p, nullptr);
     EXPECT_EQ(g_handlerCalls, 1);
     ::operator delete(p);
+}
+
+// With no failure handler at all (before the modules start): the plain
+// forms end in the memory report, the nothrow forms give null.
+TEST_F(LargeNewTest, WithoutAHandlerOnlyTheNothrowFormGivesNull) {
+    EXPECT_EQ(::operator new(5000, std::nothrow), nullptr);
+    EXPECT_EQ(::operator new[](5000, std::nothrow), nullptr);
+    FatalExit e = ExpectFatal([] { ::operator delete(::operator new(5000)); });
+    EXPECT_EQ(e.output, "ERROR! C:files\\fileman.cpp: Memory request failed for 5000bytes ( 0M   4K 904B)\n");
 }
 
 TEST_F(LargeNewTest, KitHooks) {

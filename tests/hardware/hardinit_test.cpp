@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "general/getset.h"
 #include "support/screen.h"
 
 namespace {
@@ -139,18 +140,73 @@ TEST_F(HardInitTest, VgaMatchAfterTheVesaMatchFails) {
     EXPECT_FALSE(screen->MatchVgaMode(wide));
 }
 
+// The display options of a command line, as the reports name them.
+void ReadOptions(std::vector<std::string> args) {
+    args.insert(args.begin(), "brv");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    GetSet settings;
+    testing::internal::CaptureStdout();
+    GetSet::ReadCommandLine(settings, static_cast<int>(argv.size()), argv.data());
+    testing::internal::GetCapturedStdout();
+}
+
 // Widths that give no whole number of virtual units per pixel are refused
-// with the system's report, never divided by.
+// with the system's report, never divided by; its second line says what
+// was asked and which widths the card shows.
 TEST_F(HardInitTest, WidthNotDividingTheVirtualResolution) {
+    ReadOptions({});
     for (VesaMode m : {VesaMode{0x160, 600, 450, 8}, VesaMode{0x161, 0, 0, 8}}) {
         card.Configure(Modes({m}));
         VideoMode request{m.width, m.height, 8};
         FatalExit e = ExpectFatal([&] { screen->MatchVesaMode(request); });
-        EXPECT_EQ(e.output, "ERROR! C:hardware\\hardinit.cpp: Input width is not divisible by virtual resolution!\n");
+        EXPECT_EQ(e.output, "ERROR! C:hardware\\hardinit.cpp: Input width is not divisible by virtual resolution!\n"
+                            "The display: " + std::to_string(m.width) + " x " + std::to_string(m.height) +
+                            " pixels in 8 bits, a display the video card cannot show; in 8 bits it shows 320 "
+                            "pixels wide\n");
     }
     FatalExit e = ExpectFatal([&] { screen->Initialise({500, 375, 8}); });  // no method at all
     EXPECT_EQ(e.location, "C:graphics\\wrapper.cpp");
     EXPECT_EQ(e.line, 446);
+}
+
+// A request no mode can show ends in the report of line 446, whose second
+// line names the options, the size and depth asked, and the widths the card
+// shows in that depth (a mode of the depth as high as the width asks, or
+// any mode exactly as high, and VGA's 320 in 8 bits).
+TEST_F(HardInitTest, ARequestNoModeShowsNamesTheWidthsThereAre) {
+    VideoConfig noVesa;
+    noVesa.vesa = false;
+    const struct {
+        std::vector<std::string> options;
+        VideoConfig config;
+        VideoMode request;
+        const char* note;
+    } cases[] = {
+        {{"-m1281"}, {}, {1281, 960, 8},
+         "Option -m1281: 1281 x 960 pixels in 8 bits, a display the video card cannot show; in 8 bits it shows "
+         "320, 640, 800, 1024 and 1280 pixels wide"},
+        {{"-mh", "/f", "-m1280"}, {}, {1280, 960, 15},
+         "Options -mh -m1280: 1280 x 960 pixels in 15 bits, a display the video card cannot show; in 15 bits it "
+         "shows 320, 640, 800 and 1024 pixels wide"},
+        {{"-msd1"}, {}, {-1, 0, -8},
+         "Option -msd1: 1 x 0 pixels in 8 bits, a display the video card cannot show; in 8 bits it shows 320, "
+         "640, 800, 1024 and 1280 pixels wide"},
+        {{"-mh640"}, noVesa, {640, 480, 15},
+         "Option -mh640: 640 x 480 pixels in 15 bits, a display the video card cannot show; in 15 bits it shows "
+         "nothing"},
+        {{}, Modes({{0x170, 800, 480, 24}}), {400, 300, 8},
+         "The display: 400 x 300 pixels in 8 bits, a display the video card cannot show; in 8 bits it shows 320 "
+         "and 640 pixels wide"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        ReadOptions(c.options);
+        card.Configure(c.config);
+        FatalExit e = ExpectFatal([&] { screen->Initialise(c.request); });
+        EXPECT_EQ(e.output, std::string("ERROR! C:graphics\\wrapper.cpp446 \n") + c.note + "\n");
+    }
+    ReadOptions({});
 }
 
 TEST_F(HardInitTest, ProbingTheVesaModes) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 
 #include "H/settings.h"
 #include "files/wcaches.h"
@@ -53,7 +54,7 @@ TEST_F(FirstSheetTest, AnyPathForBaseThreeTakesTheOtherBranch) {
     }
 }
 
-TEST_F(FirstSheetTest, AfterTheChoiceAnAllocationTooLargeGivesNull) {
+TEST_F(FirstSheetTest, AfterTheChoiceAnAllocationTooLargeGivesNullWhereNullIsAskedFor) {
     DemoDisc();
     StartOnDisc();
     const std::size_t tooLarge = platform::HeapLimit() + 1;
@@ -65,7 +66,11 @@ TEST_F(FirstSheetTest, AfterTheChoiceAnAllocationTooLargeGivesNull) {
     EXPECT_NE(dynamic_cast<InstallSheet*>(first), nullptr);  // from the disc: the install sheet
     delete first;
     EXPECT_FALSE(g_FileManager.memoryFailureFatal);
-    EXPECT_EQ(::operator new(tooLarge), nullptr);
+    EXPECT_EQ(::operator new(tooLarge, std::nothrow), nullptr);
+    // A request in the plain form (a container's, a new-expression's) never
+    // gets null: the memory report still ends it.
+    report = ExpectFatal([&] { ::operator delete(::operator new(tooLarge)); });
+    EXPECT_NE(report.message.find("Memory request failed for"), std::string::npos);
     void* small = ::operator new(100);
     EXPECT_NE(small, nullptr);
     ::operator delete(small);

@@ -37,6 +37,27 @@ TEST_F(MachineCoreTest, TimersFireInTimeOrderOnlyAtServicePoints) {
     EXPECT_EQ(M().Now(), 30);
 }
 
+// Timers of equal times fire oldest first, whether they wait in time order
+// (as a script's events do) or were added out of it; any of them can be
+// removed, a periodic one from its own routine too.
+TEST_F(MachineCoreTest, TimersOfEqualTimesFireOldestFirstAndAnyCanBeRemoved) {
+    std::vector<std::string> log;
+    auto note = [&](const char* name) { return [&log, name] { log.push_back(name + ("@" + std::to_string(M().Now()))); }; };
+    M().AddTimer(50, 0, note("a"));
+    int b = M().AddTimer(50, 0, note("b"));
+    M().AddTimer(40, 0, note("c"));
+    M().AddTimer(50, 0, note("d"));
+    M().AddTimer(25, 25, note("p"));
+    int q = 0;
+    q = M().AddTimer(30, 30, [&] {
+        log.push_back("q@" + std::to_string(M().Now()));
+        M().RemoveTimer(q);
+    });
+    M().RemoveTimer(b);
+    M().Advance(100);
+    EXPECT_EQ(log, (std::vector<std::string>{"p@25", "q@30", "c@40", "a@50", "d@50", "p@50", "p@75", "p@100"}));
+}
+
 TEST_F(MachineCoreTest, WaitJumpsToTheNextInterrupt) {
     int ticks = 0;
     int id = M().AddTimer(10 * 1000000, 10 * 1000000, [&] { ++ticks; });

@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "platform/gameport.h"
+#include "platform/kbdctrl.h"
 #include "platform/mousedrv.h"
 #include "support/fatal.h"
 
@@ -67,6 +74,68 @@ TEST_F(ScriptTest, MalformedDeviceLinesAreNamed) {
         EXPECT_FALSE(platform::LoadScriptText(c.text, &error)) << c.text;
         EXPECT_EQ(error, c.error);
     }
+}
+
+// A script is a regular file of at most 16 MB: a pipe or a device is
+// refused at once (a pipe without a writer would hold the power-on), as are
+// a folder, a missing file and a larger file, each with its message.
+TEST_F(ScriptTest, OnlyARegularFileOfAtMostTheLimitIsRead) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("brvscript-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string good = (folder / "keys.txt").string();
+    std::ofstream(good) << "100 key 1c press\n110 key 1c release\n";
+    const std::string pipe = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string large = (folder / "large.txt").string();
+    std::ofstream(large).close();
+    fs::resize_file(large, platform::kLargestScript + 1);
+    const std::string atLimit = (folder / "limit.txt").string();
+    std::ofstream(atLimit).close();
+    fs::resize_file(atLimit, platform::kLargestScript);  // blanks of no event: nothing wrong
+    const std::string missing = (folder / "none.txt").string();
+    const struct {
+        std::string path;
+        const char* error;
+    } cases[] = {
+        {good, ""},
+        {atLimit, "BRV_SCRIPT line 1: a line starts with a time in milliseconds"},
+        {pipe, "BRV_SCRIPT is not a regular file: \"PATH\" (it names a text file of input events)"},
+        {"/dev/zero", "BRV_SCRIPT is not a regular file: \"PATH\" (it names a text file of input events)"},
+        {folder.string(), "BRV_SCRIPT is not a regular file: \"PATH\" (it names a text file of input events)"},
+        {missing, "BRV_SCRIPT file cannot be read: \"PATH\""},
+        {large, "BRV_SCRIPT is larger than 16 MB: \"PATH\""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        std::string expected = c.error;
+        if (size_t at = expected.find("PATH"); at != std::string::npos) expected.replace(at, 4, c.path);
+        EXPECT_EQ(platform::LoadScript(c.path, &error), expected.empty()) << c.path;
+        EXPECT_EQ(error, expected);
+    }
+    fs::remove_all(folder);
+}
+
+// Events of one time arrive in the order of their lines, also when the
+// lines are not in time order.
+TEST_F(ScriptTest, LinesOfOneTimeArriveInTheirOrder) {
+    std::string error;
+    ASSERT_TRUE(platform::LoadScriptText("200 button 2 press\n"
+                                         "100 button 1 press\n"
+                                         "100 button 1 release\n"
+                                         "100 button 2 press\n"
+                                         "150 button 2 release\n",
+                                         &error))
+        << error;
+    platform::Machine& m = platform::TheMachine();
+    platform::MouseDriver& mouse = platform::TheMouseDriver();
+    m.Advance(100 * kMs);
+    EXPECT_EQ(mouse.Buttons(), 2);
+    m.Advance(50 * kMs);
+    EXPECT_EQ(mouse.Buttons(), 0);
+    m.Advance(50 * kMs);
+    EXPECT_EQ(mouse.Buttons(), 2);
 }
 
 }  // namespace
