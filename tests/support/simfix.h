@@ -51,6 +51,9 @@ protected:
         g_GameMode = 0;
         CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
         g_Maths.RestoreRandomTable();
+        // The game's own options: the flight model reads them, and a test
+        // before may have left others.
+        g_Settings = SettingsRecord{};
         world = std::make_unique<SimWorld>();
     }
     void TearDown() override {
