@@ -23,6 +23,7 @@
 #include "movecode/movelist.h"
 #include "screens/maps/campmap.h"
 #include "screens/maps/mapmodes.h"
+#include "support/demobf.h"
 #include "support/files.h"
 #include "support/flyprep.h"
 
@@ -30,7 +31,6 @@ namespace {
 
 using namespace testfiles;
 
-const fs::path kDemo = fs::path(BRV_BINARY_DIR) / "demo";
 constexpr int kFirstMissions = 3;
 
 // The aircraft types by the side whose air service flew them (their names
@@ -78,48 +78,8 @@ const Campaign kCampaigns[] = {
     {3, 1, "T. Mason", kMapModeLocal},   // the local map: its in-flight map's projection
 };
 
-class CampaignTest : public ::testing::Test {
+class CampaignTest : public testbf::DemoWorldTest {
 protected:
-    void SetUp() override {
-        ReleaseFileManager();
-        platform::MachineSettings s;
-        s.drives[2] = (kDemo / "game").string();
-        s.drives[3] = (kDemo / "cd").string();
-        s.cdLetter = 'D';
-        platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
-        platform::TheMachine().SetExitRoutine(ThrowingExit);
-        InitFileManModule();
-        g_ScreenRecord = new ScreenRecord;
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(g_FileManager.Init());
-        testing::internal::GetCapturedStdout();
-        InitShapesModule();
-        saved_ = g_Career.live;
-        savedMode_ = g_GameMode;
-        aircraftType_ = GetGlobal(kGlobalAircraftType);
-    }
-    void TearDown() override {
-        Clean();
-        SetGlobal(kGlobalAircraftType, aircraftType_);
-        g_ShapeManager.holds = 0;
-        DoneShapesModule();
-        g_Career.live = saved_;
-        g_GameMode = savedMode_;
-        ReleaseFileManager();
-        DoneFileManModule();
-        delete g_ScreenRecord;
-        g_ScreenRecord = nullptr;
-        platform::TheMachine().SetExitRoutine(nullptr);
-    }
-    void Clean() {
-        g_BattleField.FreeTriggers();
-        g_BattleField.FreeRoutes();
-        g_BattleField.FreeFlightLog();
-        g_BattleField.Reset();
-        grid_.DeleteAllItems();
-        g_FlightModel.player = nullptr;
-        SetPlayerAircraft(nullptr);
-    }
     // The mission at a campaign step, as the shell starts it: the flight
     // sheet's aircraft type, then the mission's battlefields.
     void Load(int mode, int step) {
@@ -127,11 +87,6 @@ protected:
         SetGlobal(kGlobalAircraftType, g_Career.live.FlightPlan().AircraftType());
         g_BattleField.LoadMissionBattlefields(&grid_);
     }
-
-    SectorGrid grid_;
-    CareerRecord saved_;
-    uint8_t savedMode_ = 0;
-    int32_t aircraftType_ = 0;
 };
 
 // A world position inside a map's picture: its map units within the extent.
@@ -174,7 +129,9 @@ TEST_F(CampaignTest, EachSquadronIsOfItsSide) {
         for (int slot = 0; slot < kRosterSlots; ++slot)
             EXPECT_EQ(NameSide(r.Roster(slot).Name()), c.side) << "roster slot " << slot;
         for (int i = 0; i < kReservePilots; ++i)
-            if (r.Reserve(i).Name() != 0) EXPECT_EQ(NameSide(r.Reserve(i).Name()), c.side) << "reserve " << i;
+            if (r.Reserve(i).Name() != 0) {
+                EXPECT_EQ(NameSide(r.Reserve(i).Name()), c.side) << "reserve " << i;
+            }
         EXPECT_STREQ(r.PlayerName(), c.defaultPilot);
         pilots.insert(r.PlayerName());
     }

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         MachineTest::SetUp();
         g_GameMode = 0;
-        std::memset(&g_Career, 0, sizeof g_Career);
+        g_Career = CareerState{};
     }
     // A record of the given size word and bytes handed over.
     static std::vector<uint8_t> Stored(int32_t size, size_t bytes) {
@@ -272,7 +272,7 @@ TEST_F(CareerTest, HostileSlotsAndIndexesEndInTheReport) {
         {"home slot 24", [] { g_Career.live.SetI16(career::kHomeSlot, 24); }, kCareerSlotLine},
     };
     for (const Case& c : cases) {
-        std::memset(&g_Career, 0, sizeof g_Career);
+        g_Career = CareerState{};
         c.call();
         const MissionEntry e = Entry(6, 6);
         FatalExit f = ExpectFatal([&] { CareerRecord::SetMission(g_Career.live, &e); });

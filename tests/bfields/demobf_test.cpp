@@ -29,6 +29,7 @@
 #include "general/frametim.h"
 #include "bfields/globals.h"
 #include "support/bfields.h"
+#include "support/demobf.h"
 #include "support/files.h"
 #include "support/golden.h"
 
@@ -36,7 +37,6 @@ namespace {
 
 using namespace testfiles;
 
-const fs::path kDemo = fs::path(BRV_BINARY_DIR) / "demo";
 constexpr uint16_t kAreaFile = 28351;
 constexpr uint16_t kJastaAreaFile = 28355;
 // The quick missions' battlefields: the Allied half, then the German half,
@@ -45,65 +45,14 @@ constexpr uint16_t kFirstQuickFile = 0x7910;
 constexpr uint16_t kLastQuickFile = 0x791F;
 constexpr uint16_t kOtherSideField = 0xC7D;
 
-class DemoBattlefieldTest : public ::testing::Test {
+class DemoBattlefieldTest : public testbf::DemoWorldTest {
 protected:
-    void SetUp() override {
-        ReleaseFileManager();
-        platform::MachineSettings s;
-        s.drives[2] = (kDemo / "game").string();
-        s.drives[3] = (kDemo / "cd").string();
-        s.cdLetter = 'D';
-        platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
-        platform::TheMachine().SetExitRoutine(ThrowingExit);
-        InitFileManModule();
-        g_ScreenRecord = new ScreenRecord;
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(g_FileManager.Init());
-        testing::internal::GetCapturedStdout();
-        InitShapesModule();
-        saved_ = g_Career.live;
-        savedMode_ = g_GameMode;
-        aircraftType_ = GetGlobal(kGlobalAircraftType);
-        SetGlobal(kGlobalAircraftType, 0);
-        // The first default career: three flights of six, the player leading.
-        CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
-        g_Maths.RestoreRandomTable();
-    }
-    void TearDown() override {
-        Clean();
-        SetGlobal(kGlobalAircraftType, aircraftType_);
-        g_ShapeManager.holds = 0;
-        DoneShapesModule();
-        g_Career.live = saved_;
-        g_GameMode = savedMode_;
-        ReleaseFileManager();
-        DoneFileManModule();
-        delete g_ScreenRecord;
-        g_ScreenRecord = nullptr;
-        platform::TheMachine().SetExitRoutine(nullptr);
-    }
-    void Clean() {
-        g_BattleField.FreeTriggers();
-        g_BattleField.FreeRoutes();
-        g_BattleField.FreeFlightLog();
-        g_BattleField.Reset();
-        grid_.DeleteAllItems();
-        g_FlightModel.player = nullptr;
-        g_ViewSelector.ownItem = nullptr;
-        g_ViewSelector.followed = nullptr;  // the view followed the player into the world
-        SetPlayerAircraft(nullptr);
-    }
     static std::set<uint16_t> Missions() {
         std::set<uint16_t> files;
         for (int i = 0; i < MissionEntryCount(); ++i)
             if (MissionEntryAt(i).battlefield != 0) files.insert(MissionEntryAt(i).battlefield);
         return files;
     }
-
-    SectorGrid grid_;
-    CareerRecord saved_;
-    uint8_t savedMode_ = 0;
-    int32_t aircraftType_ = 0;
 };
 
 // One line per item of the UID table: UID, class, item type, shape,

@@ -15,7 +15,7 @@ class FlagsTest : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        std::memset(&g_Career, 0, sizeof g_Career);
+        g_Career = CareerState{};
     }
     CareerRecord& r = g_Career.live;
 };

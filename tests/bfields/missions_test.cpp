@@ -70,7 +70,9 @@ TEST_F(MissionsTest, OtherCampaignsHaveTheirOwnEntries) {
             SCOPED_TRACE(testing::Message() << mode << " " << step);
             const MissionEntry& e = MissionFor(mode, step, 0);
             own.insert(&e);
-            if (step > 0) EXPECT_GT(e.date, MissionFor(mode, step - 1, 0).date);
+            if (step > 0) {
+                EXPECT_GT(e.date, MissionFor(mode, step - 1, 0).date);
+            }
             EXPECT_EQ(e.battlefield >> 8, 0x79);
             const auto [it, added] = flownBy.emplace(e.battlefield, mode);
             EXPECT_EQ(it->second, mode) << "battlefield " << e.battlefield;

@@ -383,7 +383,9 @@ TEST_F(DamagedFileTest, EveryDamageIsReadPastOrRefusedByName) {
         for (const auto& d : damages) {
             SCOPED_TRACE(c.path + ", " + d.what);
             std::optional<std::string> detail = Detail(c.path, d.damage, c.read);
-            if (detail.has_value()) EXPECT_NE(detail->find(name), std::string::npos) << *detail;
+            if (detail.has_value()) {
+                EXPECT_NE(detail->find(name), std::string::npos) << *detail;
+            }
         }
     }
 }

@@ -18,7 +18,9 @@
 
 namespace {
 
+#if defined(BRV_ADDRESS_SANITIZER)
 uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+#endif
 
 // Reading one byte past a 3-byte block is reported like an overread of any
 // other block.

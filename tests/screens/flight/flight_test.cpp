@@ -809,7 +809,9 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
         const std::string text = g_TextManager->GetString(words);
         g_TextManager->FreeDynamic(words);
         EXPECT_EQ(text.substr(0, std::strlen(c.words)), c.words);
-        if (c.reach != 0) EXPECT_EQ(text.substr(text.size() - std::strlen(" ft above the ground")), " ft above the ground");
+        if (c.reach != 0) {
+            EXPECT_EQ(text.substr(text.size() - std::strlen(" ft above the ground")), " ft above the ground");
+        }
     }
     g_FrameTimer.pauseFlag = 0;
 }

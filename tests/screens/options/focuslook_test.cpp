@@ -126,7 +126,9 @@ protected:
         const auto [ink, focusInk] = *changes.begin();
         for (int y = b.y0 + 1; y < b.y1 - 1; ++y)
             for (int x = b.x0 + 1; x < b.x1 - 1; ++x)
-                if (plain.Rgb(x, y) == ink) ASSERT_EQ(focused.Rgb(x, y), focusInk) << x << ", " << y;
+                if (plain.Rgb(x, y) == ink) {
+                    ASSERT_EQ(focused.Rgb(x, y), focusInk) << x << ", " << y;
+                }
         const uint32_t most =
             std::max_element(ground.begin(), ground.end(), [](auto& a, auto& c) { return a.second < c.second; })->first;
         if (!inkContrast) return;

@@ -123,7 +123,7 @@ TEST_F(ReportFrameTest, TheFramesButtons) {
     const int16_t outcome = static_cast<int16_t>(c().Word(career::Word::OutcomeFramePicture));
     const Case cases[] = {
         {NewCareerNewsFrame, forms::kNoPicture, {560}, {rframes::kContinue}},
-        {NewMissionOutcomeFrame, outcome, {560, 2760}, {rframes::kEnd, rframes::kContinue}},
+        {NewMissionOutcomeFrame, outcome, {560, 2160}, {rframes::kEnd, rframes::kContinue}},
         {NewMessageFrame, forms::kNoPicture, {560}, {rframes::kEnd}},
     };
     for (const Case& k : cases) {
@@ -150,7 +150,7 @@ TEST_F(ReportFrameTest, TheOutcomeFramesContinueHasTheFocus) {
     Sheet* frame = NewMissionOutcomeFrame({20680, 0}, screen, &state);
     AttachSheet(owner, frame, screen);
     ASSERT_NE(frame->current, nullptr);
-    EXPECT_EQ(frame->current->x, 2760);
+    EXPECT_EQ(frame->current->x, 2160);
     EXPECT_EQ(frame->current->y, 8920);
 }
 

@@ -148,14 +148,16 @@ protected:
             for (size_t j = 0; j < i; ++j) EXPECT_FALSE(tab[j] == s) << "stop " << i << " passed twice";
             const UiElement* e = s.element;
             const std::array<int, 4> r = PixelsOf(s.sheet, e);
-            if (n == 1)
+            if (n == 1) {
                 EXPECT_TRUE(ShowsFocusAlone(s)) << "the lone stop at " << e->x << ", " << e->y << " shows no focus";
+            }
             EXPECT_TRUE(r[0] >= 0 && r[1] >= 0 && r[2] <= 640 && r[3] <= 480)
                 << "stop " << i << " at " << e->x << ", " << e->y << " is off the screen";
             const Stop& before = i == 0 ? start : tab[i - 1];
-            if (n > 1)
+            if (n > 1) {
                 EXPECT_TRUE(shows[i]) << "the focus on " << before.element->x << ", " << before.element->y
                                       << " does not show";
+            }
             const Stop& next = tab[(i + 1) % n];
             if (next.sheet != s.sheet) {
                 panels = true;
