@@ -326,6 +326,9 @@ ViewSelector::ViewSelector() {
 void ViewSelector::ResetView() {
     for (int n = 0; n < kPresets; ++n) presets[n] = {kViewPresets[n], kViewPresets[n]};
     target = nullptr;
+    // The items the searches found last belong to the world being left:
+    // the next flight's first search must not look at them.
+    for (Item*& item : found) item = nullptr;
     viewTarg = kNoTarget;
     SetDistanceLimits(kMinDistance, kMaxDistance);
     turnRateByte = kTurnRateBase;

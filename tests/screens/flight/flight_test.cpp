@@ -1084,6 +1084,20 @@ TEST_F(FlightSheetTest, TheObjectiveViewFindsTheRaidsTarget) {
     EXPECT_EQ(g_FlightPanelValues.viewTarg, ViewSelector::kObjectiveTarget);
 }
 
+// The targets the view's searches found belong to the flight's world: once
+// the flight is closed none is kept, so that the next flight's first search
+// looks at nothing freed with it.
+TEST_F(FlightSheetTest, AClosedFlightKeepsNoTargetItFound) {
+    ASSERT_NE(FlyQuick(3), nullptr);
+    for (uint16_t key : {kF4, kF3}) {
+        Press(key);
+        RunFrames(2);
+    }
+    ASSERT_NE(g_ViewSelector.found[ViewSelector::kRouteTarget], nullptr);
+    ClearTree();
+    for (const Item* item : g_ViewSelector.found) EXPECT_EQ(item, nullptr);
+}
+
 // A campaign's missions prepared as the career starts them (record A, the
 // step's entry): the flight starts on the entry's world at its time, the
 // player's aircraft upright (on the ground, or in the air level enough to
