@@ -48,6 +48,9 @@ constexpr MessageText kMessageTexts[] = {
     {kNoDriverFiles, 110}, {kNoCatalogue, 111}, {kDriverUnavailable, 112}, {kNotSaved, 115},
     {10000, 107},          {10001, 109},        {10002, 108},
 };
+constexpr struct {
+    int16_t x, y, w, h;
+} kMessageButton = {12080, 16960, 1440, 1480};
 constexpr uint16_t kRefusedText = 113;
 constexpr uint16_t kRefusedAfterError = 114;
 constexpr uint16_t kUnknownMessage = 116;
@@ -287,8 +290,9 @@ SoundMessageSheet::SoundMessageSheet(int32_t type) {
     }
     if (type != kDriverRefused || body == kRefusedText)
         AddElement(instkit::kMessage, NewLookText(kRowX, 8760, kWideWidth, 4800, body, kMessageLook, kMessageLook));
-    closer = KitNew<UiElement>(0, 0, forms::kScreenWidth, forms::kScreenHeight)->SetPress(CloseThisSheet);
-    AddElement(instkit::kButton, closer);
+    // An OK plate at the foot of the message says how it closes.
+    closer = HotSpot(kMessageButton.x, kMessageButton.y, kMessageButton.w, kMessageButton.h, CloseThisSheet);
+    AddPlateLabel(this, AddElement(instkit::kFirstButton, closer), uitools::kOkLabel);
     PressOnEscape(this, closer);
 }
 

@@ -58,11 +58,14 @@ MessageBox* MakeBox(VirtualPoint position, Window* parent, uint16_t picture, uin
     return box;
 }
 
+// The plate says what pressing it does.
 void AddCloseButton(MessageBox* box) {
-    PressOnEscape(box, box->AddElement(forms::kAddInitialFocus, (new UiElement(10360, 3480, 1440, 1600))
+    UiElement* close = box->AddElement(forms::kAddInitialFocus, (new UiElement(10360, 3480, 1440, 1600))
                                                                     ->SetPress(CloseBox)
                                                                     ->SetDraw(RestoreBackground)
-                                                                    ->SetDrawHighlighted(HighlightRamp16)));
+                                                                    ->SetDrawHighlighted(HighlightRamp16));
+    AddPlateLabel(box, close, uitools::kOkLabel);
+    PressOnEscape(box, close);
 }
 
 Sheet* ListBox(VirtualPoint position, Window* parent, uint16_t picture, int16_t code, int16_t titleLimit,

@@ -237,7 +237,7 @@ TEST_F(SoundSheetTest, AFailedSaveShowsMessage5AndChangesNothing) {
     EXPECT_TRUE(PrintedRef(115));
     EXPECT_EQ(Dig(), dig);
     EXPECT_EQ(Mdi(), mdi);
-    // A press anywhere closes the message; cancel is still there.
+    // Its OK closes the message; cancel is still there.
     Press(Top(), static_cast<SoundMessageSheet*>(Top())->closer);
     EXPECT_EQ(Top(), root);
     PressCancel();
@@ -332,6 +332,8 @@ TEST_F(SoundSheetTest, MessageBodiesByType) {
         RunFrames(2);
         EXPECT_TRUE(PrintedRef(91)) << c.type;
         EXPECT_TRUE(PrintedRef(c.text)) << c.type;
+        // Every message says how it closes: its one button is labelled.
+        EXPECT_TRUE(PrintedRef(uitools::kOkLabel)) << c.type;
         Press(Top(), static_cast<SoundMessageSheet*>(Top())->closer);
         EXPECT_EQ(Top(), TopSheet);
     }

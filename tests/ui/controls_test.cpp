@@ -134,6 +134,33 @@ TEST_F(ControlsTest, MessageBoxesHaveTitleBodyAndClose) {
     }
 }
 
+// On the demo data: each kind of box labels its one button, so that a
+// player sees how to close it.
+TEST_F(ControlsTest, EveryBoxSaysHowToCloseIt) {
+    InitTextModule();
+    Window* w = root->window;
+    const std::pair<const char*, Sheet*> boxes[] = {
+        {"notice", CreateNoticeBox({4000, 4000}, w)},
+        {"status", CreateStatusBox({4000, 4000}, w, 3)},
+        {"result", CreateResultBox({4000, 4000}, w, 5)},
+        {"failure", CreateFailureBox({4000, 4000}, w, g_TextManager->StringText("OLD.CBV could not be saved."))},
+    };
+    for (const auto& [kind, box] : boxes) {
+        SCOPED_TRACE(kind);
+        printed.Clear();
+        root->ChildSheet(box);
+        RunFrames(3);
+        ASSERT_EQ(FocusSheet, box);
+        std::vector<uint16_t> refs;
+        for (const PrintedText& t : printed.texts) refs.push_back(t.ref);
+        EXPECT_NE(std::find(refs.begin(), refs.end(), uitools::kOkLabel), refs.end());
+        Key(0x1C);   // Enter presses it
+        RunFrames(1);
+        EXPECT_EQ(root->firstChild, nullptr);
+    }
+    DoneTextModule();
+}
+
 // On the demo data: the box is drawn whole over its parent (picture, texts
 // and the highlighted close button) and its close button closes it.
 TEST_F(ControlsTest, StatusBoxDrawsAndCloses) {
