@@ -8,6 +8,11 @@
 // mission's preparation, its world loaded as the flight sheet loads it,
 // and the evaluation that ends a flight.
 //
+// The load check is what refuses a damaged career, by its file's name: a
+// fatal report while the career loads is the clean end, one after it
+// loaded (a screen that stopped on a word the check let through) is a
+// finding, reported with the report it gave.
+//
 // A fatal report deletes the screen record under the sheets, and the
 // program would end there. So the report ends the input as the program's
 // end would, without unwinding: the sheets are let go without their
@@ -15,6 +20,8 @@
 // back to the file cache, and the screen is made again.
 #include <csetjmp>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 #include "3d/grndalt.h"
 #include "3d/imagemap.h"
@@ -31,6 +38,7 @@
 #include "brv/gamemods.h"
 #include "files/fileman.h"
 #include "fuzz/harness.h"
+#include "general/doserror.h"
 #include "general/frametim.h"
 #include "general/main.h"
 #include "general/maths.h"
@@ -207,6 +215,18 @@ void Run(Body&& body) {
     else LetGo();
 }
 
+// A career that loaded stops the game later: the load check let it through.
+template <typename Body>
+void RunLoaded(const char* stage, Body&& body) {
+    if (setjmp(g_Stopped) == 0) {
+        body();
+        return;
+    }
+    std::fprintf(stderr, "a saved career passed the load check, then stopped the game in %s:\n%s\n", stage,
+                 g_ErrorReporter.LastReport().output.c_str());
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -219,9 +239,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run([&] { loaded = ReadSavedGame(data, size, g_Career.live); });
     if (!loaded) return 0;
     g_Career.localMapVisited = 0;
-    Run(Tour);
+    RunLoaded("the front end", Tour);
     ClearSheets();
-    Run(Fly);
+    RunLoaded("the flight's preparation", Fly);
     Run(Land);
     return 0;
 }

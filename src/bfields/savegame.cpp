@@ -241,9 +241,52 @@ bool NamesFileIn(uint16_t fileNumber, uint8_t directory) {
     return fileNumber >> 8 == directory && g_FileManager.Names(fileNumber);
 }
 
+// The lists of pilot records, each with its count; a record's name word
+// is its first.
+struct PilotList {
+    int at, count;
+};
+constexpr PilotList kPilotLists[] = {{career::kRoster, kRosterSlots},
+                                     {career::kReserve, kReservePilots},   // the transfer pool with it
+                                     {career::kWounded, kListPilots},
+                                     {career::kDead, kListPilots},
+                                     {career::kWorkingRoster, kRosterSlots}};
+// The news names these pilots by their name words.
+constexpr int kPilotIdWords[] = {career::kLastReturnedId, career::kChangedPilotId, career::kFallenLeaderId};
+
+uint16_t WordAt(const CareerRecord& r, int at) { return Get16(r.Data() + at); }
+int PlayerNameAt(const CareerRecord& r) { return career::kRoster + kPilotBytes * r.PlayerSlot(); }
+
+// A text of the text files that the screens print as a pilot's name: a
+// plain text without parameters, as Snip0 takes it.
+bool HoldsName(TextManager& t, uint16_t name) {
+    if (!t.Holds(name)) return false;
+    const uint8_t* block = t.GetBlock(name);
+    return block[textblock::kType] == kPlainTexts && block[textblock::kParameters] == 0;
+}
+
+// A pilot's name: a name of the text files, or the player's own name,
+// which a load makes again.
+bool NamesPilot(const CareerRecord& r, uint16_t name) {
+    return (name >= kPilotNamePage && name == WordAt(r, PlayerNameAt(r))) || HoldsName(*g_TextManager, name);
+}
+
+bool PilotNamesHold(const CareerRecord& r) {
+    for (const PilotList& list : kPilotLists)
+        for (int i = 0; i < list.count; ++i) {
+            const int at = list.at + kPilotBytes * i;
+            if (at != PlayerNameAt(r) && !NamesPilot(r, WordAt(r, at))) return false;
+        }
+    for (int at : kPilotIdWords)
+        if (!NamesPilot(r, WordAt(r, at))) return false;
+    const uint16_t news = WordAt(r, career::kNewsText);
+    return news == 0 || g_TextManager->Holds(news);
+}
+
 // The area word names a battlefield area file that is there, every picture
-// word a picture, every text word a text: a record that names nothing would
-// load, then stop the game at the first screen that shows it.
+// word a picture, every text word a text, every pilot's name word a name:
+// a record that names nothing would load, then stop the game at the first
+// screen that shows it, blaming the text file or naming none.
 bool FileWordsName(const CareerRecord& r) {
     if (!NamesFileIn(r.AreaFile(), kAreaDirectory)) return false;
     for (career::Word w : career::kPictureWords)
@@ -251,7 +294,7 @@ bool FileWordsName(const CareerRecord& r) {
     if (g_TextManager == nullptr) return true;
     for (career::Word w : career::kTextWords)
         if (!g_TextManager->Holds(r.Word(w))) return false;
-    return true;
+    return PilotNamesHold(r);
 }
 
 // The stream ends with a 0 word inside present chunks, every piece in bounds.
@@ -292,6 +335,17 @@ void MakePilotNameText(CareerRecord& record) {
     uint16_t page = kPilotNamePage;
     const TextRef name = g_TextManager->MakePermanent(&page, g_TextManager->StringText(record.PlayerName()));
     record.SetU16(career::kPilotNameText, name);
+    // The player's name as the file held it was a text of the game that
+    // saved it: wherever it stands (the working roster, the lists, the
+    // news), it becomes the one made now.
+    const uint16_t saved = WordAt(record, PlayerNameAt(record));
+    if (saved >= kPilotNamePage) {
+        for (const PilotList& list : kPilotLists)
+            for (int i = 0; i < list.count; ++i)
+                if (const int at = list.at + kPilotBytes * i; WordAt(record, at) == saved) record.SetU16(at, name);
+        for (int at : kPilotIdWords)
+            if (WordAt(record, at) == saved) record.SetU16(at, name);
+    }
     record.Roster(record.PlayerSlot()).SetName(name);
 }
 

@@ -248,6 +248,21 @@ const Hostile kHostile[] = {
     {"text of a page", [](std::vector<uint8_t>& f) { SetI16(f, static_cast<int>(career::Word::PilotNameHeadingText), 0xC101); }},
     {"area file a picture", [](std::vector<uint8_t>& f) { SetI16(f, career::kAreaFile, 0x650E); }},
     {"shell picture a text file", [](std::vector<uint8_t>& f) { SetI16(f, static_cast<int>(career::Word::ShellPicture), 0x7102); }},
+    // Every pilot's name word must be a name the screens can print (a plain
+    // text without parameters): in the roster, the reserve and transfer
+    // pools, the wounded and the dead, the working roster and the news's
+    // pilots; the news word a text. Else the roster or the news would stop
+    // the game later, naming no file or blaming a good text file.
+    {"roster name past the text files", [](std::vector<uint8_t>& f) { SetI16(f, career::kRoster + 2 * kPilotBytes, 0xB000); }},
+    {"reserve name a template", [](std::vector<uint8_t>& f) { SetI16(f, career::kReserve, 0x0700); }},
+    {"transfer name past its block", [](std::vector<uint8_t>& f) { SetI16(f, career::kTransfers + 3 * kPilotBytes, 0x01FE); }},
+    {"wounded name of a missing block", [](std::vector<uint8_t>& f) { SetI16(f, career::kWounded, 0x0B00); }},
+    {"dead name a template", [](std::vector<uint8_t>& f) { SetI16(f, career::kDead + 19 * kPilotBytes, 0x0700); }},
+    {"working roster name a page not the player's", [](std::vector<uint8_t>& f) { SetI16(f, career::kWorkingRoster + kPilotBytes, 0xC105); }},
+    {"returned pilot a template", [](std::vector<uint8_t>& f) { SetI16(f, career::kLastReturnedId, 0x0700); }},
+    {"changed pilot past the text files", [](std::vector<uint8_t>& f) { SetI16(f, career::kChangedPilotId, 0xB000); }},
+    {"fallen leader of a missing block", [](std::vector<uint8_t>& f) { SetI16(f, career::kFallenLeaderId, 0x0B00); }},
+    {"news of a missing block", [](std::vector<uint8_t>& f) { SetI16(f, career::kNewsText, 0x0B00); }},
     {"name without NUL",
      [](std::vector<uint8_t>& f) { std::memset(f.data() + career::kPlayerName - 16 + 32, 'A', kPlayerNameBytes); }},
     {"stream without end word",
@@ -294,6 +309,28 @@ TEST_F(SaveGameTest, HostileFilesChangeNothing) {
     }
     std::vector<uint8_t> file = valid;
     EXPECT_TRUE(ReadSavedGame(file.data(), file.size(), *record_));
+}
+
+// The player's own name is a text of the game that saved it: wherever the
+// career holds it (the working roster a set-up copied, the lists), the
+// load makes it the name it makes now, and any plain name loads.
+TEST_F(SaveGameTest, ThePlayersNameStandsWhereverTheCareerHoldsIt) {
+    InitTextModule();
+    const int player = record_->PlayerSlot();
+    record_->Roster(player).SetName(0xC100);
+    record_->WorkingRoster(player).SetName(0xC100);
+    record_->Wounded(0).SetName(0xC100);
+    record_->Dead(1).SetName(record_->Roster((player + 1) % kRosterSlots).Name());
+    const std::vector<uint8_t> file = SaveGameBytes(*record_);
+    auto loaded = std::make_unique<CareerRecord>();
+    ASSERT_TRUE(ReadSavedGame(file.data(), file.size(), *loaded));
+    const uint16_t name = loaded->PilotNameText();
+    EXPECT_GE(name, kPilotNamePage);
+    EXPECT_EQ(loaded->Roster(player).Name(), name);
+    EXPECT_EQ(loaded->WorkingRoster(player).Name(), name);
+    EXPECT_EQ(loaded->Wounded(0).Name(), name);
+    EXPECT_STREQ(g_TextManager->GetString(name), record_->PlayerName());
+    EXPECT_EQ(loaded->Dead(1).Name(), record_->Roster((player + 1) % kRosterSlots).Name());
 }
 
 // --- The dead-world data ------------------------------------------------------------------
