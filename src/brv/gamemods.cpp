@@ -9,6 +9,8 @@
 #include "bfields/equates.h"
 #include "files/wcaches.h"
 #include "movecode/aicombat.h"
+#include "platform/winclose.h"
+#include "screens/shell/shell.h"
 #include "screens/maps/fltmap.h"
 #include "text/textref.h"
 #include "ui/settings.h"
@@ -48,4 +50,5 @@ std::span<const Module> GameModules() { return kGameModules; }
 void RegisterGameHooks() {
     SetWorldCaches(&g_GameCaches);
     SetEquateTables(GameEquateTables());
+    platform::SetWindowCloseRoutine(AskBeforeClosingWindow);
 }

@@ -15,6 +15,7 @@
 #include "platform/hostinp.h"
 #include "platform/machine.h"
 #include "platform/vidcard.h"
+#include "platform/winclose.h"
 
 namespace platform {
 namespace {
@@ -65,6 +66,9 @@ private:
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail();
         started_ = true;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        // Closing the window is the window's own event, which the game may
+        // answer with a question; SDL_QUIT stays the host's quit.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         int scale = scale_ > 0 ? scale_ : std::max(1, (kSmallestHeight + image.height - 1) / image.height);
         int height = image.height * scale;
         window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, height * 4 / 3, height,
@@ -83,10 +87,15 @@ private:
     }
 
     // Keeps the window alive and passes the host's input to the machine;
-    // closing the window ends the program as if the machine were switched off.
+    // closing the window asks the program (which may ask the player first),
+    // and the host's quit ends it as if the machine were switched off.
     void Pump() {
         SDL_Event e;
         while (SDL_PollEvent(&e) != 0) {
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                RequestWindowClose();
+                continue;
+            }
             if (e.type == SDL_QUIT) TheMachine().Exit(0);
             HostInputEvent(e, Picture());
         }

@@ -12,6 +12,7 @@
 #include "platform/mousedrv.h"
 #include "platform/vidcard.h"
 #include "platform/kitstate.h"
+#include "platform/winclose.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,9 @@
 
 namespace platform {
 namespace {
+
+// What closing the window does first (winclose.h).
+std::function<bool()> g_closeRoutine;
 
 constexpr uint16_t kRomSegment = 0xF000;
 // The real-time clock of a headless machine starts at a fixed moment, so
@@ -73,6 +77,7 @@ void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
     mapped_.clear();
     exit_ = nullptr;
     powerOff_ = nullptr;
+    g_closeRoutine = nullptr;
     for (int n = 0; n < 256; ++n)
         SetRealModeVector(static_cast<uint8_t>(n), {kRomSegment, static_cast<uint16_t>(n * 4)});
 
@@ -501,6 +506,13 @@ void Machine::Exit(int code) {
     std::fflush(stderr);
     if (exit_ != nullptr) exit_(code);
     std::exit(code);
+}
+
+void SetWindowCloseRoutine(std::function<bool()> routine) { g_closeRoutine = std::move(routine); }
+
+void RequestWindowClose() {
+    if (g_closeRoutine && g_closeRoutine()) return;
+    TheMachine().Exit(0);
 }
 
 void Machine::PowerOff() {

@@ -677,7 +677,12 @@ void SaveGamePanel::TypeName(Sheet* sheet, int32_t argument) {
     const char c = FileNameCharacter(sink.eventCharacter);
     if (c == 0) return;
     sink.eventCharacter = static_cast<uint8_t>(c);
-    static_cast<SaveGamePanel*>(sheet)->askedForName = false;
+    auto* panel = static_cast<SaveGamePanel*>(sheet);
+    panel->askedForName = false;
+    // The letters go where the focus shows: a listed game that had it (the
+    // pointer rested on it) gives it back to the name, and the pointer goes
+    // with it.
+    if (panel->current != panel->field) GiveKeys(panel, panel->field);
     EditField::Type(sheet, argument);
 }
 

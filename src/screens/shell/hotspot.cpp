@@ -63,27 +63,47 @@ Sheet* NewHotSpotMenuSheet(VirtualPoint position, Window* parent, uint8_t* state
 }
 
 int32_t HotSpotMenuSheet::BackToHub(Sheet* sheet, UiElement*) { return LeaveFor(sheet, ShellState::Hub); }
-int32_t HotSpotMenuSheet::LoadGame(Sheet* sheet, UiElement*) { return LeaveFor(sheet, ShellState::LoadGame); }
+namespace {
+// The question each way out of the career asks.
+uint16_t QuestionFor(ShellState to) {
+    switch (to) {
+    case ShellState::LoadGame: return kLoadCareerQuestion;
+    case ShellState::SaveSettingsAndQuit: return kQuitQuestion;
+    default: return kNewCareerQuestion;
+    }
+}
+
+int32_t LeaveAsking(Sheet* sheet, ShellState to) {
+    HotSpotMenuSheet* frame = Frame(sheet);
+    if (!CareerUnsaved() || frame->parentWindow == nullptr) return LeaveFor(sheet, to);
+    frame->AskBeforeLeaving(to);
+    return 0;
+}
+}  // namespace
+
+int32_t HotSpotMenuSheet::LoadGame(Sheet* sheet, UiElement*) { return LeaveAsking(sheet, ShellState::LoadGame); }
 int32_t HotSpotMenuSheet::SaveAndQuit(Sheet* sheet, UiElement*) {
-    return LeaveFor(sheet, ShellState::SaveSettingsAndQuit);
+    return LeaveAsking(sheet, ShellState::SaveSettingsAndQuit);
 }
 int32_t HotSpotMenuSheet::CampaignSelect(Sheet* sheet, UiElement*) {
-    HotSpotMenuSheet* frame = Frame(sheet);
-    if (!CareerUnsaved() || frame->parentWindow == nullptr || frame->firstChild != nullptr)
-        return LeaveFor(sheet, ShellState::CampaignSelect);
+    return LeaveAsking(sheet, ShellState::CampaignSelect);
+}
+
+bool HotSpotMenuSheet::AskBeforeLeaving(ShellState to) {
+    if (parentWindow == nullptr || firstChild != nullptr || leave) return false;
     // The question stands left of the frame, as the save frame's does.
-    frame->answer = 0;
-    frame->OnChildClosed = static_cast<SheetRoutine>(&HotSpotMenuSheet::NewCareerAnswered);
+    answer = 0;
+    leaveTo = to;
+    OnChildClosed = static_cast<SheetRoutine>(&HotSpotMenuSheet::LeaveAnswered);
     const int mode = g_GameMode < kCampaignModes ? g_GameMode : 0;
-    frame->ChildSheet(CreateQuestionBox({frame->place.x - filesel::kQuestionOffset, filesel::kQuestionOffset},
-                                        frame->parentWindow, &frame->answer, kNewCareerQuestion,
-                                        filesel::kQuestionPictures[mode], 0));
-    return 0;
+    ChildSheet(CreateQuestionBox({place.x - filesel::kQuestionOffset, filesel::kQuestionOffset}, parentWindow,
+                                 &answer, QuestionFor(to), filesel::kQuestionPictures[mode], 0));
+    return true;
 }
 
 // Runs while the question box is being deleted: leaving now would delete
 // the frame and the shell inside it, so the leave waits for the next pass.
-void HotSpotMenuSheet::NewCareerAnswered(Sheet*) {
+void HotSpotMenuSheet::LeaveAnswered(Sheet*) {
     OnChildClosed = nullptr;
     if (answer == 1) leave = true;
     // The question was drawn over the screen beside the frame.
@@ -94,7 +114,7 @@ int32_t HotSpotMenuSheet::LeaveWhenAnswered(Sheet* sheet, UiElement*) {
     HotSpotMenuSheet* frame = Frame(sheet);
     if (!frame->leave) return 0;
     frame->leave = false;
-    return LeaveFor(sheet, ShellState::CampaignSelect);
+    return LeaveFor(sheet, frame->leaveTo);
 }
 
 HotSpotCaptionPanel::HotSpotCaptionPanel() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "screens/shell/shell.h"
 #include "screens/shell/shframe.h"
 #include "screens/styles.h"
 
@@ -11,6 +12,8 @@ namespace hotspot {
 inline constexpr uint16_t kHeadingText = 1145;
 inline constexpr uint16_t kBodyText = 1229;
 inline constexpr uint16_t kNewCareerQuestion = 0x2ABF;
+inline constexpr uint16_t kLoadCareerQuestion = 0x2AB4;
+inline constexpr uint16_t kQuitQuestion = 0x2AB5;
 using styles::kTitleFont;
 inline constexpr uint8_t kTitleColour = 4;
 inline constexpr uint8_t kHeadingColour = 16;
@@ -23,12 +26,15 @@ public:
     HotSpotMenuSheet(VirtualPoint position, Window* parent, uint8_t* state);
 
     static int32_t BackToHub(Sheet* sheet, UiElement* element);
+    // Each way out of the career (a saved one, quitting, a new one): with
+    // changes of this career that no save holds, only after a question.
     static int32_t LoadGame(Sheet* sheet, UiElement* element);
     static int32_t SaveAndQuit(Sheet* sheet, UiElement* element);
-    // The campaign select, for a new career: with changes of this career
-    // that no save holds, only after a question.
     static int32_t CampaignSelect(Sheet* sheet, UiElement* element);
-    void NewCareerAnswered(Sheet* closed);
+    // Asks before leaving for the state; false when it cannot ask now (a
+    // question is already open).
+    bool AskBeforeLeaving(ShellState to);
+    void LeaveAnswered(Sheet* closed);
     // Each pass: a yes to the question leads on once the question is gone.
     static int32_t LeaveWhenAnswered(Sheet* sheet, UiElement* element);
 
@@ -36,6 +42,7 @@ public:
     Window* parentWindow = nullptr;
     uint8_t answer = 0;
     bool leave = false;
+    ShellState leaveTo = ShellState::Hub;   // where a yes leads
 };
 
 // The shell's frame factory for state 5.

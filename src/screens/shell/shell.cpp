@@ -205,6 +205,28 @@ void ShellSheet::OnChildClosed(Sheet* closed) {
     if (closed == companion) CompanionClosed(this);
 }
 
+bool ShellSheet::AskToQuit() {
+    if (PendingRootFactory != nullptr) return true;   // the shell goes anyway
+    if (currentFrame == nullptr || currentFrame->firstChild != nullptr || !Sheet::InTree(currentFrame, TopSheet))
+        return false;
+    if (auto* office = dynamic_cast<HotSpotMenuSheet*>(currentFrame)) {
+        office->AskBeforeLeaving(ShellState::SaveSettingsAndQuit);
+        return true;
+    }
+    // The way a player goes: to the hub, then from it to the office.
+    const bool atHub = dynamic_cast<HubFrame*>(currentFrame) != nullptr;
+    state = static_cast<uint8_t>(atHub ? ShellState::HotSpotMenu : ShellState::Hub);
+    currentFrame->Close(shell::kRedrawParent);
+    return false;
+}
+
+bool AskBeforeClosingWindow() {
+    auto* shell = dynamic_cast<ShellSheet*>(TopSheet);
+    if (shell == nullptr || !CareerUnsaved()) return false;
+    shell->closeAsked = true;
+    return true;
+}
+
 bool ShellSheet::ShowCompanion(Sheet* panel) {
     if (panel == nullptr) return true;
     return QueueCompanion(this, panel, companionWindow, firstChild != nullptr, companion);
@@ -212,10 +234,18 @@ bool ShellSheet::ShowCompanion(Sheet* panel) {
 
 int32_t ShellSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     ShellSheet* s = Self(sheet);
+    // A frame is left only once its companion stands: one closed while its
+    // panel still comes would leave that panel behind.
+    const bool settled = s->pendingCompanion == nullptr && (s->companion == nullptr || s->slide >= area->h);
+    if (s->closeAsked && settled && s->AskToQuit()) s->closeAsked = false;
     const SheetFactory factory = s->state < shell::kStates ? g_ShellRows[s->state].companion : nullptr;
     if (StepCompanion(s, factory)) s->state = static_cast<uint8_t>(ShellState::BackToHub);
-    // The save panel's name field takes the keys as soon as it stands.
-    if (auto* panel = dynamic_cast<SaveGamePanel*>(s->companion); panel != nullptr && panel->field->cursor >= 0)
+    // The save panel's name field takes the keys once the panel stands in
+    // place: the pointer goes with the keys to the name, and a panel still
+    // sliding in would carry its list up under the pointer, whose row would
+    // then take the focus while the letters went on into the name.
+    if (auto* panel = dynamic_cast<SaveGamePanel*>(s->companion);
+        panel != nullptr && panel->field->cursor >= 0 && s->slide >= area->h)
         TakeKeysOnce(panel, panel->tookKeys);
     if (s->companionWindow != nullptr)
         SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, g_GameMode != 0);

@@ -347,6 +347,88 @@ TEST_F(FileSelTest, EnterInTheNameSavesAndTheHubSaysAsWhat) {
     EXPECT_TRUE(CareerUnsaved());
 }
 
+// With saved games listed, the player meets the save frame from the hub's
+// Save, pressed by the keys: the panel slides in, the focus shows on the
+// name, the letters typed go there, and Enter saves under the name typed,
+// at once, beside the listed game, which stays as it was. With the pointer
+// moved onto the listed game (its row takes the focus), a letter typed
+// brings the focus back to the name with the letter, and Enter saves the
+// name shown.
+TEST_F(FileSelTest, TheTypedNameIsSavedWhileSavedGamesAreListed) {
+    constexpr uint8_t kN = 0x31, kE = 0x12, kW = 0x11, kX = 0x2D;
+    // Frames as the mouse driver runs them: the pointer stays on the screen
+    // (the keys put it on the element that takes them, wherever it is).
+    auto runFrames = [this](int n) {
+        for (int i = 0; i < n; ++i) {
+            RunFrames(1);
+            const uint8_t* p = g_KeyboardHandler->PointerPosition();
+            const int x = p[0] | p[1] << 8, y = p[2] | p[3] << 8;
+            MovePointer(static_cast<int16_t>(std::clamp(x, 0, forms::kScreenWidth - 40)),
+                        static_cast<int16_t>(std::clamp(y, 0, forms::kScreenHeight - 40)));
+        }
+    };
+    struct Case {
+        const char* way;
+        bool pointerOnTheList;
+        const char* shown;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"typed", false, "NEWX", "NEWX.CBV"},
+        {"typed with the pointer moved onto the listed game", true, "NEWX", "NEWX.CBV"},
+    };
+    UseDemoKeys();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        PutSave("OLD.CBV", 0);
+        const std::string old = testfiles::ReadBytes(saves / "OLD.CBV");
+        Career(0);
+        ShellSheet* s = OpenShell();
+        ASSERT_NE(s, nullptr);
+        runFrames(30);
+        UiElement* save = nullptr;
+        for (UiElement* e = s->currentFrame->drawnList; e != nullptr; e = e->firstLink)
+            if (e->x == 360 && e->y == 6680) save = e;
+        ASSERT_NE(save, nullptr);
+        GiveKeys(s->currentFrame, save);
+        runFrames(2);
+        Key(testfront::kEnter);
+        runFrames(40);
+        SaveGamePanel* panel = SavePanel(s);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(Listed(panel), std::vector<std::string>{"OLD.CBV"});
+        EXPECT_EQ(FocusSheet, panel);
+        EXPECT_EQ(panel->current, panel->field);
+        for (uint8_t scan : {kN, kE, kW}) {
+            Key(scan);
+            runFrames(2);
+        }
+        if (c.pointerOnTheList) {
+            ListRow* row = Row(panel, 0);
+            ASSERT_NE(row, nullptr);
+            VirtualPoint at{row->x + 400, row->y + 200}, onScreen = at;
+            TopSheet->window->ConvertPoint(onScreen, at, *panel->window);
+            MovePointer(static_cast<int16_t>(onScreen.x), static_cast<int16_t>(onScreen.y));
+            runFrames(3);
+            EXPECT_EQ(panel->current, row);
+        }
+        Key(kX);
+        runFrames(2);
+        EXPECT_EQ(Field(panel), c.shown);
+        EXPECT_EQ(FocusSheet, panel);
+        EXPECT_EQ(panel->current, panel->field);   // where the letters went
+        g_Career.live.SetI16(career::kCampaignCounter, 4);
+        Key(testfront::kEnter);
+        runFrames(40);
+        EXPECT_NE(Hub(s), nullptr);   // saved at the first Enter, no question
+        EXPECT_EQ(SavesFolder(), (std::vector<std::string>{c.saved, "OLD.CBV"}));
+        EXPECT_EQ(testfiles::ReadBytes(saves / "OLD.CBV"), old);
+        EXPECT_FALSE(CareerUnsaved());
+        ClearTree();
+        for (const std::string& name : SavesFolder()) fs::remove(saves / name);
+    }
+}
+
 // The pointer resting on the panel's margin beside the name redraws the
 // name but leaves it the keys: Enter still saves.
 TEST_F(FileSelTest, ThePointerBesideTheNameLeavesItTheKeys) {

@@ -2,19 +2,24 @@
 // caption, the roster frame and panel, the event pager and its caption;
 // each on a parent with a state byte, then in the shell.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "bfields/flags.h"
+#include "brv/gamemods.h"
 #include "graphics/charset.h"
 #include "screens/setup/flplan.h"
+#include "platform/winclose.h"
+#include "screens/shell/campsel.h"
 #include "screens/shell/filesel.h"
 #include "screens/shell/hotspot.h"
 #include "screens/shell/pager.h"
 #include "screens/shell/roster.h"
 #include "screens/shell/shell.h"
 #include "support/fatal.h"
+#include "support/files.h"
 #include "support/golden.h"
 #include "support/shell.h"
 #include "ui/uitools.h"
@@ -108,45 +113,116 @@ TEST_F(ShellFramesTest, HotSpotMenuStates) {
     EXPECT_EQ(frame.current->x, 2920);
 }
 
-// New with changes of the career that no save holds asks first: no keeps
-// the menu, yes goes on to the campaign select.
-TEST_F(ShellFramesTest, NewAsksWhileTheCareerHasChangesNotSaved) {
-    Career(0, 1);
-    NoteCareerSaved();
-    g_Career.live.SetI16(career::kCampaignCounter, 2);
-    ASSERT_TRUE(CareerUnsaved());
-    for (uint8_t answer : {0, 1}) {
-        SCOPED_TRACE(static_cast<int>(answer));
-        ClearTree();
-        Start(NewParent);
-        uint8_t state = 99;
-        Sheet* frame = HotSpotMenu(&state);
-        TopSheet->ChildSheet(frame);
-        RunFrames(1);
-        UiElement* spot = nullptr;
-        for (UiElement* e : Elements(frame))
-            if (e->x == 680 && e->y == 8600) spot = e;
-        ASSERT_NE(spot, nullptr);
-        spot->Press(frame, spot);
-        RunFrames(1);
-        ASSERT_EQ(TopSheet->firstChild, frame);
-        auto* question = dynamic_cast<QuestionBox*>(frame->firstChild);
-        ASSERT_NE(question, nullptr);
-        EXPECT_EQ(FocusSheet, question);
-        EXPECT_TRUE(Printed(hotspot::kNewCareerQuestion));
-        *question->answer = answer;
-        question->Close(7);
-        RunFrames(3);
-        if (answer == 0) {
-            EXPECT_EQ(TopSheet->firstChild, frame);
-            EXPECT_EQ(frame->firstChild, nullptr);
-            EXPECT_EQ(state, 99);
-        } else {
-            EXPECT_EQ(TopSheet->firstChild, nullptr);
-            EXPECT_EQ(state, static_cast<uint8_t>(ShellState::CampaignSelect));
-        }
-        ClearTree();
+// On a private copy of the installed game: a yes to quit writes the
+// settings file.
+class WayOutTest : public ShellFramesTest {
+protected:
+    WayOutTest() {
+        copy = testfiles::fs::temp_directory_path() / ("brvwayout-" + std::to_string(::getpid()));
+        testfiles::fs::remove_all(copy);
+        testfiles::fs::copy(BRV_BINARY_DIR "/demo/game", copy, testfiles::fs::copy_options::recursive);
+        copyText = copy.string();
+        driveC = copyText.c_str();
     }
+    ~WayOutTest() override { testfiles::fs::remove_all(copy); }
+    testfiles::fs::path copy;
+    std::string copyText;
+};
+
+// Every way out of a career with changes that no save holds asks first
+// (the office's new, load and quit, and closing the window from any frame
+// of the shell): no keeps the career where it was, yes leads on. With the
+// career saved, none asks.
+TEST_F(WayOutTest, EveryWayOutOfAnUnsavedCareerAsksFirst) {
+    struct Case {
+        const char* way;
+        int16_t x, y;          // the office's hot spot; none: the window is closed
+        ShellState from;       // the frame the way starts from
+        uint16_t question;
+        ShellState to;
+    };
+    const Case cases[] = {
+        {"new", 680, 8600, ShellState::HotSpotMenu, hotspot::kNewCareerQuestion, ShellState::CampaignSelect},
+        {"load", 760, 6200, ShellState::HotSpotMenu, hotspot::kLoadCareerQuestion, ShellState::LoadGame},
+        {"quit", 2680, 6200, ShellState::HotSpotMenu, hotspot::kQuitQuestion, ShellState::SaveSettingsAndQuit},
+        {"window closed in the office", -1, -1, ShellState::HotSpotMenu, hotspot::kQuitQuestion,
+         ShellState::SaveSettingsAndQuit},
+        {"window closed in the roster", -1, -1, ShellState::Roster, hotspot::kQuitQuestion,
+         ShellState::SaveSettingsAndQuit},
+    };
+    // Where each way leads once it is taken.
+    auto ledOn = [](ShellState to, bool running) {
+        switch (to) {
+        case ShellState::CampaignSelect: return running && dynamic_cast<CampaignSelectSheet*>(TopSheet) != nullptr;
+        case ShellState::LoadGame: {
+            auto* shell = dynamic_cast<ShellSheet*>(TopSheet);
+            return running && shell != nullptr && dynamic_cast<LoadGameFrame*>(shell->currentFrame) != nullptr;
+        }
+        default: return !running;   // the game ends
+        }
+    };
+    for (const Case& c : cases) {
+        for (bool saved : {false, true}) {
+            for (uint8_t answer : {0, 1}) {
+                if (saved && answer == 1) continue;
+                SCOPED_TRACE(std::string(c.way) + (saved ? ", saved" : ", not saved") +
+                             (answer == 1 ? ", yes" : ", no"));
+                ClearTree();
+                Career(0, 1);
+                NoteCareerSaved();
+                if (!saved) g_Career.live.SetI16(career::kCampaignCounter, 2);
+                RegisterGameHooks();
+                ShellSheet* s = ShellOn(c.from);
+                ASSERT_NE(s, nullptr);
+                if (c.x >= 0) {
+                    auto* office = dynamic_cast<HotSpotMenuSheet*>(s->currentFrame);
+                    ASSERT_NE(office, nullptr);
+                    UiElement* spot = nullptr;
+                    for (UiElement* e : Elements(office))
+                        if (e->x == c.x && e->y == c.y) spot = e;
+                    ASSERT_NE(spot, nullptr);
+                    printed.Clear();
+                    spot->Press(office, spot);
+                } else {
+                    printed.Clear();
+                    if (saved) {
+                        // Nothing to lose: the window closes at once.
+                        EXPECT_FALSE(AskBeforeClosingWindow());
+                        continue;
+                    }
+                    platform::RequestWindowClose();   // returns: the game asks
+                }
+                // From another frame the shell goes to the hub and then to
+                // the office, each panel sliding out and in.
+                bool running = RunFrames(c.x >= 0 ? 40 : 160);
+                if (saved) {
+                    EXPECT_FALSE(Printed(c.question));
+                    EXPECT_TRUE(ledOn(c.to, running));
+                    continue;
+                }
+                ASSERT_TRUE(running);
+                auto* office = dynamic_cast<HotSpotMenuSheet*>(s->currentFrame);
+                ASSERT_NE(office, nullptr);
+                auto* question = dynamic_cast<QuestionBox*>(office->firstChild);
+                ASSERT_NE(question, nullptr);
+                EXPECT_EQ(FocusSheet, question);
+                EXPECT_TRUE(Printed(c.question));
+                *question->answer = answer;
+                question->Close(7);
+                running = RunFrames(40);
+                if (answer == 0) {
+                    ASSERT_TRUE(running);
+                    EXPECT_EQ(TopSheet, s);
+                    EXPECT_EQ(s->currentFrame, office);
+                    EXPECT_EQ(office->firstChild, nullptr);
+                    EXPECT_TRUE(CareerUnsaved());
+                } else {
+                    EXPECT_TRUE(ledOn(c.to, running));
+                }
+            }
+        }
+    }
+    ClearTree();
 }
 
 TEST_F(ShellFramesTest, HotSpotCaptionByGameMode) {
