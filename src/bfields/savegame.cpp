@@ -9,6 +9,7 @@
 #include "bfields/career.h"
 #include "H/build.h"
 #include "bfields/missions.h"
+#include "bfields/persons.h"
 #include "files/filesave.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
@@ -204,6 +205,8 @@ constexpr int kAircraftTypes = 6;
 constexpr int kUidLimit = 4096;
 constexpr uint8_t kAreaDirectory = 0x6E;      // the battlefield area files
 constexpr uint8_t kPictureDirectory = 0x65;   // the background pictures
+constexpr int kLeaderTactics = 6;   // the flight plan's choices (list 2002)
+constexpr int kSkyCodes = 5;        // the skies the hub names (list 1E03)
 
 // The mission a mode's saved counter and variant name; null when outside
 // the table. Modes 4-6 take mode 0's rule.
@@ -215,12 +218,20 @@ const MissionEntry* SavedMission(int mode, int counter, int variant) {
     return &MissionFor(m, counter, m == 0 ? variant : 0);
 }
 
+bool FormationFits(int type) { return type >= 0 && type < kFormationTypes; }
+
+// The flights and the squadron fly formations of the formation table, and
+// each leader's tactic is one of the choices the flight plan names.
 bool PlanFits(FlightPlanBlock plan) {
     const int group = plan.PilotsPerFlight();
-    if (group < 0 || group > kRosterSlots || plan.AircraftType() >= kAircraftTypes) return false;
+    if (group < 0 || group > kRosterSlots || plan.AircraftType() >= kAircraftTypes ||
+        !FormationFits(plan.SquadronFormation()))
+        return false;
     for (int f = 0; f < kFlights; ++f) {
         const int count = plan.FlightCount(f);
-        if (count < 0 || group * f + count > kRosterSlots) return false;
+        if (count < 0 || group * f + count > kRosterSlots || !FormationFits(plan.FormationType(f)) ||
+            plan.LeaderTactic(f) >= kLeaderTactics)
+            return false;
     }
     return true;
 }
@@ -233,6 +244,7 @@ bool RecordChecks(CareerRecord& r, int mode) {
            r.ReserveCount() <= kReservePool && r.TransferCount() >= 0 && r.TransferCount() <= kTransferPool &&
            PlanFits(r.FlightPlan()) && PlanFits(r.WorkingFlightPlan()) && r.LastDeadIndex() >= -1 &&
            r.LastDeadIndex() <= kLastDeadIndexMax && r.BaseUid() < kUidLimit && r.HomePoint() < kUidLimit &&
+           r.SkyCode() >= 0 && r.SkyCode() < kSkyCodes && r.MissionPage() >= 0 && r.MissionPage() < kMissionPages &&
            std::memchr(name, 0, kPlayerNameBytes) != nullptr;
 }
 

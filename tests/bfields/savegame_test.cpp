@@ -235,6 +235,19 @@ const Hostile kHostile[] = {
     {"aircraft type 6", [](std::vector<uint8_t>& f) { f[career::kFlightPlan + 32 - 16 + 32] = 6; }},
     {"last dead index 20", [](std::vector<uint8_t>& f) { SetI16(f, career::kLastDeadIndex, 20); }},
     {"base UID 4096", [](std::vector<uint8_t>& f) { SetI16(f, career::kBaseUid, 4096); }},
+    // Values the screens and the flight read as indices: a formation of the
+    // formation table (the flights' and the squadron's, else a good
+    // battlefield file was blamed), a leader's tactic among the plan's
+    // choices, a sky the hub names and a mission page (else a good text
+    // file, or no file, was blamed).
+    {"flight formation 258", [](std::vector<uint8_t>& f) { SetI16(f, career::kFlightPlan + 16 + 4, 258); }},
+    {"flight formation -254", [](std::vector<uint8_t>& f) { SetI16(f, career::kFlightPlan + 16 + 4, -254); }},
+    {"squadron formation 96", [](std::vector<uint8_t>& f) { SetI16(f, career::kFlightPlan + 24, 96); }},
+    {"working plan formation 14", [](std::vector<uint8_t>& f) { SetI16(f, career::kWorkingPlan + 16, 14); }},
+    {"leader tactic 197", [](std::vector<uint8_t>& f) { f[career::kFlightPlan + 27 - 16 + 32] = 197; }},
+    {"sky code 5", [](std::vector<uint8_t>& f) { SetI16(f, career::kSkyCode, 5); }},
+    {"sky code 17480", [](std::vector<uint8_t>& f) { SetI16(f, career::kSkyCode, 17480); }},
+    {"mission page 30720", [](std::vector<uint8_t>& f) { SetI16(f, career::kMissionPage, 30720); }},
     // The record's file-number and text words must each name what is there:
     // the area file (121), a picture (636-678) and a text (682-688); byte
     // 682 of the file is the low byte of picture word 666.
