@@ -207,6 +207,7 @@ constexpr uint8_t kAreaDirectory = 0x6E;      // the battlefield area files
 constexpr uint8_t kPictureDirectory = 0x65;   // the background pictures
 constexpr int kLeaderTactics = 6;   // the flight plan's choices (list 2002)
 constexpr int kSkyCodes = 5;        // the skies the hub names (list 1E03)
+constexpr int kMostPilotsPerFlight = 6;   // the mission set-up's groups
 
 // The mission a mode's saved counter and variant name; null when outside
 // the table. Modes 4-6 take mode 0's rule.
@@ -242,9 +243,12 @@ bool RecordChecks(CareerRecord& r, int mode) {
            r.HomeSlot() >= 0 && r.HomeSlot() < kRosterSlots &&
            SavedMission(mode, r.CampaignCounter(), r.MissionVariant()) != nullptr && r.ReserveCount() >= 0 &&
            r.ReserveCount() <= kReservePool && r.TransferCount() >= 0 && r.TransferCount() <= kTransferPool &&
-           PlanFits(r.FlightPlan()) && PlanFits(r.WorkingFlightPlan()) && r.LastDeadIndex() >= -1 &&
+           PlanFits(r.FlightPlan()) && PlanFits(r.WorkingFlightPlan()) && r.FlightPlan().PilotsPerFlight() >= 1 &&
+           r.FlightPlan().PilotsPerFlight() <= kMostPilotsPerFlight && r.LastDeadIndex() >= -1 &&
            r.LastDeadIndex() <= kLastDeadIndexMax && r.BaseUid() < kUidLimit && r.HomePoint() < kUidLimit &&
            r.SkyCode() >= 0 && r.SkyCode() < kSkyCodes && r.MissionPage() >= 0 && r.MissionPage() < kMissionPages &&
+           // Every campaign's titles are listed by variant, three of them.
+           r.MissionVariant() >= 0 && r.MissionVariant() < kMode0Choices &&
            std::memchr(name, 0, kPlayerNameBytes) != nullptr;
 }
 

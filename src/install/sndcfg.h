@@ -103,7 +103,7 @@ class SoundMessageSheet : public Sheet {
 public:
     explicit SoundMessageSheet(int32_t type);
     char error[256] = {};  // the kit's last error text, as it stood
-    UiElement* closer = nullptr;  // the whole-screen element a press closes by
+    UiElement* closer = nullptr;  // its OK button, which closes it
 };
 
 // The list positions the root sheet hands to every list it opens.

@@ -232,6 +232,8 @@ const Hostile kHostile[] = {
     {"reserve count 13", [](std::vector<uint8_t>& f) { SetI16(f, career::kReserveCount, 13); }},
     {"transfer count 9", [](std::vector<uint8_t>& f) { SetI16(f, career::kTransferCount, 9); }},
     {"group of 25", [](std::vector<uint8_t>& f) { SetI16(f, career::kFlightPlan + 30, 25); }},
+    {"group of 0", [](std::vector<uint8_t>& f) { SetI16(f, career::kFlightPlan + 30, 0); }},
+    {"group of 7", [](std::vector<uint8_t>& f) { SetI16(f, career::kFlightPlan + 30, 7); }},
     {"aircraft type 6", [](std::vector<uint8_t>& f) { f[career::kFlightPlan + 32 - 16 + 32] = 6; }},
     {"last dead index 20", [](std::vector<uint8_t>& f) { SetI16(f, career::kLastDeadIndex, 20); }},
     {"base UID 4096", [](std::vector<uint8_t>& f) { SetI16(f, career::kBaseUid, 4096); }},
@@ -248,6 +250,11 @@ const Hostile kHostile[] = {
     {"sky code 5", [](std::vector<uint8_t>& f) { SetI16(f, career::kSkyCode, 5); }},
     {"sky code 17480", [](std::vector<uint8_t>& f) { SetI16(f, career::kSkyCode, 17480); }},
     {"mission page 30720", [](std::vector<uint8_t>& f) { SetI16(f, career::kMissionPage, 30720); }},
+    {"variant 30 of the third campaign",
+     [](std::vector<uint8_t>& f) {
+         f[0] = 2;
+         SetI16(f, career::kMissionVariant, 30);
+     }},
     // The record's file-number and text words must each name what is there:
     // the area file (121), a picture (636-678) and a text (682-688); byte
     // 682 of the file is the low byte of picture word 666.
