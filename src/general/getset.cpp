@@ -12,6 +12,7 @@
 namespace {
 
 constexpr char kWhere[] = "C:general\\getset.cpp";
+constexpr int32_t kFrontEndWidth = 640;
 constexpr char kBadWidth[] = "Display width must be 1 to 4096 pixels in option %s\n";
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -94,6 +95,11 @@ void GetSet::ReadCommandLine(GetSet& s, int argc, char** argv) {
 }
 
 const std::string& DisplayOptions() { return Options(); }
+
+int16_t FlightWidthAsked(const GetSet& s) {
+    if (s.width == kFrontEndWidth || s.width == -kFrontEndWidth) return 0;
+    return static_cast<int16_t>(s.width);
+}
 
 void GetSet::EchoParamters(const GetSet& s) {
     const std::string rule(80, '=');

@@ -21,6 +21,12 @@ public:
 // can reach the display set-up.
 inline constexpr int32_t kMaxDisplayWidth = 4096;
 
+// The width a command line asks for the flights: its width when that is
+// not the menus' 640 (either sign), else 0. The front end is drawn for
+// 640 x 480 and always runs there; another width is the one the flights
+// fly in, for this run.
+int16_t FlightWidthAsked(const GetSet& settings);
+
 // The display options of the last command line read, as typed and in line
 // order ("-mh -m1280"); empty when there were none. The report of a display
 // that cannot be had names them.

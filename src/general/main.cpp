@@ -18,6 +18,7 @@
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "ui/forms.h"
+#include "ui/settings.h"
 
 namespace {
 constexpr char kWhere[] = "C:general\\main.cpp";
@@ -45,6 +46,9 @@ void GetSet::StartUp(GetSet& settings) {
     if (!g_ScreenRecord->Initialise(request)) FatalMessage(kWhere, fatal_text::kInitialiseScreenRecord);
     int16_t vesaModes[ScreenRecord::kVesaModes];  // the list is not kept
     g_ScreenRecord->ProbeVesaModes(vesaModes);
+    // The width asked is checked above and kept for the flights; the front
+    // end runs at 640 x 480, the screen the end of a flight restores.
+    if (FlightWidthAsked(settings) != 0) g_ScreenRecord->ChangeResolution(kMenuWidth);
     g_SoundManager.Init();
 }
 

@@ -1,7 +1,10 @@
 // The sdl backend's window: the card's image scaled to fit at 4:3 (a screen
 // of any resolution filled the monitor's 4:3 tube), nearest-neighbour, with
 // bars where the window is of another shape. The window opens with the
-// first graphics image, so a program that never sets a mode shows none.
+// first graphics image, so a program that never sets a mode shows none, and
+// takes the size of each new mode as a monitor would (800 x 600 shows in an
+// 800 x 600 window, not squeezed into the last one), unless the player has
+// maximised it.
 #include "platform/hostview.h"
 
 #include <SDL.h>
@@ -39,6 +42,7 @@ public:
         if (window_ == nullptr && !Open(image)) return;
         if (texture_ == nullptr || image.width != textureWidth_ || image.height != textureHeight_) {
             if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+            FollowMode(image);
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                          image.width, image.height);
             textureWidth_ = image.width;
@@ -61,6 +65,12 @@ public:
         Pump();
     }
 
+    bool Size(WindowSize* size) const {
+        if (window_ == nullptr) return false;
+        SDL_GetWindowSize(window_, &size->width, &size->height);
+        return true;
+    }
+
 private:
     bool Open(const Image& image) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail();
@@ -69,15 +79,23 @@ private:
         // Closing the window is the window's own event, which the game may
         // answer with a question; SDL_QUIT stays the host's quit.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        int scale = scale_ > 0 ? scale_ : std::max(1, (kSmallestHeight + image.height - 1) / image.height);
-        int height = image.height * scale;
-        window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, height * 4 / 3, height,
+        const WindowSize size = WindowFor(image.height, scale_);
+        window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                                    SDL_WINDOW_RESIZABLE);
         if (window_ == nullptr) return Fail();
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (renderer_ == nullptr) return Fail();
         StartHostInput();
         return true;
+    }
+
+    // A new mode's size, unless the window is maximised or full-screen.
+    void FollowMode(const Image& image) {
+        if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0) return;
+        const WindowSize size = WindowFor(image.height, scale_);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w != size.width || h != size.height) SDL_SetWindowSize(window_, size.width, size.height);
     }
 
     bool Fail() {
@@ -123,6 +141,8 @@ private:
     int textureHeight_ = 0;
 };
 
+SdlDisplay* g_Window = nullptr;
+
 std::string& ScreenOut() {
     static std::string path;
     return path;
@@ -136,9 +156,19 @@ void WriteScreenOut() {
 
 }  // namespace
 
+WindowSize WindowFor(int imageHeight, int scale) {
+    if (imageHeight <= 0) return {};
+    const int times = scale > 0 ? scale : std::max(1, (kSmallestHeight + imageHeight - 1) / imageHeight);
+    const int height = imageHeight * times;
+    return {height * 4 / 3, height};
+}
+
+bool HostWindowSize(WindowSize* size) { return g_Window != nullptr && g_Window->Size(size); }
+
 void AttachHostDisplay(const MachineSettings& settings) {
     if (settings.backend == Backend::Sdl) {
         static SdlDisplay display(settings.scale);
+        g_Window = &display;
         TheVideoCard().AttachDisplay(&display);
         return;
     }

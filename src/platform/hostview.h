@@ -9,4 +9,14 @@ namespace platform {
 // last image is written there as a PNG when the program ends.
 void AttachHostDisplay(const MachineSettings& settings);
 
+struct WindowSize {
+    int width = 0, height = 0;
+};
+// The sdl window for a mode's image of this height: 4:3, the height times
+// the scale (BRV_SCALE; without one, the least whole number that makes the
+// window at least 480 pixels high).
+WindowSize WindowFor(int imageHeight, int scale);
+// The sdl window's size now; false when no window is open.
+bool HostWindowSize(WindowSize* size);
+
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "files/fileman.h"
 #include "files/fileblk.h"
 #include "general/comms.h"
+#include "general/getset.h"
 #include "general/main.h"
 #include "general/maths.h"
 #include "graphics/wrapper.h"
@@ -55,6 +56,8 @@ constexpr int kSlotFileBytes = 2;
 constexpr int kItemsAt = 8 * kDeviceSlotBytes;
 
 std::string g_Header;
+// The flight screen width as the settings file gave it (or the default).
+int16_t g_FileFlightWidth = kFlightWidthDefault;
 
 using bytes::Get16;
 using bytes::Get32;
@@ -262,11 +265,19 @@ void LoadSettings() {
     }
     FileBlock divisors(kUnitDivisorFile);
     ReadUnitDivisors(divisors.Data(), divisors.Size(), g_Settings);
+    // A width asked on the command line is the flights' for this run.
+    g_FileFlightWidth = g_Settings.flightScreenWidth;
+    if (const int16_t asked = FlightWidthAsked(g_GetSet); asked != 0) g_Settings.flightScreenWidth = asked;
 }
 
 bool SaveSettingsFile() {
     DirList list(kSavesDirectory, FileName());
-    const std::vector<uint8_t> bytes = WriteSettingsFile(g_Settings);
+    // The command line's width is for its run only: the file keeps its own
+    // unless the display options chose another.
+    SettingsRecord kept = g_Settings;
+    const int16_t asked = FlightWidthAsked(g_GetSet);
+    if (asked != 0 && kept.flightScreenWidth == asked) kept.flightScreenWidth = g_FileFlightWidth;
+    const std::vector<uint8_t> bytes = WriteSettingsFile(kept);
     return WriteWholeFile(list.PathOf(FileName()), bytes.data(), bytes.size());
 }
 

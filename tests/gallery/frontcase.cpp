@@ -208,6 +208,24 @@ void Opening(Gallery& g) {
 
 }  // namespace
 
+void WidthCases(Gallery& g, const fs::path& game) {
+    g.Root(NewTitleSheet, 4);
+    g.Shot("title", "the title");
+    g.Root(NewScenarioList, 4);
+    ChooseScenario(TopSheet, 2);
+    g.Frames(4);
+    g.Shot("quick-missions", "the eight missions of scenario 3, the first described");
+    PutSaves(game);
+    g.Root(NewTitleSheet, 3);
+    g.Press(title::kButtonX, kLoadY, 4);
+    g.Shot("load-filled", "the title's load frame with four saved careers");
+    g.Root(NewTitleSheet, 3);
+    g.Press(title::kButtonX, kOptionsY, 4);
+    g.Shot("hub", "the options hub over the title");
+    HubFrame(g, kHubSoundX, kHubSoundY, "sound-options", "the sound options");
+    Gallery::ClearTree();
+}
+
 void FrontCases(Gallery& g, const fs::path& game) {
     Opening(g);
     Title(g);

@@ -181,6 +181,7 @@ public:
         platform::WritePng(image, (fs::path(folder) / file).string());
         platform::Image thumb = Thumb(image);
         std::vector<std::string> failed = watch.Judge(Palette().data());
+        if (!sameAs.empty()) CompareWith(image, sameAs + "-" + name + ".png", failed);
         if (walk == Walk::Keys) WalkKeys(failed);
         // Known faults go into the index only.
         for (std::string& f : failed) {
@@ -214,8 +215,43 @@ public:
     }
 
     LegibilityWatch watch;
+    // When set, the program whose pictures of the same names each picture
+    // must equal (the same screens at another display width).
+    std::string sameAs;
 
 private:
+    // A picture against the one of the same screen in the folder, pixel for
+    // pixel: a label placed for another screen than its picture's stands
+    // off its plate, and the picture differs.
+    void CompareWith(const platform::Image& image, const std::string& file, std::vector<std::string>& failed) const {
+        platform::Image other;
+        if (!platform::ReadPng((fs::path(folder) / file).string(), &other)) {
+            failed.push_back("no picture " + file + " to compare with");
+            return;
+        }
+        if (other.width != image.width || other.height != image.height) {
+            failed.push_back("drawn " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                             ", not " + std::to_string(other.width) + " x " + std::to_string(other.height) +
+                             " as in " + file + ": the labels do not stand where they stand on its plates");
+            return;
+        }
+        int differ = 0, left = image.width, top = image.height, right = -1, bottom = -1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.Rgb(x, y) != other.Rgb(x, y)) {
+                    ++differ;
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        if (differ == 0) return;
+        char text[200];
+        std::snprintf(text, sizeof text, "%d pixels differ from %s, within (%d, %d) to (%d, %d): a label off its plate",
+                      differ, file.c_str(), left, top, right, bottom);
+        failed.push_back(text);
+    }
+
     // The palette shown, 8 bits a component, as the card's DAC shows it.
     static std::array<uint8_t, 768> Palette() {
         std::array<uint8_t, 768> palette{};

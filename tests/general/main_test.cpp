@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "hardware/miles.h"
 #include "support/fatal.h"
 #include "support/files.h"
+#include "platform/display.h"
+#include "platform/vidcard.h"
 #include "ui/forms.h"
+#include "ui/settings.h"
 
 namespace {
 
@@ -45,6 +49,7 @@ protected:
         // The runs started the sound drivers, which the program's exit stops.
         DoneSoundModule();
         testfiles::ReleaseFileManager();  // what the run's file system held
+        g_GetSet = GetSet{};              // no width asked for the tests after
         MachineTest::TearDown();
     }
 };
@@ -93,6 +98,54 @@ TEST_F(StartUpTest, MainLoopRunsUntilTheRootSwitchesToNoNextSheet) {
     EXPECT_EQ(TopSheet, nullptr);
     EXPECT_NE(out.find("Compiled Jan 09 1997"), std::string::npos);
     DoneFormsModule();  // the key tables go back to the file cache
+}
+
+// The front end is drawn for 640 x 480 and runs there whatever width the
+// command line asks; the width asked is checked (the banner names it) and
+// becomes the flights' screen width for the run.
+TEST_F(StartUpTest, TheFrontEndRunsAt640AndTheWidthAskedIsTheFlights) {
+    struct Case {
+        std::vector<std::string> args;
+        int16_t flightWidth;   // 0: none asked, the settings file's stays
+        const char* banner;
+    };
+    const Case cases[] = {
+        {{}, 0, "8 bit. 640x480"},
+        {{"-m320"}, 320, "8 bit. 320x240"},
+        {{"-m800"}, 800, "8 bit. 800x600"},
+        {{"-m1024"}, 1024, "8 bit. 1024x768"},
+        {{"-m1280"}, 1280, "8 bit. 1280x960"},
+        {{"-ms800"}, -800, "8 bit. -800x-600"},
+        {{"-ms"}, 0, "8 bit. -640x-480"},
+    };
+    InitFormsModule();
+    static int width, height, shown, flightWidth;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("no option") : c.args[0]);
+        PowerOn();
+        width = height = shown = flightWidth = 0;
+        PendingRootFactory = [] {
+            auto* root = new Sheet;
+            root->AddElement(forms::kAddEveryPass, (new UiElement)->SetDraw([](Sheet* s, UiElement*) {
+                width = g_ScreenRecord->Width;
+                height = g_ScreenRecord->Height;
+                shown = platform::TheVideoCard().ScanOut().width;
+                LoadSettings();
+                flightWidth = g_Settings.flightScreenWidth;
+                s->SwitchRoot(NoNextSheet);
+                return 0;
+            }));
+            return root;
+        };
+        const std::string out = RunProgram(c.args);
+        EXPECT_NE(out.find(std::string("Video Mode : ") + c.banner + " pixels\n"), std::string::npos) << out;
+        EXPECT_EQ(width, 640);
+        EXPECT_EQ(height, 480);
+        EXPECT_EQ(shown, 640);
+        EXPECT_EQ(flightWidth, c.flightWidth != 0 ? c.flightWidth : -640);
+        g_GetSet = GetSet{};
+    }
+    DoneFormsModule();
 }
 
 // The real programs, run from a shell in the demo's installed game.
@@ -157,6 +210,38 @@ TEST(ProgramTest, TooLittleMemoryStopsAtTheProbe) {
     EXPECT_EQ(run.out,
               "machine: BRV_MEMORY_MB has a value that cannot be used: \"0\" (1 to 4096 MB; the game needs at least "
               "10)\n");
+}
+
+// A game started with -m800 flies at 800 x 600 (flyrun: the game's start-up
+// with a quick mission's flight as its first screen), and the screens after
+// the flight (Alt+X ends it) are at 640 x 480 again.
+TEST(ProgramTest, TheFlightsFlyAtTheWidthAskedAndTheScreensAfterAt640) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("brvwidth-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string script = (folder / "end.txt").string();
+    std::ofstream(script) << "30000 key 38 press\n30100 key 2d press\n30200 key 2d release\n30300 key 38 release\n";
+    struct Case {
+        std::string environment;
+        int width, height;
+    } cases[] = {
+        {"BRV_POWER_OFF=25", 800, 600},
+        {"BRV_POWER_OFF=60 BRV_SCRIPT=" + script, 640, 480},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const std::string picture = (folder / "shown.png").string();
+        fs::remove(picture);
+        ProgramRun run = RunScript("BRV_BACKEND=headless BRV_SCREEN_OUT=" + picture + " " + c.environment +
+                                   " BRV_DRIVE_D=$PWD/../cd BRV_CD=D ../../tests/flyrun 0 -m800 2>&1");
+        EXPECT_EQ(run.status, 0) << run.out;
+        platform::Image shown;
+        ASSERT_TRUE(platform::ReadPng(picture, &shown)) << run.out;
+        EXPECT_EQ(shown.width, c.width);
+        EXPECT_EQ(shown.height, c.height);
+    }
+    fs::remove_all(folder);
 }
 
 // Command-line options and machine settings that cannot be used: each ends

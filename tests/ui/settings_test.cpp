@@ -103,6 +103,35 @@ TEST_F(SettingsFileTest, SavedSettingsComeBackButTheDivisors) {
     EXPECT_EQ(g_Settings.firstUnitDivisor, 3048);  // always from file 7131
 }
 
+// A width asked on the command line is the flights' for its run: the
+// settings file keeps its own width, unless the display options chose
+// another during the run.
+TEST_F(SettingsFileTest, TheCommandLinesWidthIsTheFlightsForItsRunOnly) {
+    LoadSettings();
+    g_Settings.flightScreenWidth = 1024;
+    ASSERT_TRUE(SaveSettingsFile());
+    auto runWith = [](int32_t width) {
+        g_GetSet = GetSet{};
+        g_GetSet.width = width;
+        SettingsModuleInit();
+        LoadSettings();
+    };
+    runWith(800);
+    EXPECT_EQ(g_Settings.flightScreenWidth, 800);
+    ASSERT_TRUE(SaveSettingsFile());
+    runWith(640);
+    EXPECT_EQ(g_Settings.flightScreenWidth, 1024);
+    runWith(-640);
+    EXPECT_EQ(g_Settings.flightScreenWidth, 1024);
+
+    runWith(800);
+    g_Settings.flightScreenWidth = -800;   // chosen in the display options
+    ASSERT_TRUE(SaveSettingsFile());
+    runWith(640);
+    EXPECT_EQ(g_Settings.flightScreenWidth, -800);
+    g_GetSet = GetSet{};
+}
+
 TEST_F(SettingsFileTest, HandMadeFile) {
     std::vector<uint8_t> f(1273, 0);
     std::memcpy(f.data(), "Mervo Savegame: Jan 09 1997", 27);

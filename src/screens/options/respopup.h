@@ -24,7 +24,10 @@ inline constexpr uint16_t kRevertText = 906;
 inline constexpr uint16_t kMessageText = 907;
 inline constexpr uint16_t kListWidthText = 1814;     // "%1" of a linear mode
 inline constexpr uint16_t kListBankedText = 2064;    // "%1 x %2" of a banked mode
-inline constexpr int32_t kCountdown = 200;           // two draws a frame
+// Two draws a frame: 500 frames, 15 seconds at a frame every 3 ticks of
+// 100 a second, to read the question in the new size and answer it by the
+// keys.
+inline constexpr int32_t kCountdown = 1000;
 inline constexpr int16_t kRowTop = 400;
 inline constexpr int16_t kRowHeight = 720;
 }  // namespace respopup

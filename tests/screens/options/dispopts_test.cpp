@@ -221,7 +221,9 @@ TEST_F(DisplayOptionsTest, TheWidthInForceChangesNoModeYetAsksForConfirmation) {
     EXPECT_EQ(screen->Width, width);
 }
 
-TEST_F(DisplayOptionsTest, WithoutAnAnswerTheConfirmationRevertsInThe101stFrame) {
+// The question stands for 15 seconds (500 frames of 3 ticks) before the
+// old width comes back: time to read it in the new size and answer it.
+TEST_F(DisplayOptionsTest, WithoutAnAnswerTheConfirmationRevertsAfter15Seconds) {
     DisplayOptionsFrame* f = Open();
     PressRow(OpenList(f), 800);
     EXPECT_EQ(screen->Width, 800);
@@ -230,13 +232,13 @@ TEST_F(DisplayOptionsTest, WithoutAnAnswerTheConfirmationRevertsInThe101stFrame)
     ASSERT_NE(confirm, nullptr);
     // Frames in which it drew (its countdown fell) until it answered.
     int drawn = 0;
-    for (int n = 0; n < 300 && f->popupResult != kPopupRevert; ++n) {
+    for (int n = 0; n < 1000 && f->popupResult != kPopupRevert; ++n) {
         const int32_t before = confirm->countdown;
         RunFrames(1);
         // The answering frame may have destroyed it already.
         if (f->popupResult == kPopupRevert || confirm->countdown < before) ++drawn;
     }
-    EXPECT_EQ(drawn, 101);
+    EXPECT_EQ(drawn, 501);
     RunFrames(1);
     EXPECT_EQ(f->popupResult, kPopupRevert);
     EXPECT_EQ(screen->Width, 640);
