@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "H/codes.h"
+#include "H/nocase.h"
 #include "bfields/career.h"
 #include "bfields/savegame.h"
 #include "general/keyboard.h"
@@ -548,9 +549,8 @@ const char* SavePattern(int mode) { return CampaignMode(mode) ? kPatterns[mode] 
 const char* SaveExtension(int mode) { return CampaignMode(mode) ? kExtensions[mode] : kOtherExtension; }
 
 char FileNameCharacter(uint16_t character) {
-    if (character >= 'a' && character <= 'z') return static_cast<char>(character - 'a' + 'A');
-    if ((character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9'))
-        return static_cast<char>(character);
+    const char upper = character < 0x80 ? nocase::Upper(static_cast<char>(character)) : '\0';
+    if ((upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9')) return upper;
     if (character != 0 && character < 0x80 && std::strchr(kNameMarks, static_cast<char>(character)) != nullptr)
         return static_cast<char>(character);
     return 0;
