@@ -189,7 +189,7 @@ int32_t FrameRenderer::DepthFade(int32_t v, int32_t lo, int32_t hi) {
 
 // --- Frames ------------------------------------------------------------------------------
 
-// Steps 3-5 of a frame: the window, the rasteriser and the eye.
+// A frame's set-up: the window, the rasteriser and the eye.
 void FrameRenderer::SetUpEye(Window* target, SectorGrid* newGrid, ViewSelector* view) {
     window = target;
     g_FixedMath.SetPerspective(*target);
@@ -562,7 +562,7 @@ void FrameRenderer::TimeOfDayPalette(uint32_t time) {
     if (paletteMinute == kFixedNext) paletteMinute = kFixedHeld;
 }
 
-// Steps 6-11 of the palette: the blend of two palettes of image map 247,
+// The palette's colours: the blend of two palettes of image map 247,
 // colour 255, the flash and the weather's haze.
 bool FrameRenderer::BuildPalette(uint8_t* out) {
     if (paletteImageMap == nullptr) paletteImageMap = g_ImageMapCache.GetImageMap(kPaletteImageMap, 0);

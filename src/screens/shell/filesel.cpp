@@ -116,7 +116,8 @@ std::string g_savedName;
 // The open save panel, whose field edits the current name.
 SaveGamePanel* g_savePanel = nullptr;
 
-// Steps 1 and 2 of a save or delete: false when there is nothing to name.
+// The name a save or delete acts on, cut to its file name: false when
+// there is nothing to name.
 bool PrepareSaveName() {
     char* name = CurrentName();
     if (!CampaignMode(g_GameMode) || name == nullptr) return false;
@@ -628,6 +629,18 @@ int32_t SelectSavedGame(Sheet* sheet, UiElement* row) {
 
 // --- The save panel --------------------------------------------------------------------
 
+namespace {
+
+// The panel's name field takes the keys as soon as the panel stands: the
+// shell opens it beside a frame that holds the focus until then.
+int32_t TakeKeysWhenStanding(Sheet* sheet, UiElement*) {
+    auto* panel = static_cast<SaveGamePanel*>(sheet);
+    if (panel->field->cursor >= 0) TakeKeysOnce(panel, panel->tookKeys);
+    return 0;
+}
+
+}  // namespace
+
 SaveGamePanel::SaveGamePanel() {
     saving = true;
     backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::FilePanelPicture));
@@ -655,6 +668,7 @@ SaveGamePanel::SaveGamePanel() {
                    (new UiElement(r.x, r.y, r.w, r.h))->SetFocus(RedrawNameOnly)->SetUnfocus(RedrawName))
             ->flags |= forms::kPointerOnly | forms::kHoverMustAccept;
     BuildList(this, l.listX, l.listY);
+    AddElement(forms::kAddEveryPass, (new UiElement(0, 0, 0, 0))->SetDraw(TakeKeysWhenStanding));
     // A full directory shows its notice; the name stays empty, so save and
     // delete wait for a chosen game. The notice fills a whole slot and its
     // terminator: it is shown from a buffer of its own.

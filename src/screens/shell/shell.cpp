@@ -214,9 +214,6 @@ int32_t ShellSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     ShellSheet* s = Self(sheet);
     const SheetFactory factory = s->state < shell::kStates ? g_ShellRows[s->state].companion : nullptr;
     if (StepCompanion(s, factory)) s->state = static_cast<uint8_t>(ShellState::BackToHub);
-    // The save panel's name field takes the keys as soon as it stands.
-    if (auto* panel = dynamic_cast<SaveGamePanel*>(s->companion); panel != nullptr && panel->field->cursor >= 0)
-        TakeKeysOnce(panel, panel->tookKeys);
     if (s->companionWindow != nullptr)
         SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, g_GameMode != 0);
     return 0;
