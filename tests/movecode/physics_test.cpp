@@ -126,12 +126,7 @@ protected:
         Balance b;
         for (int32_t aoa = 0; aoa <= a->itemType->stallAngle; aoa += 4) {
             a->angleOfAttack = static_cast<uint16_t>(aoa);
-            physics::AirData(a);
-            physics::Thrust(a);
-            physics::Wings(a);
-            physics::FinForce(a);
-            physics::FinSideForce(a);
-            physics::Drag(a);
+            Forces(a);
             if (g_FlightModel.work.totalLift >= a->weight) {
                 b.aoa = aoa;
                 b.thrust = g_FlightModel.work.thrust;
@@ -153,6 +148,16 @@ protected:
         a->angleOfAttack = static_cast<uint16_t>(b.aoa);
         a->throttle = a->steadyThrottle = throttle;
         return a;
+    }
+    // The flight model's stages that give the forces on the aircraft as it
+    // stands, up to its drag.
+    static void Forces(Aircraft* a) {
+        physics::AirData(a);
+        physics::Thrust(a);
+        physics::Wings(a);
+        physics::FinForce(a);
+        physics::FinSideForce(a);
+        physics::Drag(a);
     }
     // The throttle (per cent, rounded up) that holds a type level at its
     // cruising speed at a height.
@@ -342,12 +347,7 @@ TEST_F(PhysicsTest, TheRateHoldStandsUntilAControlMoves) {
         a->aileron = a->rudderInput = 0;
         a->angleOfAttack = 0x0400;
         for (int16_t& r : a->rates) r = 0;
-        physics::AirData(a);
-        physics::Thrust(a);
-        physics::Wings(a);
-        physics::FinForce(a);
-        physics::FinSideForce(a);
-        physics::Drag(a);
+        Forces(a);
         physics::AngularRates(a);
         return a->rates[0];
     };
@@ -693,12 +693,7 @@ TEST_F(PhysicsTest, HeldBankTurns) {
         SCOPED_TRACE(bank);
         Aircraft* a = Level(0, 490, 150000, 100);
         a->bank = a->smoothedBank = a->roll = static_cast<uint16_t>(bank);
-        physics::AirData(a);
-        physics::Thrust(a);
-        physics::Wings(a);
-        physics::FinForce(a);
-        physics::FinSideForce(a);
-        physics::Drag(a);
+        Forces(a);
         uint16_t before = a->track;
         physics::FlightPath(a);
         int64_t weight = a->weight, mass = weight / 10;
