@@ -8,6 +8,7 @@
 #include "3d/3dcom.h"
 #include "3d/animtab.h"
 #include "3d/shapes.h"
+#include "H/bytes.h"
 #include "H/shapeops.h"
 #include "H/wrap.h"
 
@@ -32,12 +33,9 @@ inline constexpr int kFixedShift = 16;
 inline constexpr int kLauncherBytes = 8;
 inline constexpr int16_t kRunnersShape = 121;
 
-inline uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t Word(const uint8_t* p) { return bytes::Get16(p); }
 inline int16_t SWord(const uint8_t* p) { return static_cast<int16_t>(Word(p)); }
-inline int32_t Long(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
+inline int32_t Long(const uint8_t* p) { return static_cast<int32_t>(bytes::Get32(p)); }
 
 // v shifted right by n, or left when n is negative (exponents past 16).
 inline int32_t ShiftBy(int32_t v, int32_t n) {

@@ -14,6 +14,7 @@
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "H/bytes.h"
 #include "H/landfile.h"
 #include "3d/polyren.h"
 #include "H/settings.h"
@@ -79,12 +80,9 @@ constexpr int kDenseHazeFirst = 224;
 constexpr int kDenseHazeLast = 240;
 constexpr int16_t kHazyWeather = 2;
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Word(const uint8_t* p) { return bytes::Get16(p); }
 int16_t SWord(const uint8_t* p) { return static_cast<int16_t>(Word(p)); }
-int32_t Long(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
+int32_t Long(const uint8_t* p) { return static_cast<int32_t>(bytes::Get32(p)); }
 
 // v shifted right by n, or left when n is negative.
 int32_t ShiftBy(int32_t v, int32_t n) {
@@ -191,7 +189,7 @@ int32_t FrameRenderer::DepthFade(int32_t v, int32_t lo, int32_t hi) {
 
 // --- Frames ------------------------------------------------------------------------------
 
-// Steps 3-5 of a frame: the window, the rasteriser and the eye.
+// A frame's set-up: the window, the rasteriser and the eye.
 void FrameRenderer::SetUpEye(Window* target, SectorGrid* newGrid, ViewSelector* view) {
     window = target;
     g_FixedMath.SetPerspective(*target);
@@ -564,7 +562,7 @@ void FrameRenderer::TimeOfDayPalette(uint32_t time) {
     if (paletteMinute == kFixedNext) paletteMinute = kFixedHeld;
 }
 
-// Steps 6-11 of the palette: the blend of two palettes of image map 247,
+// The palette's colours: the blend of two palettes of image map 247,
 // colour 255, the flash and the weather's haze.
 bool FrameRenderer::BuildPalette(uint8_t* out) {
     if (paletteImageMap == nullptr) paletteImageMap = g_ImageMapCache.GetImageMap(kPaletteImageMap, 0);

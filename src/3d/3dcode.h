@@ -88,7 +88,7 @@ public:
     // The sun of the frame lives until the flush has drawn it.
     ShapeItem* sunItem = nullptr;
 
-    // Steps 3-5 of a frame: the window, the rasteriser and the eye.
+    // A frame's set-up: the window, the rasteriser and the eye.
     void SetUpEye(Window* target, SectorGrid* newGrid, ViewSelector* view);
     void FreeEye();
 

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "3d/3dclocal.h"
+#include "3d/3dcode.h"
 #include "3d/drawtree.h"
 #include "3d/imagemap.h"
 #include "3d/items.h"
@@ -54,7 +55,6 @@ constexpr uint8_t kDotShapeColour = 14;
 constexpr uint8_t kNoTexture = 255;
 constexpr int32_t kVirtualLimit = 0x7FFF;
 constexpr int32_t kRowsPerFrame = 64;
-constexpr int32_t kHazeShiftLimit = 8388606;
 constexpr int32_t kSpinRate = 10892;
 constexpr int32_t kSpinDivisor = -10;
 constexpr int kBitsOffWord = 10;  // variables 10-11: eight two-bit part fields
@@ -458,14 +458,8 @@ void ShapeInterpreter::DoDot(const uint8_t*& c) {
 
 // --- Colours ---------------------------------------------------------------------------------
 
-int32_t ShapeInterpreter::HazeLevel() const {
-    if (depth <= nearHaze) return 0;
-    if (depth >= farHaze) return 255;
-    int64_t over = int64_t{depth} - nearHaze;
-    int64_t range = int64_t{farHaze} - nearHaze;
-    int64_t h = over > kHazeShiftLimit ? over / std::max<int64_t>(range >> 8, 1) : (over << 8) / range;
-    return static_cast<int32_t>(std::clamp<int64_t>(h, 0, 255));
-}
+// The frame's depth fade between the near and the far haze depths.
+int32_t ShapeInterpreter::HazeLevel() const { return FrameRenderer::DepthFade(depth, nearHaze, farHaze); }
 
 uint8_t ShapeInterpreter::Haze(uint8_t c) const { return ShadeColour(c, HazeLevel() >> 4); }
 

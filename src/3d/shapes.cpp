@@ -5,6 +5,7 @@
 #include <string>
 
 #include "3d/imagemap.h"
+#include "H/bytes.h"
 #include "files/fileblk.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
@@ -26,12 +27,9 @@ using SM = ShapeManager;
 // as its load parser) and the fault.
 [[noreturn]] void BadShape(const std::string& what) { RefuseDataFile(kWhere, kLineBadShape, what); }
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Word(const uint8_t* p) { return bytes::Get16(p); }
 int16_t SWord(const uint8_t* p) { return static_cast<int16_t>(Word(p)); }
-void SetWord(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
+void SetWord(uint8_t* p, uint16_t v) { bytes::Put16(p, v); }
 
 // One bit per byte of the file being fixed up: set where an instruction starts.
 uint8_t g_starts[65536 / 8];

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "H/bytes.h"
 #include "H/shapeops.h"
 
 class FileBlock;
@@ -49,7 +50,7 @@ public:
     const uint8_t* FileStart() const { return Bytes() - shapefile::kHeaderStart; }
     // The byte code: from the first instruction up to the shape's length.
     const uint8_t* CodeStart() const { return FileStart() + shapefile::kCodeStart; }
-    const uint8_t* CodeEnd() const { return FileStart() + (FileStart()[0] | FileStart()[1] << 8); }
+    const uint8_t* CodeEnd() const { return FileStart() + bytes::Get16(FileStart()); }
     bool InCode(const uint8_t* p) const { return p >= CodeStart() && p < CodeEnd(); }
 
 private:

@@ -321,8 +321,6 @@ constexpr int32_t kWreckFireSample = 0x742A;
 constexpr int32_t kBurningWreckSamples = 0x7426;
 constexpr int32_t kGunHitSamples = 0x7418;
 using transient::kExplosionSamples;
-constexpr int32_t kSpareFlashSamples = 0x7427;
-constexpr int32_t kSpareSmokeSample = 0x7444;
 constexpr int32_t kEmptyLauncherSample = 0x7438;
 constexpr int32_t kEmptyLauncherVolume = 80;
 constexpr int32_t kReleaseTune = 0x730F;
@@ -341,7 +339,6 @@ constexpr uint16_t kDebrisType = 7;
 constexpr uint16_t kHalfTurn = 0x8000;
 constexpr uint16_t kSparksTurn = 43691;
 constexpr int32_t kSparksSpread = 21845;
-constexpr uint16_t kSpareSmokePitch = 52793;
 constexpr int32_t kRunnerDistance = 1000;
 constexpr int32_t kBulletPush = 6000;
 constexpr int32_t kFlakSpread = 4000;
@@ -350,7 +347,6 @@ constexpr int32_t kBombDrop = 300;
 constexpr int32_t kRingStep = 4096;
 constexpr int32_t kRingPuffs = 16;
 constexpr int16_t kRingSpeed = 250;
-constexpr int32_t kMaxPartNumber = 6;
 constexpr uint32_t kStateCopy = 6;
 
 uint16_t R() { return g_Maths.Random(); }
@@ -905,28 +901,4 @@ void TransientManager::SpawnFireSmoke(ShapeItem* item, SectorGrid* grid) {
 void TransientManager::SpawnLongSmoke(ShapeItem* item, SectorGrid* grid) {
     const SpawnRow& row = Row(Spawn::kLongSmoke);
     if (TransientItem* t = NewTransient(item, row.shape, row.lifetime, row.movecode)) Link(t, grid);
-}
-
-void TransientManager::SpawnSpareFlash(ShapeItem* item, SectorGrid* grid) {
-    const SpawnRow& row = Row(Spawn::kSpareFlash);
-    if (TransientItem* t = NewAttachedTransient(item, item, row.shape, row.lifetime, row.movecode)) Link(t, grid);
-    Sample(kSpareFlashSamples + Scaled(5, 16), item);
-}
-
-void TransientManager::SpawnSpareSmoke(ShapeItem* item, SectorGrid* grid) {
-    const SpawnRow& row = Row(Spawn::kSpareSmoke);
-    if (TransientItem* t = NewAttachedTransient(item, item, row.shape, row.lifetime, row.movecode)) {
-        t->pitch = kSpareSmokePitch;
-        Link(t, grid);
-    }
-    g_SoundManager.PlayLoopedSample(kSpareSmokeSample, item, kFullVolume, kGunLoops);
-}
-
-void TransientManager::SpawnSparePlainFlash(ShapeItem* item, SectorGrid* grid) {
-    const SpawnRow& row = Row(Spawn::kSparePlainFlash);
-    if (TransientItem* t = NewAttachedTransient(item, item, row.shape, row.lifetime, row.movecode)) Link(t, grid);
-}
-
-void TransientManager::NumberPart(uint8_t& number) {
-    if (number == 0 && partCounter < kMaxPartNumber) number = ++partCounter;
 }

@@ -138,11 +138,6 @@ public:
     void SpawnRisingPuff(ShapeItem* item, SectorGrid* grid, int32_t x, int32_t y, int32_t z);
     void SpawnFireSmoke(ShapeItem* item, SectorGrid* grid);
     void SpawnLongSmoke(ShapeItem* item, SectorGrid* grid);
-    void SpawnSpareFlash(ShapeItem* item, SectorGrid* grid);
-    void SpawnSpareSmoke(ShapeItem* item, SectorGrid* grid);
-    void SpawnSparePlainFlash(ShapeItem* item, SectorGrid* grid);
-    // A destroyed part's sequence number 1-6 (0: none given yet).
-    void NumberPart(uint8_t& number);
 
     // --- Hits and damage ----------------------------------------------------------
     // A part index of -1 or 255 names the whole item (a single shape).

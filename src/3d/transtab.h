@@ -47,9 +47,6 @@ enum class Spawn : uint8_t {
     kRisingPuff,
     kFireSmoke,
     kLongSmoke,
-    kSpareFlash,
-    kSpareSmoke,
-    kSparePlainFlash,
     kCount
 };
 
@@ -87,9 +84,6 @@ inline constexpr SpawnRow kSpawnRows[] = {
     {29, 500, 28},    // rising puff
     {122, 500, 30},   // fire smoke
     {125, 3000, 47},  // long smoke
-    {31, 500, 38},    // spare marker: flash
-    {51, 3000, 39},   // spare marker: smoke
-    {31, 4500, 40},   // spare marker: plain flash
 };
 static_assert(sizeof kSpawnRows / sizeof kSpawnRows[0] == static_cast<int>(Spawn::kCount));
 

@@ -362,7 +362,8 @@ struct GunList::Launcher {
     int32_t x, y, z;  // in the world
 };
 
-// Steps 4-5: true when the gun stays awake.
+// Each of the gun's launchers engages its target or looks for one; true
+// when the gun stays awake.
 bool GunList::ServiceGun(ShapeItem* gun) {
     if (FirstGunType(gun)->accelLevel == 0 && g_FrameTimer.accelerateFlag != 0) return false;
     bool keepAwake = false;
@@ -376,7 +377,8 @@ bool GunList::ServiceGun(ShapeItem* gun) {
     return keepAwake;
 }
 
-// Steps a-g for a launcher with a target; the gun stays awake.
+// A launcher with a target: the reload counts down, a target gone or
+// damaged is dropped, the rest is aimed at; the gun stays awake.
 bool GunList::Engage(Launcher& l) {
     const int16_t reload = l.slot.I16(kSlotReload);
     l.slot.Set16(kSlotReload, reload < kReloadStep + 1 ? 0 : wrap::U16(reload - kReloadStep));
@@ -391,7 +393,7 @@ bool GunList::Engage(Launcher& l) {
     return true;
 }
 
-// Steps b-g; false when the target is given up.
+// Aims at the target and fires when on it; false when the target is given up.
 bool GunList::Aim(Launcher& l, ShapeItem* target) {
     const GunType& t = *l.type;
     // b. The aim point: a live part of a static target, a moving one a

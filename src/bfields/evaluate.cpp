@@ -99,7 +99,7 @@ void ForEachAircraft(F f) {
         if (m->TypeCode() == item_type::kAircraft) f(static_cast<Aircraft*>(m));
 }
 
-// Step 1: game mode 2's April raid.
+// Game mode 2's April raid: whether any of its targets still stands.
 void RaidTargets() {
     if (g_GameMode != kDateMode || Career().MissionDate() != kAprilDate) return;
     bool intact = false;
@@ -110,7 +110,7 @@ void RaidTargets() {
     Raise(intact ? ResultFlag::TargetsSurvived : ResultFlag::TargetsAllDestroyed);
 }
 
-// Step 2: game mode 3's markers, counter and events.
+// Game mode 3's markers, counter and events.
 void ModeThreeEvents() {
     if (g_GameMode != kEventMode) return;
     CareerRecord& c = Career();
@@ -128,7 +128,7 @@ void ModeThreeEvents() {
     g_BattleField.ScheduleDamageEvents();
 }
 
-// Steps 4 and 5: the flight screens' flags and the special missions.
+// The flight screens' flags and the special missions: morale and score.
 void FlagEffects() {
     if (Flag(45)) AdjustSquadronMorale(kMoraleFlag);
     if (Flag(46)) AdjustSquadronMorale(-kMoraleFlag);
@@ -152,7 +152,8 @@ void FlagEffects() {
     }
 }
 
-// Step 6.
+// Whether the squadron hit anything this flight: an aircraft lost or
+// lightly damaged by one of its own.
 bool SquadronSuccess() {
     bool success = false;
     ForEachAircraft([&](Aircraft* a) {
@@ -164,7 +165,8 @@ bool SquadronSuccess() {
 
 int16_t WoundedFor(int32_t days) { return static_cast<int16_t>(kWoundedDays + days); }
 
-// Step 7 for an aircraft of the player's squadron.
+// A pilot of the player's squadron after the flight: skill, morale, and
+// killed or wounded by the damage the aircraft took.
 void OwnAircraft(const Aircraft* a, bool success) {
     const int32_t s = PilotSlot(a);
     if (!ValidSlot(s)) return;
@@ -194,7 +196,7 @@ void OwnAircraft(const Aircraft* a, bool success) {
     if (MissionText() == kRaidText && s == 0 && WasHit(a)) Raise(ResultFlag::RaidEngaged);
 }
 
-// Step 7 for any other aircraft; returns 1 for a kill of the squadron.
+// Any other aircraft after the flight; returns 1 for a kill of the squadron.
 int32_t OtherAircraft(const Aircraft* a) {
     if (MissionText() == kRaidText && Lost(a)) Raise(ResultFlag::RaidLoss);
     int32_t h = -1;
@@ -239,14 +241,15 @@ void TallyMission() {
     Career().SetI32(career::kMissionTallies + 4, sum);
 }
 
-// Step 8: kills bring the next attacks nearer, never below 4.
+// Kills bring the next attacks nearer, never below 4.
 void CountKills(int32_t kills) {
     const int32_t counter = Career().EventCounter();
     if (counter <= kFewEvents) return;
     Career().SetI32(career::kEventCounter, std::max(counter - kills / 2, kFewEvents));
 }
 
-// Step 9.
+// More pilots away (wounded) than the reserve holds: the losses are not
+// replaced.
 void PilotsAway() {
     CareerRecord& c = Career();
     int32_t away = 0;

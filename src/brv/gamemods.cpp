@@ -22,7 +22,7 @@ const Module kGameModules[] = {
     {"shapes", InitShapesModule, DoneShapesModule},
     {"imagemap", InitImageMapModule, DoneImageMapModule},
     {"meshgen", InitMeshGenModule, DoneMeshGenModule},
-    {"savegame", SettingsModuleInit, nullptr},
+    {"settings", SettingsModuleInit, nullptr},
     {"lstream", InitLStreamModule, DoneLStreamModule},
     {"wtsteps", InitWorldStepsModule, DoneWorldStepsModule},
     {"fltmap", InitFlightMapModule, nullptr},

@@ -93,7 +93,7 @@ struct Load {
     uint32_t fileEnd;     // the file position reached
 };
 
-// Step 8 and 9 without writing: the code runs until either side reaches its
+// The code's walk, without writing: it runs until either side reaches its
 // EXITOVER marker; then the end mark.
 void WalkCode(Load& l, const FileView& f) {
     uint8_t* p = l.real + kPrefixLength;
@@ -128,7 +128,7 @@ void WalkCode(Load& l, const FileView& f) {
     l.fileEnd = q + mark;
 }
 
-// Step 10: the NUL-terminated text at the next prefix must be the keycode.
+// The keycode check: the NUL-terminated text at the next prefix must be the keycode.
 void CheckKeycode(const FileView& f, uint32_t from, const char* keycode) {
     uint32_t at = f.FindPrefix(from);
     size_t n = std::strlen(keycode);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "H/nocase.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
 
@@ -16,7 +17,7 @@ constexpr int32_t kFrontEndWidth = 640;
 constexpr char kBadWidth[] = "Display width must be 1 to 4096 pixels in option %s\n";
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using nocase::Upper;
 int16_t KeepSign(int16_t depth, int16_t bits) {
     return depth < 0 ? static_cast<int16_t>(-bits) : bits;
 }

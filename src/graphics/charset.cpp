@@ -2,6 +2,7 @@
 // file, and the glyph of a character.
 #include "graphics/charset.h"
 
+#include "H/bytes.h"
 #include "files/fileblk.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
@@ -14,9 +15,7 @@ namespace {
 using wrapper::kWhere;
 using wrapper::kLineCharSet;
 
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<uint32_t>(p[3]) << 24);
-}
+using bytes::Get32;
 
 // FixupCharSet: the record table must lie inside the file and every
 // record's rows must start inside the packed data. The offsets stay as
@@ -24,7 +23,7 @@ uint32_t Get32(const uint8_t* p) {
 void FixupCharSet(CharSet& set, const uint8_t* data, uint32_t size) {
     if (data == nullptr || size < kHeaderBytes)
         RefuseDataFile(kWhere, kLineCharSet, "it is shorter than its 8-byte header");
-    int32_t count = data[kCountOffset] | (data[kCountOffset + 1] << 8);
+    int32_t count = bytes::Get16(data + kCountOffset);
     uint32_t table = kHeaderBytes + static_cast<uint32_t>(count) * kRecordBytes;
     if (table > size) RefuseDataFile(kWhere, kLineCharSet, Formatted("its %d glyph records reach past its end", count));
     for (int32_t i = 0; i < count; ++i) {

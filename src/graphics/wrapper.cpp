@@ -70,7 +70,7 @@ void Unlink(Window& w) {
     w.nextWindow = nullptr;
 }
 
-// Step 1 of every window constructor: into the screen's list (after the
+// The first act of every window constructor: into the screen's list (after the
 // screen record) with the parent's drawing state.
 void TakeFromParent(Window& w, Window& parent) {
     Unlink(w);  // a window made again is listed once

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "H/nocase.h"
 #include "files/filesave.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -28,19 +29,10 @@ bool IsFolder(const char* path) {
     return Dos().Attributes(path, &attributes) && (attributes & platform::kAttrDirectory) != 0;
 }
 
-bool SameText(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        char x = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 32) : *a;
-        char y = (*b >= 'a' && *b <= 'z') ? static_cast<char>(*b - 32) : *b;
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
-}
-
 // Makes the folder when it differs from the one made last (consecutive
 // files of one folder make it once); remembered only once it exists.
 bool EnsureFolder(InstallState& state, const char* dir) {
-    if (state.LastCreated() != nullptr && SameText(state.LastCreated(), dir)) return true;
+    if (state.LastCreated() != nullptr && nocase::Equal(state.LastCreated(), dir)) return true;
     if (!MakePath(dir)) return false;
     state.SetLastCreated(dir);
     return true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "H/bytes.h"
 #include "H/nocase.h"
 #include "files/fileman.h"
 #include "install/instkit.h"
@@ -41,9 +42,7 @@ bool StartsWith(const char* line, const char* prefix) { return nocase::Equal(lin
 
 // --- Driver files -----------------------------------------------------------------------
 
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<uint32_t>(p[3]) << 24);
-}
+using bytes::Get32;
 
 // The whole file, or null (no record) when it cannot be read or held.
 uint8_t* ReadWhole(const char* path, uint32_t size) {
@@ -302,8 +301,7 @@ int32_t ListDriverFiles(const char* pattern, DriverRecord*** tail) {
 DriverRecord* NewDriverRecord(const char* fileName, uint8_t* image, uint32_t size) {
     auto* r = KitNew<DriverRecord>();
     CopyCut(r->fileName, fileName, kNameBytes - 1);
-    for (char* c = r->fileName; *c != 0; ++c)
-        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
+    for (char* c = r->fileName; *c != 0; ++c) *c = nocase::Upper(*c);
     r->image = image;
     r->imageSize = size;
     Describe(r);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "H/codes.h"
+#include "H/nocase.h"
 #include "graphics/wrapper.h"
 #include "install/drvlist.h"
 #include "install/instkit.h"
@@ -131,7 +132,7 @@ int16_t Digit(char c) { return static_cast<int16_t>(c - '0'); }
 // (either case); -1 for any other character.
 int32_t DigitOf(char c, int32_t radix) {
     static const char kDigits[] = "0123456789ABCDEF";
-    char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    char upper = nocase::Upper(c);
     for (int32_t i = 0; i < radix && i < 16; ++i)
         if (kDigits[i] == upper) return i;
     return -1;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "H/nocase.h"
 #include "files/filesave.h"
 #include "files/fileman.h"
 #include "platform/dos.h"
@@ -118,8 +119,7 @@ void RestartFileManager() {
 bool ChangeToDestination(InstallState& state, InstallFault* fault) {
     const char* destination = state.Destination();
     platform::DosServices& dos = Dos();
-    char letter = destination[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    char letter = nocase::Upper(destination[0]);
     int drive = letter - 'A';
     int previous = dos.CurrentDrive();
     bool ok = std::strlen(destination) >= 2 && destination[1] == ':' && drive >= 0 &&

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "H/nocase.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -29,7 +30,7 @@ constexpr uint8_t kOplStartTimer1 = 0x21;
 constexpr uint8_t kOplStatusBits = 0xE0;
 constexpr uint8_t kOplTimer1Done = 0xC0;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+using nocase::Upper;
 bool IsLetterOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // The value after a BLASTER letter: digits of the radix count, other letters

@@ -584,7 +584,6 @@ void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoi
 
 namespace {
 
-inline constexpr int32_t kHintMargin = 50000;
 inline constexpr int32_t kTargetRadius = 50000;
 inline constexpr int32_t kCombatRadius = 10000;
 inline constexpr int32_t kFastTransit = 300;

@@ -18,6 +18,9 @@ inline constexpr int kNoWaypointLine = 2586;
 inline constexpr int kMaxWaypointChain = 256;
 inline constexpr int kMaxWalk = 4096;  // members of a formation; more is a cycle
 inline constexpr uint16_t kNotAnnounced = 0x2000;  // UID word bit 13 of a route point
+// The player's route check's margin beyond a route point's range: the
+// point counts as reached, and the hint to it stands, within it.
+inline constexpr int32_t kHintMargin = 50000;
 
 // The world position of a route point: its offset added to the position of
 // the point or item it is relative to. Heights below the ground are turned

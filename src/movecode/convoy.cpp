@@ -79,7 +79,7 @@ void Stop(GroundItem* v) {
     v->horizontalSpeed = 0;
 }
 
-// Step 2: speed and heading towards the route point at the vehicle's own
+// Speed and heading towards the route point at the vehicle's own
 // height; true when both are on target.
 bool Steer(GroundItem* v) {
     int32_t x, y, z;

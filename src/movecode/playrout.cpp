@@ -12,8 +12,6 @@
 
 namespace {
 
-inline constexpr int32_t kPlayerReach = 50000;   // the player's route check's margin
-
 const Aircraft* AsAircraft(const Item* item) {
     return item != nullptr && item->TypeCode() == item_type::kAircraft ? static_cast<const Aircraft*>(item) : nullptr;
 }
@@ -70,7 +68,7 @@ bool PlayerWithinReach(const Aircraft* p, const Waypoint* wp) {
     if (wp == nullptr || !RoutePointTarget(p, wp, &t)) return false;
     const int32_t range =
         Maths::RangeHeadingPitch(wrap::Sub32(t.x, p->x), wrap::Sub32(t.y, p->y), wrap::Sub32(t.z, p->z)).range;
-    return range < wrap::Add32(t.rangeValue, kPlayerReach);
+    return range < wrap::Add32(t.rangeValue, kHintMargin);
 }
 
 bool FiresRouteTriggers(const FormationItem* item, const Waypoint* wp) {

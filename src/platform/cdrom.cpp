@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "H/bytes.h"
+#include "H/nocase.h"
 #include "H/pcio.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -45,7 +46,7 @@ uint32_t FarLinear(const uint8_t* p) {  // offset, then segment
     return (static_cast<uint32_t>(Get16(p + 2)) << 4) + Get16(p);
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using nocase::Upper;
 
 std::string UpperName(const fs::path& p) {
     std::string name = p.filename().string();

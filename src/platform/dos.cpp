@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "H/bytes.h"
+#include "H/nocase.h"
 #include "platform/cdrom.h"
 #include "platform/machine.h"
 
@@ -40,7 +41,7 @@ constexpr char kBadCharacters[] = "\"*+,/:;<=>?[\\]|";
 // The default digital card's setting (port 220h, IRQ 5, DMA 1 and 5, type 6).
 constexpr char kDefaultBlaster[] = "A220 I5 D1 H5 T6";
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using nocase::Upper;
 
 std::string UpperCase(std::string text) {
     for (char& c : text) c = Upper(c);

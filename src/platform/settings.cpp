@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "H/nocase.h"
+
 namespace platform {
 namespace {
 
@@ -82,8 +84,7 @@ MachineSettings ReadMachineSettings(EnvLookup lookup, const std::string& startFo
     }
     FindStartDrive(&s, startFolder, set);
     if (const char* v = lookup("BRV_CD")) {
-        char c = v[0];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        char c = nocase::Upper(v[0]);
         if (c >= 'C' && c <= 'Z' && (v[1] == '\0' || (v[1] == ':' && v[2] == '\0')))
             s.cdLetter = c;
         else Fail(error, "BRV_CD", v, "a drive letter C to Z");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "H/bytes.h"
+#include "H/nocase.h"
 #include "platform/dos.h"
 #include "platform/kitstate.h"
 #include "platform/soundhw.h"
@@ -172,8 +173,7 @@ using bytes::Get32;
 // --- Files ------------------------------------------------------------------------
 
 std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : s) c = nocase::Upper(c);
     return s;
 }
 

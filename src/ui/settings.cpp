@@ -184,6 +184,37 @@ void SettingsFromBytes(const uint8_t* b, SettingsRecord& r) {
     r.secondUnitDivisor = static_cast<int16_t>(Get16(b + 60));
 }
 
+// One input item as the file stores it: 31 bytes, fields in order, words
+// little-endian.
+constexpr int kItemUnusedAt = 13;
+constexpr int kItemPromptsAt = 21;
+
+void PutItem(uint8_t* at, const AnalogueItem& item) {
+    at[0] = item.Kind;
+    Put16(at + 1, static_cast<uint16_t>(item.Value));
+    Put16(at + 3, item.Centre);
+    Put16(at + 5, item.RawMin);
+    Put16(at + 7, item.RawMax);
+    Put16(at + 9, static_cast<uint16_t>(item.LowRange));
+    Put16(at + 11, static_cast<uint16_t>(item.HighRange));
+    std::memcpy(at + kItemUnusedAt, item.unused, sizeof item.unused);
+    for (int i = 0; i < 5; ++i) Put16(at + kItemPromptsAt + 2 * i, item.Prompts[i]);
+}
+
+AnalogueItem GetItem(const uint8_t* at) {
+    AnalogueItem item;
+    item.Kind = at[0];
+    item.Value = static_cast<int16_t>(Get16(at + 1));
+    item.Centre = Get16(at + 3);
+    item.RawMin = Get16(at + 5);
+    item.RawMax = Get16(at + 7);
+    item.LowRange = static_cast<int16_t>(Get16(at + 9));
+    item.HighRange = static_cast<int16_t>(Get16(at + 11));
+    std::memcpy(item.unused, at + kItemUnusedAt, sizeof item.unused);
+    for (int i = 0; i < 5; ++i) item.Prompts[i] = Get16(at + kItemPromptsAt + 2 * i);
+    return item;
+}
+
 void WriteDeviceConfig(std::vector<uint8_t>& out, const AnalogueManager& m) {
     for (const DeviceSlot& s : m.slots) {
         uint8_t slot[kDeviceSlotBytes];
@@ -193,8 +224,11 @@ void WriteDeviceConfig(std::vector<uint8_t>& out, const AnalogueManager& m) {
         std::memcpy(slot + 8, s.DriverData, sizeof s.DriverData);
         out.insert(out.end(), slot, slot + kDeviceSlotBytes);
     }
-    const auto* items = reinterpret_cast<const uint8_t*>(m.items);
-    out.insert(out.end(), items, items + AnalogueManager::kItemBytes);
+    for (const AnalogueItem& item : m.items) {
+        uint8_t stored[sizeof(AnalogueItem)];
+        PutItem(stored, item);
+        out.insert(out.end(), stored, stored + sizeof stored);
+    }
 }
 
 void ReadDeviceConfig(const uint8_t* config, AnalogueManager& m) {
@@ -209,8 +243,7 @@ void ReadDeviceConfig(const uint8_t* config, AnalogueManager& m) {
     }
     m.LoadDrivers();
     for (int i = 0; i < AnalogueManager::kItems; ++i) {
-        AnalogueItem stored;
-        std::memcpy(&stored, config + kItemsAt + i * static_cast<int>(sizeof stored), sizeof stored);
+        const AnalogueItem stored = GetItem(config + kItemsAt + i * static_cast<int>(sizeof(AnalogueItem)));
         // An item of a kind the manager does not know keeps its values.
         switch (stored.Kind) {
         case kItemAxis: case kItemNoLowTravel: case kItemUncalibrated: case kItemThrottleNoTravel:

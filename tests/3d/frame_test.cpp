@@ -21,6 +21,7 @@
 #include "bfields/career.h"
 #include "bfields/itemtype.h"
 #include "general/frametim.h"
+#include "support/drawset.h"
 #include "support/interp.h"
 
 namespace {
@@ -64,21 +65,10 @@ protected:
         InitShapesModule();
         InitImageMapModule();
 
-        std::ifstream in(BRV_SOURCE_DIR "/data/graphics/palette.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        ASSERT_TRUE(databuild::ParsePalette(text.str(), &palette, &error)) << error;
-        blend = databuild::BlendTile(palette);
-        SetBlendTable(blend.data() + 1);
-        SetFillMode(1);
-        SetSmokeWord(0);
+        ASSERT_TRUE(colours.Use());
         OpenWindow();
-        g_PolygonRenderer.SetBackFaceCulling(true);
-        g_PolygonRenderer.SetExactClipping(false);
-        g_PolygonRenderer.UseOcclusionTable(false);
+        testdraw::PlainRenderer();
         g_PolygonRenderer.FreeBuffer();
-        g_PolygonRenderer.farLimit = 0;
 
         for (int n : {40, 41, 42, 126}) WriteShape(n, testshapes::Shape(Square(30 + n, -50, -50, 50, 50)));
         WritePaletteMap();
@@ -128,17 +118,7 @@ protected:
         w->SetSharedState({&s.currentFont, &s.mouseCharSet, &s.rampTable[0][0], &s.PaletteChanged, &s.Palette,
                            s.workArea});
         pixels.assign(kWidth * kHeight, 0);
-        w->DrawBase = pixels.data() + (kHeight / 2) * kWidth + kWidth / 2;
-        w->BytesPerPixel = 1;
-        w->Pitch = kWidth;
-        w->Left = -kWidth / 2;
-        w->Right = kWidth / 2 - 1;
-        w->Top = -kHeight / 2;
-        w->Bottom = kHeight / 2 - 1;
-        w->Width = kWidth;
-        w->Height = kHeight;
-        w->scaleX = 40;
-        w->scaleY = 40;
+        testdraw::CentreWindow(*w, pixels.data(), kWidth, kHeight);
         w->virtualX = -kWidth / 2 * 40;
         w->virtualY = -kHeight / 2 * 40;
         w->virtualWidth = kWidth * 40;
@@ -215,8 +195,9 @@ protected:
         }
     }
 
-    databuild::Palette palette{};
-    std::vector<uint8_t> blend;
+    testdraw::DemoPalette colours;
+    databuild::Palette& palette = colours.palette;
+    std::vector<uint8_t>& blend = colours.blend;
     std::vector<uint8_t> pixels;
     std::unique_ptr<Window> w;
     SectorGrid grid;

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "3d/3dcode.h"
 #include "3d/3dcom.h"
 #include "3d/shapes.h"
 #include "H/shapeops.h"
@@ -438,6 +439,19 @@ TEST_F(ShapeInterpTest, HazeLevelsByDepth) {
         EXPECT_EQ(w->colourRange, 5);
         g_ShapeManager.FreeAll();
     }
+}
+
+// The haze is the frame's depth fade: a difference that wraps past the
+// signed limit comes out negative, and bit 15 of the quotient gives no haze.
+TEST_F(ShapeInterpTest, HazeIsTheFramesDepthFade) {
+    const int32_t nearHaze = g_ShapeInterpreter.nearHaze, farHaze = g_ShapeInterpreter.farHaze;
+    g_ShapeInterpreter.nearHaze = -2122963135;
+    g_ShapeInterpreter.farHaze = 1327745768;
+    g_ShapeInterpreter.depth = 263530028;
+    EXPECT_EQ(g_ShapeInterpreter.HazeLevel(), 0);
+    EXPECT_EQ(g_ShapeInterpreter.HazeLevel(), FrameRenderer::DepthFade(263530028, -2122963135, 1327745768));
+    g_ShapeInterpreter.nearHaze = nearHaze;
+    g_ShapeInterpreter.farHaze = farHaze;
 }
 
 TEST_F(ShapeInterpTest, TexturesAreTakenOnlyNearBy) {

@@ -31,6 +31,7 @@
 #include "3d/viewsel.h"
 #include "H/settings.h"
 #include "H/stablesort.h"
+#include "support/drawset.h"
 #include "support/shapes.h"
 #include "3d/polyren.h"
 #include "bfields/career.h"
@@ -99,66 +100,23 @@ class ShapeGoldenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // A private copy of the demo's installed game.
-        static int counter = 0;
-        drive = fs::temp_directory_path() /
-                ("brvshape-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(drive);
-        fs::copy(BRV_BINARY_DIR "/demo/game", drive, fs::copy_options::recursive);
-        platform::MachineSettings settings;
-        settings.drives[2] = drive.string();
-        platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-        platform::TheMachine().SetExitRoutine(ThrowingExit);
-        g_ErrorReporter.messagePrefix = nullptr;
-        InitFileManModule();
-        g_ScreenRecord = new ScreenRecord;
-        ASSERT_TRUE(g_FileManager.Init());
-        InitShapesModule();
-        InitImageMapModule();
+        ASSERT_TRUE(demo.Start("brvshape-"));
 
-        std::ifstream in(BRV_SOURCE_DIR "/data/graphics/palette.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        ASSERT_TRUE(databuild::ParsePalette(text.str(), &palette, &error)) << error;
-        blend = databuild::BlendTile(palette);
-        SetBlendTable(blend.data() + 1);
-        SetFillMode(1);
-        SetSmokeWord(0);
+        ASSERT_TRUE(colours.Use());
 
         pixels.assign(kWidth * kHeight, kSky);
         w = std::make_unique<Window>();
-        w->DrawBase = pixels.data() + (kHeight / 2) * kWidth + kWidth / 2;
-        w->BytesPerPixel = 1;
-        w->Pitch = kWidth;
-        w->Left = -kWidth / 2;
-        w->Right = kWidth / 2 - 1;
-        w->Top = -kHeight / 2;
-        w->Bottom = kHeight / 2 - 1;
-        w->Width = kWidth;
-        w->Height = kHeight;
-        w->scaleX = 40;
-        w->scaleY = 40;
+        testdraw::CentreWindow(*w, pixels.data(), kWidth, kHeight);
         g_FixedMath.SetPerspective(*w);
-        g_PolygonRenderer.SetBackFaceCulling(true);
-        g_PolygonRenderer.SetExactClipping(false);
-        g_PolygonRenderer.UseOcclusionTable(false);
-        g_PolygonRenderer.farLimit = 0;
+        testdraw::PlainRenderer();
     }
     void TearDown() override {
         FreeAnimBlock(node.animData);
         g_PolygonRenderer.window = nullptr;
         g_ShapeManager.holds = 0;
-        DoneImageMapModule();
-        DoneShapesModule();
-        testfiles::ReleaseFileManager();
-        DoneFileManModule();
-        delete g_ScreenRecord;
-        g_ScreenRecord = nullptr;
+        demo.Stop();
         SetBlendTable(nullptr);
         SetFillMode(1);
-        platform::TheMachine().SetExitRoutine(nullptr);
-        std::error_code ec;
-        fs::remove_all(drive, ec);
         g_ShapeInterpreter.ticks = 0;
         g_Career.live.SetI16(career::kWindSpeed, 0);
         g_Career.live.SetU16(career::kWindHeading, 0);
@@ -222,9 +180,10 @@ protected:
         testgolden::CheckImage(image, name, kGoldenFolder, "shapes.txt");
     }
 
-    fs::path drive;
-    databuild::Palette palette{};
-    std::vector<uint8_t> blend;
+    testdraw::DemoCopy demo;
+    testdraw::DemoPalette colours;
+    databuild::Palette& palette = colours.palette;
+    std::vector<uint8_t>& blend = colours.blend;
     std::vector<uint8_t> pixels;
     std::unique_ptr<Window> w;
     DrawNode node;
@@ -338,7 +297,7 @@ protected:
         g_ShapeManager.holds = 0;
         g_ShapeManager.FreeAll();
         g_FileManager.FreeMemory(SIZE_MAX);
-        std::ofstream(drive / "SHAPES" / "BOX.SHP", std::ios::binary)
+        std::ofstream(demo.drive / "SHAPES" / "BOX.SHP", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     void Sky() { std::fill(pixels.begin(), pixels.end(), kSky); }

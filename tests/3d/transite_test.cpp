@@ -516,18 +516,6 @@ TEST_F(TransientTest, SpawnersAtBothEndsOfTheirDraws) {
         {"explosion with debris", 0, [](TransientTest&, ShapeItem* s) { g_TransientManager.SpawnExplosionWithDebris(s, nullptr); },
          cat({31}, all(37, 14)),
          [](const std::vector<TransientItem*>& m, ShapeItem*) { EXPECT_EQ(m[0]->Movecode(), 21); }},
-        {"spare markers", 0,
-         [](TransientTest&, ShapeItem* s) {
-             g_TransientManager.SpawnSpareFlash(s, nullptr);
-             g_TransientManager.SpawnSpareSmoke(s, nullptr);
-             g_TransientManager.SpawnSparePlainFlash(s, nullptr);
-         },
-         {31, 51, 31},
-         [](const std::vector<TransientItem*>& m, ShapeItem*) {
-             EXPECT_EQ(m[0]->Movecode(), 38);
-             EXPECT_EQ(m[1]->pitch, 52793);
-             EXPECT_EQ(m[2]->lifetime, 4500);
-         }},
     };
     for (const Case& c : cases) {
         SetUpSource();
@@ -664,16 +652,8 @@ TEST_F(TransientTest, BombReleaseWithLimitedAmmunitionOnAndOff) {
     EXPECT_EQ(bomber->load, 0);
 }
 
-TEST_F(TransientTest, NumberedPartsAndTheRisingPuffEveryThirdCall) {
+TEST_F(TransientTest, TheRisingPuffEveryThirdCall) {
     SetUpSource();
-    uint8_t parts[8] = {};
-    for (uint8_t& p : parts) g_TransientManager.NumberPart(p);
-    EXPECT_EQ(parts[0], 1);
-    EXPECT_EQ(parts[5], 6);
-    EXPECT_EQ(parts[6], 0);  // at most six
-    uint8_t given = 4;
-    g_TransientManager.NumberPart(given);
-    EXPECT_EQ(given, 4);
     TransientItem* head = g_MovementLists.transientList;
     for (int k = 0; k < 7; ++k) g_TransientManager.SpawnRisingPuff(source, &grid, 1, 2, 3);
     const std::vector<TransientItem*> made = Since(head);

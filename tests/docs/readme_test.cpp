@@ -12,8 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -75,13 +78,79 @@ struct Example {
     int status = -1;
 };
 
+// What `output` shows of what the README says; an empty text when it
+// shows it, else what is missing.
+using Shows = std::function<std::string(const std::string& output)>;
+
+// The player's rows of simrun -s: tick, position, heading, pitch, bank.
+struct PlayerRow {
+    int tick = 0, x = 0, y = 0, z = 0, heading = 0, pitch = 0, bank = 0;
+};
+std::vector<PlayerRow> PlayerRows(const std::string& output) {
+    std::vector<PlayerRow> rows;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        PlayerRow r;
+        if (std::sscanf(line.c_str(), "player: %d %d %d %d %d %d %d", &r.tick, &r.x, &r.y, &r.z, &r.heading,
+                        &r.pitch, &r.bank) == 7)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+// Takes off and flies a loop: the aircraft climbs well above where it
+// started, goes over on its back in the air (banked past 135 degrees) with
+// its nose the other way (its heading within 45 degrees of the reverse of
+// the first), and comes out of it the right way up and near level.
+std::string TakesOffAndLoops(const std::string& output) {
+    constexpr int kEighth = 0x2000, kOnItsBack = 0x6000, kNearLevel = 0x1555, kClimbed = 3000;
+    const std::vector<PlayerRow> rows = PlayerRows(output);
+    if (rows.size() < 1000) return "fewer than 1000 rows of the player";
+    const PlayerRow& start = rows.front();
+    int highest = start.y;
+    for (const PlayerRow& r : rows) highest = std::max(highest, r.y);
+    if (highest < start.y + kClimbed) return "no climb: highest y " + std::to_string(highest);
+    auto turned = [&](const PlayerRow& r) {
+        return std::abs(static_cast<int16_t>(static_cast<uint16_t>(r.heading - start.heading)));
+    };
+    size_t over = rows.size();
+    for (size_t i = 0; i < rows.size() && over == rows.size(); ++i)
+        if (std::abs(rows[i].bank) > kOnItsBack && rows[i].y > start.y + kClimbed && turned(rows[i]) > 0x8000 - kEighth)
+            over = i;
+    if (over == rows.size()) return "never on its back, nose the other way, in the air";
+    for (size_t i = over; i < rows.size(); ++i)
+        if (std::abs(rows[i].bank) < kEighth && std::abs(rows[i].pitch) < kNearLevel) return "";
+    return "never the right way up and near level after tick " + std::to_string(rows[over].tick);
+}
+
+// The flight's end as the README gives it: end reason `reason` between
+// `from` and `to` seconds of the flight's clock.
+Shows EndsWith(int reason, double from, double to) {
+    return [=](const std::string& output) -> std::string {
+        std::istringstream lines(output);
+        std::string line;
+        while (std::getline(lines, line)) {
+            int r = 0;
+            double at = 0;
+            if (std::sscanf(line.c_str(), "end reason %d at %lf s", &r, &at) != 2) continue;
+            if (r == reason && at >= from && at <= to) return "";
+            return line + ", not end reason " + std::to_string(reason) + " within " + std::to_string(from) + "-" +
+                   std::to_string(to) + " s";
+        }
+        return "no end reason";
+    };
+}
+
 // What the README's text says of the examples whose command holds
-// `command`: each pattern matches at least `lines` lines of the output, and
-// `written` (when set) is a file the example leaves, under its folder.
+// `command`: each pattern matches at least `lines` lines of the output,
+// `shows` (when set) finds in the output what the example is said to do,
+// and `written` (when set) is a file the example leaves, under its folder.
 struct Said {
     const char* command;
     std::vector<std::pair<const char*, int>> patterns;
     const char* written = nullptr;
+    Shows shows = nullptr;
 };
 const Said kSaid[] = {
     // The sortie from take-off until its two bombers have landed and
@@ -93,10 +162,13 @@ const Said kSaid[] = {
       {R"(^ *\d+ message: [A-Z][a-z]+ )", 1},
       {R"(^flight log:$)", 1}},
      "build/sortie.png"},
-    // The player on the flight keys, each of its 1400 ticks.
-    {"simrun -m 0x7901 -s", {{R"(^player: +\d+ )", 1400}}},
+    // The player on the flight keys takes off and flies a loop.
+    {"simrun -m 0x7901 -s", {}, nullptr, TakesOffAndLoops},
     // A minute of the dogfight, second by second.
     {"simrun -d 60", {{R"(^ *\d+ checksum )", 60}}},
+    // The airfield attack flown to its end: the mission's own end over
+    // home, some 20 minutes into the flight.
+    {"flyrun c0.1.2 --pilot --report --minutes 25", {}, nullptr, EndsWith(11, 900, 1500)},
     // How the flight went, with the ticks the aircraft fired.
     {"flyrun c0.1.2 --pilot --report",
      {{R"(^route points reached:)", 1}, {R"(^guns fired or bombs dropped in \d+ ticks$)", 1}}},
@@ -200,6 +272,9 @@ TEST(ReadmeExamples, EveryExampleStartsABuiltProgramAndEndsWell) {
                 EXPECT_GE(LinesMatching(output, pattern), lines) << pattern << "\n" << output.substr(0, 4000);
             if (said.written != nullptr) {
                 EXPECT_TRUE(fs::is_regular_file(e.root / said.written)) << said.written;
+            }
+            if (said.shows) {
+                EXPECT_EQ(said.shows(output), "") << output.substr(0, 4000);
             }
         }
         // A clone's root holds what it held: the example writes under build/.

@@ -126,12 +126,7 @@ protected:
         Balance b;
         for (int32_t aoa = 0; aoa <= a->itemType->stallAngle; aoa += 4) {
             a->angleOfAttack = static_cast<uint16_t>(aoa);
-            physics::AirData(a);
-            physics::Thrust(a);
-            physics::Wings(a);
-            physics::FinForce(a);
-            physics::FinSideForce(a);
-            physics::Drag(a);
+            Forces(a);
             if (g_FlightModel.work.totalLift >= a->weight) {
                 b.aoa = aoa;
                 b.thrust = g_FlightModel.work.thrust;
@@ -153,6 +148,24 @@ protected:
         a->angleOfAttack = static_cast<uint16_t>(b.aoa);
         a->throttle = a->steadyThrottle = throttle;
         return a;
+    }
+    // The flight model's stages that give the forces on the aircraft as it
+    // stands, up to its drag.
+    static void Forces(Aircraft* a) {
+        physics::AirData(a);
+        physics::Thrust(a);
+        physics::Wings(a);
+        physics::FinForce(a);
+        physics::FinSideForce(a);
+        physics::Drag(a);
+    }
+    // The throttle (per cent, rounded up) that holds a type level at its
+    // cruising speed at a height.
+    uint8_t CruisingThrottle(int type, int32_t y) {
+        const int16_t cruise = ItemTypeOf(type).cruiseSpeed;
+        Balance b = LevelAt(Player(y, cruise, type), cruise, y);
+        g_FlightModel.ClearPlayer();
+        return static_cast<uint8_t>((b.drag * 100 + b.thrust - 1) / b.thrust);
     }
 
     // Speeds in mph, as the flight screen shows them (447 speed units are
@@ -334,12 +347,7 @@ TEST_F(PhysicsTest, TheRateHoldStandsUntilAControlMoves) {
         a->aileron = a->rudderInput = 0;
         a->angleOfAttack = 0x0400;
         for (int16_t& r : a->rates) r = 0;
-        physics::AirData(a);
-        physics::Thrust(a);
-        physics::Wings(a);
-        physics::FinForce(a);
-        physics::FinSideForce(a);
-        physics::Drag(a);
+        Forces(a);
         physics::AngularRates(a);
         return a->rates[0];
     };
@@ -685,12 +693,7 @@ TEST_F(PhysicsTest, HeldBankTurns) {
         SCOPED_TRACE(bank);
         Aircraft* a = Level(0, 490, 150000, 100);
         a->bank = a->smoothedBank = a->roll = static_cast<uint16_t>(bank);
-        physics::AirData(a);
-        physics::Thrust(a);
-        physics::Wings(a);
-        physics::FinForce(a);
-        physics::FinSideForce(a);
-        physics::Drag(a);
+        Forces(a);
         uint16_t before = a->track;
         physics::FlightPath(a);
         int64_t weight = a->weight, mass = weight / 10;
@@ -838,10 +841,7 @@ TEST_F(PhysicsTest, KeysPullOutOfAFastDive) {
     constexpr int32_t kHeight = 400000;
     for (int type = 0; type <= kLastAircraftType; ++type) {
         const int16_t cruise = ItemTypeOf(type).cruiseSpeed;
-        Aircraft* probe = Player(kHeight, cruise, type);
-        Balance b = LevelAt(probe, cruise, kHeight);
-        g_FlightModel.ClearPlayer();
-        const uint8_t throttle = static_cast<uint8_t>((b.drag * 100 + b.thrust - 1) / b.thrust);
+        const uint8_t throttle = CruisingThrottle(type, kHeight);
         for (int16_t speed : {600, 650, 700, 750, 800}) {
             for (auto [pull, handsOff] : {std::pair{0, 0}, {0, 33}, {5, 0}, {5, 33}}) {
                 if (pull > 0 && speed > 750) continue;  // pushed from there, the dive settles near 750
@@ -960,10 +960,7 @@ TEST_F(PhysicsTest, TakeOffClimbAndPull) {
         EXPECT_FALSE(a->Destroyed());
         g_FlightModel.ClearPlayer();
 
-        Aircraft* probe = Player(150000, static_cast<int16_t>(t.cruiseSpeed), row.type);
-        Balance b = LevelAt(probe, static_cast<int16_t>(t.cruiseSpeed), 150000);
-        g_FlightModel.ClearPlayer();
-        const uint8_t throttle = static_cast<uint8_t>((b.drag * 100 + b.thrust - 1) / b.thrust);
+        const uint8_t throttle = CruisingThrottle(row.type, 150000);
         a = Level(row.type, static_cast<int16_t>(t.cruiseSpeed), 150000, throttle);
         for (int i = 0; i < 100; ++i) Tick();
         int32_t widest = 0;
@@ -1034,10 +1031,7 @@ TEST_F(PhysicsTest, LetGoAfterAPullOut) {
     constexpr int32_t kWarning = 2185;  // 12 degrees
     for (int type = 0; type <= kLastAircraftType; ++type) {
         const int16_t cruise = ItemTypeOf(type).cruiseSpeed;
-        Aircraft* probe = Player(kHeight, cruise, type);
-        Balance b = LevelAt(probe, cruise, kHeight);
-        g_FlightModel.ClearPlayer();
-        const uint8_t cruising = static_cast<uint8_t>((b.drag * 100 + b.thrust - 1) / b.thrust);
+        const uint8_t cruising = CruisingThrottle(type, kHeight);
         for (uint8_t throttle : {uint8_t{100}, cruising}) {
             for (int32_t late : {0, 3641}) {
                 SCOPED_TRACE(testing::Message() << "type " << type << ", throttle " << int{throttle} << ", let go at a path of "
@@ -1107,10 +1101,7 @@ TEST_F(PhysicsTest, ATapTurnsTheNose) {
     constexpr int32_t kHeight = 150000;
     for (int type = 0; type <= kLastAircraftType; ++type) {
         const int16_t cruise = ItemTypeOf(type).cruiseSpeed;
-        Aircraft* probe = Player(kHeight, cruise, type);
-        Balance b = LevelAt(probe, cruise, kHeight);
-        g_FlightModel.ClearPlayer();
-        const uint8_t cruising = static_cast<uint8_t>((b.drag * 100 + b.thrust - 1) / b.thrust);
+        const uint8_t cruising = CruisingThrottle(type, kHeight);
         for (int key : {flightkey::kElevatorDown, flightkey::kElevatorUp}) {
             for (auto [taps, kept] : {std::pair{3, 27}, {6, 137}}) {
                 SCOPED_TRACE(testing::Message() << "type " << type << ", key " << key << ", " << taps << " ticks");

@@ -17,7 +17,9 @@
 // prints the player's attitude, speeds and position. With -w 1 the world ticks also run the player's collision
 // and weapons steps, collisions on: space fires the guns, keypad Enter
 // drops the bombs. With -g 1 the ground under every item is the
-// landscape's (otherwise flat ground at 0 once loaded). With -d it runs the
+// landscape's, with -g 0 flat ground at 0 once loaded; the default is the
+// landscape's with a script (the player takes off from its field, which
+// lies above 0) and flat ground without one. With -d it runs the
 // dogfight of dogfight.h instead and prints its log, a block of lines each
 // simulated second. Runs on the demo data set of the build directory.
 #include <algorithm>
@@ -55,7 +57,7 @@ struct Options {
     std::string script;
     bool playerSteps = false;
     int32_t dogfight = 0;  // seconds
-    bool landscapeGround = false;
+    int landscapeGround = -1;  // -1: the landscape's with a script, else flat
     int32_t aircraftType = -1;  // the career record's
 };
 
@@ -71,7 +73,7 @@ bool Parse(int argc, char** argv, Options* o) {
         else if (a == "-s") o->script = v;
         else if (a == "-w") o->playerSteps = std::atoi(v.c_str()) != 0;
         else if (a == "-d") o->dogfight = std::atoi(v.c_str());
-        else if (a == "-g") o->landscapeGround = v != "0";
+        else if (a == "-g") o->landscapeGround = v != "0" ? 1 : 0;
         else if (a == "-t") o->aircraftType = std::atoi(v.c_str());
         else return false;
     }
@@ -210,7 +212,7 @@ int main(int argc, char** argv) {
             world.PlayerSteps(true);
             g_Settings.optionSetB = static_cast<uint16_t>(g_Settings.optionSetB | 0x02);  // collisions
         }
-        world.landscapeGround = o.landscapeGround;
+        world.landscapeGround = o.landscapeGround < 0 ? !o.script.empty() : o.landscapeGround != 0;
         world.messageSeen = PrintMessage;
         world.LoadMission(o.mission);
         if (o.script.empty()) {

@@ -38,6 +38,7 @@
 #include "general/main.h"
 #include "graphics/spanfill.h"
 #include "platform/display.h"
+#include "support/drawset.h"
 #include "support/fatal.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -67,57 +68,19 @@ protected:
         g_ShapeInterpreter.ticks = 0;  // the shapes' clock starts with the scene
         savedTimer_ = g_FrameTimer;
         g_FrameTimer = FrameTimer{};  // the frame's ticks turn the propellers: as the program starts
-        static int counter = 0;
-        drive = fs::temp_directory_path() /
-                (prefix_ + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(drive);
-        fs::copy(BRV_BINARY_DIR "/demo/game", drive, fs::copy_options::recursive);
-        platform::MachineSettings settings;
-        settings.drives[2] = drive.string();
-        if (withDisc_) {  // the demo's distribution disc in D:, for what the game reads from it
-            settings.drives[3] = BRV_BINARY_DIR "/demo/cd";
-            settings.cdLetter = 'D';
-        }
-        platform::TheMachine().Reset(settings, platform::ClockKind::Virtual);
-        platform::TheMachine().SetExitRoutine(ThrowingExit);
-        g_ErrorReporter.messagePrefix = nullptr;
-        InitFileManModule();
-        g_ScreenRecord = new ScreenRecord;
-        ASSERT_TRUE(g_FileManager.Init());
-        InitShapesModule();
-        InitImageMapModule();
+        ASSERT_TRUE(demo.Start(prefix_, withDisc_));
+        drive = demo.drive;
 
-        std::ifstream in(BRV_SOURCE_DIR "/data/graphics/palette.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        ASSERT_TRUE(databuild::ParsePalette(text.str(), &palette, &error)) << error;
-        blend = databuild::BlendTile(palette);
-        SetBlendTable(blend.data() + 1);
-        SetFillMode(1);
-        SetSmokeWord(0);
+        ASSERT_TRUE(colours.Use());
 
         pixels.assign(kWidth * kHeight, kSky);
         w = std::make_unique<Window>();
         ScreenRecord& s = *g_ScreenRecord;
         w->SetSharedState({&s.currentFont, &s.mouseCharSet, &s.rampTable[0][0], &s.PaletteChanged, &s.Palette,
                            s.workArea});
-        w->DrawBase = pixels.data() + (kHeight / 2) * kWidth + kWidth / 2;
-        w->BytesPerPixel = 1;
-        w->Pitch = kWidth;
-        w->Left = -kWidth / 2;
-        w->Right = kWidth / 2 - 1;
-        w->Top = -kHeight / 2;
-        w->Bottom = kHeight / 2 - 1;
-        w->Width = kWidth;
-        w->Height = kHeight;
-        w->scaleX = 40;
-        w->scaleY = 40;
-        g_PolygonRenderer.SetBackFaceCulling(true);
-        g_PolygonRenderer.SetExactClipping(false);
-        g_PolygonRenderer.UseOcclusionTable(false);
+        testdraw::CentreWindow(*w, pixels.data(), kWidth, kHeight);
+        testdraw::PlainRenderer();
         g_PolygonRenderer.FreeBuffer();
-        g_PolygonRenderer.farLimit = 0;
 
         g_FrameRenderer.Start3D();
         // The tint counters live from program start: each test starts anew.
@@ -138,18 +101,10 @@ protected:
         g_PolygonRenderer.FreeBuffer();
         g_PolygonRenderer.window = nullptr;
         g_ShapeManager.holds = 0;
-        DoneImageMapModule();
-        DoneShapesModule();
-        testfiles::ReleaseFileManager();
-        DoneFileManModule();
-        delete g_ScreenRecord;
-        g_ScreenRecord = nullptr;
+        demo.Stop();
         SetBlendTable(nullptr);
         SetFillMode(1);
         g_Career.live = CareerRecord{};
-        platform::TheMachine().SetExitRoutine(nullptr);
-        std::error_code ec;
-        fs::remove_all(drive, ec);
         g_ShapeInterpreter.ticks = 0;
         g_Settings = savedSettings_;
         std::tie(g_LandscapeRenderer.hazeEnd, g_LandscapeRenderer.cloudBase) = savedHaze_;
@@ -194,9 +149,11 @@ protected:
         CheckImage(name, image);
     }
 
-    fs::path drive;
-    databuild::Palette palette{};
-    std::vector<uint8_t> blend;
+    testdraw::DemoCopy demo;
+    fs::path drive;  // the copy's folder
+    testdraw::DemoPalette colours;
+    databuild::Palette& palette = colours.palette;
+    std::vector<uint8_t>& blend = colours.blend;
     std::vector<uint8_t> pixels;
     std::unique_ptr<Window> w;
     SectorGrid grid;

@@ -20,6 +20,7 @@
 #include "databuild/tiles.h"
 #include "files/fileman.h"
 #include "graphics/spanfill.h"
+#include "support/drawset.h"
 #include "support/shapes.h"
 
 namespace testinterp {
@@ -69,20 +70,9 @@ protected:
         InitShapesModule();
         InitImageMapModule();
 
-        std::ifstream in(BRV_SOURCE_DIR "/data/graphics/palette.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        ASSERT_TRUE(databuild::ParsePalette(text.str(), &palette, &error)) << error;
-        blend = databuild::BlendTile(palette);
-        SetBlendTable(blend.data() + 1);
-        SetFillMode(1);
-        SetSmokeWord(0);
+        ASSERT_TRUE(colours.Use());
         OpenWindow(kWidth, kHeight);
-        g_PolygonRenderer.SetBackFaceCulling(true);
-        g_PolygonRenderer.SetExactClipping(false);
-        g_PolygonRenderer.UseOcclusionTable(false);
-        g_PolygonRenderer.farLimit = 0;
+        testdraw::PlainRenderer();
         std::fill_n(g_ShapeInterpreter.variables, ShapeInterpreter::kVariableCount, 0);
     }
     void TearDown() override {
@@ -102,17 +92,7 @@ protected:
         w = std::make_unique<Window>();
         memory.assign(static_cast<size_t>(width * height + 2 * kGuard), kGuardByte);
         std::fill(memory.begin() + kGuard, memory.end() - kGuard, 0);
-        w->DrawBase = memory.data() + kGuard + (height / 2) * width + width / 2;
-        w->BytesPerPixel = 1;
-        w->Pitch = static_cast<int16_t>(width);
-        w->Left = static_cast<int16_t>(-width / 2);
-        w->Right = static_cast<int16_t>(width / 2 - 1);
-        w->Top = static_cast<int16_t>(-height / 2);
-        w->Bottom = static_cast<int16_t>(height / 2 - 1);
-        w->Width = static_cast<int16_t>(width);
-        w->Height = static_cast<int16_t>(height);
-        w->scaleX = static_cast<int16_t>(25600 / 640);
-        w->scaleY = static_cast<int16_t>(19200 / 480);
+        testdraw::CentreWindow(*w, memory.data() + kGuard, width, height);
         g_FixedMath.SetPerspective(*w);
     }
     bool GuardsIntact() const {
@@ -171,8 +151,9 @@ protected:
         Draw();
     }
 
-    databuild::Palette palette{};
-    std::vector<uint8_t> blend;
+    testdraw::DemoPalette colours;
+    databuild::Palette& palette = colours.palette;
+    std::vector<uint8_t>& blend = colours.blend;
     std::vector<uint8_t> memory;
     std::unique_ptr<Window> w;
     DrawNode node;

@@ -101,7 +101,7 @@ void SetFlightWidth(int32_t width) {
     if (g_ScreenRecord != nullptr) g_ScreenRecord->ChangeResolution(width);
 }
 
-// Step 24's wait: idles the machine until the frame timer has counted the
+// The wait before the first world tick: idles the machine until the frame timer has counted the
 // first ticks. A machine whose timer does not run ends the wait after a
 // second without a tick, as the presentation wait does.
 void WaitForStartTicks() { g_FrameTimer.WaitUntilElapsed(kStartTicks, PointerUpdate); }

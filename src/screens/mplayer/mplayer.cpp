@@ -234,7 +234,8 @@ int32_t BeginMultiplayerGame() {
     CareerRecord::SetMission(career, &MultiplayerMission(mission));
     const int32_t r = Comms().StartGame(&g_PlayerTable, &g_Settings, career.Data() + career::kRoster, mission,
                                         g_Settings.gameType);
-    // The start place: distance, its two components and heading.
+    // A network game flies in still air: the career record's wind (its
+    // speed, two components and heading) is cleared on every machine alike.
     for (int at : {career::kWindSpeed, career::kWindX, career::kWindZ, career::kWindHeading}) career.SetU16(at, 0);
     return r;
 }

@@ -81,7 +81,7 @@ void Mode2Training(CareerRecord& c, int16_t counter) {
         SetEventFlag(c, c.Score() >= kTrainingPass ? EventFlag::TrainingPassed : EventFlag::TrainingFailed);
 }
 
-// Step 4 of the advance: the next mission of the game mode's table.
+// The advance to the next mission of the game mode's table.
 void NextMission(CareerRecord& c, int mode, int16_t counter) {
     if (mode == 2) Mode2Training(c, counter);
     if (mode == 3) {

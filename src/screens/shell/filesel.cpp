@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "H/codes.h"
+#include "H/nocase.h"
 #include "bfields/career.h"
 #include "bfields/savegame.h"
 #include "general/keyboard.h"
@@ -115,7 +116,8 @@ std::string g_savedName;
 // The open save panel, whose field edits the current name.
 SaveGamePanel* g_savePanel = nullptr;
 
-// Steps 1 and 2 of a save or delete: false when there is nothing to name.
+// The name a save or delete acts on, cut to its file name: false when
+// there is nothing to name.
 bool PrepareSaveName() {
     char* name = CurrentName();
     if (!CampaignMode(g_GameMode) || name == nullptr) return false;
@@ -548,9 +550,8 @@ const char* SavePattern(int mode) { return CampaignMode(mode) ? kPatterns[mode] 
 const char* SaveExtension(int mode) { return CampaignMode(mode) ? kExtensions[mode] : kOtherExtension; }
 
 char FileNameCharacter(uint16_t character) {
-    if (character >= 'a' && character <= 'z') return static_cast<char>(character - 'a' + 'A');
-    if ((character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9'))
-        return static_cast<char>(character);
+    const char upper = character < 0x80 ? nocase::Upper(static_cast<char>(character)) : '\0';
+    if ((upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9')) return upper;
     if (character != 0 && character < 0x80 && std::strchr(kNameMarks, static_cast<char>(character)) != nullptr)
         return static_cast<char>(character);
     return 0;
@@ -628,6 +629,25 @@ int32_t SelectSavedGame(Sheet* sheet, UiElement* row) {
 
 // --- The save panel --------------------------------------------------------------------
 
+namespace {
+
+// The panel's name field takes the keys as soon as the panel stands: the
+// shell opens it beside a frame that holds the focus until then.
+int32_t TakeKeysWhenStanding(Sheet* sheet, UiElement*) {
+    auto* panel = static_cast<SaveGamePanel*>(sheet);
+    // The panel stands once its window no longer moves: a panel still
+    // sliding in would carry its list up under the pointer, which goes with
+    // the keys to the name, and that row would take the focus while the
+    // letters went on into the name.
+    const uint8_t* base = panel->window != nullptr ? panel->window->DrawBase : nullptr;
+    const bool standing = base != nullptr && base == panel->lastBase;
+    panel->lastBase = base;
+    if (standing && panel->field->cursor >= 0) TakeKeysOnce(panel, panel->tookKeys);
+    return 0;
+}
+
+}  // namespace
+
 SaveGamePanel::SaveGamePanel() {
     saving = true;
     backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::FilePanelPicture));
@@ -655,6 +675,7 @@ SaveGamePanel::SaveGamePanel() {
                    (new UiElement(r.x, r.y, r.w, r.h))->SetFocus(RedrawNameOnly)->SetUnfocus(RedrawName))
             ->flags |= forms::kPointerOnly | forms::kHoverMustAccept;
     BuildList(this, l.listX, l.listY);
+    AddElement(forms::kAddEveryPass, (new UiElement(0, 0, 0, 0))->SetDraw(TakeKeysWhenStanding));
     // A full directory shows its notice; the name stays empty, so save and
     // delete wait for a chosen game. The notice fills a whole slot and its
     // terminator: it is shown from a buffer of its own.

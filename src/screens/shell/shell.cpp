@@ -240,13 +240,6 @@ int32_t ShellSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     if (s->closeAsked && settled && s->AskToQuit()) s->closeAsked = false;
     const SheetFactory factory = s->state < shell::kStates ? g_ShellRows[s->state].companion : nullptr;
     if (StepCompanion(s, factory)) s->state = static_cast<uint8_t>(ShellState::BackToHub);
-    // The save panel's name field takes the keys once the panel stands in
-    // place: the pointer goes with the keys to the name, and a panel still
-    // sliding in would carry its list up under the pointer, whose row would
-    // then take the focus while the letters went on into the name.
-    if (auto* panel = dynamic_cast<SaveGamePanel*>(s->companion);
-        panel != nullptr && panel->field->cursor >= 0 && s->slide >= area->h)
-        TakeKeysOnce(panel, panel->tookKeys);
     if (s->companionWindow != nullptr)
         SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, g_GameMode != 0);
     return 0;

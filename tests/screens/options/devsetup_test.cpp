@@ -135,6 +135,36 @@ TEST_F(SetupTest, FullTravelCommitsAndReadsFullScaleAfterwards) {
     testfuzz::WriteSeed("STICK.CFG", WriteSettingsFile(g_Settings));
 }
 
+// The settings file keeps every input item as 31 bytes, fields in order
+// and words little-endian, and reads them back as they were.
+TEST_F(SetupTest, TheSettingsFileKeepsEachItemFieldByField) {
+    CalibrateFully(kStickRudderThrottle);
+    AnalogueItem& item = am().items[1];
+    ASSERT_EQ(item.Kind, kItemAxis);
+    item.Value = -2;
+    item.Centre = 0x1234;
+    item.RawMin = 0x0102;
+    item.RawMax = 0xFEDC;
+    item.LowRange = -300;
+    item.HighRange = 0x4321;
+    for (int i = 0; i < 8; ++i) item.unused[i] = static_cast<uint8_t>(0xA0 + i);
+    for (int i = 0; i < 5; ++i) item.Prompts[i] = static_cast<uint16_t>(0x0B00 + i);
+    const std::vector<AnalogueItem> before = Items();
+    const std::vector<uint8_t> file = WriteSettingsFile(g_Settings);
+    ASSERT_EQ(file.size(), static_cast<size_t>(kSettingsFileBytes));
+    const uint8_t* at = file.data() + kSaveHeaderBytes + kSettingsRecordBytes + 8 * kDeviceSlotBytes + 31;
+    const std::vector<uint8_t> expected = {item.Kind, 0xFE, 0xFF, 0x34, 0x12, 0x02, 0x01, 0xDC, 0xFE,
+                                           0xD4, 0xFE, 0x21, 0x43, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5,
+                                           0xA6, 0xA7, 0x00, 0x0B, 0x01, 0x0B, 0x02, 0x0B, 0x03, 0x0B,
+                                           0x04, 0x0B};
+    EXPECT_EQ(std::vector<uint8_t>(at, at + 31), expected);
+
+    am().items[1] = AnalogueItem{};
+    SettingsRecord record;
+    ASSERT_TRUE(ReadSettingsFile(file.data(), file.size(), record));
+    EXPECT_TRUE(SameItems(Items(), before));
+}
+
 // The driver hands the hat to the buttons when all four are held while
 // detecting; the hat's second prompt then gives way to text 1212.
 TEST_F(SetupTest, AllFourButtonsHeldWithTheHatChosenShowTheHatLine) {

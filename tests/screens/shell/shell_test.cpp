@@ -19,6 +19,7 @@
 #include "screens/options/opthub.h"
 #include "screens/shell/video.h"
 #include "support/files.h"
+#include "support/gamecopy.h"
 #include "support/shell.h"
 
 namespace {
@@ -243,26 +244,9 @@ TEST_F(ShellStateTest, ContinueCampaignByVideoAndCounter) {
 }
 
 // On a private copy of the installed game, where the settings are written.
-class ShellCopyTest : public ShellStateTest {
+class ShellCopyTest : public testscreen::OnGameCopy<ShellStateTest> {
 protected:
-    ShellCopyTest() {
-        copy = testfiles::fs::temp_directory_path() / ("brvshell-" + std::to_string(::getpid()));
-        testfiles::fs::remove_all(copy);
-        testfiles::fs::copy(BRV_BINARY_DIR "/demo/game", copy, testfiles::fs::copy_options::recursive);
-        copyText = copy.string();
-        driveC = copyText.c_str();
-    }
-    ~ShellCopyTest() override { testfiles::fs::remove_all(copy); }
-    testfiles::fs::path SettingsFile() const {
-        for (const auto& entry : testfiles::fs::directory_iterator(copy / "SAVES")) {
-            std::string name = entry.path().filename().string();
-            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (name == "settings.cfg") return entry.path();
-        }
-        return copy / "SAVES" / "settings.cfg";
-    }
-    testfiles::fs::path copy;
-    std::string copyText;
+    ShellCopyTest() : OnGameCopy("brvshell-") {}
 };
 
 TEST_F(ShellCopyTest, SaveSettingsAndQuitWritesAndEnds) {

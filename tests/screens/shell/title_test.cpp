@@ -14,6 +14,7 @@
 #include "screens/shell/textpage.h"
 #include "support/front.h"
 #include "support/files.h"
+#include "support/gamecopy.h"
 #include "support/golden.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -165,27 +166,9 @@ TEST_F(TitleTest, TheCampaignAndTextPageButtonsOpenTheirSheets) {
 }
 
 // On a private copy of the installed game, where the settings are written.
-class TitleCopyTest : public TitleTest {
+class TitleCopyTest : public testscreen::OnGameCopy<TitleTest> {
 protected:
-    TitleCopyTest() {
-        copy = testfiles::fs::temp_directory_path() / ("brvtitle-" + std::to_string(::getpid()));
-        testfiles::fs::remove_all(copy);
-        testfiles::fs::copy(BRV_BINARY_DIR "/demo/game", copy, testfiles::fs::copy_options::recursive);
-        copyText = copy.string();
-        driveC = copyText.c_str();
-    }
-    ~TitleCopyTest() override { testfiles::fs::remove_all(copy); }
-    // The settings file, whatever the case of its name on the host.
-    testfiles::fs::path SettingsFile() const {
-        for (const auto& entry : testfiles::fs::directory_iterator(copy / "SAVES")) {
-            std::string name = entry.path().filename().string();
-            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (name == "settings.cfg") return entry.path();
-        }
-        return copy / "SAVES" / "settings.cfg";
-    }
-    testfiles::fs::path copy;
-    std::string copyText;
+    TitleCopyTest() : OnGameCopy("brvtitle-") {}
 };
 
 TEST_F(TitleCopyTest, QuitWritesTheSettingsAndEndsTheLoop) {
