@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,7 @@ namespace {
 
 constexpr char kTitle[] = "brv";
 constexpr int kSmallestHeight = 480;   // a window at least this high unless scaled
+constexpr uint32_t kInsistTicks = 1000;   // milliseconds a mode's window size is asked again
 
 class SdlDisplay : public Display {
 public:
@@ -63,6 +65,7 @@ public:
         SDL_RenderCopy(renderer_, texture_, nullptr, &box);
         SDL_RenderPresent(renderer_);
         Pump();
+        Insist();
     }
 
     bool Size(WindowSize* size) const {
@@ -91,11 +94,21 @@ private:
 
     // A new mode's size, unless the window is maximised or full-screen.
     void FollowMode(const Image& image) {
+        wanted_ = WindowFor(image.height, scale_);
+        wantedAt_ = SDL_GetTicks();
+        Insist();
+    }
+
+    // The host may answer a resize with an older size that was still on its
+    // way (X does while the window opens): for a moment after a mode change
+    // the mode's size is asked again. A size the player gives the window
+    // later stays.
+    void Insist() {
+        if (SDL_GetTicks() - wantedAt_ > kInsistTicks) return;
         if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0) return;
-        const WindowSize size = WindowFor(image.height, scale_);
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        if (w != size.width || h != size.height) SDL_SetWindowSize(window_, size.width, size.height);
+        if (w != wanted_.width || h != wanted_.height) SDL_SetWindowSize(window_, wanted_.width, wanted_.height);
     }
 
     bool Fail() {
@@ -139,6 +152,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
+    WindowSize wanted_;
+    uint32_t wantedAt_ = 0;   // SDL's milliseconds
 };
 
 SdlDisplay* g_Window = nullptr;
