@@ -1484,3 +1484,30 @@ TEST_F(FlightSheetTest, AGroundStartStandsAtRestOnItsWheels) {
     EXPECT_TRUE(OnTheWheels(a));
     EXPECT_LE(g_FlightPanelValues.top[1], 6) << "ft: ALT on the field";
 }
+
+// The route hint stands on every frame: arriving at a route point, the
+// frame shows the hint to the next one (no frame goes without it); and
+// once the flight's end has come it stands no more, in the run-on.
+TEST_F(FlightSheetTest, TheHintLeadsOnAtEachPointAndGoesAtTheEnd) {
+    FlightSheet* f = FlyQuick(kAirStart);
+    ASSERT_NE(f, nullptr);
+    RunFrames(3);
+    Aircraft* a = g_FlightModel.player;
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(g_BattleField.steering.kind, SteeringHint::kRoutePoint);
+    ASSERT_GT(f->hintRows, 0);
+    const Waypoint* w = a->waypoint;
+    ASSERT_NE(w, nullptr);
+    RouteTarget t;
+    ASSERT_TRUE(RoutePointTarget(a, w, &t));
+    a->x = t.x;
+    a->y = t.y;
+    a->z = t.z;
+    RunFrames(1);
+    ASSERT_NE(a->waypoint, w) << "arrived";
+    EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kRoutePoint);
+    EXPECT_GT(f->hintRows, 0) << "the hint on the frame of the arrival";
+    SetGlobal(kGlobalFlightEndReason, kEndHome);
+    RunFrames(1);
+    EXPECT_EQ(f->hintRows, 0) << "the run-on";
+}
