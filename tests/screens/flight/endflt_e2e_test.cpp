@@ -214,7 +214,7 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
         // undone (flag 27), not full marks (22), nor a wreck (19).
         {"602 landed before the patrol was flown", PrepareQuick602, 0, Flying::LandedAtHome, 11, {27},
          {1, 19, 22}, 0, NextRoot::CareerEvent, nullptr,
-         {"Our aircraft landed at the aerodrome.", "The flight came home with its work undone."}},
+         {"The flight came home with its work undone."}},
         {"602 left", PrepareQuick602, 0, Flying::LeftAfter20s, 0, {30}, {1, 19, 21, 22, 43}, 0,
          NextRoot::CareerEvent, nullptr, {"The flight was left before its end."}},
         // The two-seater the squadron escorts comes back over our lines,

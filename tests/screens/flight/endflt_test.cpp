@@ -5,9 +5,9 @@
 // case; and the result-reset sheet with its continue.
 #include "screens/flight/endflt.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>

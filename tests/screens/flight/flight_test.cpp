@@ -1395,10 +1395,11 @@ TEST_F(FlightSheetTest, ALandingAtHomeIsGradedByTheWorkDone) {
 // bombs go one after another from when the legend's range reads 1500 ft.
 // A bomb hits, and the combat report's log says how many were dropped and
 // how many hit.
-// Not yet run: the raid's aerodrome (C7Dh of the area file) stands with
-// its centre on a rise 50 m above the ground under its hangars, so the
-// hangar the view finds floats 164 ft above the field, the legend's height
-// is measured to it, and the bombs fall some 400 ft beyond it.
+// Not yet run: flown so, the four bombs fall 310-390 ft beyond the hangar
+// the view finds, along the track. The raid's aerodrome (C7Dh of the area
+// file) takes its height from the ground at its centre, 164 ft above the
+// ground where the bombs fall, and the legend's height is measured to the
+// hangar at that height; which of the two is to be mended is open.
 TEST_F(FlightSheetTest, DISABLED_TheReadmesBombingHitsTheRaidsTarget) {
     constexpr int kRaid = 3;
     constexpr uint16_t kKeypadEnter = 0xE01C, kUp = 0xE048, kDown = 0xE050, kMinus = 0x0C, kEquals = 0x0D;
