@@ -415,7 +415,7 @@ int32_t ReleaseBombs(TransientManager& m, ShapeItem* aircraft, SectorGrid* grid,
     const SpawnRow& row = Row(salvo ? Spawn::kSalvoBomb : Spawn::kBomb);
     const bool player = aircraft == PlayerAircraft();
     const bool limited = !player || (g_Settings.optionSetB & kLimitedAmmo) != 0;
-    int32_t released = 0;
+    int32_t released = 0, dropped = 0;
     for (int32_t n = 0; n < anim::kSlotCount; ++n) {
         int32_t x, y, z;
         uint8_t* slot = g_ShapeInterpreter.LauncherWorldPos(aircraft, launcher::kAnyKind, n, x, y, z);
@@ -436,6 +436,7 @@ int32_t ReleaseBombs(TransientManager& m, ShapeItem* aircraft, SectorGrid* grid,
         Link(t, grid);
         ++released;
         const int32_t bombs = salvo ? count : 1;
+        dropped += bombs;
         if (limited) rounds.Set16(0, wrap::U16(count - bombs));
         if (aircraft->TypeCode() == item_type::kAircraft) {
             auto* a = static_cast<Aircraft*>(aircraft);
@@ -444,6 +445,7 @@ int32_t ReleaseBombs(TransientManager& m, ShapeItem* aircraft, SectorGrid* grid,
         if (single) break;
     }
     if (released > 0) g_SoundManager.PlayTune(kReleaseTune, kReleaseVolume, kReleaseFade);
+    if (player) g_BattleField.LogPlayerBombs(dropped, 0);
     return released;
 }
 

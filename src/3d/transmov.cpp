@@ -548,6 +548,7 @@ void Bomb(MobileItem* item, SectorGrid* grid) {
             Stop(t);
             FireSample(t);
             M().DamageAircraft(hit, t, grid, part);
+            if (t->launcher != nullptr && t->launcher == PlayerAircraft()) g_BattleField.LogPlayerBombs(0, 1);
             t->shape = kSpentShape;
             return;
         }

@@ -37,6 +37,10 @@ constexpr int kLineNoCamera = 2792;
 constexpr uint16_t kRestrictedTargeting = 0x0010;
 
 constexpr int32_t kGroundClearance = 500;
+// The pilot's eye over the ground: an aircraft standing on its field rests
+// with its own point at the ground, where the eye would see the field edge
+// on and draw no ground below the far hills.
+constexpr int32_t kEyeClearance = 100;
 constexpr int32_t kTurnRateUnit = 655;
 constexpr int32_t kTurnRateBase = 50;
 constexpr int32_t kIdleTurnStep = 183;
@@ -691,8 +695,9 @@ void ViewSelector::Place(const Vector3& at, uint16_t eyeHeading, uint16_t eyePit
     x = wrap::Sub32(at.x, back.x);
     y = wrap::Sub32(at.y, back.y);
     z = wrap::Sub32(at.z, back.z);
-    int32_t floor = wrap::Add32(g_LandscapeRenderer.GroundHeight(x, y, z), kGroundClearance);
-    if (!inside && y < floor) y = floor;
+    const int32_t ground = g_LandscapeRenderer.GroundHeight(x, y, z);
+    const int32_t floor = wrap::Add32(ground, inside ? kEyeClearance : kGroundClearance);
+    if (y < floor) y = floor;
 }
 
 namespace {
@@ -859,24 +864,26 @@ static bool LiveObjective(Item* item) {
     return g_ShapeInterpreter.LivePartOffset(static_cast<ShapeItem*>(item), 0, x, y, z);
 }
 
+// The objectives in the order the route comes to them, from the current
+// point on: what the route is about next (a raid's target) comes before
+// the home field its last points lie over, however near home is. Pressed
+// again, the next one along the route; after the last, the first again.
 Item* ViewSelector::NextObjective(const Item* beyond) {
     if (ownItem == nullptr) return nullptr;
-    const int32_t past = beyond != nullptr ? Range(Difference(PositionOf(beyond), PositionOf(ownItem))) : -1;
-    Item* best = nullptr;
-    int32_t bestRange = 0;
+    Item* first = nullptr;
+    bool passed = beyond == nullptr;
     int steps = 0;
     for (Waypoint* w = ownItem->waypoint; w != nullptr && steps < kMaxRouteSteps; w = w->next, ++steps) {
         Item* item = w->reference;
         if (item == nullptr || !LiveObjective(item)) continue;
-        int32_t range = Range(Difference(PositionOf(item), PositionOf(ownItem)));
-        if (range <= past) continue;
-        if (best == nullptr || range < bestRange) {
-            best = item;
-            bestRange = range;
+        if (first == nullptr) first = item;
+        if (item == beyond) {
+            passed = true;
+            continue;
         }
+        if (passed) return item;
     }
-    if (best == nullptr && beyond != nullptr) return NextObjective(nullptr);
-    return best;
+    return first;
 }
 
 Item* ViewSelector::NextWaypoint() {

@@ -160,6 +160,17 @@ void PutOnGround(Aircraft* a) {
     g_FlightModel.InitFlightState(a);
 }
 
+// The height at which an aircraft standing at (x, z) rests on its wheels:
+// not above them, as the battlefield's margin over the ground would leave
+// it (it would drop and roll), nor below them in the ground.
+int32_t OnItsWheels(Aircraft* a, int32_t x, int32_t z) {
+    a->x = x;
+    a->z = z;
+    uint16_t groundPitch = a->pitch, groundRoll = a->roll;
+    GroundAltitude::SettleOnGround(a, groundPitch, groundRoll);
+    return a->y;
+}
+
 // Skill from the file's input, the skill range of globals 78 and 79 and
 // the settings' difficulty word, as unsigned 32-bit numbers.
 uint8_t SkillOf(int32_t input) {
@@ -568,7 +579,10 @@ PositionSpec BattleField::AirSlot(Aircraft* a) {
     where.known = PositionSpec::kAllKnown;
     bool groupLeader = a->leader == nullptr && a->formationLeader == nullptr;
     if (groupLeader) {
-        if (a->Movecode() == kTakeOff) PutOnGround(a);
+        if (a->Movecode() == kTakeOff) {
+            PutOnGround(a);
+            OnItsWheels(a, a->x, a->z);
+        }
         where.x = a->x;
         where.y = a->y;
         where.z = a->z;
@@ -583,7 +597,7 @@ PositionSpec BattleField::AirSlot(Aircraft* a) {
     } else {
         PutOnGround(a);
         slot = FormationSlotFixed(a);
-        slot.y = GroundAltitude::AltitudeAt(slot.x, slot.y, slot.z);
+        slot.y = OnItsWheels(a, slot.x, slot.z);
     }
     where.x = slot.x;
     where.y = slot.y;

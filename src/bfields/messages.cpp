@@ -2,6 +2,9 @@
 // newest first, the standing steering hint of the route check, and the
 // flight log, in which the simulation counts gains and losses of each group
 // by level of importance for the combat report.
+#include <algorithm>
+#include <cstdint>
+
 #include "H/wrap.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
@@ -103,6 +106,18 @@ void BattleField::LogPlayerEvent(uint8_t level) {
     entry->next = flightLog;
     flightLog = entry;
     LogEvent(entry, 0, level);
+}
+
+void BattleField::LogPlayerBombs(int32_t dropped, int32_t struck) {
+    FlightLogEntry* entry = flightLog;
+    while (entry != nullptr && entry->level != FlightLogEntry::kPlayerBombs) entry = entry->next;
+    if (entry == nullptr) {
+        if (dropped <= 0) return;   // a strike without a drop this flight
+        LogPlayerEvent(FlightLogEntry::kPlayerBombs);
+        entry = flightLog;
+    }
+    entry->aircraft = static_cast<uint8_t>(std::min<int32_t>(entry->aircraft + dropped, UINT8_MAX));
+    entry->gains = static_cast<uint8_t>(std::min<int32_t>(entry->gains + struck, entry->aircraft));
 }
 
 // Counts at the entry's level only: a higher level starts the counts again.

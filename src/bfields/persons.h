@@ -189,6 +189,9 @@ struct FlightLogEntry {
     static constexpr uint8_t kBroughtDown = 16;
     static constexpr uint8_t kHomeWorkDone = 21;
     static constexpr uint8_t kHomeWorkUndone = 22;
+    // The player's bombs: the third count those dropped, the first those
+    // that struck something.
+    static constexpr uint8_t kPlayerBombs = 23;
     FlightLogEntry* next;
     int32_t timeStamp;
     uint16_t leaderUid;
@@ -405,6 +408,9 @@ public:
     // An event of the player's aircraft: a new entry of no side at the head
     // of the flight log, logged at `level`.
     void LogPlayerEvent(uint8_t level);
+    // Counts the player's bombs dropped and those that struck something in
+    // the flight's one entry of them (made at the first drop).
+    void LogPlayerBombs(int32_t dropped, int32_t struck);
     // The flight log holds an entry at `level` (the player's events that
     // it tells once: the aircraft brought down, the flight left early).
     bool Logged(uint8_t level) const {

@@ -721,6 +721,12 @@ void PlayerRouteCheck(Aircraft* a) {
         g_BattleField.ClearSteering();
         if (a->Movecode() < kEscort) {
             ArriveAtWaypoint(a);
+            // The hint leads on to the next point at once: no frame goes
+            // without it.
+            if (a->Movecode() < kEscort && CheckPoint(a, &radius)) {
+                RangeAndBearing(a, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);
+                if (g_Steering.range >= radius) LeaveSteeringHint(a, radius);
+            }
         } else if (a->Movecode() == kEscort) {
             // The interception ends in the fight it was flown for.
             if (Aircraft* t = AircraftItem(a->target)) KnownAircraftTable::Engage(a, t);

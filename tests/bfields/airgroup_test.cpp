@@ -225,13 +225,20 @@ TEST_F(AirGroupTest, GroundStartAndHeights) {
         int32_t leaderY;
         bool onGround;
     } cases[] = {{-300, 300, true}, {-700, 700, false}, {-600, 600, true}, {-601, 601, false}};
+    // leaderY: in the air; on the ground the height is the wheels'.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.y);
         Load("airgroup { count 3 perelement 3 formation 2 position { x 0 y " + std::to_string(c.y) +
              " z 0 }\n  aircraft { shape 130 side 2 movecode 6 } }");
         std::vector<Aircraft*> all = Built();
         ASSERT_EQ(all.size(), 3u);
-        EXPECT_EQ(all[0]->y, c.leaderY);
+        // On the ground each rests on its wheels, a little above it.
+        if (c.onGround) {
+            EXPECT_GE(all[0]->y, 0);
+            EXPECT_LT(all[0]->y, 150);
+        } else {
+            EXPECT_EQ(all[0]->y, c.leaderY);
+        }
         for (Aircraft* a : all) {
             EXPECT_EQ(a->Movecode(), c.onGround ? 4 : 6);
             if (!c.onGround) continue;
@@ -243,8 +250,8 @@ TEST_F(AirGroupTest, GroundStartAndHeights) {
             EXPECT_EQ(a->engineSpeed, 0);
         }
         if (c.onGround) {
-            EXPECT_EQ(all[1]->y, 0);  // the line-up stands on the ground
-            EXPECT_EQ(all[2]->y, 0);
+            EXPECT_EQ(all[1]->y, all[0]->y);  // the line-up stands on the ground
+            EXPECT_EQ(all[2]->y, all[0]->y);
             EXPECT_TRUE(all[1]->x != all[2]->x || all[1]->z != all[2]->z);
         } else {
             SlotPoint slot = RowSlot(all[0], 2, 1);

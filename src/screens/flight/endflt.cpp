@@ -7,7 +7,9 @@
 #include "bfields/flags.h"
 #include "bfields/globals.h"
 #include "bfields/persons.h"
+#include "movecode/automove.h"
 #include "movecode/flightmd.h"
+#include "movecode/playrout.h"
 #include "screens/mplayer/mplayer.h"
 #include "screens/reports/c_report.h"
 #include "screens/reports/carevent.h"
@@ -58,6 +60,8 @@ void GradeRule(CareerRecord& career, const FlightEnd& end) {
     case kNoEndReason: SetResultFlag(career, ResultFlag::CleanEndA); break;
     case kEndAway: SetResultFlag(career, ResultFlag::GradeEndTen); break;
     case kEndHome: SetResultFlag(career, ResultFlag::GradeEndEleven); break;
+    // Home with the work undone: not a wreck, and no full marks.
+    case kEndReasonTwo: SetResultFlag(career, ResultFlag::EndReasonTwo); break;
     default: SetResultFlag(career, ResultFlag::GradeFailed); break;
     }
 }
@@ -135,10 +139,23 @@ int GradingBand(int32_t count, int32_t sum) {
     return static_cast<int>(ResultFlag::RatioBand4);
 }
 
+namespace {
+bool g_routeLedHome = true;
+}  // namespace
+
+void NoteTheRouteAtTheEnd() {
+    const Aircraft* player = g_FlightModel.player;
+    const Waypoint* point = player != nullptr ? FlightRoutePoint(player) : nullptr;
+    g_routeLedHome = point == nullptr || point->action == wpaction::kLand;
+}
+
 FlightEnd CurrentFlightEnd() {
     const MissionEntry* mission = g_Career.live.CurrentMission();
-    return {g_GameMode, mission != nullptr ? mission->description : uint16_t{0}, GetGlobal(kGlobalFlightEndReason),
-            GetGlobal(kGlobalSecondEndCode), g_FlightModel.leftGround};
+    FlightEnd end{g_GameMode, mission != nullptr ? mission->description : uint16_t{0},
+                  GetGlobal(kGlobalFlightEndReason), GetGlobal(kGlobalSecondEndCode), g_FlightModel.leftGround,
+                  g_routeLedHome};
+    if (end.reason == kEndHome && !end.workDone) end.reason = kEndReasonTwo;
+    return end;
 }
 
 NextRoot GradeFlight(CareerRecord& career, const FlightEnd& end) {
@@ -183,6 +200,7 @@ void TellTheEnd(const CareerRecord& career, const FlightEnd& end) {
 
 Sheet* EndOfFlight() {
     const FlightEnd end = CurrentFlightEnd();
+    g_routeLedHome = true;   // noted for this flight alone
     const NextRoot grade = GradeFlight(g_Career.live, end);
     TellTheEnd(g_Career.live, end);
     const SheetFactory next = g_NextRoots[static_cast<int>(grade)];

@@ -64,9 +64,18 @@ struct FlightEnd {
     int32_t reason;          // `EndReason`
     int32_t secondCode;      // the second end code
     bool flew = true;        // the player's aircraft left the ground
+    bool workDone = true;    // the player's route led home at the end (the mission's work done)
 };
 
-// The flight's end as the globals and the career record hold it now.
+// Notes, before the flight's world goes, whether the player's route led
+// home at the end: its flight's route point was the landing over home, or
+// none was left. A landing at home before that is not the return of a
+// finished mission. The flight sheet calls it as it closes.
+void NoteTheRouteAtTheEnd();
+
+// The flight's end as the globals and the career record hold it now. A
+// landing at home (end reason 11) with the work undone ends as the mission's
+// own end over home with its work undone does (end reason 2).
 FlightEnd CurrentFlightEnd();
 
 // Sets the grading flags of a flight in the career and says which screen

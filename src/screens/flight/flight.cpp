@@ -191,6 +191,7 @@ FlightSheet::FlightSheet() {
 FlightSheet::~FlightSheet() {
     g_FrameTimer.SetPause(0);
     g_FrameTimer.SetAccelerate(0);
+    NoteTheRouteAtTheEnd();
     if (g_EvaluateMission != nullptr) g_EvaluateMission();
     if (!TestResultFlag(g_Career.live, ResultFlag::CareerOver)) {
         WorldItems items;

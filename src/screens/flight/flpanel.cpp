@@ -13,6 +13,7 @@
 #include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
+#include "bfields/globals.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
 #include "general/comms.h"
@@ -64,6 +65,21 @@ Aircraft* Player() { return g_FlightModel.player; }
 // chase) that alone showed them.
 bool LegendShowsTarget() {
     return g_FlightPanelValues.viewTarg != ViewSelector::kNoTarget && g_ViewSelector.target != nullptr;
+}
+
+// The legend's word for the view's target: the objective view on the
+// player's own home field (where a route ends) says so, not "Objective".
+int32_t TargetWord() {
+    const ViewSelector& view = g_ViewSelector;
+    const Aircraft* a = Player();
+    const Item* objective = view.found[ViewSelector::kObjectiveTarget];
+    if (view.viewTarg != ViewSelector::kObjectiveTarget || a == nullptr || a->reference == nullptr ||
+        objective == nullptr)
+        return view.viewTarg;
+    // The home item is the field, or the point over it that the field holds.
+    const Item* home = a->reference;
+    if (home->TypeCode() == item_type::kWaypoint) home = static_cast<const Waypoint*>(home)->reference;
+    return objective == home ? kHomeFieldWord : view.viewTarg;
 }
 
 bool Ready(Sheet* sheet) { return sheet->window != nullptr && g_TextManager != nullptr; }
@@ -163,7 +179,7 @@ int32_t ScaledHeight(int64_t centimetres, int16_t divisor) {
 FlightPanelSheet::FlightPanelSheet() {
     g_FlightPanelValues = FlightPanelValues{};
     BuildTopRows();
-    g_FlightPanelValues.viewTarg = g_ViewSelector.viewTarg;
+    g_FlightPanelValues.viewTarg = g_FlightPanelValues.targetWord = g_ViewSelector.viewTarg;
     g_FlightPanelValues.viewMode = g_ViewSelector.viewMode;
     BuildLegendRow();
 }
@@ -230,7 +246,7 @@ constexpr int kViewLabels = 2;   // the labels shown without a target
 void FlightPanelSheet::BuildLegendRow() {
     FlightPanelValues& v = g_FlightPanelValues;
     legend = AddPanel(this, 0, 1280, 25600, 680, DrawLegend);
-    legendValues[0] = AddValue(this, 1600, 1280, 3440, DrawViewTarget, &v.viewTarg);
+    legendValues[0] = AddValue(this, 1600, 1280, 3440, DrawViewTarget, &v.targetWord);
     legendValues[1] = AddValue(this, 6000, 1280, 2720, DrawViewMode, &v.viewMode);
     legendValues[2] = AddValue(this, 9880, 1280, 2640, DrawRange, &v.range);
     legendValues[3] = AddValue(this, 14400, 1280, 2400, DrawBearing, &v.bearing);
@@ -351,12 +367,15 @@ void FlightPanelSheet::UpdateTopValues() {
     // without the airflow of a few metres a second, a wing's angle of
     // attack says nothing of a stall: both stay quiet.
     const uint16_t limit = a->itemType != nullptr ? a->itemType->panelLimit : 0;
-    const bool flying = g_FlightModel.leftGround && (a->flightFlags & physics::kOnGround) == 0 &&
-                        a->indicatedAirspeed >= kLampAirspeed;
+    const bool onWheels = (a->flightFlags & physics::kOnGround) != 0 ||
+                          int64_t{a->y} <= int64_t{g_FlightModel.restingHeight} + kLampWheelsClear;
+    const bool flying = g_FlightModel.leftGround && !onWheels && a->indicatedAirspeed >= kLampAirspeed;
     Store(this, v.lampB, flying ? LampColour(g_ViewSelector.flightValues[0], limit) : kLampQuiet, lamps[1]);
     Store(this, v.lampA, flying ? LampColour(g_ViewSelector.flightValues[1], limit) : kLampQuiet, lamps[0]);
     const int16_t speedDivisor = g_Settings.secondUnitDivisor;
-    const int32_t speed = speedDivisor != 0 ? int32_t{a->indicatedAirspeed} * 100 / speedDivisor : 0;
+    // A wreck at rest has no airspeed, whatever the last step left.
+    const int32_t airspeed = a->Movecode() == movecode::kStopped ? 0 : a->indicatedAirspeed;
+    const int32_t speed = speedDivisor != 0 ? airspeed * 100 / speedDivisor : 0;
     Store(this, v.top[0], speed, values[0]);
     const int64_t above = int64_t{a->y} - g_LandscapeRenderer.GroundHeightUnder(a);
     Store(this, v.top[1], std::max(0, ScaledHeight(above, g_Settings.firstUnitDivisor)), values[1]);
@@ -384,7 +403,9 @@ void FlightPanelSheet::UpdateInfoPanels() {
 void FlightPanelSheet::UpdateLegend() {
     if (g_Settings.panelMode <= 2) return;
     FlightPanelValues& v = g_FlightPanelValues;
-    const bool changed = v.viewMode != g_ViewSelector.viewMode || v.viewTarg != g_ViewSelector.viewTarg;
+    const int32_t word = TargetWord();
+    const bool changed = v.viewMode != g_ViewSelector.viewMode || v.viewTarg != g_ViewSelector.viewTarg ||
+                         v.targetWord != word;
     if (g_ViewSelector.notice == 1 || changed) {
         if (g_ViewSelector.notice == 1) {
             captionTimer = 0;
@@ -392,6 +413,7 @@ void FlightPanelSheet::UpdateLegend() {
         }
         v.viewMode = g_ViewSelector.viewMode;
         v.viewTarg = g_ViewSelector.viewTarg;
+        v.targetWord = word;
         Redraw(kRedrawPlain, legend);
         if (messageTimer == 0) RedrawLegendValues();
     }
@@ -412,8 +434,10 @@ void FlightPanelSheet::UpdateLegend() {
 // screen narrower than 640 pixels its words take two rows.
 void FlightPanelSheet::UpdateSteering() {
     const Aircraft* a = Player();
+    // Once the flight's end has come (the run-on) the route leads nowhere.
     const bool shown = a != nullptr && !a->Destroyed() && g_FlightModel.mode == FlightModel::kManual &&
-                       g_BattleField.steering.kind != SteeringHint::kNone;
+                       g_BattleField.steering.kind != SteeringHint::kNone &&
+                       GetGlobal(kGlobalFlightEndReason) == 0;
     const bool narrow = std::abs(int{g_Settings.flightScreenWidth}) < kNarrowWidth;
     hintRows = static_cast<int16_t>(shown ? (narrow ? 2 : 1) : 0);
     hintRow->y = static_cast<int16_t>(currentPanelMode * kRowHeight);

@@ -37,6 +37,10 @@ inline constexpr int32_t kLampNear = 14;
 inline constexpr int32_t kLampAt = 6;
 inline constexpr int32_t kLampOver = 12;
 inline constexpr int16_t kLampAirspeed = 50;   // 5 m/s: below it the lamps stay quiet
+// Within this height (cm) of resting on its wheels the aircraft is on them:
+// the bounces of a roll-out and the moment of lift-off, when the flag of
+// ground contact comes and goes, keep the lamps quiet.
+inline constexpr int32_t kLampWheelsClear = 150;
 inline constexpr int32_t kLampNearMargin = 546;
 inline constexpr int32_t kLampAtMargin = 183;
 inline constexpr uint16_t kNarrowFont = 0x6606;
@@ -69,7 +73,10 @@ inline constexpr uint16_t kAheadBearing = 0x2C52;
 inline constexpr uint16_t kViewModeList = 0x2400;
 inline constexpr uint16_t kViewTargetList = 0x2501;
 inline constexpr int32_t kViewModes = 10;
-inline constexpr int32_t kViewTargets = 6;
+inline constexpr int32_t kViewTargets = 7;
+// The legend's word for an objective that is the player's own home field
+// (the list's entry after the six targets).
+inline constexpr int32_t kHomeFieldWord = 6;
 inline constexpr uint16_t kSteerText = 2054;
 inline constexpr uint16_t kSteerRight = 1231;
 inline constexpr uint16_t kSteerLeft = 1232;
@@ -168,6 +175,7 @@ struct FlightPanelValues {
     int32_t lampB = flpanel::kLampQuiet;
     int32_t top[flpanel::kTopValues] = {flpanel::kNotShown};
     int32_t viewTarg = 0;
+    int32_t targetWord = 0;   // the legend's word for the target: viewTarg, or the home field
     int32_t viewMode = 0;
     int32_t range = 0;
     int32_t bearing = 0;

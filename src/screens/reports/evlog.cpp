@@ -107,6 +107,8 @@ constexpr LogLine kLines[] = {
     {20, C1Many, 1828, {C1}, false},
     {FlightLogEntry::kHomeWorkDone, Always, kWorkDoneLine, {}, false},
     {FlightLogEntry::kHomeWorkUndone, Always, kWorkUndoneLine, {}, false},
+    {FlightLogEntry::kPlayerBombs, C1Zero, kBombsWideLine, {C3}, false},
+    {FlightLogEntry::kPlayerBombs, C1Set, kBombsHitLine, {C3, C1}, false},
 };
 
 EventLogFrame* Frame(Sheet* sheet) { return static_cast<EventLogFrame*>(sheet); }

@@ -43,6 +43,9 @@ inline constexpr int32_t kLastLine = 18240;   // nothing is printed from here do
 inline constexpr uint16_t kWorkDoneLine = 0x2A74;
 inline constexpr uint16_t kWorkUndoneLine = 0x2A75;
 inline constexpr uint16_t kKilledLine = 0x2A76;
+// The player's bombs: how many were dropped, and how many hit something.
+inline constexpr uint16_t kBombsWideLine = 0x2C53;
+inline constexpr uint16_t kBombsHitLine = 0x2B56;
 }  // namespace evlog
 
 class EventLogFrame : public Sheet {

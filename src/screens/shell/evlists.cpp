@@ -31,7 +31,7 @@ constexpr CareerEventEntry kMode3[] = {
 // The quick missions: texts only; the picture goes by the aircraft type.
 constexpr CareerEventEntry kQuick[] = {
     {31, 0, 1852}, {25, 0, 1849}, {24, 0, 1850}, {23, 0, 1851}, {26, 0, 1848},
-    {30, 0, 1473}, {21, 0, 1496}, {22, 0, 1495}, {19, 0, 1492}, {49, 0, 1024},
+    {30, 0, 1473}, {21, 0, 1496}, {22, 0, 1495}, {27, 0, 1474}, {19, 0, 1492}, {49, 0, 1024},
     {kEndOfList, 0, 0},
 };
 }  // namespace

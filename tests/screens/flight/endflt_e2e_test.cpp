@@ -198,6 +198,7 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
         std::vector<std::string> told;   // the event log's last lines: how it ended
     };
     // The flag numbers: 1 player killed, 19 grade failed, 21/22 ends 10/11,
+    // 27 home with the work undone,
     // 23-26 the ratio bands, 30/31 the clean ends, 36/37 the end codes of
     // type 1297, 43 career over.
     const Case cases[] = {
@@ -209,8 +210,11 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
         // and the pilot with it.
         {"604 shot down", PrepareQuick604, kRealisticLanding, Flying::ShotDown, 6, {1, 43},
          {19, 21, 22, 30}, 0, NextRoot::CombatReport, nullptr, {"Our aircraft was brought down.", "You were killed."}},
-        {"602 landed", PrepareQuick602, 0, Flying::LandedAtHome, 11, {22},
-         {1, 19}, 0, NextRoot::CareerEvent, nullptr, {"Our aircraft landed at the aerodrome."}},
+        // Landed at home with the patrol still to fly: home with its work
+        // undone (flag 27), not full marks (22), nor a wreck (19).
+        {"602 landed before the patrol was flown", PrepareQuick602, 0, Flying::LandedAtHome, 11, {27},
+         {1, 19, 22}, 0, NextRoot::CareerEvent, nullptr,
+         {"The flight came home with its work undone."}},
         {"602 left", PrepareQuick602, 0, Flying::LeftAfter20s, 0, {30}, {1, 19, 21, 22, 43}, 0,
          NextRoot::CareerEvent, nullptr, {"The flight was left before its end."}},
         // The two-seater the squadron escorts comes back over our lines,

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -448,6 +449,38 @@ TEST_F(EndToldTest, EveryDemoEndReadsAsItHappened) {
             }
         }
         EXPECT_EQ(said, k.said);
+    }
+    g_FlightModel.leftGround = false;
+}
+
+// The combat report says what the player's bombs did: how many were
+// dropped and how many hit something, or that none did.
+TEST_F(EndToldTest, TheReportSaysWhatTheBombsDid) {
+    struct Case {
+        int32_t dropped, hit;
+        const char* line;
+    };
+    const Case cases[] = {{4, 0, "Our bombs: 4 dropped, none hit anything."}, {4, 2, "Our bombs: 4 dropped, 2 hit."}};
+    g_NextRoots[1] = ReportEntry;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        Career(0);
+        g_GameMode = 5;
+        Mission(610);
+        SetGlobal(kGlobalFlightEndReason, 11);
+        SetGlobal(kGlobalSecondEndCode, 0);
+        ClearCareerFlags(c());
+        Logged({});
+        g_FrameTimer.totalTicks += 60 * 100;
+        for (int32_t n = 0; n < k.dropped; ++n) g_BattleField.LogPlayerBombs(1, 0);
+        for (int32_t n = 0; n < k.hit; ++n) g_BattleField.LogPlayerBombs(0, 1);
+        g_FrameTimer.totalTicks += 60 * 100;
+        g_FlightModel.leftGround = true;
+        delete EndOfFlight();
+        std::vector<std::string> said = Drawn(NewEventLogPanel());
+        said.erase(said.begin());   // the heading
+        EXPECT_EQ(said.size(), 3u);
+        EXPECT_NE(std::find(said.begin(), said.end(), k.line), said.end());
     }
     g_FlightModel.leftGround = false;
 }

@@ -20,6 +20,7 @@
 #include "3d/landscap.h"
 #include "3d/lstream.h"
 #include "3d/viewsel.h"
+#include "3d/world.h"
 #include "ai/gunai.h"
 #include "bfields/flags.h"
 #include "bfields/itemtype.h"
@@ -36,10 +37,12 @@
 #include "input/analpub.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
+#include "movecode/movekit.h"
 #include "movecode/movelist.h"
 #include "movecode/physstep.h"
 #include "platform/gameport.h"
 #include "platform/soundout.h"
+#include "platform/vidcard.h"
 #include "screens/flight/flpanel.h"
 #include "screens/reports/carevent.h"
 #include "support/flight.h"
@@ -588,7 +591,8 @@ TEST_F(FlightSheetTest, TheLampsWatchTheStall) {
         EXPECT_TRUE(Printed(flpanel::kLampWord));
     }
     // The take-off roll on the keys: full throttle until the wheels leave
-    // the ground; the lamps stay quiet all the way.
+    // the ground and the aircraft is clear of it (the contact comes and
+    // goes as it lifts off); the lamps stay quiet all the way.
     ClearTree();
     ASSERT_NE(FlyQuick(0), nullptr);
     Aircraft* a = g_FlightModel.player;
@@ -598,7 +602,7 @@ TEST_F(FlightSheetTest, TheLampsWatchTheStall) {
     int rolled = 0;
     for (; rolled < 3000; ++rolled) {
         RunFrames(1);
-        if (!OnTheWheels(a)) break;
+        if (!OnTheWheels(a) && a->y > g_FlightModel.restingHeight + flpanel::kLampWheelsClear) break;
         ASSERT_EQ(g_FlightPanelValues.lampA, flpanel::kLampQuiet) << "at " << a->indicatedAirspeed;
         ASSERT_EQ(g_FlightPanelValues.lampB, flpanel::kLampQuiet) << "at " << a->indicatedAirspeed;
     }
@@ -834,6 +838,10 @@ TEST_F(FlightSheetTest, FlownIntoTheGroundTheFlightEndsAfterTheRunOn) {
     ASSERT_NE(EndReason(), 0) << "after " << frames << " frames";
     k.KeyAt(platform::TheMachine().Now(), 0xE048, false);
     int32_t ran = flight::kRunOnTicks - g_EndCountdown;
+    // The top bar tells of the wreck during the run-on: no speed, no height.
+    RunFrames(2);
+    EXPECT_EQ(g_FlightPanelValues.top[0], 0) << "mph";
+    EXPECT_EQ(g_FlightPanelValues.top[1], 0) << "ft";
     while (g_EndCountdown > 0 && Flight() != nullptr) {
         RunFrames(1);
         ran = flight::kRunOnTicks - g_EndCountdown;
@@ -1048,11 +1056,12 @@ TEST_F(FlightSheetTest, TheLegendGivesTheTargetsFigures) {
     g_FrameTimer.pauseFlag = 0;
 }
 
-// A raid's target on the keys: F3 turns the view to the nearest objective
-// of the route (the home field, the raid's last point) and, pressed
-// again, to the next farther one, the enemy's aerodrome the bombing point
-// stands over; the caption does not call that "Target unchanged", and the
-// legend gives the aerodrome's range, bearing and height (below: a minus).
+// A raid's target on the keys: F3 turns the view first to what the route
+// is about, the enemy's aerodrome the bombing point stands over, though the
+// home field the raid ends over lies nearer; the caption does not call that
+// "Target unchanged", and the legend names it "Objective" and gives the
+// aerodrome's range, bearing and height (below: a minus). Pressed again,
+// F3 turns to the home field, which the legend names so.
 TEST_F(FlightSheetTest, TheObjectiveViewFindsTheRaidsTarget) {
     constexpr int kRaid = 3;
     FlightSheet* f = FlyQuick(kRaid);
@@ -1064,17 +1073,12 @@ TEST_F(FlightSheetTest, TheObjectiveViewFindsTheRaidsTarget) {
         if (w->action == 8) aerodrome = w->reference;
     ASSERT_NE(aerodrome, nullptr) << "the raid's bombing point";
     auto flat = [a](const Item* t) { return std::hypot(double(t->x) - a->x, double(t->z) - a->z); };
-    Press(kF3);
-    RunFrames(2);
-    ASSERT_NE(g_ViewSelector.target, nullptr);
-    EXPECT_LT(flat(g_ViewSelector.target), flat(aerodrome)) << "the nearer objective first";
+    auto apart = [](const Item* t, const Item* u) { return std::hypot(double(t->x) - u->x, double(t->z) - u->z); };
     printed.Clear();
     Press(kF3);
     RunFrames(2);
     ASSERT_NE(g_ViewSelector.target, nullptr);
-    EXPECT_LT(std::hypot(double(g_ViewSelector.target->x) - aerodrome->x, double(g_ViewSelector.target->z) - aerodrome->z),
-              50000.0)
-        << "a part of the aerodrome";
+    EXPECT_LT(apart(g_ViewSelector.target, aerodrome), 50000.0) << "a part of the aerodrome";
     EXPECT_FALSE(Printed(1326)) << "Target unchanged";
     for (int i = 0; i < 400 && f->captionTimer != 0; ++i) RunFrames(1);
     RunFrames(2);
@@ -1082,6 +1086,20 @@ TEST_F(FlightSheetTest, TheObjectiveViewFindsTheRaidsTarget) {
     EXPECT_NEAR(g_FlightPanelValues.range, feet, feet / 12);  // the world's quick distance
     EXPECT_LT(g_FlightPanelValues.heightDifference, 0) << "the aerodrome lies below";
     EXPECT_EQ(g_FlightPanelValues.viewTarg, ViewSelector::kObjectiveTarget);
+    EXPECT_EQ(g_FlightPanelValues.targetWord, ViewSelector::kObjectiveTarget);
+    const Item* home = a->reference;
+    ASSERT_NE(home, nullptr);
+    if (home->TypeCode() == item_type::kWaypoint) home = static_cast<const Waypoint*>(home)->reference;
+    EXPECT_LT(flat(home), flat(aerodrome)) << "home lies nearer";
+    Press(kF3);
+    RunFrames(2);
+    ASSERT_NE(g_ViewSelector.target, nullptr);
+    EXPECT_LT(apart(g_ViewSelector.target, home), 50000.0) << "the home field";
+    for (int i = 0; i < 400 && f->captionTimer != 0; ++i) RunFrames(1);
+    RunFrames(2);
+    EXPECT_EQ(g_FlightPanelValues.targetWord, flpanel::kHomeFieldWord);
+    const std::vector<std::string> words = printed.Strings();
+    EXPECT_NE(std::find(words.begin(), words.end(), "Home field"), words.end());
 }
 
 // The targets the view's searches found belong to the flight's world: once
@@ -1255,3 +1273,242 @@ TEST_F(FlightStickTest, PushedIntoTheGroundTheFlightEndsAfterTheRunOn) {
 }
 
 }  // namespace
+
+// Every pixel of the 3D view is drawn each frame, in every view and at
+// every width: video memory filled with one colour and then another, two
+// frames after each (both screen pages), and no pixel of the picture below
+// the panel rows still shows the colour it was filled with both times
+// (the corners beside the cockpit panel, the strip under the far hills).
+// The pictures a test would leave are written under the build tree.
+TEST_F(FlightSheetTest, EveryPixelOfTheViewIsDrawnEachFrame) {
+    constexpr uint16_t kF6 = 0x40, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44;
+    constexpr uint8_t kFillA = 0x05, kFillB = 0xF3;
+    struct View {
+        const char* name;
+        uint16_t key;
+    };
+    const View views[] = {{"cockpit", kF7}, {"orbit", kF6}, {"sight", kF8}, {"pass-by", kF9}, {"fixed", kF10}};
+    // On the field, in the air, level at 3000 ft, and the first campaign's
+    // first patrol on its field.
+    struct Begin {
+        int entry;      // a quick mission; -1 the campaign's
+        int32_t feet;   // level at this height above the ground; 0 as it starts
+    };
+    const Begin starts[] = {{0, 0}, {2, 0}, {2, 3000}, {-1, 0}};
+    for (int16_t width : {640, 800, 1024}) {
+        for (const Begin& start : starts) {
+            const int entry = start.entry * 10000 + start.feet;
+            ClearTree();
+            g_Settings.flightScreenWidth = width;
+            if (start.entry >= 0) {
+                ASSERT_NE(FlyQuick(start.entry), nullptr);
+            } else {
+                testflight::PrepareCampaignFlight(0);
+                Start(NewFlightSheet);
+                ASSERT_NE(Flight(), nullptr);
+            }
+            if (start.feet > 0) {
+                Aircraft* a = g_FlightModel.player;
+                a->y = GroundAltitude::AltitudeAt(a->x, a->y, a->z) + static_cast<int32_t>(start.feet * 30.48);
+                a->pitch = 0;
+                a->roll = 0;
+                VelocityFromAttitude(a);
+                g_FlightModel.InitFlightState(a);
+            }
+            RunFrames(3);
+            for (const View& v : views) {
+                SCOPED_TRACE(std::string(v.name) + " at " + std::to_string(width) + ", start " +
+                             std::to_string(entry));
+                Press(v.key);
+                RunFrames(3);
+                platform::VideoCard& card = platform::TheVideoCard();
+                // The colour a fill shows as: the picture at once after it.
+                uint32_t filled = 0;
+                auto fillAndRun = [&](uint8_t colour) {
+                    std::memset(card.Memory(), colour, card.Config().memoryBytes);
+                    filled = card.ScanOut().Rgb(0, 0);
+                    RunFrames(2);
+                    return card.ScanOut();
+                };
+                const platform::Image a = fillAndRun(kFillA);
+                const uint32_t rgbA = filled;
+                const platform::Image b = fillAndRun(kFillB);
+                const uint32_t rgbB = filled;
+                ASSERT_NE(rgbA, rgbB);
+                ASSERT_EQ(a.width, width);
+                // Below the panel rows and the hint: the lower two thirds.
+                int undrawn = 0, firstX = -1, firstY = -1;
+                for (int y = a.height / 3; y < a.height; ++y)
+                    for (int x = 0; x < a.width; ++x)
+                        if (a.Rgb(x, y) == rgbA && b.Rgb(x, y) == rgbB && ++undrawn == 1) firstX = x, firstY = y;
+                EXPECT_EQ(undrawn, 0) << "first at " << firstX << ", " << firstY;
+                if (undrawn != 0)
+                    platform::WritePng(b, BRV_BINARY_DIR "/undrawn-" + std::string(v.name) + "-" +
+                                              std::to_string(width) + "-" + std::to_string(entry) + ".png");
+            }
+        }
+    }
+}
+
+// A landing at the home field is graded by the work done: standing there
+// after a flight (the stop check half a minute on) with the patrol's beat
+// still ahead on the route, the dawn patrol ends at home with its work
+// undone, not with full marks; on the route's last point, the landing over
+// home, with full marks.
+TEST_F(FlightSheetTest, ALandingAtHomeIsGradedByTheWorkDone) {
+    struct Case {
+        const char* name;
+        bool onLastPoint;
+        ResultFlag grade, notGrade;
+    };
+    const Case cases[] = {{"work undone", false, ResultFlag::EndReasonTwo, ResultFlag::GradeEndEleven},
+                          {"work done", true, ResultFlag::GradeEndEleven, ResultFlag::EndReasonTwo}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTree();
+        ASSERT_NE(FlyQuick(0), nullptr);
+        RunFrames(3);
+        Aircraft* a = g_FlightModel.player;
+        ASSERT_NE(a, nullptr);
+        // Back from a flight, at rest on its own field.
+        g_FlightModel.leftGround = true;
+        if (c.onLastPoint) {
+            for (FormationItem* f : {static_cast<FormationItem*>(a), static_cast<FormationItem*>(a->leader)}) {
+                if (f == nullptr) continue;
+                Waypoint* w = f->waypoint;
+                while (w != nullptr && w->action != wpaction::kLand) w = w->next;
+                ASSERT_NE(w, nullptr) << "the landing over home";
+                f->waypoint = w;
+            }
+        }
+        EXPECT_GT(FramesUntilEnded(20000), 0);
+        EXPECT_EQ(EndReason(), kEndHome) << "stopped at home";
+        EXPECT_TRUE(TestResultFlag(g_Career.live, c.grade));
+        EXPECT_FALSE(TestResultFlag(g_Career.live, c.notGrade));
+    }
+}
+
+// The README's way of bombing, on the keys: on the raid, F3 finds the
+// enemy's aerodrome (its live part); on the run-in, level at about 90 mph
+// and 1000 ft above it with its bearing ahead (the throttle's - and = keys
+// hold the speed, a tap of Up or Down the height), keypad Enter lets the
+// bombs go one after another from when the legend's range reads 1500 ft.
+// A bomb hits, and the combat report's log says how many were dropped and
+// how many hit.
+// Not yet run: flown so, the four bombs fall 310-390 ft beyond the hangar
+// the view finds, along the track. The raid's aerodrome (C7Dh of the area
+// file) takes its height from the ground at its centre, 164 ft above the
+// ground where the bombs fall, and the legend's height is measured to the
+// hangar at that height; which of the two is to be mended is open.
+TEST_F(FlightSheetTest, DISABLED_TheReadmesBombingHitsTheRaidsTarget) {
+    constexpr int kRaid = 3;
+    constexpr uint16_t kKeypadEnter = 0xE01C, kUp = 0xE048, kDown = 0xE050, kMinus = 0x0C, kEquals = 0x0D;
+    constexpr uint16_t kThrottle60 = 0x07;
+    constexpr double kFoot = 30.48;
+    ASSERT_NE(FlyQuick(kRaid), nullptr);
+    RunFrames(3);
+    Aircraft* a = g_FlightModel.player;
+    ASSERT_NE(a, nullptr);
+    Press(kF3);
+    RunFrames(2);
+    ASSERT_EQ(g_ViewSelector.viewTarg, ViewSelector::kObjectiveTarget);
+    const Item* target = g_ViewSelector.target;
+    ASSERT_NE(target, nullptr);
+    const int32_t tx = target->x, ty = target->y, tz = target->z;
+    // The run-in: 1700 ft short of it, 1000 ft above it, heading for it,
+    // level at 90 mph (the speed unit: a tenth of a metre a second).
+    const double run = 1700 * kFoot;
+    const uint16_t heading = 0x2000;
+    const double angle = heading * 2 * M_PI / 65536;
+    g_FlightModel.grid->RemoveFromSector(a, SectorGrid::SectorOf(a));
+    a->x = tx - static_cast<int32_t>(run * std::sin(angle));
+    a->z = tz - static_cast<int32_t>(run * std::cos(angle));
+    a->y = ty + static_cast<int32_t>(1000 * kFoot);
+    a->heading = heading;
+    a->pitch = 0;
+    a->roll = 0;
+    a->speed = 90 * 447 / 100;
+    VelocityFromAttitude(a);
+    g_FlightModel.grid->AddToSector(a);
+    g_FlightModel.InitFlightState(a);
+    Press(kThrottle60);
+    RunFrames(2);
+    int dropped = 0;
+    for (int i = 0; i < 6000 && dropped < 4; ++i) {
+        RunFrames(1);
+        const int32_t mph = a->indicatedAirspeed * 100 / 447;
+        if (dropped == 0 && i % 10 == 0) {
+            if (mph > 91) Press(kMinus);
+            if (mph < 89) Press(kEquals);
+            const int32_t above = -g_FlightPanelValues.heightDifference;
+            if (above > 1020 && a->vy > -5) Press(kUp, 60 * kMillisecond);
+            if (above < 980 && a->vy < 5) Press(kDown, 60 * kMillisecond);
+        }
+        // The legend: the bearing ahead, the height about -1000 ft; then
+        // the stick of four, a few frames apart.
+        if (dropped == 0 && g_FlightPanelValues.range > 1500) continue;
+        if (dropped == 0) {
+            EXPECT_LE(std::abs(g_FlightPanelValues.bearing), 5) << "ahead";
+            EXPECT_NEAR(g_FlightPanelValues.heightDifference, -1000, 100);
+            EXPECT_NEAR(mph, 90, 8) << "mph";
+        }
+        Press(kKeypadEnter);
+        ++dropped;
+        RunFrames(6);
+    }
+    EXPECT_EQ(dropped, 4);
+    // The bombs fall: some 15 seconds.
+    for (int i = 0; i < 600; ++i) RunFrames(1);
+    const FlightLogEntry* bombs = g_BattleField.flightLog;
+    while (bombs != nullptr && bombs->level != FlightLogEntry::kPlayerBombs) bombs = bombs->next;
+    ASSERT_NE(bombs, nullptr) << "the log counts the bombs";
+    EXPECT_EQ(bombs->aircraft, 4) << "dropped";
+    EXPECT_GE(bombs->gains, 1) << "hit";
+}
+
+// A ground start stands at rest on its wheels: it does not drop onto the
+// field, nor roll before the throttle opens (five seconds, throttle closed).
+TEST_F(FlightSheetTest, AGroundStartStandsAtRestOnItsWheels) {
+    ASSERT_NE(FlyQuick(0), nullptr);
+    RunFrames(1);
+    Aircraft* a = g_FlightModel.player;
+    ASSERT_NE(a, nullptr);
+    const int32_t startY = a->y;
+    int32_t lowest = a->y, fastest = 0;
+    for (int i = 0; i < 500; ++i) {
+        RunFrames(1);
+        lowest = std::min(lowest, a->y);
+        fastest = std::max<int32_t>(fastest, a->indicatedAirspeed);
+    }
+    EXPECT_LT(startY - lowest, 30) << "cm dropped";
+    EXPECT_LT(fastest * 100 / 447, 2) << "mph rolled";
+    EXPECT_TRUE(OnTheWheels(a));
+    EXPECT_LE(g_FlightPanelValues.top[1], 6) << "ft: ALT on the field";
+}
+
+// The route hint stands on every frame: arriving at a route point, the
+// frame shows the hint to the next one (no frame goes without it); and
+// once the flight's end has come it stands no more, in the run-on.
+TEST_F(FlightSheetTest, TheHintLeadsOnAtEachPointAndGoesAtTheEnd) {
+    FlightSheet* f = FlyQuick(kAirStart);
+    ASSERT_NE(f, nullptr);
+    RunFrames(3);
+    Aircraft* a = g_FlightModel.player;
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(g_BattleField.steering.kind, SteeringHint::kRoutePoint);
+    ASSERT_GT(f->hintRows, 0);
+    const Waypoint* w = a->waypoint;
+    ASSERT_NE(w, nullptr);
+    RouteTarget t;
+    ASSERT_TRUE(RoutePointTarget(a, w, &t));
+    a->x = t.x;
+    a->y = t.y;
+    a->z = t.z;
+    RunFrames(1);
+    ASSERT_NE(a->waypoint, w) << "arrived";
+    EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kRoutePoint);
+    EXPECT_GT(f->hintRows, 0) << "the hint on the frame of the arrival";
+    SetGlobal(kGlobalFlightEndReason, kEndHome);
+    RunFrames(1);
+    EXPECT_EQ(f->hintRows, 0) << "the run-on";
+}

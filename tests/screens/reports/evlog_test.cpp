@@ -124,7 +124,10 @@ TEST_F(EventLogTest, LinesByKind) {
         // The mission's own end over home, told once the flight has ended.
         {{21, t}, {"The flight's work was done, and it came home."}},
         {{22, t}, {"The flight came home with its work undone."}},
-        {{23, t, 4, 2}, {}},
+        // The player's bombs: those that hit (count 1) of those dropped (3).
+        {{23, t, 2, 0, 4}, {"Our bombs: 4 dropped, 2 hit."}},
+        {{23, t, 0, 0, 4}, {"Our bombs: 4 dropped, none hit anything."}},
+        {{24, t, 4, 2}, {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << int(k.entry.kind) << " " << (k.lines.empty() ? "" : k.lines[0]));
