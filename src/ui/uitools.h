@@ -215,6 +215,7 @@ public:
     Sheet* companion = nullptr;
     SheetFactory pendingCompanion = nullptr;
     Window* companionWindow = nullptr;
+    bool companionStands = false;   // the panel has slid fully in
 };
 
 // The companion step of a sheet with a sliding panel beside its frames

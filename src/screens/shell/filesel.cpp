@@ -635,13 +635,12 @@ namespace {
 // shell opens it beside a frame that holds the focus until then.
 int32_t TakeKeysWhenStanding(Sheet* sheet, UiElement*) {
     auto* panel = static_cast<SaveGamePanel*>(sheet);
-    // The panel stands once its window no longer moves: a panel still
-    // sliding in would carry its list up under the pointer, which goes with
-    // the keys to the name, and that row would take the focus while the
-    // letters went on into the name.
-    const uint8_t* base = panel->window != nullptr ? panel->window->DrawBase : nullptr;
-    const bool standing = base != nullptr && base == panel->lastBase;
-    panel->lastBase = base;
+    // Only once the panel has slid fully in: a panel still sliding would
+    // carry its list up under the pointer, which goes with the keys to the
+    // name, and that row would take the focus while the letters went on
+    // into the name.
+    auto* owner = dynamic_cast<CompanionSheet*>(panel->parent);
+    const bool standing = owner != nullptr && owner->companion == panel && owner->companionStands;
     if (standing && panel->field->cursor >= 0) TakeKeysOnce(panel, panel->tookKeys);
     return 0;
 }

@@ -134,7 +134,6 @@ public:
 
     EditField* field = nullptr;
     bool tookKeys = false;       // the panel has taken the focus once it stood
-    const uint8_t* lastBase = nullptr;   // where its window stood at the last pass
     bool askedForName = false;   // save was pressed with no name typed
 };
 

@@ -242,5 +242,6 @@ int32_t ShellSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     if (StepCompanion(s, factory)) s->state = static_cast<uint8_t>(ShellState::BackToHub);
     if (s->companionWindow != nullptr)
         SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, g_GameMode != 0);
+    s->companionStands = s->companion != nullptr && s->slide >= area->h;
     return 0;
 }
