@@ -70,6 +70,11 @@ uint8_t PartAt(const Aircraft* a, int bit) { return acpart::GetPart(a->animData,
 void DestroyPart(Aircraft* a, int bit) { acpart::SetPart(a->animData, AnimBlockSize(a->animData), bit, acpart::kDestroyed); }
 
 bool IsPlayer(const Aircraft* a) { return a == g_FlightModel.player; }
+// The auto-trim is the player's aid on the keys: only the player's own step
+// under keyboard control runs it and feels its moment. A computer aircraft
+// stepped on the full model (a fight steps them beside the player every
+// tick) neither feels the player's trim nor clears it.
+bool KeyTrimmed(const Aircraft* a) { return g_FlightModel.keyboardControl != 0 && IsPlayer(a); }
 bool OptionA(uint16_t bit) { return (g_Settings.optionSetA & bit) != 0; }
 bool LoadCounts() { return (g_Settings.optionSetB & kLoadCounts) != 0 && (g_Settings.optionSetB & kLimitedAmmo) != 0; }
 
@@ -474,7 +479,8 @@ void AngularRates(Aircraft* a) {
     int32_t aoa = S(a->angleOfAttack);
     int32_t fold = Fold(aoa);
     // Pitch.
-    int64_t m = ZeroLiftMoment(a) + WingMoment(fold, Arm(a)) + fm.trimMoment - TailMoment(a, fold);
+    const int32_t trim = KeyTrimmed(a) ? fm.trimMoment : 0;
+    int64_t m = ZeroLiftMoment(a) + WingMoment(fold, Arm(a)) + trim - TailMoment(a, fold);
     if (aoa > PlayerStall(a)) m += Q(-std::abs(int64_t{a->rates[1]}), Sin(a->pitch)) / 4;
     int64_t pitch = a->rates[0];
     if ((a->flightFlags & kHoldBits) != 0) {
@@ -655,9 +661,9 @@ void PhysicsStep(Aircraft* a) {
     }
     FinSideForce(a);
     Drag(a);
-    if (g_FlightModel.keyboardControl != 0)
+    if (KeyTrimmed(a))
         AutoTrim(a);
-    else
+    else if (IsPlayer(a))
         g_FlightModel.trimMoment = g_FlightModel.trimHold = 0, g_FlightModel.trimFollows = false;
     AngularRates(a);
     RotateAttitude(a);

@@ -51,6 +51,8 @@ protected:
         g_FrameTimer.totalTicks = 0;  // the flight starts with the clock
         flight_ = std::make_unique<Flight>(&grid, g_FrameTimer.totalTicks);
         g_ControlRamps = kStartingRamps;
+        beside_ = NewAircraft(grid, 5000000, 300000, 5000000, 0, 490);
+        g_FlightModel.InitFlightState(beside_);
     }
     void TearDown() override {
         g_BattleField.Reset();
@@ -72,11 +74,33 @@ protected:
         g_FlightModel.FuelAndWeight(a);
         return a;
     }
-    // A world tick of the flight model; `keys` are held through it.
+    // A world tick of the flight model; `keys` are held through it. As in a
+    // fight, a computer aircraft on the full flight model is stepped first.
     void Tick(std::initializer_list<int> keys = {}) {
+        StepBeside();
         for (int k : keys) Press(k);
         g_FlightModel.Tick();
         for (int k : keys) Release(k);
+    }
+    // The computer aircraft beside the player: in a climbing turn at full
+    // throttle, handed to its air-combat AI afresh every 10 s (a fight hands
+    // its aircraft over again and again) and put back where it began.
+    void StepBeside() {
+        Aircraft* b = beside_;
+        if (besideTicks_++ % 330 == 0) {
+            b->x = b->z = 5000000, b->y = 300000;
+            b->heading = b->pitch = b->roll = b->bank = b->smoothedBank = b->track = 0;
+            b->flightPathPitch = 0;
+            b->speed = 490, b->airspeed100 = 49000;
+            b->angleOfAttack = 704;
+            b->flightFlags = 0;
+            b->throttle = 100;
+            g_FlightModel.HandOver(b);
+        }
+        b->elevator = -6000;
+        b->aileron = 1500;
+        b->rudderInput = 0;
+        g_FlightModel.StepAircraft(b);
     }
     // A world tick of the flight model with a stick served: the stick's
     // aileron and elevator (keyboard control off, so no auto-trim), shaped
@@ -202,6 +226,8 @@ protected:
     }
 
     SectorGrid grid;
+    Aircraft* beside_ = nullptr;
+    int besideTicks_ = 0;
     std::unique_ptr<Flight> flight_;
     SettingsRecord settings_{};
     int32_t endReason_ = 0;
@@ -1135,3 +1161,4 @@ TEST_F(PhysicsTest, ATapTurnsTheNose) {
 }
 
 }  // namespace
+
