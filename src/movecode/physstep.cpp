@@ -394,23 +394,42 @@ int16_t LetGoPitch(const Aircraft* a) {
     return wrap::S16(pitch);
 }
 // The pitch of level flight at this speed: the angle of attack at which the
-// wing carries the weight, less the wing's incidence.
+// wing carries the weight, less the wing's incidence. It is read from the
+// lift curve at this airspeed (the curve is straight up to the stall), not
+// from the angle the wing flies at now: a push or a pull moves that angle
+// faster than the lift follows, and their ratio is then far from level
+// flight's.
 int32_t LevelPitch(const Aircraft* a) {
-    int64_t aoa = S(a->angleOfAttack), lift = std::max<int64_t>(W().totalLift, 1);
-    int64_t carry = aoa > 0 ? std::min<int64_t>(aoa * a->weight / lift, kQuarter) : 0;
+    const int32_t stall = a->itemType->stallAngle;
+    int64_t lift = 2 * int64_t{WingLift(a, kCurveStep, a->speed * 10)};  // both halves at the curve's first point
+    int64_t carry = lift > 0 ? std::min<int64_t>(int64_t{kCurveStep} * a->weight / lift, stall) : stall;
     return static_cast<int32_t>(carry) - a->itemType->wingIncidence;
 }
+// How far below level flight's the held pitch may lie past the maximum
+// speed: 10 degrees there, less and less up to none where the over-speed
+// warning begins. A descent pushed into at full throttle (which flies level
+// past the maximum speed) is held, and the trim pulls a fast dive out
+// before the warning.
+inline constexpr int32_t kFastDescent = 1820;
+inline constexpr int32_t kWarningMargin = 45;  // the over-speed warning's, below the never-exceed speed
+int32_t LowestTrimPitch(const Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    int32_t warning = t.neverExceedSpeed - kWarningMargin;
+    int32_t span = std::max<int32_t>(warning - t.maxSpeed, 1);
+    int32_t left = std::clamp<int32_t>(warning - a->speed, 0, span);
+    return LevelPitch(a) - kFastDescent * left / span;
+}
 // The pitch the auto-trim holds: the one it took over at, but past the
-// maximum speed none below level flight's (it pulls a fast dive out), none
-// above a climb's, and none whose angle of attack is beyond three quarters
-// of the stall angle, or half of it while the aircraft slows (it keeps
-// clear of the stall, lowering the nose as a zoom slows).
+// maximum speed none far below level flight's (it pulls a fast dive out),
+// none above a climb's, and none whose angle of attack is beyond three
+// quarters of the stall angle, or half of it while the aircraft slows (it
+// keeps clear of the stall, lowering the nose as a zoom slows).
 void SteerTrimPitch(const Aircraft* a, bool takeOver) {
     const ItemType& t = *a->itemType;
     FlightModel& fm = g_FlightModel;
     if (takeOver) fm.trimPitch = LetGoPitch(a);
     int32_t pitch = std::min<int32_t>(fm.trimPitch, kHighestTrimPitch);
-    if (a->speed > t.maxSpeed) pitch = std::max(pitch, LevelPitch(a));
+    if (a->speed > t.maxSpeed) pitch = std::max(pitch, LowestTrimPitch(a));
     const bool slowing = Q(W().thrust, Cos(a->angleOfAttack)) - Q(a->weight, Sin(a->flightPathPitch)) < W().totalDrag;
     int32_t beyond = S(a->angleOfAttack) - t.stallAngle * (slowing ? 2 : 3) / 4;
     if (beyond > 0) pitch = std::min(pitch, S(a->pitch) - beyond);

@@ -899,9 +899,11 @@ TEST_F(PhysicsTest, KeysPullOutOfAFastDive) {
 }
 
 // Past the maximum speed the auto-trim does not hold the dive it finds:
-// hands off, the pitch it holds is no lower than level flight's, and it
-// turns the nose up; with a key held it keeps its moment, though no more
-// of a nose-down one than held the attitude at its last update.
+// hands off, the pitch it holds lies at most 10 degrees below level
+// flight's just past the maximum speed and not below it from the over-speed
+// warning on, and it turns the nose up; with a key held it keeps its
+// moment, though no more of a nose-down one than held the attitude at its
+// last update.
 TEST_F(PhysicsTest, AutoTrimDoesNotHoldAFastDive) {
     auto forces = [](Aircraft* a) {
         physics::AirData(a);
@@ -914,16 +916,20 @@ TEST_F(PhysicsTest, AutoTrimDoesNotHoldAFastDive) {
         physics::FinSideForce(a);
         physics::Drag(a);
     };
-    for (int16_t speed : {546, 700}) {
+    constexpr int32_t kHeight = 300000;
+    for (auto [speed, below] : {std::pair{546, 1820}, {780, 0}}) {
         SCOPED_TRACE(speed);
-        Aircraft* a = Player(300000, speed);
+        Aircraft* probe = Player(kHeight, static_cast<int16_t>(speed));
+        const int32_t level = LevelAt(probe, static_cast<int16_t>(speed), kHeight).aoa - probe->itemType->wingIncidence;
+        g_FlightModel.ClearPlayer();
+        Aircraft* a = Player(kHeight, static_cast<int16_t>(speed));
         a->pitch = a->flightPathPitch = static_cast<uint16_t>(-4000);
         a->angleOfAttack = a->itemType->wingIncidence;
         a->throttle = a->steadyThrottle = 100;
         forces(a);
         physics::AutoTrim(a);
         EXPECT_TRUE(g_FlightModel.trimFollows);
-        EXPECT_GT(g_FlightModel.trimPitch, -a->itemType->wingIncidence);
+        EXPECT_GE(g_FlightModel.trimPitch, level - below - 20);
         for (int i = 0; i < 33; ++i) Tick();
         EXPECT_GT(static_cast<int16_t>(a->pitch), -4000 + 910) << "the nose up by 5 degrees within a second";
 
@@ -1160,5 +1166,85 @@ TEST_F(PhysicsTest, ATapTurnsTheNose) {
     }
 }
 
+
+// Coming down to a route point's height on the keys, as a player does it:
+// every type, from level flight at 3,000 ft at full throttle and at 70 %,
+// pushed on the grey Up arrow for a quarter of a second every 3.6 s comes
+// 1,500 ft down within four minutes, never as fast as the over-speed
+// warning; a tap on the Down arrow each second while the height still falls
+// levels it off, and hands off it then holds that height within 150 ft for
+// a minute. A push held for 1.5 s and let go leaves the aircraft lower
+// 15 s on, and a minute later lower still: the auto-trim holds the descent
+// the push began and pulls it out short of the warning.
+TEST_F(PhysicsTest, PushesBringTheAircraftDown) {
+    g_Settings.optionSetA = option::kSetADefaults;
+    g_Settings.optionSetB = option::kSetBDefaults;
+    constexpr int32_t kStart = 91440;          // 3,000 ft
+    constexpr int32_t kDown = 45720;           // 1,500 ft
+    constexpr int32_t kHeld = 4572;            // 150 ft
+    constexpr int kPushTicks = 8, kPushEvery = 120, kMostPushes = 67;  // 0.25 s every 3.6 s, 4 minutes
+    for (int type = 0; type <= kLastAircraftType; ++type) {
+        const ItemType& t = ItemTypeOf(type);
+        const int32_t warning = t.neverExceedSpeed - 45;
+        for (uint8_t throttle : {uint8_t{100}, uint8_t{70}}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", throttle " << int{throttle});
+            Aircraft* a = Level(type, static_cast<int16_t>(t.cruiseSpeed), kStart, throttle);
+            for (int i = 0; i < 600; ++i) Tick();
+            const int32_t start = a->y;
+            int32_t fastest = 0;
+            int pushes = 0;
+            for (; pushes < kMostPushes && a->y > start - kDown; ++pushes) {
+                for (int i = 0; i < kPushEvery; ++i) {
+                    if (i < kPushTicks)
+                        Tick({flightkey::kElevatorUp});
+                    else
+                        Tick();
+                    fastest = std::max<int32_t>(fastest, a->speed);
+                }
+            }
+            EXPECT_LE(a->y, start - kDown) << "after " << pushes << " pushes";
+            EXPECT_LT(fastest, warning);
+            int taps = 0;
+            for (; taps < 20; ++taps) {
+                const int32_t before = a->y;
+                for (int i = 0; i < 33; ++i) Tick();
+                if (a->y >= before - 30) break;  // falling no more than a foot a second
+                for (int i = 0; i < 3; ++i) Tick({flightkey::kElevatorDown});
+            }
+            EXPECT_LT(taps, 20) << "levelled off";
+            const int32_t level = a->y;
+            int32_t lowest = level, highest = level;
+            for (int i = 0; i < 2000; ++i) {
+                Tick();
+                lowest = std::min(lowest, a->y);
+                highest = std::max(highest, a->y);
+            }
+            EXPECT_GT(lowest, level - kHeld);
+            EXPECT_LT(highest, level + kHeld);
+            EXPECT_FALSE(a->Destroyed());
+            g_FlightModel.ClearPlayer();
+        }
+        SCOPED_TRACE(testing::Message() << "type " << type << ", a push held 1.5 s at full throttle");
+        Aircraft* a = Level(type, static_cast<int16_t>(t.cruiseSpeed), kStart, 100);
+        for (int i = 0; i < 600; ++i) Tick();
+        const int32_t start = a->y;
+        for (int i = 0; i < 50; ++i) Tick({flightkey::kElevatorUp});
+        int32_t fastest = 0;
+        for (int i = 0; i < 500; ++i) {
+            Tick();
+            fastest = std::max<int32_t>(fastest, a->speed);
+        }
+        const int32_t later = a->y;
+        EXPECT_LT(later, start - 6096) << "200 ft down 15 s on";
+        for (int i = 0; i < 2000; ++i) {
+            Tick();
+            fastest = std::max<int32_t>(fastest, a->speed);
+        }
+        EXPECT_LT(a->y, later);
+        EXPECT_LT(fastest, warning);
+        g_FlightModel.ClearPlayer();
+    }
+}
 }  // namespace
+
 
