@@ -502,6 +502,10 @@ void AngularRates(Aircraft* a) {
     int64_t m = ZeroLiftMoment(a) + WingMoment(fold, Arm(a)) + trim - TailMoment(a, fold);
     if (aoa > PlayerStall(a)) m += Q(-std::abs(int64_t{a->rates[1]}), Sin(a->pitch)) / 4;
     int64_t pitch = a->rates[0];
+    // On the wheels the ground holds the attitude: a rate hold (the flight
+    // sets one when the map closes) ends there, or the take-off run that
+    // follows keeps the tail down into a stalled lift-off.
+    if (OnGround(a) || (a->flightFlags & kOnGround) != 0) a->flightFlags = static_cast<uint8_t>(a->flightFlags & ~kHoldBits);
     if ((a->flightFlags & kHoldBits) != 0) {
         if (std::abs(a->aileron) > 1000 || std::abs(a->elevator) > 1000 || std::abs(a->rudderInput) > 1000)
             a->flightFlags = static_cast<uint8_t>(a->flightFlags & ~kHoldBits);

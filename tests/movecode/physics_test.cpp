@@ -350,8 +350,9 @@ TEST_F(PhysicsTest, NoRollingBackwardsAtRest) {
 }
 
 // The rate hold (bits 0-6 of the flight flags, left by the in-flight map):
-// the pitching moment moves the pitch rate only once a control has passed
-// 1000 either way; the on-ground bit stays.
+// in the air the pitching moment moves the pitch rate only once a control
+// has passed 1000 either way; on the wheels (the on-ground bit, which
+// stays) the hold ends at once and the moment moves the rate.
 TEST_F(PhysicsTest, TheRateHoldStandsUntilAControlMoves) {
     Aircraft* a = Player(300000, 490);
     auto rates = [a](uint8_t flags, int16_t elevator) {
@@ -377,8 +378,9 @@ TEST_F(PhysicsTest, TheRateHoldStandsUntilAControlMoves) {
         int16_t pitchRate;
         uint8_t after;
     };
-    for (const Case& c : {Case{0x01, 0, 0, 0x01}, Case{0x81, 1000, 0, 0x81}, Case{0x7F, -1000, 0, 0x7F},
-                          Case{0x81, 1001, 0, 0x80}, Case{0x01, -1001, 0, 0x00}}) {
+    for (const Case& c : {Case{0x01, 0, 0, 0x01}, Case{0x01, 1000, 0, 0x01}, Case{0x7F, -1000, 0, 0x7F},
+                          Case{0x01, 1001, 0, 0x00}, Case{0x7F, -1001, 0, 0x00}, Case{0x81, 0, free, 0x80},
+                          Case{0x81, 1000, free, 0x80}}) {
         SCOPED_TRACE(testing::Message() << int{c.flags} << " " << c.elevator);
         EXPECT_EQ(rates(c.flags, c.elevator), c.pitchRate);
         EXPECT_EQ(a->flightFlags, c.after);
