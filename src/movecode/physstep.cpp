@@ -27,6 +27,7 @@ inline constexpr uint16_t kTorque = 0x01;       // option set A bit 0
 using option::kEasyFlight;
 inline constexpr uint16_t kFullAileron = 0x04;  // bit 2
 inline constexpr uint16_t kGyroscopic = 0x08;   // bit 3
+inline constexpr uint16_t kPropellerSwing = 0x20;  // bit 5
 inline constexpr uint16_t kNoStallCap = 0x40;   // bit 6
 using option::kLimitedAmmo;
 using option::kLoadCounts;
@@ -45,6 +46,7 @@ inline constexpr int32_t kThirtyDegrees = 5461;
 inline constexpr int32_t kTwentyDegrees = 3641;
 inline constexpr int32_t kSixtyDegrees = 10923;
 inline constexpr int32_t kLowestTailSpeed = 179;
+inline constexpr int32_t kSwingSpeed = 1790;   // u below which the propeller's swing is at its full
 inline constexpr int32_t kWingBreakLoad = 40;
 inline constexpr int32_t kCreakLoad = 50;
 inline constexpr int32_t kBlackoutLoad = 80;
@@ -288,6 +290,17 @@ void TailplaneDrag(Aircraft* a) {
     W().tailplaneDrag = Clamp32(d * t.tailArea / 1000 / std::max<int32_t>(t.wingFactor, 1) * t.tailplaneDragFactor / 100);
 }
 
+namespace {
+// The player's propeller's slipstream turning the fin: with the throttle,
+// falling off with the cube of the speed past kSwingSpeed.
+int32_t PropellerSwing(const Aircraft* a, int32_t u) {
+    if (!IsPlayer(a) || !OptionA(kPropellerSwing)) return 0;
+    int64_t s = std::max(u, kSwingSpeed);
+    return static_cast<int32_t>(int64_t{a->throttle} * kSwingSpeed / s * 600 / 100 * kSwingSpeed / s * kSwingSpeed / s *
+                                a->itemType->swingFactor);
+}
+}  // namespace
+
 void FinForce(Aircraft* a) {
     const ItemType& t = *a->itemType;
     FlightWork& w = W();
@@ -295,7 +308,7 @@ void FinForce(Aircraft* a) {
     int32_t u = a->speed * 10;
     int64_t arm = int64_t{a->accumulators[1]} * t.tailArm / kRadian * kRadian;
     w.finRateAngle = Compress(Clamp32(u > 0 ? arm / u : arm));
-    w.finAngle = wrap::S16(Fold(a->sideslip) - w.finRateAngle);
+    w.finAngle = wrap::S16(Fold(a->sideslip) - w.finRateAngle - PropellerSwing(a, u));
     int32_t h = SurfaceH(t);
     int32_t c = w.finAngle * kLiftScale / 4096 / h + r;
     c = StallShape(c, w.finAngle, r, h, 100, 0, r / 4 + 40);

@@ -1247,6 +1247,54 @@ TEST_F(PhysicsTest, PushesBringTheAircraftDown) {
         g_FlightModel.ClearPlayer();
     }
 }
+
+// The propeller's swing on the fin (flight option set A bit 5), for the
+// player's aircraft only: the fin angle loses throttle x 6 x the type's
+// swing factor at or below 40 mph (u 1790), falling off with the cube of
+// the speed beyond; nothing without the option, with the throttle closed,
+// for a type without a propeller or for a computer aircraft.
+TEST_F(PhysicsTest, ThePropellerSwingsTheFin) {
+    struct Case {
+        int type;
+        bool option, player;
+        uint8_t throttle;
+        int16_t speed;
+        int32_t swing;
+    };
+    const Case cases[] = {
+        {0, true, true, 100, 100, 600},  {1, true, true, 100, 100, 1200}, {0, true, true, 50, 179, 300},
+        {0, true, true, 100, 490, 28},   {1, true, true, 100, 490, 56},   {0, true, true, 0, 100, 0},
+        {0, false, true, 100, 100, 0},   {0, true, false, 100, 100, 0},   {21, true, true, 100, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", option " << c.option << ", player " << c.player
+                                        << ", throttle " << int{c.throttle} << ", speed " << c.speed);
+        g_Settings.optionSetA = c.option ? 0x20 : 0;
+        Aircraft* a = Player(150000, c.speed, c.type);
+        if (!c.player) g_FlightModel.ClearPlayer();
+        a->throttle = c.throttle;
+        a->sideslip = 0;
+        for (int32_t& sum : a->accumulators) sum = 0;
+        physics::AirData(a);
+        physics::FinForce(a);
+        EXPECT_EQ(g_FlightModel.work.finAngle, -c.swing);
+        g_FlightModel.ClearPlayer();
+    }
+    // Flown for two seconds at 60 mph and full throttle, the controls
+    // free: with the option the nose swings to the side the fin is pushed
+    // (the heading falls), without it the aircraft flies straight on.
+    int32_t turned[2] = {};
+    for (bool option : {false, true}) {
+        g_Settings.optionSetA = option ? 0x20 : 0;
+        Aircraft* a = Level(0, SpeedOf(60), 150000, 100);
+        const uint16_t heading = a->heading;
+        for (int i = 0; i < 67; ++i) StickTick(0, 0);
+        turned[option] = static_cast<int16_t>(a->heading - heading);
+        g_FlightModel.ClearPlayer();
+    }
+    EXPECT_EQ(turned[0], 0);
+    EXPECT_LT(turned[1], -182) << "a degree or more";
+}
 }  // namespace
 
 
