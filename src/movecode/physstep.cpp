@@ -65,9 +65,12 @@ int32_t S(int32_t angle) { return static_cast<int16_t>(angle); }
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 int16_t Limit(int64_t v, int32_t most) { return static_cast<int16_t>(std::clamp<int64_t>(v, -most, most)); }
 
-bool Destroyed(const Aircraft* a, int index) {
-    return acpart::GetPart(a->animData, AnimBlockSize(a->animData), acpart::PartOfIndex(index)) == acpart::kDestroyed;
+// The damage word, read once for a stage's several parts.
+uint32_t DamageOf(const Aircraft* a) { return acpart::DamageWord(a->animData, AnimBlockSize(a->animData)); }
+bool Destroyed(uint32_t damage, int index) {
+    return acpart::PartState(damage, acpart::PartOfIndex(index)) == acpart::kDestroyed;
 }
+bool Destroyed(const Aircraft* a, int index) { return Destroyed(DamageOf(a), index); }
 uint8_t PartAt(const Aircraft* a, int bit) { return acpart::GetPart(a->animData, AnimBlockSize(a->animData), bit); }
 void DestroyPart(Aircraft* a, int bit) { acpart::SetPart(a->animData, AnimBlockSize(a->animData), bit, acpart::kDestroyed); }
 
@@ -253,12 +256,13 @@ void Wings(Aircraft* a) {
     int32_t share = std::min(std::abs(Fold(slip)), kThirtyDegrees);
     if (slip < 0) ll -= ll * share / kThirtyDegrees;
     if (slip > 0) rl -= rl * share / kThirtyDegrees;
+    const uint32_t damage = DamageOf(a);
     for (int k : {0, 1})
-        if (Destroyed(a, k)) rl /= 4;
+        if (Destroyed(damage, k)) rl /= 4;
     for (int k : {2, 3})
-        if (Destroyed(a, k)) ll /= 4;
-    if (Destroyed(a, 0) && Destroyed(a, 1)) rl = 0;
-    if (Destroyed(a, 2) && Destroyed(a, 3)) ll = 0;
+        if (Destroyed(damage, k)) ll /= 4;
+    if (Destroyed(damage, 0) && Destroyed(damage, 1)) rl = 0;
+    if (Destroyed(damage, 2) && Destroyed(damage, 3)) ll = 0;
     w.lift[0] = Clamp32(std::max<int64_t>(ll, 0));
     w.lift[1] = Clamp32(std::max<int64_t>(rl, 0));
     w.totalLift = Clamp32(int64_t{w.lift[0]} + w.lift[1]);
@@ -358,8 +362,9 @@ void Drag(Aircraft* a) {
     int32_t share = std::min(std::abs(Fold(slip)), kThirtyDegrees);
     if (slip < 0) drag[0] -= drag[0] * share / kThirtyDegrees;
     if (slip > 0) drag[1] -= drag[1] * share / kThirtyDegrees;
-    if (Destroyed(a, 2) || Destroyed(a, 3)) drag[0] /= 2;
-    if (Destroyed(a, 0) || Destroyed(a, 1)) drag[1] /= 2;
+    const uint32_t damage = DamageOf(a);
+    if (Destroyed(damage, 2) || Destroyed(damage, 3)) drag[0] /= 2;
+    if (Destroyed(damage, 0) || Destroyed(damage, 1)) drag[1] /= 2;
     w.wingDrag[0] = Clamp32(drag[0]);
     w.wingDrag[1] = Clamp32(drag[1]);
     int64_t total = std::abs(int64_t{w.finSideForce}) / 4 + form;
