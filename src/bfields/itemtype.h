@@ -54,6 +54,7 @@ struct ItemType {
     int16_t yawInertia;
     int16_t rollInertia;
     int16_t gyroFactor;
+    int16_t swingFactor;        // the propeller's swing on the fin (flight option set A bit 5)
     int16_t pitchingMoment;
     int16_t chord;
     int16_t tailArm;

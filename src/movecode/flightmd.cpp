@@ -118,12 +118,17 @@ void FlightModel::HandOver(Aircraft* aircraft) {
 }
 
 void FlightModel::InitFlightState(Aircraft* a) {
-    controlResponse = kDefaultResponse;
+    // The control response, the auto-trim and the landing check are the
+    // player's: a computer aircraft handed to its air-combat AI in a fight
+    // leaves them as they stand.
+    if (a == player) {
+        controlResponse = kDefaultResponse;
+        trimMoment = trimHold = 0;
+        trimFollows = false;
+        lastLandingCheck = 0;
+    }
     a->steadyThrottle = a->throttle;
     a->steadyCountdown = 0;
-    trimMoment = trimHold = 0;
-    trimFollows = false;
-    lastLandingCheck = 0;
     for (int16_t& rate : a->rates) rate = 0;
     a->flightFlags = static_cast<uint8_t>(a->flightFlags & ~kOnGround);
     a->bank = a->roll;

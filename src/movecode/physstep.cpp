@@ -27,6 +27,7 @@ inline constexpr uint16_t kTorque = 0x01;       // option set A bit 0
 using option::kEasyFlight;
 inline constexpr uint16_t kFullAileron = 0x04;  // bit 2
 inline constexpr uint16_t kGyroscopic = 0x08;   // bit 3
+inline constexpr uint16_t kPropellerSwing = 0x20;  // bit 5
 inline constexpr uint16_t kNoStallCap = 0x40;   // bit 6
 using option::kLimitedAmmo;
 using option::kLoadCounts;
@@ -45,6 +46,7 @@ inline constexpr int32_t kThirtyDegrees = 5461;
 inline constexpr int32_t kTwentyDegrees = 3641;
 inline constexpr int32_t kSixtyDegrees = 10923;
 inline constexpr int32_t kLowestTailSpeed = 179;
+inline constexpr int32_t kSwingSpeed = 1790;   // u below which the propeller's swing is at its full
 inline constexpr int32_t kWingBreakLoad = 40;
 inline constexpr int32_t kCreakLoad = 50;
 inline constexpr int32_t kBlackoutLoad = 80;
@@ -63,13 +65,21 @@ int32_t S(int32_t angle) { return static_cast<int16_t>(angle); }
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 int16_t Limit(int64_t v, int32_t most) { return static_cast<int16_t>(std::clamp<int64_t>(v, -most, most)); }
 
-bool Destroyed(const Aircraft* a, int index) {
-    return acpart::GetPart(a->animData, AnimBlockSize(a->animData), acpart::PartOfIndex(index)) == acpart::kDestroyed;
+// The damage word, read once for a stage's several parts.
+uint32_t DamageOf(const Aircraft* a) { return acpart::DamageWord(a->animData, AnimBlockSize(a->animData)); }
+bool Destroyed(uint32_t damage, int index) {
+    return acpart::PartState(damage, acpart::PartOfIndex(index)) == acpart::kDestroyed;
 }
+bool Destroyed(const Aircraft* a, int index) { return Destroyed(DamageOf(a), index); }
 uint8_t PartAt(const Aircraft* a, int bit) { return acpart::GetPart(a->animData, AnimBlockSize(a->animData), bit); }
 void DestroyPart(Aircraft* a, int bit) { acpart::SetPart(a->animData, AnimBlockSize(a->animData), bit, acpart::kDestroyed); }
 
 bool IsPlayer(const Aircraft* a) { return a == g_FlightModel.player; }
+// The auto-trim is the player's aid on the keys: only the player's own step
+// under keyboard control runs it and feels its moment. A computer aircraft
+// stepped on the full model (a fight steps them beside the player every
+// tick) neither feels the player's trim nor clears it.
+bool KeyTrimmed(const Aircraft* a) { return g_FlightModel.keyboardControl != 0 && IsPlayer(a); }
 bool OptionA(uint16_t bit) { return (g_Settings.optionSetA & bit) != 0; }
 bool LoadCounts() { return (g_Settings.optionSetB & kLoadCounts) != 0 && (g_Settings.optionSetB & kLimitedAmmo) != 0; }
 
@@ -246,12 +256,13 @@ void Wings(Aircraft* a) {
     int32_t share = std::min(std::abs(Fold(slip)), kThirtyDegrees);
     if (slip < 0) ll -= ll * share / kThirtyDegrees;
     if (slip > 0) rl -= rl * share / kThirtyDegrees;
+    const uint32_t damage = DamageOf(a);
     for (int k : {0, 1})
-        if (Destroyed(a, k)) rl /= 4;
+        if (Destroyed(damage, k)) rl /= 4;
     for (int k : {2, 3})
-        if (Destroyed(a, k)) ll /= 4;
-    if (Destroyed(a, 0) && Destroyed(a, 1)) rl = 0;
-    if (Destroyed(a, 2) && Destroyed(a, 3)) ll = 0;
+        if (Destroyed(damage, k)) ll /= 4;
+    if (Destroyed(damage, 0) && Destroyed(damage, 1)) rl = 0;
+    if (Destroyed(damage, 2) && Destroyed(damage, 3)) ll = 0;
     w.lift[0] = Clamp32(std::max<int64_t>(ll, 0));
     w.lift[1] = Clamp32(std::max<int64_t>(rl, 0));
     w.totalLift = Clamp32(int64_t{w.lift[0]} + w.lift[1]);
@@ -283,6 +294,17 @@ void TailplaneDrag(Aircraft* a) {
     W().tailplaneDrag = Clamp32(d * t.tailArea / 1000 / std::max<int32_t>(t.wingFactor, 1) * t.tailplaneDragFactor / 100);
 }
 
+namespace {
+// The player's propeller's slipstream turning the fin: with the throttle,
+// falling off with the cube of the speed past kSwingSpeed.
+int32_t PropellerSwing(const Aircraft* a, int32_t u) {
+    if (!IsPlayer(a) || !OptionA(kPropellerSwing)) return 0;
+    int64_t s = std::max(u, kSwingSpeed);
+    return static_cast<int32_t>(int64_t{a->throttle} * kSwingSpeed / s * 600 / 100 * kSwingSpeed / s * kSwingSpeed / s *
+                                a->itemType->swingFactor);
+}
+}  // namespace
+
 void FinForce(Aircraft* a) {
     const ItemType& t = *a->itemType;
     FlightWork& w = W();
@@ -290,7 +312,7 @@ void FinForce(Aircraft* a) {
     int32_t u = a->speed * 10;
     int64_t arm = int64_t{a->accumulators[1]} * t.tailArm / kRadian * kRadian;
     w.finRateAngle = Compress(Clamp32(u > 0 ? arm / u : arm));
-    w.finAngle = wrap::S16(Fold(a->sideslip) - w.finRateAngle);
+    w.finAngle = wrap::S16(Fold(a->sideslip) - w.finRateAngle - PropellerSwing(a, u));
     int32_t h = SurfaceH(t);
     int32_t c = w.finAngle * kLiftScale / 4096 / h + r;
     c = StallShape(c, w.finAngle, r, h, 100, 0, r / 4 + 40);
@@ -340,8 +362,9 @@ void Drag(Aircraft* a) {
     int32_t share = std::min(std::abs(Fold(slip)), kThirtyDegrees);
     if (slip < 0) drag[0] -= drag[0] * share / kThirtyDegrees;
     if (slip > 0) drag[1] -= drag[1] * share / kThirtyDegrees;
-    if (Destroyed(a, 2) || Destroyed(a, 3)) drag[0] /= 2;
-    if (Destroyed(a, 0) || Destroyed(a, 1)) drag[1] /= 2;
+    const uint32_t damage = DamageOf(a);
+    if (Destroyed(damage, 2) || Destroyed(damage, 3)) drag[0] /= 2;
+    if (Destroyed(damage, 0) || Destroyed(damage, 1)) drag[1] /= 2;
     w.wingDrag[0] = Clamp32(drag[0]);
     w.wingDrag[1] = Clamp32(drag[1]);
     int64_t total = std::abs(int64_t{w.finSideForce}) / 4 + form;
@@ -389,23 +412,42 @@ int16_t LetGoPitch(const Aircraft* a) {
     return wrap::S16(pitch);
 }
 // The pitch of level flight at this speed: the angle of attack at which the
-// wing carries the weight, less the wing's incidence.
+// wing carries the weight, less the wing's incidence. It is read from the
+// lift curve at this airspeed (the curve is straight up to the stall), not
+// from the angle the wing flies at now: a push or a pull moves that angle
+// faster than the lift follows, and their ratio is then far from level
+// flight's.
 int32_t LevelPitch(const Aircraft* a) {
-    int64_t aoa = S(a->angleOfAttack), lift = std::max<int64_t>(W().totalLift, 1);
-    int64_t carry = aoa > 0 ? std::min<int64_t>(aoa * a->weight / lift, kQuarter) : 0;
+    const int32_t stall = a->itemType->stallAngle;
+    int64_t lift = 2 * int64_t{WingLift(a, kCurveStep, a->speed * 10)};  // both halves at the curve's first point
+    int64_t carry = lift > 0 ? std::min<int64_t>(int64_t{kCurveStep} * a->weight / lift, stall) : stall;
     return static_cast<int32_t>(carry) - a->itemType->wingIncidence;
 }
+// How far below level flight's the held pitch may lie past the maximum
+// speed: 10 degrees there, less and less up to none where the over-speed
+// warning begins. A descent pushed into at full throttle (which flies level
+// past the maximum speed) is held, and the trim pulls a fast dive out
+// before the warning.
+inline constexpr int32_t kFastDescent = 1820;
+inline constexpr int32_t kWarningMargin = 45;  // the over-speed warning's, below the never-exceed speed
+int32_t LowestTrimPitch(const Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    int32_t warning = t.neverExceedSpeed - kWarningMargin;
+    int32_t span = std::max<int32_t>(warning - t.maxSpeed, 1);
+    int32_t left = std::clamp<int32_t>(warning - a->speed, 0, span);
+    return LevelPitch(a) - kFastDescent * left / span;
+}
 // The pitch the auto-trim holds: the one it took over at, but past the
-// maximum speed none below level flight's (it pulls a fast dive out), none
-// above a climb's, and none whose angle of attack is beyond three quarters
-// of the stall angle, or half of it while the aircraft slows (it keeps
-// clear of the stall, lowering the nose as a zoom slows).
+// maximum speed none far below level flight's (it pulls a fast dive out),
+// none above a climb's, and none whose angle of attack is beyond three
+// quarters of the stall angle, or half of it while the aircraft slows (it
+// keeps clear of the stall, lowering the nose as a zoom slows).
 void SteerTrimPitch(const Aircraft* a, bool takeOver) {
     const ItemType& t = *a->itemType;
     FlightModel& fm = g_FlightModel;
     if (takeOver) fm.trimPitch = LetGoPitch(a);
     int32_t pitch = std::min<int32_t>(fm.trimPitch, kHighestTrimPitch);
-    if (a->speed > t.maxSpeed) pitch = std::max(pitch, LevelPitch(a));
+    if (a->speed > t.maxSpeed) pitch = std::max(pitch, LowestTrimPitch(a));
     const bool slowing = Q(W().thrust, Cos(a->angleOfAttack)) - Q(a->weight, Sin(a->flightPathPitch)) < W().totalDrag;
     int32_t beyond = S(a->angleOfAttack) - t.stallAngle * (slowing ? 2 : 3) / 4;
     if (beyond > 0) pitch = std::min(pitch, S(a->pitch) - beyond);
@@ -474,9 +516,14 @@ void AngularRates(Aircraft* a) {
     int32_t aoa = S(a->angleOfAttack);
     int32_t fold = Fold(aoa);
     // Pitch.
-    int64_t m = ZeroLiftMoment(a) + WingMoment(fold, Arm(a)) + fm.trimMoment - TailMoment(a, fold);
+    const int32_t trim = KeyTrimmed(a) ? fm.trimMoment : 0;
+    int64_t m = ZeroLiftMoment(a) + WingMoment(fold, Arm(a)) + trim - TailMoment(a, fold);
     if (aoa > PlayerStall(a)) m += Q(-std::abs(int64_t{a->rates[1]}), Sin(a->pitch)) / 4;
     int64_t pitch = a->rates[0];
+    // On the wheels the ground holds the attitude: a rate hold (the flight
+    // sets one when the map closes) ends there, or the take-off run that
+    // follows keeps the tail down into a stalled lift-off.
+    if (OnGround(a) || (a->flightFlags & kOnGround) != 0) a->flightFlags = static_cast<uint8_t>(a->flightFlags & ~kHoldBits);
     if ((a->flightFlags & kHoldBits) != 0) {
         if (std::abs(a->aileron) > 1000 || std::abs(a->elevator) > 1000 || std::abs(a->rudderInput) > 1000)
             a->flightFlags = static_cast<uint8_t>(a->flightFlags & ~kHoldBits);
@@ -655,9 +702,9 @@ void PhysicsStep(Aircraft* a) {
     }
     FinSideForce(a);
     Drag(a);
-    if (g_FlightModel.keyboardControl != 0)
+    if (KeyTrimmed(a))
         AutoTrim(a);
-    else
+    else if (IsPlayer(a))
         g_FlightModel.trimMoment = g_FlightModel.trimHold = 0, g_FlightModel.trimFollows = false;
     AngularRates(a);
     RotateAttitude(a);

@@ -35,6 +35,7 @@ TEST_F(ItemTypeTest, TypeZeroHoldsTheValuesOfTheFlightCode) {
         {"finArea", t.finArea, 7340},               {"torqueFactor", t.torqueFactor, 686},
         {"pitchInertia", t.pitchInertia, 1600},     {"yawInertia", t.yawInertia, 1200},
         {"rollInertia", t.rollInertia, 500},        {"gyroFactor", t.gyroFactor, 100},
+        {"swingFactor", t.swingFactor, 1},
         {"pitchingMoment", t.pitchingMoment, -10}, {"chord", t.chord, 137},
         {"tailArm", t.tailArm, 472},                {"wingIncidence", t.wingIncidence, 364},
         {"zeroLiftAngle", t.zeroLiftAngle, 0},      {"stallAngle", t.stallAngle, 2731},
@@ -52,8 +53,10 @@ TEST_F(ItemTypeTest, TypeZeroHoldsTheValuesOfTheFlightCode) {
 
 TEST_F(ItemTypeTest, SlotsSeventeenAndEighteenAreOneRecord) {
     EXPECT_EQ(&ItemTypeOf(17), &ItemTypeOf(18));
+    const uint16_t kept = ItemTypeOf(17).maxSpeed;  // the program's data: the flights after this test fly it
     ItemTypeOf(17).maxSpeed = 777;
     EXPECT_EQ(ItemTypeOf(18).maxSpeed, 777);
+    ItemTypeOf(17).maxSpeed = kept;
     std::set<const ItemType*> records;
     for (int n = 0; n < kItemTypeSlots; ++n) records.insert(&ItemTypeOf(n));
     EXPECT_EQ(records.size(), static_cast<size_t>(kItemTypeRecords));
@@ -68,6 +71,7 @@ TEST_F(ItemTypeTest, SquadronAndGroundTypes) {
     }
     EXPECT_EQ(shapes.size(), static_cast<size_t>(kSquadronTypes));
     EXPECT_EQ(ItemTypeOf(1).gyroFactor, 2);  // the rotary engine
+    EXPECT_EQ(ItemTypeOf(1).swingFactor, 2);  // its propeller swings harder
     EXPECT_NE(ItemTypeOf(1).engineKind, ItemTypeOf(0).engineKind);
     for (int n = 0; n <= kLastAircraftType; ++n) {
         const int shape = ItemTypeOf(n).shape;
@@ -77,6 +81,7 @@ TEST_F(ItemTypeTest, SquadronAndGroundTypes) {
     for (int n = 0; n < kSquadronTypes; ++n) EXPECT_EQ(ItemTypeOf(n).bombs, 0) << n;
     EXPECT_EQ(ItemTypeOf(19).bombs, 6);
     EXPECT_EQ(ItemTypeOf(21).name, 1152);
+    EXPECT_EQ(ItemTypeOf(21).swingFactor, 0);  // no propeller
     EXPECT_EQ(ItemTypeOf(22).name, 1152);
     EXPECT_EQ(ItemTypeOf(21).shape, 100);
     EXPECT_EQ(ItemTypeOf(22).shape, 127);

@@ -51,6 +51,8 @@ protected:
         g_FrameTimer.totalTicks = 0;  // the flight starts with the clock
         flight_ = std::make_unique<Flight>(&grid, g_FrameTimer.totalTicks);
         g_ControlRamps = kStartingRamps;
+        beside_ = NewAircraft(grid, 5000000, 300000, 5000000, 0, 490);
+        g_FlightModel.InitFlightState(beside_);
     }
     void TearDown() override {
         g_BattleField.Reset();
@@ -72,11 +74,33 @@ protected:
         g_FlightModel.FuelAndWeight(a);
         return a;
     }
-    // A world tick of the flight model; `keys` are held through it.
+    // A world tick of the flight model; `keys` are held through it. As in a
+    // fight, a computer aircraft on the full flight model is stepped first.
     void Tick(std::initializer_list<int> keys = {}) {
+        StepBeside();
         for (int k : keys) Press(k);
         g_FlightModel.Tick();
         for (int k : keys) Release(k);
+    }
+    // The computer aircraft beside the player: in a climbing turn at full
+    // throttle, handed to its air-combat AI afresh every 10 s (a fight hands
+    // its aircraft over again and again) and put back where it began.
+    void StepBeside() {
+        Aircraft* b = beside_;
+        if (besideTicks_++ % 330 == 0) {
+            b->x = b->z = 5000000, b->y = 300000;
+            b->heading = b->pitch = b->roll = b->bank = b->smoothedBank = b->track = 0;
+            b->flightPathPitch = 0;
+            b->speed = 490, b->airspeed100 = 49000;
+            b->angleOfAttack = 704;
+            b->flightFlags = 0;
+            b->throttle = 100;
+            g_FlightModel.HandOver(b);
+        }
+        b->elevator = -6000;
+        b->aileron = 1500;
+        b->rudderInput = 0;
+        g_FlightModel.StepAircraft(b);
     }
     // A world tick of the flight model with a stick served: the stick's
     // aileron and elevator (keyboard control off, so no auto-trim), shaped
@@ -215,6 +239,8 @@ protected:
     }
 
     SectorGrid grid;
+    Aircraft* beside_ = nullptr;
+    int besideTicks_ = 0;
     std::unique_ptr<Flight> flight_;
     SettingsRecord settings_{};
     int32_t endReason_ = 0;
@@ -337,8 +363,9 @@ TEST_F(PhysicsTest, NoRollingBackwardsAtRest) {
 }
 
 // The rate hold (bits 0-6 of the flight flags, left by the in-flight map):
-// the pitching moment moves the pitch rate only once a control has passed
-// 1000 either way; the on-ground bit stays.
+// in the air the pitching moment moves the pitch rate only once a control
+// has passed 1000 either way; on the wheels (the on-ground bit, which
+// stays) the hold ends at once and the moment moves the rate.
 TEST_F(PhysicsTest, TheRateHoldStandsUntilAControlMoves) {
     Aircraft* a = Player(300000, 490);
     auto rates = [a](uint8_t flags, int16_t elevator) {
@@ -359,8 +386,9 @@ TEST_F(PhysicsTest, TheRateHoldStandsUntilAControlMoves) {
         int16_t pitchRate;
         uint8_t after;
     };
-    for (const Case& c : {Case{0x01, 0, 0, 0x01}, Case{0x81, 1000, 0, 0x81}, Case{0x7F, -1000, 0, 0x7F},
-                          Case{0x81, 1001, 0, 0x80}, Case{0x01, -1001, 0, 0x00}}) {
+    for (const Case& c : {Case{0x01, 0, 0, 0x01}, Case{0x01, 1000, 0, 0x01}, Case{0x7F, -1000, 0, 0x7F},
+                          Case{0x01, 1001, 0, 0x00}, Case{0x7F, -1001, 0, 0x00}, Case{0x81, 0, free, 0x80},
+                          Case{0x81, 1000, free, 0x80}}) {
         SCOPED_TRACE(testing::Message() << int{c.flags} << " " << c.elevator);
         EXPECT_EQ(rates(c.flags, c.elevator), c.pitchRate);
         EXPECT_EQ(a->flightFlags, c.after);
@@ -873,9 +901,11 @@ TEST_F(PhysicsTest, KeysPullOutOfAFastDive) {
 }
 
 // Past the maximum speed the auto-trim does not hold the dive it finds:
-// hands off, the pitch it holds is no lower than level flight's, and it
-// turns the nose up; with a key held it keeps its moment, though no more
-// of a nose-down one than held the attitude at its last update.
+// hands off, the pitch it holds lies at most 10 degrees below level
+// flight's just past the maximum speed and not below it from the over-speed
+// warning on, and it turns the nose up; with a key held it keeps its
+// moment, though no more of a nose-down one than held the attitude at its
+// last update.
 TEST_F(PhysicsTest, AutoTrimDoesNotHoldAFastDive) {
     auto forces = [](Aircraft* a) {
         physics::AirData(a);
@@ -888,16 +918,20 @@ TEST_F(PhysicsTest, AutoTrimDoesNotHoldAFastDive) {
         physics::FinSideForce(a);
         physics::Drag(a);
     };
-    for (int16_t speed : {546, 700}) {
+    constexpr int32_t kHeight = 300000;
+    for (auto [speed, below] : {std::pair{546, 1820}, {780, 0}}) {
         SCOPED_TRACE(speed);
-        Aircraft* a = Player(300000, speed);
+        Aircraft* probe = Player(kHeight, static_cast<int16_t>(speed));
+        const int32_t level = LevelAt(probe, static_cast<int16_t>(speed), kHeight).aoa - probe->itemType->wingIncidence;
+        g_FlightModel.ClearPlayer();
+        Aircraft* a = Player(kHeight, static_cast<int16_t>(speed));
         a->pitch = a->flightPathPitch = static_cast<uint16_t>(-4000);
         a->angleOfAttack = a->itemType->wingIncidence;
         a->throttle = a->steadyThrottle = 100;
         forces(a);
         physics::AutoTrim(a);
         EXPECT_TRUE(g_FlightModel.trimFollows);
-        EXPECT_GT(g_FlightModel.trimPitch, -a->itemType->wingIncidence);
+        EXPECT_GE(g_FlightModel.trimPitch, level - below - 20);
         for (int i = 0; i < 33; ++i) Tick();
         EXPECT_GT(static_cast<int16_t>(a->pitch), -4000 + 910) << "the nose up by 5 degrees within a second";
 
@@ -1125,4 +1159,133 @@ TEST_F(PhysicsTest, ATapTurnsTheNose) {
     }
 }
 
+
+// Coming down to a route point's height on the keys, as a player does it:
+// every type, from level flight at 3,000 ft at full throttle and at 70 %,
+// pushed on the grey Up arrow for a quarter of a second every 3.6 s comes
+// 1,500 ft down within four minutes, never as fast as the over-speed
+// warning; a tap on the Down arrow each second while the height still falls
+// levels it off, and hands off it then holds that height within 150 ft for
+// a minute. A push held for 1.5 s and let go leaves the aircraft lower
+// 15 s on, and a minute later lower still: the auto-trim holds the descent
+// the push began and pulls it out short of the warning.
+TEST_F(PhysicsTest, PushesBringTheAircraftDown) {
+    g_Settings.optionSetA = option::kSetADefaults;
+    g_Settings.optionSetB = option::kSetBDefaults;
+    constexpr int32_t kStart = 91440;          // 3,000 ft
+    constexpr int32_t kDown = 45720;           // 1,500 ft
+    constexpr int32_t kHeld = 4572;            // 150 ft
+    constexpr int kPushTicks = 8, kPushEvery = 120, kMostPushes = 67;  // 0.25 s every 3.6 s, 4 minutes
+    for (int type = 0; type <= kLastAircraftType; ++type) {
+        const ItemType& t = ItemTypeOf(type);
+        const int32_t warning = t.neverExceedSpeed - 45;
+        for (uint8_t throttle : {uint8_t{100}, uint8_t{70}}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", throttle " << int{throttle});
+            Aircraft* a = Level(type, static_cast<int16_t>(t.cruiseSpeed), kStart, throttle);
+            for (int i = 0; i < 600; ++i) Tick();
+            const int32_t start = a->y;
+            int32_t fastest = 0;
+            int pushes = 0;
+            for (; pushes < kMostPushes && a->y > start - kDown; ++pushes) {
+                for (int i = 0; i < kPushEvery; ++i) {
+                    if (i < kPushTicks)
+                        Tick({flightkey::kElevatorUp});
+                    else
+                        Tick();
+                    fastest = std::max<int32_t>(fastest, a->speed);
+                }
+            }
+            EXPECT_LE(a->y, start - kDown) << "after " << pushes << " pushes";
+            EXPECT_LT(fastest, warning);
+            int taps = 0;
+            for (; taps < 20; ++taps) {
+                const int32_t before = a->y;
+                for (int i = 0; i < 33; ++i) Tick();
+                if (a->y >= before - 30) break;  // falling no more than a foot a second
+                for (int i = 0; i < 3; ++i) Tick({flightkey::kElevatorDown});
+            }
+            EXPECT_LT(taps, 20) << "levelled off";
+            const int32_t level = a->y;
+            int32_t lowest = level, highest = level;
+            for (int i = 0; i < 2000; ++i) {
+                Tick();
+                lowest = std::min(lowest, a->y);
+                highest = std::max(highest, a->y);
+            }
+            EXPECT_GT(lowest, level - kHeld);
+            EXPECT_LT(highest, level + kHeld);
+            EXPECT_FALSE(a->Destroyed());
+            g_FlightModel.ClearPlayer();
+        }
+        SCOPED_TRACE(testing::Message() << "type " << type << ", a push held 1.5 s at full throttle");
+        Aircraft* a = Level(type, static_cast<int16_t>(t.cruiseSpeed), kStart, 100);
+        for (int i = 0; i < 600; ++i) Tick();
+        const int32_t start = a->y;
+        for (int i = 0; i < 50; ++i) Tick({flightkey::kElevatorUp});
+        int32_t fastest = 0;
+        for (int i = 0; i < 500; ++i) {
+            Tick();
+            fastest = std::max<int32_t>(fastest, a->speed);
+        }
+        const int32_t later = a->y;
+        EXPECT_LT(later, start - 6096) << "200 ft down 15 s on";
+        for (int i = 0; i < 2000; ++i) {
+            Tick();
+            fastest = std::max<int32_t>(fastest, a->speed);
+        }
+        EXPECT_LT(a->y, later);
+        EXPECT_LT(fastest, warning);
+        g_FlightModel.ClearPlayer();
+    }
+}
+
+// The propeller's swing on the fin (flight option set A bit 5), for the
+// player's aircraft only: the fin angle loses throttle x 6 x the type's
+// swing factor at or below 40 mph (u 1790), falling off with the cube of
+// the speed beyond; nothing without the option, with the throttle closed,
+// for a type without a propeller or for a computer aircraft.
+TEST_F(PhysicsTest, ThePropellerSwingsTheFin) {
+    struct Case {
+        int type;
+        bool option, player;
+        uint8_t throttle;
+        int16_t speed;
+        int32_t swing;
+    };
+    const Case cases[] = {
+        {0, true, true, 100, 100, 600},  {1, true, true, 100, 100, 1200}, {0, true, true, 50, 179, 300},
+        {0, true, true, 100, 490, 28},   {1, true, true, 100, 490, 56},   {0, true, true, 0, 100, 0},
+        {0, false, true, 100, 100, 0},   {0, true, false, 100, 100, 0},   {21, true, true, 100, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", option " << c.option << ", player " << c.player
+                                        << ", throttle " << int{c.throttle} << ", speed " << c.speed);
+        g_Settings.optionSetA = c.option ? 0x20 : 0;
+        Aircraft* a = Player(150000, c.speed, c.type);
+        if (!c.player) g_FlightModel.ClearPlayer();
+        a->throttle = c.throttle;
+        a->sideslip = 0;
+        for (int32_t& sum : a->accumulators) sum = 0;
+        physics::AirData(a);
+        physics::FinForce(a);
+        EXPECT_EQ(g_FlightModel.work.finAngle, -c.swing);
+        g_FlightModel.ClearPlayer();
+    }
+    // Flown for two seconds at 60 mph and full throttle, the controls
+    // free: with the option the nose swings to the side the fin is pushed
+    // (the heading falls), without it the aircraft flies straight on.
+    int32_t turned[2] = {};
+    for (bool option : {false, true}) {
+        g_Settings.optionSetA = option ? 0x20 : 0;
+        Aircraft* a = Level(0, SpeedOf(60), 150000, 100);
+        const uint16_t heading = a->heading;
+        for (int i = 0; i < 67; ++i) StickTick(0, 0);
+        turned[option] = static_cast<int16_t>(a->heading - heading);
+        g_FlightModel.ClearPlayer();
+    }
+    EXPECT_EQ(turned[0], 0);
+    EXPECT_LT(turned[1], -182) << "a degree or more";
+}
 }  // namespace
+
+

@@ -199,6 +199,7 @@ const std::vector<ItemField> kItemFields = {
     {"yawInertia", 1, 1, kI16[1]},
     {"rollInertia", 1, 1, kI16[1]},
     {"gyroFactor", 1, kI16[0], kI16[1]},
+    {"swingFactor", 1, kI16[0], kI16[1]},
     {"pitchingMoment", 1, kI16[0], kI16[1]},
     {"chord", 1, kI16[0], kI16[1]},
     {"tailArm", 1, kI16[0], kI16[1]},

@@ -1512,3 +1512,62 @@ TEST_F(FlightSheetTest, TheHintLeadsOnAtEachPointAndGoesAtTheEnd) {
     RunFrames(1);
     EXPECT_EQ(f->hintRows, 0) << "the run-on";
 }
+namespace {
+
+// A flight with the game's own frames over it: the in-flight map itself.
+class MapVisitTest : public testflight::FlightTest {
+protected:
+    // A frame of a slow machine: the world ticks of 0.1 s, drawn once.
+    void SlowFrame() {
+        platform::TheMachine().Advance(100 * kMillisecond);
+        RunSheetFrame(screen);
+    }
+};
+constexpr uint32_t kTicksPerSecond = 100;
+
+// Quick mission 0 on the keys as a player starts it: 8 s standing on the
+// field, then full throttle hands off. After a look at the map (M, then
+// Esc) the run goes as it does without one: the map holds no pitch rate on
+// the wheels, so the tail comes up as the speed grows, the aircraft rolls
+// on past 70 mph before the wheels leave the ground, and from 45 mph on no
+// wing comes near the stall.
+TEST_F(MapVisitTest, TheMapBeforeTakeOffLeavesTheRunAsItWas) {
+    constexpr uint16_t kEscape = 0x01;
+    for (bool map : {false, true}) {
+        SCOPED_TRACE(map ? "after the map" : "without the map");
+        ClearTree();
+        g_Settings.flightScreenWidth = 320;  // a small screen: the run, not the drawing, is what counts
+        FlightSheet* f = FlyQuick(0);
+        ASSERT_NE(f, nullptr);
+        Aircraft* a = g_FlightModel.player;
+        ASSERT_NE(a, nullptr);
+        const uint32_t start = g_FrameTimer.totalTicks;
+        while (g_FrameTimer.totalTicks < start + 8 * kTicksPerSecond) SlowFrame();
+        ASSERT_TRUE(OnTheWheels(a));
+        if (map) {
+            Press(kM);
+            for (int i = 0; i < 50 && f->currentChild == nullptr; ++i) RunFrames(1);
+            ASSERT_NE(f->currentChild, nullptr) << "the map opened";
+            RunFrames(10);
+            Press(kEscape);
+            for (int i = 0; i < 50 && f->firstChild != nullptr; ++i) RunFrames(1);
+            ASSERT_EQ(f->firstChild, nullptr) << "the map closed";
+            ASSERT_EQ(g_FlightModel.mode, FlightModel::kManual);
+        }
+        Press(kFullThrottle);
+        const uint16_t stall = a->itemType->stallAngle;
+        int32_t widest = 0, liftOff = -1;
+        const uint32_t rollFrom = g_FrameTimer.totalTicks;
+        while (liftOff < 0 && g_FrameTimer.totalTicks < rollFrom + 60 * kTicksPerSecond) {
+            SlowFrame();
+            if (OnTheWheels(a) && a->speed * 100 / 447 >= 45)
+                widest = std::max<int32_t>({widest, static_cast<int16_t>(a->wingAngles[0]), static_cast<int16_t>(a->wingAngles[1])});
+            else if (a->y > GroundAltitude::AltitudeAt(a->x, a->y, a->z) + 100)
+                liftOff = a->speed;
+        }
+        EXPECT_GT(liftOff * 100 / 447, 70) << "lift-off in mph";
+        EXPECT_LT(widest, stall - 364) << "the wings on the run";
+    }
+}
+
+}  // namespace
