@@ -238,6 +238,31 @@ TEST(MachineSettingsTest, EnvironmentTable) {
     }
 }
 
+// The host paths are checked at power-on: a BRV_SCREEN_OUT in no folder is
+// refused then with its line, not found out (and lost) at the run's end.
+TEST(MachineSettingsTest, HostPathsCheckedAtPowerOn) {
+    namespace fs = std::filesystem;
+    const fs::path here = fs::temp_directory_path();
+    const struct {
+        std::string screenOut;
+        const char* error;  // the start of the line, "" when accepted
+    } cases[] = {
+        {(here / "brvshot.png").string(), ""},
+        {"brvshot.png", ""},  // in the current folder
+        {(here / "no-such-folder-brv" / "shot.png").string(), "BRV_SCREEN_OUT names a file in no folder"},
+        {"/dev/null", "BRV_SCREEN_OUT is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenOut);
+        platform::MachineSettings s;
+        s.backend = platform::Backend::Headless;
+        s.screenOut = c.screenOut;
+        std::string error;
+        EXPECT_EQ(platform::CheckHostPaths(s, &error), std::string(c.error).empty());
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
 // The program starts on the drive whose folder holds its start folder most
 // closely, in the directory below; otherwise on C: at its root.
 TEST(MachineSettingsTest, StartDriveAndDirectory) {
