@@ -42,6 +42,7 @@ constexpr int kLinePieceBeyondEnd = 923;
 constexpr int kLineNoMemory = 936;
 constexpr int kLineShortRead = 940;        // the file gave fewer bytes than it holds
 constexpr int kLineHeldTwice = 1129;
+constexpr std::size_t kWholeFileLimit = DefaultLoadLength;  // a whole file's length is a signed 32-bit count
 
 constexpr int kPathNameBytes = 12;         // DOS 8.3 names
 constexpr int kMaxStepBytes = 20;          // a step and its NUL
@@ -633,6 +634,24 @@ void FileManager::Close(std::FILE* stream) {
 
 // --- File blocks ------------------------------------------------------------------------
 
+namespace {
+
+// A whole file larger than all of the program's memory could never be held:
+// it is refused by its name as damaged, where the allocation would end in
+// the memory report that blames the memory setting.
+void RefuseBeyondMemory(uint16_t fileNumber, std::FILE* stream) {
+    const long at = std::ftell(stream);
+    std::fseek(stream, 0, SEEK_END);
+    const long long size = std::ftell(stream);
+    std::fseek(stream, at, SEEK_SET);
+    const long long most = static_cast<long long>(std::min<std::size_t>(platform::HeapLimit(), kWholeFileLimit));
+    if (size > most)
+        RefuseDataFile(kWhere, kLineNoMemory, fileNumber,
+                       Formatted("it is %lld bytes, more than the program can hold", size));
+}
+
+}  // namespace
+
 FileBlock::FileBlock(uint16_t fileNumber, LoadParser parser, uint32_t maxLength, uint32_t offset) {
     FileManager& fm = g_FileManager;
     const uint8_t directory = static_cast<uint8_t>(fileNumber >> 8);
@@ -651,6 +670,7 @@ FileBlock::FileBlock(uint16_t fileNumber, LoadParser parser, uint32_t maxLength,
         entry->size = maxLength;
     } else if (fileNumber == dir.pieceFile) {
         stream = dir.pieceStream;
+        if (maxLength >= dir.pieceSize || maxLength == DefaultLoadLength) RefuseBeyondMemory(fileNumber, stream);
         if (maxLength >= dir.pieceSize) {
             // The whole file, even while it is open for pieces: never a
             // buffer of the asked length for a file that is shorter.
@@ -668,6 +688,7 @@ FileBlock::FileBlock(uint16_t fileNumber, LoadParser parser, uint32_t maxLength,
         stream = fm.OpenReadOrFail(fileNumber);
         fm.fileOpenedThisFrame = 1;
         uint32_t fileSize = FileManager::FileSize(stream);
+        if (maxLength >= fileSize || maxLength == DefaultLoadLength) RefuseBeyondMemory(fileNumber, stream);
         entry->size = available = fileSize;
         if (maxLength < fileSize) {
             if (dir.pieceFile != kNoFile) FileManager::Close(dir.pieceStream);
@@ -823,8 +844,9 @@ bool FileManager::OutOfMemory(std::size_t size) {
 
 void FileManager::MemoryReport(std::size_t size) {
     platform::TellHeapSpent();
-    FatalMessage(kWhere, fatal_text::kMemoryRequest, static_cast<int>(size), static_cast<int>(size >> 20),
-                 static_cast<int>((size >> 10) & 1023), static_cast<int>(size & 1023));
+    FatalMessage(kWhere, fatal_text::kMemoryRequest, static_cast<long long>(size),
+                 static_cast<long long>(size >> 20), static_cast<int>((size >> 10) & 1023),
+                 static_cast<int>(size & 1023));
 }
 
 void FileManager::FlushDirectory(DirEntry& directory) {

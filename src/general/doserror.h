@@ -96,6 +96,8 @@ inline constexpr char kWriteBeforeScreen[] = "Off screen write before screen at 
 inline constexpr char kKitAllocFailed[] = "Smacker/Miles alloc Failed for %i.\n";
 inline constexpr char kNoRootsDir[] = "Can't find ROOTS.DIR";
 inline constexpr char kFileMissing[] = "File does not exist for reading(%x=%s)";
-inline constexpr char kMemoryRequest[] = "Memory request failed for %ibytes (%2iM%4iK%4iB)";
+// The byte and megabyte counts at full width, so that a request of 2 GB or
+// more is printed as it was made.
+inline constexpr char kMemoryRequest[] = "Memory request failed for %llibytes (%2lliM%4iK%4iB)";
 inline constexpr char kNewsMissing[] = "News requested but not provided";
 }  // namespace fatal_text

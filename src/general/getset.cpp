@@ -22,15 +22,16 @@ int16_t KeepSign(int16_t depth, int16_t bits) {
     return depth < 0 ? static_cast<int16_t>(-bits) : bits;
 }
 
-// Reads the width digits of an M option. False when the number is 0 or
-// too wide to display (which includes every number past 32 bits).
+// Reads the width digits of an M option. False when the number is 0, too
+// wide to display (which includes every number past 32 bits), or followed
+// by anything: "-m1e3" or "-m640 " is no width 1 or 640 to go on with.
 bool ReadWidth(const char* digits, int32_t* width) {
     int64_t value = 0;
     for (; *digits >= '0' && *digits <= '9'; ++digits) {
         value = value * 10 + (*digits - '0');
         if (value > kMaxDisplayWidth) return false;
     }
-    if (value == 0) return false;
+    if (value == 0 || *digits != '\0') return false;
     *width = *width < 0 ? static_cast<int32_t>(-value) : static_cast<int32_t>(value);
     return true;
 }

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "files/fileblk.h"
 #include "files/fileman.h"
 #include "files/filesave.h"
 #include "general/doserror.h"
 #include "graphics/wrapper.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ constexpr int32_t kNothingCached = 1000000;
 constexpr int32_t kRowBatch = 50;          // rows between pointer updates
 constexpr uint16_t kScreenshotFile = 0x3301;
 constexpr int32_t kScreenshots = 100;      // numbered 00-99, then 00 again
+constexpr char kFirstScreenshotName[] = "SHOT00.LBM";  // the demo's name of file 3301
+constexpr char kDirDirName[] = "DIR.DIR";
 constexpr int kChunkHeader = 8;
 constexpr int kFormHeader = 12;
 constexpr uint32_t kBmhdBytes = 8;         // width, height, x, y: what is read of it
@@ -308,7 +313,35 @@ int32_t& ScreenshotCounter() {
     return counter;
 }
 
-void WriteScreenshotIff(const Window& window) {
+namespace {
+
+// The path of the screenshot file: the name its folder's DIR.DIR gives.
+// The folder is the player's: when it or its DIR.DIR has been deleted, the
+// folder is made again and the pictures take their first name there, so
+// that the key never ends the game.
+std::string ScreenshotPath() {
+    FileManager& fm = g_FileManager;
+    fm.BuildDirPath(static_cast<uint8_t>(kScreenshotFile >> 8), FileManager::kNameOffset);
+    const std::string folder(fm.PathPointer(), static_cast<size_t>(fm.pathEnd - fm.pathStart));
+    platform::DosServices& dos = platform::TheMachine().Dos();
+    if (std::FILE* names = dos.Open((folder + kDirDirName).c_str(), "rb")) {
+        std::fclose(names);
+        return g_FileManager.PathOf(kScreenshotFile);
+    }
+    std::string made = folder;
+    if (!made.empty() && made.back() == '\\') made.pop_back();
+    dos.MakeDir(made.c_str());  // fails when it is there already
+    return folder + kFirstScreenshotName;
+}
+
+}  // namespace
+
+std::string& LastScreenshotName() {
+    static std::string name;
+    return name;
+}
+
+bool WriteScreenshotIff(const Window& window) {
     IffPicture picture;
     picture.PackBody(window);
     std::vector<uint8_t> bytes = picture.FileBytes(window, *window.paletteSlot);
@@ -317,12 +350,16 @@ void WriteScreenshotIff(const Window& window) {
     // The name's last "0" takes the units digit and the character before it
     // the tens; a name without one cannot be numbered and is not written.
     char path[FileManager::kPathBytes + 1] = {};
-    std::strncpy(path, g_FileManager.PathOf(kScreenshotFile), FileManager::kPathBytes);
+    std::strncpy(path, ScreenshotPath().c_str(), FileManager::kPathBytes);
     char* zero = std::strrchr(path, '0');
-    if (zero == nullptr || zero == path) return;
+    if (zero == nullptr || zero == path) return true;
     zero[0] = static_cast<char>('0' + n % 10);
     zero[-1] = static_cast<char>('0' + n / 10);
-    WriteWholeFile(path, bytes.data(), bytes.size());
+    const char* slash = std::strrchr(path, '\\');
+    LastScreenshotName() = slash != nullptr ? slash + 1 : path;
+    if (WriteWholeFile(path, bytes.data(), bytes.size())) return true;
+    std::fprintf(stderr, "The screen picture %s could not be saved: the disk may be full or write-protected\n", path);
+    return false;
 }
 
-void Window::SaveScreenShot() { WriteScreenshotIff(*this); }
+bool Window::SaveScreenShot() { return WriteScreenshotIff(*this); }

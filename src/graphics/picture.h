@@ -9,6 +9,7 @@
 // Every reader here is given the end of its data and stops there.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct Window;
@@ -61,7 +62,10 @@ public:
     std::vector<uint8_t> body;
 };
 
-// Writes the window as the next numbered screenshot.
-void WriteScreenshotIff(const Window& window);
+// Writes the window as the next numbered screenshot; false (said on
+// standard error) when the file could not be written.
+bool WriteScreenshotIff(const Window& window);
+// The file name of the screenshot written or tried last.
+std::string& LastScreenshotName();
 // The number the next screenshot gets (00-99).
 int32_t& ScreenshotCounter();

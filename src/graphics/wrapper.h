@@ -161,7 +161,7 @@ struct Window {
 
     // --- Pictures and screenshots (graphics\picture) ------------------------------------
     void DrawPicture(uint16_t fileNumber);
-    void SaveScreenShot();
+    bool SaveScreenShot();  // false when the picture could not be written
 
     // --- Videos (graphics\winsmack) ------------------------------------------------------
     // Opens a video file into this window; null when the kit cannot play it.

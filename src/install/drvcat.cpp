@@ -23,6 +23,7 @@ constexpr int kSignatureLength = 7;
 constexpr int kPieceBytes = 80;            // a read takes at most 79 characters
 constexpr int kPathBytes = 128;
 constexpr int16_t kNotSet = -2;
+constexpr uint32_t kLargestDriver = 0xFFFF * 16;  // what one DOS memory block can hold
 constexpr char kConfigSys[] = "C:\\CONFIG.SYS";
 constexpr char kAutoexecBat[] = "C:\\AUTOEXEC.BAT";
 constexpr char kEndSpecial[] = ".END_SPECIAL_TEXT";
@@ -44,8 +45,17 @@ bool StartsWith(const char* line, const char* prefix) { return nocase::Equal(lin
 
 using bytes::Get32;
 
-// The whole file, or null (no record) when it cannot be read or held.
+// The whole file, or null (no record) when it cannot be read or held. A
+// file larger than a driver can be (it is loaded into conventional memory,
+// at most FFFFh paragraphs) is damaged: it is named on standard error and
+// counted, and not read.
 uint8_t* ReadWhole(const char* path, uint32_t size) {
+    if (size > kLargestDriver) {
+        std::fprintf(stderr, "install: driver file %s is damaged: it is %u bytes, more than a driver can be\n", path,
+                     static_cast<unsigned>(size));
+        ++g_DriverModel.damagedFiles;
+        return nullptr;
+    }
     std::FILE* f = Dos().Open(path, "rb");
     if (f == nullptr) return nullptr;
     auto* image = static_cast<uint8_t*>(::operator new(size > 0 ? size : 1));

@@ -67,6 +67,7 @@ struct DriverModel {
     DriverEntry* entries;
     DriverIniState music;
     DriverIniState digital;
+    int32_t damagedFiles;  // driver files refused as damaged (too large to be one)
 };
 
 extern DriverModel g_DriverModel;

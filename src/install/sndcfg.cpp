@@ -263,6 +263,9 @@ Sheet* NewSoundConfig() {
         int32_t type = g_DriverModel.digitalFiles + g_DriverModel.musicFiles <= 0 ? kNoDriverFiles : kNoCatalogue;
         return KitNew<CatalogueFailedSheet>(type);
     }
+    // A damaged driver file was named and left out: the choices go on
+    // without it, and the program ends as for a damaged catalogue.
+    if (g_DriverModel.damagedFiles > 0) g_exitStatus = kCatalogueFailedStatus;
     return KitNew<SoundConfigSheet>();
 }
 

@@ -28,9 +28,11 @@ std::size_t Limit() {
     if (g_limit == 0) {
         std::size_t mb = 64;
         if (const char* v = std::getenv("BRV_MEMORY_MB")) {
-            char* end = nullptr;
-            unsigned long n = std::strtoul(v, &end, 10);
-            if (end != v && *end == '\0' && n >= 1 && n <= 4096) mb = n;
+            // Digits only, as the machine's settings read it.
+            std::size_t n = 0;
+            const char* c = v;
+            for (; *c >= '0' && *c <= '9' && n <= 4096; ++c) n = n * 10 + static_cast<std::size_t>(*c - '0');
+            if (c != v && *c == '\0' && n >= 1 && n <= 4096) mb = n;
         }
         g_limit = mb << 20;
     }

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/display.h"
 #include "platform/hostinp.h"
 #include "platform/machine.h"
@@ -23,6 +25,8 @@
 
 namespace platform {
 namespace {
+
+constexpr int kScreenOutFailed = 1;
 
 constexpr char kTitle[] = "brv";
 constexpr int kSmallestHeight = 480;   // a window at least this high unless scaled
@@ -75,7 +79,16 @@ public:
     }
 
 private:
+    // Opening the window may take the host seconds (a display server that
+    // answers slowly): no stuck program for the power watch.
     bool Open(const Image& image) {
+        ThePowerWatch().HostBusy(true);
+        const bool opened = OpenWindow(image);
+        ThePowerWatch().HostBusy(false);
+        return opened;
+    }
+
+    bool OpenWindow(const Image& image) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail();
         started_ = true;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -163,10 +176,16 @@ std::string& ScreenOut() {
     return path;
 }
 
+// At exit: a picture that could not be written (a full disk, say) was named
+// on standard error, and the run ends with a failure status, whatever
+// status it was ending with.
 void WriteScreenOut() {
     VideoCard& card = TheVideoCard();
     if (card.Graphics()) card.ScanOut();
-    WritePng(card.LastImage(), ScreenOut());
+    if (WritePng(card.LastImage(), ScreenOut())) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(kScreenOutFailed);
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ void PowerWatch::Reset(HostClock clock, EndRoutine end) {
     asked_ = 0;
     served_ = 0;
     presses_ = 0;
+    busy_ = 0;
     askedAt_ = 0;
     deadline_ = -1;
 }
@@ -202,12 +203,21 @@ bool PowerWatch::Tick() {
         asked_ = 0;
         return pastDeadline;
     }
+    if (busy_ != 0) {
+        askedAt_ = now;
+        return true;
+    }
     if (now - askedAt_ >= kGrace) {
         (end_ != nullptr ? end_ : EndAtOnce)(
             kStuckExit, "machine: the program reached no service point within 2 seconds of the power-off; ended\n");
         return false;
     }
     return true;
+}
+
+void PowerWatch::HostBusy(bool busy) {
+    busy_ = busy ? 1 : 0;
+    if (!busy && asked_ != 0) askedAt_ = Now();
 }
 
 void PowerWatch::Interrupt() {

@@ -265,6 +265,10 @@ public:
     bool Tick();
     // The host's interrupt key: the second press ends the process at once.
     void Interrupt();
+    // Around a host call that may take long and is no stuck program (the
+    // window opening): the grace counts from its end, when the program
+    // comes to its next service point.
+    void HostBusy(bool busy);
     bool Asked() const { return asked_ != 0; }
     Nanos Now() const;
 
@@ -274,6 +278,7 @@ private:
     volatile std::sig_atomic_t asked_ = 0;
     volatile std::sig_atomic_t served_ = 0;
     volatile std::sig_atomic_t presses_ = 0;
+    volatile std::sig_atomic_t busy_ = 0;
     Nanos askedAt_ = 0;
     Nanos deadline_ = -1;
 };

@@ -10,8 +10,12 @@
 namespace platform {
 namespace {
 
+// Decimal digits only: no sign, no space, nothing after the number (the
+// host's conversion would take "+64" or " 64" as 64).
 bool ParseInt(const char* text, int64_t min, int64_t max, int64_t* out) {
     if (text == nullptr || *text == '\0') return false;
+    for (const char* c = text; *c != '\0'; ++c)
+        if (*c < '0' || *c > '9') return false;
     errno = 0;
     char* end = nullptr;
     long long v = std::strtoll(text, &end, 10);
@@ -78,6 +82,8 @@ MachineSettings ReadMachineSettings(EnvLookup lookup, const std::string& startFo
     for (char letter = 'C'; letter <= 'Z'; ++letter) {
         name.back() = letter;
         if (const char* v = lookup(name.c_str())) {
+            // Set but empty names no folder (unset, C: is the start folder).
+            if (*v == '\0') Fail(error, name.c_str(), v, "a host folder");
             s.drives[letter - 'A'] = v;
             set[letter - 'A'] = true;
         }
@@ -115,6 +121,13 @@ bool CheckHostPaths(const MachineSettings& s, std::string* error) {
     }
     // A pipe or a device would hold the exit until something reads it.
     if (s.backend == Backend::Headless && !s.screenOut.empty()) {
+        // Known before the run, not only at its end.
+        const fs::path folder = fs::path(s.screenOut).parent_path();
+        if (!folder.empty() && !fs::is_directory(folder, ec)) {
+            *error = "BRV_SCREEN_OUT names a file in no folder: \"" + s.screenOut +
+                     "\" (it names the PNG file that receives the last image)";
+            return false;
+        }
         fs::file_status st = fs::status(s.screenOut, ec);
         if (fs::exists(st) && !fs::is_regular_file(st)) {
             *error = "BRV_SCREEN_OUT is not a regular file: \"" + s.screenOut +

@@ -10,10 +10,13 @@
 #include "general/doserror.h"
 #include "general/frametim.h"
 #include "general/keyboard.h"
+#include "general/main.h"
 #include "graphics/wrapper.h"
 #include "hardware/miles.h"
 #include "input/analpub.h"
 #include "text/textref.h"
+#include "graphics/picture.h"
+#include "ui/controls.h"
 
 namespace {
 constexpr char kWhere[] = "C:ui\\forms.cpp";
@@ -834,8 +837,23 @@ void PointerButton(bool press) {
 void CommandMouseDown(Sheet*, int32_t) { PointerButton(true); }
 void CommandMouseUp(Sheet*, int32_t) { PointerButton(false); }
 
+namespace {
+// A screen picture that could not be written: its box and text (the
+// file's name the parameter).
+constexpr VirtualPoint kPictureFailurePlace = {6760, 6840};
+constexpr uint16_t kPictureNotSavedText = 2032;  // as a save that could not be written
+}  // namespace
+
+// The screen-picture key never ends the game: a picture that could not be
+// written is told in a box over the sheet in front, when it can take one.
 void CommandScreenShot(Sheet*, int32_t) {
-    if (WindowOf(TopSheet) != nullptr) TopSheet->window->SaveScreenShot();
+    if (WindowOf(TopSheet) == nullptr || TopSheet->window->SaveScreenShot()) return;
+    Sheet* front = FocusSheet != nullptr ? FocusSheet : TopSheet;
+    if (g_TextManager == nullptr || g_ScreenRecord == nullptr || front->firstChild != nullptr) return;
+    TextManager& t = *g_TextManager;
+    Sheet* box = CreateFailureBox(kPictureFailurePlace, g_ScreenRecord,
+                                  t.Snip1(kPictureNotSavedText, t.StringText(LastScreenshotName().c_str())));
+    if (!front->ChildSheet(box)) delete box;
 }
 
 void CommandReleaseCapture(Sheet* sheet, int32_t) {

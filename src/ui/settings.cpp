@@ -314,5 +314,7 @@ bool SaveSettingsFile() {
     return WriteWholeFile(list.PathOf(FileName()), bytes.data(), bytes.size());
 }
 
+const char* SettingsFileName() { return FileName(); }
+
 void CopySettingsToWorkingCopy() { g_SettingsWork = g_Settings; }
 void CopyWorkingCopyToSettings() { g_Settings = g_SettingsWork; }

@@ -45,6 +45,8 @@ void WriteDeviceConfig(std::vector<uint8_t>& out, const AnalogueManager& manager
 void ReadDeviceConfig(const uint8_t* config, AnalogueManager& manager);
 // The writers' path: the live record into the settings file, safely.
 bool SaveSettingsFile();
+// The name of the settings file in force (the alternate one in a windowed run).
+const char* SettingsFileName();
 
 // The record's 62 bytes as the file stores them.
 void SettingsToBytes(const SettingsRecord& record, uint8_t* bytes);

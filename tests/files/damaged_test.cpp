@@ -407,4 +407,45 @@ TEST_F(DamagedFileTest, APipeInPlaceOfATextFileIsRefusedAtOnce) {
               "or one of them is damaged\n");
 }
 
+// A whole file larger than all of the program's memory (64 MB here), or
+// than a whole-file read can be, is refused by its name, not by the
+// memory report that blames the memory setting. Sparse files: nothing big
+// is written.
+TEST_F(DamagedFileTest, AFileLargerThanTheProgramCanHoldIsRefusedByName) {
+    const struct {
+        const char* file;
+        uint16_t number;
+        uint64_t size;
+        const char* name;
+    } cases[] = {
+        {"C/GRAPHICS/PICTURES/TITLE.LBM", 0x650D, 200ull << 20, "GRAPHICS\\PICTURES\\TITLE.LBM (650D)"},
+        {"C/TEXT/TEXT02.DAT", 0x7103, 3ull << 30, "TEXT\\TEXT02.DAT (7103)"},
+        {"C/TEXT/TEXT02.DAT", 0x7103, 5ull << 30, "TEXT\\TEXT02.DAT (7103)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = root_ / c.file;
+        const std::string good = testfiles::ReadBytes(path);
+        fs::remove(path);
+        testfiles::WriteBytes(path, "");
+        fs::resize_file(path, c.size);
+        FatalExit e = ExpectFatal([&] {
+            StartFiles();
+            FileBlock block(c.number);
+        });
+        EXPECT_EQ(e.code, 1);
+        EXPECT_EQ(e.output, "ERROR! C:files\\fileman.cpp936 \nData file " + std::string(c.name) + " is damaged: it is " +
+                                std::to_string(c.size) + " bytes, more than the program can hold\n");
+        fs::remove(path);
+        testfiles::WriteBytes(path, good);
+    }
+    // A piece of such a file is read as ever.
+    const fs::path path = root_ / "C/TEXT/TEXT02.DAT";
+    fs::remove(path);
+    testfiles::WriteBytes(path, "");
+    fs::resize_file(path, 3ull << 30);
+    StartFiles();
+    { FileBlock piece(0x7103, nullptr, 16, 1000); EXPECT_EQ(piece.Size(), 16u); }
+}
+
 }  // namespace

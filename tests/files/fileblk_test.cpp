@@ -231,8 +231,18 @@ TEST_F(FileBlockTest, AllocationFailureFreesCachedPiecesAndRetries) {
 TEST_F(FileBlockTest, AllocationNothingCanBeFreedForIsFatal) {
     g_FileManager.FreeMemory(SIZE_MAX);
     LimitMemory(100000);
-    FatalExit e = ExpectFatal([] { ::operator delete(::operator new(9437184)); });
-    EXPECT_EQ(e.output, "ERROR! C:files\\fileman.cpp: Memory request failed for 9437184bytes ( 9M   0K   0B)\n");
+    // A request of 2 GB or more is printed as it was made, not cut to an int.
+    const struct {
+        std::size_t size;
+        const char* report;
+    } cases[] = {
+        {9437184, "ERROR! C:files\\fileman.cpp: Memory request failed for 9437184bytes ( 9M   0K   0B)\n"},
+        {std::size_t{3} << 30, "ERROR! C:files\\fileman.cpp: Memory request failed for 3221225472bytes (3072M   0K   0B)\n"},
+    };
+    for (const auto& c : cases) {
+        FatalExit e = ExpectFatal([&] { ::operator delete(::operator new(c.size)); });
+        EXPECT_EQ(e.output, c.report);
+    }
 }
 
 // Without the fatal outcome (the install program's) a request that asks

@@ -31,7 +31,7 @@ TEST_F(ErrorReporterTest, MessageFormPrintsLocationAndFormattedMessage) {
          "ERROR! C:files\\fileman.cpp: Memory request failed for 9437184bytes ( 9M   0K   0B)\n",
          [] {
              return ExpectFatal([] {
-                 FatalMessage("C:files\\fileman.cpp", fatal_text::kMemoryRequest, 9437184, 9, 0, 0);
+                 FatalMessage("C:files\\fileman.cpp", fatal_text::kMemoryRequest, 9437184LL, 9LL, 0, 0);
              });
          }},
         // A message ending in a newline leaves an empty line after it, and

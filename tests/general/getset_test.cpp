@@ -51,7 +51,6 @@ TEST_F(CommandLineTest, OptionsSetWidthHeightAndDepth) {
         {{"-mx1024"}, 1024, 768, 8},        // unknown letters are skipped
         {{"-m"}, 640, 480, 8},              // no digits: the width stays
         {{"-mh"}, 640, 480, 15},
-        {{"-m800x"}, 800, 600, 8},          // the number ends at the first non-digit
         {{"-m800", "-m1024"}, 800, 600, 8}, // the first option on the line wins
         {{"-mt", "-mh"}, 640, 480, 24},
         {{"-m800", "-ms"}, -800, -600, 8},  // S in a later option negates the number
@@ -101,7 +100,9 @@ TEST_F(CommandLineTest, TraceOptionAnywhere) {
 // the display set-up.
 TEST_F(CommandLineTest, UnusableWidthIsRefused) {
     const char* refused[] = {"-m0",    "-ms0",   "-m000", "-m4097", "-m99999999999999999999", "-mh4294967936",
-                             "-m-800", "-ms-800", "-m+800", "-m=800", "-mh 800",              "-m.5"};
+                             "-m-800", "-ms-800", "-m+800", "-m=800", "-mh 800",              "-m.5",
+                             // anything after the number: no width 1, 640 or 800 to go on with
+                             "-m1e3",  "-m640 ",  "-m800x", "-m640.0"};
     for (const char* option : refused) {
         SCOPED_TRACE(option);
         FatalExit e = ExpectFatal([&] { Parse({option}); });

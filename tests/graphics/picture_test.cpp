@@ -403,4 +403,43 @@ TEST_F(ScreenshotTest, AWindowSavesItsOwnRectangle) {
     EXPECT_TRUE(testdraw::GuardsIntact(memory));
 }
 
+// The screenshot folder is the player's: deleted, or its DIR.DIR deleted,
+// it is made again and the picture takes its first name there; a picture
+// the drive cannot take (full, write-protected) is not written, leaves no
+// temporary file, and the key is answered with false, never a fatal end.
+TEST_F(ScreenshotTest, AMissingFolderIsMadeAndAFailedWriteIsToldNotFatal) {
+    namespace fs = std::filesystem;
+    const fs::path shots = drive / "SAVES" / "SHOTS";
+    struct Case {
+        const char* name;
+        void (*arrange)(const fs::path& shots);
+        void (*undo)();
+        bool written;
+    };
+    const Case cases[] = {
+        {"the folder deleted", [](const fs::path& f) { fs::remove_all(f); }, [] {}, true},
+        {"its DIR.DIR deleted", [](const fs::path& f) { fs::remove(f / "DIR.DIR"); }, [] {}, true},
+        {"a full drive", [](const fs::path&) { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 100); },
+         [] { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30); }, false},
+        {"a write-protected folder",
+         [](const fs::path&) { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES\\SHOTS", true); },
+         [] { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES\\SHOTS", false); }, false},
+    };
+    const std::string names = testfiles::ReadBytes(shots / "DIR.DIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenshotCounter() = 0;
+        c.arrange(shots);
+        At(0, 0) = 77;
+        EXPECT_EQ(screen->SaveScreenShot(), c.written);
+        c.undo();
+        EXPECT_EQ(fs::exists(shots / "SHOT00.LBM"), c.written);
+        if (c.written) EXPECT_EQ(static_cast<uint8_t>(Shot(0)[824 + 1]), 77);
+        EXPECT_FALSE(fs::exists(shots / "BRVTEMP.$$$"));
+        EXPECT_EQ(LastScreenshotName(), "SHOT00.LBM");
+        fs::remove_all(shots);
+        testfiles::WriteBytes(shots / "DIR.DIR", names);
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -242,6 +243,25 @@ TEST_F(SoundSheetTest, AFailedSaveShowsMessage5AndChangesNothing) {
     EXPECT_EQ(Top(), root);
     PressCancel();
     EXPECT_NE(dynamic_cast<FinalSheet*>(TopSheet), nullptr);
+}
+
+// A stray file under a driver's name, larger than any driver can be (a
+// sparse 3 GB file): refused as damaged by its name, left out of the
+// choices, and the program ends with the damaged file's status 2, not in
+// the memory report.
+TEST_F(SoundSheetTest, AnOversizedDriverFileIsRefusedAndEndsWithStatus2) {
+    ResetInstallExitStatus();
+    {
+        std::ofstream stray(Config() / "STRAY.DIG", std::ios::binary);
+    }
+    fs::resize_file(Config() / "STRAY.DIG", 3ull << 30);
+    Open();
+    EXPECT_NE(dynamic_cast<SoundConfigSheet*>(TopSheet), nullptr);
+    EXPECT_EQ(g_DriverModel.damagedFiles, 1);
+    for (const DriverRecord* r = g_DriverModel.records; r != nullptr; r = r->next)
+        EXPECT_STRNE(r->fileName, "STRAY.DIG");
+    EXPECT_EQ(InstallExitStatus(), 2);
+    fs::remove(Config() / "STRAY.DIG");
 }
 
 TEST_F(SoundSheetTest, AFailedCatalogueShowsWhyAndEndsWithStatus2) {

@@ -202,6 +202,17 @@ TEST(MachineSettingsTest, EnvironmentTable) {
         {{{"BRV_MEMORY_MB", "12x"}}, false, Backend::Headless, 64, 0, 0},
         {{{"BRV_POWER_OFF", "-1"}}, false, Backend::Headless, 64, 0, 0},
         {{{"BRV_CD", "1"}}, false, Backend::Headless, 64, 0, 0},
+        // The edges: a number is digits only, and a drive set empty names no folder.
+        {{{"BRV_MEMORY_MB", "+64"}}, false, Backend::Headless, 64, 0, 0},
+        {{{"BRV_MEMORY_MB", " 64"}}, false, Backend::Headless, 64, 0, 0},
+        {{{"BRV_MEMORY_MB", "64 "}}, false, Backend::Headless, 64, 0, 0},
+        {{{"BRV_MEMORY_MB", "4096"}}, true, Backend::Headless, 4096, 0, 0},
+        {{{"BRV_MEMORY_MB", "4097"}}, false, Backend::Headless, 64, 0, 0},
+        {{{"BRV_MEMORY_MB", "1e3"}}, false, Backend::Headless, 64, 0, 0},
+        {{{"BRV_POWER_OFF", "+30"}}, false, Backend::Headless, 64, 0, 0},
+        {{{"BRV_SCALE", " 2"}}, false, Backend::Headless, 64, 0, 0},
+        {{{"BRV_DRIVE_C", ""}}, false, Backend::Headless, 64, 0, 0},
+        {{{"BRV_DRIVE_E", ""}}, false, Backend::Headless, 64, 0, 0},
     };
     static const std::map<std::string, std::string>* current = nullptr;
     for (const Case& c : cases) {
@@ -213,13 +224,42 @@ TEST(MachineSettingsTest, EnvironmentTable) {
                 return it == current->end() ? nullptr : it->second.c_str();
             },
             "/games/brv", &error);
-        EXPECT_EQ(error.empty(), c.ok) << error;
-        if (!c.ok) continue;
+        EXPECT_EQ(error.empty(), c.ok) << error << (c.env.empty() ? "" : c.env.begin()->first + "=\"" + c.env.begin()->second + "\"");
+        if (!c.ok) {
+            // The report names the variable that was set wrong.
+            EXPECT_EQ(error.rfind(c.env.begin()->first + " has a value that cannot be used", 0), 0u) << error;
+            continue;
+        }
         EXPECT_EQ(s.backend, c.backend);
         EXPECT_EQ(s.memoryMB, c.memoryMB);
         EXPECT_EQ(s.powerOffSeconds, c.powerOff);
         EXPECT_EQ(s.cdLetter, c.cd);
         EXPECT_EQ(s.drives[2], "/games/brv");
+    }
+}
+
+// The host paths are checked at power-on: a BRV_SCREEN_OUT in no folder is
+// refused then with its line, not found out (and lost) at the run's end.
+TEST(MachineSettingsTest, HostPathsCheckedAtPowerOn) {
+    namespace fs = std::filesystem;
+    const fs::path here = fs::temp_directory_path();
+    const struct {
+        std::string screenOut;
+        const char* error;  // the start of the line, "" when accepted
+    } cases[] = {
+        {(here / "brvshot.png").string(), ""},
+        {"brvshot.png", ""},  // in the current folder
+        {(here / "no-such-folder-brv" / "shot.png").string(), "BRV_SCREEN_OUT names a file in no folder"},
+        {"/dev/null", "BRV_SCREEN_OUT is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenOut);
+        platform::MachineSettings s;
+        s.backend = platform::Backend::Headless;
+        s.screenOut = c.screenOut;
+        std::string error;
+        EXPECT_EQ(platform::CheckHostPaths(s, &error), std::string(c.error).empty());
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
 }
 
@@ -366,6 +406,23 @@ TEST_F(PowerWatchTest, PastTheDeadlineAProgramMustKeepReachingServicePoints) {
     Run(g_hostNow + 20 * kSecond, false);
     EXPECT_EQ(g_endCode, platform::PowerWatch::kStuckExit);
     EXPECT_LE(g_hostNow - stuck, platform::PowerWatch::kGrace + kSecond / 2);
+}
+
+// A power-off asked for while the window is still opening (a host call
+// that may take seconds): the watch waits for the call, and the grace
+// counts from its end; a program stuck after it is still ended.
+TEST_F(PowerWatchTest, TheWindowOpeningIsNoStuckProgram) {
+    watch.Ask();
+    watch.HostBusy(true);
+    Run(g_hostNow + 10 * kSecond, false);
+    EXPECT_EQ(g_endCode, 0);
+    watch.HostBusy(false);
+    const Nanos opened = g_hostNow;
+    Run(g_hostNow + kSecond, false);
+    EXPECT_EQ(g_endCode, 0);
+    Run(g_hostNow + 10 * kSecond, false);
+    EXPECT_EQ(g_endCode, platform::PowerWatch::kStuckExit);
+    EXPECT_GE(g_hostNow - opened, platform::PowerWatch::kGrace);
 }
 
 TEST_F(PowerWatchTest, TheSecondInterruptEndsAtOnce) {

@@ -3,6 +3,7 @@
 #include "databuild/dirtree.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/files.h"
 
@@ -73,6 +74,41 @@ TEST(DirTreeFormat, DescriptionsTheBuilderRefuses) {
         EXPECT_FALSE(tree.Parse(c.dirs, files, &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
+}
+
+// A rebuild over a game folder a player has used: everything of the older
+// data set goes, the saved career, the settings file and the screen
+// picture stay byte for byte (the builder writes only the DIR.DIR files
+// of their folders).
+TEST(DirTreeRebuild, KeepsWhatThePlayerMade) {
+    namespace fs = std::filesystem;
+    const fs::path out = fs::temp_directory_path() / ("brvrebuild-" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    const fs::path saves = out / "game" / "SAVES";
+    const std::pair<fs::path, std::string> player[] = {
+        {saves / "MYCAREER.CBV", std::string("career\0\x01\xFF", 9)},
+        {saves / "SETTINGS.CFG", "settings"},
+        {saves / "SHOTS" / "SHOT00.LBM", "FORM picture"},
+    };
+    for (const auto& [file, bytes] : player) WriteBytes(file, bytes);
+    WriteBytes(out / "game" / "OLDDATA.DAT", "older data set");
+    WriteBytes(out / "game" / "SYSTEM" / "OLD.DRV", "older data set");
+    WriteBytes(out / "cd" / "BRV" / "OLD.DAT", "older data set");
+
+    DirTree tree;
+    std::string error;
+    ASSERT_TRUE(tree.Read(BRV_SOURCE_DIR "/data", &error)) << error;
+    ASSERT_TRUE(databuild::ClearForRebuild(out, &error)) << error;
+    ASSERT_TRUE(tree.WriteTree(out, &error)) << error;
+
+    for (const auto& [file, bytes] : player) EXPECT_EQ(ReadBytes(file), bytes) << file;
+    EXPECT_FALSE(fs::exists(out / "game" / "OLDDATA.DAT"));
+    EXPECT_FALSE(fs::exists(out / "game" / "SYSTEM" / "OLD.DRV"));
+    EXPECT_FALSE(fs::exists(out / "cd" / "BRV" / "OLD.DAT"));
+    EXPECT_TRUE(fs::exists(out / "game" / "ROOTS.DIR"));
+    EXPECT_TRUE(fs::exists(saves / "DIR.DIR"));  // the builder's own files there are written anew
+    EXPECT_TRUE(fs::exists(saves / "SHOTS" / "DIR.DIR"));
+    fs::remove_all(out);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "databuild/dirtree.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -77,7 +79,37 @@ bool WriteText(const fs::path& file, const std::string& bytes, std::string* erro
 }
 
 
+bool IsPlayerFolder(const fs::directory_entry& entry) {
+    const std::string name = entry.path().filename().string();
+    return entry.is_directory() && name.size() == std::strlen(kPlayerFolder) &&
+           std::equal(name.begin(), name.end(), kPlayerFolder,
+                      [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+}
+
 }  // namespace
+
+bool ClearForRebuild(const fs::path& out, std::string* error) {
+    std::error_code ec;
+    fs::remove_all(out / "cd", ec);
+    for (const char* part : {"cd", "game"}) {
+        if (!ec) fs::create_directories(out / part, ec);
+        if (ec) {
+            *error = "cannot create " + (out / part).string() + ": " + ec.message();
+            return false;
+        }
+    }
+    // The game folder is emptied entry by entry, around the player's folder.
+    std::vector<fs::path> older;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out / "game", ec))
+        if (!IsPlayerFolder(entry)) older.push_back(entry.path());
+    for (const fs::path& p : older)
+        if (!ec) fs::remove_all(p, ec);
+    if (ec) {
+        *error = "cannot empty " + (out / "game").string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
 
 bool ReadTextFile(const fs::path& file, std::string* text, std::string* error) {
     std::ifstream in(file, std::ios::binary);

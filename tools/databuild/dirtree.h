@@ -72,6 +72,17 @@ private:
                      std::string* error) const;
 };
 
+// The installed game's folder of what a player makes: saved careers and the
+// settings file, and the screen pictures in its SHOTS folder.
+inline constexpr char kPlayerFolder[] = "SAVES";
+
+// Makes `out`/cd and `out`/game ready for a new data set: nothing of an
+// older one stays behind, but the player's folder of the installed game
+// stays whole. The builder writes only the DIR.DIR files there, so no
+// saved career, settings file or screen picture is ever deleted or
+// replaced by a rebuild.
+bool ClearForRebuild(const std::filesystem::path& out, std::string* error);
+
 // Reads a whole source file of the data set; false with a message when it cannot.
 bool ReadTextFile(const std::filesystem::path& file, std::string* text, std::string* error);
 

@@ -112,16 +112,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: databuild <data folder> <output folder> [<driver libraries folder>]\n");
         return 2;
     }
-    fs::path out = argv[2];
-    std::error_code ec;
-    for (const char* part : {"cd", "game"}) {
-        fs::remove_all(out / part, ec);  // nothing of an older data set stays behind
-        fs::create_directories(out / part, ec);
-        if (ec) {
-            std::fprintf(stderr, "databuild: cannot create %s: %s\n",
-                         (out / part).string().c_str(), ec.message().c_str());
-            return 1;
-        }
+    const fs::path out = argv[2];
+    std::string error;
+    if (!databuild::ClearForRebuild(out, &error)) {
+        std::fprintf(stderr, "databuild: %s\n", error.c_str());
+        return 1;
     }
     databuild::DirTree tree;
     databuild::SoundSet sounds;
@@ -136,7 +131,6 @@ int main(int argc, char** argv) {
     databuild::BattlefieldSet battlefields;
     databuild::Landscape landscape;
     databuild::MapArt mapArt;
-    std::string error;
     if (!tree.Read(argv[1], &error) || !texts.Read(argv[1], &tree, &error) ||
         !sounds.Read(argv[1], &tree, &error) || !graphics.Read(argv[1], &tree, &error) ||
         !videos.Read(argv[1], &tree, &error) || !uiTables.Read(argv[1], &error) ||

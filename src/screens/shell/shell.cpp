@@ -18,6 +18,7 @@
 #include "screens/shell/misspage.h"
 #include "screens/shell/pager.h"
 #include "screens/shell/roster.h"
+#include "screens/shell/title.h"
 #include "screens/shell/uigen.h"
 #include "ui/settings.h"
 #include "ui/uitools.h"
@@ -74,9 +75,6 @@ void ControlOptions(ShellSheet* s) {
     s->DropCompanion();
 }
 
-// Row 18: the settings are written safely (a failed write leaves the old
-// file whole), and the game ends as asked either way.
-void SaveSettings(ShellSheet*) { SaveSettingsFile(); }
 
 Sheet* OptionsHub(VirtualPoint position, Window* parent, uint8_t* state) {
     return NewOptionsHubFrame(position, parent, state);
@@ -103,7 +101,7 @@ ShellRow g_ShellRows[shell::kStates] = {
     /* 12 skip flight */    {nullptr, {}, SB::Unchanged, nullptr, NewResultResetSheet, nullptr},
     /* 13 mission page */   {NewMissionPagesSheet, kFramePlace, SB::Shell, NewMissionPagePanel, nullptr, nullptr},
     /* 14-17 unused */      {}, {}, {}, {},
-    /* 18 save and quit */  {nullptr, {}, SB::Shell, nullptr, NoNextSheet, SaveSettings},
+    /* 18 save and quit */  {nullptr, {}, SB::Shell, nullptr, SaveSettingsAndQuit, nullptr},
     /* 19 unused */         {},
     /* 20 campaign map */   {nullptr, {}, SB::Unchanged, nullptr, NewCampaignMapSheet, nullptr},
     /* 21 mission set-up */ {nullptr, {}, SB::Unchanged, nullptr, NewMissionSetupSheet, nullptr},

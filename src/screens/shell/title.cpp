@@ -1,6 +1,8 @@
 // The title sheet.
 #include "screens/shell/title.h"
 
+#include <cstdio>
+
 #include "H/codes.h"
 #include "H/settings.h"
 #include "general/main.h"
@@ -13,6 +15,7 @@
 #include "screens/shell/textpage.h"
 #include "text/textref.h"
 #include "ui/settings.h"
+#include "ui/controls.h"
 #include "ui/uitools.h"
 
 namespace {
@@ -67,12 +70,8 @@ int32_t OpenLoadFrame(Sheet* sheet, UiElement*) {
     return 0;
 }
 
-// Leaves the game: no further root is made and the main loop ends. The
-// settings are written safely: a failed write keeps the old file whole,
-// and the game still ends as asked.
 int32_t SaveAndQuit(Sheet* sheet, UiElement*) {
-    SaveSettingsFile();
-    sheet->SwitchRoot(NoNextSheet);
+    sheet->SwitchRoot(SaveSettingsAndQuit);
     return 0;
 }
 
@@ -131,4 +130,14 @@ Sheet* NewFirstTitleSheet() {
     const SettingsRecord& s = g_Settings;
     g_SoundManager.SetVolumes(s.digitalVolume, s.musicVolume, s.engineVolume, s.effectsLevel, kNoMusicReload);
     return NewTitleSheet();
+}
+
+Sheet* SaveSettingsAndQuit() {
+    if (SaveSettingsFile() || g_TextManager == nullptr || g_ScreenRecord == nullptr) return nullptr;
+    std::fprintf(stderr, "The settings could not be saved in %s: the disk may be full or write-protected\n",
+                 SettingsFileName());
+    TextManager& t = *g_TextManager;
+    // The box is the only sheet: its close leaves no sheet, and the game ends.
+    return CreateFailureBox(filesel::kFailurePlace, g_ScreenRecord,
+                            t.Snip1(title::kSettingsNotSavedText, t.StringText(SettingsFileName())));
 }

@@ -37,6 +37,7 @@ inline constexpr uint16_t kLoadText = 1143;
 inline constexpr uint16_t kTextPageText = 1147;
 inline constexpr uint16_t kQuitText = 1148;
 inline constexpr uint16_t kLineText = 637;
+inline constexpr uint16_t kSettingsNotSavedText = 2036;  // the file's name the parameter
 }  // namespace title
 
 class TitleSheet : public Sheet {
@@ -59,3 +60,8 @@ Sheet* NewTitleSheet();
 // The title as first built after the opening video: the settings are
 // loaded and the volumes applied first.
 Sheet* NewFirstTitleSheet();
+
+// Leaves the game after writing the settings: no next root. When the file
+// cannot be written (the old one stays whole) a box says so first, and
+// closing it ends the game.
+Sheet* SaveSettingsAndQuit();

@@ -16,6 +16,7 @@
 #include "platform/machine.h"
 #include "screens/options/ctrlopts.h"
 #include "screens/options/devsetup.h"
+#include "ui/controls.h"
 #include "screens/options/opthub.h"
 #include "screens/shell/video.h"
 #include "support/files.h"
@@ -260,7 +261,9 @@ TEST_F(ShellCopyTest, SaveSettingsAndQuitWritesAndEnds) {
     EXPECT_EQ(testfiles::fs::file_size(SettingsFile()), 1273u);
 }
 
-TEST_F(ShellCopyTest, AFailedSettingsWriteKeepsTheOldFileAndStillEnds) {
+// A settings file the drive cannot take: the old one stays whole, a box
+// says so before the game ends, and its OK ends it.
+TEST_F(ShellCopyTest, AFailedSettingsWriteIsToldKeepsTheOldFileAndThenEnds) {
     const std::string old(1273, 'x');
     testfiles::WriteBytes(SettingsFile(), old);
     Career(0, 1);
@@ -268,8 +271,13 @@ TEST_F(ShellCopyTest, AFailedSettingsWriteKeepsTheOldFileAndStillEnds) {
     ASSERT_NE(s, nullptr);
     platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 100);
     Leave(s, static_cast<uint8_t>(ShellState::SaveSettingsAndQuit));
-    EXPECT_FALSE(RunFrames(1));
+    EXPECT_TRUE(RunFrames(2));
     platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30);
+    EXPECT_EQ(testfiles::ReadBytes(SettingsFile()), old);
+    EXPECT_NE(dynamic_cast<MessageBox*>(TopSheet), nullptr);
+    Key(testfront::kEnter);  // the box's OK
+    EXPECT_FALSE(RunFrames(2));
+    EXPECT_EQ(TopSheet, nullptr);
     EXPECT_EQ(testfiles::ReadBytes(SettingsFile()), old);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "screens/shell/campsel.h"
 #include "screens/shell/textpage.h"
 #include "support/front.h"
+#include "graphics/picture.h"
+#include "ui/controls.h"
 #include "support/files.h"
 #include "support/gamecopy.h"
 #include "support/golden.h"
@@ -184,18 +187,70 @@ TEST_F(TitleCopyTest, QuitWritesTheSettingsAndEndsTheLoop) {
     EXPECT_EQ(testfiles::fs::file_size(SettingsFile()), 1273u);
 }
 
-TEST_F(TitleCopyTest, AFailedWriteKeepsTheOldFileAndStillEnds) {
+// Quit on a drive that cannot take the settings (full, or write-protected):
+// the old file stays whole, a box says so before the game ends, and its OK
+// ends the loop.
+TEST_F(TitleCopyTest, AFailedWriteIsToldKeepsTheOldFileAndThenEnds) {
+    struct Case {
+        const char* name;
+        void (*arrange)();
+        void (*undo)();
+    };
+    const Case cases[] = {
+        {"full drive", [] { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 100); },
+         [] { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30); }},
+        {"write-protected", [] { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", true); },
+         [] { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", false); }},
+    };
     const std::string old(1273, 'x');
-    testfiles::WriteBytes(SettingsFile(), old);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTree();
+        testfiles::WriteBytes(SettingsFile(), old);
+        TitleSheet* t = Open();
+        ASSERT_NE(t, nullptr);
+        c.arrange();
+        t->FocusElement(Button(t, 7600));
+        printed.Clear();
+        Key(testfront::kEnter);
+        EXPECT_TRUE(RunFrames(2));
+        c.undo();
+        EXPECT_EQ(testfiles::ReadBytes(SettingsFile()), old);
+        ASSERT_NE(dynamic_cast<MessageBox*>(TopSheet), nullptr);
+        const std::vector<std::string> texts = printed.Strings();
+        EXPECT_NE(std::find(texts.begin(), texts.end(),
+                            "settings.cfg could not be saved. The game ends when this box closes."),
+                  texts.end());
+        Key(testfront::kEnter);  // the box's OK
+        EXPECT_FALSE(RunFrames(2));
+        EXPECT_EQ(TopSheet, nullptr);
+    }
+}
+
+// The screen-picture key on a full drive: nothing written, a box says so
+// over the title, and its OK gives the title back; the game goes on.
+TEST_F(TitleCopyTest, APictureThatCannotBeWrittenIsToldInABox) {
     TitleSheet* t = Open();
     ASSERT_NE(t, nullptr);
-    // Drive C: fills up after 100 bytes.
+    ScreenshotCounter() = 0;
     platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 100);
-    t->FocusElement(Button(t, 7600));
-    Key(testfront::kEnter);
-    EXPECT_FALSE(RunFrames(2));
+    printed.Clear();
+    CommandScreenShot(t, 0);
+    EXPECT_TRUE(RunFrames(2));
     platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30);
-    EXPECT_EQ(testfiles::ReadBytes(SettingsFile()), old);
+    EXPECT_FALSE(testfiles::fs::exists(copy / "SAVES" / "SHOTS" / "SHOT00.LBM"));
+    auto* box = dynamic_cast<MessageBox*>(t->firstChild);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(FocusSheet, box);
+    const std::vector<std::string> texts = printed.Strings();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "SHOT00.LBM could not be saved. The disk may be full or write-protected."),
+              texts.end());
+    Key(testfront::kEnter);  // the box's OK
+    EXPECT_TRUE(RunFrames(2));
+    EXPECT_EQ(TopSheet, t);
+    EXPECT_EQ(t->firstChild, nullptr);
+    ScreenshotCounter() = 0;
 }
 
 TEST_F(TitleCopyTest, OnlyTheFirstTitleLoadsTheSettings) {
