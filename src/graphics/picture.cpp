@@ -345,18 +345,35 @@ bool WriteScreenshotIff(const Window& window) {
     IffPicture picture;
     picture.PackBody(window);
     std::vector<uint8_t> bytes = picture.FileBytes(window, *window.paletteSlot);
-    int32_t n = ScreenshotCounter();
-    ScreenshotCounter() = (n + 1) % kScreenshots;
     // The name's last "0" takes the units digit and the character before it
     // the tens; a name without one cannot be numbered and is not written.
     char path[FileManager::kPathBytes + 1] = {};
     std::strncpy(path, ScreenshotPath().c_str(), FileManager::kPathBytes);
     char* zero = std::strrchr(path, '0');
-    if (zero == nullptr || zero == path) return true;
-    zero[0] = static_cast<char>('0' + n % 10);
-    zero[-1] = static_cast<char>('0' + n / 10);
+    if (zero == nullptr || zero == path) {
+        ScreenshotCounter() = (ScreenshotCounter() + 1) % kScreenshots;
+        return true;
+    }
+    // The count starts at 00 each run; a number whose picture is there
+    // already (an earlier run's) is passed over, so that no picture the
+    // player kept is written over. With all of them taken nothing is written.
+    platform::DosServices& dos = platform::TheMachine().Dos();
+    bool free = false;
+    for (int32_t tries = 0; tries < kScreenshots && !free; ++tries) {
+        const int32_t n = ScreenshotCounter();
+        ScreenshotCounter() = (n + 1) % kScreenshots;
+        zero[0] = static_cast<char>('0' + n % 10);
+        zero[-1] = static_cast<char>('0' + n / 10);
+        std::FILE* there = dos.Open(path, "rb");
+        free = there == nullptr;
+        if (there != nullptr) std::fclose(there);
+    }
     const char* slash = std::strrchr(path, '\\');
     LastScreenshotName() = slash != nullptr ? slash + 1 : path;
+    if (!free) {
+        std::fprintf(stderr, "The screen picture was not saved: all %d names of SAVES\\SHOTS are taken\n", kScreenshots);
+        return false;
+    }
     if (WriteWholeFile(path, bytes.data(), bytes.size())) return true;
     std::fprintf(stderr, "The screen picture %s could not be saved: the disk may be full or write-protected\n", path);
     return false;

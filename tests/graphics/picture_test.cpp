@@ -360,17 +360,25 @@ TEST_F(ScreenshotTest, TheFileByteForByte) {
     EXPECT_EQ(Bytes(file.begin(), file.end()), expected);
 }
 
-TEST_F(ScreenshotTest, NumberedUpTo99ThenFrom00Again) {
+// Numbered 00 to 99; a number whose picture is there already (an earlier
+// run's, whose count also began at 00) is passed over, and with all 100
+// taken nothing is written over: the key is answered with false.
+TEST_F(ScreenshotTest, NumberedUpTo99AndNoPictureWrittenOver) {
     for (int i = 0; i < 100; ++i) {
         At(0, 0) = static_cast<uint8_t>(i);
-        screen->SaveScreenShot();
+        EXPECT_TRUE(screen->SaveScreenShot());
     }
     EXPECT_EQ(static_cast<uint8_t>(Shot(99)[824 + 1]), 99);  // the first packet's pixel
-    EXPECT_EQ(static_cast<uint8_t>(Shot(0)[824 + 1]), 0);
     At(0, 0) = 200;
-    screen->SaveScreenShot();
-    EXPECT_EQ(static_cast<uint8_t>(Shot(0)[824 + 1]), 200);
-    EXPECT_EQ(ScreenshotCounter(), 1);
+    EXPECT_FALSE(screen->SaveScreenShot());
+    EXPECT_EQ(static_cast<uint8_t>(Shot(0)[824 + 1]), 0);
+    // A new run counts from 00 again and takes the first free number.
+    std::filesystem::remove(drive / "SAVES" / "SHOTS" / "SHOT07.LBM");
+    ScreenshotCounter() = 0;
+    EXPECT_TRUE(screen->SaveScreenShot());
+    EXPECT_EQ(static_cast<uint8_t>(Shot(7)[824 + 1]), 200);
+    EXPECT_EQ(static_cast<uint8_t>(Shot(0)[824 + 1]), 0);
+    EXPECT_EQ(ScreenshotCounter(), 8);
 }
 
 // A name without a "0" cannot be numbered: nothing is written.

@@ -44,6 +44,8 @@ void (*g_EvaluateMission)() = [] { EvaluateMission(); };
 
 namespace {
 
+constexpr uint8_t kNoticeClass = 6;                  // a message of the player's own doing
+constexpr uint16_t kPictureNotSavedText = 0x052F;    // the screen picture key wrote nothing
 constexpr int32_t kTintModeA = 0;
 constexpr int32_t kTintModeC = 2;
 constexpr int kTrailSlots = 8;
@@ -245,7 +247,10 @@ int32_t FlightSheet::RenderView(Sheet* sheet, UiElement* e) {
         g_FrameRenderer.RenderFrame(&view, &s->world, &g_ViewSelector);
         HearFromTheEye();
         g_TransientManager.DeleteKilled();
-        if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(flightkey::kScreenshot)) s->window->SaveScreenShot();
+        // A picture that cannot be written is told; the flight goes on.
+        if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(flightkey::kScreenshot) &&
+            !s->window->SaveScreenShot())
+            g_BattleField.PostMessage(kNoticeClass, kPictureNotSavedText, nullptr);
     }
     if (GetGlobal(kGlobalFlightEndReason) != 0) s->EndCountdown();
     return 0;

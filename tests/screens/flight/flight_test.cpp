@@ -29,6 +29,7 @@
 #include "general/comms.h"
 #include "general/frametim.h"
 #include "general/maths.h"
+#include "graphics/picture.h"
 #include "H/acparts.h"
 #include "H/codelib.h"
 #include "H/landfile.h"
@@ -1568,6 +1569,31 @@ TEST_F(MapVisitTest, TheMapBeforeTakeOffLeavesTheRunAsItWas) {
         EXPECT_GT(liftOff * 100 / 447, 70) << "lift-off in mph";
         EXPECT_LT(widest, stall - 364) << "the wings on the run";
     }
+}
+
+}  // namespace
+
+namespace {
+
+
+// Print Screen in flight on a drive that cannot take the picture: nothing
+// is written, the flight goes on, and a message tells the player.
+TEST_F(FlightSheetTest, APictureThatCannotBeWrittenIsToldAndTheFlightGoesOn) {
+    constexpr uint16_t kPrintScreen = 0xE037;
+    constexpr uint16_t kPictureNotSavedText = 0x052F;
+    ASSERT_NE(FlyQuick(0), nullptr);
+    RunFrames(3);
+    platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES\\SHOTS", true);
+    Press(kPrintScreen);
+    RunFrames(3);
+    platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES\\SHOTS", false);
+    ScreenshotCounter() = 0;
+    ASSERT_NE(Flight(), nullptr);
+    bool told = false;
+    for (const MessageSlot& slot : g_BattleField.messages) told = told || (slot.messageClass != 0 && slot.text == kPictureNotSavedText);
+    EXPECT_TRUE(told);
+    RunFrames(3);
+    EXPECT_NE(Flight(), nullptr);
 }
 
 }  // namespace
