@@ -7,6 +7,7 @@
 #include "ai/gunai.h"
 #include "ai/msgai.h"
 #include "general/frametim.h"
+#include "movecode/damaged.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
 
@@ -25,7 +26,10 @@ public:
         g_FlightModel.grid = g_MovementLists.currentGrid;
         g_FlightModel.Tick();
     }
-    void PlayerCollisionTick() override { g_TransientManager.PlayerCollisionTick(); }
+    void PlayerCollisionTick() override {
+        g_TransientManager.PlayerCollisionTick();
+        EndIfPlayerDown();
+    }
     void PlayerWeaponsTick() override {
         g_TransientManager.PlayerWeaponsTick(g_FlightModel.player, g_MovementLists.currentGrid);
     }

@@ -488,6 +488,13 @@ void KnownAircraftTable::ReactToHit(Item* hit, Item* by) {
     Engage(a, b);
 }
 
+namespace {
+// Why time acceleration is refused, told above the bearing of the fight.
+inline constexpr uint8_t kRefusalClass = 7;
+inline constexpr uint16_t kFightNearText = 0x2A8E;
+inline constexpr uint16_t kDamagedText = 0x2A8F;
+}  // namespace
+
 bool KnownAircraftTable::MayLeaveFlight() {
     Aircraft* p = AircraftOf(PlayerAircraft());
     if (p == nullptr) return true;
@@ -495,8 +502,12 @@ bool KnownAircraftTable::MayLeaveFlight() {
         g_BattleField.PostMessage(6, 1037, p->reference);
         return false;
     }
-    for (int bit = acpart::kFirstPart; bit <= acpart::kLastPart; bit += acpart::kPartStep)
-        if (PartState(p, bit) != 0) return false;
+    for (int bit = acpart::kFirstPart; bit <= acpart::kLastPart; bit += acpart::kPartStep) {
+        if (PartState(p, bit) != 0) {
+            g_BattleField.PostMessage(kRefusalClass, kDamagedText, nullptr);
+            return false;
+        }
+    }
     for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
         Aircraft* a = AircraftOf(m);
         if (a == nullptr || a == p || !InCombat(a)) continue;
@@ -504,6 +515,7 @@ bool KnownAircraftTable::MayLeaveFlight() {
             RangeTo(p, a) >= 400000)
             continue;
         g_BattleField.PostMessage(6, 0, a->Side() == p->Side() ? a->target : a);
+        g_BattleField.PostMessage(kRefusalClass, kFightNearText, nullptr);
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include "H/wrap.h"
 #include "bfields/globals.h"
 #include "bfields/itemtype.h"
+#include "bfields/persons.h"
 #include "general/maths.h"
 #include "hardware/miles.h"
 #include "movecode/automove.h"
@@ -53,6 +54,7 @@ inline constexpr uint16_t kRightHigh = 30947;
 inline constexpr int32_t kNoseOver = 3641;   // 20 degrees
 inline constexpr int32_t kOnNose = 0x4000;
 inline constexpr int kFirstHighPart = 4;     // bit of part 2: the parts from here on
+inline constexpr int16_t kWreckShape = 129;  // a crashed aircraft's wreck
 
 using wrap::Abs;
 
@@ -158,6 +160,23 @@ void RunOut(MobileItem* item) {
     if (wrap::Sub32(a->y, GroundAltitude::AltitudeAt(a->x, a->y, a->z)) < kPuffHeight)
         g_TransientManager.SpawnTrailPuff(a, Grid(), 0);
     if (IsPlayer(a)) g_SoundManager.GroundRoll(kGroundRollSample, a, a->speed);
+}
+
+void EndIfPlayerDown() {
+    Aircraft* p = g_FlightModel.player;
+    if (p == nullptr) return;
+    const uint8_t code = p->Movecode();
+    const bool wreck = p->shape == kBurntShape || p->shape == kWreckShape;
+    const bool down = p->Destroyed() || code == movecode::kFallingWreck || code == movecode::kOutOfControl ||
+                      (code == kStopped && wreck);
+    if (!down) return;
+    const int32_t reason = GetGlobal(kGlobalFlightEndReason);
+    // A crash or a run-out has told it already; a network game ends only
+    // by its own reason.
+    if (reason == kEndCrashed || reason == kEndDown || reason == kEndNetwork) return;
+    if (!g_BattleField.Logged(FlightLogEntry::kBroughtDown) && !g_BattleField.Logged(FlightLogEntry::kCrashed))
+        g_BattleField.LogPlayerEvent(FlightLogEntry::kBroughtDown);
+    EndFlight(p, kEndCrashed);
 }
 
 void TipOver(MobileItem* item) {

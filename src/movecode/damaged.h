@@ -12,3 +12,9 @@ inline constexpr int16_t kBurntShape = 39;     // its burnt-out wreck
 void DamagedDescent(MobileItem* item);
 void RunOut(MobileItem* item);
 void TipOver(MobileItem* item);
+
+// The player's aircraft down (destroyed, falling, out of control, or a
+// wreck at rest) ends the flight brought down at once, whatever brought it
+// down: the end reason is a crash's, and no later end (a route point's
+// "home") takes its place.
+void EndIfPlayerDown();

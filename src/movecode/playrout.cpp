@@ -71,12 +71,31 @@ bool PlayerWithinReach(const Aircraft* p, const Waypoint* wp) {
     return range < wrap::Add32(t.rangeValue, kHintMargin);
 }
 
+namespace {
+
+inline constexpr int kLongestRoute = 256;   // a route's points, loops counted once
+
+bool OnRouteFrom(const Waypoint* from, const Waypoint* wp) {
+    int n = 0;
+    for (const Waypoint* w = from; w != nullptr && n < kLongestRoute; w = w->next, ++n)
+        if (w == wp) return true;
+    return false;
+}
+
+}  // namespace
+
+bool OnPlayerRoute(const Aircraft* p, const Waypoint* wp) {
+    return wp != nullptr && (OnRouteFrom(p->waypoint, wp) || OnRouteFrom(FlightRoutePoint(p), wp));
+}
+
 bool FiresRouteTriggers(const FormationItem* item, const Waypoint* wp) {
     const Aircraft* p = g_FlightModel.player;
     if (item == p || p == nullptr) return true;
     if (p->Destroyed()) return !OfPlayerFlight(item);
     const Aircraft* a = AsAircraft(item);
-    if (a == nullptr || !InPlayerSquadron(a)) return true;
+    // Another flight that shares the player's route (a friendly flight on
+    // the squadron's way) arrives at the player's points only for itself.
+    if ((a == nullptr || !InPlayerSquadron(a)) && !OnPlayerRoute(p, wp)) return true;
     return PlayerWithinReach(p, wp);
 }
 

@@ -24,10 +24,13 @@ Waypoint* FlightRoutePoint(const Aircraft* aircraft);
 // The player's aircraft lies within reach of the point, as its route check
 // measures an arrival there.
 bool PlayerWithinReach(const Aircraft* player, const Waypoint* point);
+// The point lies ahead on the player's route: its own, or its flight's.
+bool OnPlayerRoute(const Aircraft* player, const Waypoint* point);
 // The item's arrival at the point fires the point's triggers: the player's
-// own, anyone's outside the player's squadron; another of the squadron's
-// (a wingman back from its fight ahead of the player, the leader of a
-// player who flies elsewhere) only with the player within reach there,
+// own; anyone's outside the player's squadron at a point off the player's
+// route; another of the squadron's (a wingman back from its fight ahead of
+// the player, the leader of a player who flies elsewhere), or another
+// flight's at a point of the player's route, only with the player within reach there,
 // otherwise they stay for the player. With the player's aircraft down, the
 // end of its flight's route is the flight's own.
 bool FiresRouteTriggers(const FormationItem* item, const Waypoint* point);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstring>
 
 #include "support/fatal.h"
@@ -75,10 +77,26 @@ TEST_F(FormationTest, TickLookupsNeverLeaveTheBlock) {
     EXPECT_EQ(FormationSlotOf(FormationTableKind::Row, 0, 5).kind, 2);
 }
 
+// The missions fly formation types 0-7. No member's place lies ahead on
+// its leader's track (within 30 degrees of its heading): a member there
+// that slows or climbs, the player most of all, is run down from behind.
+TEST_F(FormationTest, NoPlaceLiesAheadOnItsLeadersTrack) {
+    constexpr int kMissionTypes = 8;
+    constexpr int32_t kTrackHalfWidth = 0x1555;  // 30 degrees
+    for (int type = 0; type < kMissionTypes; ++type) {
+        for (int place = 0; place < kFormationGroups; ++place) {
+            const FormationPosition p = FormationPositionOf(FormationTableKind::Row, type, place);
+            if (p.distance == 0) continue;
+            const int32_t off = std::abs(int32_t{static_cast<int16_t>(p.bearing)});
+            EXPECT_GE(off, kTrackHalfWidth) << "formation " << type << " place " << place;
+        }
+    }
+}
+
 TEST_F(FormationTest, ScreensReadPositionsAndNames) {
     const FormationPosition p = FormationPositionOf(FormationTableKind::Row, 7, 2);
-    EXPECT_EQ(p.distance, 15000);
-    EXPECT_EQ(p.bearing, 0xF8E4);
+    EXPECT_EQ(p.distance, 25000);
+    EXPECT_EQ(p.bearing, 0x1C72);
     EXPECT_EQ(p.height, -10000);
     EXPECT_EQ(p.kind, 0);
     const FormationPosition a = FormationPositionOf(FormationTableKind::Column, 2, 0);

@@ -21,6 +21,7 @@
 
 #include "3d/grndalt.h"
 #include "3d/items.h"
+#include "H/codes.h"
 #include "bfields/globals.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
@@ -56,7 +57,8 @@ struct FlightRecord {
     uint32_t offGround = 0;       // when it first flew, 0 never
     int32_t highest = 0;          // above the ground, centimetres
     uint32_t launches = 0;        // ticks in which it fired its guns or dropped a bomb
-    bool playerDestroyed = false;
+    bool playerDestroyed = false;  // destroyed, falling or out of control
+    bool homeAtEnd = false;       // over its home field when the end reason came
     bool away = false;            // it has been well away from its home field
     uint32_t homeAt = 0;          // back over its home field from away; 0 never
     bool started = false;
@@ -111,6 +113,7 @@ inline std::string Describe(const FlightRecord& r) {
     else
         std::snprintf(line, sizeof line, "never back over its home field\n");
     out += line;
+    if (r.endReason != 0) out += r.homeAtEnd ? "over its home field at the end\n" : "away from its home field at the end\n";
     std::snprintf(line, sizeof line, "kills: %zu", r.kills.size());
     out += line;
     for (const auto& [uid, t] : r.kills) {
@@ -176,7 +179,12 @@ private:
         record.ticks = t;
         if (launched) ++record.launches;
         const int32_t reason = GetGlobal(kGlobalFlightEndReason);
-        if (reason != 0 && record.endReason == 0) record.endReason = reason, record.endAt = t;
+        if (reason != 0 && record.endReason == 0) {
+            record.endReason = reason, record.endAt = t;
+            record.homeAtEnd = OverHome(p);
+        }
+        // The flight's last word on how it ended (a crash's end stays).
+        if (reason != 0) record.endReason = reason;
         if (p->waypoint != waypoint_) {
             if (waypoint_ != nullptr && Arrived(waypoint_, p)) record.reached.emplace_back(waypoint_->Uid(), t);
             waypoint_ = p->waypoint;
@@ -184,7 +192,9 @@ private:
         const int32_t above = p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z);
         if (g_FlightModel.leftGround && record.offGround == 0) record.offGround = t;
         if (above > record.highest) record.highest = above;
-        if (p->Destroyed()) record.playerDestroyed = true;
+        const uint8_t code = p->Movecode();
+        if (p->Destroyed() || code == movecode::kFallingWreck || code == movecode::kOutOfControl)
+            record.playerDestroyed = true;
         LookHome(p, t);
         LookAtEnemies(p, t);
         flights.back() = record;
@@ -196,6 +206,11 @@ private:
         WaypointPosition(w, &x, &y, &z);
         const RangeAngles r = Maths::RangeHeadingPitch(x - p->x, y - p->y, z - p->z);
         return r.range < kReachedRange;
+    }
+    static bool OverHome(const Aircraft* p) {
+        const Item* home = p->reference;
+        if (home == nullptr || home == kUnresolvedLink) return false;
+        return Maths::RangeHeadingPitch(home->x - p->x, 0, home->z - p->z).range < kReachedRange;
     }
     // Over its home field (within the reach of a route point) once it has
     // been well away from it.

@@ -30,6 +30,7 @@
 #include "general/main.h"
 #include "graphics/wrapper.h"
 #include "hardware/miles.h"
+#include "movecode/damaged.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
 #include "platform/machine.h"
@@ -252,6 +253,9 @@ int32_t FlightSheet::RenderView(Sheet* sheet, UiElement* e) {
             !s->window->SaveScreenShot())
             g_BattleField.PostMessage(kNoticeClass, kPictureNotSavedText, nullptr);
     }
+    // A trigger of this frame may have written its end over the player's
+    // being down: the end stays brought down.
+    EndIfPlayerDown();
     if (GetGlobal(kGlobalFlightEndReason) != 0) s->EndCountdown();
     return 0;
 }

@@ -69,6 +69,7 @@ public:
     int32_t RowHeight() const;
 
     uint8_t mapState = 0;
+    bool acceleratedMap = false;  // the open map runs the flight under the computer
     uint8_t controlResult = 0;
     SectorGrid world;
     std::unique_ptr<Flight> flight;  // after the world: dropped before it

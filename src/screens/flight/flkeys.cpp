@@ -2,6 +2,8 @@
 // that open over a flight (the in-flight map, the options hub, the control
 // options and the device set-up) and the way back into the flight when
 // they close.
+#include <algorithm>
+
 #include "3d/3dcode.h"
 #include "3d/imagemap.h"
 #include "3d/items.h"
@@ -18,6 +20,7 @@
 #include "hardware/miles.h"
 #include "input/analpub.h"
 #include "movecode/flightmd.h"
+#include "movecode/movekit.h"
 #include "screens/flight/endflt.h"
 #include "screens/flight/flight.h"
 #include "screens/flight/flightkm.h"
@@ -54,6 +57,21 @@ Aircraft* Player() { return g_FlightModel.player; }
 // control, so the flight does not lurch under an untrimmed moment.
 void HoldRate(Aircraft* a) { a->flightFlags = static_cast<uint8_t>((a->flightFlags & kOnGroundFlag) | kRateHold); }
 
+// Back from time acceleration the computer may have left the aircraft in
+// a dive or a steep bank (a fight began): the player takes it over wings
+// level, its nose between a shallow descent and a gentle climb.
+inline constexpr int16_t kHandBackLowest = -364;   // 2 degrees down
+inline constexpr int16_t kHandBackHighest = 1820;  // 10 degrees up
+
+void HandBackLevel(Aircraft* a) {
+    if ((a->flightFlags & kOnGroundFlag) != 0 || a->Destroyed()) return;
+    a->roll = 0;
+    a->pitch = static_cast<uint16_t>(std::clamp<int16_t>(static_cast<int16_t>(a->pitch), kHandBackLowest, kHandBackHighest));
+    a->flightPathPitch = a->pitch;
+    VelocityFromPath(a);
+    g_FlightModel.HandOver(a);
+}
+
 }  // namespace
 
 void FlightSheet::LeaveFlight(bool freeImageMaps, bool shutStreamer) {
@@ -86,6 +104,8 @@ void FlightSheet::ResumeFlight(Sheet* closing) {
 }
 
 void FlightSheet::OnMapClosed(Sheet* closing) {
+    if (acceleratedMap && Player() != nullptr) HandBackLevel(Player());
+    acceleratedMap = false;
     ResumeFlight(closing);
     // The map may have moved the aircraft far: the window is read afresh
     // around it, without world ticks meanwhile.
@@ -145,6 +165,7 @@ int32_t FlightSheet::FlightKeys(Sheet* sheet, UiElement*) {
         g_FlightModel.SetMode(FlightModel::kComputer);
         s->OnChildClosed = static_cast<SheetRoutine>(&FlightSheet::OnMapClosed);
         HoldRate(player);
+        s->acceleratedMap = true;
         s->currentChild = frames.openMap(s, &s->mapState, true);
     }
     if (Hit(flightkey::kMap) && player != nullptr && frames.openMap != nullptr) {

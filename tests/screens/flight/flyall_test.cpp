@@ -22,12 +22,19 @@
 #include <string>
 #include <vector>
 
+#include "3d/transite.h"
+#include "H/acparts.h"
+#include "H/codes.h"
+#include "ai/msgai.h"
 #include "bfields/career.h"
 #include "bfields/flags.h"
 #include "bfields/globals.h"
 #include "bfields/missions.h"
 #include "general/frametim.h"
+#include "movecode/automove.h"
 #include "movecode/flightmd.h"
+#include "movecode/movelist.h"
+#include "movecode/playrout.h"
 #include "screens/reports/outcome.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/uigen.h"
@@ -368,6 +375,131 @@ TEST_F(CampaignFlowTest, EachCampaignGoesOnForThreeMissions) {
             ClearTree();
         }
     }
+}
+
+// The player's aircraft brought down, by a part shot away (its tail) or
+// rammed whole, in each campaign's first mission and a quick mission: the
+// end reason is a crash's at once, the flight runs on its 500 ticks and
+// ends, in a campaign graded as the pilot's death.
+void LoseTheTail(Aircraft* p) {
+    g_TransientManager.SetPartDamage(p, g_MovementLists.currentGrid, acpart::PartOfIndex(4), acpart::kDestroyed);
+}
+void Rammed(Aircraft* p) {
+    g_TransientManager.DestroyItem(p, g_MovementLists.currentGrid, TransientManager::kWholeItem, nullptr, true);
+}
+
+std::vector<Mission> FirstMissions() {
+    std::vector<Mission> all = {QuickMissions()[1]};
+    for (int mode = 0; mode < kCampaignModes; ++mode)
+        all.push_back({"campaign " + std::to_string(mode) + " first mission", mode, 0, 0, 0,
+                       CampaignMission(mode, 0, 0).battlefield});
+    return all;
+}
+
+TEST_F(EveryCampaignMissionTest, APlayerBroughtDownEndsTheFlightBroughtDown) {
+    const struct {
+        const char* name;
+        void (*down)(Aircraft*);
+    } ways[] = {{"its tail shot away", LoseTheTail}, {"rammed", Rammed}};
+    for (const Mission& m : FirstMissions()) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(m.name + ", " + way.name);
+            testflight::FlightRecorder recorder;
+            Prepare(m);
+            Start(NewFlightSheet);
+            ASSERT_NE(Flight(), nullptr);
+            FlyFor(kAirStartSeconds);
+            Aircraft* p = g_FlightModel.player;
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(GetGlobal(kGlobalFlightEndReason), 0) << Said(m, recorder.record);
+            way.down(p);
+            FlyFor(1);
+            EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), kEndCrashed) << Said(m, recorder.record);
+            // 500 ticks on, then the report: well within half a minute.
+            FlyFor(30);
+            EXPECT_EQ(Flight(), nullptr) << Said(m, recorder.record);
+            EXPECT_EQ(recorder.record.endReason, kEndCrashed) << Said(m, recorder.record);
+            if (m.mode != kQuickMissionMode)
+                EXPECT_TRUE(TestResultFlag(g_Career.live, ResultFlag::PlayerKilled)) << Said(m, recorder.record);
+            ClearTree();
+        }
+    }
+}
+
+// A friendly flight on the squadron's way (the first campaign's ground
+// attack) shares the player's route: its arrival at the player's points
+// fires nothing while the player is elsewhere (the end over home is the
+// player's own), and fires them with the player there.
+TEST_F(EveryCampaignMissionTest, AnotherFlightOnThePlayersRouteArrivesOnlyForItself) {
+    const Mission m{"campaign 0 step 1 choice 1", 0, 0, 1, 1, CampaignMission(0, 1, 1).battlefield};
+    Prepare(m);
+    Start(NewFlightSheet);
+    ASSERT_NE(Flight(), nullptr);
+    Aircraft* p = g_FlightModel.player;
+    ASSERT_NE(p, nullptr);
+    Aircraft* other = nullptr;
+    for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr && other == nullptr; i = i->mobileLink) {
+        auto* a = static_cast<Aircraft*>(i);
+        if (a != p && a->Side() == p->Side() && !InPlayerSquadron(a) && OnPlayerRoute(p, a->waypoint)) other = a;
+    }
+    ASSERT_NE(other, nullptr) << "no other flight on the player's route";
+    Waypoint* point = other->waypoint;
+    int32_t x, y, z;
+    WaypointPosition(point, &x, &y, &z);
+    p->x = x + 2000000, p->y = y, p->z = z;  // 20 km off
+    EXPECT_FALSE(FiresRouteTriggers(other, point));
+    p->x = x;
+    EXPECT_TRUE(FiresRouteTriggers(other, point));
+    ClearTree();
+}
+
+// Time acceleration refused tells why: with the aircraft damaged the map
+// does not open and the message row says so.
+TEST_F(EveryCampaignMissionTest, RefusedTimeAccelerationSaysWhy) {
+    constexpr uint16_t kTab = 0x0F;
+    constexpr uint16_t kDamagedText = 0x2A8F;
+    Prepare(QuickMissions()[1]);
+    Start(NewFlightSheet);
+    ASSERT_NE(Flight(), nullptr);
+    FlyFor(kAirStartSeconds);
+    Aircraft* p = g_FlightModel.player;
+    ASSERT_NE(p, nullptr);
+    g_TransientManager.SetPartDamage(p, g_MovementLists.currentGrid, acpart::PartOfIndex(1), 1);
+    Press(kTab);
+    FlyFor(1);
+    ASSERT_NE(Flight(), nullptr);
+    EXPECT_EQ(Flight()->currentChild, nullptr) << "the map opened";
+    EXPECT_EQ(g_BattleField.messages[0].text, kDamagedText);
+    ClearTree();
+}
+
+// Handed back from time acceleration in a steep banked dive (a fight came
+// near while the computer flew), the aircraft comes back wings level, its
+// nose no lower than a shallow descent.
+TEST_F(EveryCampaignMissionTest, TimeAccelerationHandsBackLevel) {
+    constexpr uint16_t kTab = 0x0F;
+    constexpr int16_t kSteepDive = -8000, kSteepBank = 12000;
+    constexpr int16_t kShallowest = -400, kLevelWings = 400;
+    Prepare(QuickMissions()[1]);
+    Start(NewFlightSheet);
+    ASSERT_NE(Flight(), nullptr);
+    FlyFor(kAirStartSeconds);
+    Aircraft* p = g_FlightModel.player;
+    ASSERT_NE(p, nullptr);
+    Press(kTab);
+    for (int i = 0; i < 5; ++i) Frame();
+    ASSERT_NE(Flight(), nullptr);
+    ASSERT_TRUE(Flight()->acceleratedMap) << "the map did not open";
+    p->pitch = static_cast<uint16_t>(kSteepDive);
+    p->flightPathPitch = p->pitch;
+    p->roll = static_cast<uint16_t>(kSteepBank);
+    g_FrameTimer.SetAccelerate(0);
+    g_FlightModel.SetMode(FlightModel::kManual);
+    for (int i = 0; i < 50 && Flight()->acceleratedMap; ++i) Frame();
+    ASSERT_FALSE(Flight()->acceleratedMap) << "the map did not close";
+    EXPECT_GE(static_cast<int16_t>(p->pitch), kShallowest);
+    EXPECT_LE(std::abs(int32_t{static_cast<int16_t>(p->roll)}), kLevelWings);
+    ClearTree();
 }
 
 }  // namespace
