@@ -34,8 +34,10 @@ groundgroup { position { ref 0x50 rel { x -50000 z 90000 } y -1 }
   unit { type 22 shape 66 side 1 attitude { heading 0x8000 pitch 0 } } }
 
 # The names of places: a label item (band 1536, the empty shape 191) per
-# named town and village of the landscape's map text, and the stream that
-# crosses the local map; the UID name list names them.
+# named town and village of the landscape's map text, the stream that
+# crosses the local map, and Vaux, the village by Vaux-Field (the fourth
+# campaign's home), just south-east of the aerodrome; the UID name list
+# names them.
 itemlist {
   static { uid 0x600 shape 191 position { x 23820000 y -1 z 27100000 } }
   static { uid 0x601 shape 191 position { x 25300000 y -1 z 28450000 } }
@@ -44,6 +46,7 @@ itemlist {
   static { uid 0x604 shape 191 position { x 26200000 y -1 z 27900000 } }
   static { uid 0x605 shape 191 position { x 24150000 y -1 z 29100000 } }
   static { uid 0x606 shape 191 position { x 25150000 y -1 z 27450000 } }
+  static { uid 0x607 shape 191 position { x 24550000 y -1 z 27100000 } }
 }
 
 # What the maps mark, on the local map of game mode 3 (x 243.5-255.4 km,

@@ -66,6 +66,8 @@ inline constexpr int32_t kRedrawTopFull = 11;
 inline constexpr int kCommandPress = 1;         // the press of the current element (Enter)
 inline constexpr int kCommandEscape = 3;        // nothing by default; an edit field clears its text,
                                                 // a frame presses its cancel button
+inline constexpr int kCommandArrowDown = 21;    // the Down arrow: as Tab (4) unless a screen moves something with it
+inline constexpr int kCommandArrowUp = 22;      // the Up arrow: as Shift+Tab (5)
 inline constexpr int kCommandRight = 28;        // an edit field's cursor right
 inline constexpr int kCommandLeft = 29;
 inline constexpr int kCommandDeleteBefore = 30;

@@ -69,7 +69,7 @@ int32_t DrawDriveRow(Sheet* sheet, UiElement* e) {
 int32_t DrawDriveRowHighlighted(Sheet* sheet, UiElement* e) {
     PrintRow(sheet, e, kDark, kHighFont);
     const int16_t index = static_cast<ListRow*>(e)->index;
-    if (index >= 0 && index < Self(sheet)->drives) DrawFocusFrame(sheet, e);
+    if (index >= 0 && index < Self(sheet)->drives) DrawFocusRing(sheet, e);
     return 0;
 }
 
@@ -82,7 +82,7 @@ void DrawPart(Sheet* sheet, UiElement* e, bool high) {
     RestoreBackground(sheet, e);
     if (sheet->window != nullptr)
         sheet->window->DrawMouseChar(e->x + kGlyphOffset, e->y + kGlyphOffset, high ? kBarGlyphHigh : kBarGlyph);
-    if (high) DrawFocusFrame(sheet, e);
+    if (high) DrawFocusRing(sheet, e);
 }
 int32_t DrawScrollPart(Sheet* sheet, UiElement* e) {
     DrawPart(sheet, e, false);
@@ -112,7 +112,7 @@ int32_t DrawPath(Sheet* sheet, UiElement* e) {
 }
 int32_t DrawPathHighlighted(Sheet* sheet, UiElement* e) {
     PrintPath(sheet, e, kDark, kHighFont);
-    DrawFocusFrame(sheet, e);
+    DrawFocusRing(sheet, e);
     return 0;
 }
 

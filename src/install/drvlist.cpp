@@ -67,7 +67,7 @@ int32_t DrawRow(Sheet* sheet, UiElement* row) {
 }
 int32_t DrawRowHigh(Sheet* sheet, UiElement* row) {
     PrintRow(sheet, row, kRowHigh);
-    if (RowEntry(sheet, row) != nullptr) DrawFocusFrame(sheet, row);
+    if (RowEntry(sheet, row) != nullptr) DrawFocusRing(sheet, row);
     return 0;
 }
 
@@ -88,7 +88,7 @@ int32_t DrawPart(Sheet* sheet, UiElement* part) {
 int32_t DrawPartHigh(Sheet* sheet, UiElement* part) {
     if (IsBar(part)) {
         DrawBarGlyph(sheet, part, kBarGlyphHigh);
-        DrawFocusFrame(sheet, part);
+        DrawFocusRing(sheet, part);
     } else {
         HighlightRamp16(sheet, part);
     }

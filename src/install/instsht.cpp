@@ -100,7 +100,7 @@ int32_t DrawInstallPath(Sheet* sheet, UiElement* e) {
 // hard to tell from the others.
 int32_t DrawInstallPathHighlighted(Sheet* sheet, UiElement* e) {
     PrintPath(sheet, e, kDark, kHighFont);
-    if (CanDraw(sheet)) DrawFocusFrame(sheet, e);
+    if (CanDraw(sheet)) DrawFocusRing(sheet, e);
     return 0;
 }
 
@@ -118,7 +118,7 @@ int32_t DrawOption(Sheet* sheet, UiElement* e) {
 }
 int32_t DrawOptionHighlighted(Sheet* sheet, UiElement* e) {
     PrintOption(sheet, e, kDark, kHighFont);
-    if (CanDraw(sheet)) DrawFocusFrame(sheet, e);
+    if (CanDraw(sheet)) DrawFocusRing(sheet, e);
     return 0;
 }
 

@@ -66,15 +66,6 @@ void ShowChoice(Sheet* sheet, ScrollList* control) {
     sheet->Redraw(kRedrawPlain, label);
 }
 
-// A part with the focus is filled dark inside its outline: the outline's
-// change of colour alone can hardly be seen on parts this small.
-void FillFocus(Sheet* sheet, UiElement* e) {
-    Window* w = sheet->window;
-    if (w == nullptr || w->scaleX <= 0 || w->scaleY <= 0) return;
-    w->SetColour(uitools::kFocusFrameColour);
-    w->FillRect(e->x + w->scaleX, e->y + w->scaleY, e->w - 2 * w->scaleX, e->h - 2 * w->scaleY);
-}
-
 // The controls' parts: the bar shows a glyph of the pointer set, the page
 // forward part also brings the value label up to date (every move of the
 // selection redraws it), the others show the background or the ramp.
@@ -82,8 +73,11 @@ void DrawControlPart(Sheet* sheet, UiElement* e, bool high) {
     auto* part = static_cast<ScrollPart*>(e);
     const bool bar = part->step == 0;
     if (high) {
+        // The focus ring, clear of the edge the part shares with its
+        // neighbour: the outline's change of colour alone can hardly be
+        // seen on parts this small.
         RestoreBackground(sheet, e);
-        FillFocus(sheet, e);
+        DrawFocusRing(sheet, e, 1);
     } else if (bar || part->step >= 2) {
         RestoreBackground(sheet, e);
     } else {

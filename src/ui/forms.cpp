@@ -104,7 +104,7 @@ const CommandEntry kDefaultCommands[forms::kCommandCount] = {
     {0, CommandReleaseCapture},   {0, nullptr},               {0, nullptr},
     {0, nullptr},                 {0, nullptr},               {0, nullptr},
     {0, nullptr},                 {0, nullptr},               {0, nullptr},
-    {0, nullptr},                 {0, nullptr},               {0, nullptr},
+    {0, CommandPreviousElement},  {0, CommandNextElement},    {0, nullptr},
     {0, nullptr},                 {0, nullptr},               {0, nullptr},
     {0, CommandCapturedPress},    {0, CommandPreviousElement}, {0, CommandNextElement},
     {0, CommandRelease},          {0, nullptr},               {0, CommandPress},

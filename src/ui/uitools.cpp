@@ -3,6 +3,7 @@
 #include "ui/uitools.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "H/codes.h"
 #include "general/doserror.h"
@@ -90,9 +91,7 @@ int32_t Highlight(Sheet* sheet, UiElement* e, uint8_t colour) {
 
 }  // namespace
 
-// The focus also shows a dark frame just inside the element: the recolour
-// alone is hard to tell from the greyed (ramp 48) look of a button that
-// cannot be pressed.
+// A frame of one colour just inside the element.
 void DrawFocusFrame(Sheet* sheet, UiElement* e, uint8_t colour, int inset) {
     Window* w = sheet->window;
     if (w == nullptr || w->scaleX <= 0 || w->scaleY <= 0) return;
@@ -106,9 +105,123 @@ void DrawFocusFrame(Sheet* sheet, UiElement* e, uint8_t colour, int inset) {
     w->DrawLine(left, top, left, bottom);
 }
 
+namespace {
+// WCAG's relative luminance of a palette colour (8 bits a component, as the
+// screen record keeps them).
+double Luminance(const uint8_t* rgb) {
+    double sum = 0;
+    constexpr double kWeights[3] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; ++c) {
+        const double v = rgb[c] / 255.0;
+        sum += kWeights[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double ContrastOf(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The palette's darkest and lightest colours and every colour's luminance.
+constexpr double kRingContrast = 3.0;   // WCAG's least contrast for what is not text
+
+struct RingColours {
+    double luminance[256] = {};
+    uint8_t dark = uitools::kFocusFrameColour, light = uitools::kLightFocusFrameColour;
+
+    RingColours() {
+        const uint8_t* palette = g_ScreenRecord != nullptr ? g_ScreenRecord->Palette : nullptr;
+        if (palette == nullptr) {
+            luminance[light] = 1.0;
+            return;
+        }
+        for (int i = 0; i < 256; ++i) {
+            luminance[i] = Luminance(palette + 3 * i);
+            if (luminance[i] < luminance[dark]) dark = static_cast<uint8_t>(i);
+            if (luminance[i] > luminance[light]) light = static_cast<uint8_t>(i);
+        }
+    }
+    // The one of the two for a pixel of colour `under` beside one of colour
+    // `beside` (-1: none): the one that stands out from both by the least
+    // contrast a mark needs, else the one that stands out more from
+    // `beside`.
+    uint8_t Against(int32_t beside, int32_t under) const {
+        if (beside < 0) beside = under;
+        if (beside < 0) return dark;
+        auto clear = [this, beside, under](uint8_t c) {
+            return ContrastOf(luminance[beside], luminance[c]) >= kRingContrast &&
+                   (under < 0 || ContrastOf(luminance[under], luminance[c]) >= kRingContrast);
+        };
+        if (clear(dark) != clear(light)) return clear(dark) ? dark : light;
+        const double l = luminance[beside];
+        return ContrastOf(l, luminance[dark]) >= ContrastOf(l, luminance[light]) ? dark : light;
+    }
+};
+
+// The colour of a pixel of the window inside its clip rectangle; -1 outside.
+int32_t PixelAt(const Window& w, int32_t x, int32_t y) {
+    if (x < w.Left || x > w.Right || y < w.Top || y > w.Bottom) return -1;
+    return w.DrawBase[static_cast<intptr_t>(y) * w.Pitch + x];
+}
+
+constexpr int32_t kWideRingFrom = 16;   // pixels each way from which the ring stands inside the edge
+
+int Step(int32_t at, int32_t first, int32_t last) { return at == first ? -1 : at == last ? 1 : 0; }
+
+// One line of the ring round the pixels [x0, x1) x [y0, y1): each pixel
+// against the pixel `reach` steps from it, outward (`toward` 1) or inward
+// (-1).
+void RingLine(Window& w, const RingColours& colours, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int toward,
+              int reach) {
+    uint8_t chosen[2][4096];
+    const int32_t width = x1 - x0, height = y1 - y0;
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return;
+    // The colours are chosen before any is drawn: the pixels they are
+    // chosen against lie outside every line of the ring.
+    auto pick = [&](int32_t x, int32_t y) {
+        const int dx = Step(x, x0, x1 - 1) * toward * reach, dy = Step(y, y0, y1 - 1) * toward * reach;
+        return colours.Against(PixelAt(w, x + dx, y + dy), PixelAt(w, x, y));
+    };
+    for (int32_t x = x0; x < x1; ++x) {
+        chosen[0][x - x0] = pick(x, y0);
+        chosen[1][x - x0] = pick(x, y1 - 1);
+    }
+    for (int32_t x = x0; x < x1; ++x) {
+        w.PutClippedPixel(x, y0, chosen[0][x - x0]);
+        w.PutClippedPixel(x, y1 - 1, chosen[1][x - x0]);
+    }
+    for (int32_t y = y0 + 1; y < y1 - 1; ++y) {
+        chosen[0][y - y0] = pick(x0, y);
+        chosen[1][y - y0] = pick(x1 - 1, y);
+    }
+    for (int32_t y = y0 + 1; y < y1 - 1; ++y) {
+        w.PutClippedPixel(x0, y, chosen[0][y - y0]);
+        w.PutClippedPixel(x1 - 1, y, chosen[1][y - y0]);
+    }
+}
+}  // namespace
+
+// The ring's two lines: the outer one stands out from what lies just
+// outside it, the inner one from what lies inside it. On an element of
+// some size the ring stands one pixel in, inside the element's own edge
+// (a plate's rim, which already stands out from the ground round it), so
+// that both lines change what they cover; a small element's ring takes
+// its edge.
+void DrawFocusRing(Sheet* sheet, UiElement* e, int inset) {
+    Window* w = sheet->window;
+    if (w == nullptr || w->scaleX <= 0 || w->scaleY <= 0) return;
+    int32_t x0 = e->x / w->scaleX + inset, y0 = e->y / w->scaleY + inset;
+    int32_t x1 = (e->x + e->w) / w->scaleX - inset, y1 = (e->y + e->h) / w->scaleY - inset;
+    if (x1 - x0 >= kWideRingFrom && y1 - y0 >= kWideRingFrom) ++x0, ++y0, --x1, --y1;
+    if (x1 - x0 < 2 || y1 - y0 < 2) return;
+    const RingColours colours;
+    RingLine(*w, colours, x0, y0, x1, y1, 1, 1);
+    if (x1 - x0 >= 4 && y1 - y0 >= 4) RingLine(*w, colours, x0 + 1, y0 + 1, x1 - 1, y1 - 1, -1, 1);
+}
+
+// The focus also shows the ring: the recolour alone is hard to tell from
+// the greyed (ramp 48) look of a button that cannot be pressed.
 int32_t HighlightRamp16(Sheet* sheet, UiElement* e) {
     Highlight(sheet, e, 16);
-    DrawFocusFrame(sheet, e);
+    DrawFocusRing(sheet, e);
     return 0;
 }
 int32_t HighlightRamp32(Sheet* sheet, UiElement* e) { return Highlight(sheet, e, 32); }
@@ -309,13 +422,53 @@ void ScrollList::Build(Sheet* sheet, int16_t n, void* listData, int16_t visibleR
         Place(this, parts[3], along + uitools::kBarThickness, 0);
         Draw = RestoreBackground;
         DrawHighlighted = HighlightRamp16;
-        // A bare slider's parts stand in a line of their own.
-        for (ScrollPart* p : parts) {
+        // A bare slider's parts stand in a line of their own. The keys stop
+        // on its thumb alone, where Right and Left step it as its arrows
+        // do; the other parts are there for the pointer.
+        for (int i = 0; i < uitools::kParts; ++i) {
+            ScrollPart* p = parts[i];
             if (rows > 0) p->flags |= forms::kKeysAfterPrevious;
+            if (rows == 0 && i != uitools::kThumbPart) p->flags |= forms::kPointerOnly;
+            if (rows == 0 && i == uitools::kThumbPart) p->SetFocus(FocusThumb)->SetUnfocus(UnfocusThumb);
             sheet->AddElement(forms::kAddDrawn | forms::kAddFocusable, p);
         }
     }
     UpdateBar(sheet);
+}
+
+namespace {
+int32_t PlaceInDrawnList(Sheet* sheet, const UiElement* element) {
+    int32_t place = 0;
+    for (UiElement* e = sheet->drawnList; e != nullptr; e = e->firstLink, ++place)
+        if (e == element) return place;
+    return -1;
+}
+}  // namespace
+
+// A bare slider's thumb with the keys: Right and Left press its forward
+// and back arrows; when it loses them, the two keys go back to stepping
+// between elements (unless another thumb took them meanwhile).
+int32_t ScrollList::FocusThumb(Sheet* sheet, UiElement* e) {
+    ScrollList* l = static_cast<ScrollPart*>(e)->list;
+    if (sheet->commandTable == nullptr) sheet->InitCommands(0);
+    const int32_t forward = PlaceInDrawnList(sheet, l->parts[uitools::kParts - 1]);
+    const int32_t back = PlaceInDrawnList(sheet, l->parts[0]);
+    if (forward >= 0 && back >= 0) {
+        sheet->SetCommand(kCommandRight, CommandPressDrawn, forward);
+        sheet->SetCommand(kCommandLeft, CommandPressDrawn, back);
+    }
+    return UiElement::DefaultFocus(sheet, e);
+}
+
+int32_t ScrollList::UnfocusThumb(Sheet* sheet, UiElement* e) {
+    ScrollList* l = static_cast<ScrollPart*>(e)->list;
+    const int32_t forward = PlaceInDrawnList(sheet, l->parts[uitools::kParts - 1]);
+    if (sheet->commandTable != nullptr && sheet->commandTable[kCommandRight].handler == CommandPressDrawn &&
+        sheet->commandTable[kCommandRight].argument == forward) {
+        sheet->commandTable[kCommandRight] = kDefaultCommands[kCommandRight];
+        sheet->commandTable[kCommandLeft] = kDefaultCommands[kCommandLeft];
+    }
+    return UiElement::DefaultUnfocus(sheet, e);
 }
 
 void ScrollList::FocusSelectedRow(Sheet* sheet) const {
@@ -556,7 +709,7 @@ void DrawOptionElement(Sheet* sheet, UiElement* e, bool highlighted, uint16_t li
                              {e->w - kOptionLabelMargin - kOptionLabelEnd, e->h}, kOptionLabelStyle, label);
     }
     if (ticked) DrawTick(sheet, e->x + kOptionCheckBox.x, e->y + kOptionCheckBox.y);
-    if (highlighted) DrawFocusFrame(sheet, e, uitools::kLightFocusFrameColour);
+    if (highlighted) DrawFocusRing(sheet, e);
 }
 
 void FlipOptionBit(Sheet* sheet, UiElement* toggle, uint16_t& bits) {
@@ -661,7 +814,7 @@ int32_t AnswerNo(Sheet* sheet, UiElement*) { return Answer(sheet, 0); }
 int32_t DarkHighlight(Sheet* sheet, UiElement* e) {
     RestoreBackground(sheet, e);
     RecolourElement(sheet, e, kBoxHighlight);
-    DrawFocusFrame(sheet, e);
+    DrawFocusRing(sheet, e);
     return 0;
 }
 }  // namespace

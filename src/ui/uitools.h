@@ -15,6 +15,7 @@ inline constexpr int16_t kBarThickness = 560;   // also the length of the end pa
 inline constexpr int16_t kBarGlyphX = 240;      // a part's glyph in the screens' pictures
 inline constexpr int16_t kBarGlyphY = 320;
 inline constexpr int kParts = 5;
+inline constexpr int kThumbPart = 2;   // back arrow, back page, thumb, forward page, forward arrow
 using ::kRedrawParent;
 }  // namespace uitools
 
@@ -57,11 +58,17 @@ inline constexpr uint16_t kBackLabel = 0x1A01;
 inline constexpr uint16_t kNextLabel = 0x1A1E;
 inline constexpr uint16_t kQuitLabel = 0x1A22;
 }  // namespace uitools
-// The dark frame just inside an element that shows the focus on it (a
-// light one on a dark ground), `inset` pixels further in where the
-// element's edge is drawn already or shared with its neighbour's. The
-// element's plain drawing restores its background, which takes it away.
+// A frame of one colour just inside an element, `inset` pixels further in
+// where the element's edge is drawn already or shared with its
+// neighbour's: a screen's own mark of a chosen row or place.
 void DrawFocusFrame(Sheet* sheet, UiElement* element, uint8_t colour = uitools::kFocusFrameColour, int inset = 0);
+// The focus ring: two pixels wide just inside an element (`inset` pixels
+// further in). Each pixel of its outer line is the palette's darkest or
+// lightest colour, whichever stands out more from the pixel beyond it
+// outside the ring; each of its inner line, from the pixel inside it. So
+// the ring shows on every panel and every plate, light or dark. The
+// element's plain drawing restores its background, which takes it away.
+void DrawFocusRing(Sheet* sheet, UiElement* element, int inset = 0);
 // Added right after its button, so that it follows the button in the drawn
 // list and is drawn again whenever the focus redraws the button.
 UiElement* AddPlateLabel(Sheet* sheet, UiElement* button, uint16_t text);
@@ -125,6 +132,8 @@ public:
     static int32_t RowUnfocus(Sheet* sheet, UiElement* row);
     static int32_t Scroll(Sheet* sheet, UiElement* part);
     static int32_t BarPress(Sheet* sheet, UiElement* thumb);
+    static int32_t FocusThumb(Sheet* sheet, UiElement* thumb);
+    static int32_t UnfocusThumb(Sheet* sheet, UiElement* thumb);
     static int16_t PageStep(int16_t rows, int16_t count);
 
     int16_t count = 0;

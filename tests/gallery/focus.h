@@ -5,11 +5,15 @@
 // so each is judged in its focused and its unfocused state.
 //
 // A stop's focus mark is what changes where the stop lies (its rectangle
-// and a margin round it) when it takes the focus: the pixels that differ
-// between the screen before (the focus on the stop before it) and after.
-// The mark is seen when enough of those pixels change by a contrast of at
-// least 3 (WCAG's ratio for what is not text), between the colour each had
-// and the colour it takes: as many as a frame of one pixel round the stop,
+// and a margin round it) when it takes the focus, between the screen before
+// (the focus on the stop before it) and after: the pixels that change by a
+// contrast of at least 3 (WCAG's ratio for what is not text) between the
+// colour each had and the colour it takes. A mark pixel stands out where it
+// stands when it also differs by that contrast from every pixel beside it
+// (left, right, above, below) that is not part of the mark, in the picture
+// drawn: a black outline on a dark panel changes strongly but does not
+// stand out from the panel. The mark is seen when enough of its pixels at
+// its edge stand out: as many as a frame of one pixel round the stop,
 // or a line four pixels thick along its shorter side, whichever is less
 // (the area WCAG's minimum focus appearance asks). A lone stop, which Tab
 // does not move, is measured by its own focus handlers: taken off, then
@@ -61,10 +65,35 @@ inline std::string PlaceOf(const Stop& s) {
 struct Mark {
     int changed = 0;   // pixels of another colour
     int strong = 0;    // of those, changed by the least contrast or more
-    int needed = 0;    // strong pixels that make a mark
+    int standing = 0;  // of those at the mark's edge, standing out from every pixel beside them
+    int needed = 0;    // standing pixels that make a mark
     double best = 1.0; // the largest change's contrast
-    bool Seen() const { return strong > 0 && strong >= needed; }
+    double beside = 0; // the edge's best contrast against the pixels beside it
+    bool Seen() const { return standing > 0 && standing >= needed; }
 };
+
+// Whether a pixel is part of the mark: changed by the least contrast or
+// more. A pixel that changed less (a plate recoloured a shade) is what the
+// mark is seen against.
+inline bool StrongChange(const platform::Image& before, const platform::Image& after, int x, int y) {
+    return Contrast(before.At(x, y), after.At(x, y)) >= kLeastMarkContrast;
+}
+
+// The least contrast of a mark pixel against the pixels beside it that are
+// not part of the mark; 0 when there is none (a pixel inside the mark).
+inline double ContrastBeside(const platform::Image& before, const platform::Image& after, const PixelRect& screen,
+                             int x, int y) {
+    static constexpr int kSides[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    double least = 0;
+    for (const auto& d : kSides) {
+        const int nx = x + d[0], ny = y + d[1];
+        if (nx < screen.left || ny < screen.top || nx >= screen.right || ny >= screen.bottom) continue;
+        if (StrongChange(before, after, nx, ny)) continue;
+        const double c = Contrast(after.At(x, y), after.At(nx, ny));
+        least = least == 0 ? c : std::min(least, c);
+    }
+    return least;
+}
 
 inline Mark MeasureMark(const platform::Image& before, const platform::Image& after, PixelRect r) {
     Mark m;
@@ -81,29 +110,37 @@ inline Mark MeasureMark(const platform::Image& before, const platform::Image& af
             ++m.changed;
             const double c = Contrast(a, b);
             m.best = std::max(m.best, c);
-            if (c >= kLeastMarkContrast) ++m.strong;
+            if (c < kLeastMarkContrast) continue;
+            ++m.strong;
+            const double beside = ContrastBeside(before, after, screen, x, y);
+            m.beside = std::max(m.beside, beside);
+            if (beside >= kLeastMarkContrast) ++m.standing;
         }
     return m;
 }
 
-// Whether a lone stop is framed for good: its edge pixels all of one
-// colour, and the pixels just inside them at the least contrast from it.
-inline bool FramedForGood(const platform::Image& image, PixelRect r) {
+// Whether a lone stop is framed for good: its edge pixels, `thickness`
+// lines of them, all of one colour, and the pixels just inside them at the
+// least contrast from it.
+inline bool FramedForGood(const platform::Image& image, PixelRect r, int thickness = 1) {
     const PixelRect screen{0, 0, image.width, image.height};
-    if (r.Cut(screen).Area() != r.Area() || r.right - r.left < 3 || r.bottom - r.top < 3) return false;
+    const int t = thickness;
+    if (r.Cut(screen).Area() != r.Area() || r.right - r.left < 2 * t + 1 || r.bottom - r.top < 2 * t + 1) return false;
     const uint8_t* frame = image.At(r.left, r.top);
     auto same = [frame](const uint8_t* p) { return p[0] == frame[0] && p[1] == frame[1] && p[2] == frame[2]; };
-    for (int x = r.left; x < r.right; ++x)
-        if (!same(image.At(x, r.top)) || !same(image.At(x, r.bottom - 1))) return false;
-    for (int y = r.top; y < r.bottom; ++y)
-        if (!same(image.At(r.left, y)) || !same(image.At(r.right - 1, y))) return false;
-    for (int x = r.left + 1; x < r.right - 1; ++x)
-        if (Contrast(frame, image.At(x, r.top + 1)) < kLeastMarkContrast ||
-            Contrast(frame, image.At(x, r.bottom - 2)) < kLeastMarkContrast)
+    for (int k = 0; k < t; ++k) {
+        for (int x = r.left + k; x < r.right - k; ++x)
+            if (!same(image.At(x, r.top + k)) || !same(image.At(x, r.bottom - 1 - k))) return false;
+        for (int y = r.top + k; y < r.bottom - k; ++y)
+            if (!same(image.At(r.left + k, y)) || !same(image.At(r.right - 1 - k, y))) return false;
+    }
+    for (int x = r.left + t; x < r.right - t; ++x)
+        if (Contrast(frame, image.At(x, r.top + t)) < kLeastMarkContrast ||
+            Contrast(frame, image.At(x, r.bottom - 1 - t)) < kLeastMarkContrast)
             return false;
-    for (int y = r.top + 1; y < r.bottom - 1; ++y)
-        if (Contrast(frame, image.At(r.left + 1, y)) < kLeastMarkContrast ||
-            Contrast(frame, image.At(r.right - 2, y)) < kLeastMarkContrast)
+    for (int y = r.top + t; y < r.bottom - t; ++y)
+        if (Contrast(frame, image.At(r.left + t, y)) < kLeastMarkContrast ||
+            Contrast(frame, image.At(r.right - 1 - t, y)) < kLeastMarkContrast)
             return false;
     return true;
 }

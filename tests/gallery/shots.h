@@ -269,11 +269,11 @@ private:
 
     void JudgeMark(const Stop& at, const Mark& m, std::vector<std::string>& failed) {
         if (m.Seen()) return;
-        char text[160];
+        char text[256];
         std::snprintf(text, sizeof text,
-                      "the focus mark is not seen: %d of %d pixels change by a contrast of %.1f or more, %d needed "
-                      "(the largest change %.2f)",
-                      m.strong, m.changed, kLeastMarkContrast, m.needed, m.best);
+                      "the focus mark is not seen: %d of %d pixels change by a contrast of %.1f or more, %d of them "
+                      "stand out from the pixels beside them, %d needed (the largest change %.2f, the best edge %.2f)",
+                      m.strong, m.changed, kLeastMarkContrast, m.standing, m.needed, m.best, m.beside);
         failed.push_back("focus on " + PlaceOf(at) + ": " + text);
     }
 
@@ -291,9 +291,12 @@ private:
         const platform::Image& focused = platform::TheVideoCard().ScanOut();
         const Mark m = MeasureMark(unfocused, focused, PixelsOfStop(s));
         // A frame drawn from corner to corner of the element's rectangle
-        // takes its right and bottom edges' pixels too.
+        // takes its right and bottom edges' pixels too; a focus ring, two
+        // lines of one colour, may stand a pixel inside the element's edge.
         const PixelRect r = PixelsOfStop(s);
-        if (!m.Seen() && (FramedForGood(focused, r) || FramedForGood(focused, {r.left, r.top, r.right + 1, r.bottom + 1})))
+        const PixelRect in{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        if (!m.Seen() && (FramedForGood(focused, r) || FramedForGood(focused, {r.left, r.top, r.right + 1, r.bottom + 1}) ||
+                          FramedForGood(focused, in, 2)))
             return;
         JudgeMark(s, m, failed);
     }

@@ -104,8 +104,8 @@ TEST_F(CampaignDefects, RefusedNamingTheLine) {
         const char* expected;  // in the report
     } cases[] = {
         // A field out of range.
-        {"mode0.txt", R"((\n2 +1 .*0x7904 \d+ +\d+ +\d+ +)3)", "$014", "mode0.txt line 21: sky code out of range"},
-        {"mode0.txt", R"(\n3 +0 +1917-05-06  43200)", "\n3     0      1917-05-06  99999", "mode0.txt line 23: time of day"},
+        {"mode0.txt", R"((\n2 +2 .*0x7904 \d+ +\d+ +\d+ +)3)", "$014", "mode0.txt line 22: sky code out of range"},
+        {"mode0.txt", R"(\n3 +1 +1917-05-06  43200)", "\n3     1      1917-05-06  99999", "mode0.txt line 24: time of day"},
         {"quick.txt", R"(0x180,0x181)", "0x180,0xFFF", "quick.txt line 6: start-set word out of range"},
         {"formtab.txt", R"(2800/0x5555/500/2)", "2800/0x5555/500/3", "formtab.txt line 9: a group out of range"},
         {"formtab.txt", R"(career5)", "career43", "formtab.txt line 35: career record 0-42 expected: career43"},

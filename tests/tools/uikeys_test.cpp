@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "H/codes.h"
+
 #include "general/keyboard.h"
 #include "support/screen.h"
 #include "ui/forms.h"
@@ -49,7 +51,9 @@ TEST_F(DemoKeysTest, DefaultTableAndCharactersOfTheDemo) {
 // The focus lists hold the newest element first and screens add their
 // elements from the top down: every table moving the focus takes Down and
 // Tab to the previous element (4, down the screen), Up and Shift+Tab to the
-// next (5, up), and gives Escape command 3, the screens' back or cancel.
+// next (5, up), and gives Escape command 3, the screens' back or cancel. The
+// default table gives the Down and Up arrows commands of their own (21 and
+// 22, which step as 4 and 5 do unless a screen moves something with them).
 TEST_F(DemoKeysTest, MovingKeysGoTheWayTheyPointInEveryTable) {
     struct Case {
         uint8_t scan, modifiers, command;
@@ -61,10 +65,15 @@ TEST_F(DemoKeysTest, MovingKeysGoTheWayTheyPointInEveryTable) {
     };
     for (uint16_t file : {forms::kDefaultKeyTableFile, uint16_t{0x7502}, uint16_t{0x7503}}) {
         FileBlock table(file);
-        for (const Case& c : cases)
+        for (const Case& c : cases) {
+            const bool arrow = c.scan == 0x50 || c.scan == 0x48;
+            const uint8_t command = file == forms::kDefaultKeyTableFile && arrow
+                                        ? static_cast<uint8_t>(c.command == 4 ? kCommandArrowDown : kCommandArrowUp)
+                                        : c.command;
             EXPECT_EQ(MatchKeyTable(table.Data(), table.Size(), KeyEvent{c.scan, c.modifiers, kKeyPress, 0, 0}),
-                      c.command)
+                      command)
                 << std::hex << "table " << file << ", key " << int(c.scan) << " modifiers " << int(c.modifiers);
+        }
     }
 }
 

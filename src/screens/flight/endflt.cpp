@@ -253,7 +253,7 @@ int32_t ResultResetSheet::DrawSpot(Sheet* sheet, UiElement* element) {
 // the dark frame just inside the plate shows the focus as well.
 int32_t ResultResetSheet::DrawSpotHighlighted(Sheet* sheet, UiElement* element) {
     FrameElement(sheet, element, kResetOutlineColour);
-    DrawFocusFrame(sheet, element);
+    DrawFocusRing(sheet, element);
     return 0;
 }
 

@@ -218,9 +218,9 @@ void FlightPanelSheet::BuildTopRows() {
     labels[13] = AddLabel(this, 18960, 2160, DrawNameLabel, kBombsText);
     values[4] = AddValue(this, 21120, 0, 880, DrawNumber, &v.top[4]);
     labels[9] = AddLabel(this, 20600, 600, UiElement::DefaultHandler, 0);
-    labels[10] = AddLabel(this, 21600, 2400, DrawNameLabel, 894);
+    labels[10] = AddLabel(this, 21600, 2400, DrawLastName, kThrottleWord);
     values[5] = AddValue(this, 24000, 0, 1200, DrawNumber, &v.top[5]);
-    labels[11] = AddLabel(this, 25200, 400, DrawUnitLabel, 900);
+    labels[11] = AddLabel(this, 25200, 400, DrawLastUnit, kPercentWord);
     for (int i = 0; i < kInfoPanels; ++i) {
         infoPanels[i] = AddPanel(this, static_cast<int16_t>(6400 * i), 640, 6400, 680, DrawInfoPanel);
         infoPanels[i]->value = i;
@@ -382,8 +382,17 @@ void FlightPanelSheet::UpdateTopValues() {
     Store(this, v.top[2], int32_t{a->heading} * 360 / 65536, values[2]);
     Store(this, v.top[3], LauncherCount(a, kGunKind) * 3 / 4, values[3]);
     Store(this, v.top[4], LauncherCount(a, launcher::kBombs), values[4]);
-    const int32_t throttle = (g_Settings.optionSetB & kOptionTicks) != 0 ? g_FrameTimer.measuredTicks : a->throttle;
+    const bool ticks = (g_Settings.optionSetB & kOptionTicks) != 0;
+    const int32_t throttle = ticks ? g_FrameTimer.measuredTicks : a->throttle;
     Store(this, v.top[5], std::clamp(throttle, 0, 100), values[5]);
+    // The last field's name and unit say which of the two it shows.
+    const uint16_t name = ticks ? kTicksWord : kThrottleWord;
+    if (Panel(labels[10])->text != name) {
+        Panel(labels[10])->text = name;
+        Panel(labels[11])->text = ticks ? uint16_t{0} : kPercentWord;
+        Redraw(kRedrawPlain, labels[10]);
+        Redraw(kRedrawPlain, labels[11]);
+    }
 }
 
 void FlightPanelSheet::UpdateInfoPanels() {
@@ -468,6 +477,27 @@ int32_t FlightPanelSheet::DrawNameLabel(Sheet* sheet, UiElement* e) {
     sheet->window->SetColour(kInk);
     PrintIn(*sheet->window, e, kNameStyle, Panel(e)->text);
     return 0;
+}
+
+// The last field's name and unit change with Shift+F: each clears its
+// field (in its own row) before it prints; a unit of 0 prints nothing.
+namespace {
+void FillInRow(Window& w, UiElement* e) {
+    w.SetColour(kFill);
+    w.FillRect(e->x, e->y, e->w, std::min(e->h, kRowHeight));
+}
+}  // namespace
+
+int32_t FlightPanelSheet::DrawLastName(Sheet* sheet, UiElement* e) {
+    if (g_Settings.panelMode == 0 || !Ready(sheet)) return 0;
+    FillInRow(*sheet->window, e);
+    return DrawNameLabel(sheet, e);
+}
+
+int32_t FlightPanelSheet::DrawLastUnit(Sheet* sheet, UiElement* e) {
+    if (g_Settings.panelMode == 0 || !Ready(sheet)) return 0;
+    FillInRow(*sheet->window, e);
+    return Panel(e)->text != 0 ? DrawUnitLabel(sheet, e) : 0;
 }
 
 int32_t FlightPanelSheet::DrawLamp(Sheet* sheet, UiElement* e) {

@@ -58,6 +58,9 @@ inline constexpr uint16_t kTitleText = 887;
 inline constexpr int16_t kTitleAt = 4320;       // the title (the speed's label) after the lamps' word
 inline constexpr uint16_t kLampWord = 0x2A3E;   // "STALL" beside the lamps
 inline constexpr uint16_t kBombsText = 895;
+inline constexpr uint16_t kThrottleWord = 894;   // "THR", the last field's name
+inline constexpr uint16_t kPercentWord = 900;    // its unit
+inline constexpr uint16_t kTicksWord = 0x2A3F;   // "TICKS": the frame's ticks in its place (Shift+F)
 inline constexpr uint16_t kLegendFirst = 901;
 inline constexpr uint16_t kLegendSecond = 902;
 inline constexpr uint16_t kLegendRange = 890;
@@ -122,6 +125,8 @@ public:
     static int32_t DrawHeading(Sheet* sheet, UiElement* element);
     static int32_t DrawUnitLabel(Sheet* sheet, UiElement* element);
     static int32_t DrawNameLabel(Sheet* sheet, UiElement* element);
+    static int32_t DrawLastName(Sheet* sheet, UiElement* element);
+    static int32_t DrawLastUnit(Sheet* sheet, UiElement* element);
     static int32_t DrawInfoPanel(Sheet* sheet, UiElement* element);
     static int32_t DrawMessageRow(Sheet* sheet, UiElement* element);
     static int32_t DrawLegend(Sheet* sheet, UiElement* element);

@@ -492,16 +492,18 @@ CampaignMapSheet::CampaignMapSheet() {
         routePoints[i] = static_cast<MapElement*>(AddElement(
             forms::kAddDrawn | forms::kAddFocusable,
             Placed(kLabelWidth, kLabelHeight, i)->SetDraw(DrawRoutePoint)->SetDrawHighlighted(DrawRoutePointHighlighted)
-                ->SetPress(PressRoutePoint)));
+                ->SetPress(PressRoutePoint)->SetFocus(FocusIconOnMap)->SetUnfocus(UnfocusIconOnMap)));
     PlaceRouteLabels();
     MapElement* button = Placed(800, 800, kMarkerButton);
     Move(button, 24160, 400);
     AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
-               button->SetDraw(DrawButton)->SetDrawHighlighted(DrawButtonHighlighted)->SetPress(NextMarkerCategory));
+               button->SetDraw(DrawButton)->SetDrawHighlighted(DrawButtonHighlighted)->SetPress(NextMarkerCategory)
+                   ->SetFocus(FocusIconOnMap)->SetUnfocus(UnfocusIconOnMap));
     MapElement* leave = Placed(800, 800, kLeaveButton);
     Move(leave, 24160, 2000);
     AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
-               leave->SetDraw(DrawButton)->SetDrawHighlighted(DrawButtonHighlighted)->SetPress(Leave));
+               leave->SetDraw(DrawButton)->SetDrawHighlighted(DrawButtonHighlighted)->SetPress(Leave)
+                   ->SetFocus(FocusIconOnMap)->SetUnfocus(UnfocusIconOnMap));
     PressOnEscape(this, leave);
 }
 
@@ -645,7 +647,7 @@ int32_t CampaignMapSheet::DrawMarker(Sheet* sheet, UiElement* e) {
 int32_t CampaignMapSheet::DrawMarkerHighlighted(Sheet* sheet, UiElement* e) {
     if (g_MarkerTable[Number(e)] == 0) return 0;
     DrawMarkerGlyph(sheet, e, kLit);
-    DrawFocusFrame(sheet, e);
+    DrawFocusRing(sheet, e);
     return 0;
 }
 
@@ -663,11 +665,12 @@ int32_t CampaignMapSheet::DrawRoute(Sheet* sheet, UiElement*) {
 }
 
 namespace {
-void DrawPointLabel(Sheet* sheet, UiElement* e, int32_t glyph) {
+bool DrawPointLabel(Sheet* sheet, UiElement* e, int32_t glyph) {
     int32_t i = Number(e);
-    if (i == 0 || (g_RouteTable[i].flags & routeflag::kHidden) != 0) return;
+    if (i == 0 || (g_RouteTable[i].flags & routeflag::kHidden) != 0) return false;
     sheet->window->DrawMouseChar(e->x + kLabelGlyphX, e->y + kLabelGlyphY, glyph);
     PrintNumber(*sheet->window, e, i);
+    return true;
 }
 }  // namespace
 
@@ -676,8 +679,10 @@ int32_t CampaignMapSheet::DrawRoutePoint(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+// The lit label, framed: its colour alone hardly differs from the plain
+// one's on the map.
 int32_t CampaignMapSheet::DrawRoutePointHighlighted(Sheet* sheet, UiElement* e) {
-    DrawPointLabel(sheet, e, kLabelLitGlyph);
+    if (DrawPointLabel(sheet, e, kLabelLitGlyph)) DrawFocusRing(sheet, e);
     return 0;
 }
 
@@ -705,8 +710,10 @@ int32_t CampaignMapSheet::DrawButton(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+// The lit glyph, framed: the frame shows the focus on any ground.
 int32_t CampaignMapSheet::DrawButtonHighlighted(Sheet* sheet, UiElement* e) {
     sheet->window->DrawMouseChar(e->x + 400, e->y + 400, Number(e) + kButtonLit);
+    DrawFocusRing(sheet, e);
     return 0;
 }
 

@@ -417,9 +417,11 @@ int32_t FlightMapSheet::DrawCloseGlyph(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+// The lit glyph, framed: the frame shows the focus on any ground.
 int32_t FlightMapSheet::DrawCloseLit(Sheet* sheet, UiElement* e) {
     RestoreMapUnder(sheet, e);
     sheet->window->DrawMouseChar(e->x + e->w / 2, e->y + e->h / 2, kCloseLitGlyph);
+    DrawFocusRing(sheet, e);
     return 0;
 }
 

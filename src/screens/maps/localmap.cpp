@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "3d/items.h"
+#include "H/codes.h"
 #include "ai/msgai.h"
 #include "bfields/persons.h"
 #include "general/keyboard.h"
@@ -172,7 +173,7 @@ LocalMapSheet::LocalMapSheet() {
             AddElement(forms::kAddDrawn | forms::kAddFocusable,
                        Placed(0, 0, kPointWidth, kPointHeight, i)
                            ->SetDraw(DrawRoutePoint)->SetDrawHighlighted(DrawRoutePointHighlighted)
-                           ->SetPress(PickUpRoutePoint)));
+                           ->SetPress(PickUpRoutePoint)->SetFocus(FocusIconOnMap)->SetUnfocus(UnfocusIconOnMap)));
         PlaceRoutePoint(i);
     }
 }
@@ -298,7 +299,7 @@ int32_t LocalMapSheet::DrawIconHighlighted(Sheet* sheet, UiElement* e) {
     const auto uid = static_cast<uint16_t>(Number(e));
     const int32_t offset = BattleField::UIDbandOf(uid) == kPlaceBand ? kPlaceOffset : kIconHalf;
     sheet->window->DrawMouseChar(e->x + offset, e->y + offset, LocalIconOf(uid, true) + kLit);
-    DrawFocusFrame(sheet, e);   // the frame shows the focus on any ground
+    DrawFocusRing(sheet, e);   // the frame shows the focus on any ground
     return 0;
 }
 
@@ -338,8 +339,11 @@ int32_t LocalMapSheet::DrawRoutePoint(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+// The lit label, framed: its colour alone hardly differs from the plain
+// one's on the map.
 int32_t LocalMapSheet::DrawRoutePointHighlighted(Sheet* sheet, UiElement* e) {
     DrawPoint(sheet, e, kLabelLitGlyph);
+    DrawFocusRing(sheet, e);
     return 0;
 }
 
@@ -351,12 +355,76 @@ int32_t LocalMapSheet::Leave(Sheet* sheet, UiElement*) {
 
 // --- The drag --------------------------------------------------------------------------
 
+namespace {
+// The commands a held point takes over, and the arrows' directions.
+constexpr int kHeldCommands[6] = {kCommandPress, kCommandEscape, kCommandRight, kCommandLeft, kCommandArrowDown,
+                                  kCommandArrowUp};
+enum Direction : int32_t { kRight, kLeft, kDown, kUp };
+
+// The focusable element other than `own` whose rectangle holds a point.
+UiElement* ElementAt(Sheet* sheet, const UiElement* own, int32_t px, int32_t py) {
+    for (UiElement* e = sheet->focusList; e != nullptr; e = e->secondLink)
+        if (e != own && px >= e->x && px < e->x + e->w && py >= e->y && py < e->y + e->h) return e;
+    return nullptr;
+}
+}  // namespace
+
+// While a point is held the arrows move it and Enter and Esc put it down;
+// then the keys do what they did before.
+void LocalMapSheet::TakeKeys(bool held) {
+    if (commandTable == nullptr) InitCommands(0);
+    const bool taken = commandTable[kCommandPress].handler == PutDownRoutePoint;
+    if (held == taken) return;
+    for (int i = 0; i < 6; ++i) {
+        const int code = kHeldCommands[i];
+        if (!held) {
+            commandTable[code] = keptCommands[i];
+            continue;
+        }
+        keptCommands[i] = commandTable[code];
+        if (code == kCommandPress || code == kCommandEscape) SetCommand(code, PutDownRoutePoint, 0);
+    }
+    if (!held) return;
+    SetCommand(kCommandRight, NudgeRoutePoint, kRight);
+    SetCommand(kCommandLeft, NudgeRoutePoint, kLeft);
+    SetCommand(kCommandArrowDown, NudgeRoutePoint, kDown);
+    SetCommand(kCommandArrowUp, NudgeRoutePoint, kUp);
+}
+
 int32_t LocalMapSheet::PickUpRoutePoint(Sheet* sheet, UiElement* e) {
+    LocalMapSheet* m = Map(sheet);
     e->Unfocus = DropRoutePoint;
     e->Press = MoveRoutePoint;
     sheet->captured = e;
+    m->keyMoved = false;
+    m->TakeKeys(true);
     return 0;
 }
+
+// An arrow moves the held point a step over the map, inside the places a
+// point may be put down; the route follows it.
+void LocalMapSheet::NudgeRoutePoint(Sheet* sheet, int32_t direction) {
+    LocalMapSheet* m = Map(sheet);
+    UiElement* own = sheet->captured;
+    if (own == nullptr) return;
+    LocalRoutePoint p = LocalRoutePointOf(g_Career.live, Number(own));
+    if (!m->keyMoved) {
+        m->heldX = p.ScreenX();
+        m->heldY = p.ScreenY();
+        m->keyMoved = true;
+    }
+    m->heldX += direction == kRight ? kKeyStep : direction == kLeft ? -kKeyStep : 0;
+    m->heldY += direction == kDown ? kKeyStep : direction == kUp ? -kKeyStep : 0;
+    m->heldX = std::clamp(m->heldX, kDropLeft, kDropRight);
+    m->heldY = std::clamp(m->heldY, kDropTop, kDropBottom);
+    p.SetScreen(m->heldX, m->heldY);
+    Move(own, m->heldX - kPointHalfWidth, m->heldY - kPointHalfHeight);
+    SetPointerGlyph(kDragGlyph);
+    sheet->Redraw(kRedrawSheet, nullptr);
+}
+
+// Enter or Esc while a point is held: the point goes down where it stands.
+void LocalMapSheet::PutDownRoutePoint(Sheet* sheet, int32_t) { CommandReleaseCapture(sheet, 0); }
 
 int32_t LocalMapSheet::MoveRoutePoint(Sheet* sheet, UiElement* own) {
     UiElement* e = ElementUnderPointer(sheet);
@@ -365,7 +433,7 @@ int32_t LocalMapSheet::MoveRoutePoint(Sheet* sheet, UiElement* own) {
         return 0;
     }
     SetPointerGlyph(kDragGlyph);
-    own->Unfocus = UiElement::DefaultUnfocus;  // moving the focus does not drop the point
+    own->Unfocus = UnfocusIconOnMap;  // moving the focus does not drop the point
     FocusUnlessCurrent(sheet, e != nullptr ? e : own);
     own->Unfocus = DropRoutePoint;
     return 0;
@@ -374,9 +442,18 @@ int32_t LocalMapSheet::MoveRoutePoint(Sheet* sheet, UiElement* own) {
 int32_t LocalMapSheet::DropRoutePoint(Sheet* sheet, UiElement* own) {
     LocalMapSheet* m = Map(sheet);
     const int i = Number(own);
-    UiElement* e = ElementUnderPointer(sheet);
+    // Moved by the keys, the point goes down where its middle stands; by
+    // the pointer, where the pointer is.
+    const bool byKeys = m->keyMoved;
+    int32_t px = m->heldX, py = m->heldY;
+    if (!byKeys) PointerAt(&px, &py);
+    UiElement* e = byKeys ? ElementAt(sheet, own, px, py) : ElementUnderPointer(sheet);
+    if (byKeys && (e == m->exitElement || e == m->routePoints[0] || e == m->routePoints[1])) e = nullptr;
+    m->keyMoved = false;
+    m->TakeKeys(false);
+    if (sheet->captured == own) sheet->captured = nullptr;
     SetPointerGlyph(kPointerGlyph);
-    own->Unfocus = UiElement::DefaultUnfocus;
+    own->Unfocus = UnfocusIconOnMap;
     own->Press = PickUpRoutePoint;
     LocalRoutePoint p = LocalRoutePointOf(g_Career.live, i);
     if (e == own || e == m->exitElement || e == m->routeElement || e == m->routePoints[0] || e == m->routePoints[1]) {
@@ -392,8 +469,6 @@ int32_t LocalMapSheet::DropRoutePoint(Sheet* sheet, UiElement* own) {
         p.SetEventIndex(IsEventBand(BattleField::UIDbandOf(uid)) ? EventOfUid(uid) : kNoEvent);
         sheet->Redraw(kRedrawSheet, nullptr);
     } else {
-        int32_t px, py;
-        PointerAt(&px, &py);
         px = std::clamp(px, kDropLeft, kDropRight);
         py = std::clamp(py, kDropTop, kDropBottom);
         p.SetUid(0);

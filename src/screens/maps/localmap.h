@@ -24,6 +24,7 @@ inline constexpr int32_t kSpanX = 11884;
 inline constexpr int32_t kSpanZ = 8955;
 inline constexpr int32_t kPointerGlyph = 1;
 inline constexpr int32_t kDragGlyph = 27;
+inline constexpr int32_t kKeyStep = 200;   // screen units a held point moves for an arrow key
 }  // namespace localmap
 
 // One local route point inside the career record (26 bytes, two in a row).
@@ -79,6 +80,12 @@ public:
     static int32_t PickUpRoutePoint(Sheet* sheet, UiElement* element);
     static int32_t MoveRoutePoint(Sheet* sheet, UiElement* element);
     static int32_t DropRoutePoint(Sheet* sheet, UiElement* element);
+    // The keys' way: Enter picks a point up (as a click does), the arrows
+    // move it, Enter, Esc or Tab put it down where it stands: on the item
+    // under its middle, or free.
+    static void NudgeRoutePoint(Sheet* sheet, int32_t direction);
+    static void PutDownRoutePoint(Sheet* sheet, int32_t argument);
+    void TakeKeys(bool held);
 
     void AddLabelsAndIcons();
     void AddEventMarkers();
@@ -91,6 +98,10 @@ public:
     UiElement* exitElement = nullptr;
     MapElement* routePoints[localmap::kRoutePoints] = {};
     UiElement* routeElement = nullptr;
+    // A point moved by the keys: where its middle stands on the screen.
+    bool keyMoved = false;
+    int32_t heldX = 0, heldY = 0;
+    CommandEntry keptCommands[6] = {};   // the commands the held point takes over
 };
 
 Sheet* NewLocalMapSheet();

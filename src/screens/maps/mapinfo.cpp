@@ -224,9 +224,11 @@ int32_t MapMarkerFrame::DrawInfo(Sheet* sheet, UiElement* e) {
     p.At(kLabelX, 2160, kAreasLabel);
     if (item != nullptr) p.Areas(2160, item->x / kHundred, item->z / kHundred);
 
+    // The counter's label is wider than the label column: its number
+    // stands in the value column of the row below, clear of it.
     if (band == kCounterBand && g_GameMode == kLocalMapMode) {
         p.At(kLabelX, 2800, kCounterLabel);
-        p.Number(kValueX, 2800, g_Career.live.EventCounter());
+        p.Number(kValueX, 3440, g_Career.live.EventCounter());
     }
     if (band == kObjectiveBand || band == kTargetBand) DrawMarkerEvent(p, uid);
     return 0;

@@ -99,7 +99,7 @@ int32_t ControlOptionsFrame::DrawOptionHighlighted(Sheet* sheet, UiElement* e) {
     RestoreBackground(sheet, e);
     RecolourElement(sheet, e, kHighlightRamp);
     DrawLabel(sheet, e, kHighlightColour, kPlainFont);
-    DrawFocusFrame(sheet, e, uitools::kLightFocusFrameColour);
+    DrawFocusRing(sheet, e);
     return 0;
 }
 

@@ -59,7 +59,7 @@ int32_t DrawBevelPanel(Sheet* sheet, UiElement* e) {
 void FrameFocusOnPanel(Sheet* sheet, UiElement* e) {
     const int16_t in = sheet->window != nullptr ? sheet->window->scaleX : 0;
     UiElement inside(static_cast<int16_t>(e->x + in), e->y, static_cast<int16_t>(e->w - 2 * in), e->h);
-    DrawFocusFrame(sheet, &inside, uitools::kLightFocusFrameColour);
+    DrawFocusRing(sheet, &inside);
 }
 
 void PrintWidthCaption(Sheet* sheet, UiElement* e, int16_t width, uint16_t linearText, uint16_t bankedText) {

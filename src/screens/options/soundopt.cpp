@@ -136,7 +136,7 @@ int32_t SoundOptionsFrame::DrawPart(UiElement* e, SoundSlider slider, bool highl
     } else {
         RestoreBackground(this, e);
     }
-    if (highlighted && onTrack) DrawFocusFrame(this, e, uitools::kLightFocusFrameColour);
+    if (highlighted && onTrack) DrawFocusRing(this, e);
     return 0;
 }
 

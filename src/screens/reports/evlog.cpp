@@ -243,8 +243,12 @@ struct LogPrinter {
         w.FontMetrics(nullptr, nullptr, &height);
         y = end.y + height;
     }
+    // The time of day of an entry. Making the stamps distinct takes up to a
+    // second and more off them, and the sortie goes just before the first
+    // entry: no time shown lies before the mission's start.
     void Time(const FlightLogEntry* e) {
-        const ClockTime c = Maths::HoursMinutes(static_cast<int32_t>(Stamp(e) / 100));
+        const uint32_t start = static_cast<uint32_t>(std::max(0, g_Career.live.MissionTime())) * 100u;
+        const ClockTime c = Maths::HoursMinutes(static_cast<int32_t>(std::max(Stamp(e), start) / 100));
         const TextRef hours = t.NumberText(c.hours, 2, kStyleZeroFill);
         const TextRef minutes = t.NumberText(c.minutes, 2, kStyleZeroFill);
         VirtualPoint end{0, 0};
@@ -332,8 +336,10 @@ int32_t PrintEntryLines(Window& w, const FlightLogEntry* e, VirtualPoint at, int
     return print.y;
 }
 
-int32_t DrawEventLog(Sheet* sheet, UiElement*) {
+int32_t DrawEventLog(Sheet* sheet, UiElement* e) {
     if (sheet->window == nullptr || g_TextManager == nullptr) return 0;
+    // Drawn again on its own, the log first takes away what it printed.
+    if (e != nullptr) RestoreBackground(sheet, e);
     Window& w = *sheet->window;
     w.SetFont(kLogFont, nullptr, nullptr, nullptr);
     w.SetColour(0);

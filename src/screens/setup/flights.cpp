@@ -102,7 +102,6 @@ void RotateRecords(int first, int last, bool left) {
 // the highlight colour on the dark columns and plates, in black on the
 // flight toggles' light plates; each element's plain drawing restores the
 // ground it stands on, which takes the ring away again.
-constexpr uint8_t kPlateRingColour = 0;
 constexpr int kPlaceRingInset = 1;   // inside the plate's edge, which the next plate's rectangle shares
 
 // The row a slot's pilot is printed in: its rectangle reaches into the next
@@ -130,8 +129,7 @@ int32_t DrawTextIn(Sheet* sheet, UiElement* e, uint8_t colour) {
 int32_t DrawPlaceIn(Sheet* sheet, UiElement* e, uint8_t colour) {
     RestoreBackground(sheet, e);
     if (colour == kSelectedColour) {
-        DrawFocusFrame(sheet, e, kSelectedColour, kPlaceRingInset);
-        DrawFocusFrame(sheet, e, kSelectedColour, kPlaceRingInset + 1);
+        DrawFocusRing(sheet, e, kPlaceRingInset);
     }
     const int g = GroupSize();
     if (!CanPrint(sheet) || g <= 0) return 0;
@@ -149,7 +147,7 @@ int32_t DrawToggleIn(Sheet* sheet, UiElement* e, int lift) {
     if (sheet->window == nullptr) return 0;
     UiElement plate = PlateOf(e);
     RestoreBackground(sheet, &plate);
-    if (lift != 0) DrawFocusFrame(sheet, &plate, kPlateRingColour);
+    if (lift != 0) DrawFocusRing(sheet, &plate);
     const int glyph = (WorkingPlan().FlightCount(NumberOf(e)) > 0 ? kFullGlyph : kEmptyGlyph) + lift;
     sheet->window->DrawMouseChar(e->x + e->w / 2, e->y + e->h / 2, glyph);
     return 0;
@@ -284,8 +282,9 @@ int32_t FlightsSheet::DrawSlot(Sheet* sheet, UiElement* e) {
         w.SetFont(kSmallFont, nullptr, nullptr, nullptr);
         const FormationFigures f = FiguresOf(WorkingPlan().FormationType(group), place);
         PrintAt(sheet, e->x + kFiguresX, e->y, e->w - kFiguresX, e->h, kColumnStyle,
-                t.Snip3(flplan::kOffsetText, t.NumberText(f.metres, 4, kStyleBlank),
-                        t.NumberText(f.degrees, 3, kStyleZeroFill), t.NumberText(f.heightMetres, 4, kStyleSigned)));
+                t.Snip3(flplan::kOffsetText, t.NumberText(InHeightUnit(f.metres * flplan::kCentimetresPerMetre), 4, kStyleBlank),
+                        t.NumberText(f.degrees, 3, kStyleZeroFill),
+                        t.NumberText(InHeightUnit(f.heightMetres * flplan::kCentimetresPerMetre), 4, kStyleSigned)));
         break;
     }
     case 3:
@@ -301,7 +300,7 @@ int32_t FlightsSheet::DrawSlot(Sheet* sheet, UiElement* e) {
 int32_t FlightsSheet::DrawSlotHighlighted(Sheet* sheet, UiElement* e) {
     DrawSlot(sheet, e);
     UiElement row = RowOf(e);
-    DrawFocusFrame(sheet, &row, kSelectedColour);
+    DrawFocusRing(sheet, &row);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "H/codes.h"
+#include "H/settings.h"
 #include "bfields/formtab.h"
 #include "screens/setup/choicefr.h"
 #include "screens/setup/flights.h"
@@ -322,6 +323,11 @@ int32_t FlightPlanSheet::DrawFlightChoiceHighlighted(Sheet* sheet, UiElement* e)
 }
 
 // Distance, bearing and height of flights 1 and 2 from flight 0.
+int32_t InHeightUnit(int32_t centimetres) {
+    const int32_t divisor = g_Settings.firstUnitDivisor;
+    return divisor > 0 ? static_cast<int32_t>(int64_t{centimetres} * 100 / divisor) : 0;
+}
+
 int32_t FlightPlanSheet::DrawFlightOffset(Sheet* sheet, UiElement* e) {
     FrameElement(sheet, e, kHigherColour);
     const int flight = FlightOf(e);
@@ -332,10 +338,11 @@ int32_t FlightPlanSheet::DrawFlightOffset(Sheet* sheet, UiElement* e) {
     const FormationPosition p =
         FormationPositionOf(FormationTableKind::Column, ArrangementEntry(Self(sheet)->arrangement), flight);
     TextManager& t = *g_TextManager;
-    const TextRef distance = t.NumberText(p.distance / kCentimetresPerMetre, kDistanceWidth, kStyleBlank);
+    // In the height unit every flight screen shows (feet).
+    const TextRef distance = t.NumberText(InHeightUnit(p.distance), kDistanceWidth, kStyleBlank);
     const TextRef bearing = t.NumberText(static_cast<int32_t>(p.bearing) * kDegrees / kFullTurn, kBearingWidth,
                                          kStyleZeroFill);
-    const TextRef height = t.NumberText(p.height / kCentimetresPerMetre, kHeightWidth, kStyleSigned);
+    const TextRef height = t.NumberText(InHeightUnit(p.height), kHeightWidth, kStyleSigned);
     // One line centred in its row, as the flight's name and choice beside
     // it: printed as a box, the line would stand at the row's top.
     PrintIn(sheet, e, kCentredLine, t.Snip3(kOffsetText, distance, bearing, height));

@@ -152,3 +152,7 @@ int16_t NextFormationNumber(int16_t formation);
 int16_t PreviousFormationNumber(int16_t formation);
 int16_t NextArrangementNumber(int16_t arrangement);
 int16_t PreviousArrangementNumber(int16_t arrangement);
+
+// Centimetres in the height unit the flight screens show (the settings'
+// first divisor: feet); 0 until the settings are read.
+int32_t InHeightUnit(int32_t centimetres);

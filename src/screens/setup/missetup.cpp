@@ -508,14 +508,14 @@ int32_t MissionSetupSheet::DrawButton(Sheet* sheet, UiElement* e) {
 // inside the plate shows the focus (the plain drawing restores the plate).
 int32_t MissionSetupSheet::DrawButtonHighlighted(Sheet* sheet, UiElement* e) {
     RecolourElement(sheet, e, kHighlightColour);
-    DrawFocusFrame(sheet, e);
+    DrawFocusRing(sheet, e);
     return 0;
 }
 
 int32_t MissionSetupSheet::DrawRowHighlighted(Sheet* sheet, UiElement* e) {
     DrawButton(sheet, e);
     RecolourElement(sheet, e, kHighlightColour);
-    DrawFocusFrame(sheet, e);
+    DrawFocusRing(sheet, e);
     return 0;
 }
 

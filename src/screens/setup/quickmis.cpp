@@ -55,8 +55,10 @@ int32_t DrawPlain(Sheet* sheet, UiElement* e) {
     DrawButton(sheet, e, kButtonFont);
     return 0;
 }
+// The bigger letters and the focus ring: the letters alone hardly show.
 int32_t DrawHighlighted(Sheet* sheet, UiElement* e) {
     DrawButton(sheet, e, kHighlightFont);
+    if (sheet->window != nullptr && g_TextManager != nullptr) DrawFocusRing(sheet, e);
     return 0;
 }
 

@@ -348,7 +348,7 @@ PilotNamePanel::PilotNamePanel() {
     field->SetDraw(DrawName)->SetDrawHighlighted(DrawName);
     AddElement(forms::kAddInitialFocus, field);   // the keys start on the name, not the cover
     // The panel's cover is there for the pointer: the keys pass it over.
-    UiElement* cover = AddElement(forms::kAddFocusable, (new UiElement(kPanelArea.x, kPanelArea.y, kPanelArea.w,
+    cover = AddElement(forms::kAddFocusable, (new UiElement(kPanelArea.x, kPanelArea.y, kPanelArea.w,
                                                                        kPanelArea.h))
                                                             ->SetFocus(RedrawNameField)
                                                             ->SetUnfocus(RedrawNameField));
@@ -497,8 +497,11 @@ int32_t PilotNamePanel::DrawName(Sheet* sheet, UiElement* e) {
     VirtualPoint end{0, 0};
     g_TextManager->Print(end, *w, {e->x, e->y}, {e->w, e->h}, kCentred,
                          g_TextManager->StringText(static_cast<PilotNamePanel*>(sheet)->name));
-    // The ink says only that the panel has the keys; the frame, that the
-    // name has them.
-    if (FocusSheet == sheet && sheet->current == e) DrawFocusFrame(sheet, e);
+    // The ink says only that the panel has the keys; the ring, that the
+    // name has them: on the name itself, or on the panel's cover, which the
+    // pointer gives the focus and which types into the name as well.
+    auto* panel = static_cast<PilotNamePanel*>(sheet);
+    if (FocusSheet == sheet && (sheet->current == e || (sheet->current != nullptr && sheet->current == panel->cover)))
+        DrawFocusRing(sheet, e);
     return 0;
 }

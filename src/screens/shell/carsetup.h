@@ -132,6 +132,7 @@ public:
     char name[carsetup::kNameBytes] = {};
     char kept[carsetup::kNameBytes] = {};   // the name the panel opened with
     UiElement* refusal = nullptr;
+    UiElement* cover = nullptr;   // the pointer's stop over the whole panel
     bool tookKeys = false;   // the panel has taken the focus once it stood
     bool fresh = true;       // no key has changed the name yet
     bool refused = false;    // Enter found no name

@@ -223,7 +223,7 @@ void FrameFocusedName(Sheet* sheet, UiElement* e) {
     if (FocusSheet != sheet || sheet->current != e || w->scaleX <= 0 || w->scaleY <= 0) return;
     UiElement inside(static_cast<int16_t>(e->x + w->scaleX), static_cast<int16_t>(e->y + w->scaleY),
                      static_cast<int16_t>(e->w - w->scaleX), static_cast<int16_t>(e->h - w->scaleY));
-    DrawFocusFrame(sheet, &inside);
+    DrawFocusRing(sheet, &inside);
 }
 
 struct NameField : EditField {
@@ -331,7 +331,7 @@ int32_t DrawRow(Sheet* sheet, UiElement* row) {
 // The focused row: its name framed as a focused button is.
 int32_t DrawRowHighlighted(Sheet* sheet, UiElement* row) {
     DrawRowIn(sheet, row, 0);
-    if (sheet->window != nullptr) DrawFocusFrame(sheet, row);
+    if (sheet->window != nullptr) DrawFocusRing(sheet, row);
     return 0;
 }
 
@@ -467,7 +467,7 @@ int32_t DrawButtonHighlighted(Sheet* sheet, UiElement* e) {
         // focus shows as its frame alone.
         if (needsName && !(g_CurrentSaveListing != nullptr && NameUsable(CurrentName()))) {
             RestoreBackground(sheet, e);
-            DrawFocusFrame(sheet, e);
+            DrawFocusRing(sheet, e);
             return 0;
         }
         return HighlightRamp16(sheet, e);

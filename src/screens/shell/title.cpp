@@ -46,8 +46,10 @@ int32_t DrawPlain(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+// The bigger letters and the focus ring: the letters alone hardly show.
 int32_t DrawHighlighted(Sheet* sheet, UiElement* e) {
     DrawButton(sheet, e, title::kHighlightFont);
+    if (FocusSheet == sheet && sheet->window != nullptr && g_TextManager != nullptr) DrawFocusRing(sheet, e);
     return 0;
 }
 

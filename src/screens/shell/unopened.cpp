@@ -152,11 +152,27 @@ int32_t PilotListFrame::DrawPilot(Sheet* sheet, UiElement* e) {
 
 // --- The way back --------------------------------------------------------------------------
 
-// Its one hot spot shows recoloured until it takes the focus.
+// Its one hot spot shows recoloured until it takes the focus; with the
+// focus it shows its own picture and the focus ring.
+namespace {
+constexpr uint8_t kReturnRamp = 16;   // the hot spot's recolour without the focus
+
+int32_t DrawRecoloured(Sheet* sheet, UiElement* e) {
+    RestoreBackground(sheet, e);
+    RecolourElement(sheet, e, kReturnRamp);
+    return 0;
+}
+int32_t DrawRinged(Sheet* sheet, UiElement* e) {
+    RestoreBackground(sheet, e);
+    DrawFocusRing(sheet, e);
+    return 0;
+}
+}  // namespace
+
 FrontEndReturnSheet::FrontEndReturnSheet() {
     backgroundPicture = kReturnPicture;
     auto* e = new UiElement(18120, 1240, 2600, 2720);
-    e->SetDraw(HighlightRamp16)->SetDrawHighlighted(RestoreBackground)->SetPress(Back);
+    e->SetDraw(DrawRecoloured)->SetDrawHighlighted(DrawRinged)->SetPress(Back);
     AddElement(shframe::kFirstHotSpot, e);
 }
 

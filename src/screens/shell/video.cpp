@@ -1,6 +1,7 @@
 // Video sheets and the screen flow.
 #include "screens/shell/video.h"
 
+#include "H/codes.h"
 #include "bfields/career.h"
 #include "bfields/flags.h"
 #include "bfields/savegame.h"
@@ -38,6 +39,8 @@ int32_t ShowNext(Window& window, uint16_t file, SmkVideo*& video) {
     if (video == nullptr) video = window.OpenVideo(file);
     return window.NextVideoFrame(video);
 }
+
+void SkipOnEscape(Sheet* sheet, int32_t) { VideoSheet::Skip(sheet, nullptr); }
 }  // namespace
 
 // --- The video sheet ------------------------------------------------------------------
@@ -54,6 +57,9 @@ Sheet* PlayVideoThen(uint16_t videoFile, SheetFactory next) {
                           ->SetDraw(VideoSheet::PlayFrame)
                           ->SetDrawHighlighted(VideoSheet::PlayFrame)
                           ->SetPress(VideoSheet::Skip));
+    // Esc skips the video as Enter and Space do.
+    sheet->InitCommands(0);
+    sheet->SetCommand(kCommandEscape, SkipOnEscape, 0);
     if (g_ScreenRecord != nullptr) g_ScreenRecord->mouseCharacter = video::kPointerHidden;
     return sheet;
 }

@@ -405,9 +405,25 @@ TEST_F(FlightSheetTest, ThePanelModeKeyCyclesTheRows) {
     Press(kF);  // unshifted F: no option
     RunFrames(2);
     const uint16_t before = g_Settings.optionSetB;
+    // Shift+F puts the frame's ticks in the throttle's field, named as such
+    // and without the throttle's percent sign; again, the throttle is back.
+    auto shows = [this](const char* word) {
+        const std::vector<std::string> bar = printed.Strings();
+        return std::find(bar.begin(), bar.end(), word) != bar.end();
+    };
+    printed.Clear();
     PressWith(kLeftShift, kF);
     RunFrames(3);
     EXPECT_EQ(g_Settings.optionSetB, before ^ flight::kPanelOptionBit);
+    EXPECT_TRUE(shows("TICKS"));
+    EXPECT_FALSE(shows("THR"));
+    EXPECT_FALSE(shows("%"));
+    printed.Clear();
+    PressWith(kLeftShift, kF);
+    RunFrames(3);
+    EXPECT_EQ(g_Settings.optionSetB, before);
+    EXPECT_TRUE(shows("THR"));
+    EXPECT_TRUE(shows("%"));
 }
 
 // F12 opens the hub over the flight with state byte 25 and the flight comes

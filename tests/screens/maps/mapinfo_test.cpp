@@ -128,7 +128,7 @@ TEST_F(MapInfoTest, MarkerBoxes) {
     const Case cases[] = {
         {0xB80, "the gun line near Vaux", {List(7426, 0)}, {Snip(1830, 3)}, {}, {}},
         {0x280, Text(866), {List(7426, 2)}, {"2"}, {"42"}, {Text(867)}},
-        {0xBC0, "the trench head at Marcy", {List(7426, 1)}, {}, {"4"}, {}},
+        {0xBC0, "the trench head at Marcy", {List(7426, 1)}, {}, {}, {"4"}},  // below its wide label
         // A legend entry whose UID names no item: labels only.
         {0x2C0, Text(866), {}, {}, {}, {}},
         {0xE00, Text(1052), {}, {}, {}, {}},

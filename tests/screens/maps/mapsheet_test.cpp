@@ -550,6 +550,69 @@ TEST_F(LocalMapTest, DropsAsATable) {
     }
 }
 
+// By the keys alone, with the demo's key table: Enter picks the focused
+// point up, the arrows move it a step at a time, Enter puts it down where
+// its middle stands (free, or on the item under it); Esc leaves the map
+// again afterwards.
+TEST_F(LocalMapTest, TheKeysPickUpMoveAndPutDownARoutePoint) {
+    constexpr uint8_t kEnterKey = 0x1C, kRightKey = 0x4D, kLeftKey = 0x4B, kUpKey = 0x48, kDownKey = 0x50;
+    UseDemoKeys();
+    auto* m = OpenLocal();
+    ASSERT_NE(m, nullptr);
+    MapElement* point = m->routePoints[0];
+    MapElement* target = Numbered(m, LocalMapSheet::OpenIcon, 3776);
+    ASSERT_NE(target, nullptr);
+    m->FocusElement(point);
+    PointerToFocus = true;   // as the keys leave it
+    RunFrames(1);
+    ASSERT_EQ(m->current, point);
+    LocalRoutePoint p = LocalRoutePointOf(g_Career.live, 0);
+    const int32_t x0 = p.ScreenX(), y0 = p.ScreenY();
+    auto key = [this](uint8_t code) {
+        Key(code);
+        RunFrames(1);
+    };
+
+    // A free place: three steps right, two down.
+    key(kEnterKey);
+    EXPECT_EQ(m->captured, point);
+    for (uint8_t k : {kRightKey, kRightKey, kRightKey, kDownKey, kDownKey}) key(k);
+    EXPECT_EQ(m->current, point) << "the arrows move the point, not the focus";
+    const int32_t step = localmap::kKeyStep;
+    EXPECT_EQ(point->x, x0 + 3 * step - 200);
+    EXPECT_EQ(point->y, y0 + 2 * step - 280);
+    key(kEnterKey);
+    EXPECT_EQ(m->captured, nullptr);
+    EXPECT_EQ(g_call.calls, 0) << "no box opens";
+    EXPECT_EQ(p.Uid(), 0);
+    EXPECT_EQ(p.ScreenX(), x0 + 3 * step);
+    EXPECT_EQ(p.ScreenY(), y0 + 2 * step);
+    int32_t x, z;
+    LocalWorldOf(x0 + 3 * step, y0 + 2 * step, &x, &z);
+    EXPECT_EQ(p.X(), x);
+    EXPECT_EQ(p.Z(), z);
+    EXPECT_EQ(m->current, point);
+
+    // Onto the target: the arrows toward its middle, Enter on it.
+    key(kEnterKey);
+    const int32_t tx = target->x + 400, ty = target->y + 400;
+    for (int n = 0; n < 400; ++n) {
+        const int32_t px = p.ScreenX(), py = p.ScreenY();
+        if (px >= target->x && px < target->x + target->w && py >= target->y && py < target->y + target->h) break;
+        key(std::abs(px - tx) >= std::abs(py - ty) ? (px < tx ? kRightKey : kLeftKey) : (py < ty ? kDownKey : kUpKey));
+    }
+    key(kEnterKey);
+    EXPECT_EQ(p.Uid(), 3776);
+    EXPECT_EQ(p.EventIndex(), 0);
+    EXPECT_EQ(p.ScreenX(), target->x + 400);
+    EXPECT_EQ(point->y, target->y - 400);
+    EXPECT_EQ(g_call.calls, 0);
+
+    // Put down, the keys are the map's again: Down moves the focus on.
+    key(kDownKey);
+    EXPECT_NE(m->current, point);
+}
+
 TEST_F(LocalMapTest, ReplacingPointsOnTheNextVisit) {
     Mode3Career();
     g_EvaluateMissionEvents = nullptr;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "gallery/focus.h"
 #include "graphics/wrapper.h"
 #include "platform/display.h"
 #include "platform/vidcard.h"
@@ -27,6 +28,7 @@ using testoptions::OptionsTest;
 constexpr int16_t kControlButton = 21360, kSoundButton = 21440;
 constexpr int16_t kTitleBand = 1600;   // the title and the OK and cancel plates stand above it
 constexpr double kMarkContrast = 3.0, kTextContrast = 4.5;
+constexpr int kWideRing = 16;   // pixels each way from which the focus ring stands inside the edge
 
 double Luminance(uint32_t rgb) {
     double sum = 0;
@@ -94,8 +96,15 @@ protected:
             Box b = PixelBox(frame, e->x, e->y, e->w, e->h);
             b.x0 += look.insetX;
             b.x1 -= look.insetX;
-            CheckMark(plain, focused, b);
-            if (look.labels) CheckLabel(plain, focused, b, look.inkContrast);
+            // The focus ring's two lines, a pixel inside the edge of an
+            // element of some size.
+            const int in = b.x1 - b.x0 >= kWideRing && b.y1 - b.y0 >= kWideRing ? 1 : 0;
+            const Box ring{b.x0 + in, b.y0 + in, b.x1 - in, b.y1 - in};
+            // A slider's thumb, a small glyph on its track, is judged as the
+            // gallery's focus walk judges a mark.
+            if (look.labels) CheckMark(plain, focused, ring);
+            else EXPECT_TRUE(gallery::MeasureMark(plain, focused, {b.x0, b.y0, b.x1, b.y1}).Seen());
+            if (look.labels) CheckLabel(plain, focused, {ring.x0 + 1, ring.y0 + 1, ring.x1 - 1, ring.y1 - 1}, look.inkContrast);
             ++checked;
         }
         EXPECT_EQ(frame->current, cancel) << "the focus came round";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,21 @@ TEST_F(EventLogTest, TheNewestSortieComesFirst) {
                                                 "10:10", "Our aircraft crashed.", "10:40",
                                                 "Our aircraft scraped the ground."}));
     EXPECT_EQ(static_cast<uint32_t>(entries[1].timeStamp), static_cast<uint32_t>(entries[3].timeStamp) - 1);
+}
+
+// Entries at the very start of the mission (the sortie's, and a crash
+// just after): the ordering bits and the sortie's place before the first
+// entry take a second or so off their stamps, but no time shown lies
+// before the start.
+TEST_F(EventLogTest, NoTimeShownLiesBeforeTheMissionsStart) {
+    const int32_t start = g_Career.live.MissionTime();
+    char shown[8];
+    std::snprintf(shown, sizeof shown, "%02d:%02d", start / 3600, start / 60 % 60);
+    Log({{11, start * 100 + 30}, {9, start * 100}});
+    const std::vector<std::string> lines = Draw();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], shown);
+    EXPECT_EQ(lines[2], shown);
 }
 
 TEST_F(EventLogTest, SortieNearbyChangesKinds12And13) {

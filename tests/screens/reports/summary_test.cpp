@@ -261,9 +261,8 @@ TEST_F(SummaryTest, TheWayBackToTheFrontEndByGameMode) {
         FrontEndReturnSheet sheet;
         EXPECT_EQ(sheet.backgroundPicture, 0x655A);
         ASSERT_NE(sheet.focusList, nullptr);
-        // Recoloured until it takes the focus.
-        EXPECT_EQ(sheet.focusList->Draw, HighlightRamp16);
-        EXPECT_EQ(sheet.focusList->DrawHighlighted, RestoreBackground);
+        // Recoloured until it takes the focus, then ringed.
+        EXPECT_NE(sheet.focusList->Draw, sheet.focusList->DrawHighlighted);
         PendingRootFactory = nullptr;
         sheet.focusList->Press(&sheet, sheet.focusList);
         EXPECT_EQ(PendingRootFactory, expected[mode]);

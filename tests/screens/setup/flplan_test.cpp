@@ -45,6 +45,7 @@ class FlightPlanTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        g_Settings.firstUnitDivisor = 3048;   // feet
         screen->LoadMouseCharacters(0x660D);  // the markers' and arrows' glyphs
         g_FlightsSheet = nullptr;
         Career(0);
@@ -254,8 +255,9 @@ TEST_F(FlightPlanTest, FlightNamesInTheCampaignsOffsetsForFlightsOneAndTwo) {
             EXPECT_EQ(PrintedAt({5360, y}), std::set<std::string>{choices[f]});
         }
         EXPECT_TRUE(PrintedAt({13360, 16680}).empty());
-        EXPECT_EQ(PrintedAt({13360, 17400}), std::set<std::string>{" 100 m at 135 deg, height +50 m"});
-        EXPECT_EQ(PrintedAt({13360, 18120}), std::set<std::string>{" 100 m at 225 deg, height +100 m"});
+        // 100 m and 50 m in the flight screens' feet.
+        EXPECT_EQ(PrintedAt({13360, 17400}), std::set<std::string>{" 328 ft at 135 deg, height +164 ft"});
+        EXPECT_EQ(PrintedAt({13360, 18120}), std::set<std::string>{" 328 ft at 225 deg, height +328 ft"});
     }
 }
 

@@ -125,6 +125,38 @@ TEST_F(CareerSetupTest, TheNamePanelTakesTheKeysAsSoonAsItOpens) {
     EXPECT_STREQ(g_Career.live.PlayerName(), "R. ball");
 }
 
+// Name pressed by the keys (the pointer going with the focus, as the keys
+// leave it): the focus stands on the name, which shows its ring, and not
+// on the panel's cover, which is there for the pointer and shows nothing.
+TEST_F(CareerSetupTest, AfterNameByTheKeysTheFocusStandsOnTheMarkedName) {
+    UseDemoKeys();
+    CareerSetupSheet* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    auto* frame = dynamic_cast<CareerSetupFrame*>(s->sideFrame);
+    ASSERT_NE(frame, nullptr);
+    UiElement* name = nullptr;   // the Name button, where the frame places it
+    for (UiElement* e = frame->focusList; e != nullptr; e = e->secondLink)
+        if (e->x == 2920 && e->y == 6440) name = e;
+    ASSERT_NE(name, nullptr);
+    frame->FocusElement(name);
+    PointerToFocus = true;
+    RunFrames(1);
+    Key(0x1C);
+    RunFrames(60);
+    auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(FocusSheet, panel);
+    EXPECT_EQ(panel->current, panel->field);
+    // The pointer over the panel gives its cover the focus: the name keeps
+    // its ring, and the screen looks as with the focus on the name.
+    const platform::Image onName = platform::TheVideoCard().ScanOut();
+    ASSERT_NE(panel->cover, nullptr);
+    panel->FocusElement(panel->cover);
+    RunFrames(2);
+    EXPECT_EQ(panel->current, panel->cover);
+    EXPECT_TRUE(platform::TheVideoCard().ScanOut() == onName) << "the name shows no focus";
+}
+
 // Typing on the page goes to the pilot's name: the first key, pressed
 // while the side frame has the keys, opens the name panel and replaces the
 // name shown; every key shows at once on the name plate; Enter confirms the

@@ -145,6 +145,19 @@ TEST_F(HubFrameTest, SteppingTheVariantsWrapsAndTakesTheStoredStartSet) {
     }
 }
 
+// The first campaign's title names a step's choices the first, second and
+// third mission of the day: their times follow that order on every step
+// that offers three.
+TEST_F(HubFrameTest, TheFirstCampaignsChoicesComeInTheOrderOfTheDay) {
+    for (int step = 0; step < CampaignSteps(0); ++step) {
+        const MissionEntry* m[kMode0Choices] = {&MissionFor(0, step, 0), &MissionFor(0, step, 1), &MissionFor(0, step, 2)};
+        if (m[0] == m[1]) continue;   // one entry as all three choices
+        SCOPED_TRACE(step);
+        EXPECT_LT(m[0]->time, m[1]->time);
+        EXPECT_LT(m[1]->time, m[2]->time);
+    }
+}
+
 // While another sheet has the focus every working button is recoloured.
 TEST_F(HubFrameTest, ButtonsAreRecolouredWithoutTheFocus) {
     FillRows();

@@ -193,18 +193,25 @@ protected:
         return unfocused != focused;
     }
 
-    // The screen shows the focus frame all round just inside an element.
+    // The screen shows the focus ring all round just inside an element
+    // (a pixel further in on an element of some size), black on a light
+    // ground.
     bool FramedWhole(Sheet* sheet, const UiElement* e) {
-        const std::array<int, 4> r = PixelsOf(sheet, e);
+        const std::array<int, 4> outer = PixelsOf(sheet, e);
         const platform::Image& image = card.ScanOut();
-        if (r[0] < 0 || r[1] < 0 || r[2] > image.width || r[3] > image.height) return false;
-        const uint32_t frame = image.Rgb(r[0], r[1]);
-        if (frame != 0) return false;   // the frame's colour: black
-        for (int x = r[0]; x < r[2]; ++x)
-            if (image.Rgb(x, r[1]) != frame || image.Rgb(x, r[3] - 1) != frame) return false;
-        for (int y = r[1]; y < r[3]; ++y)
-            if (image.Rgb(r[0], y) != frame || image.Rgb(r[2] - 1, y) != frame) return false;
-        return true;
+        if (outer[0] < 0 || outer[1] < 0 || outer[2] > image.width || outer[3] > image.height) return false;
+        for (int in = 0; in <= 1; ++in) {
+            const std::array<int, 4> r = {outer[0] + in, outer[1] + in, outer[2] - in, outer[3] - in};
+            const uint32_t frame = image.Rgb(r[0], r[1]);
+            if (frame != 0) continue;   // the ring's colour on a light ground: black
+            bool whole = true;
+            for (int x = r[0]; x < r[2] && whole; ++x)
+                whole = image.Rgb(x, r[1]) == frame && image.Rgb(x, r[3] - 1) == frame;
+            for (int y = r[1]; y < r[3] && whole; ++y)
+                whole = image.Rgb(r[0], y) == frame && image.Rgb(r[2] - 1, y) == frame;
+            if (whole) return true;
+        }
+        return false;
     }
 
     // The places of the stops from the focus on, n presses of Tab.

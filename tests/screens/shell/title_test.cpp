@@ -108,7 +108,8 @@ TEST_F(TitleTest, SpaceDoesNothingAndEnterOpensTheHub) {
 }
 
 // Over the title the options hub's buttons look three ways: the back
-// button with the focus recoloured and framed in black, the display
+// button with the focus recoloured and ringed in black a pixel inside its
+// rim, the display
 // options (not to be had outside a flight) in the darker greyed ramp, the
 // others as the picture draws them.
 TEST_F(TitleTest, TheHubsFocusedGreyedAndPlainButtonsLookDifferent) {
@@ -124,7 +125,7 @@ TEST_F(TitleTest, TheHubsFocusedGreyedAndPlainButtonsLookDifferent) {
         int16_t x, y;
     };
     const Button back{23920, 8760}, sound{21440, 3000}, display{22680, 3480};
-    auto corner = [&](Button b) { return image.Rgb(b.x / 40, b.y / 40); };
+    auto corner = [&](Button b) { return image.Rgb(b.x / 40 + 1, b.y / 40 + 1); };
     auto plate = [&](Button b) { return image.Rgb(b.x / 40 + 3, b.y / 40 + 3); };
     EXPECT_EQ(corner(back), 0x000000u);
     EXPECT_NE(corner(sound), 0x000000u);

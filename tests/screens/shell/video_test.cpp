@@ -19,6 +19,7 @@ using testfront::FrontTest;
 using testsheets::LogSheet;
 
 constexpr int kMostFrames = 400;
+constexpr uint8_t kEsc = 0x01;
 
 Sheet* NextSheet() { return new LogSheet("next"); }
 Sheet* OpeningThenNext() { return PlayVideoThen(video::kOpeningVideo, NextSheet); }
@@ -26,19 +27,25 @@ uint16_t chosenVideo = 0;
 
 class VideoSheetTest : public FrontTest {};
 
-TEST_F(VideoSheetTest, APressOnTheFirstFrameOfTheOpeningVideoLeadsToTheTitle) {
-    Start(FirstScreen);
-    auto* sheet = dynamic_cast<VideoSheet*>(TopSheet);
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->videoFile, 0xC801);
-    EXPECT_EQ(sheet->next, NewFirstTitleSheet);
-    EXPECT_NE(sheet->video, nullptr);  // its first frame is shown
-    EXPECT_EQ(screen->mouseCharacter, video::kPointerHidden);
-    Key(testfront::kEnter);
-    RunFrames(2);
-    EXPECT_NE(dynamic_cast<TitleSheet*>(TopSheet), nullptr);
-    EXPECT_EQ(screen->mouseCharacter, video::kPointerShown);
-    EXPECT_EQ(screen->videoHandle, nullptr);
+// Enter, Space and Esc each skip the opening video, by the demo's own keys.
+TEST_F(VideoSheetTest, EnterSpaceOrEscOnTheFirstFrameOfTheOpeningVideoLeadsToTheTitle) {
+    UseDemoKeys();
+    for (uint8_t key : {testfront::kEnter, testfront::kSpace, kEsc}) {
+        SCOPED_TRACE(key);
+        ClearTree();
+        Start(FirstScreen);
+        auto* sheet = dynamic_cast<VideoSheet*>(TopSheet);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->videoFile, 0xC801);
+        EXPECT_EQ(sheet->next, NewFirstTitleSheet);
+        EXPECT_NE(sheet->video, nullptr);  // its first frame is shown
+        EXPECT_EQ(screen->mouseCharacter, video::kPointerHidden);
+        Key(key);
+        RunFrames(2);
+        EXPECT_NE(dynamic_cast<TitleSheet*>(TopSheet), nullptr);
+        EXPECT_EQ(screen->mouseCharacter, video::kPointerShown);
+        EXPECT_EQ(screen->videoHandle, nullptr);
+    }
 }
 
 TEST_F(VideoSheetTest, AnUnpressedVideoRunsToItsEndWithOneRandomDrawAFrame) {
