@@ -82,6 +82,7 @@ protected:
         g_LandscapeRenderer.hazeEnd = INT32_MAX;
         g_LandscapeRenderer.cloudBase = LandscapeRenderer::kHighCloudBase;
         g_LandscapeRenderer.insideCloud = 0;
+        g_FrameRenderer.aboveCloud = 0;  // a flight before may have left its eye above the cloud
         view.x = kBase + 1000;
         view.y = 10000;
         view.z = kBase + 1000;

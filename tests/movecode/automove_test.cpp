@@ -228,15 +228,21 @@ TEST_F(RouteTest, HostileRoutes) {
 
 // The route check of the player's own aircraft: arrival within radius +
 // range value; a steering hint that stands towards the route point, with
-// the range that reaches it, facing away and on course alike, and goes on
-// arrival.
+// the range that reaches it, facing away and on course alike, and on
+// arrival leads on to the next point at once.
 TEST_F(RouteTest, PlayerRouteCheck) {
     std::vector<Waypoint*> r = Route({0, 0});
     lead = NewAircraft(grid, 0, 200000, 60000, 0, 490);
     lead->waypoint = r[0];
     PlayerRouteCheck(lead);
     EXPECT_EQ(lead->waypoint, r[1]);
-    EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kNone) << "arrived";
+    {
+        int32_t x, y, z;
+        WaypointPosition(r[1], &x, &y, &z);
+        EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kRoutePoint) << "arrived: the next point";
+        EXPECT_EQ(g_BattleField.steering.x, x);
+        EXPECT_EQ(g_BattleField.steering.z, z);
+    }
     for (uint16_t heading : {uint16_t{0x8000}, uint16_t{0}}) {  // facing away, then on course
         SCOPED_TRACE(heading);
         lead->heading = heading;
