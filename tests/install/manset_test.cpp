@@ -181,17 +181,18 @@ TEST_F(ManualTest, TypedPorts) {
     EXPECT_EQ(io.port, 0x220);
 }
 
-// The keys go down the sheet from the port: the controls' parts row by row,
-// TEST, OK and cancel; every stop shows its focus.
+// The keys go down the sheet from the port: each control (its thumb, whose
+// arrows Left and Right press), TEST, OK and cancel; every stop shows its
+// focus.
 TEST_F(ManualTest, EveryStopShowsItsFocus) {
     struct Case {
         const char* name;
         IoSettings suggested;
         uint32_t flags;
-        size_t stops;   // port, five parts a control, TEST, OK, cancel
+        size_t stops;   // port, one a control, TEST, OK, cancel
     } cases[] = {
-        {"Digital Mixer (8-bit)", kCard, 0, 1 + 3 * 5 + 3},
-        {"Digital Mixer (high DMA pairs)", {0x220, 5, 5, 7, {}}, kHighDmaPairs, 1 + 2 * 5 + 3},
+        {"Digital Mixer (8-bit)", kCard, 0, 1 + 3 + 3},
+        {"Digital Mixer (high DMA pairs)", {0x220, 5, 5, 7, {}}, kHighDmaPairs, 1 + 2 + 3},
         {"Digital Mixer (8-bit)", {0x220, -1, -1, -1, {}}, 0, 1 + 3},
     };
     for (const Case& c : cases) {
