@@ -33,6 +33,7 @@
 #include "H/acparts.h"
 #include "H/codelib.h"
 #include "H/landfile.h"
+#include "H/shots.h"
 #include "H/wrap.h"
 #include "hardware/miles.h"
 #include "input/analpub.h"
@@ -1406,81 +1407,97 @@ TEST_F(FlightSheetTest, ALandingAtHomeIsGradedByTheWorkDone) {
 }
 
 // The README's way of bombing, on the keys: on the raid, F3 finds the
-// enemy's aerodrome (its live part); on the run-in, level at about 90 mph
-// and 1000 ft above it with its bearing ahead (the throttle's - and = keys
-// hold the speed, a tap of Up or Down the height), keypad Enter lets the
-// bombs go one after another from when the legend's range reads 1500 ft.
-// A bomb hits, and the combat report's log says how many were dropped and
-// how many hit.
-// Not yet run: flown so, the four bombs fall 310-390 ft beyond the hangar
-// the view finds, along the track. The raid's aerodrome (C7Dh of the area
-// file) takes its height from the ground at its centre, 164 ft above the
-// ground where the bombs fall, and the legend's height is measured to the
-// hangar at that height; which of the two is to be mended is open.
-TEST_F(FlightSheetTest, DISABLED_TheReadmesBombingHitsTheRaidsTarget) {
+// enemy's aerodrome (a hangar, its live part). On the run-in, the throttle
+// set once (5, 50 %: level at about 90 mph; five taps of = more, about 95)
+// and the height held by taps of Up and Down, keypad Enter lets a bomb go
+// when the legend's range reads the README's figure for the height: 1525
+// ft from 1000 ft above, 1000 ft from 500 ft. It strikes the hangar near
+// its middle, not at the far edge of its box, where a little more speed or
+// height misses; the combat report's log counts the hit. The run-in starts
+// 3000 ft short, level at 90 mph, with the landscape about the aircraft as
+// the flight there would have it (the ground under the target, not the
+// flat ground of nowhere at altitude 0).
+TEST_F(FlightSheetTest, TheReadmesBombingHitsTheRaidsTarget) {
     constexpr int kRaid = 3;
-    constexpr uint16_t kKeypadEnter = 0xE01C, kUp = 0xE048, kDown = 0xE050, kMinus = 0x0C, kEquals = 0x0D;
-    constexpr uint16_t kThrottle60 = 0x07;
+    constexpr uint16_t kKeypadEnter = 0xE01C, kUp = 0xE048, kDown = 0xE050, kEquals = 0x0D, kThrottle50 = 0x06;
     constexpr double kFoot = 30.48;
-    ASSERT_NE(FlyQuick(kRaid), nullptr);
-    RunFrames(3);
-    Aircraft* a = g_FlightModel.player;
-    ASSERT_NE(a, nullptr);
-    Press(kF3);
-    RunFrames(2);
-    ASSERT_EQ(g_ViewSelector.viewTarg, ViewSelector::kObjectiveTarget);
-    const Item* target = g_ViewSelector.target;
-    ASSERT_NE(target, nullptr);
-    const int32_t tx = target->x, ty = target->y, tz = target->z;
-    // The run-in: 1700 ft short of it, 1000 ft above it, heading for it,
-    // level at 90 mph (the speed unit: a tenth of a metre a second).
-    const double run = 1700 * kFoot;
-    const uint16_t heading = 0x2000;
-    const double angle = heading * 2 * M_PI / 65536;
-    g_FlightModel.grid->RemoveFromSector(a, SectorGrid::SectorOf(a));
-    a->x = tx - static_cast<int32_t>(run * std::sin(angle));
-    a->z = tz - static_cast<int32_t>(run * std::cos(angle));
-    a->y = ty + static_cast<int32_t>(1000 * kFoot);
-    a->heading = heading;
-    a->pitch = 0;
-    a->roll = 0;
-    a->speed = 90 * 447 / 100;
-    VelocityFromAttitude(a);
-    g_FlightModel.grid->AddToSector(a);
-    g_FlightModel.InitFlightState(a);
-    Press(kThrottle60);
-    RunFrames(2);
-    int dropped = 0;
-    for (int i = 0; i < 6000 && dropped < 4; ++i) {
-        RunFrames(1);
-        const int32_t mph = a->indicatedAirspeed * 100 / 447;
-        if (dropped == 0 && i % 10 == 0) {
-            if (mph > 91) Press(kMinus);
-            if (mph < 89) Press(kEquals);
+    struct Case {
+        const char* name;
+        int32_t feet, mph, throttleUps, release;
+    };
+    const Case cases[] = {{"1000 ft, 90 mph", 1000, 90, 0, 1525},
+                          {"1000 ft, 95 mph", 1000, 95, 5, 1525},
+                          {"500 ft, 90 mph", 500, 90, 0, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTree();
+        ASSERT_NE(FlyQuick(kRaid), nullptr);
+        RunFrames(3);
+        Aircraft* a = g_FlightModel.player;
+        ASSERT_NE(a, nullptr);
+        Press(kF3);
+        RunFrames(2);
+        ASSERT_EQ(g_ViewSelector.viewTarg, ViewSelector::kObjectiveTarget);
+        const Item* target = g_ViewSelector.target;
+        ASSERT_NE(target, nullptr);
+        const int32_t tx = target->x, ty = target->y, tz = target->z;
+        // The run-in, heading for it (the speed unit: a tenth of a metre a
+        // second).
+        const double run = 3000 * kFoot;
+        const uint16_t heading = 0x2000;
+        const double angle = heading * 2 * M_PI / 65536;
+        g_FlightModel.grid->RemoveFromSector(a, SectorGrid::SectorOf(a));
+        a->x = tx - static_cast<int32_t>(run * std::sin(angle));
+        a->z = tz - static_cast<int32_t>(run * std::cos(angle));
+        a->y = ty + static_cast<int32_t>(c.feet * kFoot);
+        a->heading = heading;
+        a->pitch = 0;
+        a->roll = 0;
+        a->speed = 90 * 447 / 100;
+        VelocityFromAttitude(a);
+        g_FlightModel.grid->AddToSector(a);
+        g_FlightModel.InitFlightState(a);
+        g_LandscapeStreamer.InitWindow();
+        Press(kThrottle50);
+        RunFrames(2);
+        for (int k = 0; k < c.throttleUps; ++k) {
+            Press(kEquals);
+            RunFrames(2);
+        }
+        bool dropped = false;
+        for (int i = 0; i < 3000 && !dropped; ++i) {
+            RunFrames(1);
+            // The height by the legend and its drift: a tenth-of-a-second
+            // tap whenever it strays or drifts.
             const int32_t above = -g_FlightPanelValues.heightDifference;
-            if (above > 1020 && a->vy > -5) Press(kUp, 60 * kMillisecond);
-            if (above < 980 && a->vy < 5) Press(kDown, 60 * kMillisecond);
-        }
-        // The legend: the bearing ahead, the height about -1000 ft; then
-        // the stick of four, a few frames apart.
-        if (dropped == 0 && g_FlightPanelValues.range > 1500) continue;
-        if (dropped == 0) {
+            const int32_t drift = std::clamp((c.feet - above) / 2, -15, 15);
+            if (i % 5 == 0 && a->vy > drift + 2) Press(kUp, 100 * kMillisecond);
+            if (i % 5 == 0 && a->vy < drift - 2) Press(kDown, 100 * kMillisecond);
+            if (g_FlightPanelValues.range > c.release) continue;
             EXPECT_LE(std::abs(g_FlightPanelValues.bearing), 5) << "ahead";
-            EXPECT_NEAR(g_FlightPanelValues.heightDifference, -1000, 100);
-            EXPECT_NEAR(mph, 90, 8) << "mph";
+            EXPECT_NEAR(g_FlightPanelValues.heightDifference, -c.feet, 20);
+            EXPECT_NEAR(a->indicatedAirspeed * 100 / 447, c.mph, 3) << "mph";
+            EXPECT_LE(std::abs(a->vy), 5) << "level";
+            Press(kKeypadEnter);
+            dropped = true;
         }
-        Press(kKeypadEnter);
-        ++dropped;
-        RunFrames(6);
+        ASSERT_TRUE(dropped);
+        // The bomb falls, some ten seconds: where it was last seen falling,
+        // along the track from the hangar's middle, is where it struck.
+        double struck = 1e9;
+        for (int i = 0; i < 450; ++i) {
+            RunFrames(1);
+            for (TransientItem* t = g_MovementLists.transientList; t != nullptr; t = t->transientLink)
+                if (t->launcher == a && t->shape == shots::kBombShape)
+                    struck = ((t->x - tx) * std::sin(angle) + (t->z - tz) * std::cos(angle)) / kFoot;
+        }
+        EXPECT_LE(std::abs(struck), 50) << "ft beyond the hangar's middle";
+        const FlightLogEntry* bombs = g_BattleField.flightLog;
+        while (bombs != nullptr && bombs->level != FlightLogEntry::kPlayerBombs) bombs = bombs->next;
+        ASSERT_NE(bombs, nullptr) << "the log counts the bombs";
+        EXPECT_EQ(bombs->aircraft, 1) << "dropped";
+        EXPECT_EQ(bombs->gains, 1) << "hit";
     }
-    EXPECT_EQ(dropped, 4);
-    // The bombs fall: some 15 seconds.
-    for (int i = 0; i < 600; ++i) RunFrames(1);
-    const FlightLogEntry* bombs = g_BattleField.flightLog;
-    while (bombs != nullptr && bombs->level != FlightLogEntry::kPlayerBombs) bombs = bombs->next;
-    ASSERT_NE(bombs, nullptr) << "the log counts the bombs";
-    EXPECT_EQ(bombs->aircraft, 4) << "dropped";
-    EXPECT_GE(bombs->gains, 1) << "hit";
 }
 
 // A ground start stands at rest on its wheels: it does not drop onto the
