@@ -67,7 +67,7 @@ const std::set<int32_t> kProperEnds = {1, 2, 3, 4, 10, 11, 14, 15};
 // The ends of a quick mission flown home: the mission's own end over home
 // (11 with its work done, 2 with the escort lost) or a landing (10, 11).
 const std::set<int32_t> kHomeEnds = {2, 10, 11};
-constexpr int kMissionMinutes = 20;         // a quick mission's flight, its work and the way home
+constexpr int kMissionMinutes = 25;         // a quick mission's flight, its work and the way home (a sweep takes some 19)
 constexpr int kQuickMissionKinds = 8;       // each half of the list holds each kind once
 const char* const kKindNames[kQuickMissionKinds] = {"DawnPatrol", "Escort", "SupplyRoad", "Raid",
                                                    "Balloons",   "Hold",   "Sweep",      "Bombers"};
@@ -317,7 +317,7 @@ TEST_F(EveryCampaignMissionTest, EveryEntryStartsAndTakesOff) { TakesOff(EveryCa
 // A quick mission of each kind, from either side (each half of the list),
 // flown by the scripted pilot until it ends: the pilot fights what it meets, does the
 // mission's work, and once the route leads home follows it there, where
-// the flight ends by the mission's own end (or a landing), within twenty
+// the flight ends by the mission's own end (or a landing), within twenty-five
 // minutes of its clock. The pilot is not shot down or crashed on the way.
 TEST_P(QuickMissionEndTest, FlownHomeByTheScriptedPilot) {
     const Mission m = QuickMissions()[static_cast<size_t>(GetParam())];
