@@ -27,6 +27,40 @@ constexpr uint8_t kVitalPart = 0x40;
 constexpr int16_t kMarkerShapeA = 120;
 constexpr int16_t kMarkerShapeB = 124;
 
+// A fault of a shape's launcher list, told against the shape's file. The
+// file is put in hand only here: the lists are read many times a tick
+// (every contact point of every aircraft), and a clean read needs none.
+[[noreturn]] void RefuseLauncherList(int16_t number, int line, const char* what) {
+    DataFileInHand inHand(ShapeManager::FileOf(number));
+    RefuseFileInHand(kWhere, line, what);
+}
+
+// The object matrix of an attitude. The last one is kept: an item's contact
+// points are placed one after another at the same attitude, several times a
+// step, and the matrix is the same for each.
+const Matrix3& AttitudeMatrix(uint16_t h, uint16_t p, uint16_t r) {
+    static struct {
+        uint16_t h = 0, p = 0, r = 0;
+        Matrix3 m = FixedMath::ObjectMatrix(0, 0, 0);
+    } last;
+    if (h != last.h || p != last.p || r != last.r) last = {h, p, r, FixedMath::ObjectMatrix(h, p, r)};
+    return last.m;
+}
+
+// The launcher record at c (its kind byte), c stepped past it; null where
+// the list ends. A malformed record is fatal with the caller's lines.
+const uint8_t* NextLauncher(int16_t number, const ShapeHeader* shape, const uint8_t*& c, int lineOpcode,
+                            int lineOther) {
+    if (!shape->InCode(c)) return nullptr;  // the list ends with the code
+    uint8_t op = static_cast<uint8_t>(c[0] >> 1);
+    if (!ValidOpcode(op)) RefuseLauncherList(number, lineOpcode, kLauncherNoOpcode);
+    if (op == kReturn || op == kEnd) return nullptr;
+    if (op != kLauncher) RefuseLauncherList(number, lineOther, kLauncherOther);
+    const uint8_t* record = c + 1;
+    c += kLauncherBytes;
+    return record;
+}
+
 }  // namespace
 
 // `drawbetween` records take their branch when lo <= depth < hi.
@@ -63,15 +97,10 @@ bool ShapeInterpreter::NextGroupPart(PartWalk& walk, int32_t depth, GroupPart& p
 const uint8_t* ShapeInterpreter::LauncherRecord(int16_t number, ShapeHeader* shape, int32_t n, int lineOpcode,
                                                 int lineOther) {
     if (shape->LauncherList() == 0) return nullptr;
-    DataFileInHand inHand(ShapeManager::FileOf(number));
     const uint8_t* c = shape->At(shape->LauncherList());
-    for (int32_t k = 0;; c += kLauncherBytes, ++k) {
-        if (!shape->InCode(c)) return nullptr;  // the list ends with the code
-        uint8_t op = static_cast<uint8_t>(c[0] >> 1);
-        if (!ValidOpcode(op)) RefuseFileInHand(kWhere, lineOpcode, kLauncherNoOpcode);
-        if (op == kReturn || op == kEnd) return nullptr;
-        if (op != kLauncher) RefuseFileInHand(kWhere, lineOther, kLauncherOther);
-        if (k == n) return c + 1;
+    for (int32_t k = 0;; ++k) {
+        const uint8_t* record = NextLauncher(number, shape, c, lineOpcode, lineOther);
+        if (record == nullptr || k == n) return record;
     }
 }
 
@@ -79,13 +108,12 @@ int32_t ShapeInterpreter::LauncherCount(int16_t number) {
     ShapeHold hold;
     ShapeHeader* shape = g_ShapeManager.GetShape(number);
     if (shape->LauncherList() == 0) return 0;
-    DataFileInHand inHand(ShapeManager::FileOf(number));
     int32_t k = 0;
     for (const uint8_t* c = shape->At(shape->LauncherList()); shape->InCode(c); c += kLauncherBytes, ++k) {
         uint8_t op = static_cast<uint8_t>(c[0] >> 1);
-        if (!ValidOpcode(op)) RefuseFileInHand(kWhere, kLineCountOpcode, kLauncherNoOpcode);
+        if (!ValidOpcode(op)) RefuseLauncherList(number, kLineCountOpcode, kLauncherNoOpcode);
         if (op == kReturn || op == kEnd) return k;
-        if (op != kLauncher) RefuseFileInHand(kWhere, kLineCountOther, kLauncherOther);
+        if (op != kLauncher) RefuseLauncherList(number, kLineCountOther, kLauncherOther);
     }
     return k;  // the list ends with the code
 }
@@ -122,7 +150,7 @@ void ShapeInterpreter::LauncherPosition(const ShapeItem* item, const uint8_t* re
         uint16_t r = code >= item_type::kAttitudeItem ? static_cast<const AttitudeItem*>(item)->roll : 0;
         unsigned s = static_cast<unsigned>(shift);
         Vector3 v{wrap::Shl32(SWord(record + 1), s), wrap::Shl32(SWord(record + 3), s), wrap::Shl32(SWord(record + 5), s)};
-        int32_t e = FixedMath::RotateScaled(FixedMath::ObjectMatrix(h, p, r), v);
+        int32_t e = FixedMath::RotateScaled(AttitudeMatrix(h, p, r), v);
         x = wrap::Add32(x, ShiftBy(v.x, kFixedShift - e));
         y = wrap::Add32(y, ShiftBy(v.y, kFixedShift - e));
         z = wrap::Add32(z, ShiftBy(v.z, kFixedShift - e));
@@ -209,10 +237,14 @@ uint8_t* ShapeInterpreter::LauncherWorldPos(ShapeItem* item, int32_t filter, int
 void ShapeInterpreter::ContactPointPos(ShapeItem* item, int32_t n, int32_t& x, int32_t& y, int32_t& z) {
     ShapeHold hold;
     ShapeHeader* shape = g_ShapeManager.GetShape(item->shape);
+    // One walk over the list to the n-th contact point (every step reads
+    // every contact point of every aircraft).
     const uint8_t* record = nullptr;
-    for (int32_t i = 0, k = 0; n >= 0 && (record = LauncherRecord(item->shape, shape, i, kLinePosOpcode, kLinePosOther));
-         ++i)
-        if (HighKind(record[0]) == launcher::kContact && k++ == n) break;
+    if (n >= 0 && shape->LauncherList() != 0) {
+        const uint8_t* c = shape->At(shape->LauncherList());
+        for (int32_t k = 0; (record = NextLauncher(item->shape, shape, c, kLinePosOpcode, kLinePosOther)) != nullptr;)
+            if (HighKind(record[0]) == launcher::kContact && k++ == n) break;
+    }
     LauncherPosition(item, record, ClassShift(shape), x, y, z, nullptr);
 }
 

@@ -55,9 +55,9 @@ ShapeHeader* ShapeInterpreter::PartShape(int16_t number) {
 int32_t ShapeInterpreter::AnimDataSize(int16_t number) {
     ShapeHold hold;
     ShapeHeader* shape = g_ShapeManager.GetShape(number);
-    DataFileInHand inHand(ShapeManager::FileOf(number));  // a walk over its parts that runs on
     if (shape->ShapeClass() != kShapeComposite) return TypeEntry(shape->ShapeType()).size;
     if (shape->ShapeType() > 1) return shape->ShapeType();
+    DataFileInHand inHand(ShapeManager::FileOf(number));  // a walk over its parts that runs on
     return CompositeSize(shape);
 }
 
