@@ -7,13 +7,8 @@
 #include "H/wrap.h"
 #include "bfields/persons.h"
 #include "general/maths.h"
-#include "bfields/itemtype.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
-#include "movecode/formkeep.h"
-#include "movecode/physstep.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -108,40 +103,6 @@ Waypoint* PlayerArrivalPoint(const Aircraft* p) {
     if (p->Movecode() == movecode::kAirCombat || p->waypoint == nullptr || !KeepsSlot(p)) return nullptr;
     Waypoint* point = FlightRoutePoint(p);
     return PlayerWithinReach(p, point) ? point : nullptr;
-}
-
-namespace {
-
-inline constexpr int32_t kPaceShare = 5;       // a fifth of the player's speed either way
-inline constexpr int32_t kPaceRange = 300000;  // 3 km: a player farther off has left its flight
-
-// The player's place in its flight lies ahead of it, along the flight's way.
-bool PlaceAhead(const Aircraft* p, const FormationItem* leader, const SlotPoint& slot) {
-    const SinCosPair h = Maths::SinCos(leader->heading);
-    const int64_t along = int64_t{wrap::Sub32(slot.x, p->x)} * h.sin + int64_t{wrap::Sub32(slot.z, p->z)} * h.cos;
-    return along > 0;
-}
-
-// Flown by hand, in the air, out of a fight.
-bool Flying(const Aircraft* p) {
-    return g_FlightModel.mode == FlightModel::kManual && p->Movecode() != movecode::kTakeOff && p->Movecode() != movecode::kAirCombat &&
-           (p->flightFlags & physics::kOnGround) == 0 && !p->Destroyed();
-}
-
-}  // namespace
-
-int32_t PlayerPace(const FormationItem* leader, int32_t wanted) {
-    const Aircraft* p = g_FlightModel.player;
-    if (p == nullptr || p == leader || !KeepsSlot(p) || GroupLeaderOf(p) != leader || !Flying(p)) return 0;
-    const SteeringGlobals kept = g_Steering;
-    const SlotPoint slot = FormationSlot(p);
-    const int32_t range =
-        Maths::RangeHeadingPitch(wrap::Sub32(slot.x, p->x), wrap::Sub32(slot.y, p->y), wrap::Sub32(slot.z, p->z)).range;
-    g_Steering = kept;
-    if (range > kPaceRange) return 0;
-    int32_t pace = p->speed;
-    if (range > kHintMargin) pace += (PlaceAhead(p, leader, slot) ? -pace : pace) / kPaceShare;
-    return std::clamp<int32_t>(pace, leader->itemType->climbSpeed, std::max<int32_t>(wanted, leader->itemType->climbSpeed));
 }
 
 bool HearsOfPoint(const FormationItem* m, const Waypoint* wp) {

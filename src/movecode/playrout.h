@@ -5,7 +5,6 @@
 // point its flight flies to, and whose arrival at a point fires the
 // point's triggers.
 #pragma once
-#include <cstdint>
 
 class Aircraft;
 class FormationItem;
@@ -44,14 +43,6 @@ Waypoint* PlayerArrivalPoint(const Aircraft* player);
 // The player's aircraft, or the one whose route point the player's flight
 // flies to: where it goes the player's route goes.
 bool FliesWithPlayer(const FormationItem* item);
-// The pace a group leader flies its route at for the player in a slot of
-// its squadron, flown by hand in the air out of a fight, within a few
-// kilometres of its place: the player's own speed, a fifth slower while
-// the place lies ahead of the player beyond the hint's margin (so that the
-// player closes), as much faster while it lies behind; never above
-// `wanted` (the route's speed) nor below the type's climbing speed. 0 for
-// any other leader, or a player gone off: the route's speed.
-int32_t PlayerPace(const FormationItem* leader, int32_t wanted);
 // The member of a formation that reaches the point is told of it: the
 // player, on its own route point or in a slot of its flight (whose own
 // point stays where the route began while the flight model flies it), when

@@ -33,7 +33,6 @@
 #include "3d/items.h"
 #include "H/flightkeys.h"
 #include "bfields/itemtype.h"
-#include "bfields/persons.h"
 #include "general/maths.h"
 #include "movecode/automove.h"
 #include "movecode/playrout.h"
@@ -164,15 +163,6 @@ public:
     // speed (halfway to its top speed), full again once as far below it: a
     // tap of the key on each change.
     void Throttle(const Aircraft* a) {
-        if (hintThrottle_ != 0) {
-            // From the ground at full throttle until it has climbed out.
-            const bool out = a->y - GroundAltitude::AltitudeAt(a->x, a->y, a->z) > kFloor;
-            const int key = out || climbedOut_ ? hintThrottle_ : kThrottleFull;
-            if (ticks_ == 1 || out != climbedOut_) Tap(key);
-            else Hold(kThrottleFull, false), Hold(hintThrottle_, false);
-            climbedOut_ = climbedOut_ || out;
-            return;
-        }
         bool full = full_;
         if (a->itemType != nullptr) {
             const int32_t margin = (a->itemType->maxSpeed - a->itemType->cruiseSpeed) / 2;
@@ -183,11 +173,6 @@ public:
         else Hold(kThrottleFull, false), Hold(kThrottleBack, false);
         full_ = full;
     }
-    // From now on it flies the steering hint, as a new player follows the
-    // words on the screen, at the throttle of one key (tapped once; from
-    // the ground once it has climbed out at full throttle); with no hint
-    // standing (near its place in its flight) it flies with its flight.
-    void FollowHint(int throttleKey) { hintThrottle_ = throttleKey; }
     // The most ticks on end it held the guns' key: a burst opened on a
     // target in range.
     uint32_t LongestBurst() const { return longestBurst_; }
@@ -248,7 +233,6 @@ private:
     // has ended). Once the fight is over, or on the way home, an enemy is
     // fired at only when it comes into the sights on the way.
     Aim Choose(Aircraft* a, int32_t ground) {
-        if (hintThrottle_ != 0) return Hint(a, ground);
         const Item* e = NearestEnemy(a);
         if (e != nullptr && !Homeward(a) && !BombsToDrop(a) && fought_ < kFightTicks) {
             ++fought_;
@@ -287,16 +271,6 @@ private:
         const int32_t z = slot.z + static_cast<int32_t>(h.cos * kSlotLead);
         const int32_t y = std::max(slot.y + kAboveSlot, ground + kSafeHeight);
         Aim aim = At(a, x, y, z, false);
-        aim.pitch = Clamp((y - a->y) / kHeightPerPitch + kLevelPitch, -kGentlePitch, kClimbPitch);
-        return aim;
-    }
-    // The hint's point, level or a gentle climb or descent to its height;
-    // without one, in a wingman's place, its slot.
-    static Aim Hint(Aircraft* a, int32_t ground) {
-        const SteeringHint& h = g_BattleField.steering;
-        if (h.kind == SteeringHint::kNone) return Wingman(a) ? Slot(a, ground) : RoutePoint(a, ground);
-        const int32_t y = std::max(h.y, ground + kSafeHeight);
-        Aim aim = At(a, h.x, y, h.z, false);
         aim.pitch = Clamp((y - a->y) / kHeightPerPitch + kLevelPitch, -kGentlePitch, kClimbPitch);
         return aim;
     }
@@ -465,7 +439,7 @@ private:
         case kThrottleBack: return 7;
         case kRudderLeft: return 8;
         case kRudderRight: return 9;
-        default: return code >= flightkey::kThrottle10 && code <= flightkey::kThrottle100 ? 10 : 5;
+        default: return 5;
         }
     }
 
@@ -535,10 +509,8 @@ private:
     uint32_t against_ = 0; // ticks a pitch key has been held against the nose's turn
     uint32_t retrim_ = 0;  // ticks of hands off still to come
     bool diving_ = false;  // in a gun run's dive
-    bool held_[11] = {};
+    bool held_[10] = {};
     bool full_ = true;
-    int hintThrottle_ = 0;  // the throttle key while it flies the hint
-    bool climbedOut_ = false;
 };
 
 }  // namespace testflight

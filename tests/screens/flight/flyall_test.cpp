@@ -35,9 +35,6 @@
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
 #include "movecode/playrout.h"
-#include "movecode/formkeep.h"
-#include "general/maths.h"
-#include "H/flightkeys.h"
 #include "screens/reports/outcome.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/uigen.h"
@@ -503,59 +500,6 @@ TEST_F(EveryCampaignMissionTest, TimeAccelerationHandsBackLevel) {
     EXPECT_GE(static_cast<int16_t>(p->pitch), kShallowest);
     EXPECT_LE(std::abs(int32_t{static_cast<int16_t>(p->roll)}), kLevelWings);
     ClearTree();
-}
-
-// Each campaign's first mission that starts in the air, the player in a
-// slot of its squadron beside its leader: a player who flies the steering
-// hint at cruise throttle (70 %), and with the formation where no hint
-// stands, stays with its flight or comes back to its place: within the
-// hint's margin of it for the first minute (no hint turns it round),
-// farther never for more than two minutes on end, and within it again
-// when five minutes are up.
-TEST_F(EveryCampaignMissionTest, APlayerFlyingTheHintAtCruiseKeepsItsPlace) {
-    constexpr int kCruiseThrottle = flightkey::kThrottle10 + 2 * 6;  // 70 %
-    constexpr int kRunSeconds = 300, kLongestAway = 120, kFirstMinute = 60;
-    int flown = 0;
-    for (const Mission& m : FirstMissions()) {
-        if (m.mode == kQuickMissionMode) continue;
-        SCOPED_TRACE(m.name);
-        testflight::FlightRecorder recorder;
-        Prepare(m);
-        Start(NewFlightSheet);
-        ASSERT_NE(Flight(), nullptr);
-        Aircraft* p = g_FlightModel.player;
-        ASSERT_NE(p, nullptr);
-        if (p->Movecode() == 4 || !KeepsSlot(p)) {  // on its field, or leading: not this case
-            ClearTree();
-            continue;
-        }
-        ++flown;
-        testflight::ScriptedPilot pilot;
-        pilot.FollowHint(kCruiseThrottle);
-        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
-        int away = 0, longestAway = 0, farthest = 0, range = 0, firstMinute = 0;
-        for (int t = 0; t < kRunSeconds && Flight() != nullptr; ++t) {
-            FlyFor(1);
-            const SteeringGlobals kept = g_Steering;
-            const SlotPoint slot = FormationSlot(p);
-            g_Steering = kept;
-            range = Maths::RangeHeadingPitch(slot.x - p->x, slot.y - p->y, slot.z - p->z).range;
-            farthest = std::max(farthest, range);
-            if (t < kFirstMinute) firstMinute = farthest;
-            away = range > kHintMargin ? away + 1 : 0;
-            longestAway = std::max(longestAway, away);
-        }
-        recorder.beforeTick = nullptr;
-        pilot.Release();
-        ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
-        EXPECT_LE(firstMinute, kHintMargin) << "in the first minute " << firstMinute / 100 << " m\n"
-                                            << Said(m, recorder.record);
-        EXPECT_LE(longestAway, kLongestAway) << "farthest " << farthest / 100 << " m\n" << Said(m, recorder.record);
-        EXPECT_LE(range, kHintMargin) << "at the end " << range / 100 << " m, farthest " << farthest / 100 << " m\n"
-                                      << Said(m, recorder.record);
-        ClearTree();
-    }
-    EXPECT_GE(flown, 2) << "fewer first missions start in the air than the campaigns hold";
 }
 
 }  // namespace
