@@ -734,7 +734,10 @@ std::vector<KeyStop> ReadingOrder(Sheet* sheet) {
             auto at = std::find_if(stops.begin(), stops.end(), [before](const KeyStop& s) { return s.element == before; });
             stops.insert(before == nullptr || at == stops.end() ? stops.end() : at + 1, StopOf(sheet, e));
         }
-        before = e;
+        // A hot spot for the pointer alone is no stop of the keys: a list
+        // added after one follows the stop before it (a name field with
+        // its margins, then its list).
+        if (!(e->flags & forms::kPointerOnly)) before = e;
     }
     return stops;
 }

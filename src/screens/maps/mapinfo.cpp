@@ -78,14 +78,22 @@ struct BoxPrinter {
         TextManager& t = *g_TextManager;
         At(dx, dy, t.Snip1(kAltitudeSnippet, t.NumberText(value, 1, 0)));
     }
-    // The numbers of the areas that hold the point, from the value column.
+    // The areas that hold the point, from the value column, one after
+    // another. No map shows the areas' numbers; each is named by where it
+    // lies on its campaign map (a corner, a side, the middle), which the
+    // player can tell from the map itself.
     void Areas(int32_t dy, int32_t x, int32_t z) const {
         int areas[kMapAreas];
         const int n = MapAreasOf(x, z, areas);
         TextManager& t = *g_TextManager;
+        int32_t at = bx + kValueX;
         for (int i = 0; i < n; ++i) {
-            const TextRef number = t.NumberText(areas[i], 1, 0);
-            At(kValueX + kAreaStep * i, dy, i + 1 < n ? t.Snip1(kAreaSnippet, number) : number);
+            const TextRef name = t.ListText(kAreaNames, areas[i] - 1);
+            VirtualPoint end{0, 0};
+            t.Print(end, window, {at, by + dy}, {kBoxWidth, kBoxHeight}, kPlain,
+                    i + 1 < n ? t.Snip1(kAreaSnippet, name) : name);
+            if (end.x == kTextLeftOut) return;   // no room left on the line
+            at = end.x + kAreaGap;
         }
     }
 };

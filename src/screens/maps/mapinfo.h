@@ -22,7 +22,7 @@ inline constexpr uint16_t kTitleStyle = 0x8010;
 using styles::kPlain;
 inline constexpr int32_t kLabelX = 640;
 inline constexpr int32_t kValueX = 4000;
-inline constexpr int32_t kAreaStep = 640;
+inline constexpr int32_t kAreaGap = 240;   // between two names of the area line
 inline constexpr int16_t kPlainPicture = 25995;
 
 // Texts.
@@ -44,6 +44,7 @@ inline constexpr uint16_t kAltitudeLabel = 1074;
 inline constexpr uint16_t kNumberLabel = 1075;
 inline constexpr uint16_t kDamageLabel = 1076;
 inline constexpr uint16_t kDamageNames = 7426;
+inline constexpr uint16_t kAreaNames = 8453;   // the areas' names by where each lies on its map
 inline constexpr uint16_t kHighKindNames = 8449;
 inline constexpr uint16_t kKindNames = 10496;
 inline constexpr uint16_t kWorkDoneText = 0x2A82;    // the box's words for kind 4

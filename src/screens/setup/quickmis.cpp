@@ -21,6 +21,9 @@ using title::kButtonHeight;
 constexpr int16_t kScenarioBackY = 14640;
 constexpr int16_t kMissionBackY = 17520;
 constexpr int16_t kBox[4] = {400, 400, 9600, 7200};
+// The room a button keeps at each side for the focus ring (two pixels a
+// pixel inside its edge) and a pixel between the ring and the letters.
+constexpr int16_t kRingRoom = 200;
 
 // Scenarios 2 and 3 take the other side and the second half.
 constexpr ScenarioSide kOwnSide = {3169, 2561, {0x6516, 0x651C, 0x6540}, 1, 2, 0};
@@ -48,7 +51,7 @@ void DrawButton(Sheet* sheet, UiElement* e, uint16_t font) {
     w->SetFont(font, nullptr, nullptr, nullptr);
     w->SetColour(0);
     VirtualPoint end{0, 0};
-    g_TextManager->Print(end, *w, {e->x, e->y}, {e->w, e->h}, kButtonStyle,
+    g_TextManager->Print(end, *w, {e->x + kRingRoom, e->y}, {e->w - 2 * kRingRoom, e->h}, kButtonStyle,
                          ButtonText(sheet, static_cast<QuickButton*>(e)));
 }
 int32_t DrawPlain(Sheet* sheet, UiElement* e) {

@@ -29,8 +29,12 @@ using namespace filesel;
 constexpr uint16_t kNameFont = 0x6602;
 constexpr uint16_t kCaptionStyle = 0x8010;
 constexpr uint16_t kNameStyle = 0x8050;
+// A row's name stands in from the row's left and top: the focus ring, two
+// pixels a pixel inside the row's edge, passes round its letters with a
+// pixel to spare on every side.
 constexpr uint16_t kRowStyle = 0x8800;
-constexpr int16_t kRowInset = 120;
+constexpr int16_t kRowInset = 240;
+constexpr int16_t kRowDrop = 80;
 constexpr uint8_t kEdgeLight = 40;
 constexpr uint8_t kEdgeDark = 56;
 constexpr uint8_t kCaptionColour = uigen::kPaperHeadingInk;   // on the panel's parchment
@@ -319,7 +323,8 @@ void DrawRowIn(Sheet* sheet, UiElement* row, uint8_t colour) {
     w->SetFont(kNameFont, nullptr, nullptr, nullptr);
     w->SetColour(colour);
     VirtualPoint end{0, 0};
-    g_TextManager->Print(end, *w, {row->x + kRowInset, row->y}, {row->w - 2 * kRowInset, row->h}, kRowStyle,
+    g_TextManager->Print(end, *w, {row->x + kRowInset, row->y + kRowDrop}, {row->w - 2 * kRowInset, row->h - kRowDrop},
+                         kRowStyle,
                          g_TextManager->StringText(RowName(row)));
 }
 

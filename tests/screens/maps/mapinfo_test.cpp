@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,18 @@ protected:
         std::vector<std::string> out;
         for (const PrintedText& t : printed.texts)
             if (t.position.x == kBox.x + dx && t.position.y == kBox.y + dy) out.push_back(t.text);
+        return out;
+    }
+    // The area line: what was printed on the row from the value column
+    // on, left to right.
+    std::vector<std::string> AreaLine(int32_t dy) const {
+        std::vector<const PrintedText*> row;
+        for (const PrintedText& t : printed.texts)
+            if (t.position.y == kBox.y + dy && t.position.x >= kBox.x + mapinfo::kValueX) row.push_back(&t);
+        std::sort(row.begin(), row.end(),
+                  [](const PrintedText* a, const PrintedText* b) { return a->position.x < b->position.x; });
+        std::vector<std::string> out;
+        for (const PrintedText* t : row) out.push_back(t->text);
         return out;
     }
     std::string Text(uint16_t ref) const { return g_TextManager->GetString(ref); }
@@ -126,8 +139,8 @@ TEST_F(MapInfoTest, MarkerBoxes) {
         Lines row2800, row3440;
     };
     const Case cases[] = {
-        {0xB80, "the gun line near Vaux", {List(7426, 0)}, {Snip(1830, 3)}, {}, {}},
-        {0x280, Text(866), {List(7426, 2)}, {"2"}, {"42"}, {Text(867)}},
+        {0xB80, "the gun line near Vaux", {List(7426, 0)}, {"SW,", "middle"}, {}, {}},
+        {0x280, Text(866), {List(7426, 2)}, {"NE"}, {"42"}, {Text(867)}},
         {0xBC0, "the trench head at Marcy", {List(7426, 1)}, {}, {}, {"4"}},  // below its wide label
         // A legend entry whose UID names no item: labels only.
         {0x2C0, Text(866), {}, {}, {}, {}},
@@ -142,11 +155,10 @@ TEST_F(MapInfoTest, MarkerBoxes) {
         EXPECT_EQ(At(640, 1520), Lines{Text(1076)});
         EXPECT_EQ(At(4000, 1520), c.damage);
         EXPECT_EQ(At(640, 2160), Lines{Text(1071)});
-        EXPECT_EQ(At(4000, 2160), c.areas);
+        EXPECT_EQ(AreaLine(2160), c.areas);
         EXPECT_EQ(At(4000, 2800), c.row2800);
         EXPECT_EQ(At(4000, 3440), c.row3440);
         if (c.uid == 0xB80) {
-            EXPECT_EQ(At(4640, 2160), Lines{"5"});
             testgolden::CheckImage(platform::TheVideoCard().ScanOut(), "marker_box", BRV_SOURCE_DIR "/tests/screens/golden",
                                    "mplayer.txt");
         }
@@ -155,6 +167,47 @@ TEST_F(MapInfoTest, MarkerBoxes) {
         }
         f->Close(7);
         RunFrames(1);
+    }
+}
+
+// No map shows the areas' numbers: the line names the parts of the
+// campaign map that hold the place, as the map shows them (north at the
+// top). Near each corner of the two maps' pictures (the first from
+// 179569, 238551 over 107 x 82 km, the second from 367002, 103547 over
+// 110 x 105 km) the corner's part is named; the demo's places near the
+// first map's middle lie in its middle part and the corners beside.
+TEST_F(MapInfoTest, TheAreaLineNamesThePartsOfTheMap) {
+    struct Case {
+        const char* where;
+        int32_t x, z;
+        Lines names;
+    };
+    const Case cases[] = {
+        {"the first map's north-west corner", 181000, 309000, {"NW"}},
+        {"its north-east corner", 285000, 319000, {"NE"}},
+        {"its south-west corner", 181000, 240000, {"SW"}},
+        {"its south-east corner", 285000, 240000, {"SE"}},
+        {"Herzfeld", 253000, 284500, {"NE,", "middle"}},
+        {"Bellecourt", 231000, 262500, {"SW,", "SE,", "middle"}},
+        {"Valmoraine", 238200, 271000, {"SE,", "middle"}},
+        {"the second map's north-west corner", 369000, 207000, {"NW"}},
+        {"its north-east corner", 475000, 207000, {"NE"}},
+        {"its west side", 380000, 150000, {"W"}},
+        {"its east side", 474000, 150000, {"E"}},
+        {"its south-east corner", 470000, 106000, {"SE"}},
+        {"off both maps", 100, 100, {}},
+    };
+    uint16_t uid = 0xB80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        AddItem(uid, c.x, c.z, 0);
+        printed.Clear();
+        Sheet* f = Open(NewMapMarkerFrame(kBox, g_ScreenRecord, uid));
+        EXPECT_EQ(At(640, 2160), Lines{"Map parts"});
+        EXPECT_EQ(AreaLine(2160), c.names);
+        f->Close(7);
+        RunFrames(1);
+        ++uid;
     }
 }
 
@@ -208,14 +261,14 @@ TEST_F(MapInfoTest, IconAndRoutePointBoxes) {
         Lines areas;
     };
     const Case cases[] = {
-        {4, Snip(1821, 4), Snip(1832, 3300), List(8449, 1), {Snip(1830, 3)}},
-        {5, "Valmoraine", Snip(1832, 0), List(10496, 1), {Snip(1830, 3)}},
-        {6, Snip(1821, 6), Snip(1832, 3300), List(8449, 10), {Snip(1830, 3)}},
-        {7, Snip(1821, 7), Snip(1832, 3300), "", {Snip(1830, 3)}},
-        {1, Snip(1821, 1), Snip(1832, 3300), "Home once the work is done", {Snip(1830, 3)}},
-        {2, Snip(1821, 2), Snip(1832, 3300), "Home if the escort is lost", {Snip(1830, 3)}},
-        {3, Snip(1821, 3), Snip(1832, 3300), "Home once the work is done", {Snip(1830, 3)}},
-        {8, Snip(1821, 8), Snip(1832, 3300), "Home once the work is done", {Snip(1830, 3)}},
+        {4, Snip(1821, 4), Snip(1832, 3300), List(8449, 1), {"SW,", "middle"}},
+        {5, "Valmoraine", Snip(1832, 0), List(10496, 1), {"SW,", "middle"}},
+        {6, Snip(1821, 6), Snip(1832, 3300), List(8449, 10), {"SW,", "middle"}},
+        {7, Snip(1821, 7), Snip(1832, 3300), "", {"SW,", "middle"}},
+        {1, Snip(1821, 1), Snip(1832, 3300), "Home once the work is done", {"SW,", "middle"}},
+        {2, Snip(1821, 2), Snip(1832, 3300), "Home if the escort is lost", {"SW,", "middle"}},
+        {3, Snip(1821, 3), Snip(1832, 3300), "Home once the work is done", {"SW,", "middle"}},
+        {8, Snip(1821, 8), Snip(1832, 3300), "Home once the work is done", {"SW,", "middle"}},
     };
     // The height in the unit the flight's panel gives it ("ft").
     EXPECT_EQ(Snip(1832, 3300), "3300" + Text(897));
@@ -225,8 +278,7 @@ TEST_F(MapInfoTest, IconAndRoutePointBoxes) {
         f = Open(NewRoutePointFrame(kBox, g_ScreenRecord, c.index));
         EXPECT_EQ(At(0, 400), Lines{c.title});
         EXPECT_EQ(At(4000, 1520), Lines{std::to_string(c.index)});
-        EXPECT_EQ(At(4000, 2160), c.areas);
-        EXPECT_EQ(At(4640, 2160), Lines{"5"});
+        EXPECT_EQ(AreaLine(2160), c.areas);
         EXPECT_EQ(At(4000, 2800), Lines{c.altitude});
         EXPECT_EQ(At(640, 3440), Lines{Text(1072)});
         EXPECT_EQ(At(640, 4080), c.kind.empty() ? Lines{} : Lines{c.kind});

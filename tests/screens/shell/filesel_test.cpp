@@ -429,6 +429,62 @@ TEST_F(FileSelTest, TheTypedNameIsSavedWhileSavedGamesAreListed) {
     }
 }
 
+// The keys go through the save frame in reading order: from the typed
+// name down into the listed games, from the last of them on to the
+// frame's buttons, and back up the same way; Tab and Shift+Tab as Down
+// and Up. A letter typed on a listed game still goes to the name.
+TEST_F(FileSelTest, TheKeysGoFromTheNameThroughTheListedGames) {
+    constexpr uint8_t kDown = 0x50, kUp = 0x48, kTab = 0x0F, kA = 0x1E;
+    constexpr uint8_t kShift = 0x40;
+    UseDemoKeys();
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ClearTree();
+        for (const std::string& name : SavesFolder()) fs::remove(saves / name);
+        const char* extension = mode == 0 ? ".CBV" : ".HBV";
+        PutSave(std::string("ALPHA") + extension, mode);
+        PutSave(std::string("BRAVO") + extension, mode);
+        ShellSheet* s = Open(mode, ShellState::SaveGame);
+        ASSERT_NE(s, nullptr);
+        SaveGamePanel* panel = SavePanel(s);
+        SaveGameFrame* frame = SaveFrame(s);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(FocusSheet, panel);
+        ASSERT_EQ(panel->current, panel->field);
+        ListRow* first = Row(panel, 0);
+        ListRow* second = Row(panel, 1);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        struct Step {
+            uint8_t key, modifiers;
+            Sheet* sheet;
+            UiElement* element;
+        };
+        const Step steps[] = {
+            {kDown, 0, panel, first},         {kDown, 0, panel, second},        {kUp, 0, panel, first},
+            {kUp, 0, panel, panel->field},    {kTab, 0, panel, first},          {kTab, 0, panel, second},
+            {kTab, kShift, panel, first},     {kTab, kShift, panel, panel->field},
+            {kDown, 0, panel, first},         {kDown, 0, panel, second},        {kDown, 0, frame, frame->saveButton},
+            {kUp, 0, panel, second},
+        };
+        int n = 0;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(n++);
+            Key(step.key, kKeyPress, step.modifiers);
+            RunFrames(2);
+            EXPECT_EQ(FocusSheet, step.sheet);
+            if (FocusSheet == step.sheet) EXPECT_EQ(step.sheet->current, step.element);
+        }
+        // A letter typed on a listed game goes to the name.
+        Key(kA);
+        RunFrames(2);
+        EXPECT_EQ(FocusSheet, panel);
+        EXPECT_EQ(panel->current, panel->field);
+        EXPECT_EQ(Field(panel).back(), 'A');
+    }
+}
+
 // The pointer resting on the panel's margin beside the name redraws the
 // name but leaves it the keys: Enter still saves.
 TEST_F(FileSelTest, ThePointerBesideTheNameLeavesItTheKeys) {
