@@ -72,19 +72,14 @@ void ShowChoice(Sheet* sheet, ScrollList* control) {
 void DrawControlPart(Sheet* sheet, UiElement* e, bool high) {
     auto* part = static_cast<ScrollPart*>(e);
     const bool bar = part->step == 0;
-    if (high) {
-        // The focus ring, clear of the edge the part shares with its
-        // neighbour: the outline's change of colour alone can hardly be
-        // seen on parts this small.
-        RestoreBackground(sheet, e);
-        DrawFocusRing(sheet, e, 1);
-    } else if (bar || part->step >= 2) {
-        RestoreBackground(sheet, e);
-    } else {
-        HighlightRamp16(sheet, e);
-    }
+    if (high || bar || part->step >= 2) RestoreBackground(sheet, e);
+    else HighlightRamp16(sheet, e);
     if (bar && sheet->window != nullptr)
         sheet->window->DrawMouseChar(e->x + kGlyphOffset, e->y + kGlyphOffset, high ? kBarGlyphHigh : kBarGlyph);
+    // The focus ring, clear of the edge the part shares with its neighbour
+    // (the outline's change of colour alone can hardly be seen on parts
+    // this small), and over the bar's glyph, which would cover some of it.
+    if (high) DrawFocusRing(sheet, e, 1);
     if (part->step >= 2) ShowChoice(sheet, part->list);
     // The bar has no outline: one drawn while it has the focus would stay
     // on its neighbour's edge when it loses it.

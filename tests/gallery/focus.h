@@ -19,7 +19,8 @@
 // does not move, is measured by its own focus handlers: taken off, then
 // given back; one that shows the focus for good, framed (a one-pixel frame
 // in one colour all round just inside it, at the least contrast against
-// what lies inside the frame), needs nothing more.
+// what lies inside the frame) or ringed (the focus ring's two lines, each
+// pixel standing out from what lies beside it), needs nothing more.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -142,6 +143,29 @@ inline bool FramedForGood(const platform::Image& image, PixelRect r, int thickne
         if (Contrast(frame, image.At(r.left + t, y)) < kLeastMarkContrast ||
             Contrast(frame, image.At(r.right - 1 - t, y)) < kLeastMarkContrast)
             return false;
+    return true;
+}
+
+// Whether a lone stop shows the focus ring for good, the two lines round
+// the rectangle `r` that the ring draws (on the element's edge, or a pixel
+// inside it): each pixel of the outer line stands out from the pixel just
+// outside it, each of the inner line from the pixel just inside it (the
+// corners, set against the pixels diagonally beside them, are left out).
+inline bool RingedForGood(const platform::Image& image, PixelRect r) {
+    if (r.left < 1 || r.top < 1 || r.right + 1 > image.width || r.bottom + 1 > image.height ||
+        r.right - r.left < 6 || r.bottom - r.top < 6)
+        return false;
+    auto standsOut = [&image](int x, int y, int dx, int dy) {
+        return Contrast(image.At(x, y), image.At(x + dx, y + dy)) >= kLeastMarkContrast;
+    };
+    for (int line = 0; line < 2; ++line) {
+        const int out = line == 0 ? 1 : -1;   // the outer line against outside, the inner against inside
+        const int left = r.left + line, top = r.top + line, right = r.right - 1 - line, bottom = r.bottom - 1 - line;
+        for (int x = left + 1; x < right; ++x)
+            if (!standsOut(x, top, 0, -out) || !standsOut(x, bottom, 0, out)) return false;
+        for (int y = top + 1; y < bottom; ++y)
+            if (!standsOut(left, y, -out, 0) || !standsOut(right, y, out, 0)) return false;
+    }
     return true;
 }
 

@@ -19,23 +19,6 @@ struct KnownFault {
 };
 
 inline constexpr KnownFault kKnownFaults[] = {
-    // The name field, a lone stop, keeps its ring while its panel has the
-    // keys: taken off and given back by its own handlers, it shows no change,
-    // and its two-line ring is not one the frame test knows.
-    {"game-setup-name-0.png", "3760,9600"},
-    {"game-setup-name-1.png", "3760,9600"},
-    {"game-setup-name-2.png", "3760,9600"},
-    {"game-setup-name-3.png", "3760,9600"},
-    {"game-setup-typed-0.png", "3760,9600"},
-    // The install program's bare controls: the thumb's ring, a pixel inside
-    // its outline, falls a pixel or two short of the area a mark needs.
-    {"install-manual-settings-stop-1.png", "11840,8760 12920,9560 11840,10760"},
-    {"install-manual-settings-stop-2.png", "11840,8760 12920,9560 11840,10760"},
-    {"install-manual-settings-stop-3.png", "11840,8760 12920,9560 11840,10760"},
-    {"install-manual-settings-stop-4.png", "11840,8760 12920,9560 11840,10760"},
-    {"install-manual-settings-stop-5.png", "11840,8760 12920,9560 11840,10760"},
-    {"install-manual-settings-stop-6.png", "11840,8760 12920,9560 11840,10760"},
-    {"install-manual-settings-stop-7.png", "11840,8760 12920,9560 11840,10760"},
     {nullptr, nullptr},   // (the list's end)
 };
 

@@ -296,7 +296,7 @@ private:
         const PixelRect r = PixelsOfStop(s);
         const PixelRect in{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
         if (!m.Seen() && (FramedForGood(focused, r) || FramedForGood(focused, {r.left, r.top, r.right + 1, r.bottom + 1}) ||
-                          FramedForGood(focused, in, 2)))
+                          FramedForGood(focused, in, 2) || RingedForGood(focused, r) || RingedForGood(focused, in)))
             return;
         JudgeMark(s, m, failed);
     }
@@ -360,7 +360,13 @@ private:
             }
             const platform::Image after = platform::TheVideoCard().ScanOut();
             JudgeTexts(now, failed);
-            JudgeMark(now, MeasureMark(before, after, PixelsOfStop(now)), failed);
+            const Mark mark = MeasureMark(before, after, PixelsOfStop(now));
+            // From an element the keys do not reach (a cover for the
+            // pointer that hands its keys to a stop, which shows the focus
+            // already) the first stop may show no change: it is judged as
+            // a lone stop, by its own handlers.
+            if (k == 0 && !mark.Seen() && !KeysReach(start.sheet, start.element)) WalkAlone(now, failed);
+            else JudgeMark(now, mark, failed);
             if (now == start || (!seen.empty() && now == seen.front())) {
                 RestoreFocus(start);
                 watch.Judge(Palette().data());   // the start's texts again, as the picture judged them
