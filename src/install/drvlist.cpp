@@ -34,6 +34,12 @@ using instkit::kGlyphOffset;
 
 using namespace sndcfg;
 
+// A row's letters in the bigger font fill all but six of its twenty pixel
+// rows: the focus ring stands on the row's own edge (not a pixel inside
+// it, as on a larger element) and the name a pixel down, so that a pixel
+// parts the letters from the ring above and below.
+constexpr int kRowRingInset = -1;
+constexpr int16_t kRowDrop = 40;
 constexpr TextLook kRowLook{kLight, kLabelFont, 0x8000, true};
 constexpr TextLook kRowHigh{kDark, kHighFont, 0x8000, true};
 constexpr TextLook kDescriptionLook{kDark, kValueFont, 0x8000, true};
@@ -58,8 +64,9 @@ void PrintRow(Sheet* sheet, UiElement* row, const TextLook& look) {
     w->SetColour(look.colour);
     w->SetFont(look.font, nullptr, nullptr, nullptr);
     VirtualPoint end{0, 0};
-    g_TextManager->Print(end, *w, instkit::TextAt(row, look.style), instkit::TextBox(row, look.style), look.style,
-                         g_TextManager->StringText(entry->name));
+    const VirtualPoint at{row->x + instkit::kTextInset, row->y + kRowDrop};
+    const VirtualPoint box{row->w - instkit::kTextInset, row->h - kRowDrop};
+    g_TextManager->Print(end, *w, at, box, look.style, g_TextManager->StringText(entry->name));
 }
 int32_t DrawRow(Sheet* sheet, UiElement* row) {
     PrintRow(sheet, row, kRowLook);
@@ -67,7 +74,7 @@ int32_t DrawRow(Sheet* sheet, UiElement* row) {
 }
 int32_t DrawRowHigh(Sheet* sheet, UiElement* row) {
     PrintRow(sheet, row, kRowHigh);
-    if (RowEntry(sheet, row) != nullptr) DrawFocusRing(sheet, row);
+    if (RowEntry(sheet, row) != nullptr) DrawFocusRing(sheet, row, kRowRingInset);
     return 0;
 }
 

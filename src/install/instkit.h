@@ -87,13 +87,19 @@ inline constexpr uint8_t kRemapBase = 224;
 // A scroll bar's glyph inside its part.
 inline constexpr int16_t kGlyphOffset = 280;
 // A text printed from the left of an element that can show the focus
-// frame stands this far in, clear of the frame, with or without it.
-inline constexpr int16_t kTextInset = 120;
+// frame stands this far in, and one printed from its top this far down,
+// clear of the frame (two pixels a pixel inside the edge), with or
+// without it.
+inline constexpr int16_t kTextInset = 200;
+inline constexpr int16_t kTextDrop = 80;
 inline bool LeftPlaced(uint16_t style) { return (style & textstyle::kPlacement) == 0; }
+inline bool TopPlaced(uint16_t style) { return LeftPlaced(style) && (style & textstyle::kSingleLine) == 0; }
 inline VirtualPoint TextAt(const UiElement* e, uint16_t style) {
-    return {static_cast<int32_t>(e->x + (LeftPlaced(style) ? kTextInset : 0)), e->y};
+    return {static_cast<int32_t>(e->x + (LeftPlaced(style) ? kTextInset : 0)),
+            static_cast<int32_t>(e->y + (TopPlaced(style) ? kTextDrop : 0))};
 }
 inline VirtualPoint TextBox(const UiElement* e, uint16_t style) {
-    return {static_cast<int32_t>(e->w - (LeftPlaced(style) ? kTextInset : 0)), e->h};
+    return {static_cast<int32_t>(e->w - (LeftPlaced(style) ? kTextInset : 0)),
+            static_cast<int32_t>(e->h - (TopPlaced(style) ? kTextDrop : 0))};
 }
 }  // namespace instkit

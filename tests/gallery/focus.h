@@ -20,7 +20,9 @@
 // given back; one that shows the focus for good, framed (a one-pixel frame
 // in one colour all round just inside it, at the least contrast against
 // what lies inside the frame) or ringed (the focus ring's two lines, each
-// pixel standing out from what lies beside it), needs nothing more.
+// pixel standing out from what lies beside it), needs nothing more. A list
+// row's letters must keep clear of its mark: no line of the mark runs along
+// them without a pixel between.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -118,6 +120,38 @@ inline Mark MeasureMark(const platform::Image& before, const platform::Image& af
             if (beside >= kLeastMarkContrast) ++m.standing;
         }
     return m;
+}
+
+// Whether the focus mark runs along a text's letters: a line of pixels
+// changed by the least contrast or more just outside the letters' cell (the
+// row above or below it, the column left or right of it), over half the
+// cell's side or more and on past both its ends (a line of the mark, not
+// the letters redrawn in another font), while the cell's middle row keeps
+// most of what lay behind the letters (a fill behind them is no line
+// against them). A ring a pixel off the letters leaves that row or column
+// as it was.
+inline bool MarkTouchesLetters(const platform::Image& before, const platform::Image& after, const PixelRect& cell) {
+    const PixelRect screen{0, 0, std::min(before.width, after.width), std::min(before.height, after.height)};
+    auto changed = [&](int x, int y) {
+        return x >= screen.left && y >= screen.top && x < screen.right && y < screen.bottom &&
+               StrongChange(before, after, x, y);
+    };
+    const int w = cell.right - cell.left, h = cell.bottom - cell.top;
+    if (w < 2 || h < 2) return false;
+    int middle = 0;
+    for (int x = cell.left; x < cell.right; ++x) middle += changed(x, (cell.top + cell.bottom) / 2);
+    if (2 * middle > w) return false;
+    for (int y : {cell.top - 1, cell.bottom}) {
+        int n = 0;
+        for (int x = cell.left; x < cell.right; ++x) n += changed(x, y);
+        if (2 * n >= w && changed(cell.left - 2, y) && changed(cell.right + 1, y)) return true;
+    }
+    for (int x : {cell.left - 1, cell.right}) {
+        int n = 0;
+        for (int y = cell.top; y < cell.bottom; ++y) n += changed(x, y);
+        if (2 * n >= h && changed(x, cell.top - 2) && changed(x, cell.bottom + 1)) return true;
+    }
+    return false;
 }
 
 // Whether a lone stop is framed for good: its edge pixels, `thickness`

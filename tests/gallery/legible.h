@@ -171,6 +171,15 @@ public:
     // The frames' boundary: texts overlap only when drawn in one frame.
     void NextFrame() { ++frame; }
 
+    // The cells (the letters' rows by the line's width, in screen pixels)
+    // of the texts drawn since the last picture that lie inside `r`.
+    std::vector<PixelRect> CellsInside(const PixelRect& r) const {
+        std::vector<PixelRect> cells;
+        for (const Drawn& d : drawn)
+            if (!d.replaced && d.cell.Area() > 0 && d.cell.Cut(r).Area() == d.cell.Area()) cells.push_back(d.cell);
+        return cells;
+    }
+
     // Judges the texts drawn since the last picture with the palette shown
     // (768 bytes, 8 bits a component) and returns the failures, one line
     // each; starts over for the next picture.

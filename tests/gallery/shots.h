@@ -30,6 +30,7 @@
 #include "platform/machine.h"
 #include "platform/vidcard.h"
 #include "ui/forms.h"
+#include "ui/uitools.h"
 #include "gallery/focus.h"
 #include "gallery/known.h"
 #include "gallery/legible.h"
@@ -267,6 +268,22 @@ private:
         for (const std::string& f : watch.Judge(Palette().data())) failed.push_back("focus on " + PlaceOf(at) + ": " + f);
     }
 
+    // A list row's texts drawn as it took the focus, each clear of the
+    // mark. (The plates' labels, at the foot of their plates, and the
+    // option switches' words, at the top of their stops, meet the ring
+    // still; they are not judged yet.)
+    void JudgeLetters(const Stop& at, const platform::Image& before, const platform::Image& after,
+                      std::vector<std::string>& failed) {
+        if (dynamic_cast<ListRow*>(at.element) == nullptr) return;
+        const PixelRect r = PixelsOfStop(at);
+        for (const PixelRect& cell : watch.CellsInside({r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}))
+            if (MarkTouchesLetters(before, after, cell)) {
+                failed.push_back("focus on " + PlaceOf(at) + ": the focus mark runs along the letters at " +
+                                 std::to_string(cell.left) + ", " + std::to_string(cell.top));
+                return;
+            }
+    }
+
     void JudgeMark(const Stop& at, const Mark& m, std::vector<std::string>& failed) {
         if (m.Seen()) return;
         char text[256];
@@ -359,6 +376,7 @@ private:
                 return;
             }
             const platform::Image after = platform::TheVideoCard().ScanOut();
+            JudgeLetters(now, before, after, failed);
             JudgeTexts(now, failed);
             const Mark mark = MeasureMark(before, after, PixelsOfStop(now));
             // From an element the keys do not reach (a cover for the
