@@ -20,7 +20,10 @@ constexpr int16_t kFirstY = 6000;
 using title::kButtonHeight;
 constexpr int16_t kScenarioBackY = 14640;
 constexpr int16_t kMissionBackY = 17520;
-constexpr int16_t kBox[4] = {400, 400, 9600, 7200};
+// The description box ends above the first mission's button: redrawn as
+// the focus moves, a box over the buttons' corner would cut the focused
+// button's ring.
+constexpr int16_t kBox[4] = {400, 400, 9600, 5200};
 // The room a button keeps at each side for the focus ring (two pixels a
 // pixel inside its edge) and a pixel between the ring and the letters.
 constexpr int16_t kRingRoom = 200;

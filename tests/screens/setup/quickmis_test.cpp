@@ -12,6 +12,7 @@
 #include "bfields/globals.h"
 #include "bfields/missions.h"
 #include "bfields/savegame.h"
+#include "gallery/focus.h"
 #include "screens/shell/title.h"
 #include "support/golden.h"
 #include "support/shell.h"
@@ -192,6 +193,27 @@ TEST_F(QuickTest, ChoosingAScenarioFreesTheOldPilotName) {
     // The slot is free again: the next permanent text takes it.
     page = kPilotNamePage;
     EXPECT_EQ(g_TextManager->MakePermanent(&page, g_TextManager->StringText("New")), old);
+}
+
+// The focus walked down the missions by the keys: each button shows the
+// whole focus ring round it, which the description box, redrawn as the
+// focus moves, leaves whole.
+TEST_F(QuickTest, EachFocusedButtonShowsItsWholeRing) {
+    MissionListSheet* list = Choose(0);
+    ASSERT_NE(list, nullptr);
+    UseDemoKeys();
+    std::vector<UiElement*> buttons = Buttons(list);
+    ASSERT_EQ(buttons.size(), 9u);
+    for (size_t k = 0; k < buttons.size(); ++k) {
+        SCOPED_TRACE(k);
+        if (k > 0) Key(testfront::kDown);
+        RunFrames(3);
+        ASSERT_EQ(list->current, buttons[k]);
+        const UiElement* b = buttons[k];
+        // The ring stands a pixel inside the button's edge.
+        const gallery::PixelRect ring{b->x / 40 + 1, b->y / 40 + 1, (b->x + b->w) / 40 - 1, (b->y + b->h) / 40 - 1};
+        EXPECT_TRUE(gallery::RingedForGood(platform::TheVideoCard().ScanOut(), ring));
+    }
 }
 
 TEST_F(QuickTest, TheListsLookAsTheyDid) {
