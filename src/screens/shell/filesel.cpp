@@ -523,6 +523,21 @@ int32_t BackToHub(Sheet* sheet, UiElement*) {
     return 0;
 }
 
+// Esc in a panel: on the typed name it clears the name; on a listed game
+// (or in the load panel, which has no name to clear) it goes back, as the
+// frame's back button does.
+void EscapeFromPanel(Sheet* sheet, int32_t argument) {
+    if (auto* panel = dynamic_cast<SaveGamePanel*>(sheet); panel != nullptr && panel->current == panel->field) {
+        EditField::ClearText(sheet, argument);
+        return;
+    }
+    for (Sheet* f = sheet->nextSibling; f != nullptr && f != sheet; f = f->nextSibling)
+        if (StateOf(f) != nullptr) {
+            BackToHub(f, nullptr);
+            return;
+        }
+}
+
 int32_t CancelTitleLoad(Sheet* sheet, UiElement*) {
     auto* f = static_cast<TitleLoadFrame*>(sheet);
     if (f->result != nullptr) *f->result = kNotLoaded;
@@ -685,6 +700,7 @@ SaveGamePanel::SaveGamePanel() {
     // terminator: it is shown from a buffer of its own.
     if (listing->count < kFullSlots) StartEditing();
     else field->buffer = g_fullNotice;
+    SetCommand(kCommandEscape, EscapeFromPanel, EditFieldArgument(field));
 }
 
 SaveGamePanel::~SaveGamePanel() {
@@ -695,6 +711,7 @@ void SaveGamePanel::StartEditing() {
     EditField::BeginEdit(this, field);
     SetCommand(kCommandBlank, CommandNothing, 0);
     if (field->cursor >= 0) SetCommand(kCommandType, TypeName, EditFieldArgument(field));
+    SetCommand(kCommandEscape, EscapeFromPanel, EditFieldArgument(field));
 }
 
 void SaveGamePanel::TypeName(Sheet* sheet, int32_t argument) {
@@ -743,6 +760,8 @@ LoadGamePanel::LoadGamePanel() {
     AddCaption(this, l.caption, kLoadCaption, false);
     AddDisplay(this, l.fieldX, l.fieldY, name);
     BuildList(this, l.listX, l.listY);
+    InitCommands(0);   // the default keys, with Esc of its own
+    SetCommand(kCommandEscape, EscapeFromPanel, 0);
 }
 
 Sheet* NewLoadGamePanel() { return new LoadGamePanel; }

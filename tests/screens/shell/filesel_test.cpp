@@ -485,6 +485,40 @@ TEST_F(FileSelTest, TheKeysGoFromTheNameThroughTheListedGames) {
     }
 }
 
+// Esc on a listed game goes back to the hub, in the save frame as in the
+// load frame; on the typed name it clears the name and the frame stays.
+TEST_F(FileSelTest, EscOnAListedGameGoesBackToTheHub) {
+    constexpr uint8_t kDown = 0x50, kEsc = 0x01;
+    UseDemoKeys();
+    for (ShellState state : {ShellState::SaveGame, ShellState::LoadGame}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        ClearTree();
+        for (const std::string& name : SavesFolder()) fs::remove(saves / name);
+        PutSave("ALPHA.CBV", 0);
+        ShellSheet* s = Open(0, state);
+        ASSERT_NE(s, nullptr);
+        auto* panel = dynamic_cast<FileListSheet*>(s->companion);
+        ASSERT_NE(panel, nullptr);
+        if (state == ShellState::SaveGame) {
+            TypeText(SavePanel(s), "ab");
+            Key(kEsc);
+            RunFrames(2);
+            EXPECT_EQ(Field(SavePanel(s)), "");   // the name cleared, the frame still there
+            EXPECT_EQ(SavePanel(s), panel);
+            Key(kDown);
+            RunFrames(2);
+        } else {
+            GiveKeys(panel, Row(panel, 0));
+            RunFrames(2);
+        }
+        ASSERT_EQ(FocusSheet, panel);
+        ASSERT_EQ(panel->current, Row(panel, 0));
+        Key(kEsc);
+        RunFrames(40);
+        EXPECT_NE(Hub(s), nullptr);
+    }
+}
+
 // The pointer resting on the panel's margin beside the name redraws the
 // name but leaves it the keys: Enter still saves.
 TEST_F(FileSelTest, ThePointerBesideTheNameLeavesItTheKeys) {
