@@ -447,7 +447,10 @@ void FlightPanelSheet::UpdateSteering() {
     const Aircraft* a = Player();
     const SteeringHint& now = g_BattleField.steering;
     const uint32_t ticks = g_FrameTimer.totalTicks;
-    if (now.kind != SteeringHint::kNone) {
+    // A route point without its reach is the landing over home already
+    // passed (the player on the route's last action): it leads nowhere.
+    const bool leads = now.kind != SteeringHint::kNone && (now.kind != SteeringHint::kRoutePoint || now.reach > 0);
+    if (leads) {
         shownHint = now;
         hintTakenAt = ticks;
     }
@@ -457,7 +460,7 @@ void FlightPanelSheet::UpdateSteering() {
     const bool lately = shownHint.kind != SteeringHint::kNone && ticks - hintTakenAt <= kHintKeptTicks;
     // Once the flight's end has come (the run-on) the route leads nowhere.
     const bool shown = a != nullptr && !a->Destroyed() && g_FlightModel.mode == FlightModel::kManual &&
-                       (now.kind != SteeringHint::kNone || lately) && GetGlobal(kGlobalFlightEndReason) == 0;
+                       (leads || lately) && GetGlobal(kGlobalFlightEndReason) == 0;
     const bool narrow = std::abs(int{g_Settings.flightScreenWidth}) < kNarrowWidth;
     hintRows = static_cast<int16_t>(shown ? (narrow ? 2 : 1) : 0);
     hintRow->y = static_cast<int16_t>(currentPanelMode * kRowHeight);

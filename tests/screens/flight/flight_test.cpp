@@ -1706,8 +1706,9 @@ TEST_F(FlightSheetTest, AGroundStartStandsAtRestOnItsWheels) {
 }
 
 // The route hint stands on every frame: arriving at a route point, the
-// frame shows the hint to the next one (no frame goes without it); and
-// once the flight's end has come it stands no more, in the run-on.
+// frame shows the hint to the next one (no frame goes without it); on the
+// landing over home it goes; and once the flight's end has come it stands
+// no more, in the run-on.
 TEST_F(FlightSheetTest, TheHintLeadsOnAtEachPointAndGoesAtTheEnd) {
     FlightSheet* f = FlyQuick(kAirStart);
     ASSERT_NE(f, nullptr);
@@ -1727,6 +1728,18 @@ TEST_F(FlightSheetTest, TheHintLeadsOnAtEachPointAndGoesAtTheEnd) {
     ASSERT_NE(a->waypoint, w) << "arrived";
     EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kRoutePoint);
     EXPECT_GT(f->hintRows, 0) << "the hint on the frame of the arrival";
+    // Over home the route's landing action puts the player on the landing:
+    // the hint goes (no stub without reach or height pointing back at the
+    // point passed) while the flight's end is still to come.
+    a->SetMovecode(movecode::kLanding);
+    for (int i = 0; i < 40; ++i) {
+        printed.Clear();
+        RunFrames(1);
+        for (const std::string& words : printed.Strings())
+            EXPECT_FALSE(words.find("route point") != std::string::npos && words.find("reach it within") == std::string::npos)
+                << words;
+    }
+    EXPECT_EQ(f->hintRows, 0) << "on the landing";
     SetGlobal(kGlobalFlightEndReason, kEndHome);
     RunFrames(1);
     EXPECT_EQ(f->hintRows, 0) << "the run-on";
