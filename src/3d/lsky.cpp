@@ -255,8 +255,14 @@ void LandscapeRenderer::DrawHorizon() {
     if (eyeY > kGroundHorizonHighest || (g_Settings.detailSetC & kDetailGroundHorizon) == 0 || tree == nullptr) return;
     CornerPoint* p = TakePoints(4);
     if (p == nullptr) return;
+    // From above the hills' tops the country beyond the farthest ring
+    // reaches up to the eye's own level, where the horizon lies: the band
+    // stands that high in the one colour of the open country at its first
+    // texel, not the hills with the haze over them (which would leave sky
+    // below the horizon, under a cockpit's panel).
+    const bool overHills = eyeY > kGroundHorizonTop;
     const int32_t bottom = Clamp32(int64_t{std::min(lowestAltitude, kGroundHorizonTop)} - eyeY);
-    const int32_t top = Clamp32(int64_t{kGroundHorizonTop} - eyeY);
+    const int32_t top = overHills ? 0 : Clamp32(int64_t{kGroundHorizonTop} - eyeY);
     int32_t offsets[4][3];
     const int32_t ups[4] = {bottom, top, top, bottom};  // south-west, north-west, north-east, south-east as seen
     const int32_t sides[4] = {-kFar, -kFar, kFar, kFar};
@@ -266,9 +272,11 @@ void LandscapeRenderer::DrawHorizon() {
         offsets[k][2] = static_cast<int32_t>((int64_t{kFar} * fz + int64_t{sides[k]} * rz) >> 15);
     }
     const int32_t shift = ViewShift(offsets, 4);
-    const int16_t u0 = static_cast<int16_t>(eyeHeading >> 6);
-    const int16_t us[4] = {u0, u0, static_cast<int16_t>(u0 + kHorizonTexelsAcross), static_cast<int16_t>(u0 + kHorizonTexelsAcross)};
-    const int16_t vs[4] = {0, kHorizonTexelsUp, kHorizonTexelsUp, 0};
+    const int16_t u0 = overHills ? int16_t{0} : static_cast<int16_t>(eyeHeading >> 6);
+    const int16_t across = overHills ? int16_t{0} : kHorizonTexelsAcross;
+    const int16_t up = overHills ? int16_t{0} : kHorizonTexelsUp;
+    const int16_t us[4] = {u0, u0, static_cast<int16_t>(u0 + across), static_cast<int16_t>(u0 + across)};
+    const int16_t vs[4] = {0, up, up, 0};
     int32_t haze = 0;
     if (eyeY > kHorizonHazeFrom)
         haze = static_cast<int32_t>(std::clamp<int64_t>((int64_t{eyeY} - (kHorizonHazeFrom + 1)) * 256 / kHorizonHazeSpan, 0, kHazeFull));

@@ -242,7 +242,11 @@ void ContactAndDamage(Aircraft* a) {
         return;
     }
     if ((g_Settings.optionSetA & kRealisticLanding) == 0) code = 1;
-    if (IsPlayer(a) && a->thinkDelay != 0) {
+    // Rolling on: a touch on the wheels while the roll counter still runs
+    // (a bounce, a hop on the take-off run). The nose or a wing tip meeting
+    // the ground in those moments is a nose-over or a tip, as at any other
+    // touch-down, not a roll.
+    if (IsPlayer(a) && a->thinkDelay != 0 && code == 1) {
         StopCheck(a);
         if (acpart::GetPart(a->animData, Size(a), kTrailPart) == acpart::kDestroyed)
             g_TransientManager.SpawnTrailPuff(a, g_MovementLists.currentGrid, 0);

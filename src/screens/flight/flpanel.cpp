@@ -373,8 +373,10 @@ void FlightPanelSheet::UpdateTopValues() {
     Store(this, v.lampB, flying ? LampColour(g_ViewSelector.flightValues[0], limit) : kLampQuiet, lamps[1]);
     Store(this, v.lampA, flying ? LampColour(g_ViewSelector.flightValues[1], limit) : kLampQuiet, lamps[0]);
     const int16_t speedDivisor = g_Settings.secondUnitDivisor;
-    // A wreck at rest has no airspeed, whatever the last step left.
-    const int32_t airspeed = a->Movecode() == movecode::kStopped ? 0 : a->indicatedAirspeed;
+    // A wreck at rest has no airspeed, whatever the last step left, and its
+    // engine is dead whatever the throttle was at the crash.
+    const bool wreck = a->Movecode() == movecode::kStopped;
+    const int32_t airspeed = wreck ? 0 : a->indicatedAirspeed;
     const int32_t speed = speedDivisor != 0 ? airspeed * 100 / speedDivisor : 0;
     Store(this, v.top[0], speed, values[0]);
     const int64_t above = int64_t{a->y} - g_LandscapeRenderer.GroundHeightUnder(a);
@@ -383,7 +385,7 @@ void FlightPanelSheet::UpdateTopValues() {
     Store(this, v.top[3], LauncherCount(a, kGunKind) * 3 / 4, values[3]);
     Store(this, v.top[4], LauncherCount(a, launcher::kBombs), values[4]);
     const bool ticks = (g_Settings.optionSetB & kOptionTicks) != 0;
-    const int32_t throttle = ticks ? g_FrameTimer.measuredTicks : a->throttle;
+    const int32_t throttle = ticks ? g_FrameTimer.measuredTicks : wreck ? 0 : a->throttle;
     Store(this, v.top[5], std::clamp(throttle, 0, 100), values[5]);
     // The last field's name and unit say which of the two it shows.
     const uint16_t name = ticks ? kTicksWord : kThrottleWord;
@@ -443,10 +445,22 @@ void FlightPanelSheet::UpdateLegend() {
 // screen narrower than 640 pixels its words take two rows.
 void FlightPanelSheet::UpdateSteering() {
     const Aircraft* a = Player();
+    const SteeringHint& now = g_BattleField.steering;
+    const uint32_t ticks = g_FrameTimer.totalTicks;
+    // A route point without its reach is the landing over home already
+    // passed (the player on the route's last action): it leads nowhere.
+    const bool leads = now.kind != SteeringHint::kNone && (now.kind != SteeringHint::kRoutePoint || now.reach > 0);
+    if (leads) {
+        shownHint = now;
+        hintTakenAt = ticks;
+    }
+    // A route point reached whose next point the mission's triggers give
+    // only on the next frame (the patrol's end leading home): the row keeps
+    // the last hint that moment rather than go and come again.
+    const bool lately = shownHint.kind != SteeringHint::kNone && ticks - hintTakenAt <= kHintKeptTicks;
     // Once the flight's end has come (the run-on) the route leads nowhere.
     const bool shown = a != nullptr && !a->Destroyed() && g_FlightModel.mode == FlightModel::kManual &&
-                       g_BattleField.steering.kind != SteeringHint::kNone &&
-                       GetGlobal(kGlobalFlightEndReason) == 0;
+                       (leads || lately) && GetGlobal(kGlobalFlightEndReason) == 0;
     const bool narrow = std::abs(int{g_Settings.flightScreenWidth}) < kNarrowWidth;
     hintRows = static_cast<int16_t>(shown ? (narrow ? 2 : 1) : 0);
     hintRow->y = static_cast<int16_t>(currentPanelMode * kRowHeight);
@@ -703,7 +717,7 @@ int32_t FlightPanelSheet::DrawSteering(Sheet* sheet, UiElement* e) {
     if (s->hintRows == 0 || !Ready(sheet)) return 0;
     Fill(*sheet->window, e);
     sheet->window->SetColour(kHintInk);
-    PrintIn(*sheet->window, e, kMessageStyle, SteeringWords(Player(), g_BattleField.steering));
+    PrintIn(*sheet->window, e, kMessageStyle, SteeringWords(Player(), s->shownHint));
     return 0;
 }
 

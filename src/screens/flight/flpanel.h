@@ -8,13 +8,13 @@
 #pragma once
 #include <cstdint>
 
+#include "bfields/persons.h"
 #include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/forms.h"
 
 class Item;
 class Aircraft;
-struct SteeringHint;
 
 namespace flpanel {
 inline constexpr int16_t kRowHeight = 640;     // virtual units
@@ -46,6 +46,7 @@ inline constexpr int32_t kLampAtMargin = 183;
 inline constexpr uint16_t kNarrowFont = 0x6606;
 inline constexpr uint16_t kPanelFont = 0x6607;
 inline constexpr int16_t kNarrowWidth = 640;
+inline constexpr uint32_t kHintKeptTicks = 50;     // the last hint stands half a second past its going
 inline constexpr uint16_t kOptionTicks = 0x0100;   // option set B: value 6 shows the frame's ticks
 inline constexpr uint8_t kFill = 0;
 inline constexpr uint8_t kInk = 15;
@@ -170,6 +171,10 @@ public:
     UiElement* captionRow = nullptr;
     UiElement* hintRow = nullptr;
     int16_t hintRows = 0;   // 1 while the steering hint shows
+    // The hint the row shows this frame, taken as the frame begins: the
+    // world ticks run while the frame is drawn.
+    SteeringHint shownHint{};
+    uint32_t hintTakenAt = 0;   // the frame timer's total ticks
     PanelElement* legendValues[flpanel::kLegendValues] = {};
     Item* messageSubject = nullptr;
 };

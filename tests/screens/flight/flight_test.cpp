@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "3d/3dcode.h"
 #include "3d/grndalt.h"
@@ -48,7 +49,9 @@
 #include "screens/flight/flpanel.h"
 #include "screens/reports/carevent.h"
 #include "support/flight.h"
+#include "support/flightrec.h"
 #include "support/golden.h"
+#include "support/pilot.h"
 
 namespace {
 
@@ -68,6 +71,7 @@ constexpr uint16_t kFullThrottle = 0x34;  // "."
 constexpr uint16_t kBackspace = 0x0E;
 constexpr uint16_t kF3 = 0x3D;
 constexpr uint16_t kF4 = 0x3E;
+constexpr uint16_t kPatrolOverText = 0x2A87;   // "patrol over, return home"
 // A quick mission whose squadron starts in the air (the supply road).
 constexpr int kAirStart = 2;
 constexpr uint16_t kRealisticLanding = 0x80;  // option set A
@@ -635,6 +639,74 @@ TEST_F(FlightSheetTest, TheLampsWatchTheStall) {
         EXPECT_GE(Contrast(rgb(colour), rgb(flpanel::kFill)), 3.0) << "colour " << colour;
 }
 
+// The lamps as a player meets them, flying on the keys on the two dawn
+// patrols (quick 0 and 8), realistic landings on as they start: full
+// throttle, the Down arrow held 0.75 s at 60 mph, then hands off into the
+// climb; and a landing on the field, throttle closed, gliding in from
+// 30 ft at 65 mph, rolled out to a stop. On the wheels, on the run, the
+// bounces of the roll-out and until the wheels are clear of the ground at
+// lift-off, no frame shows a lamp other than the quiet one.
+TEST_F(FlightSheetTest, TheLampsStayQuietOnTheWheelsOnTheKeys) {
+    constexpr uint16_t kDown = 0xE050;
+    const uint16_t options = g_Settings.optionSetA;
+    auto onTheWheels = [](const Aircraft* a) {
+        return OnTheWheels(a) || a->y <= g_FlightModel.restingHeight + flpanel::kLampWheelsClear;
+    };
+    auto quiet = [] {
+        return g_FlightPanelValues.lampA == flpanel::kLampQuiet && g_FlightPanelValues.lampB == flpanel::kLampQuiet;
+    };
+    for (int entry : {0, 8}) {
+        SCOPED_TRACE(entry);
+        ClearTree();
+        g_Settings.optionSetA = options | kRealisticLanding;
+        ASSERT_NE(FlyQuick(entry), nullptr);
+        RunFrames(60);
+        Aircraft* a = g_FlightModel.player;
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(OnTheWheels(a));
+        Press(kFullThrottle);
+        bool pulled = false;
+        int flashes = 0, climbing = 0;
+        for (int i = 0; i < 3000 && climbing < 300; ++i) {
+            RunFrames(1);
+            if (!pulled && a->indicatedAirspeed * 100 / 447 >= 60) {
+                Press(kDown, 750 * kMillisecond);
+                pulled = true;
+            }
+            if (onTheWheels(a)) flashes += !quiet();
+            else ++climbing;
+        }
+        EXPECT_EQ(climbing, 300) << "took off and climbed";
+        EXPECT_EQ(flashes, 0) << "frames with a lamp lit on the take-off";
+        // The landing.
+        ClearTree();
+        ASSERT_NE(FlyQuick(entry), nullptr);
+        RunFrames(60);
+        a = g_FlightModel.player;
+        g_FlightModel.leftGround = true;
+        g_FlightModel.grid->RemoveFromSector(a, SectorGrid::SectorOf(a));
+        a->y = GroundAltitude::AltitudeAt(a->x, a->y, a->z) + 914;
+        a->pitch = static_cast<uint16_t>(-3 * 65536 / 360);
+        a->speed = 65 * 447 / 100;
+        a->throttle = 0;
+        VelocityFromAttitude(a);
+        g_FlightModel.grid->AddToSector(a);
+        g_FlightModel.InitFlightState(a);
+        flashes = 0;
+        int rolled = 0;
+        for (int i = 0; i < 1500 && EndReason() == 0; ++i) {
+            RunFrames(1);
+            if (!onTheWheels(a)) continue;
+            ++rolled;
+            flashes += !quiet();
+        }
+        EXPECT_EQ(EndReason(), kEndHome) << "landed and stopped on the field";
+        EXPECT_GT(rolled, 100) << "frames on the wheels";
+        EXPECT_EQ(flashes, 0) << "frames with a lamp lit on the roll-out";
+    }
+    g_Settings.optionSetA = options;
+}
+
 // The four info panels show the newest messages, each older one in a
 // darker ink; every one of them, aged to the fourth panel, still reads on
 // the panels' black at a contrast of 4.5 or more (WCAG).
@@ -856,10 +928,12 @@ TEST_F(FlightSheetTest, FlownIntoTheGroundTheFlightEndsAfterTheRunOn) {
     ASSERT_NE(EndReason(), 0) << "after " << frames << " frames";
     k.KeyAt(platform::TheMachine().Now(), 0xE048, false);
     int32_t ran = flight::kRunOnTicks - g_EndCountdown;
-    // The top bar tells of the wreck during the run-on: no speed, no height.
+    // The top bar tells of the wreck during the run-on: no speed, no height,
+    // no throttle (the engine is dead).
     RunFrames(2);
     EXPECT_EQ(g_FlightPanelValues.top[0], 0) << "mph";
     EXPECT_EQ(g_FlightPanelValues.top[1], 0) << "ft";
+    EXPECT_EQ(g_FlightPanelValues.top[5], 0) << "% throttle";
     while (g_EndCountdown > 0 && Flight() != nullptr) {
         RunFrames(1);
         ran = flight::kRunOnTicks - g_EndCountdown;
@@ -1368,6 +1442,62 @@ TEST_F(FlightSheetTest, EveryPixelOfTheViewIsDrawnEachFrame) {
     }
 }
 
+// Level at 3000 ft in the cockpit view the horizon shows at the eye's own
+// level, above the cockpit's panel: sky above it, the distant country
+// below it (not the sky's colours down to the panel), on the field's
+// mission and on an air start, with the display options' details as they
+// start (the ground horizon band on).
+TEST_F(FlightSheetTest, LevelAt3000FtTheCockpitShowsTheHorizon) {
+    constexpr uint16_t kF7 = 0x41;
+    constexpr uint8_t kDetailsAsTheyStart = 0x7E;
+    for (int entry : {0, kAirStart}) {
+        SCOPED_TRACE(entry);
+        ClearTree();
+        g_Settings.detailSetC = kDetailsAsTheyStart;
+        FlightSheet* f = FlyQuick(entry);
+        ASSERT_NE(f, nullptr);
+        RunFrames(3);
+        Aircraft* a = g_FlightModel.player;
+        ASSERT_NE(a, nullptr);
+        g_FlightModel.grid->RemoveFromSector(a, SectorGrid::SectorOf(a));
+        a->y = GroundAltitude::AltitudeAt(a->x, a->y, a->z) + static_cast<int32_t>(3000 * 30.48);
+        a->pitch = 0;
+        a->roll = 0;
+        a->speed = 90 * 447 / 100;
+        VelocityFromAttitude(a);
+        g_FlightModel.grid->AddToSector(a);
+        g_FlightModel.InitFlightState(a);
+        g_LandscapeStreamer.InitWindow();
+        Press(kFullThrottle);
+        Press(kF7);
+        // Hands off a few seconds: the nose as level flight holds it.
+        RunFrames(150);
+        ASSERT_TRUE(g_ViewSelector.IsCockpitView());
+        ASSERT_LE(std::abs(a->vy), 25) << "level: the climb or sink in dm/s";
+        const platform::Image image = platform::TheVideoCard().ScanOut();
+        // The eye's level: the middle of the view below the panel rows, lower
+        // by the nose's pitch (the view's focal length is 0.8 widths).
+        const int top = f->PanelRows() * f->RowHeight() * image.height / 19200;
+        const double pitch = static_cast<int16_t>(a->pitch) * 2 * M_PI / 65536;
+        const int level = (top + image.height) / 2 + static_cast<int>(0.8 * image.width * std::tan(pitch));
+        std::vector<uint32_t> sky;
+        for (int y = top + 4; y < level - 4; ++y)
+            for (int x = 0; x < image.width; x += 8) sky.push_back(image.Rgb(x, y));
+        std::sort(sky.begin(), sky.end());
+        auto skyColoured = [&](int y) {
+            int n = 0;
+            for (int x = 0; x < image.width; ++x) n += std::binary_search(sky.begin(), sky.end(), image.Rgb(x, y));
+            return n;
+        };
+        EXPECT_EQ(skyColoured(level - 6), image.width) << "sky above the horizon";
+        for (int below : {4, 8}) EXPECT_LT(skyColoured(level + below), image.width / 20) << below << " rows below it";
+        // Above the cockpit's panel (the nose a few degrees up in level
+        // flight puts it there): the view's middle column shows the ground.
+        EXPECT_NE(image.Rgb(image.width / 2, level + 8), image.Rgb(image.width / 2, image.height - 100));
+        if (HasFailure()) platform::WritePng(image, BRV_BINARY_DIR "/horizon-3000ft-" + std::to_string(entry) + ".png");
+    }
+}
+
 // A landing at the home field is graded by the work done: standing there
 // after a flight (the stop check half a minute on) with the patrol's beat
 // still ahead on the route, the dawn patrol ends at home with its work
@@ -1404,6 +1534,61 @@ TEST_F(FlightSheetTest, ALandingAtHomeIsGradedByTheWorkDone) {
         EXPECT_TRUE(TestResultFlag(g_Career.live, c.grade));
         EXPECT_FALSE(TestResultFlag(g_Career.live, c.notGrade));
     }
+}
+
+// With realistic landings on (as the flight options start), a touch-down
+// on the field is graded as it happened. The aircraft bounced off the field
+// a moment ago (the roll counter as a touch-down on the wheels leaves it)
+// and meets it again 10 ft on: on its wheels it rolls out and stops at
+// home; nose first (20 degrees down) it noses over, a crash, not a landing
+// at home or away; so does a first touch nose first.
+TEST_F(FlightSheetTest, ANoseOverAtTouchDownIsACrash) {
+    constexpr int16_t kJustBounced = 500;
+    struct Case {
+        const char* name;
+        int16_t rollCounter;
+        double pitch;   // degrees
+        int32_t end;
+        uint8_t logged;
+        ResultFlag grade;
+    };
+    const Case cases[] = {
+        {"on the wheels after a bounce", kJustBounced, 0, kEndHome, FlightLogEntry::kLandedHome, ResultFlag::EndReasonTwo},
+        {"nose first after a bounce", kJustBounced, -20, kEndCrashed, FlightLogEntry::kCrashed, ResultFlag::GradeFailed},
+        {"nose first", 0, -20, kEndCrashed, FlightLogEntry::kCrashed, ResultFlag::GradeFailed},
+    };
+    const uint16_t options = g_Settings.optionSetA;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTree();
+        g_Settings.optionSetA = options | kRealisticLanding;
+        ASSERT_NE(FlyQuick(0), nullptr);
+        RunFrames(60);
+        Aircraft* a = g_FlightModel.player;
+        ASSERT_NE(a, nullptr);
+        g_FlightModel.leftGround = true;
+        g_FlightModel.grid->RemoveFromSector(a, SectorGrid::SectorOf(a));
+        a->y = GroundAltitude::AltitudeAt(a->x, a->y, a->z) + 300;
+        a->pitch = static_cast<uint16_t>(static_cast<int16_t>(c.pitch * 65536 / 360));
+        a->roll = 0;
+        a->speed = 60 * 447 / 100;
+        a->throttle = 0;
+        VelocityFromAttitude(a);
+        g_FlightModel.grid->AddToSector(a);
+        g_FlightModel.InitFlightState(a);
+        a->thinkDelay = c.rollCounter;
+        EXPECT_GT(FramesUntilEnded(3000), 0);
+        EXPECT_EQ(EndReason(), c.end);
+        EXPECT_TRUE(g_BattleField.Logged(c.logged));
+        if (c.end == kEndCrashed) {
+            EXPECT_FALSE(g_BattleField.Logged(FlightLogEntry::kLandedHome));
+            EXPECT_FALSE(g_BattleField.Logged(FlightLogEntry::kLandedAway));
+        }
+        EXPECT_TRUE(TestResultFlag(g_Career.live, c.grade));
+        for (ResultFlag landed : {ResultFlag::GradeEndTen, ResultFlag::GradeEndEleven})
+            EXPECT_FALSE(TestResultFlag(g_Career.live, landed));
+    }
+    g_Settings.optionSetA = options;
 }
 
 // The README's way of bombing, on the keys: on the raid, F3 finds the
@@ -1521,8 +1706,9 @@ TEST_F(FlightSheetTest, AGroundStartStandsAtRestOnItsWheels) {
 }
 
 // The route hint stands on every frame: arriving at a route point, the
-// frame shows the hint to the next one (no frame goes without it); and
-// once the flight's end has come it stands no more, in the run-on.
+// frame shows the hint to the next one (no frame goes without it); on the
+// landing over home it goes; and once the flight's end has come it stands
+// no more, in the run-on.
 TEST_F(FlightSheetTest, TheHintLeadsOnAtEachPointAndGoesAtTheEnd) {
     FlightSheet* f = FlyQuick(kAirStart);
     ASSERT_NE(f, nullptr);
@@ -1542,10 +1728,81 @@ TEST_F(FlightSheetTest, TheHintLeadsOnAtEachPointAndGoesAtTheEnd) {
     ASSERT_NE(a->waypoint, w) << "arrived";
     EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kRoutePoint);
     EXPECT_GT(f->hintRows, 0) << "the hint on the frame of the arrival";
+    // Over home the route's landing action puts the player on the landing:
+    // the hint goes (no stub without reach or height pointing back at the
+    // point passed) while the flight's end is still to come.
+    a->SetMovecode(movecode::kLanding);
+    for (int i = 0; i < 40; ++i) {
+        printed.Clear();
+        RunFrames(1);
+        for (const std::string& words : printed.Strings())
+            EXPECT_FALSE(words.find("route point") != std::string::npos && words.find("reach it within") == std::string::npos)
+                << words;
+    }
+    EXPECT_EQ(f->hintRows, 0) << "on the landing";
     SetGlobal(kGlobalFlightEndReason, kEndHome);
     RunFrames(1);
     EXPECT_EQ(f->hintRows, 0) << "the run-on";
 }
+// The hint row through a whole dawn patrol (quick 8) flown by the scripted
+// pilot, frame by frame as a window shows it: once it stands it does not
+// go for a frame and come again (at the patrol's end the route's next
+// point comes a frame after the last one is reached), every frame it
+// stands it shows a hint with its reach and height (never the stub of an
+// emptied hint, which pointed at the world's corner), and it goes with
+// the flight's end.
+TEST_F(FlightSheetTest, TheHintStandsEveryFrameOfAPatrol) {
+    constexpr int kGermanDawnPatrol = 8;
+    g_Settings.flightScreenWidth = 320;
+    testflight::FlightRecorder recorder;
+    testflight::PrepareQuickFlight(kGermanDawnPatrol);
+    Start(NewFlightSheet);
+    FlightSheet* f = Flight();
+    ASSERT_NE(f, nullptr);
+    testflight::ScriptedPilot pilot;
+    recorder.beforeTick = [&pilot](Aircraft* a, const testflight::FlightRecord&) { pilot.Tick(a); };
+    auto told = [](uint16_t text) {
+        for (const MessageSlot& m : g_BattleField.messages)
+            if (m.messageClass != 0 && m.text == text) return true;
+        return false;
+    };
+    int shown = 0, blinks = 0, stubs = 0, reaches = 0, gone = -1;
+    bool patrolOver = false, shownAtPatrolOver = false;
+    for (int i = 0; i < 60000 && EndReason() == 0; ++i) {
+        printed.Clear();
+        RunFrames(1);
+        ASSERT_EQ(Flight(), f);
+        const bool standing = f->hintRows > 0;
+        if (standing) {
+            if (gone > 0) ++blinks;
+            gone = 0;
+            ++shown;
+            for (const std::string& words : printed.Strings()) {
+                if (words.find("route point") == std::string::npos) continue;
+                if (words.find("reach it within") == std::string::npos) ++stubs;
+                else ++reaches;
+            }
+        } else if (gone >= 0) {
+            ++gone;
+        }
+        if (!patrolOver && told(kPatrolOverText)) {
+            patrolOver = true;
+            shownAtPatrolOver = standing;
+        }
+    }
+    recorder.beforeTick = nullptr;
+    pilot.Release();
+    EXPECT_NE(EndReason(), 0) << "flown to its end";
+    EXPECT_TRUE(patrolOver);
+    EXPECT_TRUE(shownAtPatrolOver) << "the hint on the frame the patrol's end is told";
+    EXPECT_GT(shown, 1000);
+    EXPECT_EQ(blinks, 0) << "frames the hint went and came again";
+    EXPECT_EQ(stubs, 0) << "frames with the stub of an emptied hint";
+    EXPECT_GT(reaches, 1000) << "frames with the hint's words";
+    RunFrames(1);
+    EXPECT_EQ(f->hintRows, 0) << "the run-on";
+}
+
 namespace {
 
 // A flight with the game's own frames over it: the in-flight map itself.
