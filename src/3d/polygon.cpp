@@ -52,6 +52,7 @@ constexpr int kCoordShift = 16;
 constexpr int kMaxExponent = 31;
 constexpr int kMaxHalvings = 40;
 constexpr int16_t kMaskFillMode = 4;
+constexpr int32_t kOcclusionUnit = 4;  // columns an occlusion table entry stands for
 constexpr uint8_t kLandscapeRangeColour = 16;
 constexpr int32_t kLandscapeRangeCount = 16;
 
@@ -397,12 +398,26 @@ void PolygonRenderer::CommonExponent() {
     farAtExponent = static_cast<int32_t>(std::min<int64_t>(far, INT32_MAX));
 }
 
-// Hidden behind the cockpit: every vertex below the open area of its column.
+// Hidden behind the cockpit: every pixel the polygon covers lies below the
+// open area, where the overlay draws. The mask is drawn in four-pixel
+// units, up to three pixels wider than the overlay on either side, and the
+// table keeps one entry a unit: a polygon is hidden only when its rows lie
+// below the open area of every column it spans and of two units beside
+// them, so the strip at the mask's edges that the overlay leaves open is
+// drawn. Its top row alone counts: a vertex's row at the bottom clip line
+// is never drawn.
 bool PolygonRenderer::Hidden(PolyVertex** list, int32_t n) const {
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t column = std::clamp(list[i]->screenX - clipX0, 0, occlusionColumns - 1);
-        if (list[i]->screenY <= ReadI32(occlusion + column * 8 + 4)) return false;
+    int32_t left = list[0]->screenX, right = left, top = list[0]->screenY;
+    for (int32_t i = 1; i < n; ++i) {
+        left = std::min(left, list[i]->screenX);
+        right = std::max(right, list[i]->screenX);
+        top = std::min(top, list[i]->screenY);
     }
+    constexpr int32_t kBeside = 2 * kOcclusionUnit;
+    const int32_t from = std::clamp(left - clipX0 - kBeside, 0, occlusionColumns - 1);
+    const int32_t to = std::clamp(right - clipX0 + kBeside, 0, occlusionColumns - 1);
+    for (int32_t column = from & ~(kOcclusionUnit - 1); column <= to; column += kOcclusionUnit)
+        if (top <= ReadI32(occlusion + column * 8 + 4)) return false;
     return true;
 }
 
@@ -613,12 +628,12 @@ void PolygonRenderer::BuildOcclusionTable(int32_t a, int32_t b, int32_t c) {
     occlusionColumns = columns;
     occlusionFilled = true;
     auto pixel = [this](int32_t x, int32_t y) { return window->DrawBase[static_cast<intptr_t>(y) * window->Pitch + x]; };
-    for (int32_t col = 0; col < columns; col += 4) {
+    for (int32_t col = 0; col < columns; col += kOcclusionUnit) {
         int32_t x = clipX0 + col;
         int32_t top = clipY0, low = clipY1;
         while (top < clipY1 && pixel(x, top) == kMaskColour) ++top;
         while (low > clipY0 && pixel(x, low) == kMaskColour) --low;
-        for (int32_t k = col; k < std::min(col + 4, columns); ++k) {
+        for (int32_t k = col; k < std::min(col + kOcclusionUnit, columns); ++k) {
             WriteI32(buffer + k * 8, top);
             WriteI32(buffer + k * 8 + 4, low);
         }

@@ -12,11 +12,6 @@
 namespace {
 
 // Angles and tables.
-constexpr int kStepShift = 6;                 // 64 angle units per table step
-constexpr uint16_t kStepFraction = 63;
-constexpr int kQuarterSteps = 256;            // cosine of step k = sine entry k + 256
-constexpr int32_t kRotateFactor = 25;         // 25 / 262144 approximates 2 pi / 65536
-constexpr int32_t kRotateDivisor = 262144;
 constexpr int32_t kFullTurn = 65536;
 constexpr uint16_t kEighthTurn = 0x2000;
 constexpr uint16_t kQuarterTurn = 0x4000;
@@ -30,10 +25,10 @@ constexpr int32_t kUnit15 = 32768;            // 1.0 in the 1.15 products
 constexpr int kFixedShift = 15;               // 1.15 products back to integers
 constexpr uint32_t kRoundHalf15 = 0x4000;
 
-// Sine in 1.15, 1024 steps to the turn plus a quarter turn more so that
-// the cosine is a plain lookup: entry k = 32767 x sin(2 pi k / 1024),
-// truncated toward zero.
-constexpr std::array<int16_t, 1280> kSine = {
+}  // namespace
+
+// The sine table (see maths.h).
+const int16_t Maths::kSine[Maths::kSineSteps] = {
     0, 201, 402, 603, 804, 1005, 1206, 1406, 1607, 1808, 2009, 2209,
     2410, 2610, 2811, 3011, 3211, 3411, 3611, 3811, 4011, 4210, 4409, 4608,
     4807, 5006, 5205, 5403, 5601, 5799, 5997, 6195, 6392, 6589, 6786, 6982,
@@ -142,6 +137,8 @@ constexpr std::array<int16_t, 1280> kSine = {
     32520, 32544, 32567, 32588, 32609, 32628, 32646, 32662, 32678, 32692, 32705, 32717,
     32727, 32736, 32744, 32751, 32757, 32761, 32764, 32766,
 };
+
+namespace {
 
 // Tangent in 8.8 for the first quadrant, steps of 64 angle units. The
 // entries rise like 256 x tan(pi k / 512) and steepen over the last steps
@@ -290,21 +287,6 @@ Maths g_Maths;
 void InitMathsModule() { g_Maths.drawCount = g_Maths.unused = 0; }
 
 // --- Trigonometry ---
-
-SinCosPair Maths::SinCosCoarse(uint16_t angle) {
-    int step = angle >> kStepShift;
-    return {kSine[step], kSine[step + kQuarterSteps]};
-}
-
-SinCosPair Maths::SinCos(uint16_t angle) {
-    SinCosPair table = SinCosCoarse(angle);
-    int32_t s0 = table.sin;
-    int32_t c0 = table.cos;
-    int32_t k = kRotateFactor * (angle & kStepFraction);
-    // Rotate the table value by the leftover units; both corrections use
-    // the uncorrected pair.
-    return {wrap::S16(s0 + c0 * k / kRotateDivisor), wrap::S16(c0 - s0 * k / kRotateDivisor)};
-}
 
 int16_t Maths::Tan(uint16_t angle) {
     int i = (angle & kQuadrantMask) >> kStepShift;
@@ -468,9 +450,9 @@ DaysAndSeconds Maths::TimeDifference(int32_t later, int32_t earlier) {
 // --- Table searches ---
 
 int Maths::SineIndexOf(int16_t value) {
-    auto rising = kSine.begin() + kQuarterSteps + 1;  // entries 0 to 256
-    auto found = std::lower_bound(kSine.begin(), rising, value);
-    return static_cast<int>(found - kSine.begin());
+    const int16_t* rising = kSine + kQuarterSteps + 1;  // entries 0 to 256
+    const int16_t* found = std::lower_bound(kSine, rising, value);
+    return static_cast<int>(found - kSine);
 }
 
 int Maths::TangentIndexOf(int16_t value) {

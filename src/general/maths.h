@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "H/wrap.h"
+
 inline constexpr int32_t kSecondsPerDay = 86400;
 
 struct SinCosPair {
@@ -62,7 +64,8 @@ struct DaysAndSeconds {
 class Maths {
 public:
     // Trigonometry. SinCosCoarse reads the table at the step angle >> 6;
-    // SinCos corrects for the 6 bits below the step.
+    // SinCos corrects for the 6 bits below the step. Both are inline: the
+    // flight model and the renderer ask for dozens of pairs a step.
     static SinCosPair SinCosCoarse(uint16_t angle);
     static SinCosPair SinCos(uint16_t angle);
     static int16_t Tan(uint16_t angle);
@@ -119,7 +122,35 @@ public:
 
     uint16_t drawCount = 0;
     uint16_t unused = 0;
+
+    // Sine in 1.15, 1024 steps to the turn plus a quarter turn more so that
+    // the cosine is a plain lookup: entry k = 32767 x sin(2 pi k / 1024),
+    // truncated toward zero.
+    static constexpr int kSineSteps = 1280;
+    static const int16_t kSine[kSineSteps];
+
+private:
+    static constexpr int kStepShift = 6;             // 64 angle units per table step
+    static constexpr uint16_t kStepFraction = 63;
+    static constexpr int kQuarterSteps = 256;        // cosine of step k = sine entry k + 256
+    static constexpr int32_t kRotateFactor = 25;     // 25 / 262144 approximates 2 pi / 65536
+    static constexpr int32_t kRotateDivisor = 262144;
 };
+
+inline SinCosPair Maths::SinCosCoarse(uint16_t angle) {
+    int step = angle >> kStepShift;
+    return {kSine[step], kSine[step + kQuarterSteps]};
+}
+
+inline SinCosPair Maths::SinCos(uint16_t angle) {
+    SinCosPair table = SinCosCoarse(angle);
+    int32_t s0 = table.sin;
+    int32_t c0 = table.cos;
+    int32_t k = kRotateFactor * (angle & kStepFraction);
+    // Rotate the table value by the leftover units; both corrections use
+    // the uncorrected pair.
+    return {wrap::S16(s0 + c0 * k / kRotateDivisor), wrap::S16(c0 - s0 * k / kRotateDivisor)};
+}
 
 extern Maths g_Maths;
 

@@ -85,6 +85,7 @@ public:
     bool Graphics() const { return kind_ != Kind::Text; }
     uint16_t CurrentMode() const;            // BIOS mode or VESA mode number
     const uint8_t* Dac() const { return dac_; }  // 256 x (red, green, blue), 6 bits each
+    uint32_t DacRgb(uint8_t index) const;        // the colour an index shows as, 0xRRGGBB
     uint32_t DisplayStart() const;           // in bytes of video memory (VESA modes)
     uint32_t ScanLineBytes() const { return scanLine_; }
     uint8_t* Memory() { return memory_.data(); }
@@ -126,7 +127,6 @@ private:
     void ScanChained();
     void ScanPlanar();
     void ScanVesa();
-    uint32_t DacRgb(uint8_t index) const;
 
     Machine* machine_ = nullptr;
     VideoConfig config_;

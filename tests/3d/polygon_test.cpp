@@ -332,6 +332,9 @@ TEST_F(PolygonTest, MaskColourDrawsInFourPixelUnitsAndIsNeverHidden) {
     EXPECT_EQ(Count(5), 0);  // any other colour is hidden
 }
 
+// A polygon is hidden only where the overlay covers all of it: the mask,
+// drawn in four-pixel units, may stand up to three pixels beyond the
+// overlay's edge, so the units at its edge and beside them do not hide.
 TEST_F(PolygonTest, PolygonsBelowTheCockpitAreHidden) {
     // The cockpit covers rows 16-23; columns 0-3 are open to the bottom.
     for (int y = 16; y < 24; ++y)
@@ -339,13 +342,24 @@ TEST_F(PolygonTest, PolygonsBelowTheCockpitAreHidden) {
     r.BuildOcclusionTable(7, 8, 9);
     std::fill(memory.begin() + kGuard, memory.end() - kGuard, 0);
     r.UseOcclusionTable(true);
-    Flat(3, {P(10, 17), P(20, 17), P(20, 22), P(10, 22)});  // wholly below row 15
+    Flat(3, {P(12, 17), P(24, 17), P(24, 22), P(12, 22)});  // wholly below row 15
     EXPECT_EQ(Count(3), 0);
-    Flat(3, {P(10, 12), P(20, 12), P(20, 22), P(10, 22)});  // reaches above it
+    Flat(3, {P(12, 12), P(24, 12), P(24, 22), P(12, 22)});  // reaches above it
     EXPECT_GT(Count(3), 0);
     Clear();
     Flat(3, {P(1, 17), P(3, 17), P(3, 22), P(1, 22)});       // the open columns
     EXPECT_GT(Count(3), 0);
+    Clear();
+    Flat(3, {P(5, 17), P(9, 17), P(9, 22), P(5, 22)});       // beside the mask's edge
+    EXPECT_GT(Count(3), 0);
+    // Through the corner to the bottom clip line: its one vertex in the open
+    // columns lies on that line, below the open area's last row.
+    Clear();
+    Flat(3, {P(1, 24), P(14, 17), P(14, 24)});
+    int open = 0;
+    for (int y = 16; y < 24; ++y)
+        for (int x = 0; x < 4; ++x) open += At(x, y) == 3;
+    EXPECT_GT(open, 0);
     r.UseOcclusionTable(false);
     Clear();
     Flat(3, {P(10, 17), P(20, 17), P(20, 22), P(10, 22)});

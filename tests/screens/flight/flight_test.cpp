@@ -20,6 +20,7 @@
 #include "3d/transite.h"
 #include "3d/landscap.h"
 #include "3d/lstream.h"
+#include "3d/polyren.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "ai/gunai.h"
@@ -47,6 +48,7 @@
 #include "platform/soundout.h"
 #include "platform/vidcard.h"
 #include "screens/flight/flpanel.h"
+#include "screens/options/respopup.h"
 #include "screens/reports/carevent.h"
 #include "support/flight.h"
 #include "support/flightrec.h"
@@ -1366,6 +1368,22 @@ TEST_F(FlightStickTest, PushedIntoTheGroundTheFlightEndsAfterTheRunOn) {
 
 }  // namespace
 
+namespace {
+
+// The pixels of the page shown that hold the cockpit mask's colour: the
+// mask marks where the overlay will draw, and no picture shows it.
+int MaskPixels(platform::VideoCard& card) {
+    const platform::Image& shown = card.LastImage();
+    const uint8_t* page = card.Memory() + card.DisplayStart();
+    int n = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            n += page[static_cast<size_t>(y) * card.ScanLineBytes() + x] == PolygonRenderer::kMaskColour;
+    return n;
+}
+
+}  // namespace
+
 // Every pixel of the 3D view is drawn each frame, in every view and at
 // every width: video memory filled with one colour and then another, two
 // frames after each (both screen pages), and no pixel of the picture below
@@ -1434,7 +1452,11 @@ TEST_F(FlightSheetTest, EveryPixelOfTheViewIsDrawnEachFrame) {
                     for (int x = 0; x < a.width; ++x)
                         if (a.Rgb(x, y) == rgbA && b.Rgb(x, y) == rgbB && ++undrawn == 1) firstX = x, firstY = y;
                 EXPECT_EQ(undrawn, 0) << "first at " << firstX << ", " << firstY;
-                if (undrawn != 0)
+                // Nor is any pixel left in the cockpit mask's colour beside
+                // the panel, where the overlay does not draw.
+                const int masked = MaskPixels(card);
+                EXPECT_EQ(masked, 0);
+                if (undrawn != 0 || masked != 0)
                     platform::WritePng(b, BRV_BINARY_DIR "/undrawn-" + std::string(v.name) + "-" +
                                               std::to_string(width) + "-" + std::to_string(entry) + ".png");
             }
@@ -1495,6 +1517,138 @@ TEST_F(FlightSheetTest, LevelAt3000FtTheCockpitShowsTheHorizon) {
         // flight puts it there): the view's middle column shows the ground.
         EXPECT_NE(image.Rgb(image.width / 2, level + 8), image.Rgb(image.width / 2, image.height - 100));
         if (HasFailure()) platform::WritePng(image, BRV_BINARY_DIR "/horizon-3000ft-" + std::to_string(entry) + ".png");
+    }
+}
+
+// Every pixel of the flight's screen, the panel rows and the corners beside
+// the cockpit panel included, is drawn again by the flight once a screen
+// over it closes: the in-flight map (M and Tab), the options hub (F12),
+// the control options (Alt+J) and the hub's screen size switch, which
+// comes back to the flight at another width. Each is opened and closed by
+// the keys; the moment it has closed, video memory is filled with one
+// colour (and, the next time, another), and after a frame on each page no
+// pixel shows the fill both times. The pictures a test would leave are
+// written under the build tree.
+TEST_F(FlightSheetTest, EveryPixelIsDrawnAgainWhenAScreenOverTheFlightCloses) {
+    constexpr uint16_t kEnter = 0x1C, kEscape = 0x01, kF7 = 0x41;
+    constexpr uint8_t kFillA = 0x05, kFillB = 0xF3;
+    constexpr int16_t kDisplayButton = 22680;
+    constexpr int16_t kResolutionX = 400, kResolutionY = 1200;
+    constexpr int16_t kKeepX = 0, kAcceptX = 0, kButtonY = 7200;
+    enum Kind { kMapLook, kMapAccelerated, kHub, kControls, kSizeSwitch };
+    struct Case {
+        const char* name;
+        Kind kind;
+    };
+    const Case cases[] = {{"map", kMapLook},
+                          {"accelerated map", kMapAccelerated},
+                          {"options hub", kHub},
+                          {"control options", kControls},
+                          {"size switch", kSizeSwitch}};
+    g_FlightFrames = savedFrames;
+    // Enter on the focus sheet's focusable element at (x, y) (any y for -1).
+    auto pressAt = [&](int16_t x, int16_t y) {
+        Sheet* s = FocusSheet;
+        UiElement* e = s != nullptr ? s->focusList : nullptr;
+        while (e != nullptr && !(e->x == x && (y < 0 || e->y == y))) e = e->secondLink;
+        if (e == nullptr) return false;
+        s->FocusElement(e);
+        Press(kEnter);
+        RunFrames(screen->PageCount + 1);
+        return true;
+    };
+    // Opens the screen over the flight; the size switch goes to width `to`.
+    // False when it does not open.
+    auto open = [&](FlightSheet* f, Kind kind, int16_t to) {
+        switch (kind) {
+        case kMapLook: Press(kM); break;
+        case kMapAccelerated: Press(kTab); break;
+        case kHub:
+        case kSizeSwitch: Press(kF12); break;
+        case kControls: PressWith(kAlt, kJ); break;
+        }
+        for (int i = 0; i < 10 && f->firstChild == nullptr; ++i) RunFrames(1);
+        if (f->firstChild == nullptr) return false;
+        RunFrames(5);
+        if (kind != kSizeSwitch) return true;
+        // Display options, the list of sizes, the width, keep it, accept.
+        if (!pressAt(kDisplayButton, -1) || !pressAt(kResolutionX, kResolutionY)) return false;
+        auto* list = dynamic_cast<ResolutionListPopup*>(FocusSheet);
+        if (list == nullptr) return false;
+        UiElement* row = list->focusList;
+        for (; row != nullptr; row = row->secondLink) {
+            auto* t = dynamic_cast<OptionToggle*>(row);
+            if (t != nullptr && list->widths[t->number] == to) break;
+        }
+        if (row == nullptr) return false;
+        if (!pressAt(row->x, row->y) || !pressAt(kKeepX, kButtonY) || !pressAt(kAcceptX, kButtonY)) return false;
+        return g_Settings.flightScreenWidth == to;
+    };
+    // Opens and closes the screen by the keys: the pictures of the flight's
+    // frames on each page (and one more) after video memory was filled
+    // with `colour` as the screen closed, each with the colour the fill
+    // shows as in that frame's palette.
+    struct Picture {
+        platform::Image image;
+        uint32_t fill;
+    };
+    auto cycle = [&](FlightSheet* f, Kind kind, int16_t to, uint8_t colour) {
+        std::vector<Picture> pictures;
+        if (!open(f, kind, to)) return pictures;
+        Press(kEscape);
+        for (int i = 0; i < 20 && f->firstChild != nullptr; ++i) RunFrames(1);
+        if (f->firstChild != nullptr) return pictures;
+        platform::VideoCard& card = platform::TheVideoCard();
+        std::memset(card.Memory(), colour, card.Config().memoryBytes);
+        for (int page = 0; page <= screen->PageCount; ++page) {
+            RunFrames(1);
+            pictures.push_back({card.ScanOut(), card.DacRgb(colour)});
+            EXPECT_EQ(MaskPixels(card), 0) << "the cockpit mask's colour, frame " << page + 1;
+        }
+        return pictures;
+    };
+    for (int16_t width : {640, 800, 1024}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+            ClearTree();
+            g_Settings.flightScreenWidth = width;
+            FlightSheet* f = FlyQuick(kAirStart);
+            ASSERT_NE(f, nullptr);
+            RunFrames(3);
+            Press(kF7);
+            RunFrames(3);
+            // The size switch goes to another width, and back between the fills.
+            const int16_t to = c.kind == kSizeSwitch ? (width == 800 ? 1024 : 800) : width;
+            const std::vector<Picture> a = cycle(f, c.kind, to, kFillA);
+            ASSERT_FALSE(a.empty()) << "opened and closed";
+            if (to != width) {
+                ASSERT_TRUE(open(f, kSizeSwitch, width));
+                Press(kEscape);
+                RunFrames(10);
+            }
+            const std::vector<Picture> b = cycle(f, c.kind, to, kFillB);
+            ASSERT_EQ(b.size(), a.size()) << "opened and closed";
+            for (size_t frame = 0; frame < a.size(); ++frame) {
+                SCOPED_TRACE("frame " + std::to_string(frame + 1));
+                const platform::Image& pa = a[frame].image;
+                const platform::Image& pb = b[frame].image;
+                const uint32_t rgbA = a[frame].fill, rgbB = b[frame].fill;
+                ASSERT_NE(rgbA, rgbB);
+                ASSERT_EQ(pa.width, to);
+                ASSERT_EQ(pb.width, to);
+                int undrawn = 0, firstX = -1, firstY = -1;
+                for (int y = 0; y < pa.height; ++y)
+                    for (int x = 0; x < pa.width; ++x)
+                        if (pa.Rgb(x, y) == rgbA && pb.Rgb(x, y) == rgbB && ++undrawn == 1) firstX = x, firstY = y;
+                EXPECT_EQ(undrawn, 0) << "first at " << firstX << ", " << firstY;
+                if (undrawn != 0) {
+                    std::string name = c.name;
+                    std::replace(name.begin(), name.end(), ' ', '-');
+                    platform::WritePng(pb, BRV_BINARY_DIR "/undrawn-after-" + name + "-" + std::to_string(width) +
+                                               "-" + std::to_string(frame + 1) + ".png");
+                }
+            }
+        }
     }
 }
 
