@@ -158,8 +158,8 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted) {
 
 bool WaitsForPlayer(const Aircraft* a) {
     const Aircraft* p = g_FlightModel.player;
-    return p != nullptr && a != p && !p->Destroyed() && InPlayerSquadron(a) && p->Movecode() == movecode::kTakeOff &&
-           !g_FlightModel.leftGround && p->speed == 0;
+    return p != nullptr && a != p && g_FlightModel.mode == FlightModel::kManual && !p->Destroyed() && InPlayerSquadron(a) &&
+           p->Movecode() == movecode::kTakeOff && !g_FlightModel.leftGround && p->speed == 0;
 }
 
 bool HearsOfPoint(const FormationItem* m, const Waypoint* wp) {
