@@ -280,7 +280,7 @@ void RouteStep(FormationItem* item) {
             int32_t range = AimAtRoute(item, pace);
             bool on = SteerAt(item, pace.speed);
             VelocityFromPath(item);
-            if (on && pace.speed == 0 && range > kNauticalMile && range > g_Steering.rangeValue) {
+            if (on && pace.speed == 0 && !pace.level && range > kNauticalMile && range > g_Steering.rangeValue) {
                 range -= g_Steering.rangeValue;
                 SetThinkDelay(item, range >= kFiveMiles ? 2000 : range < kTwoMiles ? 500 : 3000);
             } else if (Arrived(item) || (pace.level && OverPoint(item))) {

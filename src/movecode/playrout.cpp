@@ -112,7 +112,7 @@ Waypoint* PlayerArrivalPoint(const Aircraft* p) {
 
 namespace {
 
-inline constexpr int32_t kPaceShare = 5;       // at most a fifth of the player's speed either way
+inline constexpr int32_t kPaceShare = 5;       // at most a fifth of the player's speed
 inline constexpr int32_t kPaceGain = 500;      // distance (cm) along the way per unit of speed
 inline constexpr int32_t kPaceRange = 300000;  // 3 km: a player farther off has left its flight
 inline constexpr int32_t kPaceBelow = 10000;   // 100 m: a player this far below its place is waited for
@@ -143,16 +143,17 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted) {
     const int32_t range =
         Maths::RangeHeadingPitch(wrap::Sub32(slot.x, p->x), wrap::Sub32(slot.y, p->y), wrap::Sub32(slot.z, p->z)).range;
     if (range > kPaceRange) return {};
-    // A place ahead or behind along the way is closed by the pace, the
-    // faster the farther (10 m/s from 500 m), never by more than a fifth of
-    // the player's speed; one above closes as the flight levels off; one
-    // below or abreast the player closes by its own dive or turn.
-    const int32_t most = p->speed / kPaceShare;
-    const int32_t speed = p->speed - std::clamp(PlaceAhead(p, leader, slot) / kPaceGain, -most, most);
-    const int32_t slowest = leader->itemType->climbSpeed;
+    // A place ahead along the way is closed by the pace, the faster the
+    // farther (10 m/s from 500 m), by at most a fifth of the player's speed;
+    // one above closes as the flight levels off. A player at its place or
+    // ahead of it (or abreast, or above) flies with the flight as it goes.
     Pace pace;
-    pace.speed = std::clamp<int32_t>(speed, slowest, std::max<int32_t>(wanted, slowest));
     pace.level = wrap::Sub32(slot.y, p->y) > kPaceBelow;
+    const int32_t ahead = PlaceAhead(p, leader, slot);
+    if (ahead <= 0) return pace;
+    const int32_t speed = p->speed - std::min(ahead / kPaceGain, p->speed / kPaceShare);
+    const int32_t slowest = leader->itemType->climbSpeed;
+    pace.speed = std::clamp<int32_t>(speed, slowest, std::max<int32_t>(wanted, slowest));
     return pace;
 }
 

@@ -46,13 +46,13 @@ Waypoint* PlayerArrivalPoint(const Aircraft* player);
 bool FliesWithPlayer(const FormationItem* item);
 // The pace a group leader flies its route at for the player in a slot of
 // its squadron, flown by hand in the air out of a fight, within a few
-// kilometres of its place: the player's own speed, slower while the place
-// lies ahead of the player along the way (so that the player closes), the
-// more the farther, up to a fifth; as much faster while it lies behind;
-// never above `wanted` (the route's speed) nor below the type's climbing
-// speed; and level, no climb, while the player is well below its place.
-// A speed of 0 for any other leader, or a player gone off: the route's
-// speed and climb.
+// kilometres of its place, while that place lies ahead of the player along
+// the way: the player's own speed, less the more the farther the place
+// (so that the player closes), by at most a fifth; never above `wanted`
+// (the route's speed) nor below the type's climbing speed. And level, no
+// climb, while the player is well below its place. A speed of 0 for any
+// other leader, a player at its place or ahead of it, or one gone off: the
+// route's speed.
 struct Pace {
     int32_t speed = 0;
     bool level = false;
