@@ -60,8 +60,8 @@ struct Pace {
 Pace PlayerPace(const FormationItem* leader, int32_t wanted);
 // An aircraft of the player's squadron, the player's aircraft flown by hand
 // and standing on its field at rest (a ground start before the throttle
-// opens): the flight
-// waits for it there, so that the player takes off with it.
+// opens): the flight waits for it there, so that the player takes off with
+// it.
 bool WaitsForPlayer(const Aircraft* aircraft);
 // The member of a formation that reaches the point is told of it: the
 // player, on its own route point or in a slot of its flight (whose own
