@@ -113,7 +113,7 @@ Waypoint* PlayerArrivalPoint(const Aircraft* p) {
 namespace {
 
 inline constexpr int32_t kPaceShare = 5;       // at most a fifth of the player's speed
-inline constexpr int32_t kPaceGain = 500;      // distance (cm) along the way per unit of speed
+inline constexpr int32_t kPaceGain = 400;      // distance (cm) along the way per unit of speed
 inline constexpr int32_t kPaceRange = 300000;  // 3 km: a player farther off has left its flight
 inline constexpr int32_t kPaceBelow = 10000;   // 100 m: a player this far below its place is waited for
 
@@ -144,7 +144,7 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted) {
         Maths::RangeHeadingPitch(wrap::Sub32(slot.x, p->x), wrap::Sub32(slot.y, p->y), wrap::Sub32(slot.z, p->z)).range;
     if (range > kPaceRange) return {};
     // A place ahead along the way is closed by the pace, the faster the
-    // farther (10 m/s from 500 m), by at most a fifth of the player's speed;
+    // farther (10 m/s from 400 m), by at most a fifth of the player's speed;
     // one above closes as the flight levels off. A player at its place or
     // ahead of it (or abreast, or above) flies with the flight as it goes.
     Pace pace;
@@ -152,15 +152,16 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted) {
     const int32_t ahead = PlaceAhead(p, leader, slot);
     if (ahead <= 0) return pace;
     const int32_t speed = p->speed - std::min(ahead / kPaceGain, p->speed / kPaceShare);
+    // A player as fast as the route's speed keeps up with the route's own.
     const int32_t slowest = leader->itemType->climbSpeed;
-    pace.speed = std::clamp<int32_t>(speed, slowest, std::max<int32_t>(wanted, slowest));
+    if (speed < wanted) pace.speed = std::max(speed, slowest);
     return pace;
 }
 
 bool WaitsForPlayer(const Aircraft* a) {
     const Aircraft* p = g_FlightModel.player;
-    return p != nullptr && a != p && g_FlightModel.mode == FlightModel::kManual && !p->Destroyed() && InPlayerSquadron(a) &&
-           p->Movecode() == movecode::kTakeOff && !g_FlightModel.leftGround && p->speed == 0;
+    return p != nullptr && a != p && !p->Destroyed() && InPlayerSquadron(a) && p->Movecode() == movecode::kTakeOff &&
+           !g_FlightModel.leftGround && p->speed == 0;
 }
 
 bool HearsOfPoint(const FormationItem* m, const Waypoint* wp) {
