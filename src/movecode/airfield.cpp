@@ -13,6 +13,7 @@
 #include "movecode/flightmd.h"
 #include "movecode/automove.h"
 #include "movecode/movekit.h"
+#include "movecode/playrout.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ void LeaderTakeOff(Aircraft* a) {
 
 void TakeOff(MobileItem* item) {
     auto* a = static_cast<Aircraft*>(item);
+    // The player's flight stands on its field until the player rolls.
+    if (a->speed == 0 && WaitsForPlayer(a)) return;
     if (a->formationPosition != 0) WingmanTakeOff(a);
     else LeaderTakeOff(a);
 }

@@ -135,10 +135,10 @@ inline constexpr int32_t kMaxDelay = 3000;
 
 using wrap::Abs;
 
-// Speed, heading and pitch towards the steering values; true when all
-// three are on target.
-bool SteerAt(FormationItem* item) {
-    bool speed = RouteSpeed(item);
+// Speed (the pace, or with none the route's speed), heading and pitch
+// towards the steering values; true when all three are on target.
+bool SteerAt(FormationItem* item, int32_t pace = 0) {
+    bool speed = pace > 0 ? SpeedControl(item, pace) : RouteSpeed(item);
     bool heading = SteerHeading(item);
     bool pitch = SteerPitch(item);
     return speed && heading && pitch;
@@ -220,11 +220,21 @@ uint16_t WaypointName(const Waypoint* wp) {
 
 namespace {
 
+// The steepest climb at which the type still reaches the pace.
+int32_t ClimbAngleFor(const FormationItem* item, int32_t pace) {
+    const ItemType& t = *item->itemType;
+    const int32_t spare = int32_t{t.maxSpeed} - t.climbSpeed;
+    if (spare <= 0) return t.climbAngle;
+    return std::clamp(int32_t{t.climbAngle} * (int32_t{t.maxSpeed} - pace) / spare, 0, int32_t{t.climbAngle});
+}
+
 // Aims the item along the route: the pitch kept within the type's climb
-// angle and, far out, a climb taken at that angle. The range measured.
-int32_t AimAtRoute(FormationItem* item) {
+// angle (at a pace, within the climb that keeps it, or level while the
+// player comes up) and, far out, a climb taken at that angle. The range
+// measured.
+int32_t AimAtRoute(FormationItem* item, const Pace& pace) {
     int32_t range = g_Steering.range;
-    int32_t angle = item->itemType->climbAngle;
+    int32_t angle = pace.level ? 0 : pace.speed > 0 ? ClimbAngleFor(item, pace.speed) : item->itemType->climbAngle;
     int32_t pitch = static_cast<int16_t>(g_Steering.pitch);
     if (pitch > angle) {
         g_Steering.pitch = wrap::U16(angle);
@@ -233,6 +243,14 @@ int32_t AimAtRoute(FormationItem* item) {
         g_Steering.pitch = wrap::U16(angle);
     }
     return range;
+}
+
+// Over the route point, however far below it: a flight that flies level
+// while the player comes up goes on from there.
+bool OverPoint(const FormationItem* item) {
+    const int32_t flat =
+        Maths::RangeHeadingPitch(wrap::Sub32(g_Steering.targetX, item->x), 0, wrap::Sub32(g_Steering.targetZ, item->z)).range;
+    return flat < (g_Steering.rangeValue != 0 ? g_Steering.rangeValue : item->horizontalSpeed);
 }
 
 // No route point and no home item: fly on level as it heads.
@@ -253,13 +271,19 @@ void RouteStep(FormationItem* item) {
         if (!WaypointTarget(item)) {
             FlyLevel(item);
         } else {
-            int32_t range = AimAtRoute(item);
-            bool on = SteerAt(item);
+            // A flight with the player in a slot goes at the player's pace,
+            // looked at every tick.
+            const int32_t wanted = item->waypoint != nullptr && item->waypoint->desiredSpeed != 0
+                                       ? item->waypoint->desiredSpeed
+                                       : item->itemType->cruiseSpeed;
+            const Pace pace = PlayerPace(item, wanted);
+            int32_t range = AimAtRoute(item, pace);
+            bool on = SteerAt(item, pace.speed);
             VelocityFromPath(item);
-            if (on && range > kNauticalMile && range > g_Steering.rangeValue) {
+            if (on && pace.speed == 0 && !pace.level && range > kNauticalMile && range > g_Steering.rangeValue) {
                 range -= g_Steering.rangeValue;
                 SetThinkDelay(item, range >= kFiveMiles ? 2000 : range < kTwoMiles ? 500 : 3000);
-            } else if (Arrived(item)) {
+            } else if (Arrived(item) || (pace.level && OverPoint(item))) {
                 ArriveAtWaypoint(item);
             }
         }

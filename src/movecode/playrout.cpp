@@ -5,10 +5,15 @@
 #include "3d/items.h"
 #include "H/codes.h"
 #include "H/wrap.h"
+#include "bfields/itemtype.h"
 #include "bfields/persons.h"
 #include "general/maths.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
+#include "movecode/formkeep.h"
+#include "movecode/physstep.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -103,6 +108,60 @@ Waypoint* PlayerArrivalPoint(const Aircraft* p) {
     if (p->Movecode() == movecode::kAirCombat || p->waypoint == nullptr || !KeepsSlot(p)) return nullptr;
     Waypoint* point = FlightRoutePoint(p);
     return PlayerWithinReach(p, point) ? point : nullptr;
+}
+
+namespace {
+
+inline constexpr int32_t kPaceShare = 5;       // at most a fifth of the player's speed
+inline constexpr int32_t kPaceGain = 400;      // distance (cm) along the way per unit of speed
+inline constexpr int32_t kPaceRange = 300000;  // 3 km: a player farther off has left its flight
+inline constexpr int32_t kPaceBelow = 10000;   // 100 m: a player this far below its place is waited for
+
+// How far the player's place in its flight lies ahead of it along the
+// flight's way (behind it: less than 0).
+int32_t PlaceAhead(const Aircraft* p, const FormationItem* leader, const SlotPoint& slot) {
+    const SinCosPair h = Maths::SinCos(leader->heading);
+    const int64_t along = int64_t{wrap::Sub32(slot.x, p->x)} * h.sin + int64_t{wrap::Sub32(slot.z, p->z)} * h.cos;
+    return static_cast<int32_t>(along >> 15);
+}
+
+// Flown by hand, in the air (off its field, where a ground start keeps the
+// take-off's movecode), out of a fight or an interception.
+bool Flying(const Aircraft* p) {
+    return g_FlightModel.mode == FlightModel::kManual && g_FlightModel.leftGround && p->Movecode() < movecode::kEscort &&
+           (p->flightFlags & physics::kOnGround) == 0 && !p->Destroyed();
+}
+
+}  // namespace
+
+Pace PlayerPace(const FormationItem* leader, int32_t wanted) {
+    const Aircraft* p = g_FlightModel.player;
+    if (p == nullptr || p == leader || !KeepsSlot(p) || GroupLeaderOf(p) != leader || !Flying(p)) return {};
+    const SteeringGlobals kept = g_Steering;
+    const SlotPoint slot = FormationSlot(p);
+    g_Steering = kept;
+    const int32_t range =
+        Maths::RangeHeadingPitch(wrap::Sub32(slot.x, p->x), wrap::Sub32(slot.y, p->y), wrap::Sub32(slot.z, p->z)).range;
+    if (range > kPaceRange) return {};
+    // A place ahead along the way is closed by the pace, the faster the
+    // farther (10 m/s from 400 m), by at most a fifth of the player's speed;
+    // one above closes as the flight levels off. A player at its place or
+    // ahead of it (or abreast, or above) flies with the flight as it goes.
+    Pace pace;
+    pace.level = wrap::Sub32(slot.y, p->y) > kPaceBelow;
+    const int32_t ahead = PlaceAhead(p, leader, slot);
+    if (ahead <= 0) return pace;
+    const int32_t speed = p->speed - std::min(ahead / kPaceGain, p->speed / kPaceShare);
+    // A player as fast as the route's speed keeps up with the route's own.
+    const int32_t slowest = leader->itemType->climbSpeed;
+    if (speed < wanted) pace.speed = std::max(speed, slowest);
+    return pace;
+}
+
+bool WaitsForPlayer(const Aircraft* a) {
+    const Aircraft* p = g_FlightModel.player;
+    return p != nullptr && a != p && !p->Destroyed() && InPlayerSquadron(a) && p->Movecode() == movecode::kTakeOff &&
+           !g_FlightModel.leftGround && p->speed == 0;
 }
 
 bool HearsOfPoint(const FormationItem* m, const Waypoint* wp) {

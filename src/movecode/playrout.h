@@ -5,6 +5,7 @@
 // point its flight flies to, and whose arrival at a point fires the
 // point's triggers.
 #pragma once
+#include <cstdint>
 
 class Aircraft;
 class FormationItem;
@@ -43,6 +44,24 @@ Waypoint* PlayerArrivalPoint(const Aircraft* player);
 // The player's aircraft, or the one whose route point the player's flight
 // flies to: where it goes the player's route goes.
 bool FliesWithPlayer(const FormationItem* item);
+// The pace a group leader flies its route at for the player in a slot of
+// its squadron, flown by hand in the air out of a fight, within a few
+// kilometres of its place, while that place lies ahead of the player along
+// the way: the player's own speed, less the more the farther the place
+// (so that the player closes), by at most a fifth, and not below the
+// type's climbing speed. And level, no climb, while the player is well
+// below its place. A speed of 0 (the route's own speed and climb) for any
+// other leader, a player at its place or ahead of it, one as fast as
+// `wanted` (the route's speed), or one gone off.
+struct Pace {
+    int32_t speed = 0;
+    bool level = false;
+};
+Pace PlayerPace(const FormationItem* leader, int32_t wanted);
+// An aircraft of the player's squadron, the player's aircraft standing on
+// its field at rest (a ground start before the throttle opens): the flight
+// waits for it there, so that the player takes off with it.
+bool WaitsForPlayer(const Aircraft* aircraft);
 // The member of a formation that reaches the point is told of it: the
 // player, on its own route point or in a slot of its flight (whose own
 // point stays where the route began while the flight model flies it), when

@@ -947,6 +947,31 @@ TEST_F(PhysicsTest, AutoTrimDoesNotHoldAFastDive) {
     }
 }
 
+// Standing on its field, every type rolls away on a taxiing throttle (a
+// throttle key from 40 % up, new-game settings, flat ground): within 10 s
+// it has rolled 10 m and is still gaining speed.
+TEST_F(PhysicsTest, ATaxiingThrottleMovesTheAircraftFromRest) {
+    g_Settings.optionSetA = option::kSetADefaults;
+    g_Settings.optionSetB = option::kSetBDefaults;
+    constexpr int32_t kRolled = 1000;  // 10 m
+    for (int type = 0; type <= kLastAircraftType; ++type) {
+        for (int tenths = 4; tenths <= 10; ++tenths) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", throttle " << tenths * 10 << " %");
+            Aircraft* a = Player(0, 0, type);
+            a->throttle = a->steadyThrottle = 0;
+            a->flightFlags = 0x80;  // on the ground
+            a->thinkDelay = 50;
+            Tick({tenths == 10 ? flightkey::kThrottle100 : flightkey::kThrottle10 + 2 * (tenths - 1)});
+            for (int i = 0; i < 300; ++i) Tick();
+            const int32_t speed = a->speed;
+            for (int i = 0; i < 30; ++i) Tick();
+            EXPECT_GT(a->z, kRolled);
+            EXPECT_GT(a->speed, speed) << "no longer gaining speed";
+            g_FlightModel.ClearPlayer();
+        }
+    }
+}
+
 // A squadron type on the keys as a new player flies it (new-game settings,
 // full throttle, flat ground). The Down arrow held from 50 mph lifts it off
 // near 60 mph; hands off after that, the auto-trim holds a climb below
@@ -1287,5 +1312,3 @@ TEST_F(PhysicsTest, ThePropellerSwingsTheFin) {
     EXPECT_LT(turned[1], -182) << "a degree or more";
 }
 }  // namespace
-
-

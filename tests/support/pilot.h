@@ -33,6 +33,7 @@
 #include "3d/items.h"
 #include "H/flightkeys.h"
 #include "bfields/itemtype.h"
+#include "bfields/persons.h"
 #include "general/maths.h"
 #include "movecode/automove.h"
 #include "movecode/playrout.h"
@@ -109,7 +110,7 @@ public:
         // slower: held nose-high, the speed bleeds into a poor climb (and a
         // long chase of an enemy above never gets there). The nose no
         // higher than a gentle climb while the speed is short of it.
-        if (above >= kFloor && a->itemType != nullptr && a->speed < ClimbSpeed(*a->itemType))
+        if (above >= kFloor && a->itemType != nullptr && a->speed < ClimbSpeed(*a->itemType, hintThrottle_ != 0))
             wantPitch = std::min(wantPitch, kGentlePitch);
         // The nose where it will be a moment on (the pitch rate in
         // thousandths of a radian a second; about ten units of angle
@@ -163,6 +164,11 @@ public:
     // speed (halfway to its top speed), full again once as far below it: a
     // tap of the key on each change.
     void Throttle(const Aircraft* a) {
+        if (hintThrottle_ != 0) {
+            if (ticks_ == 1) Tap(hintThrottle_);
+            else Hold(hintThrottle_, false);
+            return;
+        }
         bool full = full_;
         if (a->itemType != nullptr) {
             const int32_t margin = (a->itemType->maxSpeed - a->itemType->cruiseSpeed) / 2;
@@ -173,6 +179,12 @@ public:
         else Hold(kThrottleFull, false), Hold(kThrottleBack, false);
         full_ = full;
     }
+    // From now on it flies the steering hint, as a new player follows the
+    // words on the screen, at the throttle of one key (tapped once, from
+    // the field too), climbing as steeply as the speed allows when the hint
+    // leads up; with no hint standing (near its place in its flight) it
+    // flies with its flight.
+    void FollowHint(int throttleKey) { hintThrottle_ = throttleKey; }
     // The most ticks on end it held the guns' key: a burst opened on a
     // target in range.
     uint32_t LongestBurst() const { return longestBurst_; }
@@ -200,7 +212,11 @@ private:
         bool underIt = false;  // a run from below: away under it
     };
 
-    static int32_t ClimbSpeed(const ItemType& t) { return t.cruiseSpeed * kClimbSpeedPercent / 100; }
+    // At a throttle short of full, the type's own climbing speed and a
+    // little more.
+    static int32_t ClimbSpeed(const ItemType& t, bool throttledBack) {
+        return throttledBack ? t.climbSpeed * 5 / 4 : t.cruiseSpeed * kClimbSpeedPercent / 100;
+    }
     static int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
     static int32_t TurnError(const Aircraft* a, uint16_t heading) { return static_cast<int16_t>(heading - a->heading); }
     // The nose on the line to it.
@@ -233,6 +249,7 @@ private:
     // has ended). Once the fight is over, or on the way home, an enemy is
     // fired at only when it comes into the sights on the way.
     Aim Choose(Aircraft* a, int32_t ground) {
+        if (hintThrottle_ != 0) return Hint(a, ground);
         const Item* e = NearestEnemy(a);
         if (e != nullptr && !Homeward(a) && !BombsToDrop(a) && fought_ < kFightTicks) {
             ++fought_;
@@ -271,6 +288,16 @@ private:
         const int32_t z = slot.z + static_cast<int32_t>(h.cos * kSlotLead);
         const int32_t y = std::max(slot.y + kAboveSlot, ground + kSafeHeight);
         Aim aim = At(a, x, y, z, false);
+        aim.pitch = Clamp((y - a->y) / kHeightPerPitch + kLevelPitch, -kGentlePitch, kClimbPitch);
+        return aim;
+    }
+    // The hint's point, level or a gentle climb or descent to its height;
+    // without one, in a wingman's place, its slot.
+    static Aim Hint(Aircraft* a, int32_t ground) {
+        const SteeringHint& h = g_BattleField.steering;
+        if (h.kind == SteeringHint::kNone) return Wingman(a) ? Slot(a, ground) : RoutePoint(a, ground);
+        const int32_t y = std::max(h.y, ground + kSafeHeight);
+        Aim aim = At(a, h.x, y, h.z, false);
         aim.pitch = Clamp((y - a->y) / kHeightPerPitch + kLevelPitch, -kGentlePitch, kClimbPitch);
         return aim;
     }
@@ -439,7 +466,7 @@ private:
         case kThrottleBack: return 7;
         case kRudderLeft: return 8;
         case kRudderRight: return 9;
-        default: return 5;
+        default: return code >= flightkey::kThrottle10 && code <= flightkey::kThrottle100 ? 10 : 5;
         }
     }
 
@@ -509,8 +536,9 @@ private:
     uint32_t against_ = 0; // ticks a pitch key has been held against the nose's turn
     uint32_t retrim_ = 0;  // ticks of hands off still to come
     bool diving_ = false;  // in a gun run's dive
-    bool held_[10] = {};
+    bool held_[11] = {};
     bool full_ = true;
+    int hintThrottle_ = 0;  // the throttle key while it flies the hint
 };
 
 }  // namespace testflight

@@ -22,17 +22,21 @@
 #include <string>
 #include <vector>
 
+#include "3d/grndalt.h"
 #include "3d/transite.h"
 #include "H/acparts.h"
 #include "H/codes.h"
+#include "H/flightkeys.h"
 #include "ai/msgai.h"
 #include "bfields/career.h"
 #include "bfields/flags.h"
 #include "bfields/globals.h"
 #include "bfields/missions.h"
 #include "general/frametim.h"
+#include "general/maths.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
+#include "movecode/formkeep.h"
 #include "movecode/movelist.h"
 #include "movecode/playrout.h"
 #include "screens/reports/outcome.h"
@@ -500,6 +504,114 @@ TEST_F(EveryCampaignMissionTest, TimeAccelerationHandsBackLevel) {
     EXPECT_GE(static_cast<int16_t>(p->pitch), kShallowest);
     EXPECT_LE(std::abs(int32_t{static_cast<int16_t>(p->roll)}), kLevelWings);
     ClearTree();
+}
+
+// Each campaign's first mission, the player in a slot of its squadron,
+// in the air beside its leader or standing on its field: a player who
+// flies the steering hint at cruise throttle (70 %, from the field too),
+// and with the formation where no hint stands, closes on its place and
+// keeps it. In the air it is within the hint's margin of its place for the
+// first minute (no hint turns it round); from either start, in six minutes,
+// it never strays beyond a few kilometres, is farther than the margin never
+// more than three minutes on end (a turn of the flight, its climb-out, or
+// the wingman it keeps station on coming back to its own place, can leave
+// it behind a while), and is within it more than half the time. Distances are to
+// the place itself, height included.
+TEST_F(EveryCampaignMissionTest, APlayerFlyingTheHintAtCruiseKeepsItsPlace) {
+    constexpr int kCruiseThrottle = flightkey::kThrottle10 + 2 * 6;  // 70 %
+    constexpr int kRunSeconds = 360, kLongestAway = 180, kFirstMinute = 60;
+    constexpr int32_t kStrayed = 250000;  // 2.5 km
+    int air = 0, ground = 0;
+    for (const Mission& m : FirstMissions()) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Prepare(m);
+        Start(NewFlightSheet);
+        ASSERT_NE(Flight(), nullptr);
+        Aircraft* p = g_FlightModel.player;
+        ASSERT_NE(p, nullptr);
+        if (!KeepsSlot(p)) {  // it leads: nobody to join
+            ClearTree();
+            continue;
+        }
+        const bool onTheField = p->Movecode() == movecode::kTakeOff;
+        ++(onTheField ? ground : air);
+        testflight::ScriptedPilot pilot;
+        pilot.FollowHint(kCruiseThrottle);
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        int away = 0, longestAway = 0, farthest = 0, range = 0, firstMinute = 0, within = 0, flown = 0;
+        std::string track;
+        for (int t = 1; t <= kRunSeconds && Flight() != nullptr; ++t) {
+            FlyFor(1);
+            const SteeringGlobals kept = g_Steering;
+            const SlotPoint slot = FormationSlot(p);
+            g_Steering = kept;
+            range = Maths::RangeHeadingPitch(slot.x - p->x, slot.y - p->y, slot.z - p->z).range;
+            farthest = std::max(farthest, range);
+            if (t <= kFirstMinute) firstMinute = farthest;
+            away = range > kHintMargin ? away + 1 : 0;
+            within += range <= kHintMargin ? 1 : 0;
+            ++flown;
+            longestAway = std::max(longestAway, away);
+            if (t % 30 == 0) track += " " + std::to_string(t) + " s: " + std::to_string(range / 100) + " m;";
+        }
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
+        const std::string said = "from its place:" + track + "\n" + Said(m, recorder.record);
+        if (!onTheField) EXPECT_LE(firstMinute, kHintMargin) << "in the first minute " << firstMinute / 100 << " m\n" << said;
+        EXPECT_LE(farthest, kStrayed) << said;
+        EXPECT_LE(longestAway, kLongestAway) << said;
+        EXPECT_GT(within * 2, flown) << "within the margin " << within << " s of " << flown << "\n" << said;
+        ClearTree();
+    }
+    EXPECT_GE(air, 2) << "fewer first missions start in the air than the campaigns hold";
+    EXPECT_GE(ground, 2) << "fewer first missions start on the field than the campaigns hold";
+}
+
+// Each campaign's first mission that starts on the field, the player in a
+// slot of its squadron: its flight stands with it while the player sits at
+// rest (half a minute without a key), and takes off once the player's
+// throttle opens, the player with it.
+TEST_F(EveryCampaignMissionTest, AFlightOnItsFieldWaitsForThePlayer) {
+    constexpr int kWaitSeconds = 30, kRunSeconds = 30;
+    constexpr int kCruiseThrottle = flightkey::kThrottle10 + 2 * 6;  // 70 %
+    int ground = 0;
+    for (const Mission& m : FirstMissions()) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Prepare(m);
+        Start(NewFlightSheet);
+        ASSERT_NE(Flight(), nullptr);
+        Aircraft* p = g_FlightModel.player;
+        ASSERT_NE(p, nullptr);
+        if (!KeepsSlot(p) || p->Movecode() != movecode::kTakeOff) {
+            ClearTree();
+            continue;
+        }
+        ++ground;
+        std::vector<std::pair<Aircraft*, std::pair<int32_t, int32_t>>> flight;
+        for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) {
+            auto* a = static_cast<Aircraft*>(i);
+            if (a != p && InPlayerSquadron(a)) flight.push_back({a, {a->x, a->z}});
+        }
+        ASSERT_FALSE(flight.empty());
+        FlyFor(kWaitSeconds);
+        for (const auto& [a, at] : flight) {
+            EXPECT_EQ(a->x, at.first) << "an aircraft of the flight left without the player";
+            EXPECT_EQ(a->z, at.second) << "an aircraft of the flight left without the player";
+        }
+        testflight::ScriptedPilot pilot;
+        pilot.FollowHint(kCruiseThrottle);
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        FlyFor(kRunSeconds);
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        EXPECT_NE(recorder.record.offGround, 0u) << Said(m, recorder.record);
+        for (const auto& [a, at] : flight) EXPECT_GT(a->y - GroundAltitude::AltitudeAt(a->x, a->y, a->z), kClimbedOut);
+        ClearTree();
+    }
+    EXPECT_GE(ground, 2) << "fewer first missions start on the field than the campaigns hold";
 }
 
 }  // namespace
