@@ -282,7 +282,7 @@ void KnownAircraftTable::ScanSightings() {
         Aircraft* t = AircraftOf(leader->target);
         if (t != nullptr)
             for (Aircraft* m : Formation(t))
-                if (m->attacker == nullptr && !m->Destroyed() && RangeTo(n, m) <= sight::kNearRange) {
+                if (m != n && m->attacker == nullptr && !m->Destroyed() && RangeTo(n, m) <= sight::kNearRange) {
                     Engage(n, m);
                     return;
                 }
@@ -406,6 +406,9 @@ bool KnownAircraftTable::DistantSighted(Aircraft* n, Aircraft* a) {
 }
 
 void KnownAircraftTable::Engage(Aircraft* n, Aircraft* t) {
+    // No aircraft fights itself: an aircraft that is its own target flies
+    // on straight in air combat for good, and holds its formation there.
+    if (t == n) return;
     Aircraft* previous = AircraftOf(n->target);
     if (previous != nullptr && previous->attacker == n) previous->attacker = nullptr;
     if (IsPlayer(n)) {

@@ -545,6 +545,10 @@ bool FormationStillFighting(Aircraft* leader) {
     ForFormation(leader, [&](FormationItem* m) {
         Aircraft* w = AsAircraftItem(m);
         if (fighting || w == nullptr || w->Destroyed() || w->Movecode() != movecode::kAirCombat || ManoeuvreOf(w) == 2) return;
+        // The player's aircraft keeps the air-combat movecode after its
+        // fight while nobody's programme runs it: it fights only while it
+        // has a target.
+        if (w == g_FlightModel.player && w->target == nullptr) return;
         RangeAndBearing(leader, w->x, w->y, w->z);
         fighting = g_Steering.range < 400000;
     });

@@ -7,6 +7,7 @@
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "3d/transite.h"
+#include "ai/msgai.h"
 #include "H/acparts.h"
 #include "H/codes.h"
 #include "H/settings.h"
@@ -347,9 +348,14 @@ void MoveWithWind(MobileItem* item, int32_t dx, int32_t dy, int32_t dz, int32_t 
 
 namespace {
 
-// Ground contact at a speed or angle no undercarriage takes.
+// Ground contact at a speed or angle no undercarriage takes. An aircraft
+// that crashes whole leaves its formations, so that no wingman (the player
+// among them) keeps station on the wreck.
 void Crash(MobileItem* item, int32_t h, uint16_t pitch, uint16_t roll) {
+    const bool whole = !item->Destroyed();
     item->SetDestroyed(true);
+    if (whole && item->TypeCode() == item_type::kAircraft)
+        KnownAircraftTable::RemoveFromFormations(static_cast<Aircraft*>(item));
     StateView v{item->animData, AnimBlockSize(item->animData)};
     if (item->TypeCode() == item_type::kAircraft) v.Set32(anim::kPartFields, kAllPartsDestroyed);
     g_ShapeInterpreter.StopTrail(item);

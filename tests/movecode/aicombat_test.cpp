@@ -17,6 +17,7 @@
 #include "general/frametim.h"
 #include "general/maths.h"
 #include "hardware/miles.h"
+#include "ai/msgai.h"
 #include "movecode/aicombat.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
@@ -24,6 +25,7 @@
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
 #include "platform/soundout.h"
+#include "support/random.h"
 #include "3d/imagemap.h"
 #include "support/dogfight.h"
 #include "support/golden.h"
@@ -675,6 +677,50 @@ TEST_F(CombatTest, AMemberGoingHomeLeavesWithItsFormationLeader) {
     KinematicExecutor(member);
     EXPECT_EQ(member->Movecode(), 0);
     EXPECT_EQ(ManoeuvreOf(member), 0);
+}
+
+// The player's aircraft keeps the air-combat movecode after a fight (no
+// programme of the computer's runs it): it holds its formation's leader in
+// the fight only while it has a target. Before, a leader whose wingman was
+// the player searched on and climbed over the player for good, and the
+// flight never went on with its route.
+TEST_F(CombatTest, ThePlayersAircraftHoldsItsLeaderInTheFightOnlyWithATarget) {
+    struct Case {
+        bool playerHasTarget;
+        bool leaderStays;
+    };
+    for (Case c : {Case{false, false}, Case{true, true}}) {
+        Aircraft* a = Fighter(0, 100000, 40000 * (c.playerHasTarget ? 1 : 2));
+        Aircraft* p = Fighter(0, 100000, a->z - 2000);
+        a->nextWingman = p;
+        p->leader = a;
+        Engage(a, Fighter(0, 100000, 300000));
+        a->phase |= kKinematicPhase;
+        SetManoeuvre(a, 2);
+        p->SetMovecode(55);
+        p->target = c.playerHasTarget ? Fighter(0, 100000, a->z + 5000) : nullptr;
+        g_FlightModel.player = p;
+        int calls = 0;
+        while (a->Movecode() == 55 && ++calls < 5000) KinematicExecutor(a);
+        EXPECT_EQ(a->Movecode() == 55, c.leaderStays) << c.playerHasTarget;
+        g_FlightModel.player = nullptr;
+    }
+}
+
+// No aircraft engages itself: one of a formation whose leader turned on a
+// friend of the same formation (a friend's hit, one time in sixteen) is no
+// target of its own, nor is an aircraft hit by its own fire. An aircraft
+// that was its own target flew on straight in air combat for good.
+TEST_F(CombatTest, NoAircraftEngagesItself) {
+    Aircraft* a = Fighter();
+    a->SetSide(1);
+    KnownAircraftTable::Engage(a, a);
+    EXPECT_EQ(a->target, nullptr);
+    EXPECT_NE(a->Movecode(), 55);
+    testrandom::SetNextDraws({0});
+    KnownAircraftTable::ReactToHit(a, a);
+    EXPECT_EQ(a->target, nullptr);
+    EXPECT_NE(a->Movecode(), 55);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "bfields/globals.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
+#include "movecode/movekit.h"
 #include "movecode/movelist.h"
 #include "movecode/physstep.h"
 #include "bfields/persons.h"
@@ -50,6 +51,26 @@ protected:
         a->vy = a->previousVelocity[1] = -300;
         a->flightFlags = 0;
     }
+    // The crashed leader has left its formation: its wingman leads, the
+    // second element follows the wingman, and nobody keeps station on the
+    // wreck or has it as a target; the formation flies on without it.
+    void ExpectLeftItsFormation(Aircraft* lead, Aircraft* wingman, Aircraft* element) {
+        EXPECT_EQ(wingman->formationPosition, 0);
+        EXPECT_EQ(wingman->leader, nullptr);
+        EXPECT_EQ(wingman->nextFlight, element);
+        EXPECT_EQ(element->formationLeader, wingman);
+        for (MobileItem* m : testsim::SimWorld::Mobiles()) {
+            Aircraft* a = testsim::SimWorld::AircraftByUid(m->Uid());
+            if (a == nullptr || a == lead) continue;
+            EXPECT_NE(a->leader, lead) << a->Uid();
+            EXPECT_NE(a->formationLeader, lead) << a->Uid();
+            EXPECT_NE(a->target, lead) << a->Uid();
+        }
+        world->Run(300);
+        RangeAndBearing(wingman, lead->x, lead->y, lead->z);
+        EXPECT_GT(g_Steering.range, 50000);
+        EXPECT_EQ(lead->Movecode(), 1);
+    }
     static int Transients(int16_t shape) {
         int n = 0;
         for (TransientItem* t = g_MovementLists.transientList; t != nullptr; t = t->transientLink)
@@ -82,23 +103,27 @@ TEST_F(GroundContactTest, ACrashLeavesItsFormation) {
     EXPECT_EQ(ItemState(lead).I32(anim::kPartFields), -1);
     EXPECT_EQ(ItemState(lead).Damage(), anim::kDestroyedState);
     EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0);  // not the player's
+    ExpectLeftItsFormation(lead, wingman, element);
+}
 
-    EXPECT_EQ(wingman->formationPosition, 0);
-    EXPECT_EQ(wingman->leader, nullptr);
-    EXPECT_EQ(wingman->nextFlight, element);
-    EXPECT_EQ(element->formationLeader, wingman);
-    for (MobileItem* m : testsim::SimWorld::Mobiles()) {
-        Aircraft* a = testsim::SimWorld::AircraftByUid(m->Uid());
-        if (a == nullptr || a == lead) continue;
-        EXPECT_NE(a->leader, lead) << a->Uid();
-        EXPECT_NE(a->formationLeader, lead) << a->Uid();
-        EXPECT_NE(a->target, lead) << a->Uid();
-    }
-    // The formation flies on without it.
-    world->Run(300);
-    RangeAndBearing(wingman, lead->x, lead->y, lead->z);
-    EXPECT_GT(g_Steering.range, 50000);
-    EXPECT_EQ(lead->Movecode(), 1);
+// The same leader flown on the simple movement model meets the ground too
+// fast: the wreck leaves its formation the same way (a wingman, the
+// player among them, kept station beside the wreck for good before, and
+// the route hint led the player to it).
+TEST_F(GroundContactTest, AKinematicCrashLeavesItsFormationToo) {
+    Aircraft* lead = testsim::SimWorld::AircraftByUid(kEnemyLeader);
+    ASSERT_NE(lead, nullptr);
+    auto* wingman = static_cast<Aircraft*>(lead->nextWingman);
+    Aircraft* element = lead->nextFlight;
+    ASSERT_NE(wingman, nullptr);
+    ASSERT_NE(element, nullptr);
+    lead->y = 100;
+    lead->vy = -2000;
+    lead->flightFlags = 0;
+    MoveItem(lead);
+    EXPECT_TRUE(lead->Destroyed());
+    EXPECT_EQ(lead->shape, 129);
+    ExpectLeftItsFormation(lead, wingman, element);
 }
 
 // A wreck destroyed in the air (shape 128) that noses into the ground
