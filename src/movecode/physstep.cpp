@@ -36,8 +36,14 @@ inline constexpr int32_t kRadian = 10430;       // angle units a radian
 inline constexpr int32_t kLiftScale = 24649;    // / 4096: angle into lift-curve units
 inline constexpr int32_t kRateLimit = 6284;
 inline constexpr int32_t kYawLimit = 4000;
-inline constexpr int64_t kRollingFriction = 10;  // per cent of the weight on the ground
-inline constexpr int64_t kSkidFriction = 15;     // the tail down on its skid
+// The ground's friction, per cent of the weight on it: on the wheels and
+// with the tail down on its skid, throttled back and with the engine
+// pulling at a taxiing throttle.
+inline constexpr int64_t kRollingFriction = 30;
+inline constexpr int64_t kSkidFriction = 40;
+inline constexpr int64_t kTaxiRollingFriction = 10;
+inline constexpr int64_t kTaxiSkidFriction = 15;
+inline constexpr int32_t kTaxiThrottle = 40;
 inline constexpr int32_t kRateStep = 312;       // / 1000: a rate into angle units a step
 inline constexpr int32_t kCurveStep = 909;
 inline constexpr int32_t kHighest = 2200000;
@@ -372,12 +378,15 @@ void Drag(Aircraft* a) {
     int64_t total = std::abs(int64_t{w.finSideForce}) / 4 + form;
     total += speeds[0] < 0 ? -drag[0] : drag[0];
     total += speeds[1] < 0 ? -drag[1] : drag[1];
-    // The wheels' rolling friction, more with the tail skid down: a
-    // tenth of the weight on the wheels, 15 % on the skid, short of the
-    // engine's pull at rest from 40 % throttle up, so that a taxiing
-    // throttle moves the aircraft.
+    // The wheels' rolling friction, more with the tail skid down. With the
+    // engine pulling at a taxiing throttle it is a tenth of the weight on
+    // the wheels, 15 % on the skid, short of every type's pull at rest, so
+    // that the aircraft rolls away; throttled back, the skid and wheels
+    // drag as hard as ever, so that a landing rolls out within the field.
     if (OnGround(a)) {
-        int64_t per = S(a->pitch) >= t.maxGroundPitch ? kSkidFriction : kRollingFriction;
+        const bool skid = S(a->pitch) >= t.maxGroundPitch;
+        const bool taxiing = a->throttle >= kTaxiThrottle;
+        int64_t per = taxiing ? (skid ? kTaxiSkidFriction : kTaxiRollingFriction) : (skid ? kSkidFriction : kRollingFriction);
         int64_t friction = (int64_t{a->weight} - w.totalLift) * per / 100;
         if (friction > 0) total += friction;
     }
