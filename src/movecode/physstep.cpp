@@ -37,13 +37,14 @@ inline constexpr int32_t kLiftScale = 24649;    // / 4096: angle into lift-curve
 inline constexpr int32_t kRateLimit = 6284;
 inline constexpr int32_t kYawLimit = 4000;
 // The ground's friction, per cent of the weight on it: on the wheels and
-// with the tail down on its skid, throttled back and with the engine
-// pulling at a taxiing throttle.
+// with the tail down on its skid, and below a taxiing speed with the
+// engine pulling.
 inline constexpr int64_t kRollingFriction = 30;
 inline constexpr int64_t kSkidFriction = 40;
 inline constexpr int64_t kTaxiRollingFriction = 10;
 inline constexpr int64_t kTaxiSkidFriction = 15;
 inline constexpr int32_t kTaxiThrottle = 40;
+inline constexpr int32_t kTaxiSpeed = 67;  // 15 mph
 inline constexpr int32_t kRateStep = 312;       // / 1000: a rate into angle units a step
 inline constexpr int32_t kCurveStep = 909;
 inline constexpr int32_t kHighest = 2200000;
@@ -378,14 +379,16 @@ void Drag(Aircraft* a) {
     int64_t total = std::abs(int64_t{w.finSideForce}) / 4 + form;
     total += speeds[0] < 0 ? -drag[0] : drag[0];
     total += speeds[1] < 0 ? -drag[1] : drag[1];
-    // The wheels' rolling friction, more with the tail skid down. With the
-    // engine pulling at a taxiing throttle it is a tenth of the weight on
-    // the wheels, 15 % on the skid, short of every type's pull at rest, so
-    // that the aircraft rolls away; throttled back, the skid and wheels
-    // drag as hard as ever, so that a landing rolls out within the field.
+    // The wheels' rolling friction, more with the tail skid down. Slower
+    // than a taxiing speed with the engine pulling at a taxiing throttle it
+    // is a tenth of the weight on the wheels, 15 % on the skid, short of
+    // every type's pull at rest, so that the aircraft rolls away and
+    // taxies; faster, or throttled back, the skid and wheels drag as hard as
+    // ever: the take-off run is the engine's against them, and a landing
+    // rolls out within the field.
     if (OnGround(a)) {
         const bool skid = S(a->pitch) >= t.maxGroundPitch;
-        const bool taxiing = a->throttle >= kTaxiThrottle;
+        const bool taxiing = a->throttle >= kTaxiThrottle && a->speed < kTaxiSpeed;
         int64_t per = taxiing ? (skid ? kTaxiSkidFriction : kTaxiRollingFriction) : (skid ? kSkidFriction : kRollingFriction);
         int64_t friction = (int64_t{a->weight} - w.totalLift) * per / 100;
         if (friction > 0) total += friction;

@@ -949,11 +949,12 @@ TEST_F(PhysicsTest, AutoTrimDoesNotHoldAFastDive) {
 
 // Standing on its field, every type rolls away on a taxiing throttle (a
 // throttle key from 40 % up, new-game settings, flat ground): within 10 s
-// it has rolled 10 m and is still gaining speed.
+// it has rolled 10 m and is still rolling, at 5 mph or faster.
 TEST_F(PhysicsTest, ATaxiingThrottleMovesTheAircraftFromRest) {
     g_Settings.optionSetA = option::kSetADefaults;
     g_Settings.optionSetB = option::kSetBDefaults;
     constexpr int32_t kRolled = 1000;  // 10 m
+    constexpr int32_t kTaxiing = 22;   // 5 mph
     for (int type = 0; type <= kLastAircraftType; ++type) {
         for (int tenths = 4; tenths <= 10; ++tenths) {
             SCOPED_TRACE(testing::Message() << "type " << type << ", throttle " << tenths * 10 << " %");
@@ -963,10 +964,8 @@ TEST_F(PhysicsTest, ATaxiingThrottleMovesTheAircraftFromRest) {
             a->thinkDelay = 50;
             Tick({tenths == 10 ? flightkey::kThrottle100 : flightkey::kThrottle10 + 2 * (tenths - 1)});
             for (int i = 0; i < 300; ++i) Tick();
-            const int32_t speed = a->speed;
-            for (int i = 0; i < 30; ++i) Tick();
             EXPECT_GT(a->z, kRolled);
-            EXPECT_GT(a->speed, speed) << "no longer gaining speed";
+            EXPECT_GE(a->speed, kTaxiing) << "no longer rolling";
             g_FlightModel.ClearPlayer();
         }
     }

@@ -165,8 +165,12 @@ public:
     // tap of the key on each change.
     void Throttle(const Aircraft* a) {
         if (hintThrottle_ != 0) {
-            if (ticks_ == 1) Tap(hintThrottle_);
-            else Hold(hintThrottle_, false);
+            // From the field at full throttle, as a new player takes off;
+            // the one throttle once off the ground.
+            const int key = g_FlightModel.leftGround ? hintThrottle_ : kThrottleFull;
+            if (ticks_ == 1 || key != hintKey_) Tap(key);
+            else Hold(key, false);
+            hintKey_ = key;
             return;
         }
         bool full = full_;
@@ -180,8 +184,8 @@ public:
         full_ = full;
     }
     // From now on it flies the steering hint, as a new player follows the
-    // words on the screen, at the throttle of one key (tapped once, from
-    // the field too), climbing as steeply as the speed allows when the hint
+    // words on the screen, at the throttle of one key (from the field at
+    // full throttle until it is off the ground), climbing as steeply as the speed allows when the hint
     // leads up; with no hint standing (near its place in its flight) it
     // flies with its flight.
     void FollowHint(int throttleKey) { hintThrottle_ = throttleKey; }
@@ -539,6 +543,7 @@ private:
     bool held_[11] = {};
     bool full_ = true;
     int hintThrottle_ = 0;  // the throttle key while it flies the hint
+    int hintKey_ = 0;       // the throttle key it last tapped then
 };
 
 }  // namespace testflight
