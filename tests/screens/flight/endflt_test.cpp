@@ -423,6 +423,10 @@ TEST_F(EndToldTest, EveryDemoEndReadsAsItHappened) {
         c().FlightPlan().SetAvailable(10);
         Logged(k.logged);
         g_FlightModel.leftGround = k.flew;
+        // No route is noted from another test's flight: with no player's
+        // aircraft the route led home, as each case's end has it.
+        g_FlightModel.ClearPlayer();
+        NoteTheRouteAtTheEnd();
         Sheet* next = EndOfFlight();
         auto* log = dynamic_cast<LogSheet*>(next);
         ASSERT_NE(log, nullptr);
