@@ -625,12 +625,19 @@ void PointAt(const Item* item) {
 
 // Intercepting: the target itself once it is near, otherwise the point the
 // interception aims at; a flight leader without a target is back on its
-// route, a wingman keeps its slot.
+// route, a wingman keeps its slot while its leader intercepts, and goes on
+// as its leader does once the leader has done (kept intercepting, its route
+// never went on).
 bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius) {
     Item* target = a->target;
     if (target == nullptr) {
-        if (!wingman) {
+        Aircraft* leader = wingman ? AircraftItem(a->formationLeader != nullptr ? a->formationLeader : a->leader) : nullptr;
+        if (leader == nullptr || leader->Destroyed()) {
             a->SetMovecode(kRoute);
+            return false;
+        }
+        if (leader->Movecode() != kEscort) {
+            a->SetMovecode(leader->Movecode());
             return false;
         }
         FormationSlot(a);

@@ -309,6 +309,18 @@ TEST_F(RouteTest, PlayerLeavesTheFightAndTheRouteGoesOn) {
     PlayerRouteCheck(wing);
     EXPECT_EQ(wing->Movecode(), 0);
 
+    // Intercepting without a target: the wingman keeps its slot while its
+    // leader intercepts, and goes on with the route once the leader has
+    // done (it intercepted for good, and the route never went on).
+    lead->SetMovecode(53);
+    wing->SetMovecode(53);
+    wing->target = nullptr;
+    PlayerRouteCheck(wing);
+    EXPECT_EQ(wing->Movecode(), 53);
+    lead->SetMovecode(0);
+    PlayerRouteCheck(wing);
+    EXPECT_EQ(wing->Movecode(), 0);
+
     // The leader goes home: the wingman follows, drops its target.
     lead->SetMovecode(55);
     SetManoeuvre(lead, 2);
