@@ -15,7 +15,7 @@ route {
 airgroup { route ref 0x180 formation 0 position { x 24123810 y -150000 z 27410658 }
   aircraft { side 1 reference 0x50 type 12 } }
 route {
-  point { uid 0x184 position { x 24469048 y -150000 z 27772336 } steer 50000 action 6 }
+  point { uid 0x184 position { x 24700000 y -70000 z 28390000 } steer 50000 action 6 }
 }
 airgroup { count select(global(60), 2, 3, 2, 2, 2, 4) perelement 2 formation 0 route ref 0x184 position { x 24930000 y -300 z 28880000 }
   aircraft { type select(7, 8) side 2 skill global(61) tactics 2 } }

@@ -16,7 +16,7 @@ route {
 airgroup { route ref 0x180 formation 0 position { x 24559490 y -150000 z 28066828 }
   aircraft { side 2 reference 0xC7D type 10 } }
 route {
-  point { uid 0x184 position { x 24360127 y -150000 z 27608293 } steer 50000 action 6 }
+  point { uid 0x184 position { x 23770000 y -70000 z 27040000 } steer 50000 action 6 }
 }
 airgroup { count select(global(60), 2, 3, 2, 2, 2, 4) perelement 2 formation 0 route ref 0x184 position { x 23380000 y -300 z 26630000 }
   aircraft { type select(1, 2) side 1 skill global(61) tactics 2 } }

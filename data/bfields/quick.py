@@ -349,7 +349,12 @@ def raid(m):
     r = m.route([place(0, 0, 1500), over(field, 600, 'action 8'), over(field, 600, 'action %d' % DONE_TARGETS),
                  end(END_HOME)])
     m.squadron(r, -4, 0, 1500, m.s['raider'])
-    e = m.route([place(1, 0, 1500, 'action 6')])
+    # The scouts climb to a point on the raid's way, three fifths of it
+    # from the front to their field, at the height the raid comes down to
+    # there, and meet it head-on.
+    ex, ez = fx - m.f.front[0], fz - m.f.front[1]
+    fa, fb = ex * m.f.u[0] + ez * m.f.u[1], ex * m.f.v[0] + ez * m.f.v[1]
+    e = m.route([place(0.6 * fa, 0.6 * fb, 700, 'action 6')])
     h = m.s['hunters']
     m.group(2, 2, e, int(fx * 100000) + 30000, int(fz * 100000) + 30000, 0, 'type select(%d, %d)' % h,
             m.s['enemy'], 'select(select(7, 5))', on_ground=True)

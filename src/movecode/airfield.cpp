@@ -1,6 +1,8 @@
 // Take-off, climb-out and landing at the home airfield.
 #include "movecode/airfield.h"
 
+#include <algorithm>
+
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "H/codes.h"
@@ -69,6 +71,13 @@ void LeaderTakeOff(Aircraft* a) {
     } else {
         pitch = a->speed > kClimbSpeed - 1 ? climb : climb - (kClimbSpeed - a->speed) * climb / kClimbSpeed;
         speed = kClimbSpeed;
+        // A player off the field ahead of its place: the flight climbs out
+        // at the player's pace, as steeply as that speed allows.
+        const Pace pace = PlayerPace(a, kClimbSpeed);
+        if (pace.speed > kClimbSpeed) {
+            speed = pace.speed;
+            pitch = std::min(pitch, ClimbAngleFor(a, pace.speed));
+        }
         if (wrap::Sub32(a->y, ground) > kClimbOutHeight && WaypointTarget(a) && SteerHeading(a)) ToRoute(a);
     }
     Fly(a, speed, pitch);
@@ -98,6 +107,13 @@ void WingmanTakeOff(Aircraft* a) {
     } else if (a->speed > kRotateSpeed) {
         RangeAndBearing(a, lead->x, lead->y, lead->z);
         pitch = a->itemType->climbAngle;
+        // The leader of the player's element: the player's pace, as its
+        // group leader keeps it.
+        const Pace pace = PlayerPace(a, kWingmanSpeed);
+        if (pace.speed > kWingmanSpeed) {
+            speed = pace.speed;
+            pitch = std::min(pitch, ClimbAngleFor(a, pace.speed));
+        }
         if (wrap::Sub32(a->y, ground) >= kClimbOutHeight) ToRoute(a);
     }
     Fly(a, speed, pitch);

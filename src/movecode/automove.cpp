@@ -218,15 +218,14 @@ uint16_t WaypointName(const Waypoint* wp) {
     return text != 0 && text != kNoText ? text : kNoName;
 }
 
-namespace {
-
-// The steepest climb at which the type still reaches the pace.
-int32_t ClimbAngleFor(const FormationItem* item, int32_t pace) {
+int32_t ClimbAngleFor(const FormationItem* item, int32_t speed) {
     const ItemType& t = *item->itemType;
     const int32_t spare = int32_t{t.maxSpeed} - t.climbSpeed;
     if (spare <= 0) return t.climbAngle;
-    return std::clamp(int32_t{t.climbAngle} * (int32_t{t.maxSpeed} - pace) / spare, 0, int32_t{t.climbAngle});
+    return std::clamp(int32_t{t.climbAngle} * (int32_t{t.maxSpeed} - speed) / spare, 0, int32_t{t.climbAngle});
 }
+
+namespace {
 
 // Aims the item along the route: the pitch kept within the type's climb
 // angle (at a pace, within the climb that keeps it, or level while the

@@ -43,6 +43,9 @@ extern SteeringGlobals& g_Steering;  // in the flight object's state
 // values.
 void RangeAndBearing(const Item* item, int32_t x, int32_t y, int32_t z);
 
+// The steepest climb at which the item's type still reaches the speed.
+int32_t ClimbAngleFor(const FormationItem* item, int32_t speed);
+
 // Action codes of a route point.
 namespace wpaction {
 inline constexpr uint8_t kEndOfRoute = 3;

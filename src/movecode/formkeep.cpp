@@ -107,7 +107,7 @@ SlotPoint Slot(const Aircraft* a, int type, bool fixed) {
             p.y = wrap::Add32(p.y, kAboveLeader);
         }
     } else if ((a->formationPosition >> kRowShift) != 0) {
-        p = RowSlot(Either(a->leader, a->formationLeader, a), type, a->formationPosition >> kRowShift);
+        p = RowSlot(SlotReference(a), type, a->formationPosition >> kRowShift);
     } else {
         p = ColumnSlot(formation, type, a->formationPosition & kColumnMask);
     }
@@ -118,6 +118,12 @@ SlotPoint Slot(const Aircraft* a, int type, bool fixed) {
 }
 
 }  // namespace
+
+const AttitudeItem* SlotReference(const Aircraft* a) {
+    return a->formationPosition != 0 && (a->formationPosition >> kRowShift) != 0
+               ? Either(a->leader, a->formationLeader, a)
+               : Either(a->formationLeader, a->leader, a);
+}
 
 SlotPoint FormationSlot(const Aircraft* aircraft) { return Slot(aircraft, FormationTypeOf(aircraft), false); }
 

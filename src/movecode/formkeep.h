@@ -32,6 +32,9 @@ int FormationTypeOf(const FormationItem* unit);
 // (bits 5-7) by the row table relative to its leader; a column by the column
 // table relative to the formation leader.
 SlotPoint FormationSlot(const Aircraft* aircraft);
+// The item the aircraft's slot is measured from: its formation leader, or
+// for a row its own leader (the other where the first is missing).
+const AttitudeItem* SlotReference(const Aircraft* aircraft);
 // The same with formation type 12, a flight leader 1000 to the side of the
 // formation leader: where the loader lines aircraft up.
 SlotPoint FormationSlotFixed(const Aircraft* aircraft);

@@ -485,10 +485,13 @@ void AutoTrim(Aircraft* a) {
     FlightModel& fm = g_FlightModel;
     int32_t edge = int32_t{t.stallAngle} - 364;
     bool airborne = !OnGround(a);
-    bool withinSpeed = a->speed <= t.maxSpeed;
-    bool follows = airborne && std::abs(a->elevator) <= 1 && S(a->wingAngles[0]) < edge &&
-                   S(a->wingAngles[1]) < edge && std::abs(S(a->roll)) < kTenDegrees && a->aileron == 0 &&
-                   a->steadyCountdown == 0 && a->throttle == a->steadyThrottle;
+    bool handsOff = airborne && std::abs(a->elevator) <= 1 && S(a->wingAngles[0]) < edge &&
+                    S(a->wingAngles[1]) < edge && std::abs(S(a->roll)) < kTenDegrees && a->aileron == 0;
+    bool steady = a->steadyCountdown == 0 && a->throttle == a->steadyThrottle;
+    // Through a throttle's two unsteady seconds a trim that was following
+    // goes on steering to the pitch it holds; it takes over a new one only
+    // once the throttle is steady.
+    bool follows = handsOff && (steady || fm.trimFollows);
     if (follows) {
         SteerTrimPitch(a, !fm.trimFollows);
         // The moment that turns the pitch rate to the trim's own after this
@@ -506,11 +509,14 @@ void AutoTrim(Aircraft* a) {
         };
         fm.trimMoment = limit(cancel);
         fm.trimHold = limit(hold);
-    } else if (airborne && !withinSpeed && fm.trimMoment < fm.trimHold) {
-        // With the keys in hand past the maximum speed it keeps no more of
-        // a nose-down moment than held the attitude at its last update: its
-        // pitch-rate term, taken while a pull still turned the nose up, would
-        // hold the dive that followed beyond what the keys can pull out of.
+    } else if (fm.trimFollows) {
+        // Stopping (the keys in hand, a throttle just moved) it keeps the
+        // moment that held the attitude at its last update, without its
+        // pitch-rate term: that term stops the rate in one step, and kept
+        // for the throttle's two steady seconds after a tap let go (the nose
+        // still turning) it swung the nose far the other way; kept past the
+        // maximum speed after a pull it held the dive that followed beyond
+        // what the keys can pull out of.
         fm.trimMoment = fm.trimHold;
     }
     fm.trimFollows = follows;

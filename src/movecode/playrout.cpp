@@ -136,7 +136,10 @@ bool Flying(const Aircraft* p) {
 
 Pace PlayerPace(const FormationItem* leader, int32_t wanted) {
     const Aircraft* p = g_FlightModel.player;
-    if (p == nullptr || p == leader || !KeepsSlot(p) || GroupLeaderOf(p) != leader || !Flying(p)) return {};
+    // The group leader sets the flight's pace; the leader of the player's
+    // element, while it climbs out, keeps it too.
+    if (p == nullptr || p == leader || !KeepsSlot(p) || !Flying(p)) return {};
+    if (GroupLeaderOf(p) != leader && SlotReference(p) != leader) return {};
     const SteeringGlobals kept = g_Steering;
     const SlotPoint slot = FormationSlot(p);
     g_Steering = kept;
@@ -145,15 +148,23 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted) {
     if (range > kPaceRange) return {};
     // A place ahead along the way is closed by the pace, the faster the
     // farther (10 m/s from 400 m), by at most a fifth of the player's speed;
-    // one above closes as the flight levels off. A player at its place or
-    // ahead of it (or abreast, or above) flies with the flight as it goes.
+    // one above closes as the flight levels off. A place behind is brought
+    // up to the player the same way: the flight goes faster than the
+    // player, climbing only as steeply as that speed allows, as fast as
+    // its type can. A player at its place (or abreast, or above) flies with
+    // the flight as it goes.
     Pace pace;
     pace.level = wrap::Sub32(slot.y, p->y) > kPaceBelow;
     const int32_t ahead = PlaceAhead(p, leader, slot);
-    if (ahead <= 0) return pace;
-    const int32_t speed = p->speed - std::min(ahead / kPaceGain, p->speed / kPaceShare);
+    const int32_t closing = std::min(std::abs(ahead) / kPaceGain, p->speed / kPaceShare);
+    if (ahead < 0) {
+        pace.speed = std::min<int32_t>(p->speed + closing, leader->itemType->maxSpeed);
+        return pace;
+    }
+    if (ahead == 0) return pace;
+    const int32_t speed = p->speed - closing;
     // A player as fast as the route's speed keeps up with the route's own.
-    const int32_t slowest = leader->itemType->climbSpeed;
+    const int32_t slowest = std::min<int32_t>(leader->itemType->climbSpeed, wanted);
     if (speed < wanted) pace.speed = std::max(speed, slowest);
     return pace;
 }

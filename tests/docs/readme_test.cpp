@@ -166,9 +166,9 @@ const Said kSaid[] = {
     {"simrun -m 0x7901 -s", {}, nullptr, TakesOffAndLoops},
     // A minute of the dogfight, second by second.
     {"simrun -d 60", {{R"(^ *\d+ checksum )", 60}}},
-    // The Jasta's first patrol flown to its end: the mission's own end
-    // over home, some 14 minutes into the flight.
-    {"flyrun c1.0.0 --pilot --report --minutes 20", {}, nullptr, EndsWith(11, 600, 1100)},
+    // The summer squadron's escort flown to its end: the mission's own end
+    // over home, some 7 minutes into the flight.
+    {"flyrun c2.1.0 --pilot --report --minutes 12", {}, nullptr, EndsWith(11, 300, 600)},
     // How the flight went, with the ticks the aircraft fired.
     {"flyrun c0.1.2 --pilot --report",
      {{R"(^route points reached:)", 1}, {R"(^guns fired or bombs dropped in \d+ ticks$)", 1}}},

@@ -1184,6 +1184,57 @@ TEST_F(PhysicsTest, ATapTurnsTheNose) {
 }
 
 
+// A tap let go and the throttle moved a moment later, as a player climbing
+// out after the take-off taps the nose up and throttles back: every type,
+// from the hands-off climb after its take-off and from level flight at its
+// cruising throttle, a tap of 0.15 s on the Down or Up arrow and, one to
+// five ticks after it, a throttle key (70 %, or 90 % from the cruise). The
+// nose does not swing the other way in the throttle's two steady seconds:
+// it stays within 3 degrees of where the tap left it on that side, and
+// nowhere beyond 15 degrees from where it began (a tap let go with the nose
+// still turning swung it to 22 degrees nose-down, or 30 up, before).
+TEST_F(PhysicsTest, AThrottleMovedJustAfterATapKeepsTheNose) {
+    g_Settings.optionSetA = option::kSetADefaults;
+    constexpr int32_t kHeight = 150000;
+    constexpr int32_t kThreeDegrees = 546, kFifteenDegrees = 2731;
+    for (int type = 0; type <= kLastAircraftType; ++type) {
+        for (bool climbOut : {true, false}) {
+            for (int key : {flightkey::kElevatorDown, flightkey::kElevatorUp}) {
+                for (int after : {1, 2, 3, 5}) {
+                    SCOPED_TRACE(testing::Message() << "type " << type << (climbOut ? ", climbing out" : ", level")
+                                                    << ", key " << key << ", throttle " << after << " ticks after");
+                    Aircraft* a = nullptr;
+                    if (climbOut) {
+                        a = TakeOff(type, 55).a;
+                        for (int i = 0; i < 500; ++i) Tick();
+                    } else {
+                        a = Level(type, ItemTypeOf(type).cruiseSpeed, kHeight, CruisingThrottle(type, kHeight));
+                        for (int i = 0; i < 100; ++i) Tick();
+                    }
+                    const int throttleKey = a->throttle >= 80 ? flightkey::kThrottle10 + 2 * 6 : flightkey::kThrottle10 + 2 * 8;
+                    const int32_t before = static_cast<int16_t>(a->pitch);
+                    const int32_t sign = key == flightkey::kElevatorDown ? 1 : -1;
+                    for (int i = 0; i < 5; ++i) Tick({key});
+                    for (int i = 1; i < after; ++i) Tick();
+                    const int32_t left = sign * (static_cast<int16_t>(a->pitch) - before);
+                    Tick({throttleKey});
+                    int32_t lowest = left, widest = 0;
+                    for (int i = 0; i < 67; ++i) {
+                        Tick();
+                        const int32_t turned = static_cast<int16_t>(a->pitch) - before;
+                        lowest = std::min(lowest, sign * turned);
+                        widest = std::max(widest, std::abs(turned));
+                    }
+                    EXPECT_GT(lowest, left - kThreeDegrees);
+                    EXPECT_LT(widest, kFifteenDegrees);
+                    EXPECT_FALSE(a->Destroyed());
+                    g_FlightModel.ClearPlayer();
+                }
+            }
+        }
+    }
+}
+
 // Coming down to a route point's height on the keys, as a player does it:
 // every type, from level flight at 3,000 ft at full throttle and at 70 %,
 // pushed on the grey Up arrow for a quarter of a second every 3.6 s comes

@@ -569,6 +569,56 @@ TEST_F(EveryCampaignMissionTest, APlayerFlyingTheHintAtCruiseKeepsItsPlace) {
     EXPECT_GE(ground, 2) << "fewer first missions start on the field than the campaigns hold";
 }
 
+// Each campaign's first mission, the player in a slot of its squadron,
+// faster than its flight climbs: in the air at its starting full throttle,
+// hands off; on the field at full throttle taking off and climbing out as
+// the scripted pilot does. Its flight keeps up with it, climbing less
+// steeply: for the first 50 s its place stays within the hint's margin, so
+// no hint turns the player round to a place it has flown past.
+TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
+    constexpr int kSeconds = 50;
+    constexpr int kFullThrottle = flightkey::kThrottle100;
+    int flown = 0;
+    for (const Mission& m : FirstMissions()) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Prepare(m);
+        Start(NewFlightSheet);
+        ASSERT_NE(Flight(), nullptr);
+        Aircraft* p = g_FlightModel.player;
+        ASSERT_NE(p, nullptr);
+        if (!KeepsSlot(p)) {
+            ClearTree();
+            continue;
+        }
+        ++flown;
+        testflight::ScriptedPilot pilot;
+        const bool onTheField = p->Movecode() == movecode::kTakeOff;
+        if (onTheField) {
+            pilot.FollowHint(kFullThrottle);
+            recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        }
+        int32_t farthest = 0;
+        std::string track;
+        for (int t = 1; t <= kSeconds && Flight() != nullptr; ++t) {
+            FlyFor(1);
+            const SteeringGlobals kept = g_Steering;
+            const SlotPoint slot = FormationSlot(p);
+            g_Steering = kept;
+            const int32_t range =
+                Maths::RangeHeadingPitch(slot.x - p->x, slot.y - p->y, slot.z - p->z).range;
+            farthest = std::max(farthest, range);
+            if (t % 10 == 0) track += " " + std::to_string(t) + " s: " + std::to_string(range / 100) + " m;";
+        }
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
+        EXPECT_LE(farthest, kHintMargin) << "from its place:" << track << "\n" << Said(m, recorder.record);
+        ClearTree();
+    }
+    EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
+}
+
 // Each campaign's first mission that starts on the field, the player in a
 // slot of its squadron: its flight stands with it while the player sits at
 // rest (half a minute without a key), and takes off once the player's
