@@ -152,6 +152,25 @@ protected:
         else
             testflight::PrepareCampaignFlight(m.mode, m.step, m.choice);
     }
+    // The mission's flight started; the player's aircraft when it keeps a
+    // slot in its squadron, else (it leads, nobody to join, or the flight
+    // did not start) none, the tree cleared.
+    Aircraft* StartInASlot(const Mission& m) {
+        Prepare(m);
+        Start(NewFlightSheet);
+        Aircraft* p = Flight() != nullptr ? g_FlightModel.player : nullptr;
+        EXPECT_NE(p, nullptr) << m.name << ": no flight with a player";
+        if (p != nullptr && KeepsSlot(p)) return p;
+        ClearTree();
+        return nullptr;
+    }
+    // The player's distance to its place in its flight, height included.
+    static int32_t RangeToPlace(const Aircraft* p) {
+        const SteeringGlobals kept = g_Steering;
+        const SlotPoint slot = FormationSlot(p);
+        g_Steering = kept;
+        return Maths::RangeHeadingPitch(slot.x - p->x, slot.y - p->y, slot.z - p->z).range;
+    }
     void Frame() {
         platform::TheMachine().Advance(kLongFrame);
         RunSheetFrame(screen);
@@ -525,15 +544,8 @@ TEST_F(EveryCampaignMissionTest, APlayerFlyingTheHintAtCruiseKeepsItsPlace) {
     for (const Mission& m : FirstMissions()) {
         SCOPED_TRACE(m.name);
         testflight::FlightRecorder recorder;
-        Prepare(m);
-        Start(NewFlightSheet);
-        ASSERT_NE(Flight(), nullptr);
-        Aircraft* p = g_FlightModel.player;
-        ASSERT_NE(p, nullptr);
-        if (!KeepsSlot(p)) {  // it leads: nobody to join
-            ClearTree();
-            continue;
-        }
+        Aircraft* p = StartInASlot(m);
+        if (p == nullptr) continue;
         const bool onTheField = p->Movecode() == movecode::kTakeOff;
         ++(onTheField ? ground : air);
         testflight::ScriptedPilot pilot;
@@ -543,10 +555,7 @@ TEST_F(EveryCampaignMissionTest, APlayerFlyingTheHintAtCruiseKeepsItsPlace) {
         std::string track;
         for (int t = 1; t <= kRunSeconds && Flight() != nullptr; ++t) {
             FlyFor(1);
-            const SteeringGlobals kept = g_Steering;
-            const SlotPoint slot = FormationSlot(p);
-            g_Steering = kept;
-            range = Maths::RangeHeadingPitch(slot.x - p->x, slot.y - p->y, slot.z - p->z).range;
+            range = RangeToPlace(p);
             farthest = std::max(farthest, range);
             if (t <= kFirstMinute) firstMinute = farthest;
             away = range > kHintMargin ? away + 1 : 0;
@@ -582,15 +591,8 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
     for (const Mission& m : FirstMissions()) {
         SCOPED_TRACE(m.name);
         testflight::FlightRecorder recorder;
-        Prepare(m);
-        Start(NewFlightSheet);
-        ASSERT_NE(Flight(), nullptr);
-        Aircraft* p = g_FlightModel.player;
-        ASSERT_NE(p, nullptr);
-        if (!KeepsSlot(p)) {
-            ClearTree();
-            continue;
-        }
+        Aircraft* p = StartInASlot(m);
+        if (p == nullptr) continue;
         ++flown;
         testflight::ScriptedPilot pilot;
         const bool onTheField = p->Movecode() == movecode::kTakeOff;
@@ -602,11 +604,7 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
         std::string track;
         for (int t = 1; t <= kSeconds && Flight() != nullptr; ++t) {
             FlyFor(1);
-            const SteeringGlobals kept = g_Steering;
-            const SlotPoint slot = FormationSlot(p);
-            g_Steering = kept;
-            const int32_t range =
-                Maths::RangeHeadingPitch(slot.x - p->x, slot.y - p->y, slot.z - p->z).range;
+            const int32_t range = RangeToPlace(p);
             farthest = std::max(farthest, range);
             if (t % 10 == 0) track += " " + std::to_string(t) + " s: " + std::to_string(range / 100) + " m;";
         }
@@ -630,12 +628,9 @@ TEST_F(EveryCampaignMissionTest, AFlightOnItsFieldWaitsForThePlayer) {
     for (const Mission& m : FirstMissions()) {
         SCOPED_TRACE(m.name);
         testflight::FlightRecorder recorder;
-        Prepare(m);
-        Start(NewFlightSheet);
-        ASSERT_NE(Flight(), nullptr);
-        Aircraft* p = g_FlightModel.player;
-        ASSERT_NE(p, nullptr);
-        if (!KeepsSlot(p) || p->Movecode() != movecode::kTakeOff) {
+        Aircraft* p = StartInASlot(m);
+        if (p == nullptr) continue;
+        if (p->Movecode() != movecode::kTakeOff) {
             ClearTree();
             continue;
         }
