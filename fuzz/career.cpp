@@ -216,16 +216,15 @@ void Run(Body&& body) {
     else LetGo();
 }
 
-// The one class the load check does not catch yet: a career whose base or
-// home point names a UID that its area and battlefield files do not load
-// (the area word swapped for another campaign's). Telling it at load would
-// mean reading those files there; the mission's load reports it cleanly.
+// The one class the load check does not catch yet: a career whose area
+// file and mission battlefield do not belong together (the area word
+// swapped for another campaign's, or the game mode byte, which picks the
+// battlefield), so that a UID the career or the battlefield names is loaded
+// by neither. Every area and battlefield pair the campaigns give loads (the
+// demo battlefields' test); telling a foreign pair at load would mean
+// reading those files there, and the mission's load reports it cleanly.
 bool KnownOpenClass(const ErrorReporter::Report& report) {
-    if (report.line != bfline::kUnresolvedMission || report.location.find("persons") == std::string::npos) return false;
-    const CareerRecord& c = g_Career.live;
-    for (uint16_t uid : {c.BaseUid(), c.HomePoint()})
-        if (report.output.find(" name UID " + std::to_string(uid) + ",") != std::string::npos) return true;
-    return false;
+    return report.line == bfline::kUnresolvedMission && report.location.find("persons") != std::string::npos;
 }
 
 // A career that loaded stops the game later: the load check let it through.
