@@ -44,15 +44,19 @@ Waypoint* PlayerArrivalPoint(const Aircraft* player);
 // The player's aircraft, or the one whose route point the player's flight
 // flies to: where it goes the player's route goes.
 bool FliesWithPlayer(const FormationItem* item);
-// The pace a group leader flies its route at for the player in a slot of
-// its squadron, flown by hand in the air out of a fight, within a few
-// kilometres of its place, while that place lies ahead of the player along
-// the way: the player's own speed, less the more the farther the place
-// (so that the player closes), by at most a fifth, and not below the
-// type's climbing speed. And level, no climb, while the player is well
-// below its place. A speed of 0 (the route's own speed and climb) for any
-// other leader, a player at its place or ahead of it, one as fast as
-// `wanted` (the route's speed), or one gone off.
+// The pace a group leader (or, climbing out, the leader of the player's
+// element) flies at for the player in a slot of its squadron, flown by hand
+// in the air out of a fight, within a few kilometres of its place. While
+// that place lies ahead of the player along the way: the player's own
+// speed, less the more the farther the place (so that the player closes),
+// by at most a fifth, while that is below `wanted` (the route's speed), and
+// not below the lower of the type's climbing speed and `wanted`; while it
+// lies behind: the player's speed, more by the same measure, up to the
+// type's top speed (the caller climbs no more steeply than that speed
+// allows). And level, no climb, while the player
+// is well below its place. A speed of 0 (the route's own speed and climb)
+// for any other leader, a player at its place, one behind it that is as
+// fast as the route, or one gone off.
 struct Pace {
     int32_t speed = 0;
     bool level = false;
