@@ -7,6 +7,7 @@
 #include "3d/3dcom.h"
 #include "3d/grndalt.h"
 #include "3d/items.h"
+#include "3d/shapes.h"
 #include "3d/transite.h"
 #include "3d/viewsel.h"
 #include "H/acparts.h"
@@ -39,6 +40,7 @@ inline constexpr int32_t kRolling = 50;
 inline constexpr int32_t kTouchDown = 500;
 inline constexpr int32_t kCheckTicks = 3000;
 inline constexpr int32_t kHomeRange = 40000;
+inline constexpr int64_t kBoxScale = 16;  // world units a shape-box unit, as the hit boxes read it
 inline constexpr int32_t kComputerTouchDown = 447;
 inline constexpr int32_t kRollSample = 0x7448;
 inline constexpr int32_t kTipLimit = 3641;
@@ -159,6 +161,32 @@ int32_t NearestOf(const Aircraft* a, int first, int last) {
 // or the other's.
 void StopCheck(Aircraft* a);
 
+// The aerodrome the flight left from: kHomeRange round the home item, and
+// its grounds, the home item's shape box (a composite's runway, hangars and
+// the field about them) turned by the item's heading, wherever on them the
+// aircraft stops.
+bool OnHomeField(Aircraft* a, Item* home) {
+    RangeAndBearing(a, home->x, home->y, home->z);
+    if (g_Steering.range < kHomeRange) return true;
+    const uint8_t code = home->TypeCode();
+    const bool shaped = code >= item_type::kShapeItem && code != item_type::kTransientItem &&
+                        code != item_type::kViewSelector;
+    if (shaped) {
+        ShapeHold hold;
+        const ShapeHeader* shape = g_ShapeManager.GetShape(static_cast<ShapeItem*>(home)->shape);
+        const int64_t halfAcross = int64_t{shape->BoxX()} * kBoxScale, halfAlong = int64_t{shape->BoxZ()} * kBoxScale;
+        if (halfAcross > 0 && halfAlong > 0) {
+            const uint16_t heading = code >= item_type::kHeadingItem ? static_cast<HeadingItem*>(home)->heading : 0;
+            const SinCosPair h = Maths::SinCos(heading);
+            const int64_t dx = int64_t{a->x} - home->x, dz = int64_t{a->z} - home->z;
+            const int64_t along = (dx * h.sin + dz * h.cos) >> 15;
+            const int64_t across = (dx * h.cos - dz * h.sin) >> 15;
+            return std::llabs(along) <= halfAlong && std::llabs(across) <= halfAcross;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void LandingResult(Aircraft* a) {
@@ -199,11 +227,7 @@ void StopCheck(Aircraft* a) {
         return;
     }
     Item* home = a->reference;
-    bool atHome = false;
-    if (home != nullptr) {
-        RangeAndBearing(a, home->x, home->y, home->z);
-        atHome = g_Steering.range < kHomeRange;
-    }
+    const bool atHome = home != nullptr && OnHomeField(a, home);
     SetGlobal(kGlobalFlightEndReason, atHome ? kEndHome : kEndAway);
     LogLanding(atHome ? kLogHome : kLogAway);
     LandingResult(a);

@@ -124,7 +124,14 @@ void FlightModel::InitFlightState(Aircraft* a) {
     if (a == player) {
         controlResponse = kDefaultResponse;
         trimMoment = trimHold = 0;
-        trimFollows = false;
+        trimFollows = rollFollows = trimStalled = rollStalled = false;
+        rollTrim = rollHold = 0;
+        lastAoa = static_cast<int16_t>(a->angleOfAttack);
+        lastPath = static_cast<int16_t>(a->speed > 0 ? a->pitch : a->flightPathPitch);
+        lastAirspeed = int32_t{a->speed} * 100;
+        slowing = 0;
+        keyTicks = INT16_MAX;  // taken over in the air, it holds the path flown
+        tapInAir = false;
         lastLandingCheck = 0;
     }
     a->steadyThrottle = a->throttle;

@@ -70,10 +70,31 @@ public:
     int32_t trimMoment = 0;
     // The auto-trim's moment without its pitch-rate term, at its last update.
     int32_t trimHold = 0;
-    // The pitch the auto-trim holds, and whether it held it in the last step
-    // (when it takes over again it holds a new one).
-    int16_t trimPitch = 0;
+    // The auto-trim of the player's keys (physstep.cpp): hands off the
+    // elevator keys it holds the flight path they left, hands off the
+    // aileron keys the bank. Whether it held each in the last step (when it
+    // takes over again it holds a new one), the path and bank it holds,
+    // the path it steers by (the held one, flattened or steepened to keep
+    // the speed within the type's), the angle of attack it flies, and the
+    // last step's angle, path and speed that its rates are read from.
     bool trimFollows = false;
+    bool rollFollows = false;
+    bool trimStalled = false;    // a wing went past the stall while the keys held the elevator
+    bool rollStalled = false;    // a wing went past the stall since the bank was last held
+    int16_t keyTicks = 0;        // steps the keys have held the elevator
+    bool tapInAir = false;       // and the flight path and pitch they began on
+    int16_t tapPath = 0;
+    int16_t tapPitch = 0;
+    int16_t trimPath = 0;
+    int16_t trimBank = 0;
+    int32_t trimPathOffset = 0;  // 1/256 of an angle unit
+    int32_t trimAoa = 0;         // 1/256 of an angle unit
+    int32_t rollTrim = 0;        // the roll moment it adds
+    int32_t rollHold = 0;        // that moment without its roll-rate term
+    int16_t lastAoa = 0;
+    int16_t lastPath = 0;
+    int32_t lastAirspeed = 0;    // airspeed x 100
+    int32_t slowing = 0;         // airspeed x 100 lost a step, averaged
     int32_t lastLandingCheck = 0;
     // The frame timer's tick count when the flight began (the clock starts
     // at the mission's time of day, not at 0), and whether the player's

@@ -4,6 +4,7 @@
 #include "movecode/physstep.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "3d/3dcom.h"
@@ -36,15 +37,19 @@ inline constexpr int32_t kRadian = 10430;       // angle units a radian
 inline constexpr int32_t kLiftScale = 24649;    // / 4096: angle into lift-curve units
 inline constexpr int32_t kRateLimit = 6284;
 inline constexpr int32_t kYawLimit = 4000;
-// The ground's friction, per cent of the weight on it: on the wheels and
-// with the tail down on its skid, and below a taxiing speed with the
-// engine pulling.
-inline constexpr int64_t kRollingFriction = 30;
-inline constexpr int64_t kSkidFriction = 40;
-inline constexpr int64_t kTaxiRollingFriction = 10;
-inline constexpr int64_t kTaxiSkidFriction = 15;
-inline constexpr int32_t kTaxiThrottle = 40;
-inline constexpr int32_t kTaxiSpeed = 67;  // 15 mph
+// A grass field's friction, per cent of the weight on it: the wheels
+// rolling, and more with the tail down on its skid.
+inline constexpr int64_t kRollingFriction = 6;
+inline constexpr int64_t kSkidFriction = 15;
+// The tail skid steers with the rudder on the ground: the yaw rate of a
+// skid turned 20 degrees at 5 m from the wheels (7 thousandths of a radian
+// a second for each unit of speed at full rudder), at most 20 degrees a
+// second.
+inline constexpr int64_t kSkidTurn = 5;
+inline constexpr int32_t kMostSkidTurn = 250;
+// The rudder's travel either way, in degrees: the fin it turns is small,
+// and at 45 degrees a second of full rudder swung the nose 30 degrees.
+inline constexpr int32_t kRudderTravel = 20;
 inline constexpr int32_t kRateStep = 312;       // / 1000: a rate into angle units a step
 inline constexpr int32_t kCurveStep = 909;
 inline constexpr int32_t kHighest = 2200000;
@@ -100,6 +105,10 @@ int32_t PlayerStall(const Aircraft* a) {
 }
 
 bool OnGround(const Aircraft* a) { return a->y <= g_FlightModel.restingHeight; }
+// The tail is down on its skid: the pitch within 5 degrees of the type's
+// attitude resting on the ground (the skid drags, and steers, from there).
+inline constexpr int32_t kSkidReach = 910;
+bool TailDown(const Aircraft* a) { return S(a->pitch) >= a->itemType->maxGroundPitch - kSkidReach; }
 
 // Induced angles beyond about 3 degrees grow at a quarter, at most 10 degrees.
 int32_t Compress(int32_t angle) {
@@ -161,7 +170,7 @@ int32_t Fold(int32_t angle) {
 }
 
 int32_t DeflectionCoefficient(int16_t control, Surface surface) {
-    int32_t per = control < 0 || surface == Surface::kRudder ? 45 : 17;
+    int32_t per = surface == Surface::kRudder ? kRudderTravel : control < 0 ? 45 : 17;
     int32_t degrees = std::abs(int32_t{control}) * per / 32767;
     int32_t c = Interpolate(g_FlightModel.deflectionTable, kControlTableEntries, degrees, 5);
     if (control < 0) c = -c;
@@ -379,17 +388,9 @@ void Drag(Aircraft* a) {
     int64_t total = std::abs(int64_t{w.finSideForce}) / 4 + form;
     total += speeds[0] < 0 ? -drag[0] : drag[0];
     total += speeds[1] < 0 ? -drag[1] : drag[1];
-    // The wheels' rolling friction, more with the tail skid down. Slower
-    // than a taxiing speed with the engine pulling at a taxiing throttle it
-    // is a tenth of the weight on the wheels, 15 % on the skid, short of
-    // every type's pull at rest, so that the aircraft rolls away and
-    // taxies; faster, or throttled back, the skid and wheels drag as hard as
-    // ever: the take-off run is the engine's against them, and a landing
-    // rolls out within the field.
+    // The wheels' rolling friction on the grass, more with the tail skid down.
     if (OnGround(a)) {
-        const bool skid = S(a->pitch) >= t.maxGroundPitch;
-        const bool taxiing = a->throttle >= kTaxiThrottle && a->speed < kTaxiSpeed;
-        int64_t per = taxiing ? (skid ? kTaxiSkidFriction : kTaxiRollingFriction) : (skid ? kSkidFriction : kRollingFriction);
+        const int64_t per = TailDown(a) ? kSkidFriction : kRollingFriction;
         int64_t friction = (int64_t{a->weight} - w.totalLift) * per / 100;
         if (friction > 0) total += friction;
     }
@@ -413,123 +414,247 @@ int64_t TailMoment(const Aircraft* a, int32_t fold) {
 int32_t Arm(const Aircraft* a) {
     return g_FlightModel.keyboardControl != 0 ? a->itemType->balanceArmHalf : a->balanceArm;
 }
-// The load (in tenths of g) that the auto-trim keeps of a pull it takes
-// over: more than that it lets go of, so that a pull-out let go flies on
-// near its path instead of holding the pull's attitude into a zoom.
-inline constexpr int64_t kKeptLoad = 20;
-// The steepest climb the auto-trim holds: 12 degrees nose-up (a take-off's
-// climb holds about 10).
-inline constexpr int32_t kHighestTrimPitch = 2185;
-// The pitch the auto-trim takes over at: the attitude less the part of the
-// angle of attack beyond the kept load (lift grows with the angle).
-int16_t LetGoPitch(const Aircraft* a) {
-    int32_t pitch = S(a->pitch), aoa = S(a->angleOfAttack);
-    int64_t lift = W().totalLift;
-    int64_t kept = Q(Q(a->weight, Cos(a->flightPathPitch)), Cos(a->bank)) * kKeptLoad / 10;
-    if (aoa > 0 && lift > kept) pitch -= static_cast<int32_t>(aoa * (lift - kept) / lift);
-    return wrap::S16(pitch);
+// --- The auto-trim of the player's keys ---------------------------------------
+// One rule: hands off a pair of keys, the trim holds what those keys set, as
+// a pilot's hand on a trimmed stick would, within the authority of the tail
+// and of the ailerons. Hands off the elevator keys it holds the flight path
+// they left (with the path still turning, a little further on), flattened
+// while the aircraft is too slow for it and steepened while too fast; its
+// moment turns the angle of attack towards the one that holds that path,
+// never closer to the stall than the lamps' quiet margin. Hands off the
+// aileron keys it holds the bank. With a key held it keeps the moment that
+// held the aircraft, without its rate term.
+inline constexpr int32_t kFraction = 256;       // the trim's integrators keep 1/256 of an angle unit
+inline constexpr int32_t kStallMargin = 637;    // 3.5 degrees short of the stall: the lamps stay quiet
+inline constexpr int32_t kLampNear = 546;       // 3 degrees short of it the lamps light
+inline constexpr int32_t kLowestTrimAoa = -910; // 5 degrees negative
+inline constexpr int64_t kPathLeadMs = 300;     // the lift-off's turn of the path carries on this long
+inline constexpr int32_t kTapTicks = 10;        // a key held no longer is a tap
+inline constexpr int32_t kTapCarryMs = 150;     // the nose's turn at a tap's let-go carries on this long
+inline constexpr int32_t kMostPathLead = 546;   // 3 degrees
+inline constexpr int32_t kHighestPath = 5461;   // 30 degrees of climb
+inline constexpr int32_t kLowestPath = -8192;   // 45 degrees of dive
+// The path's loop: the path turns towards the steered one at a 66th of its
+// error a step, at most 5 degrees a second, and the angle of attack grows
+// by kPathGain/256 of what the path's turn falls short of that a step.
+inline constexpr int32_t kPathSteps = 66;
+inline constexpr int32_t kMostPathTurn = 27;
+inline constexpr int32_t kPathGain = 256;
+// The angle of attack closes 1/kAoaSteps of its gap a step (a quarter of a
+// second), at a pitch rate of at most kMostTrimRate.
+inline constexpr int32_t kAoaSteps = 8;
+inline constexpr int32_t kMostTrimRate = 700;
+// The speeds it keeps: no slower than 1.3 times the stall's, no faster than
+// a third of the way from the type's maximum to the over-speed warning;
+// within 5 mph of those it lets the path come back to the held one at half
+// a degree a second. The speed is read three seconds ahead by its change.
+inline constexpr int32_t kSafeSpeedPercent = 130;
+inline constexpr int32_t kWarningMargin = 45;     // the over-speed warning's, below the never-exceed speed
+inline constexpr int32_t kSpeedBand = 2235;      // airspeed x 100
+inline constexpr int32_t kLookAhead = 100;       // steps
+inline constexpr int32_t kSpeedGain = 2;         // 1/256 of a unit of path a step per unit of airspeed x 100
+inline constexpr int64_t kMostOffsetTurn = 30 * kFraction;  // 5 degrees a second
+inline constexpr int32_t kRelax = 3 * kFraction; // a step
+// The bank: held where the keys left it (and a sixth of a second of its
+// roll on), the roll rate 2 per second of the bank's error, at most 500.
+inline constexpr int32_t kBankLead = 3;          // /2: a rate into the bank it reaches
+inline constexpr int32_t kBankGain = 52;         // /10: units of bank per thousandth of a radian a second
+inline constexpr int32_t kMostRollRate = 500;
+inline constexpr int64_t kReferenceSpeed = 10000; // u of 100 m/s, for the stall's speed
+
+int64_t Clamp64(int64_t v, int64_t most) { return std::clamp(v, -most, most); }
+
+// The airspeed (x 100) at which the wings at the stall angle carry the
+// weight, at this height.
+int64_t StallSpeed(const Aircraft* a) {
+    int64_t lift = 2 * int64_t{WingLift(a, a->itemType->stallAngle, kReferenceSpeed)};
+    if (lift <= 0) return int64_t{a->itemType->maxSpeed} * 100;
+    double ratio = std::sqrt(static_cast<double>(a->weight) / static_cast<double>(lift));
+    return static_cast<int64_t>(kReferenceSpeed * 10 * ratio);
 }
-// The pitch of level flight at this speed: the angle of attack at which the
-// wing carries the weight, less the wing's incidence. It is read from the
-// lift curve at this airspeed (the curve is straight up to the stall), not
-// from the angle the wing flies at now: a push or a pull moves that angle
-// faster than the lift follows, and their ratio is then far from level
-// flight's.
-int32_t LevelPitch(const Aircraft* a) {
-    const int32_t stall = a->itemType->stallAngle;
-    int64_t lift = 2 * int64_t{WingLift(a, kCurveStep, a->speed * 10)};  // both halves at the curve's first point
-    int64_t carry = lift > 0 ? std::min<int64_t>(int64_t{kCurveStep} * a->weight / lift, stall) : stall;
-    return static_cast<int32_t>(carry) - a->itemType->wingIncidence;
-}
-// How far below level flight's the held pitch may lie past the maximum
-// speed: 10 degrees there, less and less up to none where the over-speed
-// warning begins. A descent pushed into at full throttle (which flies level
-// past the maximum speed) is held, and the trim pulls a fast dive out
-// before the warning.
-inline constexpr int32_t kFastDescent = 1820;
-inline constexpr int32_t kWarningMargin = 45;  // the over-speed warning's, below the never-exceed speed
-int32_t LowestTrimPitch(const Aircraft* a) {
-    const ItemType& t = *a->itemType;
-    int32_t warning = t.neverExceedSpeed - kWarningMargin;
-    int32_t span = std::max<int32_t>(warning - t.maxSpeed, 1);
-    int32_t left = std::clamp<int32_t>(warning - a->speed, 0, span);
-    return LevelPitch(a) - kFastDescent * left / span;
-}
-// The pitch the auto-trim holds: the one it took over at, but past the
-// maximum speed none far below level flight's (it pulls a fast dive out),
-// none above a climb's, and none whose angle of attack is beyond three
-// quarters of the stall angle, or half of it while the aircraft slows (it
-// keeps clear of the stall, lowering the nose as a zoom slows).
-void SteerTrimPitch(const Aircraft* a, bool takeOver) {
-    const ItemType& t = *a->itemType;
+
+// The offset of the steered path from the held one: lowered while the
+// speed three seconds on is short of the safe speed, raised while it is
+// past the fast one, and let back towards none between.
+void SteerPathOffset(const Aircraft* a) {
     FlightModel& fm = g_FlightModel;
-    if (takeOver) fm.trimPitch = LetGoPitch(a);
-    int32_t pitch = std::min<int32_t>(fm.trimPitch, kHighestTrimPitch);
-    if (a->speed > t.maxSpeed) pitch = std::max(pitch, LowestTrimPitch(a));
-    const bool slowing = Q(W().thrust, Cos(a->angleOfAttack)) - Q(a->weight, Sin(a->flightPathPitch)) < W().totalDrag;
-    int32_t beyond = S(a->angleOfAttack) - t.stallAngle * (slowing ? 2 : 3) / 4;
-    if (beyond > 0) pitch = std::min(pitch, S(a->pitch) - beyond);
-    fm.trimPitch = wrap::S16(pitch);
+    const int64_t v = a->airspeed100;
+    const int64_t ahead = v - int64_t{fm.slowing} * kLookAhead;
+    const int64_t safe = StallSpeed(a) * kSafeSpeedPercent / 100;
+    const ItemType& t = *a->itemType;
+    const int64_t fast = (int64_t{t.maxSpeed} + (int64_t{t.neverExceedSpeed} - kWarningMargin - t.maxSpeed) / 3) * 100;
+    int64_t offset = fm.trimPathOffset;
+    if (ahead < safe)
+        offset -= std::min((safe - ahead) * kSpeedGain, kMostOffsetTurn);
+    else if (ahead > fast)
+        offset += std::min((ahead - fast) * kSpeedGain, kMostOffsetTurn);
+    else if (offset < 0 && v > safe + kSpeedBand)
+        offset = std::min<int64_t>(offset + kRelax, 0);
+    else if (offset > 0 && v < fast - kSpeedBand)
+        offset = std::max<int64_t>(offset - kRelax, 0);
+    // Too fast it flattens a dive, but never into a climb; too slow it
+    // lowers the path as far as a dive.
+    const int64_t held = fm.trimPath;
+    const int64_t highest = offset > 0 ? std::max<int64_t>(held, 0) : kHighestPath;
+    offset = std::clamp<int64_t>(offset, (kLowestPath - held) * kFraction, (highest - held) * kFraction);
+    fm.trimPathOffset = static_cast<int32_t>(offset);
 }
-// The pitch rate that turns the attitude to the held pitch within about a
-// third of a second, at most 20 degrees a second.
-int64_t TrimRate(const Aircraft* a) {
-    constexpr int32_t kSteps = 10, kMostRate = 350;
-    int64_t error = S(g_FlightModel.trimPitch - a->pitch);
-    return std::clamp<int64_t>(error * 1000 / kRateStep / kSteps, -kMostRate, kMostRate);
+
+// The angle of attack the trim flies: its integrator moved by what the
+// path's turn falls short of the turn that brings it to the steered path,
+// within the trim's limits.
+int32_t SteerTrimAoa(const Aircraft* a) {
+    FlightModel& fm = g_FlightModel;
+    const int32_t path = S(a->flightPathPitch);
+    const int64_t steered = fm.trimPath + fm.trimPathOffset / kFraction;
+    const int64_t wanted = Clamp64((steered - path) * kFraction / kPathSteps, kMostPathTurn * kFraction);
+    const int64_t turn = int64_t{S(path - fm.lastPath)} * kFraction;
+    const int64_t highest = (int64_t{a->itemType->stallAngle} - kStallMargin) * kFraction;
+    int64_t aoa = fm.trimAoa + (wanted - turn) * kPathGain / kFraction;
+    aoa = std::clamp<int64_t>(aoa, int64_t{kLowestTrimAoa} * kFraction, highest);
+    fm.trimAoa = static_cast<int32_t>(aoa);
+    return static_cast<int32_t>(aoa / kFraction);
+}
+
+// How fast the forces turn the flight path in the aircraft's own pitch
+// plane, in thousandths of a radian a second: the lift and the thrust's
+// part across the path against the weight's, as the path's step turns it.
+int64_t PathTurnRate(const Aircraft* a) {
+    const int32_t weight = std::max<int32_t>(a->weight, 1);
+    const int64_t per = std::max<int64_t>(int64_t{std::max<int32_t>(a->speed, 40)} * std::max(weight / 10, 1) / 10, 1);
+    const int64_t up = Q(W().thrust, Sin(a->angleOfAttack)) + W().totalLift -
+                       Q(Q(weight, Cos(a->flightPathPitch)), Cos(a->smoothedBank));
+    return up * 1000 / per;
+}
+// The pitch rate that turns the angle of attack to the wanted one: the
+// path's own turn, which holds the angle where it is, and a part of the gap.
+int64_t TrimRate(const Aircraft* a, int32_t wanted) {
+    const int64_t close = int64_t{wanted - S(a->angleOfAttack)} * 1000 / kRateStep / kAoaSteps;
+    return Clamp64(PathTurnRate(a) + close, kMostTrimRate);
+}
+
+// Taking over: the path held is the one flown; after a tap, the path the
+// tap began on turned as far as the nose turned, and a moment of its turn
+// on (the path barely moves while a tap lasts); at the lift-off, the one flown and the part of a
+// second its turn carries on. A stall let go (a wing near the stall now, or
+// past it while the keys held it) flies level again.
+void TakeOverPath(const Aircraft* a) {
+    FlightModel& fm = g_FlightModel;
+    const int32_t path = S(a->flightPathPitch);
+    int32_t held = path;
+    if (fm.keyTicks <= kTapTicks && fm.tapInAir) {
+        held = fm.tapPath + S(a->pitch - fm.tapPitch) + a->rates[0] * kTapCarryMs * kRadian / 1000 / 1000;
+    } else if (fm.keyTicks <= kTapTicks) {
+        held += static_cast<int32_t>(Clamp64(PathTurnRate(a) * kRadian * kPathLeadMs / 1000 / 1000, kMostPathLead));
+    }
+    if (fm.trimStalled || S(a->angleOfAttack) > a->itemType->stallAngle - kLampNear) held = std::max(held, 0);
+    fm.trimStalled = false;
+    fm.trimPath = wrap::S16(std::clamp(held, kLowestPath, kHighestPath));
+    fm.trimPathOffset = 0;
+    const int32_t highest = a->itemType->stallAngle - kStallMargin;
+    fm.trimAoa = std::clamp<int32_t>(S(a->angleOfAttack), kLowestTrimAoa, highest) * kFraction;
+}
+
+// What the ailerons can turn at most: the two outer panels' lift at full
+// travel, one up, one down.
+int64_t AileronAuthority(const Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    int32_t travel = t.aileronTravel;
+    if (!OptionA(kFullAileron)) travel /= 2;
+    const int32_t aoa = S(a->angleOfAttack), u = a->speed * 10;
+    const int64_t lift = std::abs(int64_t{WingLift(a, aoa + travel, u)} - WingLift(a, aoa - travel, u));
+    const int64_t half = std::max(t.span / 2, 1);
+    return lift * t.aileronSpan / half * t.span / 400;
 }
 }  // namespace
 
 void AutoTrim(Aircraft* a) {
     const ItemType& t = *a->itemType;
     FlightModel& fm = g_FlightModel;
-    int32_t edge = int32_t{t.stallAngle} - 364;
-    bool airborne = !OnGround(a);
-    bool handsOff = airborne && std::abs(a->elevator) <= 1 && S(a->wingAngles[0]) < edge &&
-                    S(a->wingAngles[1]) < edge && std::abs(S(a->roll)) < kTenDegrees && a->aileron == 0;
-    bool steady = a->steadyCountdown == 0 && a->throttle == a->steadyThrottle;
-    // Through a throttle's two unsteady seconds a trim that was following
-    // goes on steering to the pitch it holds; it takes over a new one only
-    // once the throttle is steady.
-    bool follows = handsOff && (steady || fm.trimFollows);
-    if (follows) {
-        SteerTrimPitch(a, !fm.trimFollows);
-        // The moment that turns the pitch rate to the trim's own after this
-        // step: the rate's own term is rate x inertia / 30, what one step of
-        // the pitch increment takes away. Ten times that would turn the rate
-        // over nine times as fast each step, and the trim would swing from
-        // one end of its authority to the other.
-        int32_t fold = Fold(a->angleOfAttack);
-        int64_t hold = TailMoment(a, fold) - WingMoment(fold, Arm(a)) - ZeroLiftMoment(a);
-        int64_t cancel = hold - (int64_t{a->rates[0]} - TrimRate(a)) * t.pitchInertia / 30;
-        int64_t authority = std::abs(int64_t{LiftCoefficient(a, 32767, TailAngle(a))} * W().dynamicPressure *
-                                     t.tailArea / 10000 * t.tailLiftFactor / 100 / 100 * t.tailArm / 100);
+    const bool airborne = !OnGround(a);
+    const int32_t v = a->airspeed100;
+    fm.slowing = (fm.slowing * 7 + (fm.lastAirspeed - v)) / 8;
+    fm.lastAirspeed = v;
+    const bool handsOff = airborne && std::abs(a->elevator) <= 1 && std::abs(S(a->bank)) < kQuarter;
+    if (handsOff) {
+        if (!fm.trimFollows) TakeOverPath(a);
+        SteerPathOffset(a);
+        const int32_t wanted = SteerTrimAoa(a);
+        const int32_t fold = Fold(a->angleOfAttack);
+        const int64_t hold = TailMoment(a, fold) - WingMoment(fold, Arm(a)) - ZeroLiftMoment(a);
+        const int64_t cancel = hold - (int64_t{a->rates[0]} - TrimRate(a, wanted)) * t.pitchInertia / 30;
+        const int64_t authority = std::abs(int64_t{LiftCoefficient(a, 32767, TailAngle(a))} * W().dynamicPressure *
+                                           t.tailArea / 10000 * t.tailLiftFactor / 100 / 100 * t.tailArm / 100);
         auto limit = [authority](int64_t m) {
-            return static_cast<int32_t>(std::clamp(std::clamp<int64_t>(m, -32767, 32767), -authority, authority));
+            return static_cast<int32_t>(std::clamp(Clamp64(m, 32767), -authority, authority));
         };
         fm.trimMoment = limit(cancel);
         fm.trimHold = limit(hold);
-    } else if (fm.trimFollows) {
-        // Stopping (the keys in hand, a throttle just moved) it keeps the
-        // moment that held the attitude at its last update, without its
-        // pitch-rate term: that term stops the rate in one step, and kept
-        // for the throttle's two steady seconds after a tap let go (the nose
-        // still turning) it swung the nose far the other way; kept past the
-        // maximum speed after a pull it held the dive that followed beyond
-        // what the keys can pull out of.
-        fm.trimMoment = fm.trimHold;
+    } else {
+        // The steps the keys hold it, and the path and nose they began on;
+        // on the wheels none (the lift-off is taken over as a tap's let-go).
+        if (fm.trimFollows || !airborne) {
+            fm.trimMoment = fm.trimHold, fm.keyTicks = 0;
+            fm.tapInAir = airborne;
+            fm.tapPath = wrap::S16(a->flightPathPitch);
+            fm.tapPitch = wrap::S16(a->pitch);
+        }
+        if (fm.keyTicks < INT16_MAX && airborne) ++fm.keyTicks;
+        if (std::max(S(a->wingAngles[0]), S(a->wingAngles[1])) > t.stallAngle) fm.trimStalled = true;
     }
-    fm.trimFollows = follows;
-    // The throttle's steady time counts on the ground too: a throttle opened
-    // for the take-off run does not keep the trim off after the lift-off.
+    fm.trimFollows = handsOff;
+    // What the next step's rates are read from.
+    fm.lastAoa = wrap::S16(a->angleOfAttack);
+    fm.lastPath = wrap::S16(a->flightPathPitch);
+    // The throttle's steady time (kept, though the trim no longer waits for it).
     if (a->throttle == a->steadyThrottle) {
         a->steadyCountdown = static_cast<int16_t>(std::max(a->steadyCountdown - 3, 0));
     } else {
         a->steadyCountdown = 200;
         a->steadyThrottle = a->throttle;
     }
-    if (S(a->wingAngles[0]) >= edge) fm.trimMoment = fm.trimHold = 0;
+    // On the wheels, and with the keys pulling the wing to the stall, it lets go.
+    if (!airborne) {
+        fm.trimMoment = fm.trimHold = 0;
+        fm.rollTrim = fm.rollHold = 0;
+        fm.rollFollows = false;
+    } else if (!handsOff && S(a->wingAngles[0]) >= int32_t{t.stallAngle} - 364) {
+        fm.trimMoment = fm.trimHold = 0;
+    }
 }
+
+namespace {
+// The roll moment the trim adds to the natural moment m: hands off the
+// aileron keys, the one that turns the roll rate towards the held bank.
+// Let go again it holds the bank of that moment.
+int32_t RollTrim(Aircraft* a, int64_t m) {
+    FlightModel& fm = g_FlightModel;
+    // A stalled wing's ailerons hold nothing: past the stall it lets go,
+    // and a wing drops as the stall takes it.
+    const bool stalled = std::max(S(a->wingAngles[0]), S(a->wingAngles[1])) > a->itemType->stallAngle;
+    if (stalled) {
+        fm.rollTrim = fm.rollHold = 0;
+        fm.rollFollows = false;
+        fm.rollStalled = true;
+        return 0;
+    }
+    const bool handsOff = a->aileron == 0 && a->y - fm.restingHeight > 20;
+    if (handsOff) {
+        // Taking over after a stall it levels the wings.
+        if (!fm.rollFollows) fm.trimBank = fm.rollStalled ? 0 : wrap::S16(S(a->bank) + a->rates[2] * kBankLead / 2);
+        fm.rollStalled = false;
+        const int64_t wanted = Clamp64(int64_t{S(fm.trimBank - a->bank)} * 10 / kBankGain, kMostRollRate);
+        const int64_t authority = AileronAuthority(a);
+        const int64_t inertia = std::max<int32_t>(a->itemType->rollInertia, 1);
+        fm.rollTrim = static_cast<int32_t>(std::clamp<int64_t>((wanted - a->rates[2]) * inertia / 30 - m, -authority, authority));
+        fm.rollHold = static_cast<int32_t>(std::clamp<int64_t>(-m, -authority, authority));
+    } else if (fm.rollFollows) {
+        fm.rollTrim = fm.rollHold;
+    }
+    fm.rollFollows = handsOff;
+    return fm.rollTrim;
+}
+}  // namespace
 
 void AngularRates(Aircraft* a) {
     const ItemType& t = *a->itemType;
@@ -562,7 +687,10 @@ void AngularRates(Aircraft* a) {
         ((int64_t{w.finForce} * Cos(slip) + int64_t{w.finDrag} * Sin(slip)) >> 15) * t.tailArm / 100;
     int64_t yaw = a->rates[1] + m * 1000 / std::max<int32_t>(t.yawInertia, 1) * 3 / 100;
     if (gyro) yaw += int64_t{a->rates[0]} * t.gyroFactor / 1000 * a->engineSpeed / full;
-    if (OnGround(a) && a->speed < 51) yaw /= 2;
+    // On the ground with the tail down the skid steers: the yaw rate is the
+    // one its turn gives at this speed.
+    if (OnGround(a) && TailDown(a))
+        yaw = Clamp64(int64_t{a->rudderInput} * a->speed * kSkidTurn / 32767, kMostSkidTurn);
     // Roll.
     m = ((int64_t{w.lift[1]} * Cos(aoa) + int64_t{w.wingDrag[0]} * Sin(aoa) - int64_t{w.wingDrag[1]} * Sin(aoa) -
           int64_t{w.lift[0]} * Cos(aoa)) >> 15) * t.span / 400;
@@ -570,6 +698,7 @@ void AngularRates(Aircraft* a) {
         int64_t v = a->speed, c = std::max((int64_t{t.cruiseSpeed} + t.maxSpeed) / 2, int64_t{1});
         m += v * v / c * t.torqueFactor / c * w.density / kSeaLevelDensity - int64_t{w.thrust} * v * 95 / 100 / full;
     }
+    if (KeyTrimmed(a)) m += RollTrim(a, m);
     int64_t roll = a->rates[2];
     if (a->y - fm.restingHeight <= 20)
         roll = 0;
@@ -726,10 +855,13 @@ void PhysicsStep(Aircraft* a) {
     }
     FinSideForce(a);
     Drag(a);
-    if (KeyTrimmed(a))
+    FlightModel& fm = g_FlightModel;
+    if (KeyTrimmed(a)) {
         AutoTrim(a);
-    else if (IsPlayer(a))
-        g_FlightModel.trimMoment = g_FlightModel.trimHold = 0, g_FlightModel.trimFollows = false;
+    } else if (IsPlayer(a)) {
+        fm.trimMoment = fm.trimHold = fm.rollTrim = fm.rollHold = 0;
+        fm.trimFollows = fm.rollFollows = false;
+    }
     AngularRates(a);
     RotateAttitude(a);
     FlightPath(a);

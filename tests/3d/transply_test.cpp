@@ -173,21 +173,35 @@ protected:
 
 // --- The guns on the harness ---------------------------------------------------------------------
 
-// Holding the guns' key from 300 m astern, collisions on: the
-// volleys strike the enemy (it records the player as its hitter), its
+// Holding the guns' key from 300 m astern, collisions on, the nose kept on
+// the enemy by the elevator keys: the volleys strike the enemy (it records the player as its hitter), its
 // parts give way one by one until one is lost and it goes down out of
 // control, and the flight log credits the kill to the player's leader.
 TEST_F(PlayerStepsTest, TheGunsStrikeATargetAheadUntilItGoesDown) {
     LoadDuel(30000);
     g_Settings.optionSetB = static_cast<uint16_t>(g_Settings.optionSetB | kCollisions);
     g_KeyboardHandler->SetKeyCode(flightkey::kGuns, true, true);
-    int firstHit = -1, fired = 0;
+    int firstHit = -1, fired = 0, pulling = 0;
     const bool down = world->RunUntil(400, [&] {
         if (firstHit < 0 && (ItemState(enemy).U16(anim::kWord91) & 0x0FFF) == player->Uid()) firstHit = world->ticks;
         fired = std::max(fired, CountTransients(50, 25));
+        // The player's sight on the enemy as it climbs away hit (the duel
+        // heads east: ahead is along x): a pull
+        // while it stands a sixth of a degree above the nose's line, a push
+        // while below.
+        const int32_t above = enemy->y - player->y, ahead = std::max(enemy->x - player->x, 1);
+        const int32_t sight = static_cast<int32_t>(int64_t{above} * 10430 / ahead) - static_cast<int16_t>(player->pitch);
+        const int pull = sight > 30 ? 1 : sight < -30 ? -1 : 0;
+        if (pull != pulling) {
+            g_KeyboardHandler->SetKeyCode(flightkey::kElevatorDown, pull > 0, pull > 0);
+            g_KeyboardHandler->SetKeyCode(flightkey::kElevatorUp, pull < 0, pull < 0);
+            pulling = pull;
+        }
         return enemy->Destroyed();
     });
     g_KeyboardHandler->SetKeyCode(flightkey::kGuns, false, false);
+    g_KeyboardHandler->SetKeyCode(flightkey::kElevatorDown, false, false);
+    g_KeyboardHandler->SetKeyCode(flightkey::kElevatorUp, false, false);
     ASSERT_TRUE(down) << "the enemy never went down";
     EXPECT_GT(fired, 0);
     // 300 m in at most 20 ticks: the bullets' own speed and the closing.

@@ -1750,7 +1750,7 @@ TEST_F(FlightSheetTest, ANoseOverAtTouchDownIsACrash) {
 // set once (5, 50 %: level at about 90 mph; five taps of = more, about 95)
 // and the height held by taps of Up and Down, keypad Enter lets a bomb go
 // when the legend's range reads the README's figure for the height: 1525
-// ft from 1000 ft above, 1000 ft from 500 ft. It strikes the hangar near
+// ft from 1000 ft above, 950 ft from 500 ft. It strikes the hangar near
 // its middle, not at the far edge of its box, where a little more speed or
 // height misses; the combat report's log counts the hit. The run-in starts
 // 3000 ft short, level at 90 mph, with the landscape about the aircraft as
@@ -1766,7 +1766,7 @@ TEST_F(FlightSheetTest, TheReadmesBombingHitsTheRaidsTarget) {
     };
     const Case cases[] = {{"1000 ft, 90 mph", 1000, 90, 0, 1525},
                           {"1000 ft, 95 mph", 1000, 95, 5, 1525},
-                          {"500 ft, 90 mph", 500, 90, 0, 1000}};
+                          {"500 ft, 90 mph", 500, 90, 0, 950}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearTree();

@@ -1,0 +1,176 @@
+// The flight-test card: every manoeuvre a player flies, on the flight keys,
+// for every aircraft type a player flies, each figure checked against the
+// period's (scouts of 1917-1918 and their two-seaters), and the README's
+// table of the types' figures as the card measures them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bfields/itemtype.h"
+#include "general/keyboard.h"
+#include "screens/flight/flightkm.h"
+#include "support/fltcard.h"
+#include "support/golden.h"
+#include "support/simfix.h"
+#include "text/textref.h"
+
+namespace {
+
+using flightcard::CardType;
+using flightcard::Figures;
+
+// What each figure may be: the period's, and what a player must be able to
+// do (take off at cruise throttle, taxi, recover).
+struct Envelope {
+    double stallLow = 45, stallHigh = 55;          // mph, 1 g, power off
+    double climbLow = 9, climbHigh = 13;           // minutes to 10,000 ft
+    double topLow = 95, topHigh = 125;             // mph, level at 3,000 ft
+};
+Envelope EnvelopeOf(const CardType& c) {
+    Envelope e;
+    if (c.twoSeater) e.stallHigh = 60, e.climbHigh = 20;
+    return e;
+}
+
+class FlightCardTest : public testsim::SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        if (g_KeyboardHandler == nullptr) {
+            InitKeyboardModule();
+            ownKeyboard_ = true;
+        }
+        g_KeyboardHandler->SetKeyMap(kFlightKeyMap, kFlightKeyMapLimit);
+        if (g_TextManager == nullptr) {
+            InitTextModule();
+            ownTexts_ = true;
+        }
+    }
+    void TearDown() override {
+        if (ownTexts_) DoneTextModule();
+        if (ownKeyboard_) DoneKeyboardModule();
+        SimTest::TearDown();
+    }
+    // The card of a type, flown once a run (every figure is the same each
+    // time: the world and the keys are).
+    static const Figures& CardOf(int type) {
+        static std::map<int, Figures> flown;
+        auto it = flown.find(type);
+        if (it == flown.end()) it = flown.emplace(type, flightcard::Card(type).All()).first;
+        return it->second;
+    }
+    static std::string NameOf(int type) {
+        const char* s = g_TextManager->GetString(ItemTypeOf(type).name);
+        return s != nullptr ? s : "";
+    }
+    bool ownKeyboard_ = false, ownTexts_ = false;
+};
+
+// A take-off at 60, 70 and full throttle: 50 mph the sooner the wider the
+// throttle is open, off the ground a few mph above the stall on a pull at
+// 7 mph above it, the wings short of the lamps on the take-off run, 30 m up
+// within 90 s of the throttle opening.
+void CheckTakeOffs(const Figures& f) {
+    for (int i = 0; i < 3; ++i) {
+        const flightcard::TakeOffRow& t = f.takeOff[i];
+        SCOPED_TRACE(testing::Message() << "take-off at " << t.throttle << " %");
+        EXPECT_FALSE(t.crashed);
+        EXPECT_GT(t.toFifty, 0) << "never reached 50 mph";
+        if (i > 0) EXPECT_LT(t.toFifty, f.takeOff[i - 1].toFifty) << "no quicker than at a lower throttle";
+        EXPECT_GE(t.liftOff, f.stall.stall + 2);
+        EXPECT_LE(t.liftOff, f.stall.stall + 12);
+        EXPECT_LT(t.widestOnWheels, flightcard::Degrees(ItemTypeOf(f.type).panelLimit) - 3) << "a lamp lit on the wheels";
+        EXPECT_GT(t.toThirtyMetres, 0);
+        EXPECT_LE(t.toThirtyMetres, 90);
+    }
+}
+
+// Every row of the card, for every type a player flies.
+TEST_F(FlightCardTest, EveryTypeFliesEveryRow) {
+    for (const CardType& c : flightcard::kCardTypes) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " (" << NameOf(c.type) << ")");
+        const Figures& f = CardOf(c.type);
+        const Envelope e = EnvelopeOf(c);
+        // The stall: the lamps red on a held pull from the glide, the nose
+        // and the height falling (a wing too with the rudder held), and
+        // let go, flying again within 15 s.
+        EXPECT_GE(f.stall.stall, e.stallLow);
+        EXPECT_LE(f.stall.stall, e.stallHigh);
+        EXPECT_TRUE(f.stall.bothRed) << "the pull never reached the stall";
+        EXPECT_GE(f.stall.noseDrop, 10);
+        EXPECT_GE(f.stall.heightLost, 20);
+        EXPECT_GE(f.stall.wingDrop, 5);
+        EXPECT_GE(f.stall.recoveredIn, 0) << "not flying again 30 s after letting go";
+        EXPECT_LE(f.stall.recoveredIn, 15);
+        EXPECT_LE(f.stall.lostInRecovery, 800);
+        CheckTakeOffs(f);
+        // Taxiing: 40 % and the rudder turn it on the ground.
+        EXPECT_GE(f.taxi.turned, 20);
+        EXPECT_FALSE(f.taxi.leftGround);
+        EXPECT_FALSE(f.taxi.crashed);
+        // A second of rudder climbing out yaws it and no more: it flies on,
+        // wings level again, climbing.
+        EXPECT_GE(f.rudder.swing, 5);
+        EXPECT_LE(f.rudder.swing, 30);
+        EXPECT_LE(f.rudder.widestBank, 20);
+        EXPECT_GE(f.rudder.lowest, 100);
+        EXPECT_LE(f.rudder.bankAfter, 5);
+        EXPECT_GT(f.rudder.climbAfter, 0);
+        EXPECT_EQ(f.rudder.endReason, 0);
+        EXPECT_FALSE(f.rudder.crashed);
+        // A full circle at 60 degrees of bank within 300 ft, short of the
+        // stall.
+        EXPECT_GT(f.steepTurn.circle, 0);
+        EXPECT_LE(f.steepTurn.band, 300);
+        EXPECT_LT(f.steepTurn.widestWing, flightcard::Degrees(ItemTypeOf(c.type).stallAngle) - 1);
+        // Pushes come down at once, 1,500 ft within 4 minutes short of the
+        // over-speed warning; levelled, it holds the height within 150 ft.
+        EXPECT_GE(f.pushes.firstPush, 20);
+        EXPECT_GT(f.pushes.down, 0);
+        EXPECT_LT(f.pushes.fastest, flightcard::Mph(ItemTypeOf(c.type).neverExceedSpeed - 45));
+        EXPECT_LE(f.pushes.holdBand, 150);
+        // Equal taps around a throttle change leave no turn.
+        EXPECT_LE(f.taps.turnRate, 0.5);
+        EXPECT_LE(f.taps.bank, 3);
+        // The period's figures.
+        EXPECT_GE(f.climb.tenThousand, e.climbLow);
+        EXPECT_LE(f.climb.tenThousand, e.climbHigh);
+        EXPECT_GE(f.top.level, e.topLow);
+        EXPECT_LE(f.top.level, e.topHigh);
+        EXPECT_LE(std::abs(f.top.heightMoved), 150) << "not level at the top speed";
+        // A hop straight ahead, landed and stopped on the home field.
+        EXPECT_EQ(f.landing.endReason, 11) << f.landing.fromStart << " ft from the start";
+        EXPECT_FALSE(f.landing.crashed);
+    }
+}
+
+// The README's table of the types is the card's: rewritten with
+// BRV_UPDATE_GOLDEN=1.
+TEST_F(FlightCardTest, TheReadmeTableIsTheCards) {
+    std::vector<Figures> all;
+    for (const CardType& c : flightcard::kCardTypes) all.push_back(CardOf(c.type));
+    const std::string table = flightcard::FiguresTable(all, NameOf);
+    const std::string path = BRV_SOURCE_DIR "/README.md";
+    const std::string begin = "<!-- the flight-test card's figures: begin -->\n";
+    const std::string end = "<!-- the flight-test card's figures: end -->\n";
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string readme = text.str();
+    const size_t from = readme.find(begin), to = readme.find(end);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const std::string standing = readme.substr(from + begin.size(), to - from - begin.size());
+    if (testgolden::Updating()) {
+        readme.replace(from + begin.size(), to - from - begin.size(), table);
+        std::ofstream(path) << readme;
+        return;
+    }
+    EXPECT_EQ(standing, table) << "BRV_UPDATE_GOLDEN=1 rewrites the README's table";
+}
+
+}  // namespace
