@@ -262,6 +262,15 @@ void FlyLevel(FormationItem* item) {
     VelocityFromPath(item);
 }
 
+// The player far from its place: towards it, level, at the pace's speed;
+// the route waits.
+void WaitForPlayer(FormationItem* item, const Pace& pace) {
+    g_Steering.heading = pace.heading;
+    g_Steering.pitch = 0;
+    SteerAt(item, pace.speed);
+    VelocityFromPath(item);
+}
+
 void RouteStep(FormationItem* item) {
     if (item->waypoint == nullptr && item->TypeCode() != item_type::kAircraft) return;  // a ground item stays
     bool waiting = item->thinkDelay > 2;
@@ -275,11 +284,17 @@ void RouteStep(FormationItem* item) {
             const int32_t wanted = item->waypoint != nullptr && item->waypoint->desiredSpeed != 0
                                        ? item->waypoint->desiredSpeed
                                        : item->itemType->cruiseSpeed;
-            const Pace pace = PlayerPace(item, wanted);
+            const Pace pace = PlayerPace(item, wanted, g_Steering.heading);
+            if (pace.waits) {
+                WaitForPlayer(item, pace);
+                MoveItem(item);
+                AfterMove(item);
+                return;
+            }
             int32_t range = AimAtRoute(item, pace);
             bool on = SteerAt(item, pace.speed);
             VelocityFromPath(item);
-            if (on && pace.speed == 0 && !pace.level && range > kNauticalMile && range > g_Steering.rangeValue) {
+            if (on && !pace.forPlayer && range > kNauticalMile && range > g_Steering.rangeValue) {
                 range -= g_Steering.rangeValue;
                 SetThinkDelay(item, range >= kFiveMiles ? 2000 : range < kTwoMiles ? 500 : 3000);
             } else if (Arrived(item) || (pace.level && OverPoint(item))) {
@@ -639,7 +654,7 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius) {
             a->SetMovecode(leader->Movecode());
             return false;
         }
-        FormationSlot(a);
+        SteerToSlot(a);
         *radius = 0;
         return true;
     }
@@ -707,7 +722,7 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
     if (code == kEscort) return InterceptCheck(a, wingman, radius);
     if (code == kAirCombat) return CombatCheck(a, wingman, radius);
     if (a->waypoint != nullptr && KeepsSlot(a)) {
-        FormationSlot(a);
+        SteerToSlot(a);
         *radius = 0;
         return true;
     }
@@ -720,14 +735,19 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
 // The steering hint the check leaves standing, on course too: a route point
 // until it is reached, with the range that reaches it; the player's place
 // in its flight, or the aircraft fought or intercepted, while it lies
-// farther than the margin beyond its radius.
+// farther than the margin beyond its radius. At its place the player is
+// led on to its flight's route point, as its flight flies there.
 void LeaveSteeringHint(const Aircraft* a, int32_t radius) {
     const uint8_t code = a->Movecode();
     const uint8_t kind = code == kEscort || code == kAirCombat ? SteeringHint::kTarget
                          : radius == 0                         ? SteeringHint::kPlace
                                                                : SteeringHint::kRoutePoint;
     if (kind != SteeringHint::kRoutePoint && g_Steering.range <= wrap::Add32(radius, kHintMargin)) {
-        g_BattleField.ClearSteering();
+        RouteTarget t;
+        if (kind == SteeringHint::kPlace && code != kEscort && RoutePointTarget(a, FlightRoutePoint(a), &t))
+            g_BattleField.SteerTowards(SteeringHint::kRoutePoint, t.x, t.y, t.z, wrap::Add32(t.rangeValue, kHintMargin));
+        else
+            g_BattleField.ClearSteering();
         return;
     }
     g_BattleField.SteerTowards(kind, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ,

@@ -667,13 +667,15 @@ TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint) {
                          : relative < 0 ? t.Snip2(kSteerText, kSteerLeft, ThreeDigits(-relative))
                                         : TextRef{kDeadAhead};
     const TextRef away = LengthText(g_Steering.range);
-    if (hint.kind == SteeringHint::kPlace) return t.Snip2(kPlaceHint, turn, away);
     if (hint.kind == SteeringHint::kTarget) return t.Snip2(kTargetHint, turn, away);
+    // A place in the flight and a route point say how high they lie, so that
+    // the player comes to their height by the top bar's ALT.
+    const int32_t ground = GroundAltitude::AltitudeAt(hint.x, hint.y, hint.z);
+    const TextRef height = LengthText(std::max<int64_t>(0, int64_t{hint.y} - ground));
+    if (hint.kind == SteeringHint::kPlace) return t.Snip2(kHeightHint, t.Snip2(kPlaceHint, turn, away), height);
     const TextRef words = t.Snip2(kRouteHint, turn, away);
     if (hint.reach <= 0) return words;
-    const int32_t ground = GroundAltitude::AltitudeAt(hint.x, hint.y, hint.z);
-    const TextRef reach = t.Snip2(kReachHint, words, LengthText(hint.reach));
-    return t.Snip2(kHeightHint, reach, LengthText(std::max<int64_t>(0, int64_t{hint.y} - ground)));
+    return t.Snip2(kHeightHint, t.Snip2(kReachHint, words, LengthText(hint.reach)), height);
 }
 
 namespace {
