@@ -221,7 +221,7 @@ void LockedFormation(Aircraft* a) {
     if (a->roll == 0) {
         MoveItem(a);
     } else {
-        SlotPoint p = FormationSlot(a);
+        SlotPoint p = SteerToSlot(a);
         a->x = p.x, a->y = p.y, a->z = p.z;
     }
     AfterMove(a);
@@ -233,12 +233,12 @@ namespace {
 inline constexpr int32_t kClearOfPlayer = 2500;   // 25 m: nearer the player's aircraft than any slot lies
 inline constexpr int16_t kDodgePitch = 1820;      // 10 degrees
 
-// A wingman that keeps station on the player's aircraft keeps clear of it:
-// flown by hand it turns harder than any computer's aircraft, and a wingman
+// A wingman that keeps station on the player's aircraft flown by hand keeps
+// clear of it: the player turns harder than any computer's aircraft, and a wingman
 // cutting the turn towards its slot flew into it. Nearer than any slot
 // lies, it turns away from it, below or above it, as fast as it flies.
 bool KeepClearOfPlayer(Aircraft* a, const Aircraft* r) {
-    if (r != g_FlightModel.player) return false;
+    if (r != g_FlightModel.player || g_FlightModel.mode != FlightModel::kManual) return false;
     RangeAndBearing(a, r->x, r->y, r->z);
     if (g_Steering.range >= kClearOfPlayer) return false;
     a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);

@@ -191,6 +191,17 @@ bool WaitsForPlayer(const Aircraft* a) {
            !g_FlightModel.leftGround && p->speed == 0;
 }
 
+bool NearsRouteEnd(const Aircraft* p, int32_t within) {
+    const Waypoint* w = FlightRoutePoint(p);
+    if (w != nullptr && w->next != nullptr && w->action != wpaction::kLand && w->action != wpaction::kEndOfRoute)
+        return false;
+    RouteTarget t;
+    if (!RoutePointTarget(p, w, &t)) return false;
+    const int32_t range =
+        Maths::RangeHeadingPitch(wrap::Sub32(t.x, p->x), wrap::Sub32(t.y, p->y), wrap::Sub32(t.z, p->z)).range;
+    return range < wrap::Add32(t.rangeValue, within);
+}
+
 bool HearsOfPoint(const FormationItem* m, const Waypoint* wp) {
     return wp != nullptr && (wp->uidWord & kNotAnnounced) == 0 && m == g_FlightModel.player &&
            (m->waypoint == wp || KeepsSlot(m));

@@ -73,6 +73,10 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way);
 // its field at rest (a ground start before the throttle opens): the flight
 // waits for it there, so that the player takes off with it.
 bool WaitsForPlayer(const Aircraft* aircraft);
+// The player's route (its flight's, in a slot) leads to its last point, or
+// home, and the player is within `within` of that point's reach: its
+// arrival there is near.
+bool NearsRouteEnd(const Aircraft* player, int32_t within);
 // The member of a formation that reaches the point is told of it: the
 // player, on its own route point or in a slot of its flight (whose own
 // point stays where the route began while the flight model flies it), when

@@ -668,6 +668,7 @@ TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint) {
                                         : TextRef{kDeadAhead};
     const TextRef away = LengthText(g_Steering.range);
     if (hint.kind == SteeringHint::kTarget) return t.Snip2(kTargetHint, turn, away);
+    if (hint.kind == SteeringHint::kObjective) return t.Snip2(kObjectiveHint, turn, away);
     // A place in the flight and a route point say how high they lie, so that
     // the player comes to their height by the top bar's ALT.
     const int32_t ground = GroundAltitude::AltitudeAt(hint.x, hint.y, hint.z);

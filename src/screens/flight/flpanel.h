@@ -94,6 +94,7 @@ inline constexpr int32_t kHalfDegree = 91;
 inline constexpr uint16_t kRouteHint = 0x2B50;
 inline constexpr uint16_t kPlaceHint = 0x2B51;
 inline constexpr uint16_t kTargetHint = 0x2B52;
+inline constexpr uint16_t kObjectiveHint = 0x2B57;
 inline constexpr uint16_t kReachHint = 0x2B53;
 inline constexpr uint16_t kHeightHint = 0x2B54;
 inline constexpr uint8_t kHintInk = 15;
