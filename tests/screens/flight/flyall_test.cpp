@@ -495,6 +495,49 @@ TEST_F(EveryCampaignMissionTest, RefusedTimeAccelerationSaysWhy) {
     ClearTree();
 }
 
+// Time acceleration on the way home stops short of the end over home and
+// says so: the flight goes on (its end comes with the arrival over home),
+// the player flies the last of the way by hand. Refused without a route
+// point, it says so too.
+TEST_F(EveryCampaignMissionTest, TimeAccelerationHandsBackBeforeHome) {
+    constexpr uint16_t kTab = 0x0F;
+    constexpr uint16_t kHomeNearText = 0x2A0E, kNoRouteText = 0x040D;
+    constexpr int32_t kLeastLeft = 100000;   // 1 km beyond the home point's reach at least
+    Prepare(QuickMissions()[0]);
+    Start(NewFlightSheet);
+    ASSERT_NE(Flight(), nullptr);
+    Aircraft* p = g_FlightModel.player;
+    ASSERT_NE(p, nullptr);
+    // Straight on home: every aircraft of the player's route on its last point.
+    FlyFor(kAirStartSeconds);
+    Waypoint* last = FlightRoutePoint(p);
+    while (last != nullptr && last->next != nullptr) last = last->next;
+    ASSERT_NE(last, nullptr);
+    for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink)
+        if (static_cast<Aircraft*>(i) == p || InPlayerSquadron(static_cast<Aircraft*>(i))) i->waypoint = last;
+    Press(kTab);
+    for (int i = 0; i < 400 && Flight() != nullptr && (Flight()->currentChild == nullptr || Flight()->acceleratedMap); ++i)
+        Frame();
+    ASSERT_NE(Flight(), nullptr);
+    EXPECT_FALSE(Flight()->acceleratedMap) << "the map did not close";
+    EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0) << "the flight ended under the map";
+    EXPECT_EQ(g_BattleField.messages[0].text, kHomeNearText);
+    RouteTarget t;
+    ASSERT_TRUE(RoutePointTarget(p, last, &t));
+    const int32_t range = Maths::RangeHeadingPitch(t.x - p->x, t.y - p->y, t.z - p->z).range;
+    EXPECT_GT(range, t.rangeValue + kLeastLeft) << "handed back too near home";
+    // No route point at all: refused, and told.
+    p->waypoint = nullptr;
+    for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) i->waypoint = nullptr;
+    Press(kTab);
+    FlyFor(1);
+    ASSERT_NE(Flight(), nullptr);
+    EXPECT_FALSE(Flight()->acceleratedMap) << "the map opened";
+    EXPECT_EQ(g_BattleField.messages[0].text, kNoRouteText);
+    EXPECT_NE(std::string(g_TextManager->GetString(kNoRouteText)).find("No time acceleration"), std::string::npos);
+    ClearTree();
+}
+
 // Handed back from time acceleration in a steep banked dive (a fight came
 // near while the computer flew), the aircraft comes back wings level, its
 // nose no lower than a shallow descent.
