@@ -190,37 +190,42 @@ FlightPanelSheet::~FlightPanelSheet() = default;
 // heading, rounds, bombs and throttle, each value after its label and
 // before its unit. Values stand right-aligned in their fields, names
 // right-aligned up to their values, the units (a blank first) after the
-// values. Every field holds its widest text on a 320-pixel screen, where a
-// letter is twice as many units wide as on a 640-pixel one, and no text
-// runs into the next.
+// values. Every field is as wide as its widest text on a 320-pixel screen,
+// where a letter (400 units; T 480, I and 1 320; the unit's blank 400) is
+// twice as many units wide as on a 640-pixel one, and three pixels there (240 units) stand
+// between a name and its value and between a value or unit and the next
+// name: no word or figure runs into the next (the speed's name shows from
+// 640 pixels up, in the room the wider letters leave). No field lies over
+// another (the throttle's name, drawn later, covered the bomb count until
+// the count changed).
 void FlightPanelSheet::BuildTopRows() {
     FlightPanelValues& v = g_FlightPanelValues;
     AddPanel(this, 2240, 0, 23360, 640, DrawTopBar, forms::kAddEveryPass);
     labels[0] = AddLabel(this, 0, 25600, DrawTitle, kTitleText);
     labels[0]->h = 680;
-    lamps[0] = AddValue(this, 320, 0, 640, DrawLamp, &v.lampA);
+    lamps[0] = AddValue(this, 80, 0, 480, DrawLamp, &v.lampA);
     lamps[0]->h = 640;
-    lamps[1] = AddValue(this, 1280, 0, 640, DrawLamp, &v.lampB);
+    lamps[1] = AddValue(this, 640, 0, 480, DrawLamp, &v.lampB);
     lamps[1]->h = 640;
-    labels[12] = AddLabel(this, 2080, 2080, DrawUnitLabel, kLampWord);
-    values[0] = AddValue(this, 5520, 0, 1280, DrawNumber, &v.top[0]);
-    labels[1] = AddLabel(this, 6800, 1600, DrawUnitLabel, 896);
-    labels[2] = AddLabel(this, 8400, 1440, DrawNameLabel, 888);
-    values[1] = AddValue(this, 9840, 0, 1920, DrawNumber, &v.top[1]);
-    labels[3] = AddLabel(this, 11760, 1200, DrawUnitLabel, 897);
-    labels[4] = AddLabel(this, 12960, 1360, DrawNameLabel, 891);
-    values[2] = AddValue(this, 14320, 0, 1280, DrawHeading, &v.top[2]);
-    labels[5] = AddLabel(this, 15600, 320, DrawUnitLabel, 899);
-    labels[6] = AddLabel(this, 15920, 1760, DrawNameLabel, 889);
+    labels[12] = AddLabel(this, 1200, 2080, DrawUnitLabel, kLampWord);
+    values[0] = AddValue(this, 3520, 0, 1200, DrawNumber, &v.top[0]);
+    labels[1] = AddLabel(this, 4720, 1600, DrawUnitLabel, 896);
+    labels[2] = AddLabel(this, 6560, 1280, DrawNameLabel, 888);
+    values[1] = AddValue(this, 8080, 0, 2000, DrawNumber, &v.top[1]);
+    labels[3] = AddLabel(this, 10080, 1280, DrawUnitLabel, 897);
+    labels[4] = AddLabel(this, 11600, 1200, DrawNameLabel, 891);
+    values[2] = AddValue(this, 13040, 0, 1200, DrawHeading, &v.top[2]);
+    labels[5] = AddLabel(this, 14240, 320, DrawUnitLabel, 899);
+    labels[6] = AddLabel(this, 14800, 1600, DrawNameLabel, 889);
     labels[7] = AddLabel(this, 20000, 600, UiElement::DefaultHandler, 0);
     labels[8] = AddLabel(this, 16400, 3600, UiElement::DefaultHandler, 1);
-    values[3] = AddValue(this, 17680, 0, 1280, DrawNumber, &v.top[3]);
-    labels[13] = AddLabel(this, 18960, 2160, DrawNameLabel, kBombsText);
-    values[4] = AddValue(this, 21120, 0, 880, DrawNumber, &v.top[4]);
+    values[3] = AddValue(this, 16640, 0, 1200, DrawNumber, &v.top[3]);
+    labels[13] = AddLabel(this, 18080, 2000, DrawNameLabel, kBombsText);
+    values[4] = AddValue(this, 20320, 0, 400, DrawNumber, &v.top[4]);
     labels[9] = AddLabel(this, 20600, 600, UiElement::DefaultHandler, 0);
-    labels[10] = AddLabel(this, 21600, 2400, DrawLastName, kThrottleWord);
-    values[5] = AddValue(this, 24000, 0, 1200, DrawNumber, &v.top[5]);
-    labels[11] = AddLabel(this, 25200, 400, DrawLastUnit, kPercentWord);
+    labels[10] = AddLabel(this, 20960, 2000, DrawLastName, kThrottleWord);
+    values[5] = AddValue(this, 23200, 0, 1200, DrawNumber, &v.top[5]);
+    labels[11] = AddLabel(this, 24400, 400, DrawLastUnit, kPercentWord);
     for (int i = 0; i < kInfoPanels; ++i) {
         infoPanels[i] = AddPanel(this, static_cast<int16_t>(6400 * i), 640, 6400, 680, DrawInfoPanel);
         infoPanels[i]->value = i;
@@ -473,6 +478,10 @@ int32_t FlightPanelSheet::DrawTitle(Sheet* sheet, UiElement* e) {
     if (g_Settings.panelMode == 0 || !Ready(sheet)) return 0;
     Window& w = *sheet->window;
     Fill(w, e);
+    // On a screen narrower than 640 pixels the bar has no room for the
+    // speed's name beside gaps between its words: the speed is known by its
+    // unit.
+    if (std::abs(int{g_Settings.flightScreenWidth}) < kNarrowWidth) return 0;
     w.SetColour(kInk);
     VirtualPoint end{0, 0};
     g_TextManager->Print(end, w, {e->x + kTitleAt, e->y}, {e->w - kTitleAt, e->h}, kUnitStyle, Panel(e)->text);

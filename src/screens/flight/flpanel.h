@@ -56,7 +56,7 @@ inline constexpr uint16_t kMessageStyle = 0x8010;
 inline constexpr int kPlainNumber = 1;
 // Texts.
 inline constexpr uint16_t kTitleText = 887;
-inline constexpr int16_t kTitleAt = 4320;       // the title (the speed's label) after the lamps' word
+inline constexpr int16_t kTitleAt = 2720;       // the title (the speed's label) after the lamps' word
 inline constexpr uint16_t kLampWord = 0x2A3E;   // "STALL" beside the lamps
 inline constexpr uint16_t kBombsText = 895;
 inline constexpr uint16_t kThrottleWord = 894;   // "THR", the last field's name
