@@ -309,13 +309,15 @@ void FlightPanelSheet::StartMessage() {
     if (g_Settings.panelMode > 2) RedrawLegendValues();
 }
 
+// A view's caption stands in the row below the shown rows for three
+// seconds; with the legend shown, below the legend (its target's figures
+// matter most just as the view changes: "Target unchanged" on a bombing
+// run hid them for three seconds).
 void FlightPanelSheet::StartCaption() {
     if (g_ViewSelector.notice > 1) {
         captionTimer = kShowTicks;
-        if (g_Settings.panelMode < 3) {
-            currentPanelMode = static_cast<int16_t>(g_Settings.panelMode + 1);
-            MoveRow(captionRow, g_Settings.panelMode);
-        }
+        currentPanelMode = static_cast<int16_t>(g_Settings.panelMode + 1);
+        MoveRow(captionRow, g_Settings.panelMode);
         captionCode = g_ViewSelector.notice;
         g_ViewSelector.notice = 0;
         Redraw(kRedrawPlain, captionRow);
@@ -404,11 +406,66 @@ void FlightPanelSheet::UpdateTopValues() {
 
 void FlightPanelSheet::UpdateInfoPanels() {
     if (g_Settings.panelMode <= 1 || messageTimer != 0) return;
+    const bool moved = LayOutInfoPanels();
     for (int i = 0; i < kInfoPanels; ++i) {
         const MessageSlot& slot = g_BattleField.messages[i];
-        if (messageCache[i].messageClass != slot.messageClass || messageCache[i].text != slot.text)
+        if (moved || messageCache[i].messageClass != slot.messageClass || messageCache[i].text != slot.text)
             Redraw(kRedrawPlain, infoPanels[i]);
     }
+}
+
+namespace {
+
+inline constexpr int16_t kQuarter = 6400;          // a quarter of the row
+inline constexpr int32_t kPanelMargin = 320;       // beside a message's words
+
+// The width of a message's words in the window's font, the blanks halved
+// as the message style prints them.
+int32_t WordsWidth(Window& w, TextRef words) {
+    const char* s = g_TextManager->GetString(words);
+    int32_t width = 0;
+    for (; s != nullptr && *s != '\0'; ++s)
+        width += *s == ' ' ? w.CharWidth(' ') / 2 : w.CharWidth(static_cast<uint8_t>(*s));
+    g_TextManager->FreeDynamic(words);
+    return width;
+}
+
+}  // namespace
+
+// The newest message first, each takes the whole quarters its words need on
+// one line; one that no longer has room waits (older ones too), and the
+// first panel without a message fills the rest of the row. A message wider
+// than a quarter took two lines, the second over the legend's row.
+bool FlightPanelSheet::LayOutInfoPanels() {
+    if (window == nullptr || g_TextManager == nullptr) return false;
+    bool changed = false;
+    int16_t used = 0;
+    bool full = false, filled = false;
+    for (int i = 0; i < kInfoPanels; ++i) {
+        const MessageSlot& slot = g_BattleField.messages[i];
+        bool deadAhead = false;
+        const TextRef words = slot.messageClass == 0 ? TextRef{kNoText}
+                                                     : MessageWords(slot.messageClass, slot.text, Player(), slot.subject, &deadAhead);
+        int16_t quarters = 1;
+        if (words != kNoText) {
+            const int32_t width = WordsWidth(*window, words) + kPanelMargin;
+            quarters = static_cast<int16_t>(std::max<int32_t>(1, (width + kQuarter - 1) / kQuarter));
+        }
+        const bool shows = !full && words != kNoText && used + quarters <= kInfoPanels;
+        if (!shows) full = true;
+        PanelElement* e = infoPanels[i];
+        const int16_t x = static_cast<int16_t>(std::min<int>(used, kInfoPanels) * kQuarter);
+        int16_t w = static_cast<int16_t>(quarters * kQuarter);
+        if (!shows) {
+            w = filled ? int16_t{0} : static_cast<int16_t>(kInfoPanels * kQuarter - x);
+            filled = true;
+        }
+        if (shows) used = static_cast<int16_t>(used + quarters);
+        changed = changed || e->x != x || e->w != w || panelShows[i] != shows;
+        e->x = x, e->w = w;
+        panelShows[i] = shows;
+    }
+    return changed;
 }
 
 // The legend names the view the picture shows: it follows the view's mode
@@ -433,11 +490,12 @@ void FlightPanelSheet::UpdateLegend() {
         Redraw(kRedrawPlain, legend);
         if (messageTimer == 0) RedrawLegendValues();
     }
-    // The caption row lies over the legend while it shows: the figures wait
+    // A message row lying over the legend while it shows: the figures wait
     // (they are drawn again when it goes).
     Aircraft* a = Player();
     Item* target = g_ViewSelector.target;
-    if (messageTimer != 0 || captionTimer != 0 || a == nullptr || target == nullptr) return;
+    const bool covered = (messageTimer != 0 && messageRow->y == legend->y) || (captionTimer != 0 && captionRow->y == legend->y);
+    if (covered || a == nullptr || target == nullptr) return;
     const int32_t range = ScaledHeight(g_ViewSelector.targetRange, g_Settings.firstUnitDivisor);
     Store(this, v.range, std::clamp(range, 0, kRangeLimit), legendValues[2]);
     Store(this, v.bearing, RelativeDegrees(g_ViewSelector.targetBearing, a->heading), legendValues[3]);
@@ -713,14 +771,14 @@ void FillAndInk(Sheet* sheet, UiElement* e) {
 
 int32_t FlightPanelSheet::DrawInfoPanel(Sheet* sheet, UiElement* e) {
     FlightPanelSheet* s = Self(sheet);
-    if (g_Settings.panelMode < 2 || s->messageTimer != 0 || !Ready(sheet)) return 0;
+    if (g_Settings.panelMode < 2 || s->messageTimer != 0 || !Ready(sheet) || e->w <= 0) return 0;
     const int i = Panel(e)->value;
     if (i < 0 || i >= kInfoPanels) return 0;
     const MessageSlot& slot = g_BattleField.messages[i];
     s->messageCache[i] = {slot.messageClass, slot.text};
     s->messageSubject = slot.subject;
     FillAndInk(sheet, e);
-    DrawMessage(s, e, s->messageCache[i]);
+    if (s->panelShows[i]) DrawMessage(s, e, s->messageCache[i]);
     return 0;
 }
 

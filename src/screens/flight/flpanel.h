@@ -146,6 +146,9 @@ public:
     void Relayout();
     void UpdateTopValues();
     void UpdateInfoPanels();
+    // Lays the four newest messages along their row, each as wide as its
+    // words need (whole quarters of the row); true when it changed.
+    bool LayOutInfoPanels();
     void UpdateLegend();
     void UpdateSteering();
     // The rows above the 3D view: the panel rows and the steering hint's.
@@ -168,6 +171,7 @@ public:
     UiElement* legend = nullptr;
     UiElement* lamps[2] = {};
     PanelElement* infoPanels[flpanel::kInfoPanels] = {};
+    bool panelShows[flpanel::kInfoPanels] = {};   // the panel has room for its message
     PanelElement* messageRow = nullptr;
     UiElement* captionRow = nullptr;
     UiElement* hintRow = nullptr;
