@@ -759,11 +759,10 @@ void PlayerCheck(Aircraft* a);
 inline constexpr int32_t kNearTarget = 300000;   // 3 km: the hint leads to an attack's target
 
 // The target of the attack point the player flies to by its own route
-// (not in a slot, out of a fight), whether standing or hit; none for
-// another point.
+// (not in a slot), whether standing or hit; none for another point.
 Item* PlayerAttackTarget(const Aircraft* a) {
     const Waypoint* wp = a->waypoint;
-    if (wp == nullptr || !IsAttack(wp->action) || a->Movecode() >= kEscort || KeepsSlot(a)) return nullptr;
+    if (wp == nullptr || !IsAttack(wp->action) || KeepsSlot(a)) return nullptr;
     Item* t = wp->reference;
     return t != nullptr && t != kUnresolvedLink ? t : nullptr;
 }
@@ -775,7 +774,7 @@ bool TargetHit(const Item* t) { return t->Destroyed() || t->RepairCount() != 0; 
 // down for its run (the bombs go from a few hundred metres) passes under
 // the point, and a hint back to it led away from the target.
 void LeadToTarget(const Aircraft* a) {
-    const Item* t = PlayerAttackTarget(a);
+    const Item* t = a->Movecode() < kEscort ? PlayerAttackTarget(a) : nullptr;
     if (t == nullptr || TargetHit(t)) return;
     const int32_t flat = Maths::RangeHeadingPitch(wrap::Sub32(t->x, a->x), 0, wrap::Sub32(t->z, a->z)).range;
     if (flat < kNearTarget) g_BattleField.SteerTowards(SteeringHint::kObjective, t->x, t->y, t->z, 0);
@@ -789,8 +788,8 @@ void PlayerRouteCheck(Aircraft* a) {
     // left at the point it flies to.
     if (Waypoint* point = PlayerArrivalPoint(a)) g_BattleField.RunTriggers(g_MovementLists.currentGrid, point, a);
     // Its attack's target hit (by its bombs from under the point, or by
-    // another's), the attack point is done with wherever the player is: the
-    // arrival there gives the route on past it.
+    // another's), the attack point is done with wherever the player is, in a
+    // fight too: the arrival there gives the route on past it.
     if (const Item* t = PlayerAttackTarget(a); t != nullptr && TargetHit(t)) ArriveAtWaypoint(a);
     PlayerCheck(a);
     LeadToTarget(a);

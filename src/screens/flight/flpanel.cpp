@@ -331,8 +331,12 @@ void FlightPanelSheet::StartCaption() {
     currentPanelMode = g_Settings.panelMode;
     if (g_Settings.panelMode > 2) {
         Redraw(kRedrawPlain, legend);
-        if (messageTimer == 0) RedrawLegendValues();
+        if (!LegendCovered()) RedrawLegendValues();
     }
+}
+
+bool FlightPanelSheet::LegendCovered() const {
+    return (messageTimer != 0 && messageRow->y == legend->y) || (captionTimer != 0 && captionRow->y == legend->y);
 }
 
 void FlightPanelSheet::RedrawLegendValues() {
@@ -357,7 +361,7 @@ void FlightPanelSheet::Relayout() {
         break;
     case 3:
         Redraw(kRedrawPlain, legend);
-        if (messageTimer == 0) RedrawLegendValues();
+        if (!LegendCovered()) RedrawLegendValues();
         break;
     default: break;
     }
@@ -488,14 +492,13 @@ void FlightPanelSheet::UpdateLegend() {
         v.viewTarg = g_ViewSelector.viewTarg;
         v.targetWord = word;
         Redraw(kRedrawPlain, legend);
-        if (messageTimer == 0) RedrawLegendValues();
+        if (!LegendCovered()) RedrawLegendValues();
     }
     // A message row lying over the legend while it shows: the figures wait
     // (they are drawn again when it goes).
     Aircraft* a = Player();
     Item* target = g_ViewSelector.target;
-    const bool covered = (messageTimer != 0 && messageRow->y == legend->y) || (captionTimer != 0 && captionRow->y == legend->y);
-    if (covered || a == nullptr || target == nullptr) return;
+    if (LegendCovered() || a == nullptr || target == nullptr) return;
     const int32_t range = ScaledHeight(g_ViewSelector.targetRange, g_Settings.firstUnitDivisor);
     Store(this, v.range, std::clamp(range, 0, kRangeLimit), legendValues[2]);
     Store(this, v.bearing, RelativeDegrees(g_ViewSelector.targetBearing, a->heading), legendValues[3]);

@@ -154,6 +154,8 @@ public:
     // The rows above the 3D view: the panel rows and the steering hint's.
     int16_t PanelRows() const { return static_cast<int16_t>(currentPanelMode + hintRows); }
     void RedrawLegendValues();
+    // A message or caption row stands over the legend's row: its values wait.
+    bool LegendCovered() const;
     void MoveRow(UiElement* row, int32_t rowNumber);
     // The builder's steps: the three rows, the last after the legend's
     // view values are taken from the view.

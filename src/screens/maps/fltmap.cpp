@@ -123,7 +123,7 @@ inline constexpr uint8_t kAccelerationEndClass = 7;     // as the refusals of ti
 inline constexpr uint16_t kHomeNearText = 0x2A0E;
 inline constexpr uint16_t kFlightOverText = 0x2A0F;
 inline constexpr uint16_t kMapEdgeText = 0x2ADF;
-inline constexpr uint16_t kAccelerationEndText = 0x2AF0;
+inline constexpr uint16_t kAccelerationEndText = 0x1AA0;
 inline constexpr int32_t kHandBackBeforeHome = 300000;   // 3 km: a minute's flight and more
 
 bool IsFlagClear(const FlightMapSheet* m) { (void)m; return g_FrameTimer.accelerateFlag == 0; }

@@ -710,8 +710,8 @@ TEST_F(FlightSheetTest, TheLampsStayQuietOnTheWheelsOnTheKeys) {
 }
 
 // The four info panels show the newest messages, each older one in a
-// darker ink; every one of them, aged to the fourth panel, still reads on
-// the panels' black at a contrast of 4.5 or more (WCAG).
+// darker ink; every one of them that has room, aged to the fourth panel,
+// still reads on the panels' black at a contrast of 4.5 or more (WCAG).
 TEST_F(FlightSheetTest, AgedMessagesStayReadable) {
     g_Settings.panelMode = 3;
     FlightSheet* f = FlyQuick(kAirStart);
@@ -728,9 +728,12 @@ TEST_F(FlightSheetTest, AgedMessagesStayReadable) {
     ASSERT_EQ(f->messageTimer, 0);
     const platform::Image image = platform::TheVideoCard().ScanOut();
     const int top = flpanel::kRowHeight * image.height / 19200, rows = 640 * image.height / 19200;
+    EXPECT_TRUE(f->panelShows[0]) << "the newest message shows";
     for (int i = 0; i < flpanel::kInfoPanels; ++i) {
         SCOPED_TRACE(testing::Message() << "info panel " << i);
-        const int left = 6400 * i * image.width / 25600, width = 6400 * image.width / 25600;
+        if (!f->panelShows[i]) continue;
+        const PanelElement* e = f->infoPanels[i];
+        const int left = e->x * image.width / 25600, width = e->w * image.width / 25600;
         double least = 21;
         int inked = 0;
         for (int y = top; y < top + rows; ++y)
