@@ -12,9 +12,9 @@
 // with BRV_BACKEND=headless, BRV_SCRIPT, BRV_POWER_OFF and BRV_SCREEN_OUT as
 // for the game. --pilot flies the scripted pilot of the every-mission test on
 // the flight keys; --rejoin flies it straight on for a minute after lift-off
-// (or the start) at full throttle and then by the route hint, as a new player
-// who has lost its flight, and the report says how it came back to its
-// place; --report prints, when the program ends, how each flight
+// (or the start) at full throttle and then by the route hint (at 80 % near
+// its place), as a new player who has lost its flight, and the report says
+// how it came back to its place; --report prints, when the program ends, how each flight
 // went: its end reason and when it came, the route points reached, the
 // closest enemy aircraft, ground unit and attack target, the kills and
 // when it came back over its home field. --minutes n ends the program once
