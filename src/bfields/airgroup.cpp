@@ -593,7 +593,7 @@ PositionSpec BattleField::AirSlot(Aircraft* a) {
     };
     SlotPoint slot;
     if (!onGround(a->leader) && !onGround(a->formationLeader)) {
-        slot = FormationSlot(a);
+        slot = SteerToSlot(a);
     } else {
         PutOnGround(a);
         slot = FormationSlotFixed(a);

@@ -166,6 +166,7 @@ struct SteeringHint {
     static constexpr uint8_t kRoutePoint = 1;
     static constexpr uint8_t kPlace = 2;    // the player's place in its flight
     static constexpr uint8_t kTarget = 3;   // the aircraft fought or intercepted
+    static constexpr uint8_t kObjective = 4;  // the target of an attack near it
     uint8_t kind = kNone;
     int32_t x = 0, y = 0, z = 0;
     int32_t reach = 0;

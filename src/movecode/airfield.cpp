@@ -34,6 +34,7 @@ inline constexpr int32_t kCircuitHeight = 10000;
 inline constexpr int32_t kLowCircuit = 5000;
 inline constexpr int32_t kLineUpAngle = 5461;
 inline constexpr int16_t kSteepestDescent = -3641;
+inline constexpr int32_t kClearOfField = 5000;   // 50 m up: clear of the field's trees and sheds
 
 using wrap::Abs;
 
@@ -72,13 +73,19 @@ void LeaderTakeOff(Aircraft* a) {
         pitch = a->speed > kClimbSpeed - 1 ? climb : climb - (kClimbSpeed - a->speed) * climb / kClimbSpeed;
         speed = kClimbSpeed;
         // A player off the field ahead of its place: the flight climbs out
-        // at the player's pace, as steeply as that speed allows.
-        const Pace pace = PlayerPace(a, kClimbSpeed);
-        if (pace.speed > kClimbSpeed) {
+        // at the player's pace, as steeply as that speed allows. One far
+        // behind it: the flight turns as it waits for it, climbing out.
+        const Pace pace = PlayerPace(a, kClimbSpeed, WindHeading());
+        const bool climbedOut = wrap::Sub32(a->y, ground) > kClimbOutHeight;
+        if (pace.waits) {
+            g_Steering.heading = pace.heading;
+            SteerHeading(a);
+            if (climbedOut) ToRoute(a);
+        } else if (pace.speed > kClimbSpeed) {
             speed = pace.speed;
             pitch = std::min(pitch, ClimbAngleFor(a, pace.speed));
         }
-        if (wrap::Sub32(a->y, ground) > kClimbOutHeight && WaypointTarget(a) && SteerHeading(a)) ToRoute(a);
+        if (!pace.waits && climbedOut && WaypointTarget(a) && SteerHeading(a)) ToRoute(a);
     }
     Fly(a, speed, pitch);
 }
@@ -108,13 +115,15 @@ void WingmanTakeOff(Aircraft* a) {
         RangeAndBearing(a, lead->x, lead->y, lead->z);
         pitch = a->itemType->climbAngle;
         // The leader of the player's element: the player's pace, as its
-        // group leader keeps it.
-        const Pace pace = PlayerPace(a, kWingmanSpeed);
+        // group leader keeps it; with the player far behind, off the field
+        // it keeps station on its waiting group leader at once.
+        const Pace pace = PlayerPace(a, kWingmanSpeed, WindHeading());
         if (pace.speed > kWingmanSpeed) {
             speed = pace.speed;
             pitch = std::min(pitch, ClimbAngleFor(a, pace.speed));
         }
-        if (wrap::Sub32(a->y, ground) >= kClimbOutHeight) ToRoute(a);
+        const int32_t above = wrap::Sub32(a->y, ground);
+        if (above >= kClimbOutHeight || (pace.waits && above >= kClearOfField)) ToRoute(a);
     }
     Fly(a, speed, pitch);
 }

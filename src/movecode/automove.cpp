@@ -262,6 +262,15 @@ void FlyLevel(FormationItem* item) {
     VelocityFromPath(item);
 }
 
+// The player far from its place: towards it, level, at the pace's speed;
+// the route waits.
+void WaitForPlayer(FormationItem* item, const Pace& pace) {
+    g_Steering.heading = pace.heading;
+    g_Steering.pitch = 0;
+    SteerAt(item, pace.speed);
+    VelocityFromPath(item);
+}
+
 void RouteStep(FormationItem* item) {
     if (item->waypoint == nullptr && item->TypeCode() != item_type::kAircraft) return;  // a ground item stays
     bool waiting = item->thinkDelay > 2;
@@ -275,11 +284,17 @@ void RouteStep(FormationItem* item) {
             const int32_t wanted = item->waypoint != nullptr && item->waypoint->desiredSpeed != 0
                                        ? item->waypoint->desiredSpeed
                                        : item->itemType->cruiseSpeed;
-            const Pace pace = PlayerPace(item, wanted);
+            const Pace pace = PlayerPace(item, wanted, g_Steering.heading);
+            if (pace.waits) {
+                WaitForPlayer(item, pace);
+                MoveItem(item);
+                AfterMove(item);
+                return;
+            }
             int32_t range = AimAtRoute(item, pace);
             bool on = SteerAt(item, pace.speed);
             VelocityFromPath(item);
-            if (on && pace.speed == 0 && !pace.level && range > kNauticalMile && range > g_Steering.rangeValue) {
+            if (on && !pace.forPlayer && range > kNauticalMile && range > g_Steering.rangeValue) {
                 range -= g_Steering.rangeValue;
                 SetThinkDelay(item, range >= kFiveMiles ? 2000 : range < kTwoMiles ? 500 : 3000);
             } else if (Arrived(item) || (pace.level && OverPoint(item))) {
@@ -639,7 +654,7 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius) {
             a->SetMovecode(leader->Movecode());
             return false;
         }
-        FormationSlot(a);
+        SteerToSlot(a);
         *radius = 0;
         return true;
     }
@@ -707,7 +722,7 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
     if (code == kEscort) return InterceptCheck(a, wingman, radius);
     if (code == kAirCombat) return CombatCheck(a, wingman, radius);
     if (a->waypoint != nullptr && KeepsSlot(a)) {
-        FormationSlot(a);
+        SteerToSlot(a);
         *radius = 0;
         return true;
     }
@@ -720,18 +735,49 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
 // The steering hint the check leaves standing, on course too: a route point
 // until it is reached, with the range that reaches it; the player's place
 // in its flight, or the aircraft fought or intercepted, while it lies
-// farther than the margin beyond its radius.
+// farther than the margin beyond its radius. At its place the player is
+// led on to its flight's route point, as its flight flies there.
 void LeaveSteeringHint(const Aircraft* a, int32_t radius) {
     const uint8_t code = a->Movecode();
     const uint8_t kind = code == kEscort || code == kAirCombat ? SteeringHint::kTarget
                          : radius == 0                         ? SteeringHint::kPlace
                                                                : SteeringHint::kRoutePoint;
     if (kind != SteeringHint::kRoutePoint && g_Steering.range <= wrap::Add32(radius, kHintMargin)) {
-        g_BattleField.ClearSteering();
+        RouteTarget t;
+        if (kind == SteeringHint::kPlace && code != kEscort && RoutePointTarget(a, FlightRoutePoint(a), &t))
+            g_BattleField.SteerTowards(SteeringHint::kRoutePoint, t.x, t.y, t.z, wrap::Add32(t.rangeValue, kHintMargin));
+        else
+            g_BattleField.ClearSteering();
         return;
     }
     g_BattleField.SteerTowards(kind, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ,
                                code < kEscort ? radius : 0);
+}
+
+void PlayerCheck(Aircraft* a);
+
+inline constexpr int32_t kNearTarget = 300000;   // 3 km: the hint leads to an attack's target
+
+// The target of the attack point the player flies to by its own route
+// (not in a slot), whether standing or hit; none for another point.
+Item* PlayerAttackTarget(const Aircraft* a) {
+    const Waypoint* wp = a->waypoint;
+    if (wp == nullptr || !IsAttack(wp->action) || KeepsSlot(a)) return nullptr;
+    Item* t = wp->reference;
+    return t != nullptr && t != kUnresolvedLink ? t : nullptr;
+}
+
+bool TargetHit(const Item* t) { return t->Destroyed() || t->RepairCount() != 0; }
+
+// Near the standing target of its attack point the hint leads to the
+// target itself, however high the point over it lies: a player who comes
+// down for its run (the bombs go from a few hundred metres) passes under
+// the point, and a hint back to it led away from the target.
+void LeadToTarget(const Aircraft* a) {
+    const Item* t = a->Movecode() < kEscort ? PlayerAttackTarget(a) : nullptr;
+    if (t == nullptr || TargetHit(t)) return;
+    const int32_t flat = Maths::RangeHeadingPitch(wrap::Sub32(t->x, a->x), 0, wrap::Sub32(t->z, a->z)).range;
+    if (flat < kNearTarget) g_BattleField.SteerTowards(SteeringHint::kObjective, t->x, t->y, t->z, 0);
 }
 
 }  // namespace
@@ -741,6 +787,17 @@ void PlayerRouteCheck(Aircraft* a) {
     // actions, a landing too); its own coming fires the triggers its flight
     // left at the point it flies to.
     if (Waypoint* point = PlayerArrivalPoint(a)) g_BattleField.RunTriggers(g_MovementLists.currentGrid, point, a);
+    // Its attack's target hit (by its bombs from under the point, or by
+    // another's), the attack point is done with wherever the player is, in a
+    // fight too: the arrival there gives the route on past it.
+    if (const Item* t = PlayerAttackTarget(a); t != nullptr && TargetHit(t)) ArriveAtWaypoint(a);
+    PlayerCheck(a);
+    LeadToTarget(a);
+}
+
+namespace {
+
+void PlayerCheck(Aircraft* a) {
     int32_t radius = 0;
     if (!CheckPoint(a, &radius)) {
         g_BattleField.ClearSteering();
@@ -765,3 +822,5 @@ void PlayerRouteCheck(Aircraft* a) {
     }
     LeaveSteeringHint(a, radius);
 }
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
 #include "hardware/miles.h"
+#include "movecode/flightmd.h"
 #include "movecode/movekit.h"
 
 namespace {
@@ -111,9 +112,6 @@ SlotPoint Slot(const Aircraft* a, int type, bool fixed) {
     } else {
         p = ColumnSlot(formation, type, a->formationPosition & kColumnMask);
     }
-    g_Steering.targetX = p.x;
-    g_Steering.targetY = p.y;
-    g_Steering.targetZ = p.z;
     return p;
 }
 
@@ -128,6 +126,14 @@ const AttitudeItem* SlotReference(const Aircraft* a) {
 SlotPoint FormationSlot(const Aircraft* aircraft) { return Slot(aircraft, FormationTypeOf(aircraft), false); }
 
 SlotPoint FormationSlotFixed(const Aircraft* aircraft) { return Slot(aircraft, kLineUpType, true); }
+
+SlotPoint SteerToSlot(const Aircraft* aircraft) {
+    const SlotPoint p = FormationSlot(aircraft);
+    g_Steering.targetX = p.x;
+    g_Steering.targetY = p.y;
+    g_Steering.targetZ = p.z;
+    return p;
+}
 
 // --- Keeping station -------------------------------------------------------------------
 
@@ -215,16 +221,43 @@ void LockedFormation(Aircraft* a) {
     if (a->roll == 0) {
         MoveItem(a);
     } else {
-        SlotPoint p = FormationSlot(a);
+        SlotPoint p = SteerToSlot(a);
         a->x = p.x, a->y = p.y, a->z = p.z;
     }
     AfterMove(a);
     a->SetMoved(true);
 }
 
+namespace {
+
+inline constexpr int32_t kClearOfPlayer = 2500;   // 25 m: nearer the player's aircraft than any slot lies
+inline constexpr int16_t kDodgePitch = 1820;      // 10 degrees
+
+// A wingman that keeps station on the player's aircraft flown by hand keeps
+// clear of it: the player turns harder than any computer's aircraft, and a wingman
+// cutting the turn towards its slot flew into it. Nearer than any slot
+// lies, it turns away from it, below or above it, as fast as it flies.
+bool KeepClearOfPlayer(Aircraft* a, const Aircraft* r) {
+    if (r != g_FlightModel.player || g_FlightModel.mode != FlightModel::kManual) return false;
+    RangeAndBearing(a, r->x, r->y, r->z);
+    if (g_Steering.range >= kClearOfPlayer) return false;
+    a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
+    g_Steering.heading = static_cast<uint16_t>(g_Steering.heading + 0x8000);
+    g_Steering.pitch = wrap::U16(a->y < r->y ? -kDodgePitch : kDodgePitch);
+    SteerHeading(a);
+    SteerPitch(a);
+    SpeedControl(a, r->speed);
+    VelocityFromPath(a);
+    MoveItem(a);
+    AfterMove(a);
+    return true;
+}
+
+}  // namespace
+
 void FormationKeeping(Aircraft* a) {
     Aircraft* r = ReferenceOf(a);
-    if (r == nullptr) return;
+    if (r == nullptr || KeepClearOfPlayer(a, r)) return;
     if (!Accelerating() && HardManoeuvre(r)) a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
     if ((a->formationFlags & kInPosition) != 0) {
         LockedFormation(a);
@@ -235,7 +268,7 @@ void FormationKeeping(Aircraft* a) {
     if (!waiting) {
         RequestSlowDown(a->leader);
         RequestSlowDown(a->formationLeader);
-        SlotPoint slot = FormationSlot(a);
+        SlotPoint slot = SteerToSlot(a);
         RangeAndBearing(a, slot.x, slot.y, slot.z);
         // No steeper than the type can climb: above it the speed the type
         // can reach falls to nothing and the aircraft never gets there.

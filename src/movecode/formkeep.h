@@ -27,11 +27,13 @@ SlotPoint GroundFormationSlot(const FormationItem* unit);
 // The formation type held in bits 0-6 of a formation flags byte (signed).
 int FormationTypeOf(const FormationItem* unit);
 
-// An aircraft's slot, also written to the steering values' target point:
-// a flight leader (position 0) 2000 above the formation leader; a row
-// (bits 5-7) by the row table relative to its leader; a column by the column
-// table relative to the formation leader.
+// An aircraft's slot: a flight leader (position 0) 2000 above the
+// formation leader; a row (bits 5-7) by the row table relative to its
+// leader; a column by the column table relative to the formation leader.
 SlotPoint FormationSlot(const Aircraft* aircraft);
+// The slot, made the point the aircraft steers to (the steering values'
+// target), for the mover that steers it there now.
+SlotPoint SteerToSlot(const Aircraft* aircraft);
 // The item the aircraft's slot is measured from: its formation leader, or
 // for a row its own leader (the other where the first is missing).
 const AttitudeItem* SlotReference(const Aircraft* aircraft);

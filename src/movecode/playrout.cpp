@@ -112,18 +112,22 @@ Waypoint* PlayerArrivalPoint(const Aircraft* p) {
 
 namespace {
 
-inline constexpr int32_t kPaceShare = 5;       // at most a fifth of the player's speed
+inline constexpr int32_t kPaceShare = 3;       // at most a third of the player's speed
 inline constexpr int32_t kPaceGain = 400;      // distance (cm) along the way per unit of speed
-inline constexpr int32_t kPaceRange = 300000;  // 3 km: a player farther off has left its flight
 inline constexpr int32_t kPaceBelow = 10000;   // 100 m: a player this far below its place is waited for
+inline constexpr int32_t kWaitRange = 100000;  // 1 km: a player farther from its place is waited for
 
-// How far the player's place in its flight lies ahead of it along the
-// flight's way (behind it: less than 0).
-int32_t PlaceAhead(const Aircraft* p, const FormationItem* leader, const SlotPoint& slot) {
-    const SinCosPair h = Maths::SinCos(leader->heading);
+inline constexpr uint16_t kOrbitTurn = 0x2000;  // 45 degrees right of the heading: it turns for good
+inline constexpr int32_t kComeBackRange = 200000;  // 2 km: a player farther behind is met on its way
+
+// How far the player's place in its flight lies ahead of it along a
+// heading (behind it: less than 0).
+int32_t PlaceAhead(const Aircraft* p, uint16_t heading, const SlotPoint& slot) {
+    const SinCosPair h = Maths::SinCos(heading);
     const int64_t along = int64_t{wrap::Sub32(slot.x, p->x)} * h.sin + int64_t{wrap::Sub32(slot.z, p->z)} * h.cos;
     return static_cast<int32_t>(along >> 15);
 }
+
 
 // Flown by hand, in the air (off its field, where a ground start keeps the
 // take-off's movecode), out of a fight or an interception.
@@ -134,18 +138,31 @@ bool Flying(const Aircraft* p) {
 
 }  // namespace
 
-Pace PlayerPace(const FormationItem* leader, int32_t wanted) {
+Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     const Aircraft* p = g_FlightModel.player;
     // The group leader sets the flight's pace; the leader of the player's
     // element, while it climbs out, keeps it too.
     if (p == nullptr || p == leader || !KeepsSlot(p) || !Flying(p)) return {};
     if (GroupLeaderOf(p) != leader && SlotReference(p) != leader) return {};
-    const SteeringGlobals kept = g_Steering;
     const SlotPoint slot = FormationSlot(p);
-    g_Steering = kept;
     const int32_t range =
         Maths::RangeHeadingPitch(wrap::Sub32(slot.x, p->x), wrap::Sub32(slot.y, p->y), wrap::Sub32(slot.z, p->z)).range;
-    if (range > kPaceRange) return {};
+    Pace pace;
+    pace.forPlayer = true;
+    // A player far behind its place along the flight's way is waited for:
+    // the group leader turns towards it, and circles once it is near, level
+    // at its slowest safe speed, rather than fly its route away from it; the
+    // player comes up at its own speed. It goes on once the player is near,
+    // behind it on its way.
+    if (range > kWaitRange && PlaceAhead(p, way, slot) > kWaitRange / 2) {
+        pace.waits = pace.level = true;
+        pace.speed = leader->itemType->climbSpeed;
+        pace.heading =
+            range > kComeBackRange
+                ? Maths::RangeHeadingPitch(wrap::Sub32(p->x, leader->x), 0, wrap::Sub32(p->z, leader->z)).heading
+                : static_cast<uint16_t>(leader->heading + kOrbitTurn);
+        return pace;
+    }
     // A place ahead along the way is closed by the pace, the faster the
     // farther (10 m/s from 400 m), by at most a fifth of the player's speed;
     // one above closes as the flight levels off. A place behind is brought
@@ -153,9 +170,8 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted) {
     // player, climbing only as steeply as that speed allows, as fast as
     // its type can. A player at its place (or abreast, or above) flies with
     // the flight as it goes.
-    Pace pace;
     pace.level = wrap::Sub32(slot.y, p->y) > kPaceBelow;
-    const int32_t ahead = PlaceAhead(p, leader, slot);
+    const int32_t ahead = PlaceAhead(p, leader->heading, slot);
     const int32_t closing = std::min(std::abs(ahead) / kPaceGain, p->speed / kPaceShare);
     if (ahead < 0) {
         pace.speed = std::min<int32_t>(p->speed + closing, leader->itemType->maxSpeed);
@@ -173,6 +189,17 @@ bool WaitsForPlayer(const Aircraft* a) {
     const Aircraft* p = g_FlightModel.player;
     return p != nullptr && a != p && !p->Destroyed() && InPlayerSquadron(a) && p->Movecode() == movecode::kTakeOff &&
            !g_FlightModel.leftGround && p->speed == 0;
+}
+
+bool NearsRouteEnd(const Aircraft* p, int32_t within) {
+    const Waypoint* w = FlightRoutePoint(p);
+    if (w != nullptr && w->next != nullptr && w->action != wpaction::kLand && w->action != wpaction::kEndOfRoute)
+        return false;
+    RouteTarget t;
+    if (!RoutePointTarget(p, w, &t)) return false;
+    const int32_t range =
+        Maths::RangeHeadingPitch(wrap::Sub32(t.x, p->x), wrap::Sub32(t.y, p->y), wrap::Sub32(t.z, p->z)).range;
+    return range < wrap::Add32(t.rangeValue, within);
 }
 
 bool HearsOfPoint(const FormationItem* m, const Waypoint* wp) {

@@ -46,26 +46,37 @@ Waypoint* PlayerArrivalPoint(const Aircraft* player);
 bool FliesWithPlayer(const FormationItem* item);
 // The pace a group leader (or, climbing out, the leader of the player's
 // element) flies at for the player in a slot of its squadron, flown by hand
-// in the air out of a fight, within a few kilometres of its place. While
-// that place lies ahead of the player along the way: the player's own
-// speed, less the more the farther the place (so that the player closes),
-// by at most a fifth, while that is below `wanted` (the route's speed), and
-// not below the lower of the type's climbing speed and `wanted`; while it
-// lies behind: the player's speed, more by the same measure, up to the
-// type's top speed (the caller climbs no more steeply than that speed
-// allows). And level, no climb, while the player
-// is well below its place. A speed of 0 (the route's own speed and climb)
-// for any other leader, a player at its place, one behind it that is as
-// fast as the route, or one gone off.
+// in the air out of a fight, its flight's way heading `way` (to its route
+// point; climbing out, the take-off's heading). While the player's place lies more
+// than 1 km from it and more than 500 m ahead of it along the way, the
+// group leader waits for it: level at its type's climbing speed, it turns
+// towards the player while that is more than 2 km off, and circles
+// nearer. Otherwise, while the place lies ahead along the leader's heading:
+// the player's own speed, less the more the farther the place (so that the
+// player closes), by at most a third, while that is below `wanted` (the
+// route's speed), and not below the lower of the type's climbing speed and
+// `wanted`; while it lies behind: the player's speed, more by the same
+// measure, up to the type's top speed (the caller climbs no more steeply
+// than that speed allows). And level, no climb, while the player is well
+// below its place. A speed of 0 (the route's own speed and climb) for any
+// other leader, a player at its place, or one behind it that is as fast as
+// the route.
 struct Pace {
     int32_t speed = 0;
     bool level = false;
+    bool forPlayer = false;  // the leader flies for the player: it looks at the player every tick
+    bool waits = false;      // the player far behind: the leader waits for it, turning to `heading`
+    uint16_t heading = 0;
 };
-Pace PlayerPace(const FormationItem* leader, int32_t wanted);
+Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way);
 // An aircraft of the player's squadron, the player's aircraft standing on
 // its field at rest (a ground start before the throttle opens): the flight
 // waits for it there, so that the player takes off with it.
 bool WaitsForPlayer(const Aircraft* aircraft);
+// The player's route (its flight's, in a slot) leads to its last point, or
+// home, and the player is within `within` of that point's reach: its
+// arrival there is near.
+bool NearsRouteEnd(const Aircraft* player, int32_t within);
 // The member of a formation that reaches the point is told of it: the
 // player, on its own route point or in a slot of its flight (whose own
 // point stays where the route began while the flight model flies it), when

@@ -1,7 +1,7 @@
 // flyrun: the game's start-up and main loop with a mission's flight as the
 // first root, for a person to fly one without the screens before it.
 //
-//   flyrun [mission] [--scenario n] [--pilot] [--report] [--minutes n] [game arguments]
+//   flyrun [mission] [--scenario n] [--pilot] [--rejoin] [--report] [--minutes n] [game arguments]
 //
 // The mission is a quick-mission number (default 0; flown in scenario n,
 // by default the first of its half of the list), or c<mode>.<step>.<choice>
@@ -11,7 +11,10 @@
 // flow, the next mission). In a window where there is a display; headless
 // with BRV_BACKEND=headless, BRV_SCRIPT, BRV_POWER_OFF and BRV_SCREEN_OUT as
 // for the game. --pilot flies the scripted pilot of the every-mission test on
-// the flight keys; --report prints, when the program ends, how each flight
+// the flight keys; --rejoin flies it straight on for a minute after lift-off
+// (or the start) at full throttle and then by the route hint (at 80 % near
+// its place), as a new player who has lost its flight, and the report says
+// how it came back to its place; --report prints, when the program ends, how each flight
 // went: its end reason and when it came, the route points reached, the
 // closest enemy aircraft, ground unit and attack target, the kills and
 // when it came back over its home field. --minutes n ends the program once
@@ -44,12 +47,16 @@ struct Choice {
     int mode = -1, step = 0, variant = 0;  // a campaign's mission when mode >= 0
     bool pilot = false;
     bool report = false;
+    bool rejoin = false;        // the pilot flies straight a minute, then the hint
     int minutes = 0;            // the first flight's longest run; 0 no limit
 };
 Choice g_choice;
 // Made once the game's world-tick steps are in place (the modules start
 // inside the main loop's start-up), so that it wraps them.
 std::unique_ptr<testflight::FlightRecorder> g_recorder;
+constexpr int kStraightSeconds = 60;   // --rejoin: straight on after lift-off
+constexpr int kKeepSeconds = 300;      // and then at its place
+constexpr int kCruiseThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %: near its place
 testflight::ScriptedPilot g_pilot;
 
 // The first flight's time is up, or its end came a moment ago.
@@ -72,7 +79,27 @@ Sheet* FirstFlight() {
             if (g_choice.pilot) g_pilot.Tick(a);
         };
     }
+    if (g_choice.rejoin)
+        g_pilot.FollowHintAfterStraight(testflight::ScriptedPilot::kThrottleFull, kStraightSeconds, kCruiseThrottle);
     return NewFlightSheet();
+}
+
+// How the player of --rejoin came back to its place once it followed the
+// hint: how long it took to come within the hint's margin, and how much of
+// the five minutes after that it stayed within it.
+void PrintRejoin(const testflight::FlightRecord& r) {
+    if (r.placeRange.empty() || r.placeRange.back() < 0) {
+        std::printf("keeps no place in a flight\n");
+        return;
+    }
+    const int from = static_cast<int>(r.offGround / testflight::kTicksPerSecond) + kStraightSeconds;
+    const testflight::Rejoin j = testflight::RejoinOf(r, from, kKeepSeconds, kHintMargin);
+    if (j.joinedAfter < 0)
+        std::printf("never back at its place after %d s straight on\n", kStraightSeconds);
+    else
+        std::printf("back at its place %d s after it turned to the hint, within 500 m of it %d s of the %d s after\n",
+                    j.joinedAfter, j.within, j.flown);
+    std::printf("from its place:%s\n", testflight::PlaceTrack(r, 0, 20).c_str());
 }
 
 // Power-off ends the program through exit(), so the report is printed from
@@ -80,8 +107,10 @@ Sheet* FirstFlight() {
 void PrintReport() {
     if (g_recorder == nullptr) return;
     int n = 0;
-    for (const testflight::FlightRecord& r : g_recorder->flights)
+    for (const testflight::FlightRecord& r : g_recorder->flights) {
         std::printf("\nflight %d:\n%s", ++n, testflight::Describe(r).c_str());
+        if (g_choice.rejoin) PrintRejoin(r);
+    }
     std::fflush(stdout);
 }
 
@@ -107,6 +136,7 @@ int main(int argc, char** argv) {
         if (i == 1 && IsNumber(argv[i])) g_choice.entry = std::atoi(argv[i]);
         else if (i == 1 && CampaignMission(a, &g_choice)) continue;
         else if (a == "--pilot") g_choice.pilot = true;
+        else if (a == "--rejoin") g_choice.pilot = g_choice.rejoin = true;
         else if (a == "--report") g_choice.report = true;
         else if (a == "--scenario" && i + 1 < argc) g_choice.scenario = std::atoi(argv[++i]);
         else if (a == "--minutes" && i + 1 < argc) g_choice.minutes = std::atoi(argv[++i]);

@@ -263,6 +263,73 @@ TEST_F(RouteTest, PlayerRouteCheck) {
     EXPECT_EQ(lead->Movecode(), 0);
 }
 
+// A player in a slot of its flight: away from its place the hint leads to
+// the place; at it (within the margin), on to its flight's route point, its
+// leader's, with the reach that reaches it.
+TEST_F(RouteTest, AtItsPlaceThePlayerIsLedOnAlongTheRoute) {
+    std::vector<Waypoint*> r = Route({0, 0});
+    Flight(r[0]);
+    const SlotPoint slot = FormationSlot(wing);
+    struct Case {
+        int32_t off;
+        uint8_t kind;
+    } cases[] = {{0, SteeringHint::kRoutePoint}, {40000, SteeringHint::kRoutePoint}, {200000, SteeringHint::kPlace}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.off);
+        wing->x = slot.x + c.off, wing->y = slot.y, wing->z = slot.z;
+        g_BattleField.RemoveMessages(0);
+        PlayerRouteCheck(wing);
+        const SteeringHint& hint = g_BattleField.steering;
+        EXPECT_EQ(hint.kind, c.kind);
+        int32_t x, y, z;
+        WaypointPosition(r[0], &x, &y, &z);
+        if (c.kind == SteeringHint::kRoutePoint) {
+            EXPECT_EQ(hint.x, x);
+            EXPECT_EQ(hint.z, z);
+            EXPECT_EQ(hint.reach, r[0]->rangeValue + kHintMargin);
+        } else {
+            EXPECT_EQ(hint.x, FormationSlot(wing).x);
+        }
+        EXPECT_EQ(wing->waypoint, r[0]);
+    }
+}
+
+// On an attack the hint leads to the target once it is near, however high
+// the point over it lies: a player come down for its bombing run passes
+// under the point (here 1100 m under it, out of its reach). Farther off it
+// leads to the point, with its reach and height. The target hit, the
+// player's route goes on past the attack point, wherever the player is.
+TEST_F(RouteTest, OnAnAttackTheHintLeadsToTheTarget) {
+    std::vector<Waypoint*> r = Route({8, 0});
+    auto* target = new ShapeItem;
+    target->shape = 41;
+    target->x = 0, target->y = 0, target->z = 500000;
+    r[0]->reference = target;
+    r[0]->x = 0, r[0]->y = 140000, r[0]->z = 0;
+    lead = NewAircraft(grid, 0, 30000, 420000, 0, 490);
+    lead->waypoint = r[0];
+    struct Case {
+        int32_t z;
+        uint8_t kind;
+    } cases[] = {{420000, SteeringHint::kObjective}, {560000, SteeringHint::kObjective}, {-800000, SteeringHint::kRoutePoint}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        lead->z = c.z;
+        lead->heading = 0;
+        g_BattleField.RemoveMessages(0);
+        PlayerRouteCheck(lead);
+        EXPECT_EQ(g_BattleField.steering.kind, c.kind);
+        EXPECT_EQ(g_BattleField.steering.z, c.kind == SteeringHint::kObjective ? target->z : 500000);
+        EXPECT_EQ(lead->waypoint, r[0]);
+    }
+    target->SetDestroyed(true);
+    PlayerRouteCheck(lead);
+    EXPECT_EQ(lead->waypoint, r[1]);
+    EXPECT_EQ(lead->Movecode(), 0);
+    r[0]->reference = nullptr;
+    delete target;
+}
+
 // Intercepting: the interception ends in air combat once the target is
 // within 50000; farther off the check steers at the target (option bit 3
 // off: the interception point is the target itself).

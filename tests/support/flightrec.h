@@ -11,6 +11,7 @@
 //
 // No GoogleTest here: flyrun prints the same report.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -28,7 +29,9 @@
 #include "general/maths.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
+#include "movecode/formkeep.h"
 #include "movecode/movelist.h"
+#include "movecode/playrout.h"
 
 namespace testflight {
 
@@ -63,6 +66,12 @@ struct FlightRecord {
     uint32_t homeAt = 0;          // back over its home field from away; 0 never
     bool started = false;
     uint8_t place = 0;            // the player's formation position
+    // Each second of the flight, the player's distance to its place in its
+    // flight, height included (centimetres); -1 while it keeps no slot.
+    std::vector<int32_t> placeRange;
+    // Each second, the movecode of the aircraft the player keeps its place
+    // by (its leader): its route, a fight, an attack.
+    std::vector<uint8_t> leaderCode;
     uint8_t side = 0;
 
     bool MetEnemy(int32_t within) const {
@@ -128,6 +137,65 @@ inline std::string Describe(const FlightRecord& r) {
         std::snprintf(line, sizeof line, "never off the ground%s\n",
                       r.playerDestroyed ? "; the player's aircraft was destroyed" : "");
     out += line;
+    return out;
+}
+
+// How a player who turned to follow the hint `from` seconds into the flight
+// came back to its place: the seconds it took to come within `margin` of
+// it (-1 never), and of the `keep` seconds after that, how many it was
+// within the margin.
+struct Rejoin {
+    int joinedAfter = -1;
+    int within = 0, flown = 0;
+    int32_t farthest = 0;   // the farthest from its place once joined
+};
+inline Rejoin RejoinOf(const FlightRecord& r, int from, int keep, int32_t margin) {
+    Rejoin j;
+    const int seconds = static_cast<int>(r.placeRange.size());
+    for (int s = from; s < seconds && j.joinedAfter < 0; ++s)
+        if (r.placeRange[s] >= 0 && r.placeRange[s] <= margin) j.joinedAfter = s - from;
+    if (j.joinedAfter < 0) return j;
+    for (int s = from + j.joinedAfter; s < seconds && j.flown < keep; ++s, ++j.flown) {
+        if (r.placeRange[s] >= 0 && r.placeRange[s] <= margin) ++j.within;
+        j.farthest = std::max(j.farthest, r.placeRange[s]);
+    }
+    return j;
+}
+// How fast a player far from its place came back: from the farthest it was
+// between the seconds `from` and `to`, while that was beyond `near`, to the
+// first second it was within `near` again; no seconds when it was never
+// farther than that, or never came back.
+struct Closing {
+    int32_t from = 0;      // centimetres
+    int seconds = 0;
+    int32_t speed = 0;     // centimetres a second
+};
+inline Closing ClosingOf(const FlightRecord& r, int from, int to, int32_t near) {
+    Closing c;
+    const int seconds = std::min(to, static_cast<int>(r.placeRange.size()));
+    int peak = -1;
+    for (int s = from; s < seconds; ++s)
+        if (r.placeRange[s] > near && (peak < 0 || r.placeRange[s] > r.placeRange[peak])) peak = s;
+    if (peak < 0) return c;
+    for (int s = peak + 1; s < static_cast<int>(r.placeRange.size()); ++s) {
+        if (r.placeRange[s] < 0 || r.placeRange[s] > near) continue;
+        c.from = r.placeRange[peak];
+        c.seconds = s - peak;
+        c.speed = (r.placeRange[peak] - r.placeRange[s]) / c.seconds;
+        break;
+    }
+    return c;
+}
+
+// The distance to the place every `every` seconds from `from` on, for a
+// failure's message: " 30 s: 1234 m;" ...
+inline std::string PlaceTrack(const FlightRecord& r, int from, int every) {
+    std::string out;
+    char part[48];
+    for (int s = from; s < static_cast<int>(r.placeRange.size()); s += every) {
+        std::snprintf(part, sizeof part, " %d s: %d m (%d);", s, r.placeRange[s] / 100, r.leaderCode[s]);
+        out += part;
+    }
     return out;
 }
 
@@ -197,6 +265,11 @@ private:
             record.playerDestroyed = true;
         LookHome(p, t);
         LookAtEnemies(p, t);
+        while (record.placeRange.size() <= t / kTicksPerSecond) {
+            record.placeRange.push_back(PlaceRange(p));
+            const AttitudeItem* lead = KeepsSlot(p) ? SlotReference(p) : nullptr;
+            record.leaderCode.push_back(lead != nullptr && lead != p ? static_cast<const MobileItem*>(lead)->Movecode() : 0);
+        }
         flights.back() = record;
     }
     // A route point counts as reached when the aircraft came within a
@@ -206,6 +279,11 @@ private:
         WaypointPosition(w, &x, &y, &z);
         const RangeAngles r = Maths::RangeHeadingPitch(x - p->x, y - p->y, z - p->z);
         return r.range < kReachedRange;
+    }
+    static int32_t PlaceRange(const Aircraft* p) {
+        if (!KeepsSlot(p)) return -1;
+        const SlotPoint slot = FormationSlot(p);
+        return Maths::RangeHeadingPitch(slot.x - p->x, slot.y - p->y, slot.z - p->z).range;
     }
     static bool OverHome(const Aircraft* p) {
         const Item* home = p->reference;

@@ -167,7 +167,7 @@ public:
         if (hintThrottle_ != 0) {
             // From the field at full throttle, as a new player takes off;
             // the one throttle once off the ground.
-            const int key = g_FlightModel.leftGround ? hintThrottle_ : kThrottleFull;
+            const int key = !g_FlightModel.leftGround ? kThrottleFull : NearItsPlace(a) ? nearThrottle_ : hintThrottle_;
             if (ticks_ == 1 || key != hintKey_) Tap(key);
             else Hold(key, false);
             hintKey_ = key;
@@ -189,6 +189,19 @@ public:
     // leads up; with no hint standing (near its place in its flight) it
     // flies with its flight.
     void FollowHint(int throttleKey) { hintThrottle_ = throttleKey; }
+    // The same, after flying straight on for `seconds` from lift-off (or
+    // from the start, in the air), wings level, climbing to a safe height,
+    // as a new player who looks at the hint only later: the flight's way
+    // may lie elsewhere by then. Near its place in its flight (within about
+    // 800 m) at the throttle of `nearKey`, as a player throttles back to
+    // keep it once it has caught up.
+    void FollowHintAfterStraight(int throttleKey, int seconds, int nearKey) {
+        hintThrottle_ = throttleKey;
+        nearThrottle_ = nearKey;
+        straightTicks_ = static_cast<uint32_t>(seconds) * kWorldTicksPerMinute / 60;
+    }
+    // Still flying straight on before it follows the hint.
+    bool Straight() const { return straightTicks_ != 0 && (straightFrom_ == 0 || ticks_ - straightFrom_ < straightTicks_); }
     // The most ticks on end it held the guns' key: a burst opened on a
     // target in range.
     uint32_t LongestBurst() const { return longestBurst_; }
@@ -253,7 +266,7 @@ private:
     // has ended). Once the fight is over, or on the way home, an enemy is
     // fired at only when it comes into the sights on the way.
     Aim Choose(Aircraft* a, int32_t ground) {
-        if (hintThrottle_ != 0) return Hint(a, ground);
+        if (hintThrottle_ != 0) return StraightOn(a, ground) ? StraightAim(a, ground) : Hint(a, ground);
         const Item* e = NearestEnemy(a);
         if (e != nullptr && !Homeward(a) && !BombsToDrop(a) && fought_ < kFightTicks) {
             ++fought_;
@@ -300,8 +313,34 @@ private:
     static Aim Hint(Aircraft* a, int32_t ground) {
         const SteeringHint& h = g_BattleField.steering;
         if (h.kind == SteeringHint::kNone) return Wingman(a) ? Slot(a, ground) : RoutePoint(a, ground);
+        // At its place the hint leads on to its flight's route point: it
+        // keeps its place.
+        if (h.kind == SteeringHint::kRoutePoint && Wingman(a) && a->Movecode() < movecode::kEscort) return Slot(a, ground);
         const int32_t y = std::max(h.y, ground + kSafeHeight);
         Aim aim = At(a, h.x, y, h.z, false);
+        aim.pitch = Clamp((y - a->y) / kHeightPerPitch + kLevelPitch, -kGentlePitch, kClimbPitch);
+        return aim;
+    }
+    // Straight on from lift-off (or the start, in the air) while the
+    // straight part lasts; the heading it had then.
+    bool StraightOn(const Aircraft* a, int32_t ground) {
+        if (straightTicks_ == 0) return false;
+        if (straightFrom_ == 0 && g_FlightModel.leftGround && a->y - ground >= kLiftedOff)
+            straightFrom_ = ticks_, straightHeading_ = a->heading;
+        return Straight();
+    }
+    // Within about 800 m of its place in its flight, out to 1 km once
+    // there, when it throttles back near it.
+    bool NearItsPlace(const Aircraft* a) {
+        if (nearThrottle_ == 0 || Straight() || !KeepsSlot(a)) return near_ = false;
+        const SlotPoint slot = FormationSlot(a);
+        const int32_t range = Maths::RangeHeadingPitch(slot.x - a->x, slot.y - a->y, slot.z - a->z).range;
+        return near_ = range < kNearPlace || (near_ && range < kNearPlace * 5 / 4);
+    }
+    Aim StraightAim(Aircraft* a, int32_t ground) const {
+        const int32_t y = std::max(a->y, ground + kSafeHeight);
+        Aim aim = At(a, a->x, y, a->z, false);
+        aim.heading = straightFrom_ != 0 ? straightHeading_ : a->heading;
         aim.pitch = Clamp((y - a->y) / kHeightPerPitch + kLevelPitch, -kGentlePitch, kClimbPitch);
         return aim;
     }
@@ -521,6 +560,7 @@ private:
     static constexpr int32_t kQuarterTurn = 16384;
     static constexpr uint8_t kFirstAttack = 8, kLastAttack = 13;
     static constexpr uint32_t kFightTicks = 3 * 2000;  // three minutes of world ticks
+    static constexpr uint32_t kWorldTicksPerMinute = 2000;
     static constexpr int kRouteSteps = 32;             // a route's points looked along
     static constexpr uint32_t kBombEvery = 33;         // a second
     static constexpr double kBombWindow = 1200.0;      // 12 m: well within a hangar's hit box
@@ -544,6 +584,12 @@ private:
     bool full_ = true;
     int hintThrottle_ = 0;  // the throttle key while it flies the hint
     int hintKey_ = 0;       // the throttle key it last tapped then
+    int nearThrottle_ = 0;  // the throttle key near its place; 0 the one throttle
+    bool near_ = false;     // near its place
+    static constexpr int32_t kNearPlace = 80000;   // 800 m
+    uint32_t straightTicks_ = 0;   // straight on this long before it follows the hint
+    uint32_t straightFrom_ = 0;    // the tick it lifted off (or started in the air); 0 not yet
+    uint16_t straightHeading_ = 0;
 };
 
 }  // namespace testflight

@@ -190,37 +190,42 @@ FlightPanelSheet::~FlightPanelSheet() = default;
 // heading, rounds, bombs and throttle, each value after its label and
 // before its unit. Values stand right-aligned in their fields, names
 // right-aligned up to their values, the units (a blank first) after the
-// values. Every field holds its widest text on a 320-pixel screen, where a
-// letter is twice as many units wide as on a 640-pixel one, and no text
-// runs into the next.
+// values. Every field is as wide as its widest text on a 320-pixel screen,
+// where a letter (400 units; T 480, I and 1 320; the unit's blank 400) is
+// twice as many units wide as on a 640-pixel one, and three pixels there (240 units) stand
+// between a name and its value and between a value or unit and the next
+// name: no word or figure runs into the next (the speed's name shows from
+// 640 pixels up, in the room the wider letters leave). No field lies over
+// another (the throttle's name, drawn later, covered the bomb count until
+// the count changed).
 void FlightPanelSheet::BuildTopRows() {
     FlightPanelValues& v = g_FlightPanelValues;
     AddPanel(this, 2240, 0, 23360, 640, DrawTopBar, forms::kAddEveryPass);
     labels[0] = AddLabel(this, 0, 25600, DrawTitle, kTitleText);
     labels[0]->h = 680;
-    lamps[0] = AddValue(this, 320, 0, 640, DrawLamp, &v.lampA);
+    lamps[0] = AddValue(this, 80, 0, 480, DrawLamp, &v.lampA);
     lamps[0]->h = 640;
-    lamps[1] = AddValue(this, 1280, 0, 640, DrawLamp, &v.lampB);
+    lamps[1] = AddValue(this, 640, 0, 480, DrawLamp, &v.lampB);
     lamps[1]->h = 640;
-    labels[12] = AddLabel(this, 2080, 2080, DrawUnitLabel, kLampWord);
-    values[0] = AddValue(this, 5520, 0, 1280, DrawNumber, &v.top[0]);
-    labels[1] = AddLabel(this, 6800, 1600, DrawUnitLabel, 896);
-    labels[2] = AddLabel(this, 8400, 1440, DrawNameLabel, 888);
-    values[1] = AddValue(this, 9840, 0, 1920, DrawNumber, &v.top[1]);
-    labels[3] = AddLabel(this, 11760, 1200, DrawUnitLabel, 897);
-    labels[4] = AddLabel(this, 12960, 1360, DrawNameLabel, 891);
-    values[2] = AddValue(this, 14320, 0, 1280, DrawHeading, &v.top[2]);
-    labels[5] = AddLabel(this, 15600, 320, DrawUnitLabel, 899);
-    labels[6] = AddLabel(this, 15920, 1760, DrawNameLabel, 889);
+    labels[12] = AddLabel(this, 1200, 2080, DrawUnitLabel, kLampWord);
+    values[0] = AddValue(this, 3520, 0, 1200, DrawNumber, &v.top[0]);
+    labels[1] = AddLabel(this, 4720, 1600, DrawUnitLabel, 896);
+    labels[2] = AddLabel(this, 6560, 1280, DrawNameLabel, 888);
+    values[1] = AddValue(this, 8080, 0, 2000, DrawNumber, &v.top[1]);
+    labels[3] = AddLabel(this, 10080, 1280, DrawUnitLabel, 897);
+    labels[4] = AddLabel(this, 11600, 1200, DrawNameLabel, 891);
+    values[2] = AddValue(this, 13040, 0, 1200, DrawHeading, &v.top[2]);
+    labels[5] = AddLabel(this, 14240, 320, DrawUnitLabel, 899);
+    labels[6] = AddLabel(this, 14800, 1600, DrawNameLabel, 889);
     labels[7] = AddLabel(this, 20000, 600, UiElement::DefaultHandler, 0);
     labels[8] = AddLabel(this, 16400, 3600, UiElement::DefaultHandler, 1);
-    values[3] = AddValue(this, 17680, 0, 1280, DrawNumber, &v.top[3]);
-    labels[13] = AddLabel(this, 18960, 2160, DrawNameLabel, kBombsText);
-    values[4] = AddValue(this, 21120, 0, 880, DrawNumber, &v.top[4]);
+    values[3] = AddValue(this, 16640, 0, 1200, DrawNumber, &v.top[3]);
+    labels[13] = AddLabel(this, 18080, 2000, DrawNameLabel, kBombsText);
+    values[4] = AddValue(this, 20320, 0, 400, DrawNumber, &v.top[4]);
     labels[9] = AddLabel(this, 20600, 600, UiElement::DefaultHandler, 0);
-    labels[10] = AddLabel(this, 21600, 2400, DrawLastName, kThrottleWord);
-    values[5] = AddValue(this, 24000, 0, 1200, DrawNumber, &v.top[5]);
-    labels[11] = AddLabel(this, 25200, 400, DrawLastUnit, kPercentWord);
+    labels[10] = AddLabel(this, 20960, 2000, DrawLastName, kThrottleWord);
+    values[5] = AddValue(this, 23200, 0, 1200, DrawNumber, &v.top[5]);
+    labels[11] = AddLabel(this, 24400, 400, DrawLastUnit, kPercentWord);
     for (int i = 0; i < kInfoPanels; ++i) {
         infoPanels[i] = AddPanel(this, static_cast<int16_t>(6400 * i), 640, 6400, 680, DrawInfoPanel);
         infoPanels[i]->value = i;
@@ -304,13 +309,15 @@ void FlightPanelSheet::StartMessage() {
     if (g_Settings.panelMode > 2) RedrawLegendValues();
 }
 
+// A view's caption stands in the row below the shown rows for three
+// seconds; with the legend shown, below the legend (its target's figures
+// matter most just as the view changes: "Target unchanged" on a bombing
+// run hid them for three seconds).
 void FlightPanelSheet::StartCaption() {
     if (g_ViewSelector.notice > 1) {
         captionTimer = kShowTicks;
-        if (g_Settings.panelMode < 3) {
-            currentPanelMode = static_cast<int16_t>(g_Settings.panelMode + 1);
-            MoveRow(captionRow, g_Settings.panelMode);
-        }
+        currentPanelMode = static_cast<int16_t>(g_Settings.panelMode + 1);
+        MoveRow(captionRow, g_Settings.panelMode);
         captionCode = g_ViewSelector.notice;
         g_ViewSelector.notice = 0;
         Redraw(kRedrawPlain, captionRow);
@@ -324,8 +331,12 @@ void FlightPanelSheet::StartCaption() {
     currentPanelMode = g_Settings.panelMode;
     if (g_Settings.panelMode > 2) {
         Redraw(kRedrawPlain, legend);
-        if (messageTimer == 0) RedrawLegendValues();
+        if (!LegendCovered()) RedrawLegendValues();
     }
+}
+
+bool FlightPanelSheet::LegendCovered() const {
+    return (messageTimer != 0 && messageRow->y == legend->y) || (captionTimer != 0 && captionRow->y == legend->y);
 }
 
 void FlightPanelSheet::RedrawLegendValues() {
@@ -350,7 +361,7 @@ void FlightPanelSheet::Relayout() {
         break;
     case 3:
         Redraw(kRedrawPlain, legend);
-        if (messageTimer == 0) RedrawLegendValues();
+        if (!LegendCovered()) RedrawLegendValues();
         break;
     default: break;
     }
@@ -399,11 +410,66 @@ void FlightPanelSheet::UpdateTopValues() {
 
 void FlightPanelSheet::UpdateInfoPanels() {
     if (g_Settings.panelMode <= 1 || messageTimer != 0) return;
+    const bool moved = LayOutInfoPanels();
     for (int i = 0; i < kInfoPanels; ++i) {
         const MessageSlot& slot = g_BattleField.messages[i];
-        if (messageCache[i].messageClass != slot.messageClass || messageCache[i].text != slot.text)
+        if (moved || messageCache[i].messageClass != slot.messageClass || messageCache[i].text != slot.text)
             Redraw(kRedrawPlain, infoPanels[i]);
     }
+}
+
+namespace {
+
+inline constexpr int16_t kQuarter = 6400;          // a quarter of the row
+inline constexpr int32_t kPanelMargin = 320;       // beside a message's words
+
+// The width of a message's words in the window's font, the blanks halved
+// as the message style prints them.
+int32_t WordsWidth(Window& w, TextRef words) {
+    const char* s = g_TextManager->GetString(words);
+    int32_t width = 0;
+    for (; s != nullptr && *s != '\0'; ++s)
+        width += *s == ' ' ? w.CharWidth(' ') / 2 : w.CharWidth(static_cast<uint8_t>(*s));
+    g_TextManager->FreeDynamic(words);
+    return width;
+}
+
+}  // namespace
+
+// The newest message first, each takes the whole quarters its words need on
+// one line; one that no longer has room waits (older ones too), and the
+// first panel without a message fills the rest of the row. A message wider
+// than a quarter took two lines, the second over the legend's row.
+bool FlightPanelSheet::LayOutInfoPanels() {
+    if (window == nullptr || g_TextManager == nullptr) return false;
+    bool changed = false;
+    int16_t used = 0;
+    bool full = false, filled = false;
+    for (int i = 0; i < kInfoPanels; ++i) {
+        const MessageSlot& slot = g_BattleField.messages[i];
+        bool deadAhead = false;
+        const TextRef words = slot.messageClass == 0 ? TextRef{kNoText}
+                                                     : MessageWords(slot.messageClass, slot.text, Player(), slot.subject, &deadAhead);
+        int16_t quarters = 1;
+        if (words != kNoText) {
+            const int32_t width = WordsWidth(*window, words) + kPanelMargin;
+            quarters = static_cast<int16_t>(std::max<int32_t>(1, (width + kQuarter - 1) / kQuarter));
+        }
+        const bool shows = !full && words != kNoText && used + quarters <= kInfoPanels;
+        if (!shows) full = true;
+        PanelElement* e = infoPanels[i];
+        const int16_t x = static_cast<int16_t>(std::min<int>(used, kInfoPanels) * kQuarter);
+        int16_t w = static_cast<int16_t>(quarters * kQuarter);
+        if (!shows) {
+            w = filled ? int16_t{0} : static_cast<int16_t>(kInfoPanels * kQuarter - x);
+            filled = true;
+        }
+        if (shows) used = static_cast<int16_t>(used + quarters);
+        changed = changed || e->x != x || e->w != w || panelShows[i] != shows;
+        e->x = x, e->w = w;
+        panelShows[i] = shows;
+    }
+    return changed;
 }
 
 // The legend names the view the picture shows: it follows the view's mode
@@ -426,13 +492,13 @@ void FlightPanelSheet::UpdateLegend() {
         v.viewTarg = g_ViewSelector.viewTarg;
         v.targetWord = word;
         Redraw(kRedrawPlain, legend);
-        if (messageTimer == 0) RedrawLegendValues();
+        if (!LegendCovered()) RedrawLegendValues();
     }
-    // The caption row lies over the legend while it shows: the figures wait
+    // A message row lying over the legend while it shows: the figures wait
     // (they are drawn again when it goes).
     Aircraft* a = Player();
     Item* target = g_ViewSelector.target;
-    if (messageTimer != 0 || captionTimer != 0 || a == nullptr || target == nullptr) return;
+    if (LegendCovered() || a == nullptr || target == nullptr) return;
     const int32_t range = ScaledHeight(g_ViewSelector.targetRange, g_Settings.firstUnitDivisor);
     Store(this, v.range, std::clamp(range, 0, kRangeLimit), legendValues[2]);
     Store(this, v.bearing, RelativeDegrees(g_ViewSelector.targetBearing, a->heading), legendValues[3]);
@@ -473,6 +539,10 @@ int32_t FlightPanelSheet::DrawTitle(Sheet* sheet, UiElement* e) {
     if (g_Settings.panelMode == 0 || !Ready(sheet)) return 0;
     Window& w = *sheet->window;
     Fill(w, e);
+    // On a screen narrower than 640 pixels the bar has no room for the
+    // speed's name beside gaps between its words: the speed is known by its
+    // unit.
+    if (std::abs(int{g_Settings.flightScreenWidth}) < kNarrowWidth) return 0;
     w.SetColour(kInk);
     VirtualPoint end{0, 0};
     g_TextManager->Print(end, w, {e->x + kTitleAt, e->y}, {e->w - kTitleAt, e->h}, kUnitStyle, Panel(e)->text);
@@ -667,13 +737,16 @@ TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint) {
                          : relative < 0 ? t.Snip2(kSteerText, kSteerLeft, ThreeDigits(-relative))
                                         : TextRef{kDeadAhead};
     const TextRef away = LengthText(g_Steering.range);
-    if (hint.kind == SteeringHint::kPlace) return t.Snip2(kPlaceHint, turn, away);
     if (hint.kind == SteeringHint::kTarget) return t.Snip2(kTargetHint, turn, away);
+    if (hint.kind == SteeringHint::kObjective) return t.Snip2(kObjectiveHint, turn, away);
+    // A place in the flight and a route point say how high they lie, so that
+    // the player comes to their height by the top bar's ALT.
+    const int32_t ground = GroundAltitude::AltitudeAt(hint.x, hint.y, hint.z);
+    const TextRef height = LengthText(std::max<int64_t>(0, int64_t{hint.y} - ground));
+    if (hint.kind == SteeringHint::kPlace) return t.Snip2(kHeightHint, t.Snip2(kPlaceHint, turn, away), height);
     const TextRef words = t.Snip2(kRouteHint, turn, away);
     if (hint.reach <= 0) return words;
-    const int32_t ground = GroundAltitude::AltitudeAt(hint.x, hint.y, hint.z);
-    const TextRef reach = t.Snip2(kReachHint, words, LengthText(hint.reach));
-    return t.Snip2(kHeightHint, reach, LengthText(std::max<int64_t>(0, int64_t{hint.y} - ground)));
+    return t.Snip2(kHeightHint, t.Snip2(kReachHint, words, LengthText(hint.reach)), height);
 }
 
 namespace {
@@ -701,14 +774,14 @@ void FillAndInk(Sheet* sheet, UiElement* e) {
 
 int32_t FlightPanelSheet::DrawInfoPanel(Sheet* sheet, UiElement* e) {
     FlightPanelSheet* s = Self(sheet);
-    if (g_Settings.panelMode < 2 || s->messageTimer != 0 || !Ready(sheet)) return 0;
+    if (g_Settings.panelMode < 2 || s->messageTimer != 0 || !Ready(sheet) || e->w <= 0) return 0;
     const int i = Panel(e)->value;
     if (i < 0 || i >= kInfoPanels) return 0;
     const MessageSlot& slot = g_BattleField.messages[i];
     s->messageCache[i] = {slot.messageClass, slot.text};
     s->messageSubject = slot.subject;
     FillAndInk(sheet, e);
-    DrawMessage(s, e, s->messageCache[i]);
+    if (s->panelShows[i]) DrawMessage(s, e, s->messageCache[i]);
     return 0;
 }
 

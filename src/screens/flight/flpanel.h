@@ -56,7 +56,7 @@ inline constexpr uint16_t kMessageStyle = 0x8010;
 inline constexpr int kPlainNumber = 1;
 // Texts.
 inline constexpr uint16_t kTitleText = 887;
-inline constexpr int16_t kTitleAt = 4320;       // the title (the speed's label) after the lamps' word
+inline constexpr int16_t kTitleAt = 2720;       // the title (the speed's label) after the lamps' word
 inline constexpr uint16_t kLampWord = 0x2A3E;   // "STALL" beside the lamps
 inline constexpr uint16_t kBombsText = 895;
 inline constexpr uint16_t kThrottleWord = 894;   // "THR", the last field's name
@@ -94,6 +94,7 @@ inline constexpr int32_t kHalfDegree = 91;
 inline constexpr uint16_t kRouteHint = 0x2B50;
 inline constexpr uint16_t kPlaceHint = 0x2B51;
 inline constexpr uint16_t kTargetHint = 0x2B52;
+inline constexpr uint16_t kObjectiveHint = 0x2B57;
 inline constexpr uint16_t kReachHint = 0x2B53;
 inline constexpr uint16_t kHeightHint = 0x2B54;
 inline constexpr uint8_t kHintInk = 15;
@@ -145,11 +146,16 @@ public:
     void Relayout();
     void UpdateTopValues();
     void UpdateInfoPanels();
+    // Lays the four newest messages along their row, each as wide as its
+    // words need (whole quarters of the row); true when it changed.
+    bool LayOutInfoPanels();
     void UpdateLegend();
     void UpdateSteering();
     // The rows above the 3D view: the panel rows and the steering hint's.
     int16_t PanelRows() const { return static_cast<int16_t>(currentPanelMode + hintRows); }
     void RedrawLegendValues();
+    // A message or caption row stands over the legend's row: its values wait.
+    bool LegendCovered() const;
     void MoveRow(UiElement* row, int32_t rowNumber);
     // The builder's steps: the three rows, the last after the legend's
     // view values are taken from the view.
@@ -167,6 +173,7 @@ public:
     UiElement* legend = nullptr;
     UiElement* lamps[2] = {};
     PanelElement* infoPanels[flpanel::kInfoPanels] = {};
+    bool panelShows[flpanel::kInfoPanels] = {};   // the panel has room for its message
     PanelElement* messageRow = nullptr;
     UiElement* captionRow = nullptr;
     UiElement* hintRow = nullptr;

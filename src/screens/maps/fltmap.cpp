@@ -12,6 +12,8 @@
 #include "bfields/persons.h"
 #include "general/frametim.h"
 #include "general/maths.h"
+#include "movecode/flightmd.h"
+#include "movecode/playrout.h"
 #include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/uitools.h"
@@ -116,6 +118,13 @@ VirtualPoint LegendCorner(const FlightMapSheet* m, const VirtualPoint (&corners)
     }
     return corners[0];
 }
+
+inline constexpr uint8_t kAccelerationEndClass = 7;     // as the refusals of time acceleration
+inline constexpr uint16_t kHomeNearText = 0x2A0E;
+inline constexpr uint16_t kFlightOverText = 0x2A0F;
+inline constexpr uint16_t kMapEdgeText = 0x2ADF;
+inline constexpr uint16_t kAccelerationEndText = 0x1AA0;
+inline constexpr int32_t kHandBackBeforeHome = 300000;   // 3 km: a minute's flight and more
 
 bool IsFlagClear(const FlightMapSheet* m) { (void)m; return g_FrameTimer.accelerateFlag == 0; }
 // Once the flight has its end reason nothing more happens that the map
@@ -336,19 +345,41 @@ int32_t FlightMapSheet::RestoreMapUnder(Sheet* sheet, UiElement* e) {
     return 0;
 }
 
+namespace {
+
+// The accelerated run stops before the player's route ends over home (its
+// arrival there ends the flight a few seconds on): the player flies the
+// last of the way, and sees where it is, by itself.
+bool HomeNear() {
+    const Item* p = PlayerAircraft();
+    return p != nullptr && p->TypeCode() == item_type::kAircraft &&
+           NearsRouteEnd(static_cast<const Aircraft*>(p), kHandBackBeforeHome);
+}
+
+// The map closes itself: the message row says why, once the flight is back.
+void EndAcceleration(FlightMapSheet* m, uint16_t why) {
+    g_BattleField.PostMessage(kAccelerationEndClass, why, nullptr);
+    m->Sheet::Close(kCloseCode);
+}
+
+}  // namespace
+
 int32_t FlightMapSheet::RunAcceleration(Sheet* sheet, UiElement*) {
     FlightMapSheet* m = Map(sheet);
     if (FocusSheet != m) return 0;
     g_BattleField.RunTriggers(g_BattleField.grid, nullptr, PlayerAircraft());
-    if (IsFlagClear(m) || FlightEnded()) {
-        m->Sheet::Close(kCloseCode);
-        return 0;
-    }
+    if (FlightEnded()) return EndAcceleration(m, kFlightOverText), 0;
+    if (IsFlagClear(m)) return EndAcceleration(m, kAccelerationEndText), 0;
     do {
         AddDueTicks(kTicksPerWorldTick);
         if (screenhooks::UpdateMousePointer != nullptr) screenhooks::UpdateMousePointer();
         RunWorldTick();
         g_TransientManager.DeleteKilled();
+        if (!FlightEnded() && !IsFlagClear(m) && HomeNear()) {
+            g_FrameTimer.SetAccelerate(0);
+            g_FlightModel.SetMode(FlightModel::kManual);
+            return EndAcceleration(m, kHomeNearText), 0;
+        }
     } while (!IsFlagClear(m) && !FlightEnded() && g_FrameTimer.NextFrame() && g_BattleField.pendingFile == 0);
     return 0;
 }
@@ -363,7 +394,7 @@ int32_t FlightMapSheet::UpdateLive(Sheet* sheet, UiElement*) {
     const UiElement* k = m->marker;
     if (k->x <= 0 || k->x + kMarkerSize >= campmap::kScreenWidth || k->y <= 0 ||
         k->y + kMarkerSize >= campmap::kScreenHeight) {
-        m->Sheet::Close(kCloseCode);  // the aircraft has flown off the view
+        EndAcceleration(m, kMapEdgeText);  // the aircraft has flown off the view
         return 0;
     }
     m->Redraw(2, eraser);

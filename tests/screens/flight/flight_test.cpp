@@ -710,8 +710,8 @@ TEST_F(FlightSheetTest, TheLampsStayQuietOnTheWheelsOnTheKeys) {
 }
 
 // The four info panels show the newest messages, each older one in a
-// darker ink; every one of them, aged to the fourth panel, still reads on
-// the panels' black at a contrast of 4.5 or more (WCAG).
+// darker ink; every one of them that has room, aged to the fourth panel,
+// still reads on the panels' black at a contrast of 4.5 or more (WCAG).
 TEST_F(FlightSheetTest, AgedMessagesStayReadable) {
     g_Settings.panelMode = 3;
     FlightSheet* f = FlyQuick(kAirStart);
@@ -728,9 +728,12 @@ TEST_F(FlightSheetTest, AgedMessagesStayReadable) {
     ASSERT_EQ(f->messageTimer, 0);
     const platform::Image image = platform::TheVideoCard().ScanOut();
     const int top = flpanel::kRowHeight * image.height / 19200, rows = 640 * image.height / 19200;
+    EXPECT_TRUE(f->panelShows[0]) << "the newest message shows";
     for (int i = 0; i < flpanel::kInfoPanels; ++i) {
         SCOPED_TRACE(testing::Message() << "info panel " << i);
-        const int left = 6400 * i * image.width / 25600, width = 6400 * image.width / 25600;
+        if (!f->panelShows[i]) continue;
+        const PanelElement* e = f->infoPanels[i];
+        const int left = e->x * image.width / 25600, width = e->w * image.width / 25600;
         double least = 21;
         int inked = 0;
         for (int y = top; y < top + rows; ++y)
@@ -2038,6 +2041,103 @@ TEST_F(FlightSheetTest, APictureThatCannotBeWrittenIsToldAndTheFlightGoesOn) {
     EXPECT_TRUE(told);
     RunFrames(3);
     EXPECT_NE(Flight(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines a message row printed: where each stood and what it said.
+class MessageLines : public PrintWatch {
+public:
+    MessageLines() { g_PrintWatch = this; }
+    ~MessageLines() override { g_PrintWatch = nullptr; }
+    MessageLines(const MessageLines&) = delete;
+    MessageLines& operator=(const MessageLines&) = delete;
+    void Line(Window&, const char* text, const TextLine& line, const VirtualRect& cell, const VirtualRect&) override {
+        lines.push_back({std::string(line.start, static_cast<size_t>(line.characters)), cell, text});
+    }
+    void Misfit(Window&, const char* text, const VirtualRect&, const char* why) override {
+        misfits.push_back(std::string(text) + ": " + why);
+    }
+    struct Printed {
+        std::string words;
+        VirtualRect cell;
+        std::string whole;
+    };
+    std::vector<Printed> lines;
+    std::vector<std::string> misfits;
+};
+
+// Every message fits its row at every width: a long one (the refusal of
+// time acceleration for a damaged aircraft, a report of a long place name)
+// stands whole within the message row, no line of it below the row over
+// the legend, nothing of it cut.
+TEST_F(FlightSheetTest, EveryMessageFitsItsRow) {
+    constexpr uint16_t kDamagedText = 0x2A8F;
+    for (int width : {320, 640, 800}) {
+        SCOPED_TRACE(width);
+        g_Settings.flightScreenWidth = static_cast<int16_t>(width);
+        g_Settings.panelMode = 3;
+        FlightSheet* f = FlyQuick(0);
+        ASSERT_NE(f, nullptr);
+        RunFrames(3);
+        const std::string words = g_TextManager->GetString(kDamagedText);
+        // In the message row as it comes, then in the first of the four
+        // message panels once the row has gone.
+        for (const char* where : {"row", "panel"}) {
+            SCOPED_TRACE(where);
+            MessageLines watch;
+            if (where[0] == 'r') {
+                g_BattleField.PostMessage(7, kDamagedText, nullptr);
+                RunFrames(2);
+            } else {
+                for (int i = 0; i < 3000 && f->messageTimer != 0; ++i) RunFrames(1);
+                ASSERT_EQ(f->messageTimer, 0);
+                f->Redraw(kRedrawPlain, f->infoPanels[0]);
+                RunFrames(2);
+            }
+            const UiElement* row = where[0] == 'r' ? static_cast<UiElement*>(f->messageRow) : f->infoPanels[0];
+            int32_t shown = 0;
+            for (const MessageLines::Printed& p : watch.lines) {
+                if (p.whole != words) continue;
+                shown += static_cast<int32_t>(p.words.size());
+                EXPECT_LE(p.cell.y + p.cell.height, row->y + flpanel::kRowHeight) << "\"" << p.words << "\" below the row";
+            }
+            EXPECT_GE(shown, static_cast<int32_t>(words.size()) - 2) << "the message cut";
+            for (const std::string& m : watch.misfits) ADD_FAILURE() << m;
+            platform::WritePng(platform::TheVideoCard().ScanOut(),
+                               BRV_BINARY_DIR "/message-" + std::string(where) + "-" + std::to_string(width) + ".png");
+        }
+        PressWith(kAlt, kX);
+        FramesUntilEnded(5);
+        RunFrames(3);
+    }
+}
+
+// A view's caption leaves the legend's figures in sight: on a bombing run
+// "Target unchanged" stands in the row below the legend for its three
+// seconds, and the target's range goes on counting down meanwhile.
+TEST_F(FlightSheetTest, ACaptionLeavesTheLegendsFiguresInSight) {
+    constexpr uint8_t kTargetUnchanged = 5;
+    g_Settings.flightScreenWidth = 640;
+    g_Settings.panelMode = 3;
+    FlightSheet* f = FlyQuick(3);
+    ASSERT_NE(f, nullptr);
+    RunFrames(3);
+    Press(kF3);
+    RunFrames(5);
+    for (int i = 0; i < 3000 && (f->captionTimer != 0 || f->messageTimer != 0); ++i) RunFrames(1);
+    ASSERT_NE(g_ViewSelector.target, nullptr);
+    g_ViewSelector.notice = kTargetUnchanged;
+    RunFrames(1);
+    ASSERT_NE(f->captionTimer, 0);
+    EXPECT_GT(f->captionRow->y, f->legend->y) << "the caption over the legend";
+    const int32_t range = g_FlightPanelValues.range;
+    for (int i = 0; i < 3000 && f->captionTimer != 0 && g_FlightPanelValues.range == range; ++i) RunFrames(1);
+    EXPECT_NE(f->captionTimer, 0) << "the range stood still under the caption";
+    EXPECT_NE(g_FlightPanelValues.range, range);
+    platform::WritePng(platform::TheVideoCard().ScanOut(), BRV_BINARY_DIR "/caption-640.png");
 }
 
 }  // namespace

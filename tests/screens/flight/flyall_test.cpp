@@ -16,6 +16,7 @@
 // six or seven world ticks and a quarter as large.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <typeinfo>
@@ -166,9 +167,7 @@ protected:
     }
     // The player's distance to its place in its flight, height included.
     static int32_t RangeToPlace(const Aircraft* p) {
-        const SteeringGlobals kept = g_Steering;
         const SlotPoint slot = FormationSlot(p);
-        g_Steering = kept;
         return Maths::RangeHeadingPitch(slot.x - p->x, slot.y - p->y, slot.z - p->z).range;
     }
     void Frame() {
@@ -496,6 +495,49 @@ TEST_F(EveryCampaignMissionTest, RefusedTimeAccelerationSaysWhy) {
     ClearTree();
 }
 
+// Time acceleration on the way home stops short of the end over home and
+// says so: the flight goes on (its end comes with the arrival over home),
+// the player flies the last of the way by hand. Refused without a route
+// point, it says so too.
+TEST_F(EveryCampaignMissionTest, TimeAccelerationHandsBackBeforeHome) {
+    constexpr uint16_t kTab = 0x0F;
+    constexpr uint16_t kHomeNearText = 0x2A0E, kNoRouteText = 0x040D;
+    constexpr int32_t kLeastLeft = 100000;   // 1 km beyond the home point's reach at least
+    Prepare(QuickMissions()[0]);
+    Start(NewFlightSheet);
+    ASSERT_NE(Flight(), nullptr);
+    Aircraft* p = g_FlightModel.player;
+    ASSERT_NE(p, nullptr);
+    // Straight on home: every aircraft of the player's route on its last point.
+    FlyFor(kAirStartSeconds);
+    Waypoint* last = FlightRoutePoint(p);
+    while (last != nullptr && last->next != nullptr) last = last->next;
+    ASSERT_NE(last, nullptr);
+    for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink)
+        if (static_cast<Aircraft*>(i) == p || InPlayerSquadron(static_cast<Aircraft*>(i))) i->waypoint = last;
+    Press(kTab);
+    for (int i = 0; i < 400 && Flight() != nullptr && (Flight()->currentChild == nullptr || Flight()->acceleratedMap); ++i)
+        Frame();
+    ASSERT_NE(Flight(), nullptr);
+    EXPECT_FALSE(Flight()->acceleratedMap) << "the map did not close";
+    EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 0) << "the flight ended under the map";
+    EXPECT_EQ(g_BattleField.messages[0].text, kHomeNearText);
+    RouteTarget t;
+    ASSERT_TRUE(RoutePointTarget(p, last, &t));
+    const int32_t range = Maths::RangeHeadingPitch(t.x - p->x, t.y - p->y, t.z - p->z).range;
+    EXPECT_GT(range, t.rangeValue + kLeastLeft) << "handed back too near home";
+    // No route point at all: refused, and told.
+    p->waypoint = nullptr;
+    for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) i->waypoint = nullptr;
+    Press(kTab);
+    FlyFor(1);
+    ASSERT_NE(Flight(), nullptr);
+    EXPECT_FALSE(Flight()->acceleratedMap) << "the map opened";
+    EXPECT_EQ(g_BattleField.messages[0].text, kNoRouteText);
+    EXPECT_NE(std::string(g_TextManager->GetString(kNoRouteText)).find("No time acceleration"), std::string::npos);
+    ClearTree();
+}
+
 // Handed back from time acceleration in a steep banked dive (a fight came
 // near while the computer flew), the aircraft comes back wings level, its
 // nose no lower than a shallow descent.
@@ -612,6 +654,102 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
         pilot.Release();
         ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
         EXPECT_LE(farthest, kHintMargin) << "from its place:" << track << "\n" << Said(m, recorder.record);
+        ClearTree();
+    }
+    EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
+}
+
+// Each first mission (quick 1 and each campaign's), the player in a slot
+// of its squadron, flown as a new player who loses the flight: straight on
+// for a minute after lift-off (or the start) at full throttle, then by the
+// route hint, at full throttle while its place is far and at 80 % near it.
+// Its flight waits for it (it circles while the player is far behind) and
+// does not fly its route away: within three minutes of turning to the hint
+// the player is within the hint's margin of its place (500 m, height
+// included), and of the next two minutes, the flight's turns included, it
+// is within it four fifths. (tools/fly --table flies it five minutes on,
+// for each campaign's first three missions.)
+TEST_F(EveryCampaignMissionTest, APlayerWhoFliesOnAloneRejoinsItsFlight) {
+    constexpr int kStraightSeconds = 60, kJoinSeconds = 180, kKeepSeconds = 300;
+    constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %
+    int flown = 0;
+    for (const Mission& m : FirstMissions()) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Aircraft* p = StartInASlot(m);
+        if (p == nullptr) continue;
+        ++flown;
+        testflight::ScriptedPilot pilot;
+        pilot.FollowHintAfterStraight(flightkey::kThrottle100, kStraightSeconds, kNearThrottle);
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        const FlightRecord& r = recorder.record;
+        FlyFor(kTakeOffSeconds * 2, [&] { return r.offGround != 0; });
+        const int from = static_cast<int>(r.offGround / kTicksPerSecond) + kStraightSeconds;
+        FlyFor(kStraightSeconds + kJoinSeconds + kKeepSeconds + 2, [&] {
+            const testflight::Rejoin j = testflight::RejoinOf(r, from, kKeepSeconds, kHintMargin);
+            return r.endReason != 0 || static_cast<int>(r.placeRange.size()) > from + kJoinSeconds + kKeepSeconds ||
+                   (j.joinedAfter < 0 && static_cast<int>(r.placeRange.size()) > from + kJoinSeconds);
+        });
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        const testflight::Rejoin j = testflight::RejoinOf(r, from, kKeepSeconds, kHintMargin);
+        const std::string said = "from its place:" + testflight::PlaceTrack(r, 0, 10) + "\n" + Said(m, r);
+        EXPECT_EQ(r.endReason, 0) << said;
+        ASSERT_GE(j.joinedAfter, 0) << "not back at its place in " << kJoinSeconds << " s\n" << said;
+        EXPECT_LE(j.joinedAfter, kJoinSeconds) << said;
+        EXPECT_EQ(j.flown, kKeepSeconds) << said;
+        EXPECT_GE(j.within * 5, j.flown * 4) << "within the margin " << j.within << " s of " << j.flown << "\n" << said;
+        ClearTree();
+    }
+    EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
+}
+
+// Each first mission, the player in a slot of its squadron, off the ground
+// (a ground start taken off by the scripted pilot) with its flight put 3 km
+// ahead of it on its way: its flight waits for it, and the player, pointed
+// at its place by the hint at full throttle, closes at 150 ft/s and more
+// until the flight is within a kilometre (where it goes on at the
+// player's pace).
+TEST_F(EveryCampaignMissionTest, APlayerFarBehindClosesFast) {
+    constexpr int32_t kBehind = 300000;        // 3 km
+    constexpr int32_t kNear = 100000;          // 1 km
+    constexpr int32_t kLeastClosing = 4572;    // 150 ft/s
+    constexpr int kLongest = 60;
+    int flown = 0;
+    for (const Mission& m : FirstMissions()) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Aircraft* p = StartInASlot(m);
+        if (p == nullptr) continue;
+        ++flown;
+        testflight::ScriptedPilot pilot;
+        pilot.FollowHint(flightkey::kThrottle100);
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        const FlightRecord& r = recorder.record;
+        FlyFor(kTakeOffSeconds * 2, [&] {
+            return g_FlightModel.leftGround && p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClimbedOut;
+        });
+        FlyFor(kAirStartSeconds);
+        // The flight on ahead, as though the player had dropped back.
+        const double heading = p->heading * 2 * M_PI / 65536;
+        const int32_t dx = static_cast<int32_t>(std::sin(heading) * kBehind);
+        const int32_t dz = static_cast<int32_t>(std::cos(heading) * kBehind);
+        for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) {
+            auto* a = static_cast<Aircraft*>(i);
+            if (a == p || !InPlayerSquadron(a)) continue;
+            // As high above the ground there as here.
+            const int32_t ground = GroundAltitude::AltitudeAt(a->x, a->y, a->z);
+            a->x += dx, a->z += dz;
+            a->y += GroundAltitude::AltitudeAt(a->x, a->y, a->z) - ground;
+        }
+        const int from = static_cast<int>(r.placeRange.size());
+        FlyFor(kLongest, [&] { return static_cast<int>(r.placeRange.size()) > from + 1 && r.placeRange.back() <= kNear; });
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        const std::string said = "from its place:" + testflight::PlaceTrack(r, from, 5) + "\n" + Said(m, r);
+        const testflight::Closing c = testflight::ClosingOf(r, from, from + kLongest, kNear);
+        ASSERT_GT(c.seconds, 0) << "not within " << kNear / 100 << " m of its place in " << kLongest << " s\n" << said;
+        EXPECT_GE(c.speed, kLeastClosing) << "from " << c.from / 100 << " m in " << c.seconds << " s\n" << said;
         ClearTree();
     }
     EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
