@@ -31,6 +31,7 @@
 #include "3d/3dcom.h"
 #include "3d/grndalt.h"
 #include "3d/items.h"
+#include "H/codes.h"
 #include "H/flightkeys.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
