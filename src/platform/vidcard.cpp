@@ -127,6 +127,8 @@ void VideoCard::Reset() {
     }
     Put16(list, 0xFFFF);
     refreshTimer_ = 0;
+    lastStatus_ = 0;
+    statusRetrace_ = false;
     if (display_ != nullptr) AttachDisplay(display_);
 }
 
@@ -134,10 +136,20 @@ void VideoCard::AttachDisplay(Display* display) {
     if (refreshTimer_ != 0) machine_->RemoveTimer(refreshTimer_);
     refreshTimer_ = 0;
     display_ = display;
+    lastRefresh_ = machine_->Now();
     if (display_ != nullptr)
-        refreshTimer_ = machine_->AddTimer(machine_->Now() + kHostRefresh, kHostRefresh, [this] {
-            if (Graphics()) ScanOut();
-        });
+        refreshTimer_ = machine_->AddTimer(machine_->Now() + kHostRefresh, kHostRefresh, [this] { Refresh(); });
+}
+
+// A refresh the host was too slow for is dropped, not queued: a picture
+// that takes the host longer than a refresh period to show (a large mode
+// on a busy machine) would otherwise leave a backlog that grows with each
+// picture, and the program would do nothing but show pictures.
+void VideoCard::Refresh() {
+    const Nanos now = machine_->Now();
+    if (now - lastRefresh_ < kHostRefresh) return;
+    lastRefresh_ = now;
+    if (Graphics()) ScanOut();
 }
 
 void VideoCard::DefaultPalette() {
@@ -406,11 +418,25 @@ uint32_t VideoCard::DisplayStart() const { return start_; }
 
 bool VideoCard::InRetrace() const { return machine_->Now() % kFrame < kRetrace; }
 
+// The status port's retrace bit. On the host's clock the reads of a loop
+// that waits for the retrace may lie further apart than a retrace lasts (a
+// busy host, a picture being shown between two reads): a retrace that began
+// since a read that saw none is seen by the next read, as a program polling
+// the port on the real card never misses one.
+bool VideoCard::StatusRetrace() {
+    const Nanos now = machine_->Now();
+    const bool began = now / kFrame != lastStatus_ / kFrame;
+    const bool missed = machine_->Clock() == ClockKind::Host && !statusRetrace_ && began;
+    lastStatus_ = now;
+    statusRetrace_ = missed || InRetrace();
+    return statusRetrace_;
+}
+
 uint8_t VideoCard::In8(uint16_t port) {
     switch (port) {
         case kInputStatus:
             machine_->Spend(config_.statusReadCost);
-            return InRetrace() ? kRetraceBits : 0;
+            return StatusRetrace() ? kRetraceBits : 0;
         case kSeqIndex: return seqIndex_;
         case kSeqData: return seq_[seqIndex_ & 7];
         case kGcIndex: return gcIndex_;
