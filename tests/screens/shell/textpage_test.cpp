@@ -200,14 +200,13 @@ TEST_F(CampaignProgramTest, TitleToTheCampaignSelectAndTheCareerSetUp) {
     testgolden::CheckWritten((copy / "screen.png").string(), golden);
 }
 
-// Title, three downs to the text page, in; a press back to the title; four
-// downs to quit, which writes the settings and ends the game.
+// Title, three downs to the text page, in; a press back to the title, the
+// focus on the button that opened the page; one down to quit, which writes
+// the settings and ends the game.
 TEST_F(CampaignProgramTest, TitleToTheTextPageAndBackThenQuit) {
     std::string script = Press(1000, "1c");
     for (int k = 0; k < 3; ++k) script += Press(3000 + 300 * k, "e050");
-    script += Press(4000, "1c") + Press(6000, "1c");
-    for (int k = 0; k < 4; ++k) script += Press(8000 + 300 * k, "e050");
-    script += Press(9500, "1c");
+    script += Press(4000, "1c") + Press(6000, "1c") + Press(8000, "e050") + Press(9500, "1c");
     std::string text;
     const int status = Run(script, "BRV_POWER_OFF=30", &text);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
