@@ -141,15 +141,17 @@ void VideoCard::AttachDisplay(Display* display) {
         refreshTimer_ = machine_->AddTimer(machine_->Now() + kHostRefresh, kHostRefresh, [this] { Refresh(); });
 }
 
-// A refresh the host was too slow for is dropped, not queued: a picture
-// that takes the host longer than a refresh period to show (a large mode
-// on a busy machine) would otherwise leave a backlog that grows with each
-// picture, and the program would do nothing but show pictures.
+// The host's showing of the picture takes none of the machine's time: a
+// picture that takes the host longer than a refresh period (a large mode on
+// a busy host) would otherwise leave the program's loops that wait for the
+// clock (a flight's world ticks, a driver's timing) less time than each
+// picture takes, and the program would do nothing but show pictures. A
+// refresh that comes late for all that is dropped, not queued.
 void VideoCard::Refresh() {
     const Nanos now = machine_->Now();
     if (now - lastRefresh_ < kHostRefresh) return;
     lastRefresh_ = now;
-    if (Graphics()) ScanOut();
+    if (Graphics()) machine_->OutsideMachineTime([this] { ScanOut(); });
 }
 
 void VideoCard::DefaultPalette() {

@@ -336,11 +336,11 @@ TEST_F(HostClockTest, AWaitForTheRetraceNeverMissesIt) {
     }
 }
 
-// A host that takes longer to show a picture than the refresh period drops
-// the refreshes it was late for: each service of the machine shows at most
-// one picture, so the program goes on between them (a backlog would grow
-// with every picture and leave the program no time at all).
-TEST_F(HostClockTest, ASlowHostDropsTheRefreshesItIsLateFor) {
+// A host that takes longer to show a picture than the refresh period (three
+// periods here) shows one a period of the machine's time: the time the host
+// spends on the picture is none of the machine's, so the program's loops that
+// wait for the clock go on between pictures, and no refresh queues up.
+TEST_F(HostClockTest, ASlowPictureTakesNoneOfTheMachinesTime) {
     struct SlowDisplay : platform::Display {
         int shown = 0;
         void Show(const platform::Image&) override {
@@ -352,10 +352,8 @@ TEST_F(HostClockTest, ASlowHostDropsTheRefreshesItIsLateFor) {
     } display;
     ASSERT_EQ(Call(0x4F02, 0x4101).ax(), 0x004F);
     card.AttachDisplay(&display);
-    ServiceUntil(TheMachine().Now() + VideoCard::kHostRefresh);
-    const int before = display.shown;
-    constexpr int kServices = 6;
-    for (int k = 0; k < kServices; ++k) TheMachine().Service();
-    EXPECT_GE(display.shown - before, 1);
-    EXPECT_LE(display.shown - before, kServices);
+    constexpr int kPeriods = 6;
+    ServiceUntil(TheMachine().Now() + kPeriods * VideoCard::kHostRefresh);
+    EXPECT_GE(display.shown, kPeriods - 2);
+    EXPECT_LE(display.shown, kPeriods + 1);
 }
