@@ -149,6 +149,7 @@ bool Inside(const std::string& path, const std::string& folder) {
 
 InstallSheet::InstallSheet() {
     backgroundPicture = kPicture;
+    AddElement(instkit::kMessage, NewSheetHeading("Install the game from the disc"));
     state.SetSource();
     optionShown = 2;
     state.SetOption(2);

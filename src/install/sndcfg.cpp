@@ -158,6 +158,32 @@ int32_t DrawSoundTitle(Sheet* sheet, UiElement*) {
     return 0;
 }
 
+namespace {
+// The heading of an install sheet, in the bar along the top of its picture.
+struct Heading : UiElement {
+    using UiElement::UiElement;
+    const char* text = nullptr;
+};
+
+int32_t DrawHeading(Sheet* sheet, UiElement* e) {
+    Window* w = sheet->window;
+    if (w == nullptr || g_TextManager == nullptr) return 0;
+    w->SetFont(kValueFont, nullptr, nullptr, nullptr);
+    w->SetColour(kDark);
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintString(end, *w, {kTitleLeft, 600}, {0, 0}, kTitleStyle, static_cast<Heading*>(e)->text);
+    w->SetFont(kLabelFont, nullptr, nullptr, nullptr);
+    return 0;
+}
+}  // namespace
+
+UiElement* NewSheetHeading(const char* text) {
+    auto* e = KitNew<Heading>(0, 0, 0, 0);
+    e->text = text;
+    e->SetDraw(DrawHeading);
+    return e;
+}
+
 // --- Root sheet ------------------------------------------------------------------------
 
 SoundConfigSheet::SoundConfigSheet() {

@@ -81,6 +81,8 @@ int32_t DrawHotSpot(Sheet* sheet, UiElement* element);
 // Closes the sheet (parent redrawn).
 int32_t CloseThisSheet(Sheet* sheet, UiElement* element);
 int32_t DrawSoundTitle(Sheet* sheet, UiElement* element);
+// An install sheet's heading in the bar along its top (added as a message).
+UiElement* NewSheetHeading(const char* text);
 
 class SoundConfigSheet : public Sheet {
 public:

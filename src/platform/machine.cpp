@@ -109,6 +109,16 @@ void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
 
 // --- Clock and interrupts ---------------------------------------------------
 
+void Machine::OutsideMachineTime(const std::function<void()>& work) {
+    if (clockKind_ != ClockKind::Host) {
+        work();
+        return;
+    }
+    const int64_t started = HostNanos();
+    work();
+    hostStart_ += HostNanos() - started;
+}
+
 void Machine::SyncHostClock() {
     if (clockKind_ == ClockKind::Host) now_ = std::max(now_, HostNanos() - hostStart_);
 }

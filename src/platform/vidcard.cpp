@@ -127,6 +127,8 @@ void VideoCard::Reset() {
     }
     Put16(list, 0xFFFF);
     refreshTimer_ = 0;
+    lastStatus_ = 0;
+    statusRetrace_ = false;
     if (display_ != nullptr) AttachDisplay(display_);
 }
 
@@ -134,10 +136,22 @@ void VideoCard::AttachDisplay(Display* display) {
     if (refreshTimer_ != 0) machine_->RemoveTimer(refreshTimer_);
     refreshTimer_ = 0;
     display_ = display;
+    lastRefresh_ = machine_->Now();
     if (display_ != nullptr)
-        refreshTimer_ = machine_->AddTimer(machine_->Now() + kHostRefresh, kHostRefresh, [this] {
-            if (Graphics()) ScanOut();
-        });
+        refreshTimer_ = machine_->AddTimer(machine_->Now() + kHostRefresh, kHostRefresh, [this] { Refresh(); });
+}
+
+// The host's showing of the picture takes none of the machine's time: a
+// picture that takes the host longer than a refresh period (a large mode on
+// a busy host) would otherwise leave the program's loops that wait for the
+// clock (a flight's world ticks, a driver's timing) less time than each
+// picture takes, and the program would do nothing but show pictures. A
+// refresh that comes late for all that is dropped, not queued.
+void VideoCard::Refresh() {
+    const Nanos now = machine_->Now();
+    if (now - lastRefresh_ < kHostRefresh) return;
+    lastRefresh_ = now;
+    if (Graphics()) machine_->OutsideMachineTime([this] { ScanOut(); });
 }
 
 void VideoCard::DefaultPalette() {
@@ -406,11 +420,25 @@ uint32_t VideoCard::DisplayStart() const { return start_; }
 
 bool VideoCard::InRetrace() const { return machine_->Now() % kFrame < kRetrace; }
 
+// The status port's retrace bit. On the host's clock the reads of a loop
+// that waits for the retrace may lie further apart than a retrace lasts (a
+// busy host, a picture being shown between two reads): a retrace that began
+// since a read that saw none is seen by the next read, as a program polling
+// the port on the real card never misses one.
+bool VideoCard::StatusRetrace() {
+    const Nanos now = machine_->Now();
+    const bool began = now / kFrame != lastStatus_ / kFrame;
+    const bool missed = machine_->Clock() == ClockKind::Host && !statusRetrace_ && began;
+    lastStatus_ = now;
+    statusRetrace_ = missed || InRetrace();
+    return statusRetrace_;
+}
+
 uint8_t VideoCard::In8(uint16_t port) {
     switch (port) {
         case kInputStatus:
             machine_->Spend(config_.statusReadCost);
-            return InRetrace() ? kRetraceBits : 0;
+            return StatusRetrace() ? kRetraceBits : 0;
         case kSeqIndex: return seqIndex_;
         case kSeqData: return seq_[seqIndex_ & 7];
         case kGcIndex: return gcIndex_;

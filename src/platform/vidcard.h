@@ -94,6 +94,7 @@ public:
     int WindowMoves() const { return windowMoves_; }
     uint8_t Crtc(int index) const { return crtc_[index & 0x3F]; }
     bool InRetrace() const;
+    bool StatusRetrace();
 
 private:
     enum class Kind { Text, Chained, Planar, Vesa };
@@ -127,11 +128,15 @@ private:
     void ScanChained();
     void ScanPlanar();
     void ScanVesa();
+    void Refresh();
 
     Machine* machine_ = nullptr;
     VideoConfig config_;
     Display* display_ = nullptr;
     int refreshTimer_ = 0;
+    Nanos lastRefresh_ = 0;   // the clock when the host was last shown the picture
+    Nanos lastStatus_ = 0;    // the clock at the last read of the input status
+    bool statusRetrace_ = false;   // what that read said
     Image image_;
 
     Kind kind_ = Kind::Text;

@@ -27,6 +27,7 @@ constexpr int kLineGrandNoChildren = 426;
 constexpr int kKeyEntrySize = 4;
 constexpr uint8_t kLastEntryKind = 5;
 constexpr int kCharRowLength = 54;
+constexpr int32_t kLeastRowHeight = 1200;   // virtual units: 30 pixels of a 640 x 480 screen
 constexpr uint8_t kBackslashKey = 0x56;     // the second backslash key of some keyboards
 constexpr uint8_t kBackslashMain = 0x2B;
 // Row of the key-to-character table by the highest modifier bit held.
@@ -708,7 +709,9 @@ bool Focusable(const Sheet* sheet, const UiElement* e) {
 }
 
 // A sheet's focusable elements in reading order: rows from the top, a row
-// being the elements whose top lies above the middle of its topmost one,
+// being the elements whose top lies above the middle of its topmost one
+// (of a row at least kLeastRowHeight high: a map's small icons scattered
+// a few pixels up and down read as one row, left to right),
 // each row from the left; an element that follows the one drawn before it
 // is put right after that one (the focusable one drawn before it), or
 // last when there is none.
@@ -720,7 +723,7 @@ std::vector<KeyStop> ReadingOrder(Sheet* sheet) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
     for (size_t i = 0; i < stops.size();) {
-        const int32_t middle = stops[i].y + stops[i].h / 2;
+        const int32_t middle = stops[i].y + std::max(stops[i].h, kLeastRowHeight) / 2;
         size_t end = i + 1;
         while (end < stops.size() && stops[end].y < middle) ++end;
         StableSort(stops.begin() + static_cast<std::ptrdiff_t>(i), stops.begin() + static_cast<std::ptrdiff_t>(end),

@@ -54,6 +54,10 @@ inline constexpr uint16_t kKeysAfterPrevious = 0x0002;
 // clears the flag as it hides and shows the element. The keys pass it by;
 // the pointer still finds it.
 inline constexpr uint16_t kNotShown = 0x0004;
+// A button whose label stands in a band at its foot (a plate's icon with
+// its word under it): the focus ring goes round the plate above the label,
+// clear of its letters.
+inline constexpr uint16_t kLabelAtFoot = 0x0008;
 
 // AddElement flags.
 inline constexpr uint8_t kAddDrawn = 0x01;

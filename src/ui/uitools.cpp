@@ -204,13 +204,17 @@ void RingLine(Window& w, const RingColours& colours, int32_t x0, int32_t y0, int
 // some size the ring stands one pixel in, inside the element's own edge
 // (a plate's rim, which already stands out from the ground round it), so
 // that both lines change what they cover; a small element's ring takes
-// its edge.
+// its edge. On a button labelled at its foot the ring ends a pixel above
+// the label's band.
 void DrawFocusRing(Sheet* sheet, UiElement* e, int inset) {
     Window* w = sheet->window;
     if (w == nullptr || w->scaleX <= 0 || w->scaleY <= 0) return;
     int32_t x0 = e->x / w->scaleX + inset, y0 = e->y / w->scaleY + inset;
     int32_t x1 = (e->x + e->w) / w->scaleX - inset, y1 = (e->y + e->h) / w->scaleY - inset;
-    if (x1 - x0 >= kWideRingFrom && y1 - y0 >= kWideRingFrom) ++x0, ++y0, --x1, --y1;
+    const bool wide = x1 - x0 >= kWideRingFrom && y1 - y0 >= kWideRingFrom;
+    if (e->flags & forms::kLabelAtFoot)
+        y1 = std::min(y1, (e->y + e->h - w->scaleY - uitools::kLabelBand) / w->scaleY - 1);
+    if (wide) ++x0, ++y0, --x1, --y1;
     if (x1 - x0 < 2 || y1 - y0 < 2) return;
     const RingColours colours;
     RingLine(*w, colours, x0, y0, x1, y1, 1, 1);
@@ -289,6 +293,7 @@ UiElement* AddPlateLabel(Sheet* sheet, UiElement* button, uint16_t text) {
     UiElement* label = AddLabel(sheet, button->x,
                                 static_cast<int16_t>(button->y + button->h - edge - uitools::kLabelBand), button->w,
                                 uitools::kLabelBand, text, uitools::kLabelColour);
+    button->flags |= forms::kLabelAtFoot;
     if (button->firstLink == label && button->Focus == UiElement::DefaultFocus &&
         button->Unfocus == UiElement::DefaultUnfocus)
         button->SetFocus(FocusLabelled)->SetUnfocus(UnfocusLabelled);
@@ -627,6 +632,7 @@ constexpr uint8_t kOptionPlainColour = 224;
 constexpr uint8_t kOptionHighlightColour = 15;   // black would not read on the slate
 constexpr uint8_t kOptionHighlightRamp = 16;
 constexpr uint16_t kOptionLabelStyle = 0x8000;
+constexpr int32_t kOptionLabelDrop = 4;   // pixels between the element's top and its label
 constexpr int16_t kOptionLabelMargin = 2640;          // the picture's face of the element
 constexpr int16_t kOptionLabelEnd = 160;              // kept clear of the focus frame
 constexpr VirtualPoint kOptionCheckBox = {800, 320};   // in the face, from the element's corner
@@ -705,8 +711,11 @@ void DrawOptionElement(Sheet* sheet, UiElement* e, bool highlighted, uint16_t li
     if (g_TextManager != nullptr) {
         TextRef label = g_TextManager->ListText(list, entry);
         VirtualPoint end{0, 0};
-        g_TextManager->Print(end, *w, {e->x + kOptionLabelMargin, e->y},
-                             {e->w - kOptionLabelMargin - kOptionLabelEnd, e->h}, kOptionLabelStyle, label);
+        // The label stands a few pixels under the element's top, clear of
+        // the focus ring.
+        const int32_t drop = kOptionLabelDrop * w->scaleY;
+        g_TextManager->Print(end, *w, {e->x + kOptionLabelMargin, e->y + drop},
+                             {e->w - kOptionLabelMargin - kOptionLabelEnd, e->h - drop}, kOptionLabelStyle, label);
     }
     if (ticked) DrawTick(sheet, e->x + kOptionCheckBox.x, e->y + kOptionCheckBox.y);
     if (highlighted) DrawFocusRing(sheet, e);

@@ -20,9 +20,9 @@
 // given back; one that shows the focus for good, framed (a one-pixel frame
 // in one colour all round just inside it, at the least contrast against
 // what lies inside the frame) or ringed (the focus ring's two lines, each
-// pixel standing out from what lies beside it), needs nothing more. A list
-// row's letters must keep clear of its mark: no line of the mark runs along
-// them without a pixel between.
+// pixel standing out from what lies beside it), needs nothing more. The
+// letters of every text a stop shows must keep clear of its mark: no line
+// of the mark runs along them without a pixel between.
 #pragma once
 #include <algorithm>
 #include <cstdint>

@@ -45,7 +45,7 @@ void Title(Gallery& g) {
     g.Focus(title::kButtonX, kLoadY);
     g.Shot("title-focus-load", "the title, the focus on load");
     g.Root(NewTextPageSheet, 6);
-    g.Shot("about", "the text page", gallery::Walk::None);   // any key returns to the title
+    g.Shot("about", "the text page", gallery::Walk::None);   // Enter, Space, Esc or a click returns to the title
 }
 
 void QuickMissions(Gallery& g) {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "files/fileblk.h"
+#include "platform/display.h"
 #include "graphics/charset.h"
 #include "graphics/wrapper.h"
 #include "text/textref.h"
@@ -100,6 +101,8 @@ public:
         d.key = std::to_string(box.x) + "," + std::to_string(box.y) + "," + std::to_string(box.width) +
                 "," + std::to_string(box.height) + "|" + std::to_string(cell.y);
         CheckOverlap(d, screen);
+        shown[std::to_string(d.cell.left) + "," + std::to_string(d.cell.top) + "," + std::to_string(d.cell.right) +
+              "," + std::to_string(d.cell.bottom)] = {d.cell, d.ink};
         for (Drawn& o : drawn)
             if (o.key == d.key) {
                 o.replaced = true;
@@ -171,12 +174,26 @@ public:
     // The frames' boundary: texts overlap only when drawn in one frame.
     void NextFrame() { ++frame; }
 
-    // The cells (the letters' rows by the line's width, in screen pixels)
-    // of the texts drawn since the last picture that lie inside `r`.
-    std::vector<PixelRect> CellsInside(const PixelRect& r) const {
+    // The cells of every text drawn inside `r` whose letters the picture
+    // still shows (the last text drawn in each place, in a colour of the
+    // palette given that lies in its cell): the texts the screen shows
+    // there, whenever they were drawn.
+    std::vector<PixelRect> LettersInside(const PixelRect& r, const platform::Image& picture,
+                                         const uint8_t* palette) const {
         std::vector<PixelRect> cells;
-        for (const Drawn& d : drawn)
-            if (!d.replaced && d.cell.Area() > 0 && d.cell.Cut(r).Area() == d.cell.Area()) cells.push_back(d.cell);
+        for (const auto& [place, letters] : shown) {
+            const PixelRect& c = letters.cell;
+            if (c.Area() == 0 || c.Cut(r).Area() != c.Area()) continue;
+            if (c.right > picture.width || c.bottom > picture.height) continue;
+            const uint8_t* ink = palette + 3 * letters.ink;
+            bool seen = false;
+            for (int y = c.top; y < c.bottom && !seen; ++y)
+                for (int x = c.left; x < c.right && !seen; ++x) {
+                    const uint8_t* p = picture.At(x, y);
+                    seen = p[0] == ink[0] && p[1] == ink[1] && p[2] == ink[2];
+                }
+            if (seen) cells.push_back(c);
+        }
         return cells;
     }
 
@@ -289,6 +306,13 @@ private:
         std::bitset<256> inks;
     };
     std::map<std::string, Place> places;
+    // Every text's letters by their cell, over the pictures: the last ink
+    // drawn there.
+    struct Letters {
+        PixelRect cell;
+        uint8_t ink = 0;
+    };
+    std::map<std::string, Letters> shown;
     std::vector<Drawn> drawn;
     std::set<std::string> failures;
     std::map<std::string, std::string> misfits;   // place and why: the text

@@ -268,15 +268,12 @@ private:
         for (const std::string& f : watch.Judge(Palette().data())) failed.push_back("focus on " + PlaceOf(at) + ": " + f);
     }
 
-    // A list row's texts drawn as it took the focus, each clear of the
-    // mark. (The plates' labels, at the foot of their plates, and the
-    // option switches' words, at the top of their stops, meet the ring
-    // still; they are not judged yet.)
+    // Every text the stop shows, each clear of the mark.
     void JudgeLetters(const Stop& at, const platform::Image& before, const platform::Image& after,
                       std::vector<std::string>& failed) {
-        if (dynamic_cast<ListRow*>(at.element) == nullptr) return;
         const PixelRect r = PixelsOfStop(at);
-        for (const PixelRect& cell : watch.CellsInside({r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}))
+        const PixelRect around{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+        for (const PixelRect& cell : watch.LettersInside(around, after, Palette().data()))
             if (MarkTouchesLetters(before, after, cell)) {
                 failed.push_back("focus on " + PlaceOf(at) + ": the focus mark runs along the letters at " +
                                  std::to_string(cell.left) + ", " + std::to_string(cell.top));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -300,3 +301,59 @@ TEST_F(VideoCardTest, WritesAPng) {
 }
 
 }  // namespace
+
+// On the host's clock (the sdl backend) the machine's time runs on while the
+// host shows a picture or does other work: the reads of a program's loops
+// may lie far apart.
+class HostClockTest : public VideoCardTest {
+protected:
+    void SetUp() override {
+        VideoCardTest::SetUp();
+        TheMachine().Reset(platform::MachineSettings{}, platform::ClockKind::Host);
+    }
+    void TearDown() override {
+        card.AttachDisplay(nullptr);
+        VideoCardTest::TearDown();
+    }
+    // Services the machine until its clock has passed `t`.
+    static void ServiceUntil(platform::Nanos t) {
+        while (TheMachine().Now() <= t) TheMachine().Service();
+    }
+};
+
+// A retrace that began between two reads of the status port is seen by the
+// second read, whatever the time between them; the read after it shows the
+// retrace only while one lasts.
+TEST_F(HostClockTest, AWaitForTheRetraceNeverMissesIt) {
+    TheMachine().PortIn8(0x3DA);
+    for (int k = 0; k < 3; ++k) {
+        // The next frame's retrace over before the next read.
+        const platform::Nanos frame = TheMachine().Now() / VideoCard::kFrame;
+        ServiceUntil((frame + 1) * VideoCard::kFrame + VideoCard::kRetrace);
+        EXPECT_EQ(TheMachine().PortIn8(0x3DA) & 0x08, 0x08);
+        const uint8_t after = TheMachine().PortIn8(0x3DA) & 0x08;
+        EXPECT_EQ(after, TheMachine().Now() % VideoCard::kFrame < VideoCard::kRetrace ? 8 : 0);
+    }
+}
+
+// A host that takes longer to show a picture than the refresh period (three
+// periods here) shows one a period of the machine's time: the time the host
+// spends on the picture is none of the machine's, so the program's loops that
+// wait for the clock go on between pictures, and no refresh queues up.
+TEST_F(HostClockTest, ASlowPictureTakesNoneOfTheMachinesTime) {
+    struct SlowDisplay : platform::Display {
+        int shown = 0;
+        void Show(const platform::Image&) override {
+            ++shown;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::nanoseconds(3 * VideoCard::kHostRefresh);
+            while (std::chrono::steady_clock::now() < end) {
+            }
+        }
+    } display;
+    ASSERT_EQ(Call(0x4F02, 0x4101).ax(), 0x004F);
+    card.AttachDisplay(&display);
+    constexpr int kPeriods = 6;
+    ServiceUntil(TheMachine().Now() + kPeriods * VideoCard::kHostRefresh);
+    EXPECT_GE(display.shown, kPeriods - 2);
+    EXPECT_LE(display.shown, kPeriods + 1);
+}

@@ -499,6 +499,8 @@ CampaignMapSheet::CampaignMapSheet() {
     AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
                button->SetDraw(DrawButton)->SetDrawHighlighted(DrawButtonHighlighted)->SetPress(NextMarkerCategory)
                    ->SetFocus(FocusIconOnMap)->SetUnfocus(UnfocusIconOnMap));
+    // Under the marker button, the kind of items it marks.
+    AddElement(forms::kAddDrawn, (new UiElement(21600, 1240, 3920, 640))->SetDraw(DrawMarkerLegend));
     MapElement* leave = Placed(800, 800, kLeaveButton);
     Move(leave, 24160, 2000);
     AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
@@ -604,6 +606,20 @@ int32_t CampaignMapSheet::DrawMap(Sheet* sheet, UiElement*) {
 
 int32_t CampaignMapSheet::DrawLegendUpper(Sheet* sheet, UiElement* e) {
     DrawMapLegend(*sheet->window, e, true, kUpperLegend);
+    return 0;
+}
+
+int32_t CampaignMapSheet::DrawMarkerLegend(Sheet* sheet, UiElement* e) {
+    if (sheet->window == nullptr || g_TextManager == nullptr) return 0;
+    Window& w = *sheet->window;
+    w.SetColour(kLegendColour);
+    w.SetFont(kFont, nullptr, nullptr, nullptr);
+    TextManager& t = *g_TextManager;
+    const int kind = Map(sheet)->markerCategory;
+    const TextRef text = kind == 0 ? t.Snip0(kNoMarkersText)
+                                   : t.Snip1(kMarkerKindText, t.NumberText(kind, 1, kStyleBlank));
+    VirtualPoint end{0, 0};
+    t.Print(end, w, {e->x, e->y}, {e->w, e->h}, kTextStyle, text);
     return 0;
 }
 

@@ -158,6 +158,8 @@ inline constexpr uint16_t kUpperLegend = 1009, kLowerLegend = 1010;
 inline constexpr uint16_t kLocalUpperLegend = 1011, kLocalLowerLegend = 1012;   // the local map's
 inline constexpr uint16_t kFont = 0x6607;
 inline constexpr uint16_t kTextStyle = 0x8050;
+inline constexpr uint16_t kNoMarkersText = 0x1A5F;    // under the marker button: no kind shown
+inline constexpr uint16_t kMarkerKindText = 0x0718;   // the kind shown, by its number
 }  // namespace campmap
 
 // The focus handlers of the maps' icons: a lit icon is larger than its
@@ -197,6 +199,7 @@ public:
     static int32_t DrawMap(Sheet* sheet, UiElement* element);
     static int32_t DrawLegendUpper(Sheet* sheet, UiElement* element);
     static int32_t DrawLegendLower(Sheet* sheet, UiElement* element);
+    static int32_t DrawMarkerLegend(Sheet* sheet, UiElement* element);
     static int32_t DrawPlaceLabel(Sheet* sheet, UiElement* element);
     static int32_t DrawMarker(Sheet* sheet, UiElement* element);
     static int32_t DrawMarkerHighlighted(Sheet* sheet, UiElement* element);

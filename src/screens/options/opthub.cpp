@@ -163,6 +163,10 @@ Sheet* NewOptionsHubFrame(VirtualPoint position, Window* screen, uint8_t* state)
         hub->AddElement(add, e);
         if (b.option < 0) PressOnEscape(hub, e);
         AddLabel(hub, b.label.x, b.label.y, b.label.w, b.label.h, b.text, opthub::kLabelColour);
+        // The greyed display button says why the keys pass it by.
+        if (e->alwaysGreyed)
+            AddLabel(hub, b.label.x, static_cast<int16_t>(b.label.y + b.label.h), b.label.w, b.label.h,
+                     opthub::kInFlightOnlyText, opthub::kLabelColour);
     }
     return hub;
 }

@@ -25,6 +25,7 @@ inline constexpr uint16_t kDisplayClearsB = 0x0002;
 // The guide printed in the field where the option frames open, and the
 // labels beneath the buttons (white on the dark column).
 inline constexpr uint16_t kGuideText = 0x1A30;
+inline constexpr uint16_t kInFlightOnlyText = 0x1A5B;   // under the display button that cannot open
 inline constexpr uint16_t kGuideFont = 0x6602;
 inline constexpr uint8_t kGuideColour = 15;
 inline constexpr uint16_t kGuideStyle = 0x8000;

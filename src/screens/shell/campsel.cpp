@@ -206,6 +206,7 @@ int32_t CampaignSelectSheet::Select(Sheet* sheet, UiElement*) {
 }
 
 int32_t CampaignSelectSheet::Back(Sheet* sheet, UiElement*) {
+    TitleFocusOn(title::kCampaignsText);
     sheet->SwitchRoot(NewTitleSheet);
     return 0;
 }

@@ -48,13 +48,34 @@ constexpr uint8_t kGroundLabelColour = 15;
 
 HubFrame* Self(Sheet* sheet) { return static_cast<HubFrame*>(sheet); }
 
+// The button that opened the frame the hub gives way to: the hub built
+// again when that frame closes (Back, Esc) gives it the focus.
+ShellState g_Opener = ShellState::StartMission;
+
 int32_t WriteState(Sheet* sheet, UiElement* e) {
     HubFrame* frame = Self(sheet);
+    g_Opener = static_cast<HubButton*>(e)->writes;
     if (frame->state != nullptr) *frame->state = static_cast<uint8_t>(static_cast<HubButton*>(e)->writes);
     sheet->Close(hub::kRedrawParent);
     return 0;
 }
 
+void FocusOpener(HubFrame* frame) {
+    for (UiElement* e = frame->focusList; e != nullptr; e = e->secondLink) {
+        auto* button = dynamic_cast<HubButton*>(e);
+        if (button != nullptr && button->writes == g_Opener && button->Press == WriteState &&
+            (button->flags & forms::kPointerOnly) == 0) {
+            frame->current = button;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void ForgetHubOpener() { g_Opener = ShellState::StartMission; }
+
+namespace {
 // A working button; its press waits for the sheet its state opens. The
 // frame opens with the focus on the start of the mission.
 UiElement* AddButton(HubFrame* frame, const Rect& r, ShellState writes, ElementHandler press) {
@@ -144,6 +165,7 @@ Sheet* NewHubFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     frame->state = state;
     frame->backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::HubPicture));
     AddButtons(frame, g_GameMode);
+    FocusOpener(frame);
     return frame;
 }
 

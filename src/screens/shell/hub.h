@@ -51,6 +51,9 @@ public:
 };
 
 Sheet* NewHubFrame(VirtualPoint position, Window* parent, uint8_t* state);
+// A new shell's hub opens with the focus on the start of the mission; a hub
+// built again as a frame it opened closes, on the button that opened it.
+void ForgetHubOpener();
 
 class StatusPanel : public Sheet {
 public:

@@ -56,7 +56,8 @@ EventPagerSheet::EventPagerSheet(VirtualPoint position, Window* parent, uint8_t*
     backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::EventPagerFramePicture));
     g_CurrentEventCode = 0;
     Step(g_CurrentEventCode, true);
-    AddGreyed(this, kGreyedArea);
+    // The frame's large plate, greyed, names the page.
+    AddPlateLabel(this, AddGreyed(this, kGreyedArea), shframe::kNewsLabel);
     UiElement* back = AddHotSpot(this, kBack, shframe::kFirstHotSpot, BackToHub);
     AddPlateLabel(this, back, shframe::kBackLabel);
     PressOnEscape(this, back);
@@ -133,10 +134,9 @@ int32_t EventCaptionPanel::DrawHeading(Sheet* sheet, UiElement* e) {
         w.SetColour(kTitleColour);
         w.SetFont(shframe::kPlainFont, nullptr, nullptr, nullptr);
     }
-    TextManager& t = *g_TextManager;
+    // The page's own heading, not the mission's (the status panel's) one.
     VirtualPoint end{0, 0};
-    t.Print(end, w, {e->x, e->y}, {e->w, e->h}, kCentred,
-            t.ListText(kHeadingLists[mode], g_Career.live.MissionVariant()));
+    g_TextManager->PrintSimple(kNewsHeadingText, end, w, {e->x, e->y}, {e->w, e->h}, kCentred);
     return 0;
 }
 

@@ -11,7 +11,6 @@
 
 namespace pager {
 inline constexpr uint8_t kWrapAbove = 29;   // previous from here finds the highest code
-inline constexpr uint16_t kHeadingLists[4] = {7430, 7170, 7169, 7168};
 using styles::kTitleFont;
 inline constexpr uint16_t kNewsFont = 0x6605;
 inline constexpr uint16_t kWideFont = 0x660E;
@@ -21,6 +20,7 @@ inline constexpr uint8_t kWideColour = 32;
 using uigen::kColourRange;
 using styles::kCentred;
 inline constexpr uint16_t kNoNewsText = 0x1A67;   // the page of a day without news
+inline constexpr uint16_t kNewsHeadingText = 0x1A5E;   // the panel's heading
 }  // namespace pager
 
 // The pager's module state: the code the caption panels show and the

@@ -23,21 +23,24 @@ constexpr ShellRect kOptions = {520, 4600, 1160, 1360};
 constexpr ShellRect kBack = {3520, 9120, 960, 1440};
 
 // The set-up and the flight plan wait for rank 3, and in the second
-// campaign for a page other than the fourth.
-bool PreparationOpen() {
+// campaign for a page other than the fourth: the text that says which, or
+// 0 while they are open.
+uint16_t WhyClosed() {
     const CareerRecord& c = g_Career.live;
-    if (static_cast<int8_t>(c.Rank()) < kSetupRank) return false;
-    return !(c.MissionPage() == kClosedPage && g_GameMode == 1);
+    if (static_cast<int8_t>(c.Rank()) < kSetupRank) return kClosedForRankText;
+    return c.MissionPage() == kClosedPage && g_GameMode == 1 ? kClosedForMissionText : 0;
 }
+bool PreparationOpen() { return WhyClosed() == 0; }
 
 // The panel's layout by game mode: 0, the others. Game mode 0's title
 // stands clear of the panel's top border, as the other panels' headings.
 struct Layout {
     ShellRect title;
     int16_t firstRow, flightWidth, pilotX;
+    ShellRect whyClosed;   // the line under the pilots on why Planes and Plan are dimmed
 };
-constexpr Layout kLayouts[2] = {{{0, 400, 13560, 12040}, 1680, 6240, 6560},
-                                {{3640, 2960, 11440, 13760}, 4800, 7200, 7520}};
+constexpr Layout kLayouts[2] = {{{0, 400, 13560, 12040}, 1680, 6240, 6560, {400, 10800, 12760, 800}},
+                                {{3640, 2960, 11440, 13760}, 4800, 7200, 7520, {3640, 12400, 11440, 800}}};
 
 ValueElement* AddValue(Sheet* sheet, int16_t x, int16_t y, int16_t w, int16_t h, int32_t value,
                        ElementHandler draw) {
@@ -111,6 +114,8 @@ RosterPanel::RosterPanel() {
         }
         y = static_cast<int16_t>(y + kFlightGap);
     }
+    if (const uint16_t why = WhyClosed())
+        AddValue(this, l.whyClosed.x, l.whyClosed.y, l.whyClosed.w, l.whyClosed.h, why, DrawWhyClosed);
 }
 
 Sheet* NewRosterPanel() { return new RosterPanel; }
@@ -129,6 +134,17 @@ int32_t RosterPanel::DrawTitle(Sheet* sheet, UiElement* e) {
     }
     VirtualPoint end{0, 0};
     g_TextManager->PrintSimple(static_cast<TextRef>(Value(e)), end, w, {e->x, e->y}, {e->w, e->h}, kCentred);
+    return 0;
+}
+
+int32_t RosterPanel::DrawWhyClosed(Sheet* sheet, UiElement* e) {
+    if (!CanPrint(sheet)) return 0;
+    Window& w = *sheet->window;
+    w.SetFont(kPilotFont, nullptr, nullptr, nullptr);
+    w.SetColour(g_GameMode == 0 || g_GameMode == 3 ? kReportPilotColour : kPilotColour);
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSimple(static_cast<TextRef>(Value(e)), end, w, {e->x, e->y}, {e->w, e->h}, kCentred);
+    w.SetFont(shframe::kPlainFont, nullptr, nullptr, nullptr);
     return 0;
 }
 

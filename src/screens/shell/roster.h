@@ -29,6 +29,8 @@ inline constexpr int kRosterFlights = 3;
 inline constexpr int kSetupRank = 3;
 inline constexpr int kClosedPage = 4;
 inline constexpr uint16_t kPermanentNames = 0xC100;
+inline constexpr uint16_t kClosedForRankText = 0x1A5C;      // why Planes and Plan are dimmed
+inline constexpr uint16_t kClosedForMissionText = 0x1A5D;
 }  // namespace roster
 
 class RosterFrame : public ShellFrame {
@@ -51,6 +53,7 @@ public:
     static int32_t DrawTitle(Sheet* sheet, UiElement* element);
     static int32_t DrawFlightName(Sheet* sheet, UiElement* element);
     static int32_t DrawPilot(Sheet* sheet, UiElement* element);
+    static int32_t DrawWhyClosed(Sheet* sheet, UiElement* element);
 };
 
 Sheet* NewRosterPanel();

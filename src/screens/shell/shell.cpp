@@ -132,6 +132,7 @@ bool ShellStateReady(ShellState state) {
 // --- The sheet -----------------------------------------------------------------------------
 
 ShellSheet::ShellSheet() {
+    ForgetHubOpener();
     companionWindow = nullptr;
     state = static_cast<uint8_t>(ShellState::Hub);
     companion = nullptr;

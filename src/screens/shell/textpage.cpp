@@ -73,6 +73,7 @@ int32_t TextPageSheet::DrawText(Sheet* sheet, UiElement* e) {
 
 int32_t TextPageSheet::Leave(Sheet* sheet, UiElement*) {
     if (g_ScreenRecord != nullptr) g_ScreenRecord->mouseCharacter = video::kPointerShown;
+    TitleFocusOn(title::kTextPageText);
     sheet->SwitchRoot(NewTitleSheet);
     return 0;
 }

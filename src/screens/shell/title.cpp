@@ -97,7 +97,15 @@ const TitleButton kButtons[] = {
 };
 }  // namespace
 
+namespace {
+uint16_t g_FocusText = title::kQuickMissionsText;
+}  // namespace
+
+void TitleFocusOn(uint16_t buttonText) { g_FocusText = buttonText; }
+
 Sheet* NewTitleSheet() {
+    const uint16_t focus = g_FocusText;
+    g_FocusText = title::kQuickMissionsText;
     auto* sheet = new TitleSheet;
     sheet->backgroundPicture = title::kPicture;
     g_SoundManager.UnloadTunes(kKeepNoTune);
@@ -108,7 +116,7 @@ Sheet* NewTitleSheet() {
         e->text = b.text;
         e->SetDraw(DrawPlain)->SetDrawHighlighted(DrawHighlighted);
         if (b.press != nullptr) e->SetPress(b.press);
-        const bool first = b.text == title::kQuickMissionsText;
+        const bool first = b.text == focus;
         sheet->AddElement(first ? forms::kAddInitialFocus : forms::kAddFocusable, e);
     }
     auto* line = new TextElement(title::kLineMargin, title::kLineY, forms::kScreenWidth - 2 * title::kLineMargin,
@@ -124,6 +132,7 @@ Sheet* NewTitleSheet() {
 }
 
 void TitleSheet::OnLoadClosed(Sheet*) {
+    if (result != title::kCareerLoaded) TitleFocusOn(title::kLoadText);
     SwitchRoot(result == title::kCareerLoaded ? NewShellSheet : NewTitleSheet);
 }
 

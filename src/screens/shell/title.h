@@ -57,6 +57,10 @@ struct TitleButton {
 };
 
 Sheet* NewTitleSheet();
+// The next title sheet opens with the focus on the button of this text
+// (one of the texts above: the button that opened the screen the player
+// comes back from); after it, on quick missions again.
+void TitleFocusOn(uint16_t buttonText);
 // The title as first built after the opening video: the settings are
 // loaded and the volumes applied first.
 Sheet* NewFirstTitleSheet();

@@ -206,7 +206,8 @@ TEST_F(DisplayOptionsTest, RowCaptionsBySign) {
     DisplayOptionsFrame* f = Open();
     printed.Clear();
     OpenList(f);
-    for (const char* s : {"640 wide", "640 x 480", "800 x 600", "1280 wide", "320 x 240"})
+    // Each says how the mode is drawn, so that two rows of one size differ.
+    for (const char* s : {"640 wide, linear", "640 x 480, banked", "800 x 600, banked", "1280 wide, linear", "320 x 240, banked"})
         EXPECT_TRUE(PrintedString(s)) << s;
 }
 

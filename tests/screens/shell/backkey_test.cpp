@@ -95,6 +95,55 @@ TEST_F(BackKeyTest, EscapeClosesTheOptionFramesAndThenTheHub) {
     EXPECT_EQ(TopSheet->firstChild, nullptr);
 }
 
+// Back (Esc) from a screen puts the focus on the button that opened it.
+TEST_F(BackKeyTest, EscapeGivesTheFocusBackToWhatOpenedTheScreen) {
+    struct Case {
+        const char* screen;
+        SheetFactory open;
+        int16_t titleButtonY;
+    };
+    const Case cases[] = {
+        {"campaign select", NewCampaignSelectSheet, 3280},
+        {"text page", NewTextPageSheet, 6160},
+        {"quick scenarios", NewScenarioList, 1840},
+    };
+    for (const Case& c : cases) {
+        Career(0);
+        Start(c.open);
+        RunFrames(3);
+        Escape();
+        ASSERT_TRUE(TopIs<TitleSheet>()) << c.screen;
+        ASSERT_NE(TopSheet->current, nullptr);
+        EXPECT_EQ(TopSheet->current->y, c.titleButtonY) << c.screen;
+        ClearTree();
+    }
+    // The hub's save button opens the save frame; back, the hub has it in
+    // focus (the hub of a new shell starts on the mission, as the test
+    // below checks).
+    FillRows();
+    ShellSheet* s = OpenShell();
+    ASSERT_NE(s, nullptr);
+    HubFrame* hub = Hub(s);
+    ASSERT_NE(hub, nullptr);
+    constexpr int16_t kSaveX = 360, kSaveY = 6680;
+    UiElement* save = nullptr;
+    for (UiElement* e = hub->focusList; e != nullptr; e = e->secondLink)
+        if (e->x == kSaveX && e->y == kSaveY) save = e;
+    ASSERT_NE(save, nullptr);
+    hub->FocusElement(save);
+    CommandPress(hub, 0);
+    RunFrames(12);
+    ASSERT_EQ(Hub(s), nullptr);
+    // The hub built again as the save frame closes.
+    uint8_t state = 0;
+    hub = static_cast<HubFrame*>(NewHubFrame({0, 0}, s->window, &state));
+    ASSERT_NE(hub, nullptr);
+    ASSERT_NE(hub->current, nullptr);
+    EXPECT_EQ(hub->current->x, kSaveX);
+    EXPECT_EQ(hub->current->y, kSaveY);
+    delete hub;
+}
+
 TEST_F(BackKeyTest, ScreensOpenWithTheFocusWhereAPersonStarts) {
     // The scenario list on its first scenario, not on the way back.
     Start(NewScenarioList);

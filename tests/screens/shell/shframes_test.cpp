@@ -535,12 +535,12 @@ TEST_F(ShellFramesTest, CaptionLayoutAndNewsBoxByGameMode) {
     struct Case {
         int mode;
         int16_t headingX;
-        TextRef heading;     // entry 0 of the mode's list
+        TextRef heading;     // the news page's own heading, in every mode
         Call call;
     };
-    const Case cases[] = {{0, 0, 0x2A59, {9, 320, 2000, 12880, 10440, 0x6605}},
-                          {1, 4000, 0x2A5C, {9, 3760, 4400, 12000, 9360, 0x660E}},
-                          {3, 4000, 0x2A62, {9, 3760, 4400, 12000, 9360, 0x6602}}};
+    const Case cases[] = {{0, 0, pager::kNewsHeadingText, {9, 320, 2000, 12880, 10440, 0x6605}},
+                          {1, 4000, pager::kNewsHeadingText, {9, 3760, 4400, 12000, 9360, 0x660E}},
+                          {3, 4000, pager::kNewsHeadingText, {9, 3760, 4400, 12000, 9360, 0x6602}}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.mode);
         Career(k.mode, 1);

@@ -112,22 +112,31 @@ TEST_F(TextPageTest, TheVideoLoops) {
     EXPECT_TRUE(Printed(636));
 }
 
-TEST_F(TextPageTest, APressOrAClickLeavesForTheTitle) {
-    for (bool click : {false, true}) {
-        SCOPED_TRACE(click);
+// Enter, Space, Esc and a click leave for the title; another key (a
+// letter, the arrows) leaves the page as it is.
+TEST_F(TextPageTest, EnterSpaceEscOrAClickLeavesForTheTitle) {
+    constexpr uint8_t kEsc = 0x01, kLetterA = 0x1E, kClick = 0;
+    struct Case {
+        uint8_t key;
+        bool leaves;
+    };
+    for (const Case c : {Case{testfront::kEnter, true}, Case{testfront::kSpace, true}, Case{kEsc, true},
+                         Case{kClick, true}, Case{kLetterA, false}, Case{testfront::kDown, false}}) {
+        SCOPED_TRACE(c.key);
         ClearTree();
         ASSERT_NE(Open(), nullptr);
         RunFrames(2);
-        if (click) {
+        if (c.key == kClick) {
             MovePointer(3000, 15000);
             KeyAt(0, 100, 0);
             KeyAt(1000000, 100, 3);
         } else {
-            Key(testfront::kEnter);
+            Key(c.key);
         }
         RunFrames(3);
-        EXPECT_NE(dynamic_cast<TitleSheet*>(TopSheet), nullptr);
-        EXPECT_EQ(screen->mouseCharacter, video::kPointerShown);
+        EXPECT_EQ(dynamic_cast<TitleSheet*>(TopSheet) != nullptr, c.leaves);
+        EXPECT_EQ(dynamic_cast<TextPageSheet*>(TopSheet) != nullptr, !c.leaves);
+        if (c.leaves) EXPECT_EQ(screen->mouseCharacter, video::kPointerShown);
     }
 }
 
@@ -191,14 +200,13 @@ TEST_F(CampaignProgramTest, TitleToTheCampaignSelectAndTheCareerSetUp) {
     testgolden::CheckWritten((copy / "screen.png").string(), golden);
 }
 
-// Title, three downs to the text page, in; a press back to the title; four
-// downs to quit, which writes the settings and ends the game.
+// Title, three downs to the text page, in; a press back to the title, the
+// focus on the button that opened the page; one down to quit, which writes
+// the settings and ends the game.
 TEST_F(CampaignProgramTest, TitleToTheTextPageAndBackThenQuit) {
     std::string script = Press(1000, "1c");
     for (int k = 0; k < 3; ++k) script += Press(3000 + 300 * k, "e050");
-    script += Press(4000, "1c") + Press(6000, "1c");
-    for (int k = 0; k < 4; ++k) script += Press(8000 + 300 * k, "e050");
-    script += Press(9500, "1c");
+    script += Press(4000, "1c") + Press(6000, "1c") + Press(8000, "e050") + Press(9500, "1c");
     std::string text;
     const int status = Run(script, "BRV_POWER_OFF=30", &text);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
