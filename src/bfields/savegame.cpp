@@ -237,6 +237,54 @@ bool PlanFits(FlightPlanBlock plan) {
     return true;
 }
 
+// The fields of the mission-event bookkeeping, each as the game writes it:
+// a UID of the world (0-4095), a count or the event counter in its range,
+// an event's kind one of the two event files. A field outside would stop
+// the next mission's preparation, blaming the event file that it reads.
+enum class Field : uint8_t { Uid, EventKind, EventItems, EventCounter };
+struct FieldRow {
+    const char* name;
+    int at, count, stride;   // offset, entries, bytes from one to the next
+    Field kind;
+};
+constexpr int kEventBytes = kMissionEventBytes;
+constexpr FieldRow kFieldTable[] = {
+    {"event candidates", career::kEventCandidates, kEventUids, 2, Field::Uid},
+    {"event targets", career::kEventTargets, kEventUids, 2, Field::Uid},
+    {"event counter", career::kEventCounter, 1, 4, Field::EventCounter},
+    {"destroyed targets", career::kDestroyed, kDestroyedTargets, 2, Field::Uid},
+    {"marker items", career::kMarkerItems, kDestroyedTargets, 2, Field::Uid},
+    {"placement UIDs", career::kPlacements, 2, career::kPlacementBytes, Field::Uid},
+    {"mission-event UIDs", career::kMissionEventList, kMissionEvents, kEventBytes, Field::Uid},
+    {"mission-event kinds", career::kMissionEventList + 2, kMissionEvents, kEventBytes, Field::EventKind},
+    {"mission-event counts", career::kMissionEventList + 4, kMissionEvents, kEventBytes, Field::EventItems},
+    {"mission targets", career::kStartSet, kMissionTargets, 2, Field::Uid},
+};
+
+bool FieldFits(const CareerRecord& r, int at, Field kind) {
+    const uint8_t* p = r.Data() + at;
+    switch (kind) {
+    case Field::Uid: return Get16(p) < kUidLimit;
+    case Field::EventKind: {
+        const uint16_t k = Get16(p);
+        return k == 0 || k == career::kBudgetEventKind || k == career::kDamageEventKind;
+    }
+    case Field::EventItems: return Get16(p) <= career::kMostEventItems;
+    case Field::EventCounter: {
+        const auto v = static_cast<int32_t>(Get32(p));
+        return v >= career::kLeastEventCounter && v <= career::kMostEventCounter;
+    }
+    }
+    return false;
+}
+
+bool FieldsFit(const CareerRecord& r) {
+    for (const FieldRow& row : kFieldTable)
+        for (int i = 0; i < row.count; ++i)
+            if (!FieldFits(r, row.at + row.stride * i, row.kind)) return false;
+    return true;
+}
+
 bool RecordChecks(CareerRecord& r, int mode) {
     const char* name = r.PlayerName();
     return r.Size() == kCareerBytes && r.PlayerSlot() >= 0 && r.PlayerSlot() < kRosterSlots &&
@@ -249,7 +297,7 @@ bool RecordChecks(CareerRecord& r, int mode) {
            r.SkyCode() >= 0 && r.SkyCode() < kSkyCodes && r.MissionPage() >= 0 && r.MissionPage() < kMissionPages &&
            // Every campaign's titles are listed by variant, three of them.
            r.MissionVariant() >= 0 && r.MissionVariant() < kMode0Choices &&
-           std::memchr(name, 0, kPlayerNameBytes) != nullptr;
+           std::memchr(name, 0, kPlayerNameBytes) != nullptr && FieldsFit(r);
 }
 
 // A file of a directory, named by the number.
@@ -390,9 +438,9 @@ std::vector<uint8_t> SaveGameBytes(const CareerRecord& record) {
     return out;
 }
 
-bool SaveGameFile(const char* path, const CareerRecord& record) {
+WriteFault SaveGameFile(const char* path, const CareerRecord& record) {
     const std::vector<uint8_t> bytes = SaveGameBytes(record);
-    return WriteWholeFile(path, bytes.data(), bytes.size());
+    return WritePlayerFile(path, bytes.data(), bytes.size());
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "files/filesave.h"
+
 class CareerRecord;
 
 inline constexpr int kDeadWorldChunks = 150;
@@ -66,8 +68,9 @@ void AgeDeadWorld(DeadWorldData& table, int32_t now);
 std::vector<uint8_t> SaveGameBytes(const CareerRecord& record);
 void WriteSavedGame(std::vector<uint8_t>& out, const CareerRecord& record);
 void WriteDeadWorld(std::vector<uint8_t>& out, const DeadWorldData& table);
-// The live mode and the dead-world table into a saved game, safely.
-bool SaveGameFile(const char* path, const CareerRecord& record);
+// The live mode and the dead-world table into a saved game, safely; the
+// cause when it could not be written.
+WriteFault SaveGameFile(const char* path, const CareerRecord& record);
 // Why a saved game was not loaded, for the player.
 enum class SaveRefusal : uint8_t {
     None,

@@ -177,6 +177,10 @@ public:
     Sheet* firstChild = nullptr;
     Sheet* nextSibling = nullptr;
     Sheet* parent = nullptr;
+    // A box laid over whatever sheet is in front (the question closing the
+    // window asks) closes without calling that sheet's child routine: its
+    // close answers nothing the sheet asked.
+    bool closesQuietly = false;
 
 private:
     void Unlink();
@@ -195,6 +199,11 @@ extern FileBlock* DefaultKeyTable;
 extern FileBlock* KeyCharTable;
 extern bool PointerToFocus;
 extern const CommandEntry kDefaultCommands[forms::kCommandCount];
+
+// The program's step at the start of every frame, once the pending sheets
+// are carried out (the game answers the window's close there); null none.
+using FrameStep = void (*)();
+extern FrameStep SheetFrameStep;
 
 bool RunSheetFrame(ScreenRecord* screen);
 void ProcessPendingSheets(ScreenRecord* screen);

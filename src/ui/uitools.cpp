@@ -823,7 +823,11 @@ QuestionBox::~QuestionBox() { window = nullptr; }
 
 Sheet* CreateQuestionBox(VirtualPoint position, Window* parent, uint8_t* answer, uint16_t textNumber,
                          int16_t picture, uint8_t colour) {
-    auto* box = new QuestionBox;
+    return BuildQuestionBox(new QuestionBox, position, parent, answer, textNumber, picture, colour);
+}
+
+Sheet* BuildQuestionBox(QuestionBox* box, VirtualPoint position, Window* parent, uint8_t* answer,
+                        uint16_t textNumber, int16_t picture, uint8_t colour) {
     box->answer = answer;
     Window area;
     area.InitRect(*parent, {position.x, kBoxWidth, position.y, kBoxHeight}, 1);

@@ -119,6 +119,15 @@ void FlightSheet::OnMapClosed(Sheet* closing) {
 
 void FlightSheet::OnFrameClosed(Sheet* closing) { ResumeFlight(closing); }
 
+bool FlightSheet::OpenOverFlight(Sheet* (*make)()) {
+    if (firstChild != nullptr || PendingChild != nullptr) return false;
+    LeaveFlight(false, false);
+    OnChildClosed = static_cast<SheetRoutine>(&FlightSheet::OnFrameClosed);
+    currentChild = make();
+    ChildSheet(currentChild);
+    return true;
+}
+
 void FlightSheet::OnControlOptionsClosed(Sheet* closing) {
     if (closing != currentChild) return;
     if (controlResult == kControlsDone) {

@@ -5,6 +5,7 @@
 #include "bfields/career.h"
 #include "general/main.h"
 #include "screens/shell/carsetup.h"
+#include "screens/shell/filesel.h"
 #include "screens/shell/title.h"
 #include "screens/shell/uigen.h"
 #include "screens/shell/video.h"
@@ -129,7 +130,10 @@ CampaignSelectSheet::CampaignSelectSheet() {
 
 CampaignSelectSheet::~CampaignSelectSheet() { MovePointerTop(-1); }
 
-Sheet* NewCampaignSelectSheet() { return new CampaignSelectSheet; }
+Sheet* NewCampaignSelectSheet() {
+    SetCareerInPlay(false);   // the career before, if any, is left
+    return new CampaignSelectSheet;
+}
 
 // The running preview is closed first; its close is carried out later, so
 // it still counts as the first child and the new one queues behind it.

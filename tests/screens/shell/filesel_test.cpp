@@ -5,6 +5,7 @@
 #include "screens/shell/filesel.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,23 +247,32 @@ TEST_F(FileSelTest, AFullDirectoryWaitsForAChosenGameAndDeleteRefreshes) {
 }
 
 // A save that cannot be written (a full drive, a write-protected folder,
-// a folder of the file's name) leaves no file, keeps the frame with the
-// name, and says so in the game's message box; closing the box draws the
-// screen whole again.
-TEST_F(FileSelTest, AFailedSaveSaysSoAndTheFrameStays) {
+// a folder, a pipe or a link out of the drive where the file goes) leaves
+// no file, keeps the frame with the name, and says so, with its cause, in
+// the game's message box; closing the box draws the screen whole again.
+TEST_F(FileSelTest, AFailedSaveSaysWhyAndTheFrameStays) {
     struct Case {
         const char* name;
         void (*arrange)(const fs::path& saves);
         void (*undo)(const fs::path& saves);
         std::vector<std::string> left;  // what the saves folder holds afterwards
+        const char* told;
     };
+    const char* const full = "FULL.CBV could not be saved. The disk may be full or write-protected.";
     const Case cases[] = {
         {"full drive", [](const fs::path&) { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1000); },
-         [](const fs::path&) { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30); }, {}},
+         [](const fs::path&) { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30); }, {}, full},
         {"write-protected", [](const fs::path&) { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", true); },
-         [](const fs::path&) { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", false); }, {}},
+         [](const fs::path&) { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", false); }, {}, full},
         {"a folder of the name", [](const fs::path& saves) { fs::create_directories(saves / "FULL.CBV"); },
-         [](const fs::path&) {}, {"FULL.CBV"}},
+         [](const fs::path&) {}, {"FULL.CBV"},
+         "FULL.CBV could not be saved: a folder of that name stands where the file goes."},
+        {"a pipe of the name", [](const fs::path& saves) { ::mkfifo((saves / "FULL.CBV").c_str(), 0644); },
+         [](const fs::path&) {}, {"FULL.CBV"},
+         "FULL.CBV could not be saved: something that is not a file (a pipe or a device) stands where the file goes."},
+        {"a link out of the drive",
+         [](const fs::path& saves) { fs::create_symlink(fs::temp_directory_path() / "FULL.CBV", saves / "FULL.CBV"); },
+         [](const fs::path&) {}, {"FULL.CBV"}, "FULL.CBV could not be saved: its name leads out of the game's drive."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,9 +297,7 @@ TEST_F(FileSelTest, AFailedSaveSaysSoAndTheFrameStays) {
         auto* box = dynamic_cast<MessageBox*>(frame->firstChild);
         ASSERT_NE(box, nullptr);
         const std::vector<std::string> texts = printed.Strings();
-        EXPECT_NE(std::find(texts.begin(), texts.end(),
-                            "FULL.CBV could not be saved. The disk may be full or write-protected."),
-                  texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.told), texts.end());
         if (std::string(c.name) == "full drive")
             testgolden::CheckImage(platform::TheVideoCard().ScanOut(), "selector-notsaved", testgolden::kFolder,
                                    "selectors.txt");
@@ -300,6 +308,26 @@ TEST_F(FileSelTest, AFailedSaveSaysSoAndTheFrameStays) {
         EXPECT_EQ(platform::TheVideoCard().ScanOut().Checksum(), before);  // nothing of the box stays
         fs::remove_all(saves / "FULL.CBV");
     }
+}
+
+// The player's SAVES folder deleted while the game runs: a save makes it
+// again, as the screen-picture key makes its folder, and the career is
+// written there.
+TEST_F(FileSelTest, ASaveMakesTheSavesFolderWhenItHasGone) {
+    ShellSheet* s = Open(0, ShellState::SaveGame);
+    ASSERT_NE(s, nullptr);
+    SaveGamePanel* panel = SavePanel(s);
+    SaveGameFrame* frame = SaveFrame(s);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(frame, nullptr);
+    TypeText(panel, "again");
+    RunFrames(3);
+    fs::remove_all(saves);
+    SaveNamedGame(frame, nullptr);
+    RunFrames(3);
+    EXPECT_EQ(frame->firstChild, nullptr);  // no failure told
+    EXPECT_TRUE(fs::is_regular_file(saves / "AGAIN.CBV"));
+    EXPECT_FALSE(CareerUnsaved());
 }
 
 // Enter in the name saves under it, as the save button does; the hub then
