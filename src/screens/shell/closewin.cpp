@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bfields/career.h"
+#include "general/main.h"
 #include "screens/flight/flight.h"
 #include "screens/shell/filesel.h"
 #include "screens/shell/hotspot.h"
