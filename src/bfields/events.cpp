@@ -173,7 +173,7 @@ DeadWorldItems& BattlefieldItems() {
     return world;
 }
 
-void BattleField::LoadMissionBattlefields(SectorGrid* g) {
+std::vector<uint16_t> BattleField::LoadMissionFiles(SectorGrid* g) {
     groundUnitLog = nullptr;
     groundTargetLog = nullptr;
     g_CommsObject.MissionLoadStart();
@@ -186,7 +186,17 @@ void BattleField::LoadMissionBattlefields(SectorGrid* g) {
         LoadFile(g, file);
         files.push_back(file);
     } while (marker != kMarkerEnd);
+    return files;
+}
+
+void BattleField::LoadMissionBattlefields(SectorGrid* g) {
+    const std::vector<uint16_t> files = LoadMissionFiles(g);
     if (Unresolved()) RefuseUnresolved(bfline::kUnresolvedMission, files);
+}
+
+bool BattleField::MissionResolves(SectorGrid* g) {
+    LoadMissionFiles(g);
+    return !Unresolved();
 }
 
 // The communications object never joins a multiplayer game, so the file

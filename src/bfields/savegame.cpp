@@ -452,7 +452,7 @@ bool Refuse(SaveRefusal* why, SaveRefusal reason) {
 
 }  // namespace
 
-bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record, SaveRefusal* why) {
+bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record, SaveRefusal* why, CareerTrial trial) {
     if (why != nullptr) *why = SaveRefusal::None;
     if (length < static_cast<size_t>(kSavedRecordAt)) return Refuse(why, SaveRefusal::Damaged);
     const int mode = file[0];
@@ -472,20 +472,22 @@ bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record, Sav
     if (!RecordChecks(*loaded, mode) || !FileWordsName(*loaded) ||
         !ReadDeadWorld(file + kSavedStampAt, length - kSavedStampAt, *table) || !StreamChecks(*table))
         return Refuse(why, SaveRefusal::Damaged);
+    // Modes 4-6 keep the references they have; with none, mode 0's rule.
+    if (mode <= 3 || loaded->CurrentMission() == nullptr) {
+        const MissionEntry* entry = SavedMission(mode, loaded->CampaignCounter(), loaded->MissionVariant());
+        loaded->SetCurrentMission(entry);
+        loaded->SetProposedMission(entry);
+    }
+    if (trial != nullptr && !trial(*loaded, mode, *table)) return Refuse(why, SaveRefusal::Damaged);
 
     if (record.PilotNameText() != 0 && g_TextManager != nullptr) g_TextManager->FreePermanent(record.PilotNameText());
     g_GameMode = static_cast<uint8_t>(mode);
-    const MissionEntry* kept = record.CurrentMission();
     std::memcpy(record.Data(), loaded->Data(), 4);
     std::memcpy(record.Data() + 16, loaded->Data() + 16, kSavedRestBytes);
+    record.SetCurrentMission(loaded->CurrentMission());
+    record.SetProposedMission(loaded->ProposedMission());
     g_DeadWorld.stamp = table->stamp;
     for (int c = 0; c < kDeadWorldChunks; ++c) g_DeadWorld.chunks[c] = std::move(table->chunks[c]);
-    // Modes 4-6 keep the references they have; with none, mode 0's rule.
-    if (mode <= 3 || kept == nullptr) {
-        const MissionEntry* entry = SavedMission(mode, record.CampaignCounter(), record.MissionVariant());
-        record.SetCurrentMission(entry);
-        record.SetProposedMission(entry);
-    }
     MakePilotNameText(record);
     return true;
 }

@@ -83,7 +83,13 @@ enum class SaveRefusal : uint8_t {
 // names is there. Else the mode, the record, the dead-world table, the
 // mission references and the pilot-name text. `why`, when given, says why
 // a file was refused.
-bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record, SaveRefusal* why = nullptr);
+// `trial`, when given, loads the career's next mission from the checked
+// copies before anything changes (the load screens hand in the game's
+// trial): false refuses the career as damaged, as a mission that would not
+// load stops the game.
+using CareerTrial = bool (*)(const CareerRecord& career, int mode, DeadWorldData& table);
+bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record, SaveRefusal* why = nullptr,
+                   CareerTrial trial = nullptr);
 // The same from a file by its path; the load screens read the file whole
 // and call ReadSavedGame, so nothing calls this.
 bool LoadGameFile(const char* path, CareerRecord& record, SaveRefusal* why = nullptr);

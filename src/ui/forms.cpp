@@ -69,8 +69,14 @@ Sheet* DeepestFirst(Sheet* sheet) {
     return sheet;
 }
 
+// The one place a refused sheet goes: the framework takes one new sheet a
+// frame, and a sheet it does not take is deleted here, so no caller keeps
+// or leaks it.
 bool QueueChild(Sheet* parent, Sheet* sheet) {
-    if (PendingChild != nullptr) return false;
+    if (PendingChild != nullptr) {
+        delete sheet;
+        return false;
+    }
     PendingChild = sheet;
     PendingParent = parent;
     return true;
@@ -316,6 +322,22 @@ void ProcessPendingSheets(ScreenRecord* screen) {
         AttachSheet(parent, child, screen);
     }
     SheetPhase = 0;
+}
+
+void DeleteAllSheets() {
+    Sheet* child = PendingChild;
+    Sheet* closing = PendingClose;
+    PendingChild = PendingParent = PendingClose = nullptr;
+    PendingRootFactory = nullptr;
+    delete child;
+    if (closing != nullptr && !Sheet::InTree(closing, TopSheet)) delete closing;
+    const uint8_t phase = SheetPhase;
+    SheetPhase = 1;   // what the sheets close on their way goes at once
+    while (TopSheet != nullptr) delete TopSheet;
+    delete PendingChild;   // one a close handler asked for on the way
+    PendingChild = PendingParent = PendingClose = nullptr;
+    PendingRootFactory = nullptr;
+    SheetPhase = phase;
 }
 
 FrameStep SheetFrameStep = nullptr;
@@ -861,7 +883,7 @@ void CommandScreenShot(Sheet*, int32_t) {
     TextManager& t = *g_TextManager;
     Sheet* box = CreateFailureBox(kPictureFailurePlace, g_ScreenRecord,
                                   t.Snip1(NotSavedText(fault), t.StringText(LastScreenshotName().c_str())));
-    if (!front->ChildSheet(box)) delete box;
+    front->ChildSheet(box);
 }
 
 void CommandReleaseCapture(Sheet* sheet, int32_t) {

@@ -128,7 +128,8 @@ public:
     Sheet(const Sheet&) = delete;
     Sheet& operator=(const Sheet&) = delete;
 
-    // Requests, carried out by ProcessPendingSheets; false when not taken.
+    // Requests, carried out by ProcessPendingSheets; false when not taken,
+    // and the sheet not taken is deleted at once.
     bool ChildSheet(Sheet* sheet);
     bool NextChildSheet(Sheet* sheet);
     bool GrandChild(Sheet* sheet);
@@ -204,6 +205,11 @@ extern const CommandEntry kDefaultCommands[forms::kCommandCount];
 // are carried out (the game answers the window's close there); null none.
 using FrameStep = void (*)();
 extern FrameStep SheetFrameStep;
+
+// Every sheet at once, the queued ones and the children with their parents
+// (a sheet's own close keeps its children): the program leaves its screens
+// whole. No root is asked for afterwards.
+void DeleteAllSheets();
 
 bool RunSheetFrame(ScreenRecord* screen);
 void ProcessPendingSheets(ScreenRecord* screen);

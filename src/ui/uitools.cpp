@@ -730,10 +730,7 @@ bool QueueCompanion(Sheet* parent, Sheet* panel, Window*& window, bool afterFram
     if (window == nullptr) window = new Window;
     panel->window = window;
     const bool queued = afterFrame ? parent->NextChildSheet(panel) : parent->ChildSheet(panel);
-    if (!queued) {
-        delete panel;
-        return false;
-    }
+    if (!queued) return false;
     companion = panel;
     return true;
 }

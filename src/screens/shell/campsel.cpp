@@ -124,7 +124,7 @@ CampaignSelectSheet::CampaignSelectSheet() {
     }
     Sheet::OnChildClosed = static_cast<SheetRoutine>(&CampaignSelectSheet::OnChildClosed);
     preview = NewVideoFrame(window, kPreviewPlace, kPreviewSize, CampaignPreviewVideo(0));
-    ChildSheet(preview);
+    if (!ChildSheet(preview)) preview = nullptr;
     MovePointerTop(1);
 }
 
@@ -148,11 +148,7 @@ void CampaignSelectSheet::StartPreview() {
     }
     // The framework takes one new sheet a frame: a preview it cannot take
     // now is not started.
-    if (!queued) {
-        delete frame;
-        frame = nullptr;
-    }
-    preview = frame;
+    preview = queued ? frame : nullptr;
 }
 
 // The new art is drawn over the buttons and their labels that stand on it:

@@ -196,7 +196,7 @@ CareerSetupSheet::CareerSetupSheet() {
     slide = 0;
     Sheet::OnChildClosed = static_cast<SheetRoutine>(&CareerSetupSheet::OnChildClosed);
     sideFrame = NewCareerSetupFrame(kFramePlace, window, &state);
-    ChildSheet(sideFrame);
+    if (!ChildSheet(sideFrame)) sideFrame = nullptr;
     namePlate = AddElement(forms::kAddDrawn, (new UiElement(kPilotNameArea.x, kPilotNameArea.y, kPilotNameArea.w,
                                                             kPilotNameArea.h))->SetDraw(DrawPilotName));
     AddElement(forms::kAddDrawn | forms::kAddEveryPass,
@@ -207,9 +207,9 @@ CareerSetupSheet::CareerSetupSheet() {
 Sheet* NewCareerSetupSheet() { return new CareerSetupSheet; }
 
 void CareerSetupSheet::OpenSideFrame() {
-    sideFrame = NewCareerSetupFrame(kFramePlace, window, &state);
-    if (companion != nullptr) NextChildSheet(sideFrame);
-    else ChildSheet(sideFrame);
+    Sheet* frame = NewCareerSetupFrame(kFramePlace, window, &state);
+    const bool queued = companion != nullptr ? NextChildSheet(frame) : ChildSheet(frame);
+    sideFrame = queued ? frame : nullptr;
 }
 
 bool CareerSetupSheet::ShowCompanion(Sheet* panel) {

@@ -76,9 +76,12 @@ void AnswerWindowClose() {
         else g_quitting = true;
     }
     g_closeAsked = false;
-    // Quit: the career is left as the player chose.
-    if (g_quitting && TopSheet->SwitchRoot(SaveSettingsAndQuit)) {
+    // Quit: every screen goes at once (a sheet's own switch keeps its
+    // children), and the career is left as the player chose.
+    if (g_quitting) {
         g_quitting = false;
+        DeleteAllSheets();
+        PendingRootFactory = SaveSettingsAndQuit;
         SetCareerInPlay(false);
     }
 }

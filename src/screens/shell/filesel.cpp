@@ -15,6 +15,7 @@
 #include "graphics/wrapper.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "screens/shell/mistrial.h"
 #include "screens/shell/shframe.h"
 #include "screens/shell/uigen.h"
 #include "text/textref.h"
@@ -194,10 +195,7 @@ bool TellFailure(Frame* frame, uint16_t text, const char* name) {
     if (g_TextManager == nullptr || g_ScreenRecord == nullptr || frame->firstChild != nullptr) return false;
     TextManager& t = *g_TextManager;
     Sheet* box = CreateFailureBox(kFailurePlace, g_ScreenRecord, t.Snip1(text, t.StringText(name)));
-    if (!frame->ChildSheet(box)) {
-        delete box;
-        return false;
-    }
+    if (!frame->ChildSheet(box)) return false;
     frame->OnChildClosed = static_cast<SheetRoutine>(&Frame::FailureClosed);
     return true;
 }
@@ -596,7 +594,9 @@ bool LoadCareerFile(const char* path, SaveRefusal* why) {
         if (why != nullptr) *why = SaveRefusal::Damaged;
         return false;
     }
-    if (!ReadSavedGame(file.data(), length, g_Career.live, why)) return false;
+    // A career whose next mission would not load is refused now, by its
+    // file's name, rather than stopping the game at the map or the flight.
+    if (!ReadSavedGame(file.data(), length, g_Career.live, why, MissionLoads)) return false;
     NoteCareerSaved();
     return true;
 }

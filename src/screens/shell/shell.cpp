@@ -140,7 +140,7 @@ ShellSheet::ShellSheet() {
     window = static_cast<Window*>(g_ScreenRecord);
     Sheet::OnChildClosed = static_cast<SheetRoutine>(&ShellSheet::OnChildClosed);
     currentFrame = NewHubFrame(kFramePlace, window, &state);
-    ChildSheet(currentFrame);
+    if (!ChildSheet(currentFrame)) currentFrame = nullptr;
     flag = shell::kFlagHubOpen;
     const int16_t* r = g_GameMode == 0 ? kMode0Area : kOtherArea;
     UiElement* area = new UiElement(r[0], r[1], r[2], r[3]);
@@ -152,9 +152,8 @@ Sheet* NewShellSheet() { return new ShellSheet; }
 
 void ShellSheet::OpenFrame(Sheet* frame) {
     if (frame == nullptr) return;
-    currentFrame = frame;
-    if (firstChild != nullptr) NextChildSheet(frame);
-    else ChildSheet(frame);
+    const bool queued = firstChild != nullptr ? NextChildSheet(frame) : ChildSheet(frame);
+    currentFrame = queued ? frame : nullptr;
 }
 
 void ShellSheet::DropCompanion() {

@@ -125,7 +125,11 @@ TEST_F(CloseWindowTest, EveryScreenAsksWhileACareerHasWorkAndNeverFreezes) {
             ASSERT_NE(TopSheet, nullptr);
             Sheet* screen = TopSheet;
             Sheet* keys = FocusSheet;
+            // Saved: nothing changed since a save, counted once the screen
+            // stands (the maps and the mission set-up prepare the mission
+            // into the career, and the report after a flight records it).
             if (unsaved) g_Career.live.SetU16(career::kScore, static_cast<uint16_t>(g_Career.live.Score() + 1));
+            else if (CareerAtStake()) NoteCareerSaved();
             platform::RequestWindowClose();   // the game takes it
             const bool asks = unsaved && c.career;
             if (!asks) {

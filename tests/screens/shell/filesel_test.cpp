@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "3d/lstream.h"
+#include "3d/shapes.h"
+#include "bfields/career.h"
+#include "bfields/equates.h"
+#include "bfields/persons.h"
 #include "bfields/savegame.h"
 #include "files/filesave.h"
 #include "general/keyboard.h"
@@ -50,6 +55,19 @@ protected:
         fs::create_directories(saves);
     }
     ~FileSelTest() override { fs::remove_all(copy); }
+    // The modules a load's trial of the career's next mission reads with.
+    void SetUp() override {
+        ShellTest::SetUp();
+        InitEquatesModule();
+        InitShapesModule();
+        InitLStreamModule();
+    }
+    void TearDown() override {
+        ClearTree();
+        DoneLStreamModule();
+        DoneShapesModule();
+        ShellTest::TearDown();
+    }
 
     // The shell of a new career of the mode, then the hub's button for the
     // state: the frame and its panel in place.
@@ -796,6 +814,60 @@ TEST_F(FileSelTest, LoadingTakesOnlyACheckedCampaignGame) {
     LoadChosenGame(s->currentFrame, nullptr);
     EXPECT_EQ(g_Career.live.CampaignCounter(), 2);
     EXPECT_STREQ(g_Career.live.PlayerName(), "SAVED");
+}
+
+// Careers of the fourth campaign that the game itself never writes: each
+// loaded, then stopped the next mission's preparation blaming an intact data
+// file (an event file, DEFS7.DIR, the battlefield files). The load refuses
+// each by its own name and keeps the career in play; the intact career
+// loads, and its mission loads as the flight loads it.
+TEST_F(FileSelTest, DamagedCareersOfTheFourthCampaignAreRefusedByName) {
+    struct Damage {
+        const char* name;
+        void (*damage)(CareerRecord& c);
+    };
+    const Damage damages[] = {
+        {"COUNTER.EBV", [](CareerRecord& c) { c.SetI32(career::kEventCounter, 50); }},
+        {"KIND.EBV",
+         [](CareerRecord& c) {
+             c.Event(3).Set(c.Event(3).Uid(), 0x0F07, 1);   // the kind names DEFS7.DIR
+         }},
+        // A route point's UID none of the mission's files loads: the event
+        // file names it and waits for it to the end.
+        {"UID.EBV", [](CareerRecord& c) { c.Event(0).Set(kBandRoutePoints + 255, career::kBudgetEventKind, 4); }},
+        {"TARGET.EBV", [](CareerRecord& c) { c.Event(1).Set(kBandEventTargets + 127, career::kDamageEventKind, 1); }},
+        // The area of the second campaign's front under the fourth's battlefield.
+        {"AREA.EBV", [](CareerRecord& c) { c.SetU16(career::kAreaFile, 28355); }},
+    };
+    Career(3, 2);
+    std::strcpy(g_Career.live.PlayerName(), "SAVED");
+    PutSave("GOOD.EBV", 3);
+    for (const Damage& d : damages) {
+        CareerRecord kept = g_Career.live;
+        d.damage(g_Career.live);
+        PutSave(d.name, 3);
+        g_Career.live = kept;
+    }
+    ShellSheet* s = Open(3, ShellState::LoadGame);
+    ASSERT_NE(s, nullptr);
+    const std::vector<uint8_t> before = SaveGameBytes(g_Career.live);
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        std::strcpy(g_CurrentSaveListing->slots[0], d.name);
+        printed.Clear();
+        LoadChosenGame(s->currentFrame, nullptr);
+        RunFrames(3);
+        EXPECT_EQ(SaveGameBytes(g_Career.live), before);
+        EXPECT_TRUE(PrintedString(std::string(d.name) + " cannot be loaded: the file is damaged."));
+        auto* box = dynamic_cast<MessageBox*>(s->currentFrame->firstChild);
+        ASSERT_NE(box, nullptr);
+        box->Close(7);
+        RunFrames(3);
+    }
+    std::strcpy(g_CurrentSaveListing->slots[0], "GOOD.EBV");
+    LoadChosenGame(s->currentFrame, nullptr);
+    EXPECT_STREQ(g_Career.live.PlayerName(), "SAVED");
+    EXPECT_EQ(g_Career.live.CampaignCounter(), 2);
 }
 
 // The frame opens at once; its panel follows once the status panel has

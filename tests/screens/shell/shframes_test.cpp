@@ -184,8 +184,7 @@ TEST_F(WayOutTest, EveryWayOutOfAnUnsavedCareerAsksFirst) {
                     continue;
                 }
                 ASSERT_TRUE(running);
-                auto* office = dynamic_cast<HotSpotMenuSheet*>(s->currentFrame);
-                ASSERT_NE(office, nullptr);
+                ASSERT_EQ(s->currentFrame, office);
                 auto* question = dynamic_cast<QuestionBox*>(office->firstChild);
                 ASSERT_NE(question, nullptr);
                 EXPECT_EQ(FocusSheet, question);
