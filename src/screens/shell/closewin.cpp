@@ -24,12 +24,19 @@ bool g_closeAsked = false;
 bool g_quitting = false;
 Sheet* g_question = nullptr;   // while it stands
 uint8_t g_answer = kNoAnswer;
+Sheet* g_keysBefore = nullptr;  // the sheet that had the keys before it
 
 // The question's box tells when it goes, answered or taken down with the
-// screen under it.
+// screen under it; the sheet that had the keys has them again (one without
+// elements of its own would not take them back).
 class CloseQuestion : public QuestionBox {
 public:
-    ~CloseQuestion() override { g_question = nullptr; }
+    ~CloseQuestion() override {
+        g_question = nullptr;
+        if (g_keysBefore != nullptr && TopSheet != nullptr && Sheet::InTree(g_keysBefore, TopSheet))
+            FocusSheet = g_keysBefore;
+        g_keysBefore = nullptr;
+    }
 };
 
 Sheet* NewCloseQuestion() {
@@ -46,6 +53,7 @@ void Ask() {
     Sheet* front = FocusSheet != nullptr ? FocusSheet : TopSheet;
     if (auto* flight = dynamic_cast<FlightSheet*>(front); flight != nullptr && flight->OpenOverFlight(NewCloseQuestion))
         return;
+    g_keysBefore = FocusSheet;
     Sheet* box = NewCloseQuestion();
     box->closesQuietly = true;
     AttachSheet(front, box, g_ScreenRecord);

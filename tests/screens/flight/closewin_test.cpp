@@ -9,8 +9,10 @@
 #include <string>
 
 #include "bfields/career.h"
+#include "bfields/persons.h"
 #include "brv/gamemods.h"
 #include "platform/winclose.h"
+#include "screens/flight/flight.h"
 #include "screens/reports/c_report.h"
 #include "screens/shell/campsel.h"
 #include "screens/shell/carsetup.h"
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr uint8_t kEscape = 0x01;
+constexpr uint8_t kTab = 0x0F;   // the accelerated map in a flight
 
 class CloseWindowTest : public testscreen::OnGameCopy<testflight::FlightTest> {
 protected:
@@ -90,6 +93,16 @@ TEST_F(CloseWindowTest, EveryScreenAsksWhileACareerHasWorkAndNeverFreezes) {
              RunFrames(5);
          },
          true},
+        {"the accelerated map of a flight",
+         [&] {
+             testflight::PrepareCampaignFlight(0);
+             NoteCareerSaved();
+             Start(NewFlightSheet);
+             RunFrames(5);
+             Press(kTab);
+             RunFrames(5);
+         },
+         true},
         {"the combat report after a flight",
          [&] {
              testflight::PrepareCampaignFlight(0);
@@ -141,6 +154,15 @@ TEST_F(CloseWindowTest, EveryScreenAsksWhileACareerHasWorkAndNeverFreezes) {
             ASSERT_TRUE(CloseQuestionStands());
             ASSERT_NE(Question(), nullptr);
             EXPECT_EQ(TopSheet, screen);
+            // A flight waits under the question, over a screen it opened too
+            // (the accelerated map): the player's aircraft stays where it is.
+            const Item* player = PlayerAircraft();
+            const int32_t x = player != nullptr ? player->x : 0, z = player != nullptr ? player->z : 0;
+            ASSERT_TRUE(RunFrames(10));
+            if (player != nullptr && dynamic_cast<FlightSheet*>(screen) != nullptr) {
+                EXPECT_EQ(player->x, x);
+                EXPECT_EQ(player->z, z);
+            }
             // No: the screen as it was, with the keys.
             Press(kEscape);
             ASSERT_TRUE(RunFrames(5));
