@@ -300,9 +300,10 @@ bool RecordChecks(CareerRecord& r, int mode) {
            std::memchr(name, 0, kPlayerNameBytes) != nullptr && FieldsFit(r);
 }
 
-// A file of a directory, named by the number.
+// A file of a directory, named by the number; never the directory's own
+// list of names, its file 0 (DIR.DIR), which no word of a career names.
 bool NamesFileIn(uint16_t fileNumber, uint8_t directory) {
-    return fileNumber >> 8 == directory && g_FileManager.Names(fileNumber);
+    return fileNumber >> 8 == directory && (fileNumber & 0xFF) != 0 && g_FileManager.Names(fileNumber);
 }
 
 // The lists of pilot records, each with its count; a record's name word

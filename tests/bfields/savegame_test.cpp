@@ -267,6 +267,9 @@ const Hostile kHostile[] = {
     {"text of a missing block", [](std::vector<uint8_t>& f) { SetI16(f, static_cast<int>(career::Word::PilotNameBodyText), 0x0B00); }},
     {"text of a page", [](std::vector<uint8_t>& f) { SetI16(f, static_cast<int>(career::Word::PilotNameHeadingText), 0xC101); }},
     {"area file a picture", [](std::vector<uint8_t>& f) { SetI16(f, career::kAreaFile, 0x650E); }},
+    // The directory's own list, its file 0: loaded as the area, it stopped
+    // the load's trial blaming BFIELDS\DIR.DIR (the career fuzz target).
+    {"area file the area folder's DIR.DIR", [](std::vector<uint8_t>& f) { SetI16(f, career::kAreaFile, 0x6E00); }},
     {"shell picture a text file", [](std::vector<uint8_t>& f) { SetI16(f, static_cast<int>(career::Word::ShellPicture), 0x7102); }},
     // Every pilot's name word must be a name the screens can print (a plain
     // text without parameters): in the roster, the reserve and transfer
