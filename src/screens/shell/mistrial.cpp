@@ -54,7 +54,7 @@ bool MissionLoads(const CareerRecord& career, int mode, DeadWorldData& table) {
     PrepareMission();
     SetGlobal(kGlobalAircraftType, g_Career.live.FlightPlan().AircraftType());
     // The items stand on level ground: the trial reads nothing of the
-    // landscape, so a career loads without the disc, as before.
+    // landscape, so a career loads without the disc in the drive.
     const uint8_t streaming = GroundAltitude::groundStreaming;
     GroundAltitude::groundStreaming = 1;
     auto world = std::make_unique<SectorGrid>();
