@@ -883,8 +883,10 @@ void SaveGameFrame::ConfirmOverwrite(Sheet*) {
     char* name = CurrentName();
     if (name == nullptr) return;
     if (answer == 1) {
-        failedText = SaveUnder(this, name);
-        if (failedText == 0) return;
+        // Saved, the frame has gone back to the hub and is deleted already.
+        const uint16_t failure = SaveUnder(this, name);
+        if (failure == 0) return;
+        failedText = failure;
         // The failure's box waits until that drawing is done: the panel
         // beside the frame is drawn after the frame's boxes and would cover
         // a box opened now, which would hold the keys unseen.
