@@ -32,6 +32,7 @@
 #include "graphics/wrapper.h"
 #include "platform/machine.h"
 #include "screens/flight/flightkm.h"
+#include "support/demodisk.h"
 #include "support/fltcard.h"
 
 namespace {
@@ -161,12 +162,7 @@ int main(int argc, char** argv) {
     }
     if (types.empty())
         for (const auto& t : flightcard::kCardTypes) types.push_back(t.type);
-    const std::filesystem::path demo = std::filesystem::path(BRV_BINARY_DIR) / "demo";
-    platform::MachineSettings s;
-    s.drives[2] = (demo / "game").string();
-    s.drives[3] = (demo / "cd").string();
-    s.cdLetter = 'D';
-    platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
+    testsupport::ResetDemoMachine();
     InitFileManModule();
     g_ScreenRecord = new ScreenRecord;
     if (!g_FileManager.Init()) return 1;
