@@ -16,8 +16,10 @@
 // its place), as a new player who has lost its flight, and the report says
 // how it came back to its place; --report prints, when the program ends, how each flight
 // went: its end reason and when it came, the route points reached, the
-// closest enemy aircraft, ground unit and attack target, the kills and
-// when it came back over its home field. --minutes n ends the program once
+// closest enemy aircraft, ground unit and attack target, the enemies
+// destroyed by anyone (and which the player's aircraft hit last), and how
+// far it went from its home field and was from it at the end (the
+// recorder's Describe, tests/support/flightrec.h). --minutes n ends the program once
 // the first flight has flown n minutes of its clock, or a few seconds after
 // its end reason came.
 //

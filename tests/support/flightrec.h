@@ -3,11 +3,14 @@
 // player's aircraft and the world around it. It keeps the end reason and
 // when it came, the route points the player's aircraft reached, the
 // closest the enemy came (aircraft, ground units and the targets of the
-// route's attack points), the enemies destroyed, and what the player's
+// route's attack points), the enemies destroyed (by anyone, and which
+// enemy aircraft the player's aircraft hit last), what the player's
 // aircraft did (off the ground, highest, the ticks its weapons step
-// launched bullets or bombs, destroyed), and when it came back over its
-// home field from away. A new flight (a new
-// player's aircraft or a new start of the clock) starts a new record.
+// launched bullets or bombs, destroyed), and where it was from its home
+// field: when it first went more than 5 km from it, when it came back
+// within 3 km, and whether it was within 3 km when the end reason came. A
+// new flight (a new player's aircraft or a new start of the clock) starts
+// a new record.
 //
 // No GoogleTest here: flyrun prints the same report.
 #pragma once
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "3d/3dcom.h"
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "H/codes.h"
@@ -49,6 +53,14 @@ struct Closest {
     }
 };
 
+// An enemy destroyed during the flight, by whatever hand.
+struct Kill {
+    uint16_t uid = kNoUid;
+    uint32_t at = 0;        // ticks into the flight
+    bool aircraft = false;  // an aircraft, else a ground unit
+    bool byPlayer = false;  // an aircraft whose last hit came from the player's
+};
+
 struct FlightRecord {
     uint32_t start = 0;           // the game clock at the flight's start
     uint32_t ticks = 0;           // ticks flown so far
@@ -56,14 +68,18 @@ struct FlightRecord {
     uint32_t endAt = 0;           // ticks into the flight when the end reason came
     std::vector<std::pair<uint16_t, uint32_t>> reached;   // route point, ticks
     Closest aircraft, ground, target;
-    std::vector<std::pair<uint16_t, uint32_t>> kills;     // enemy UID, ticks
+    std::vector<Kill> kills;
     uint32_t offGround = 0;       // when it first flew, 0 never
     int32_t highest = 0;          // above the ground, centimetres
     uint32_t launches = 0;        // ticks in which it fired its guns or dropped a bomb
     bool playerDestroyed = false;  // destroyed, falling or out of control
+    // From its home field, measured across the ground from the home item:
+    // over it is within kReachedRange (3 km), away beyond kAwayRange (5 km).
+    bool homeKnown = false;       // the aircraft has a home field
     bool homeAtEnd = false;       // over its home field when the end reason came
-    bool away = false;            // it has been well away from its home field
-    uint32_t homeAt = 0;          // back over its home field from away; 0 never
+    bool away = false;            // it has been away from its home field
+    uint32_t awayAt = 0;          // when it first was
+    uint32_t homeAt = 0;          // over its home field again after that; 0 never
     bool started = false;
     uint8_t place = 0;            // the player's formation position
     // Each second of the flight, the player's distance to its place in its
@@ -84,6 +100,24 @@ inline std::string Seconds(uint32_t ticks) {
     char s[32];
     std::snprintf(s, sizeof s, "%u.%02u s", ticks / kTicksPerSecond, ticks % kTicksPerSecond);
     return s;
+}
+
+// Where the player's aircraft was from its home field, in lines that
+// count one measure each: away (more than 5 km), back over it (within 3 km
+// after that), and over it when the end reason came.
+inline std::string HomeLines(const FlightRecord& r) {
+    if (!r.homeKnown) return "home field: none\n";
+    std::string out;
+    if (!r.away)
+        out = "home field: never more than 5 km from it\n";
+    else if (r.homeAt == 0)
+        out = "home field: more than 5 km from it at " + Seconds(r.awayAt) + ", never back within 3 km of it\n";
+    else
+        out = "home field: more than 5 km from it at " + Seconds(r.awayAt) + ", back within 3 km of it at " +
+              Seconds(r.homeAt) + "\n";
+    if (r.endReason != 0)
+        out += r.homeAtEnd ? "at the end: within 3 km of its home field\n" : "at the end: 3 km or more from its home field\n";
+    return out;
 }
 
 inline std::string Describe(const FlightRecord& r) {
@@ -117,18 +151,18 @@ inline std::string Describe(const FlightRecord& r) {
     closest("attack target", r.target);
     std::snprintf(line, sizeof line, "guns fired or bombs dropped in %u ticks\n", r.launches);
     out += line;
-    if (r.homeAt != 0)
-        std::snprintf(line, sizeof line, "back over its home field at %s\n", Seconds(r.homeAt).c_str());
-    else
-        std::snprintf(line, sizeof line, "never back over its home field\n");
+    out += HomeLines(r);
+    int byPlayer = 0;
+    for (const Kill& k : r.kills) byPlayer += k.byPlayer;
+    std::snprintf(line, sizeof line, "enemies destroyed during the flight, by anyone: %zu", r.kills.size());
     out += line;
-    if (r.endReason != 0) out += r.homeAtEnd ? "over its home field at the end\n" : "away from its home field at the end\n";
-    std::snprintf(line, sizeof line, "kills: %zu", r.kills.size());
-    out += line;
-    for (const auto& [uid, t] : r.kills) {
-        std::snprintf(line, sizeof line, " (UID %u at %s)", uid, Seconds(t).c_str());
+    for (const Kill& k : r.kills) {
+        std::snprintf(line, sizeof line, " (%s UID %u at %s%s)", k.aircraft ? "aircraft" : "ground unit", k.uid,
+                      Seconds(k.at).c_str(), k.byPlayer ? ", the player's" : "");
         out += line;
     }
+    std::snprintf(line, sizeof line, "\nof them enemy aircraft whose last hit was the player's: %d", byPlayer);
+    out += line;
     out += "\n";
     if (r.offGround != 0)
         std::snprintf(line, sizeof line, "off the ground at %s, highest %d m above it%s\n", Seconds(r.offGround).c_str(),
@@ -291,12 +325,13 @@ private:
         return Maths::RangeHeadingPitch(home->x - p->x, 0, home->z - p->z).range < kReachedRange;
     }
     // Over its home field (within the reach of a route point) once it has
-    // been well away from it.
+    // been away from it.
     void LookHome(const Aircraft* p, uint32_t t) {
         const Item* home = p->reference;
         if (home == nullptr || home == kUnresolvedLink || record.homeAt != 0) return;
+        record.homeKnown = true;
         const int32_t r = Maths::RangeHeadingPitch(home->x - p->x, 0, home->z - p->z).range;
-        if (r > kAwayRange) record.away = true;
+        if (r > kAwayRange && !record.away) record.away = true, record.awayAt = t;
         if (record.away && r < kReachedRange) record.homeAt = t;
     }
     void LookAtEnemies(Aircraft* p, uint32_t t) {
@@ -307,12 +342,12 @@ private:
         auto enemy = [side](const MobileItem* m) { return m->Side() != side && (m->Side() == 1 || m->Side() == 2); };
         for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
             if (!enemy(m)) continue;
-            Watch(m, t);
+            Watch(m, t, true);
             if (!m->Destroyed()) record.aircraft.Take(range(m), m->Uid(), t);
         }
         for (MobileItem* m = g_MovementLists.groundList; m != nullptr; m = m->mobileLink) {
             if (!enemy(m)) continue;
-            Watch(m, t);
+            Watch(m, t, false);
             if (!m->Destroyed()) record.ground.Take(range(m), m->Uid(), t);
         }
         for (Waypoint* w = p->waypoint; w != nullptr; w = w->next) {
@@ -322,8 +357,12 @@ private:
             record.target.Take(range(target), target->Uid(), t);
         }
     }
-    void Watch(const MobileItem* m, uint32_t t) {
-        if (m->Destroyed() && destroyed_.insert(m).second) record.kills.emplace_back(m->Uid(), t);
+    // A kill is the player's when the aircraft's last hit was: its state
+    // keeps the shooter's UID in the low 12 bits of word 91.
+    void Watch(const MobileItem* m, uint32_t t, bool aircraft) {
+        if (!m->Destroyed() || !destroyed_.insert(m).second) return;
+        const uint16_t hitter = aircraft ? ItemState(m).U16(anim::kWord91) & kNoUid : kNoUid;
+        record.kills.push_back({m->Uid(), t, aircraft, hitter != kNoUid && hitter == (player_->Uid() & kNoUid)});
     }
     void NewFlight(Aircraft* p) {
         record = FlightRecord{};
