@@ -193,6 +193,18 @@ void ClaimTarget(Aircraft* n, Item* t) {
 
 void NoAttack(Aircraft* n, Aircraft* e) { g_BattleField.PostToFlight(n, 7, 516, e); }
 
+// The flight-log levels of a sighting: by the player's squadron, and
+// between two others.
+constexpr uint8_t kLogSighted = 3;
+constexpr uint8_t kLogSeenByOthers = 2;
+
+// What a pilot sees goes into the flight log: by the player's squadron as
+// sighted, between two others at the level below.
+void LogSighting(Aircraft* n, Aircraft* a) {
+    if (InSquadron(a)) return;
+    g_BattleField.LogEvent(a->logEntry, 0, InSquadron(n) ? kLogSighted : kLogSeenByOthers);
+}
+
 void EnemyTune(Aircraft* n, Aircraft* e) {
     if (!InSquadron(n)) return;
     Tune(n, e->target != nullptr ? 29463 : EngineKind(e) <= 1 ? 29451 : 29454);
@@ -274,11 +286,13 @@ void KnownAircraftTable::ScanSightings() {
     Aircraft* n = slots[scanIndex];
     scanIndex = scanIndex == kSlots - 1 ? 0 : scanIndex + 1;
     enemiesSeen = 0;
-    if (n == nullptr || n->Destroyed() || (IsWingman(n) && Following(n)) || BadlyDamaged(n) ||
-        EngineKind(n) == 0 || InCombat(n))
-        return;
+    if (n == nullptr || n->Destroyed() || (IsWingman(n) && Following(n)) || BadlyDamaged(n) || InCombat(n)) return;
+    // A type of engine kind 0 takes no part in the fighting; the player
+    // flying one still looks, and what it sees goes into the flight log.
+    const bool reacts = EngineKind(n) != 0;
+    if (!reacts && !IsPlayer(n)) return;
     Aircraft* leader = LeaderOf(n);
-    if (leader != nullptr && InCombat(leader)) {
+    if (reacts && leader != nullptr && InCombat(leader)) {
         Aircraft* t = AircraftOf(leader->target);
         if (t != nullptr)
             for (Aircraft* m : Formation(t))
@@ -291,11 +305,16 @@ void KnownAircraftTable::ScanSightings() {
     for (int k = 0; k < kSlots; ++k) {
         Aircraft* a = slots[(start - k + kSlots) % kSlots];
         if (a == nullptr || a == n || !CanSpot(n, a)) continue;
-        if (a->Side() != n->Side() && n->target != a) {
+        const bool enemy = a->Side() != n->Side();
+        if (enemy && n->target != a) {
             ++enemiesSeen;
-            if ((g_Settings.optionSetB & 8) != 0) HandToPlayer();
+            if (reacts && (g_Settings.optionSetB & 8) != 0) HandToPlayer();
         }
         int32_t r = RangeTo(n, a);
+        // An enemy seen is logged however near it is, not only once it is
+        // far off (the distant reaction logs it as well) or fought.
+        if (enemy) LogSighting(n, a);
+        if (!reacts) continue;
         bool done = false;
         if (r > sight::kNearRange) done = DistantSighted(n, a);
         else if (a->Side() == n->Side()) done = FriendSighted(n, a);
@@ -395,12 +414,10 @@ bool KnownAircraftTable::AttackSighted(Aircraft* n, Aircraft* e) {
 bool KnownAircraftTable::DistantSighted(Aircraft* n, Aircraft* a) {
     bool enemy = a->Side() != n->Side();
     if (enemy && n->target == nullptr) n->target = a;
+    LogSighting(n, a);
     if (InSquadron(n) && !InSquadron(a)) {
         g_BattleField.PostMessage(7, 514, a);
-        g_BattleField.LogEvent(a->logEntry, 0, 3);
         Tune(n, 29452);
-    } else if (!InSquadron(n) && !InSquadron(a)) {
-        g_BattleField.LogEvent(a->logEntry, 0, 2);
     }
     return false;
 }

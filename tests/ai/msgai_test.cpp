@@ -357,6 +357,58 @@ TEST_F(SightTest, FriendAttackAndDistantSightings) {
     EXPECT_EQ(enemyLog_.level, 3);
 }
 
+// What a scan spots goes into the flight log at every range: an enemy the
+// player's squadron sees (the player's own aircraft too, whatever its
+// type's engine kind) is sighted, level 3; one a close look engages stands
+// higher; one that two others' pilots see, level 2. Only a computer pilot
+// whose type's engine kind is 0 looks at nothing.
+TEST_F(SightTest, EverySightingIsLogged) {
+    enum Spotter : uint8_t { Player, Squadron, Other };
+    struct Case {
+        const char* name;
+        Spotter spotter;
+        uint8_t engineKind;
+        int32_t range;
+        uint8_t level;   // the enemy's log entry afterwards
+    };
+    const std::vector<Case> cases = {
+        {"the player passes an enemy at 1,902 ft", Player, 1, 58000, 3},
+        {"the player, a type of engine kind 0", Player, 0, 58000, 3},
+        {"the player, engine kind 0, the enemy far off", Player, 0, 400000, 3},
+        {"a squadron pilot, mid range", Squadron, 1, 100000, 3},
+        {"a squadron pilot, far off", Squadron, 1, 400000, 3},
+        {"a squadron pilot, close: engaged", Squadron, 1, 40000, 5},
+        {"a squadron pilot of engine kind 0", Squadron, 0, 58000, 1},
+        {"a pilot of another squadron", Other, 1, 58000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KnownAircraftTable::ClearKnownAircraft();
+        type_.engineKind = c.engineKind;
+        FlightLogEntry otherLog{};
+        otherLog.level = 1;
+        enemyLog_.level = 1;
+        Aircraft* n = Plane(0, 100000, 0, 1, 15);
+        n->logEntry = c.spotter == Other ? &otherLog : &squadron_;
+        if (c.spotter == Player) SetPlayerAircraft(n);
+        Aircraft* e = Plane(c.range, 100000, 0, 2);
+        e->logEntry = &enemyLog_;
+        RangeAndBearing(n, e->x, e->y, e->z);
+        n->heading = g_Steering.heading;   // straight at it
+        KnownAircraftTable::slots[0] = n;
+        KnownAircraftTable::slots[1] = e;
+        KnownAircraftTable::scanIndex = 0;
+        testrandom::SetNextDraws({0, 0, 0, 0});   // a draw of 0 always spots
+        KnownAircraftTable::ScanSightings();
+        EXPECT_EQ(enemyLog_.level, c.level);
+        SetPlayerAircraft(nullptr);
+        KnownAircraftTable::ClearKnownAircraft();
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+    }
+}
+
 TEST_F(SightTest, ReactingToHitsAndLeavingTheFlight) {
     Aircraft* a = Plane(0, 100000, 0, 1);
     Aircraft* b = Plane(10000, 100000, 0, 1);

@@ -123,7 +123,7 @@ TEST_F(CampaignDefects, RefusedNamingTheLine) {
         {"mode0.txt", R"(0xC803)", "0xC8FF", "mode0.txt line 16: video 0xC8FF"},
         {"mode0.txt", R"(0x6551)", "0x65FF", "mode0.txt line 16: picture 0x65FF"},
         {"mode0.txt", R"(12085 )", "12092 ", "mode0.txt line 16: title 12092"},
-        {"quick.txt", R"( 602 )", " 10992 ", "quick.txt line 6: description 10992"},
+        {"quick.txt", R"( 602 )", " 10865 ", "quick.txt line 6: description 10865"},
         {"itemtype.txt", R"(name +1250)", "name 1249", "itemtype.txt line 9: name 1249"},
         {"formtab.txt", R"(record 0   1378)", "record 0   1402", "formtab.txt line 12: name 1402"},
         // Step dates that go backwards.

@@ -143,8 +143,9 @@ void DrawCareerStartSet(CareerRecord& career, const MissionEntry& mission) {
 
 SheetFactory ContinueFromKeptCareer() {
     CareerRecord& career = g_Career.live;
+    const bool again = ContinueStartsCareerAgain();
     CareerRecord::CopyFrom(career, g_Career.snapshot.Data(), kCareerBytes);
-    if (career.CampaignCounter() == 0) {
+    if (again) {
         // The career starts afresh, under the name the player gave it.
         char name[kPlayerNameBytes];
         std::memcpy(name, career.PlayerName(), sizeof name);

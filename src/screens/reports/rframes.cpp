@@ -25,8 +25,8 @@ struct Rect {
     int16_t x, y, w, h;
 };
 constexpr Rect kWholeButton = {560, 400, 4080, 4000};
-// Fly again's plate is wider than its place in the frame's layout (2760,
-// 1800 wide), so that its label has room on both sides.
+// The continue button's plate is wider than its place in the frame's
+// layout (2760, 1800 wide), so that its label has room on both sides.
 constexpr Rect kOutcomeContinue = {2160, 8920, 2400, 1480};
 constexpr Rect kOutcomeEnd = {560, 400, 3720, 3640};
 constexpr Rect kNewsArea = {560, 5440, 16480, 13760};
@@ -148,12 +148,14 @@ Sheet* NewCareerNewsFrame(VirtualPoint position, Window* parent, uint8_t* state)
     return f;
 }
 
+bool ContinueStartsCareerAgain() { return g_Career.snapshot.CampaignCounter() == 0; }
+
 Sheet* NewMissionOutcomeFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     const auto picture = static_cast<int16_t>(g_Career.live.Word(career::Word::OutcomeFramePicture));
     auto* f = BuildFrame<MissionOutcomeFrame>(position, parent, state, picture);
     AddPlateLabel(f, Button(f, kOutcomeContinue, forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
                             MissionOutcomeFrame::Continue, true),
-                  kFlyAgainLabel);
+                  ContinueStartsCareerAgain() ? kStartAgainLabel : kTryAgainLabel);
     AddPlateLabel(f, Button(f, kOutcomeEnd, forms::kAddDrawn | forms::kAddFocusable, MissionOutcomeFrame::End, true),
                   kEndCareerLabel);
     return f;
@@ -250,6 +252,7 @@ int32_t MissionOutcomePanel::DrawFooter(Sheet* sheet, UiElement* e) {
     if (!CanPrint(sheet)) return 0;
     SetModeFont(sheet, e);
     VirtualPoint end{0, 0};
-    g_TextManager->PrintSimple(kOutcomeFooter, end, *sheet->window, kFooterAt, kFooterBox, kPlain);
+    const uint16_t footer = ContinueStartsCareerAgain() ? kStartAgainFooter : kOutcomeFooter;
+    g_TextManager->PrintSimple(footer, end, *sheet->window, kFooterAt, kFooterBox, kPlain);
     return 0;
 }

@@ -28,10 +28,14 @@ inline constexpr int16_t kNewsPicture = 0x651F;
 // buttons and the campaign summary's (the event log frame's narrow plate
 // takes "Next").
 inline constexpr uint16_t kContinueLabel = 0x1A63;
-// The mission outcome's buttons: the mission flown again from the career
-// as it was before the flight, or the career ended.
-inline constexpr uint16_t kFlyAgainLabel = 0x1A64;
+// The mission outcome's buttons: the mission tried again from the career
+// as it was before the flight (after the first mission: the career started
+// again, through its set-up), or the career ended. The footer over them
+// says the same of the way on that the continue button takes.
+inline constexpr uint16_t kTryAgainLabel = 0x1A64;
 inline constexpr uint16_t kEndCareerLabel = 0x1A65;
+inline constexpr uint16_t kStartAgainLabel = 0x1A68;
+inline constexpr uint16_t kStartAgainFooter = 0x1A69;
 
 // News texts and how each shows the mission tallies' percentage P.
 inline constexpr uint16_t kFallenPilotNews = 1841;
@@ -75,6 +79,9 @@ public:
 };
 
 Sheet* NewCareerNewsFrame(VirtualPoint position, Window* parent, uint8_t* state);
+// Whether the outcome's continue starts the career again: the kept career
+// is at its first mission, which only a new career flies again.
+bool ContinueStartsCareerAgain();
 Sheet* NewMissionOutcomeFrame(VirtualPoint position, Window* parent, uint8_t* state);
 Sheet* NewMessageFrame(VirtualPoint position, Window* parent, uint8_t* state);
 

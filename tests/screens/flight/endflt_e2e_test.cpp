@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,10 @@
 #include "screens/reports/c_report.h"
 #include "screens/reports/carevent.h"
 #include "screens/reports/evlog.h"
+#include "screens/reports/outcome.h"
+#include "screens/shell/carsetup.h"
 #include "screens/shell/title.h"
+#include "screens/shell/video.h"
 #include "support/files.h"
 #include "support/flight.h"
 #include "support/golden.h"
@@ -43,6 +48,7 @@ constexpr uint16_t kAlt = 0x38;
 constexpr uint16_t kX = 0x2D;
 constexpr uint16_t kTab = 0x0F;
 constexpr uint16_t kEnter = 0x1C;
+constexpr uint16_t kUp = 0xE048;
 constexpr uint16_t kThrottleFull = 0x34;       // .
 constexpr uint16_t kStickBack = 0xE050;        // grey down arrow
 constexpr uint16_t kStickForward = 0xE048;     // grey up arrow
@@ -275,6 +281,81 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
         }
         ClearTree();
         g_Settings.optionSetA = options;
+    }
+}
+
+// After a crash in a campaign the career is over: from the squadron's hub
+// by keys, Fly, the aircraft flown into the ground, Enter through the
+// combat report, and the mission outcome sheet's words say what its two
+// buttons do, which each does. After the first mission the continue button
+// starts the career again through its set-up; after a later one it brings
+// the mission back to the hub; End career plays the end and the title.
+TEST_F(FlownToTheNextScreenTest, AfterACrashTheOutcomeButtonsDoWhatTheySay) {
+    enum class Next { CareerSetup, TheMissionAgain, Title };
+    struct Case {
+        const char* name;
+        int16_t step;
+        bool end;                  // Up to End career, then Enter
+        const char* label;         // the continue button's
+        const char* footer;
+        Next next;
+    };
+    const Case cases[] = {
+        {"the first mission, continued", 0, false, "Start again",
+         "Start the career again at its first mission, or end it here.", Next::CareerSetup},
+        {"a later mission, continued", 1, false, "Try again", "Try the mission again, or end the career here.",
+         Next::TheMissionAgain},
+        {"the first mission, ended", 0, true, "Start again",
+         "Start the career again at its first mission, or end it here.", Next::Title},
+    };
+    UseDemoKeys();
+    g_FlightSheet = NewFlightSheet;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Career(0, k.step, 0);
+        ResetDeadWorld(g_DeadWorld);
+        std::strcpy(g_Career.live.PlayerName(), "CRASHER");
+        const MissionEntry* mission = g_Career.live.CurrentMission();
+        const uint16_t options = g_Settings.optionSetA;
+        g_Settings.optionSetA = static_cast<uint16_t>(options | kRealisticLanding);
+        ASSERT_NE(OpenShell(), nullptr);
+        Press(kEnter);   // Fly
+        for (int i = 0; i < 600 && Flight() == nullptr; ++i) RunFrames(1);
+        ASSERT_NE(Flight(), nullptr);
+        Fly(Flying::IntoTheGround);
+        ASSERT_NE(FramesUntilEnded(1000), -1);
+        EXPECT_EQ(Reason(), 6);
+        g_Settings.optionSetA = options;
+        for (int i = 0; i < 2000 && dynamic_cast<MissionOutcomeSheet*>(TopSheet) == nullptr; ++i) {
+            if (i % 20 == 19) Press(kEnter);
+            RunFrames(1);
+        }
+        ASSERT_NE(dynamic_cast<MissionOutcomeSheet*>(TopSheet), nullptr);
+        printed.Clear();
+        RunFrames(60);   // the panel slid in
+        const std::vector<std::string> said = printed.Strings();
+        for (const char* words : {k.label, "End career", k.footer})
+            EXPECT_NE(std::find(said.begin(), said.end(), words), said.end()) << words;
+        if (k.end) Press(kUp);
+        RunFrames(2);
+        Press(kEnter);
+        for (int i = 0; i < 2000 && dynamic_cast<MissionOutcomeSheet*>(TopSheet) != nullptr; ++i) RunFrames(1);
+        // Past a video, if one plays.
+        for (int i = 0; i < 2000 && dynamic_cast<VideoSheet*>(TopSheet) != nullptr; ++i) RunFrames(1);
+        switch (k.next) {
+        case Next::CareerSetup:
+            EXPECT_NE(dynamic_cast<CareerSetupSheet*>(TopSheet), nullptr);
+            EXPECT_EQ(g_Career.live.CampaignCounter(), 0);
+            EXPECT_STREQ(g_Career.live.PlayerName(), "CRASHER");
+            break;
+        case Next::TheMissionAgain:
+            EXPECT_NE(dynamic_cast<ShellSheet*>(TopSheet), nullptr);
+            EXPECT_EQ(g_Career.live.CampaignCounter(), k.step);
+            EXPECT_EQ(g_Career.live.CurrentMission(), mission);
+            break;
+        case Next::Title: EXPECT_NE(dynamic_cast<TitleSheet*>(TopSheet), nullptr); break;
+        }
+        ClearTree();
     }
 }
 

@@ -111,16 +111,20 @@ TEST_F(ReportGoldenTest, TheReportFrames) {
         uint16_t news;
         std::vector<int> flags;
         const char* golden;
+        int16_t step = 3;   // of the career, kept before the flight
     };
     const Case cases[] = {
         {NewMissionOutcomeFrame, NewMissionOutcomePanel, 0, {1}, "outcome"},
+        // After the first mission the continue starts the career again.
+        {NewMissionOutcomeFrame, NewMissionOutcomePanel, 0, {1}, "outcome-first", 0},
         {NewCareerNewsFrame, NewCareerNewsPanel, 1850, {}, "news"},
         {NewMessageFrame, NewMessagePanel, 1427, {}, "message"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.golden);
         ClearTree();
-        Career(0, 3);
+        Career(0, k.step);
+        CareerRecord::CopyFrom(g_Career.snapshot, g_Career.live.Data(), kCareerBytes);
         ClearCareerFlags(g_Career.live);
         for (int f : k.flags) SetResultFlag(g_Career.live, f);
         g_Career.live.SetU16(career::kNewsText, k.news);

@@ -106,11 +106,18 @@ TEST_F(ReportFrameTest, TheOutcomeRulesInTheirOrder) {
         for (int f : k.flags) SetResultFlag(c(), f);
         std::vector<std::string> expected = {"Mission Outcome"};
         if (!k.outcome.empty()) expected.push_back(k.outcome);
-        expected.push_back("Continue to fly on, or end the career here.");
+        expected.push_back("Try the mission again, or end the career here.");
+        g_Career.snapshot.SetI16(career::kCampaignCounter, 1);
         Sheet* panel = NewMissionOutcomePanel();
         EXPECT_EQ(panel->backgroundPicture, static_cast<int16_t>(c().Word(career::Word::ReportPanelPicture)));
         EXPECT_EQ(DrawAll(panel), expected);
     }
+    // After the first mission the footer tells of the career started again.
+    ClearResultFlags(c());
+    g_Career.snapshot.SetI16(career::kCampaignCounter, 0);
+    EXPECT_EQ(DrawAll(NewMissionOutcomePanel()),
+              (std::vector<std::string>{"Mission Outcome",
+                                        "Start the career again at its first mission, or end it here."}));
 }
 
 TEST_F(ReportFrameTest, TheFramesButtons) {

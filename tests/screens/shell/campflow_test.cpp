@@ -182,9 +182,10 @@ TEST_F(FlowTest, TheAdvance) {
     EXPECT_EQ(c().TransferCounter(), 0);   // the personnel changes ran at high morale
     EXPECT_TRUE(TestEventFlag(c(), EventFlag::Promotion));
     EXPECT_EQ(c().Rank(), 1);
-    // 6 May 1917: the spring offensive; step 3 choice 2 has no notice.
+    // 6 May 1917: the spring offensive; step 3 choice 2 has its notice, as
+    // every mission of the first campaign has.
     EXPECT_TRUE(TestEventFlag(c(), EventFlag::SpringOffensive));
-    EXPECT_FALSE(TestEventFlag(c(), EventFlag::MissionNotice));
+    EXPECT_TRUE(TestEventFlag(c(), EventFlag::MissionNotice));
     EXPECT_EQ(g_DeadWorld.stamp, c().MissionDate() + c().MissionTime());
 
     // The notice of the next mission.

@@ -250,6 +250,34 @@ TEST_F(HubFrameTest, TheFourthCampaignsBriefingAfterTheLocalMap) {
     EXPECT_EQ(g_Career.localMapVisited, 0);
 }
 
+// Every mission a career of the four campaigns can come to, each of the
+// first campaign's three choices of a step too, has words under its
+// heading: the briefing prints one text, and the text is not empty.
+TEST_F(HubFrameTest, EveryCampaignMissionHasABriefing) {
+    struct Place {
+        int16_t x, y, w, h;
+    };
+    const Place places[2] = {{0, 0, 13560, 12440}, {3400, 5440, 16480, 13760}};
+    for (int mode = 0; mode < kCampaignModes; ++mode) {
+        const int choices = mode == 0 ? kMode0Choices : 1;
+        for (int16_t step = 0; step < kEndStep[mode]; ++step) {
+            for (int16_t choice = 0; choice < choices; ++choice) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " step " << step << " choice " << choice);
+                Career(mode, step, choice);
+                Sheet* sheet = new Sheet;
+                AttachSheet(nullptr, sheet, screen);
+                const Place& p = places[mode == 0 ? 0 : 1];
+                UiElement e(p.x, p.y, p.w, p.h);
+                printed.texts.clear();
+                StatusPanel::DrawBriefing(sheet, &e);
+                EXPECT_EQ(printed.texts.size(), 1u);
+                if (!printed.texts.empty()) EXPECT_GT(printed.texts[0].text.size(), 40u) << printed.texts[0].text;
+                ClearTree();
+            }
+        }
+    }
+}
+
 TEST_F(HubFrameTest, TheShellOfEachCampaignLooksAsItDid) {
     struct Case {
         int mode;
