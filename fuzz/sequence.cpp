@@ -25,5 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         t.FreeDynamic(t.RunSequence(cursor));
     });
     DoneTextModule();
+    // Each input reads its texts afresh: what this one cached goes, as a
+    // long run's cache otherwise fills the machine's memory until an
+    // allocation of the fuzzer's own between inputs meets the memory report.
+    fuzz::DropFiles();
     return 0;
 }

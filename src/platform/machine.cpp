@@ -37,7 +37,10 @@ constexpr uint16_t kRomSegment = 0xF000;
 // every headless run sees the same date: 9 January 1997, 12:00 UTC.
 constexpr uint32_t kHeadlessRealTime = 852811200;
 
+int64_t (*g_hostClock)() = nullptr;
+
 int64_t HostNanos() {
+    if (g_hostClock != nullptr) return g_hostClock();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -545,5 +548,7 @@ Machine& TheMachine() {
     static Machine machine;
     return machine;
 }
+
+void UseHostClock(int64_t (*now)()) { g_hostClock = now; }
 
 }  // namespace platform

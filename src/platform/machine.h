@@ -241,6 +241,11 @@ private:
 // The one machine of the process.
 Machine& TheMachine();
 
+// The host's monotonic clock in nanoseconds, which a ClockKind::Host
+// machine follows; `now` stands in for it (a test's own clock), nullptr
+// gives the host's back.
+void UseHostClock(int64_t (*now)());
+
 // The power switch's watchdog. A power-off asked for (the host's SIGINT,
 // SIGTERM or SIGHUP, or a BRV_POWER_OFF run still going at that many host seconds)
 // is acted on at the program's next service point; code that loops without

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -304,20 +303,30 @@ TEST_F(VideoCardTest, WritesAPng) {
 
 // On the host's clock (the sdl backend) the machine's time runs on while the
 // host shows a picture or does other work: the reads of a program's loops
-// may lie far apart.
+// may lie far apart. The host's clock here is the test's own, moved by the
+// loop's steps and the display's work, so the figures never hang on the
+// load of the machine that runs the test.
 class HostClockTest : public VideoCardTest {
 protected:
+    static inline int64_t hostNow = 0;
+    static constexpr int64_t kLoopStep = 100'000;   // a service loop's turn: 0.1 ms
     void SetUp() override {
         VideoCardTest::SetUp();
+        hostNow = 1'000'000'000;
+        platform::UseHostClock([] { return hostNow; });
         TheMachine().Reset(platform::MachineSettings{}, platform::ClockKind::Host);
     }
     void TearDown() override {
         card.AttachDisplay(nullptr);
+        platform::UseHostClock(nullptr);
         VideoCardTest::TearDown();
     }
     // Services the machine until its clock has passed `t`.
     static void ServiceUntil(platform::Nanos t) {
-        while (TheMachine().Now() <= t) TheMachine().Service();
+        while (TheMachine().Now() <= t) {
+            hostNow += kLoopStep;
+            TheMachine().Service();
+        }
     }
 };
 
@@ -325,7 +334,8 @@ protected:
 // second read, whatever the time between them; the read after it shows the
 // retrace only while one lasts.
 TEST_F(HostClockTest, AWaitForTheRetraceNeverMissesIt) {
-    TheMachine().PortIn8(0x3DA);
+    ServiceUntil(VideoCard::kRetrace);   // the first read between two retraces
+    EXPECT_EQ(TheMachine().PortIn8(0x3DA) & 0x08, 0);
     for (int k = 0; k < 3; ++k) {
         // The next frame's retrace over before the next read.
         const platform::Nanos frame = TheMachine().Now() / VideoCard::kFrame;
@@ -345,9 +355,7 @@ TEST_F(HostClockTest, ASlowPictureTakesNoneOfTheMachinesTime) {
         int shown = 0;
         void Show(const platform::Image&) override {
             ++shown;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::nanoseconds(3 * VideoCard::kHostRefresh);
-            while (std::chrono::steady_clock::now() < end) {
-            }
+            hostNow += 3 * VideoCard::kHostRefresh;
         }
     } display;
     ASSERT_EQ(Call(0x4F02, 0x4101).ax(), 0x004F);
