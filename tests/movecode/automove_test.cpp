@@ -332,25 +332,34 @@ TEST_F(RouteTest, OnAnAttackTheHintLeadsToTheTarget) {
 
 // Intercepting: the interception ends in air combat once the target is
 // within 50000; farther off the check steers at the target (option bit 3
-// off: the interception point is the target itself).
+// off: the interception point is the target itself); a target that got
+// away beyond sight (5 km) is given up, its attacker link too, and the
+// hint leads on along the route at once.
 TEST_F(RouteTest, PlayerInterceptionEndsInTheFight) {
     struct Case {
         int32_t targetZ;
         uint8_t movecode;
-        bool hint;
-    } cases[] = {{40000, 55, false}, {300000, 53, true}};
+        bool kept;
+        uint8_t hint;
+    } cases[] = {{40000, 55, true, SteeringHint::kNone},
+                 {300000, 53, true, SteeringHint::kTarget},
+                 {490000, 53, true, SteeringHint::kTarget},
+                 {510000, 0, false, SteeringHint::kRoutePoint}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.targetZ);
         Aircraft* enemy = Engaged(53, c.targetZ);
+        enemy->attacker = lead;
         Waypoint* point = lead->waypoint;
         lead->heading = 0x8000;  // facing away: a far target gets a hint
         g_BattleField.RemoveMessages(0);
         PlayerRouteCheck(lead);
         EXPECT_EQ(lead->Movecode(), c.movecode);
-        EXPECT_EQ(lead->target, enemy);
+        EXPECT_EQ(lead->target, c.kept ? enemy : nullptr);
+        EXPECT_EQ(enemy->attacker, c.kept ? lead : nullptr);
         EXPECT_EQ(lead->waypoint, point);
-        EXPECT_EQ(g_BattleField.steering.kind, c.hint ? SteeringHint::kTarget : SteeringHint::kNone);
-        EXPECT_EQ(g_BattleField.steering.reach, 0) << "an interception is not reached by a range";
+        EXPECT_EQ(g_BattleField.steering.kind, c.hint);
+        if (c.hint != SteeringHint::kRoutePoint)
+            EXPECT_EQ(g_BattleField.steering.reach, 0) << "an interception is not reached by a range";
         g_BattleField.Reset();
         grid.DeleteAllItems();
     }
@@ -425,7 +434,8 @@ TEST_F(RouteTest, PlayerLeavesTheFightAndTheRouteGoesOn) {
 // The player's fight with a target that got farther away than the air
 // combat's pilots break off at (2.5 km) is over: the target is dropped (its
 // attacker link too) and, nobody of the flight fighting near, the player
-// leaves the fight and its route goes on. A target nearer holds the check.
+// leaves the fight and its route goes on, its hint at once. A target
+// nearer holds the check, and the hint leads to it.
 TEST_F(RouteTest, PlayerDropsATargetThatGotAway) {
     struct Case {
         int32_t targetZ;
@@ -439,6 +449,7 @@ TEST_F(RouteTest, PlayerDropsATargetThatGotAway) {
         EXPECT_EQ(lead->target, c.kept ? enemy : nullptr);
         EXPECT_EQ(enemy->attacker, c.kept ? lead : nullptr);
         EXPECT_EQ(lead->Movecode(), c.kept ? 55 : 0);
+        EXPECT_EQ(g_BattleField.steering.kind, c.kept ? SteeringHint::kTarget : SteeringHint::kRoutePoint);
         g_BattleField.Reset();
         grid.DeleteAllItems();
     }
