@@ -203,6 +203,14 @@ int main(int argc, char** argv) {
         else if (row == "climb") f.climb = card.Climb(pullAt);
         else if (row == "top") f.top = card.TopSpeed();
         else if (row == "landing") f.landing = card.Landing(pullAt);
+        else if (row == "xdive") {
+            Aircraft* a = card.InTheAir(5000, 95, 100);
+            a->pitch = a->flightPathPitch = static_cast<uint16_t>(-13000);
+            a->roll = a->bank = a->smoothedBank = static_cast<uint16_t>(-2064);
+            g_FlightModel.HandOver(a);
+            card.Run(500);
+            card.Done();
+        }
         Print(f);
     }
     for (int type : types)
