@@ -24,7 +24,7 @@ groundgroup { count 3 formation 0 route ref 0x100 position { x 25686000 y -1 z 2
 groundgroup { position { x 25712000 y -1 z 26866000 }
   unit { type 22 shape 127 side 2 attitude { heading 0 pitch 0 } } }
 route {
-  point { uid 0x107 position { x 25826000 y -130000 z 26868000 } steer 50000 action 6 }
+  point { uid 0x107 position { x 25740000 y -110000 z 26870000 } steer 50000 action 6 }
 }
-airgroup { count 2 perelement 2 formation 0 route ref 0x107 position { x 25856000 y -130000 z 26908000 }
+airgroup { count 2 perelement 2 formation 0 route ref 0x107 position { x 25786000 y -110000 z 26898000 }
   aircraft { type select(6, 7) side 2 skill select(select(6, 4)) tactics 2 reference 0xC7B } }

@@ -24,7 +24,7 @@ groundgroup { count 3 formation 0 route ref 0x100 position { x 24929810 y -1 z 2
 groundgroup { position { x 24940770 y -1 z 27505917 }
   unit { type 22 shape 127 side 2 attitude { heading 0 pitch 0 } } }
 route {
-  point { uid 0x107 position { x 25046482 y -130000 z 27484350 } steer 50000 action 6 }
+  point { uid 0x107 position { x 24966933 y -110000 z 27503796 } steer 50000 action 6 }
 }
-airgroup { count 2 perelement 2 formation 0 route ref 0x107 position { x 25076534 y -130000 z 27514402 }
+airgroup { count 2 perelement 2 formation 0 route ref 0x107 position { x 25011127 y -110000 z 27519706 }
   aircraft { type select(7, 8) side 2 skill select(select(6, 4)) tactics 2 reference 0xC7B } }

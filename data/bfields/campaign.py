@@ -278,8 +278,8 @@ def road_strafe(m):
           '  unit { uid select(0x%X, 0x%X, 0x%X) type select(%d, %d, %d) shape select(%d, %d, %d) movecode 5 side %d speed 40 } }'
           % (road, x, z, lorries, lorries + 1, lorries + 2, lt, gt, lt, ls, gs, ls, m.s['enemy']))
     m.guns([(3.3, 0.6)], m.s['enemy_gun'])
-    e = m.route([place(4, 1.5, 1300, 'action 6')])
-    m.hunters(2, e, 4.5, 1.5, 1300, 'select(select(6, 4))', guarding=True)
+    e = m.route([place(3.5, 0.8, 1100, 'action 6')])
+    m.hunters(2, e, 4, 1, 1100, 'select(select(6, 4))', guarding=True)
 
 
 def aerodrome(m):

@@ -660,6 +660,13 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius) {
     }
     *radius = kTargetRadius;
     RangeAndBearing(a, target->x, target->y, target->z);
+    // A target that got away beyond sight is given up, as a fight's target
+    // beyond the break-off range: kept, it would hold the check on it, and
+    // the route would never go on.
+    if (g_Steering.range > sight::kSightRange) {
+        KnownAircraftTable::Disengage(a);
+        return false;
+    }
     if (g_Steering.range <= kTargetRadius) {
         PointAt(target);
         return true;
@@ -799,7 +806,13 @@ namespace {
 
 void PlayerCheck(Aircraft* a) {
     int32_t radius = 0;
-    if (!CheckPoint(a, &radius)) {
+    auto fighting = [a] { return a->Movecode() == kEscort || a->Movecode() == kAirCombat; };
+    const bool wasFighting = fighting();
+    bool point = CheckPoint(a, &radius);
+    // Out of its fight or interception just now: the route's point at once,
+    // no frame without its hint.
+    if (!point && wasFighting && !fighting()) point = CheckPoint(a, &radius);
+    if (!point) {
         g_BattleField.ClearSteering();
         return;
     }

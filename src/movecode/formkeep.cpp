@@ -18,6 +18,7 @@
 #include "hardware/miles.h"
 #include "movecode/flightmd.h"
 #include "movecode/movekit.h"
+#include "movecode/playrout.h"
 
 namespace {
 
@@ -185,7 +186,14 @@ bool FormationSpeed(Aircraft* a) {
     // Measured at the flight path like the spare speed above: at the pitch
     // itself a slow climbing wingman's angle of attack would hold it below
     // its reference for good.
-    return SpeedControl(a, theirs + s);
+    int32_t wanted = theirs + s;
+    // The leader of the player's element, behind its own slot, comes up no
+    // faster than the player's pace lets it while the player's place lies
+    // ahead of the player: racing at its top speed it took the place away
+    // from a player at cruise.
+    const Pace pace = PlayerPace(a, wanted, a->heading);
+    if (pace.holdsBack) wanted = std::min(wanted, pace.speed);
+    return SpeedControl(a, wanted);
 }
 
 void SlotSnap(Aircraft* a, const Aircraft* r) {

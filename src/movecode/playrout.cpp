@@ -117,8 +117,6 @@ inline constexpr int32_t kPaceGain = 400;      // distance (cm) along the way pe
 inline constexpr int32_t kPaceBelow = 10000;   // 100 m: a player this far below its place is waited for
 inline constexpr int32_t kWaitRange = 100000;  // 1 km: a player farther from its place is waited for
 
-inline constexpr uint16_t kOrbitTurn = 0x2000;  // 45 degrees right of the heading: it turns for good
-inline constexpr int32_t kComeBackRange = 200000;  // 2 km: a player farther behind is met on its way
 
 // How far the player's place in its flight lies ahead of it along a
 // heading (behind it: less than 0).
@@ -150,17 +148,15 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     Pace pace;
     pace.forPlayer = true;
     // A player far behind its place along the flight's way is waited for:
-    // the group leader turns towards it, and circles once it is near, level
-    // at its slowest safe speed, rather than fly its route away from it; the
-    // player comes up at its own speed. It goes on once the player is near,
-    // behind it on its way.
+    // the group leader flies towards it, level at its slowest safe speed,
+    // rather than fly its route away from it (circling near it, it turned
+    // away half the time, and a player at full throttle closed slower than
+    // its own speed); the player comes up at its own speed. It goes on once
+    // the player is near, behind it on its way.
     if (range > kWaitRange && PlaceAhead(p, way, slot) > kWaitRange / 2) {
         pace.waits = pace.level = true;
         pace.speed = leader->itemType->climbSpeed;
-        pace.heading =
-            range > kComeBackRange
-                ? Maths::RangeHeadingPitch(wrap::Sub32(p->x, leader->x), 0, wrap::Sub32(p->z, leader->z)).heading
-                : static_cast<uint16_t>(leader->heading + kOrbitTurn);
+        pace.heading = Maths::RangeHeadingPitch(wrap::Sub32(p->x, leader->x), 0, wrap::Sub32(p->z, leader->z)).heading;
         return pace;
     }
     // A place ahead along the way is closed by the pace, the faster the
@@ -181,7 +177,10 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     const int32_t speed = p->speed - closing;
     // A player as fast as the route's speed keeps up with the route's own.
     const int32_t slowest = std::min<int32_t>(leader->itemType->climbSpeed, wanted);
-    if (speed < wanted) pace.speed = std::max(speed, slowest);
+    if (speed < wanted) {
+        pace.speed = std::max(speed, slowest);
+        pace.holdsBack = true;
+    }
     return pace;
 }
 

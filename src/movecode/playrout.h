@@ -66,6 +66,7 @@ struct Pace {
     bool level = false;
     bool forPlayer = false;  // the leader flies for the player: it looks at the player every tick
     bool waits = false;      // the player far behind: the leader waits for it, turning to `heading`
+    bool holdsBack = false;  // the player's place ahead of it: `speed` is below the player's
     uint16_t heading = 0;
 };
 Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way);

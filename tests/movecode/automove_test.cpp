@@ -3,11 +3,13 @@
 // given aircraft actions).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "3d/world.h"
 #include "H/acparts.h"
+#include "H/codes.h"
 #include "H/settings.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
@@ -17,6 +19,7 @@
 #include "movecode/manoeuvr.h"
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
+#include "movecode/physstep.h"
 #include "movecode/playrout.h"
 #include "support/fatal.h"
 #include "support/simfix.h"
@@ -332,25 +335,34 @@ TEST_F(RouteTest, OnAnAttackTheHintLeadsToTheTarget) {
 
 // Intercepting: the interception ends in air combat once the target is
 // within 50000; farther off the check steers at the target (option bit 3
-// off: the interception point is the target itself).
+// off: the interception point is the target itself); a target that got
+// away beyond sight (5 km) is given up, its attacker link too, and the
+// hint leads on along the route at once.
 TEST_F(RouteTest, PlayerInterceptionEndsInTheFight) {
     struct Case {
         int32_t targetZ;
         uint8_t movecode;
-        bool hint;
-    } cases[] = {{40000, 55, false}, {300000, 53, true}};
+        bool kept;
+        uint8_t hint;
+    } cases[] = {{40000, 55, true, SteeringHint::kNone},
+                 {300000, 53, true, SteeringHint::kTarget},
+                 {490000, 53, true, SteeringHint::kTarget},
+                 {510000, 0, false, SteeringHint::kRoutePoint}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.targetZ);
         Aircraft* enemy = Engaged(53, c.targetZ);
+        enemy->attacker = lead;
         Waypoint* point = lead->waypoint;
         lead->heading = 0x8000;  // facing away: a far target gets a hint
         g_BattleField.RemoveMessages(0);
         PlayerRouteCheck(lead);
         EXPECT_EQ(lead->Movecode(), c.movecode);
-        EXPECT_EQ(lead->target, enemy);
+        EXPECT_EQ(lead->target, c.kept ? enemy : nullptr);
+        EXPECT_EQ(enemy->attacker, c.kept ? lead : nullptr);
         EXPECT_EQ(lead->waypoint, point);
-        EXPECT_EQ(g_BattleField.steering.kind, c.hint ? SteeringHint::kTarget : SteeringHint::kNone);
-        EXPECT_EQ(g_BattleField.steering.reach, 0) << "an interception is not reached by a range";
+        EXPECT_EQ(g_BattleField.steering.kind, c.hint);
+        if (c.hint != SteeringHint::kRoutePoint)
+            EXPECT_EQ(g_BattleField.steering.reach, 0) << "an interception is not reached by a range";
         g_BattleField.Reset();
         grid.DeleteAllItems();
     }
@@ -425,7 +437,8 @@ TEST_F(RouteTest, PlayerLeavesTheFightAndTheRouteGoesOn) {
 // The player's fight with a target that got farther away than the air
 // combat's pilots break off at (2.5 km) is over: the target is dropped (its
 // attacker link too) and, nobody of the flight fighting near, the player
-// leaves the fight and its route goes on. A target nearer holds the check.
+// leaves the fight and its route goes on, its hint at once. A target
+// nearer holds the check, and the hint leads to it.
 TEST_F(RouteTest, PlayerDropsATargetThatGotAway) {
     struct Case {
         int32_t targetZ;
@@ -439,6 +452,7 @@ TEST_F(RouteTest, PlayerDropsATargetThatGotAway) {
         EXPECT_EQ(lead->target, c.kept ? enemy : nullptr);
         EXPECT_EQ(enemy->attacker, c.kept ? lead : nullptr);
         EXPECT_EQ(lead->Movecode(), c.kept ? 55 : 0);
+        EXPECT_EQ(g_BattleField.steering.kind, c.kept ? SteeringHint::kTarget : SteeringHint::kRoutePoint);
         g_BattleField.Reset();
         grid.DeleteAllItems();
     }
@@ -548,6 +562,79 @@ TEST_F(RouteTest, AnAttackThatCannotGoOnIsGivenUp) {
 // measures an arrival, and which point its own coming fires the triggers
 // of: asked, they change nothing (the steering values, the player's own
 // route point).
+// What a flight does for its player in a slot, rule by rule: the player
+// (the wingman, in a row behind the leader it keeps its place on) at its
+// place, behind it, ahead of it, below it, out of range far behind, not
+// flying by hand, and standing on its field. Only the leader it keeps its
+// place on, which is its group leader here, paces it; the next flight
+// does not.
+TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
+    Flight(Route({0, 0})[0]);
+    const ItemType& type = *lead->itemType;
+    const int32_t cruise = type.cruiseSpeed;
+    constexpr int16_t kPlayerSpeed = 400;
+    Aircraft* const savedPlayer = g_FlightModel.player;
+    const uint8_t savedMode = g_FlightModel.mode;
+    const bool savedLeftGround = g_FlightModel.leftGround;
+    Item* const savedAircraft = g_PlayerAircraft;
+    g_FlightModel.player = wing;
+    g_PlayerAircraft = wing;
+    g_FlightModel.leftGround = true;
+    const SlotPoint slot = FormationSlot(wing);
+    // Closing a unit of speed for each 4 m, at most a third of the player's
+    // speed (a little over 400 m: the sine table's rounding).
+    constexpr int32_t k400m = 40400;
+    const int16_t closes400m = 100;
+    struct Case {
+        const char* name;
+        int32_t dz, dy;   // the player from its place
+        bool byHand;
+        Pace want;
+    } cases[] = {
+        {"at its place", 0, 0, true, {0, false, true, false, false, 0}},
+        {"400 m behind: the leader slows", -k400m, 0, true,
+         {std::max<int32_t>(kPlayerSpeed - closes400m, std::min<int32_t>(type.climbSpeed, cruise)), false, true, false, true, 0}},
+        {"400 m ahead: the leader goes faster", k400m, 0, true,
+         {std::min<int32_t>(kPlayerSpeed + closes400m, type.maxSpeed), false, true, false, false, 0}},
+        {"150 m below: the leader climbs no more", 0, -15000, true, {0, true, true, false, false, 0}},
+        {"1.5 km behind: the leader flies towards it", -150000, 0, true,
+         {type.climbSpeed, true, true, true, false, 0x8000}},
+        {"flown by the computer", -40000, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wing->x = slot.x, wing->y = slot.y + c.dy, wing->z = slot.z + c.dz;
+        wing->speed = kPlayerSpeed;
+        wing->SetMovecode(movecode::kTakeOff);   // a ground start keeps it in the air
+        wing->flightFlags = static_cast<uint8_t>(wing->flightFlags & ~physics::kOnGround);
+        g_FlightModel.mode = c.byHand ? FlightModel::kManual : FlightModel::kComputer;
+        const Pace got = PlayerPace(lead, cruise, 0);
+        EXPECT_EQ(got.speed, c.want.speed);
+        EXPECT_EQ(got.level, c.want.level);
+        EXPECT_EQ(got.forPlayer, c.want.forPlayer);
+        EXPECT_EQ(got.waits, c.want.waits);
+        EXPECT_EQ(got.holdsBack, c.want.holdsBack);
+        // Towards the player, which lies beside the leader's track by its
+        // row's offset.
+        if (c.want.waits) {
+            EXPECT_NEAR(static_cast<int16_t>(got.heading - c.want.heading), 0, 0x400);
+        }
+        EXPECT_FALSE(PlayerPace(next, cruise, 0).forPlayer) << "the next flight";
+    }
+    // On the field at rest the squadron waits; the throttle open, it goes.
+    g_FlightModel.leftGround = false;
+    wing->SetMovecode(movecode::kTakeOff);
+    wing->speed = 0;
+    EXPECT_TRUE(WaitsForPlayer(lead));
+    EXPECT_FALSE(WaitsForPlayer(wing));
+    wing->speed = 10;
+    EXPECT_FALSE(WaitsForPlayer(lead));
+    g_FlightModel.player = savedPlayer;
+    g_PlayerAircraft = savedAircraft;
+    g_FlightModel.mode = savedMode;
+    g_FlightModel.leftGround = savedLeftGround;
+}
+
 TEST_F(RouteTest, QuestionsOfThePlayersRouteChangeNothing) {
     std::vector<Waypoint*> r = Route({0, 0});
     r[1]->rangeValue = 50000;   // within 1 km, the route check's margin added

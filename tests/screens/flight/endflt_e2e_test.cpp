@@ -34,7 +34,9 @@
 #include "screens/shell/video.h"
 #include "support/files.h"
 #include "support/flight.h"
+#include "support/flightrec.h"
 #include "support/golden.h"
+#include "support/pilot.h"
 
 namespace {
 
@@ -66,6 +68,10 @@ constexpr int kTicksPerSecond = 100;
 // frame of the accelerated map (60 world ticks of 3).
 constexpr int kFrameTicks = 3;
 constexpr int kAcceleratedFrameTicks = 180;
+// Frames of the accelerated map at most (an hour of the flight's clock),
+// and the seconds the scripted pilot flies on at most after it.
+constexpr int kLongestAccelerated = 3600 * kTicksPerSecond / kAcceleratedFrameTicks;
+constexpr int kLongestFlown = 1500;
 
 // A campaign's mission at a step and choice, as the shell starts it.
 void PrepareCampaignStep(int mode, int16_t step, int16_t choice) {
@@ -167,13 +173,27 @@ protected:
             g_TransientManager.SetPartDamage(g_FlightModel.player, g_MovementLists.currentGrid, 8, acpart::kDestroyed);
             FlyFor(120);
             break;
-        case Flying::OnItsRoute:
+        case Flying::OnItsRoute: {
+            // Tab: the computer flies the route in accelerated time until
+            // it hands the aircraft back (a fight near, or the last 3 km
+            // home); then the scripted pilot flies on as a player would:
+            // the fight, the escort's way back, home.
+            testflight::FlightRecorder recorder;
+            testflight::ScriptedPilot pilot;
             Press(kTab);
-            FlyFor(3600);
-            // The accelerated map stays open over the ended flight until it
-            // is closed: Enter presses its close button.
-            Press(kEnter);
+            for (int i = 0; i < kLongestAccelerated && Flight() != nullptr && Reason() == 0 &&
+                            (Flight()->currentChild == nullptr || Flight()->acceleratedMap);
+                 ++i)
+                RunFrames(1);
+            recorder.beforeTick = [&pilot](Aircraft* a, const testflight::FlightRecord&) { pilot.Tick(a); };
+            FlyFor(kLongestFlown);
+            recorder.beforeTick = nullptr;
+            pilot.Release();
+            // The accelerated map stays open over a flight that ended under
+            // it until it is closed: Enter presses its close button.
+            if (Flight() != nullptr && Flight()->currentChild != nullptr) Press(kEnter);
             break;
+        }
         }
     }
     // Frames until the flight is no longer the root, -1 when it stays.
@@ -223,11 +243,13 @@ TEST_F(FlownToTheNextScreenTest, EachFlightIsGradedAndOpensItsScreen) {
          {"The flight came home with its work undone."}},
         {"602 left", PrepareQuick602, 0, Flying::LeftAfter20s, 0, {30}, {1, 19, 21, 22, 43}, 0,
          NextRoot::CareerEvent, nullptr, {"The flight was left before its end."}},
-        // The two-seater the squadron escorts comes back over our lines,
-        // where its route point's trigger sends the squadron home; over
-        // home the squadron's last point sets end code 85 = 11. The
-        // two-seater comes back whole, and the tallies give the best band;
-        // the log tells the end over home.
+        // The two-seater the squadron escorts meets the enemy's scouts over
+        // their lines (the fight near hands the aircraft back, and the
+        // scripted pilot flies on), comes back over our lines, where its
+        // route point's trigger sends the squadron home; over home the
+        // squadron's last point sets end code 85 = 11. The two-seater comes
+        // back whole, and the tallies give the best band; the log tells the
+        // end over home.
         {"604 on its route", PrepareQuick604, 0, Flying::OnItsRoute, 11, {23}, {1, 24, 25, 26, 31}, 0,
          NextRoot::CareerEvent, nullptr, {"The flight's work was done, and it came home."}},
         {"1297 left", PrepareEndCodeMission, 0, Flying::LeftAfter3s, 0, {36}, {1, 37, 43}, 2,

@@ -1903,11 +1903,13 @@ TEST_F(FlightSheetTest, TheHintLeadsOnAtEachPointAndGoesAtTheEnd) {
 }
 // The hint row through a whole dawn patrol (quick 8) flown by the scripted
 // pilot, frame by frame as a window shows it: once it stands it does not
-// go for a frame and come again (at the patrol's end the route's next
-// point comes a frame after the last one is reached), every frame it
-// stands it shows a hint with its reach and height (never the stub of an
-// emptied hint, which pointed at the world's corner), and it goes with
-// the flight's end.
+// go for a frame and come again out of a fight (at the patrol's end the
+// route's next point comes a frame after the last one is reached, and a
+// fight left gives the route's point at once); in a fight it goes while the
+// enemy is within reach, or while the player's target got away and its
+// flight fights on. Every frame it stands it shows a hint with its reach
+// and height (never the stub of an emptied hint, which pointed at the
+// world's corner), and it goes with the flight's end.
 TEST_F(FlightSheetTest, TheHintStandsEveryFrameOfAPatrol) {
     constexpr int kGermanDawnPatrol = 8;
     g_Settings.flightScreenWidth = 320;
@@ -1924,15 +1926,20 @@ TEST_F(FlightSheetTest, TheHintStandsEveryFrameOfAPatrol) {
         return false;
     };
     int shown = 0, blinks = 0, stubs = 0, reaches = 0, gone = -1;
-    bool patrolOver = false, shownAtPatrolOver = false;
+    bool patrolOver = false, shownAtPatrolOver = false, goneOutOfAFight = false;
     for (int i = 0; i < 60000 && EndReason() == 0; ++i) {
         printed.Clear();
+        // The row shows the hint as the frame begins: the fight then.
+        const uint8_t code = g_FlightModel.player != nullptr ? g_FlightModel.player->Movecode() : 0;
+        const bool fighting = code == movecode::kEscort || code == movecode::kAirCombat;
         RunFrames(1);
         ASSERT_EQ(Flight(), f);
         const bool standing = f->hintRows > 0;
+        if (!standing && gone >= 0) goneOutOfAFight = goneOutOfAFight || !fighting;
         if (standing) {
-            if (gone > 0) ++blinks;
+            if (gone > 0 && goneOutOfAFight) ++blinks;
             gone = 0;
+            goneOutOfAFight = false;
             ++shown;
             for (const std::string& words : printed.Strings()) {
                 if (words.find("route point") == std::string::npos) continue;
@@ -1953,7 +1960,7 @@ TEST_F(FlightSheetTest, TheHintStandsEveryFrameOfAPatrol) {
     EXPECT_TRUE(patrolOver);
     EXPECT_TRUE(shownAtPatrolOver) << "the hint on the frame the patrol's end is told";
     EXPECT_GT(shown, 1000);
-    EXPECT_EQ(blinks, 0) << "frames the hint went and came again";
+    EXPECT_EQ(blinks, 0) << "frames the hint went out of a fight and came again";
     EXPECT_EQ(stubs, 0) << "frames with the stub of an emptied hint";
     EXPECT_GT(reaches, 1000) << "frames with the hint's words";
     RunFrames(1);

@@ -663,7 +663,7 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
 // of its squadron, flown as a new player who loses the flight: straight on
 // for a minute after lift-off (or the start) at full throttle, then by the
 // route hint, at full throttle while its place is far and at 80 % near it.
-// Its flight waits for it (it circles while the player is far behind) and
+// Its flight waits for it (it flies towards a player far behind) and
 // does not fly its route away: within three minutes of turning to the hint
 // the player is within the hint's margin of its place (500 m, height
 // included), and of the next two minutes, the flight's turns included, it
