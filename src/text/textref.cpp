@@ -180,7 +180,16 @@ TextManager::TextManager() {
     InstallEquateTables();
 }
 
-TextManager::~TextManager() { onDemand.reset(); }
+// Every page's texts are the manager's own copies: they go with it (a
+// module ended after a fatal report mid-text would otherwise keep them).
+TextManager::~TextManager() {
+    for (TextPage& page : g_Pages)
+        for (char*& text : page.texts) {
+            delete[] text;
+            text = nullptr;
+        }
+    onDemand.reset();
+}
 
 namespace {
 EquateTables g_EquateTables;
