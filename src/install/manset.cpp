@@ -41,6 +41,9 @@ constexpr uint8_t kOutlineHigh = 4;
 constexpr TextLook kTitleLook{kLight, kLabelFont, 0x8010, true};
 constexpr TextLook kButtonLook{kLight, kLabelFont, 0x8040, true};
 constexpr TextLook kButtonHigh{kDark, kHighFont, 0x8040, true};
+// The port's digits and the cursor under them fill its height: its ring
+// stands on its edge.
+constexpr TextLook kPortHigh{kDark, kHighFont, 0x8040, true, uitools::kRingOnEdge};
 constexpr TextLook kPortLabelLook{kDark, kHighFont, 0x8040, true};
 constexpr TextLook kLabelLook{kLight, kLabelFont, 0x8040, true};
 constexpr TextLook kValueLook{kLight, kLabelFont, 0x8010, true};
@@ -170,7 +173,7 @@ void ManualSettingsSheet::AddPort() {
     // The port is typed in hexadecimal, as the cards' manuals give it.
     AddElement(instkit::kMessage, Label(kControlX, kPortY, kHexWidth, "hexadecimal", kLabelLook));
     LookLabel* field = NewLookLabel(kFieldX, kPortY, kPortFieldWidth, 800, portText, sizeof portText, kButtonLook);
-    field->high = kButtonHigh;
+    field->high = kPortHigh;
     field->SetFocus(FocusPort)->SetUnfocus(UnfocusPort);
     AddElement(instkit::kFirstButton, KeepElement(field, &portField));
     InitCommands(NoKeyTable());

@@ -90,7 +90,7 @@ int32_t DrawText(Sheet* sheet, UiElement* e) {
 int32_t DrawTextHigh(Sheet* sheet, UiElement* e) {
     auto* t = static_cast<LookText*>(e);
     PrintLook(sheet, e, t->high, TextOf(t), nullptr);
-    DrawFocusRing(sheet, e);
+    DrawFocusRing(sheet, e, t->high.ringInset);
     return 0;
 }
 int32_t DrawLabel(Sheet* sheet, UiElement* e) {
@@ -101,7 +101,7 @@ int32_t DrawLabel(Sheet* sheet, UiElement* e) {
 int32_t DrawLabelHigh(Sheet* sheet, UiElement* e) {
     auto* l = static_cast<LookLabel*>(e);
     PrintLook(sheet, e, l->high, 0, l->buffer != nullptr ? l->buffer : "");
-    DrawFocusRing(sheet, e);
+    DrawFocusRing(sheet, e, l->high.ringInset);
     return 0;
 }
 

@@ -696,9 +696,10 @@ int32_t CampaignMapSheet::DrawRoutePoint(Sheet* sheet, UiElement* e) {
 }
 
 // The lit label, framed: its colour alone hardly differs from the plain
-// one's on the map.
+// one's on the map. The frame stands just outside the label, clear of its
+// number, which fills it; the whole map is drawn again as the focus moves.
 int32_t CampaignMapSheet::DrawRoutePointHighlighted(Sheet* sheet, UiElement* e) {
-    if (DrawPointLabel(sheet, e, kLabelLitGlyph)) DrawFocusRing(sheet, e);
+    if (DrawPointLabel(sheet, e, kLabelLitGlyph)) DrawFocusRing(sheet, e, uitools::kRingOnEdge);
     return 0;
 }
 
