@@ -23,6 +23,7 @@ constexpr int16_t kFieldX = 6000;
 constexpr int16_t kPortLabelWidth = kFieldX - 3360;
 constexpr int16_t kPortFieldWidth = 3200;
 constexpr int16_t kControlX = 9200;
+constexpr int16_t kHexX = kControlX + 640;
 constexpr int16_t kHexWidth = 4400;
 constexpr int16_t kControlStep = 8000;
 constexpr int16_t kValueDrop = 120;
@@ -170,8 +171,9 @@ void ManualSettingsSheet::AddPort() {
     int16_t port = entry->suggested.port;
     if (port != kUnknown) std::snprintf(portText, sizeof portText, "%x", static_cast<uint16_t>(port));
     AddElement(instkit::kMessage, Label(kLabelX, kPortY, kPortLabelWidth, "PORT:", kPortLabelLook));
-    // The port is typed in hexadecimal, as the cards' manuals give it.
-    AddElement(instkit::kMessage, Label(kControlX, kPortY, kHexWidth, "hexadecimal", kLabelLook));
+    // The port is typed in hexadecimal, as the cards' manuals give it. The
+    // note stands clear of the pointer that the keys put beside the field.
+    AddElement(instkit::kMessage, Label(kHexX, kPortY, kHexWidth, "hexadecimal", kLabelLook));
     LookLabel* field = NewLookLabel(kFieldX, kPortY, kPortFieldWidth, 800, portText, sizeof portText, kButtonLook);
     field->high = kPortHigh;
     field->SetFocus(FocusPort)->SetUnfocus(UnfocusPort);
