@@ -374,8 +374,8 @@ TEST_F(SheetTest, KeysPutThePointerBesideTheFocusAndHoverWaitsForTheMouse) {
     CommandNextElement(root, 0);
     ASSERT_EQ(root->current, a);
     RunFrames(1);
-    int32_t x = 0, y = 0;
-    PointerPosition(&x, &y);
+    const uint8_t* at = g_KeyboardHandler->PointerPosition();
+    const auto x = static_cast<int16_t>(at[0] | at[1] << 8), y = static_cast<int16_t>(at[2] | at[3] << 8);
     EXPECT_GT(x, a->x + a->w);   // past the ring on a's edge, over b
     EXPECT_LT(x, b->x + b->w);
     RunFrames(2);

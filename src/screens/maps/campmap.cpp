@@ -516,7 +516,9 @@ CampaignMapSheet::~CampaignMapSheet() {
 
 Sheet* NewCampaignMapSheet() { return new CampaignMapSheet; }
 
-// The k-th existing item of the places' UIDs owns the k-th label.
+// The k-th existing item of the places' UIDs owns the k-th label. A name
+// stands centred under its place, clear of the place's marker and of the
+// focus ring round it, which would otherwise run through its letters.
 void CampaignMapSheet::PlacePlaceLabels() {
     int k = 0;
     for (uint32_t u = kFirstPlace; u < kPlaceEnd && k < kPlaceLabels; ++u) {
@@ -526,7 +528,7 @@ void CampaignMapSheet::PlacePlaceLabels() {
         if (e == nullptr) break;
         MapPoint s = ScreenOfItem(item);
         if (s.x > 0 && s.x < kScreenWidth && s.y > 0 && s.y < kScreenHeight)
-            Move(e, std::max(s.x - kPlaceWidth / 2, 0), std::max(s.y - kPlaceHeight / 2, 0));
+            Move(e, std::max(s.x - kPlaceWidth / 2, 0), std::min(s.y + kMarkerHalf + kNameGap, kScreenHeight - kPlaceHeight));
         else
             Move(e, kOffView, kOffView);
     }
