@@ -34,12 +34,13 @@ using instkit::kGlyphOffset;
 
 using namespace sndcfg;
 
-// A row's letters in the bigger font fill all but six of its twenty pixel
-// rows: the focus ring stands on the row's own edge (not a pixel inside
-// it, as on a larger element) and the name a pixel down, so that a pixel
-// parts the letters from the ring above and below.
-constexpr int kRowRingInset = -1;
-constexpr int16_t kRowDrop = 40;
+// A row's letters fill all but six of its twenty pixel rows (from the
+// brackets' tops to the descenders' feet): the focus ring stands on the
+// row's own edge (not a pixel inside it, as on a larger element) and the
+// name two pixels down, so that a pixel parts the letters from the ring
+// above and below.
+constexpr int kRowRingInset = uitools::kRingOnEdge;
+constexpr int16_t kRowDrop = 80;
 constexpr TextLook kRowLook{kLight, kLabelFont, 0x8000, true};
 constexpr TextLook kRowHigh{kDark, kHighFont, 0x8000, true};
 constexpr TextLook kDescriptionLook{kDark, kValueFont, 0x8000, true};

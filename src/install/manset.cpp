@@ -23,6 +23,7 @@ constexpr int16_t kFieldX = 6000;
 constexpr int16_t kPortLabelWidth = kFieldX - 3360;
 constexpr int16_t kPortFieldWidth = 3200;
 constexpr int16_t kControlX = 9200;
+constexpr int16_t kHexX = kControlX + 640;
 constexpr int16_t kHexWidth = 4400;
 constexpr int16_t kControlStep = 8000;
 constexpr int16_t kValueDrop = 120;
@@ -41,6 +42,9 @@ constexpr uint8_t kOutlineHigh = 4;
 constexpr TextLook kTitleLook{kLight, kLabelFont, 0x8010, true};
 constexpr TextLook kButtonLook{kLight, kLabelFont, 0x8040, true};
 constexpr TextLook kButtonHigh{kDark, kHighFont, 0x8040, true};
+// The port's digits and the cursor under them fill its height: its ring
+// stands on its edge.
+constexpr TextLook kPortHigh{kDark, kHighFont, 0x8040, true, uitools::kRingOnEdge};
 constexpr TextLook kPortLabelLook{kDark, kHighFont, 0x8040, true};
 constexpr TextLook kLabelLook{kLight, kLabelFont, 0x8040, true};
 constexpr TextLook kValueLook{kLight, kLabelFont, 0x8010, true};
@@ -167,10 +171,11 @@ void ManualSettingsSheet::AddPort() {
     int16_t port = entry->suggested.port;
     if (port != kUnknown) std::snprintf(portText, sizeof portText, "%x", static_cast<uint16_t>(port));
     AddElement(instkit::kMessage, Label(kLabelX, kPortY, kPortLabelWidth, "PORT:", kPortLabelLook));
-    // The port is typed in hexadecimal, as the cards' manuals give it.
-    AddElement(instkit::kMessage, Label(kControlX, kPortY, kHexWidth, "hexadecimal", kLabelLook));
+    // The port is typed in hexadecimal, as the cards' manuals give it. The
+    // note stands clear of the pointer that the keys put beside the field.
+    AddElement(instkit::kMessage, Label(kHexX, kPortY, kHexWidth, "hexadecimal", kLabelLook));
     LookLabel* field = NewLookLabel(kFieldX, kPortY, kPortFieldWidth, 800, portText, sizeof portText, kButtonLook);
-    field->high = kButtonHigh;
+    field->high = kPortHigh;
     field->SetFocus(FocusPort)->SetUnfocus(UnfocusPort);
     AddElement(instkit::kFirstButton, KeepElement(field, &portField));
     InitCommands(NoKeyTable());

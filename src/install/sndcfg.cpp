@@ -26,11 +26,13 @@ constexpr int16_t kRowX = 3360;
 constexpr int16_t kValueX = 12960;
 constexpr int16_t kRowWidth = 9440;
 constexpr int16_t kRowHeight = 1600;
-constexpr int16_t kValueDrop = 520;
 constexpr int16_t kFirstRowY = 7960;
 constexpr int16_t kWideWidth = 18880;
 constexpr uint16_t kLabelStyle = 0x8050;
-constexpr uint16_t kValueStyle = 0x8000;
+// A driver's name stands in the middle of its row's height, level with the
+// row's name and clear of the focus ring round the row (which the pointer
+// gives it, and Esc back from its list).
+constexpr uint16_t kValueStyle = 0x8040;
 constexpr uint16_t kMessageStyle = 0x8010;
 constexpr uint16_t kTitleStyle = 64;
 // The heading's credit line stands 8 pixels clear of the screen's left
@@ -90,7 +92,7 @@ int32_t DrawText(Sheet* sheet, UiElement* e) {
 int32_t DrawTextHigh(Sheet* sheet, UiElement* e) {
     auto* t = static_cast<LookText*>(e);
     PrintLook(sheet, e, t->high, TextOf(t), nullptr);
-    DrawFocusRing(sheet, e);
+    DrawFocusRing(sheet, e, t->high.ringInset);
     return 0;
 }
 int32_t DrawLabel(Sheet* sheet, UiElement* e) {
@@ -101,7 +103,7 @@ int32_t DrawLabel(Sheet* sheet, UiElement* e) {
 int32_t DrawLabelHigh(Sheet* sheet, UiElement* e) {
     auto* l = static_cast<LookLabel*>(e);
     PrintLook(sheet, e, l->high, 0, l->buffer != nullptr ? l->buffer : "");
-    DrawFocusRing(sheet, e);
+    DrawFocusRing(sheet, e, l->high.ringInset);
     return 0;
 }
 
@@ -205,7 +207,7 @@ void SoundConfigSheet::BuildElements() {
     if (model.musicFiles > 0) {
         AddElement(instkit::kFirstButton,
                    NewLookText(kRowX, y, kRowWidth, kRowHeight, kMusicLabel, kLabelLook, kLabelHigh)->SetPress(OpenMusicList));
-        LookText* value = NewLookText(kValueX, y + kValueDrop, kRowWidth, kRowHeight, 0, kValueLook, kValueLook);
+        LookText* value = NewLookText(kValueX, y, kRowWidth, kRowHeight, 0, kValueLook, kValueLook);
         value->held = &musicText;
         // The value presses as its row's name does, for the pointer; the
         // keys stop on the name, which shows the focus.
@@ -215,7 +217,7 @@ void SoundConfigSheet::BuildElements() {
     if (model.digitalFiles > 0) {
         AddElement(instkit::kButton,
                    NewLookText(kRowX, y, kRowWidth, kRowHeight, kDigitalLabel, kLabelLook, kLabelHigh)->SetPress(OpenDigitalList));
-        LookText* value = NewLookText(kValueX, y + kValueDrop, kRowWidth, kRowHeight, 0, kValueLook, kValueLook);
+        LookText* value = NewLookText(kValueX, y, kRowWidth, kRowHeight, 0, kValueLook, kValueLook);
         value->held = &digitalText;
         AddElement(instkit::kButton,
                    KeepElement<UiElement>(PointerOnly(value->SetPress(OpenDigitalList)), &digitalValue));

@@ -46,13 +46,14 @@ enum SoundMessage : int32_t {
     kNotSaved = 5,
 };
 
-// How a text is drawn: colour, font, style word, and whether the
-// background under it is restored first.
+// How a text is drawn: colour, font, style word, whether the background
+// under it is restored first, and (highlighted) the focus ring's inset.
 struct TextLook {
     uint8_t colour;
     uint16_t font;
     uint16_t style;
     bool background;
+    int ringInset = 0;
 };
 
 // A text number, or the text a sheet holds in a field (a choice text), in

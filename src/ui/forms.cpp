@@ -265,6 +265,16 @@ void Sheet::Activate(ScreenRecord* screen) {
     if (current != nullptr) current->Focus(this, current);
 }
 
+namespace {
+// The focus goes to a new sheet: the element that had it is drawn plain
+// again (no ring left on a sheet that has lost the keys).
+void TakeFocus(Sheet* sheet) {
+    Sheet* from = FocusSheet;
+    FocusSheet = sheet;
+    if (from != nullptr && from != sheet && from->current != nullptr) from->current->Unfocus(from, from->current);
+}
+}  // namespace
+
 void AttachSheet(Sheet* parent, Sheet* sheet, ScreenRecord* screen) {
     if (parent != nullptr) {
         if (sheet->window == nullptr) sheet->window = parent->window;
@@ -272,13 +282,13 @@ void AttachSheet(Sheet* parent, Sheet* sheet, ScreenRecord* screen) {
         if (first != nullptr) {
             sheet->nextSibling = first->nextSibling;
             first->nextSibling = sheet;
-            if (HasFocusable(sheet) && FocusSheet == first) FocusSheet = sheet;
+            if (HasFocusable(sheet) && FocusSheet == first) TakeFocus(sheet);
         } else {
             sheet->nextSibling = sheet;
         }
         parent->firstChild = sheet;
         sheet->parent = parent;
-        if (HasFocusable(sheet) && (FocusSheet == parent || FocusSheet == nullptr)) FocusSheet = sheet;
+        if (HasFocusable(sheet) && (FocusSheet == parent || FocusSheet == nullptr)) TakeFocus(sheet);
     } else {
         sheet->parent = nullptr;
         if (TopSheet != nullptr) {
@@ -624,6 +634,42 @@ void TrackPointerFocus() {
     sheet->current = element;
 }
 
+namespace {
+// Where the keys last put the pointer; while it stands there, it takes no
+// focus by hovering (it may stand over the next element).
+struct PlacedPointer {
+    bool placed = false;
+    int32_t x = 0, y = 0;
+};
+PlacedPointer g_placed;
+
+// The pointer's tip stands this many pixels beside the element it is put
+// on: the arrow, which hangs down and to the right of its tip, stays clear
+// of the element's focus ring (on its edge, or just outside a small one)
+// and of its letters.
+constexpr int32_t kPointerClear = 3;
+
+VirtualPoint ToTopWindow(VirtualPoint p) {
+    Window* from = FocusSheet->window;
+    Window* to = TopSheet->window;
+    VirtualPoint r = p;
+    if (from != nullptr && to != nullptr) to->ConvertPoint(r, p, *from);
+    return r;
+}
+
+bool OnScreen(VirtualPoint r) {
+    const Window* top = TopSheet->window;
+    if (top == nullptr || top->virtualWidth <= 0 || top->virtualHeight <= 0) return true;
+    return r.x >= top->virtualX && r.x < top->virtualX + top->virtualWidth && r.y >= top->virtualY &&
+           r.y < top->virtualY + top->virtualHeight;
+}
+}  // namespace
+
+// The pointer goes with the focus the keys move, but not onto the element:
+// its tip stands just past the element's right edge, level with its anchor
+// (its top right corner as elements are made); where the screen ends there,
+// just under the element below the anchor; where it ends there too, on the
+// anchor itself.
 void PointerToElement(UiElement* element) {
     if (element == nullptr || FocusSheet == nullptr || TopSheet == nullptr || g_KeyboardHandler == nullptr)
         return;
@@ -632,24 +678,42 @@ void PointerToElement(UiElement* element) {
         if (code == 2) return at + (size / 2 - 1);
         return at + 2 * (size / 2 - 1);
     };
-    VirtualPoint p{anchor(element->x, element->w, (element->flags >> forms::kAnchorXShift) & 3),
-                   anchor(element->y, element->h, (element->flags >> forms::kAnchorYShift) & 3)};
-    Window* from = FocusSheet->window;
-    Window* to = TopSheet->window;
-    VirtualPoint r = p;
-    if (from != nullptr && to != nullptr) to->ConvertPoint(r, p, *from);
+    const VirtualPoint p{anchor(element->x, element->w, (element->flags >> forms::kAnchorXShift) & 3),
+                         anchor(element->y, element->h, (element->flags >> forms::kAnchorYShift) & 3)};
+    VirtualPoint r = ToTopWindow(p);
+    const Window* from = FocusSheet->window;
+    const int32_t sx = from != nullptr && from->scaleX > 0 ? from->scaleX : 1;
+    const int32_t sy = from != nullptr && from->scaleY > 0 ? from->scaleY : 1;
+    const VirtualPoint right = ToTopWindow({element->x + element->w + kPointerClear * sx, p.y});
+    const VirtualPoint below = ToTopWindow({p.x, element->y + element->h + kPointerClear * sy});
+    if (OnScreen(right)) r = right;
+    else if (OnScreen(below)) r = below;
     uint8_t* position = g_KeyboardHandler->PointerPosition();
     position[0] = static_cast<uint8_t>(r.x);
     position[1] = static_cast<uint8_t>(r.x >> 8);
     position[2] = static_cast<uint8_t>(r.y);
     position[3] = static_cast<uint8_t>(r.y >> 8);
+    g_placed = {true, static_cast<int16_t>(r.x), static_cast<int16_t>(r.y)};
 }
+
+namespace {
+// Whether the pointer stands where the keys put it, the player's mouse
+// not having moved it since.
+bool PointerWhereKeysPutIt() {
+    if (!g_placed.placed) return false;
+    int32_t x, y;
+    PointerPosition(&x, &y);
+    if (x == g_placed.x && y == g_placed.y) return true;
+    g_placed.placed = false;
+    return false;
+}
+}  // namespace
 
 void DispatchInput() {
     UpdateMousePointer(g_pointer, 0);
     KeyEvent event;
     if (g_KeyboardHandler == nullptr || !g_KeyboardHandler->NextEvent(&event)) {
-        TrackPointerFocus();
+        if (!PointerWhereKeysPutIt()) TrackPointerFocus();
     } else {
         for (;;) {
             Sheet* focus = FocusSheet;
@@ -909,6 +973,7 @@ void InitFormsModule() {
     DefaultKeyTable = KeyCharTable = nullptr;
     PointerToFocus = true;
     g_pointer = PointerState{};
+    g_placed = PlacedPointer{};
 }
 
 void DoneFormsModule() {

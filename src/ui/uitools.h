@@ -69,6 +69,13 @@ void DrawFocusFrame(Sheet* sheet, UiElement* element, uint8_t colour = uitools::
 // the ring shows on every panel and every plate, light or dark. The
 // element's plain drawing restores its background, which takes it away.
 void DrawFocusRing(Sheet* sheet, UiElement* element, int inset = 0);
+namespace uitools {
+// The inset that puts the ring on an element's own edge where it would
+// stand a pixel in (an element of some size), and just outside a small
+// one: for a row or a label whose letters fill it, which a ring a pixel
+// further in would touch.
+inline constexpr int kRingOnEdge = -1;
+}  // namespace uitools
 // Added right after its button, so that it follows the button in the drawn
 // list and is drawn again whenever the focus redraws the button.
 UiElement* AddPlateLabel(Sheet* sheet, UiElement* button, uint16_t text);

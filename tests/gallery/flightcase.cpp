@@ -126,6 +126,15 @@ void Flight(Gallery& g) {
     g.FocusNth(2);
     g.Press(Gallery::Nth(FocusSheet, 2)->x, Gallery::Nth(FocusSheet, 2)->y, 4);
     g.Shot("display-confirm", "the display options asking to keep a new screen size");
+    // The same question at 1024 wide.
+    QuickFlight(g);
+    Gallery::Key(kF12);
+    g.Frames(6);
+    g.Press(kDisplayX, kDisplayY, 4);
+    g.Press(kResolutionX, kResolutionY, 4);
+    g.FocusNth(4);
+    g.Press(Gallery::Nth(FocusSheet, 4)->x, Gallery::Nth(FocusSheet, 4)->y, 4);
+    g.Shot("display-confirm-1024", "the display options asking to keep a screen size of 1024 wide");
 
     QuickFlight(g);
     Gallery::Chord(kAlt, kJ);

@@ -126,11 +126,13 @@ inline Mark MeasureMark(const platform::Image& before, const platform::Image& af
 // changed by the least contrast or more just outside the letters' cell (the
 // row above or below it, the column left or right of it), over half the
 // cell's side or more and on past both its ends (a line of the mark, not
-// the letters redrawn in another font), while the cell's middle row keeps
-// most of what lay behind the letters (a fill behind them is no line
+// the letters redrawn in another font), while the cell keeps most of what
+// lay behind the letters (its pixels not in the letters' colour `ink`,
+// 0xRRGGBB: a fill behind them, as a plate lit by the focus, is no line
 // against them). A ring a pixel off the letters leaves that row or column
 // as it was.
-inline bool MarkTouchesLetters(const platform::Image& before, const platform::Image& after, const PixelRect& cell) {
+inline bool MarkTouchesLetters(const platform::Image& before, const platform::Image& after, const PixelRect& cell,
+                               uint32_t ink) {
     const PixelRect screen{0, 0, std::min(before.width, after.width), std::min(before.height, after.height)};
     auto changed = [&](int x, int y) {
         return x >= screen.left && y >= screen.top && x < screen.right && y < screen.bottom &&
@@ -138,9 +140,14 @@ inline bool MarkTouchesLetters(const platform::Image& before, const platform::Im
     };
     const int w = cell.right - cell.left, h = cell.bottom - cell.top;
     if (w < 2 || h < 2) return false;
-    int middle = 0;
-    for (int x = cell.left; x < cell.right; ++x) middle += changed(x, (cell.top + cell.bottom) / 2);
-    if (2 * middle > w) return false;
+    int behind = 0, filled = 0;
+    for (int y = cell.top; y < cell.bottom; ++y)
+        for (int x = cell.left; x < cell.right; ++x)
+            if (after.Rgb(x, y) != ink) {
+                ++behind;
+                filled += changed(x, y);
+            }
+    if (2 * filled > behind) return false;
     for (int y : {cell.top - 1, cell.bottom}) {
         int n = 0;
         for (int x = cell.left; x < cell.right; ++x) n += changed(x, y);

@@ -76,6 +76,7 @@ public:
 
     void Line(Window& w, const char* text, const TextLine& line, const VirtualRect& cell,
               const VirtualRect& box) override {
+        ReadLetters();   // the lines drawn before this one are on the page now
         if (w.scaleX == 0 || w.scaleY == 0 || w.screen == nullptr) return;
         const auto [inkTop, inkBottom] = InkRows(w, line, cell);
         if (inkTop >= inkBottom) return;   // blanks only
@@ -101,8 +102,18 @@ public:
         d.key = std::to_string(box.x) + "," + std::to_string(box.y) + "," + std::to_string(box.width) +
                 "," + std::to_string(box.height) + "|" + std::to_string(cell.y);
         CheckOverlap(d, screen);
-        shown[std::to_string(d.cell.left) + "," + std::to_string(d.cell.top) + "," + std::to_string(d.cell.right) +
-              "," + std::to_string(d.cell.bottom)] = {d.cell, d.ink};
+        const std::string cellKey = std::to_string(d.cell.left) + "," + std::to_string(d.cell.top) + "," +
+                                    std::to_string(d.cell.right) + "," + std::to_string(d.cell.bottom);
+        // A text drawn across another's cell is what the screen shows there.
+        for (auto it = shown.begin(); it != shown.end();) {
+            const PixelRect both = it->second.cell.Cut(d.cell);
+            if (it->first != cellKey && both.right - both.left > kSliver && both.bottom - both.top > kSliver)
+                it = shown.erase(it);
+            else
+                ++it;
+        }
+        shown[cellKey] = {d.cell, d.ink, d.text, {}};
+        unread.push_back({cellKey, screen.DrawBase, screen.Pitch});
         for (Drawn& o : drawn)
             if (o.key == d.key) {
                 o.replaced = true;
@@ -172,27 +183,44 @@ public:
     }
 
     // The frames' boundary: texts overlap only when drawn in one frame.
-    void NextFrame() { ++frame; }
+    void NextFrame() {
+        ReadLetters();
+        ++frame;
+    }
 
     // The cells of every text drawn inside `r` whose letters the picture
-    // still shows (the last text drawn in each place, in a colour of the
-    // palette given that lies in its cell): the texts the screen shows
-    // there, whenever they were drawn.
-    std::vector<PixelRect> LettersInside(const PixelRect& r, const platform::Image& picture,
-                                         const uint8_t* palette) const {
-        std::vector<PixelRect> cells;
+    // still shows (the last text drawn in each place, most of its letters'
+    // pixels in one colour, which no more than half of the rest of its cell
+    // shows): the texts the screen shows there, whenever they were drawn. A
+    // text of an earlier screen, since painted over, is not among them even
+    // where a line of the same colour now crosses its cell.
+    struct Cell {
+        PixelRect cell;
+        std::string text;
+        uint32_t ink = 0;   // the colour the letters show (0xRRGGBB)
+    };
+    std::vector<Cell> LettersInside(const PixelRect& r, const platform::Image& picture) const {
+        std::vector<Cell> cells;
         for (const auto& [place, letters] : shown) {
             const PixelRect& c = letters.cell;
             if (c.Area() == 0 || c.Cut(r).Area() != c.Area()) continue;
             if (c.right > picture.width || c.bottom > picture.height) continue;
-            const uint8_t* ink = palette + 3 * letters.ink;
-            bool seen = false;
-            for (int y = c.top; y < c.bottom && !seen; ++y)
-                for (int x = c.left; x < c.right && !seen; ++x) {
-                    const uint8_t* p = picture.At(x, y);
-                    seen = p[0] == ink[0] && p[1] == ink[1] && p[2] == ink[2];
-                }
-            if (seen) cells.push_back(c);
+            // The colour most of the letters' pixels show now (a focus
+            // that recolours the element recolours its letters too).
+            std::map<uint32_t, size_t> colours;
+            for (const auto& [x, y] : letters.pixels) ++colours[picture.Rgb(x, y)];
+            uint32_t ink = 0;
+            size_t still = 0;
+            for (const auto& [rgb, n] : colours)
+                if (n > still) ink = rgb, still = n;
+            size_t all = 0;
+            for (int y = c.top; y < c.bottom; ++y)
+                for (int x = c.left; x < c.right; ++x) all += picture.Rgb(x, y) == ink;
+            // A fill over the cell in the letters' colour hides them.
+            const size_t others = static_cast<size_t>(c.Area()) - letters.pixels.size();
+            if (!letters.pixels.empty() && still >= kCoveredShare * letters.pixels.size() &&
+                2 * (all - still) <= others)
+                cells.push_back({c, Printable(letters.text), ink});
         }
         return cells;
     }
@@ -311,8 +339,30 @@ private:
     struct Letters {
         PixelRect cell;
         uint8_t ink = 0;
+        std::string text;
+        std::vector<std::pair<int, int>> pixels;   // its letters' pixels, once drawn
     };
     std::map<std::string, Letters> shown;
+    // Lines whose letters were not on the page yet when they were seen: the
+    // page they go onto, read at the next line or the frame's end.
+    struct Unread {
+        std::string cell;
+        const uint8_t* page = nullptr;
+        int32_t pitch = 0;
+    };
+    std::vector<Unread> unread;
+    void ReadLetters() {
+        for (const Unread& u : unread) {
+            auto it = shown.find(u.cell);
+            if (it == shown.end()) continue;
+            Letters& l = it->second;
+            l.pixels.clear();
+            for (int y = l.cell.top; y < l.cell.bottom; ++y)
+                for (int x = l.cell.left; x < l.cell.right; ++x)
+                    if (u.page[static_cast<intptr_t>(y) * u.pitch + x] == l.ink) l.pixels.push_back({x, y});
+        }
+        unread.clear();
+    }
     std::vector<Drawn> drawn;
     std::set<std::string> failures;
     std::map<std::string, std::string> misfits;   // place and why: the text

@@ -273,10 +273,10 @@ private:
                       std::vector<std::string>& failed) {
         const PixelRect r = PixelsOfStop(at);
         const PixelRect around{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
-        for (const PixelRect& cell : watch.LettersInside(around, after, Palette().data()))
-            if (MarkTouchesLetters(before, after, cell)) {
-                failed.push_back("focus on " + PlaceOf(at) + ": the focus mark runs along the letters at " +
-                                 std::to_string(cell.left) + ", " + std::to_string(cell.top));
+        for (const LegibilityWatch::Cell& c : watch.LettersInside(around, after))
+            if (MarkTouchesLetters(before, after, c.cell, c.ink)) {
+                failed.push_back("focus on " + PlaceOf(at) + ": the focus mark runs along the letters of \"" + c.text +
+                                 "\" at " + std::to_string(c.cell.left) + ", " + std::to_string(c.cell.top));
                 return;
             }
     }

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "databuild/dirtree.h"
+#include "databuild/graphics.h"
+
 #include "screens/maps/campmap.h"
 #include "screens/maps/mapmodes.h"
 
@@ -53,6 +59,53 @@ TEST(MapArtTest, PlacesLieWhereTheGameProjectsThem) {
     // The local map's close-button plate.
     EXPECT_NE(At(art.pictures[2], 24280 / 40 + 5, 17440 / 40 + 5), At(art.pictures[2], 300, 20));
     EXPECT_EQ(tree.names[0x65AD], "MAPFRONT.LBM");
+}
+
+// The water under a place name that crosses it: a river's or a stream's
+// colour against the names' ink, yellow on the front's maps and black on
+// the local map, at 4.5:1 or more with the palette the game shows.
+TEST(MapArtTest, PlaceNamesReadOverTheWater) {
+    std::string text, error;
+    Palette palette{};
+    ASSERT_TRUE(ReadTextFile(BRV_SOURCE_DIR "/data/graphics/palette.txt", &text, &error)) << error;
+    ASSERT_TRUE(ParsePalette(text, &palette, &error)) << error;
+    auto luminance = [&](uint8_t c) {
+        double sum = 0;
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        for (int k = 0; k < 3; ++k) {
+            const double v = palette[3 * c + k] / 255.0;
+            sum += weights[k] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    auto contrast = [&](uint8_t a, uint8_t b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const char* kind : {"river", "stream"}) {
+        SCOPED_TRACE(kind);
+        FrontMap map;
+        MapLine line;
+        line.kind = kind;
+        line.points = {{200.0, 273.0}, {300.0, 273.0}};   // across Valmoraine's place, on both maps
+        map.lines.push_back(line);
+        MapArt art;
+        DirTree tree;
+        ASSERT_TRUE(art.Make({map}, &tree));
+        const struct {
+            const MapPicture* picture;
+            MapMode mode;
+            uint8_t ink;
+        } cases[] = {{&art.pictures[0], kMapModeOther, kPlaceNameColour},
+                     {&art.pictures[2], kMapModeLocal, kLocalPlaceNameColour}};
+        for (const auto& c : cases) {
+            const int x = MapProjection::ToMap(24800000, c.mode.originX, c.mode.scale) / 40;
+            const int y = (c.mode.height - MapProjection::ToMap(27300000, c.mode.originZ, c.mode.scale)) / 40;
+            const uint8_t water = At(*c.picture, x, y);
+            ASSERT_NE(water, At(*c.picture, 0, c.picture->height / 2));   // the line is drawn there
+            EXPECT_GE(contrast(water, c.ink), 4.5) << c.picture->file << ": colour " << int(water);
+        }
+    }
 }
 
 // Every stretch is drawn into every map: a town of the second stretch (in

@@ -371,6 +371,56 @@ TEST_F(SheetTest, ElementStepsFollowReadingOrderAcrossTheRing) {
     EXPECT_EQ(upper->current, a1);
 }
 
+// A key step puts the pointer just past the focused element's right edge,
+// off its focus ring, even where another element lies there; hovering
+// takes the focus only once the mouse has moved the pointer on.
+TEST_F(SheetTest, KeysPutThePointerBesideTheFocusAndHoverWaitsForTheMouse) {
+    PendingRootFactory = [] {
+        auto* s = new LogSheet("root");
+        s->AddElement(forms::kAddFocusable, (new UiElement(8000, 0, 4000, 4000))->SetDraw(Shows));  // b
+        s->AddElement(forms::kAddFocusable, (new UiElement(4000, 0, 4000, 4000))->SetDraw(Shows));  // a
+        return static_cast<Sheet*>(s);
+    };
+    RunFrames(1);
+    Sheet* root = TopSheet;
+    UiElement* a = root->focusList;
+    UiElement* b = a->secondLink;
+    ASSERT_EQ(root->current, a);
+    CommandPreviousElement(root, 0);   // round to b and back to a
+    CommandNextElement(root, 0);
+    ASSERT_EQ(root->current, a);
+    RunFrames(1);
+    const uint8_t* at = g_KeyboardHandler->PointerPosition();
+    const auto x = static_cast<int16_t>(at[0] | at[1] << 8), y = static_cast<int16_t>(at[2] | at[3] << 8);
+    EXPECT_GT(x, a->x + a->w);   // past the ring on a's edge, over b
+    EXPECT_LT(x, b->x + b->w);
+    RunFrames(2);
+    EXPECT_EQ(root->current, a);
+    EXPECT_TRUE(a->flags & forms::kHighlightFlag);
+    MovePointer(static_cast<int16_t>(x + 400), static_cast<int16_t>(y + 400));
+    RunFrames(1);
+    EXPECT_EQ(root->current, b);
+    EXPECT_FALSE(a->flags & forms::kHighlightFlag);
+}
+
+// A child that takes the keys from its parent leaves no focus shown there.
+TEST_F(SheetTest, AChildTakingTheFocusDrawsTheParentsElementPlain) {
+    PendingRootFactory = [] {
+        auto* s = new LogSheet("root");
+        s->AddElement(forms::kAddFocusable, (new UiElement(0, 0, 4000, 4000))->SetDraw(Shows));
+        return static_cast<Sheet*>(s);
+    };
+    RunFrames(1);
+    Sheet* root = TopSheet;
+    ASSERT_TRUE(root->current->flags & forms::kHighlightFlag);
+    LogSheet* child = Closable("child");
+    root->ChildSheet(child);
+    RunFrames(1);
+    ASSERT_EQ(FocusSheet, child);
+    EXPECT_FALSE(root->current->flags & forms::kHighlightFlag);
+    EXPECT_TRUE(child->current->flags & forms::kHighlightFlag);
+}
+
 TEST_F(SheetTest, NextAndPreviousSheetWalkTheRing) {
     PendingRootFactory = MakeRoot;
     RunFrames(1);

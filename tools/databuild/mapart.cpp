@@ -12,14 +12,14 @@ constexpr double kUnitsPerPixel = 40;
 
 // Colours of the base palette. The ground's own: dark on the front's
 // maps, which print their place names and legends in yellow, light on the
-// local map, which prints its labels in black.
+// local map, which prints its labels in black. The water is as dark as
+// the yellow names that cross it need (4.5:1 and more) on the front's
+// maps, and as light as the black ones need on the local map.
 struct Ground {
-    uint8_t land, wood, town, village, airfield, road, noMansLand;
+    uint8_t land, wood, town, village, airfield, road, noMansLand, river, stream;
 };
-constexpr Ground kDarkGround = {90, 94, 123, 121, 206, 105, 108};
-constexpr Ground kLightGround = {84, 90, 116, 114, 196, 101, 104};
-constexpr uint8_t kRiver = 73;
-constexpr uint8_t kStream = 70;
+constexpr Ground kDarkGround = {90, 94, 123, 121, 206, 105, 108, 77, 76};
+constexpr Ground kLightGround = {84, 90, 116, 114, 196, 101, 104, 73, 70};
 constexpr uint8_t kRailway = 218;
 constexpr uint8_t kTrench = 150;
 constexpr uint8_t kPlate = 24;         // parchment: the close button's plate
@@ -109,8 +109,8 @@ void DrawStretch(Canvas& c, const FrontMap& map) {
     for (const MapPlace& p : map.places)
         if (p.kind == "wood") c.Disc(c.Px(p.at.x), c.Py(p.at.z), c.Pixels(p.radius), c.ground.wood);
     for (const MapLine& l : map.lines) {
-        if (l.kind == "river") c.Path(l.points, std::max(c.Pixels(60), 2.0), kRiver);
-        else if (l.kind == "stream") c.Path(l.points, 1, kStream);
+        if (l.kind == "river") c.Path(l.points, std::max(c.Pixels(60), 2.0), c.ground.river);
+        else if (l.kind == "stream") c.Path(l.points, 1, c.ground.stream);
         else if (l.kind == "road") c.Path(l.points, 1, c.ground.road);
         else if (l.kind == "railway") c.Path(l.points, 1, kRailway, 2);
     }

@@ -520,7 +520,9 @@ CampaignMapSheet::~CampaignMapSheet() {
 
 Sheet* NewCampaignMapSheet() { return new CampaignMapSheet; }
 
-// The k-th existing item of the places' UIDs owns the k-th label.
+// The k-th existing item of the places' UIDs owns the k-th label. A name
+// stands centred under its place, clear of the place's marker and of the
+// focus ring round it, which would otherwise run through its letters.
 void CampaignMapSheet::PlacePlaceLabels() {
     int k = 0;
     for (uint32_t u = kFirstPlace; u < kPlaceEnd && k < kPlaceLabels; ++u) {
@@ -530,7 +532,7 @@ void CampaignMapSheet::PlacePlaceLabels() {
         if (e == nullptr) break;
         MapPoint s = ScreenOfItem(item);
         if (s.x > 0 && s.x < kScreenWidth && s.y > 0 && s.y < kScreenHeight)
-            Move(e, std::max(s.x - kPlaceWidth / 2, 0), std::max(s.y - kPlaceHeight / 2, 0));
+            Move(e, std::max(s.x - kPlaceWidth / 2, 0), std::min(s.y + kMarkerHalf + kNameGap, kScreenHeight - kPlaceHeight));
         else
             Move(e, kOffView, kOffView);
     }
@@ -700,9 +702,10 @@ int32_t CampaignMapSheet::DrawRoutePoint(Sheet* sheet, UiElement* e) {
 }
 
 // The lit label, framed: its colour alone hardly differs from the plain
-// one's on the map.
+// one's on the map. The frame stands just outside the label, clear of its
+// number, which fills it; the whole map is drawn again as the focus moves.
 int32_t CampaignMapSheet::DrawRoutePointHighlighted(Sheet* sheet, UiElement* e) {
-    if (DrawPointLabel(sheet, e, kLabelLitGlyph)) DrawFocusRing(sheet, e);
+    if (DrawPointLabel(sheet, e, kLabelLitGlyph)) DrawFocusRing(sheet, e, uitools::kRingOnEdge);
     return 0;
 }
 

@@ -146,7 +146,8 @@ inline constexpr int kPlaceLabels = 130;
 inline constexpr int kCategories = 12;            // 0 none, 1-11 a kind of item
 inline constexpr uint16_t kFirstPlace = 1536;     // the names of places
 inline constexpr uint16_t kPlaceEnd = 2496;
-inline constexpr int32_t kPlaceWidth = 6400, kPlaceHeight = 640;   // a place's name, centred on it
+inline constexpr int32_t kPlaceWidth = 6400, kPlaceHeight = 640;   // a place's name, centred under it
+inline constexpr int32_t kNameGap = 40;   // between a place's marker box and its name
 // What the maps draw alike: the marker, the glyphs (mouse characters) and
 // where they sit, and the labels' font and style.
 inline constexpr int32_t kMarkerSize = 800, kMarkerHalf = 400;

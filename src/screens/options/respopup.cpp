@@ -173,19 +173,29 @@ ResolutionConfirmPopup::~ResolutionConfirmPopup() { window = nullptr; }
 
 int32_t ResolutionConfirmPopup::DrawPanel(Sheet* sheet, UiElement* e) { return DrawBevelPanel(sheet, e); }
 
+namespace {
 // The countdown runs in the plain draws, two a frame: the message and the
 // button that is not highlighted.
-int32_t ResolutionConfirmPopup::DrawText(Sheet* sheet, UiElement* e) {
+int32_t PrintAndCount(Sheet* sheet, UiElement* e, uint16_t style) {
     auto* popup = static_cast<ResolutionConfirmPopup*>(sheet);
     sheet->window->SetColour(kPlainColour);
-    PrintOwnText(sheet, e, kFromTop);
+    PrintOwnText(sheet, e, style);
     if (popup->countdown-- == 0) Answer(sheet, popup->result, kPopupRevert);
     return 0;
 }
+}  // namespace
 
-int32_t ResolutionConfirmPopup::DrawTextHighlighted(Sheet* sheet, UiElement* e) {
+int32_t ResolutionConfirmPopup::DrawText(Sheet* sheet, UiElement* e) { return PrintAndCount(sheet, e, kFromTop); }
+
+// A button's word stands in the middle of its box, clear of the focus ring
+// round the box.
+int32_t ResolutionConfirmPopup::DrawButton(Sheet* sheet, UiElement* e) {
+    return PrintAndCount(sheet, e, CentredStyle());
+}
+
+int32_t ResolutionConfirmPopup::DrawButtonHighlighted(Sheet* sheet, UiElement* e) {
     sheet->window->SetColour(kHighlightColour);
-    PrintOwnText(sheet, e, kFromTop);
+    PrintOwnText(sheet, e, CentredStyle());
     FrameFocusOnPanel(sheet, e);
     return 0;
 }
@@ -213,13 +223,13 @@ Sheet* NewResolutionConfirmPopup(VirtualPoint position, VirtualPoint, Window* wi
     popup->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus | forms::kAddEveryPass,
                       text(3200, 7200, 3200, 1600, respopup::kRevertText)
                           ->SetPress(ResolutionConfirmPopup::Revert)
-                          ->SetDraw(ResolutionConfirmPopup::DrawText)
-                          ->SetDrawHighlighted(ResolutionConfirmPopup::DrawTextHighlighted));
+                          ->SetDraw(ResolutionConfirmPopup::DrawButton)
+                          ->SetDrawHighlighted(ResolutionConfirmPopup::DrawButtonHighlighted));
     popup->AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddEveryPass,
                       text(0, 7200, 3200, 1600, respopup::kKeepText)
                           ->SetPress(ResolutionConfirmPopup::Keep)
-                          ->SetDraw(ResolutionConfirmPopup::DrawText)
-                          ->SetDrawHighlighted(ResolutionConfirmPopup::DrawTextHighlighted));
+                          ->SetDraw(ResolutionConfirmPopup::DrawButton)
+                          ->SetDrawHighlighted(ResolutionConfirmPopup::DrawButtonHighlighted));
     popup->AddElement(forms::kAddDrawn | forms::kAddEveryPass,
                       text(160, 3200, 6080, 3200, respopup::kMessageText)->SetDraw(ResolutionConfirmPopup::DrawText));
     return popup;

@@ -68,7 +68,8 @@ public:
 
     static int32_t DrawPanel(Sheet* sheet, UiElement* element);
     static int32_t DrawText(Sheet* sheet, UiElement* element);
-    static int32_t DrawTextHighlighted(Sheet* sheet, UiElement* element);
+    static int32_t DrawButton(Sheet* sheet, UiElement* element);
+    static int32_t DrawButtonHighlighted(Sheet* sheet, UiElement* element);
     static int32_t Keep(Sheet* sheet, UiElement* element);
     static int32_t Revert(Sheet* sheet, UiElement* element);
 

@@ -50,15 +50,17 @@ constexpr int kAvailable = 0;
 constexpr int kAssigned = 1;
 constexpr Rect kTotals[2] = {{12480, 17440, 960, 640}, {12480, 18240, 960, 640}};
 
-// Slot columns of column mode 1 (x from the slot).
-constexpr int16_t kMoraleX = 80, kTacticsX = 2560, kSkillX = 4480, kKillsX = 6000;
+// Slot columns of column mode 1 (x from the slot). The first stands four
+// pixels in, clear of the focus ring on the slot's edge; its caption stands
+// over it.
+constexpr int16_t kMoraleX = 160, kTacticsX = 2560, kSkillX = 4480, kKillsX = 6000;
 constexpr int kMoraleBand = 40;
 // The lists' entries: a value past them (a saved game's) shows nothing.
 constexpr int kMoraleBands = 7;
 constexpr int kManners = 4;
 constexpr int kSkillBand = 3;
 constexpr uint8_t kHighestSkill = 15;
-constexpr int16_t kFiguresX = 400;
+constexpr int16_t kFiguresX = 320;   // the figures reach to two pixels short of the ring on the slot's right edge
 constexpr uint16_t kPermanentName = 0xC100;
 
 // Flight toggle glyphs: full, empty; each highlighted one above.
@@ -241,6 +243,10 @@ Sheet* NewFlightsSheet() { return new FlightsSheet; }
 
 // --- Slots ---------------------------------------------------------------------------------
 
+// A name hangs from the top of the slot; the columns of the other modes
+// are centred down the row the slot's focus ring goes round (the slot's
+// rectangle reaches into the next row, and centred in it they would lie on
+// the ring's foot).
 int32_t FlightsSheet::DrawSlot(Sheet* sheet, UiElement* e) {
     UiElement row = RowOf(e);
     RestoreBackground(sheet, &row);
@@ -268,12 +274,14 @@ int32_t FlightsSheet::DrawSlot(Sheet* sheet, UiElement* e) {
         if (pilot.Skill() > kHighestSkill) pilot.SetSkill(kHighestSkill);
         const int band = pilot.Morale() / kMoraleBand;
         if (band >= 0 && band < kMoraleBands)
-            PrintAt(sheet, e->x + kMoraleX, e->y, e->w, e->h, kColumnStyle, t.ListText(kMoraleList, band));
+            PrintAt(sheet, e->x + kMoraleX, e->y, e->w, kRowPitch, kColumnStyle, t.ListText(kMoraleList, band));
         if (pilot.Tactics() < kManners)
-            PrintAt(sheet, e->x + kTacticsX, e->y, e->w, e->h, kColumnStyle, t.ListText(kTacticsList, pilot.Tactics()));
-        PrintAt(sheet, e->x + kSkillX, e->y, e->w, e->h, kColumnStyle,
+            PrintAt(sheet, e->x + kTacticsX, e->y, e->w, kRowPitch, kColumnStyle,
+                    t.ListText(kTacticsList, pilot.Tactics()));
+        PrintAt(sheet, e->x + kSkillX, e->y, e->w, kRowPitch, kColumnStyle,
                 t.ListText(kSkillList, pilot.Skill() / kSkillBand));
-        PrintAt(sheet, e->x + kKillsX, e->y, e->w, e->h, kColumnStyle, t.NumberText(pilot.KillCount(), 2, kStyleBlank));
+        PrintAt(sheet, e->x + kKillsX, e->y, e->w, kRowPitch, kColumnStyle,
+                t.NumberText(pilot.KillCount(), 2, kStyleBlank));
         break;
     }
     case 2: {
@@ -281,7 +289,7 @@ int32_t FlightsSheet::DrawSlot(Sheet* sheet, UiElement* e) {
         if (place == 0) break;
         w.SetFont(kSmallFont, nullptr, nullptr, nullptr);
         const FormationFigures f = FiguresOf(WorkingPlan().FormationType(group), place);
-        PrintAt(sheet, e->x + kFiguresX, e->y, e->w - kFiguresX, e->h, kColumnStyle,
+        PrintAt(sheet, e->x + kFiguresX, e->y, e->w - kFiguresX, kRowPitch, kColumnStyle,
                 t.Snip3(flplan::kOffsetText, t.NumberText(InHeightUnit(f.metres * flplan::kCentimetresPerMetre), 4, kStyleBlank),
                         t.NumberText(f.degrees, 3, kStyleZeroFill),
                         t.NumberText(InHeightUnit(f.heightMetres * flplan::kCentimetresPerMetre), 4, kStyleSigned)));
@@ -290,17 +298,18 @@ int32_t FlightsSheet::DrawSlot(Sheet* sheet, UiElement* e) {
     case 3:
         if (pilot.WingmanTactic() >= choicefr::kPilotRows) break;
         w.SetFont(kSmallFont, nullptr, nullptr, nullptr);
-        PrintAt(sheet, e->x, e->y, e->w, e->h, kCentredLine, t.ListText(kPilotChoiceList, pilot.WingmanTactic()));
+        PrintAt(sheet, e->x, e->y, e->w, kRowPitch, kCentredLine, t.ListText(kPilotChoiceList, pilot.WingmanTactic()));
         break;
     default: break;
     }
     return 0;
 }
 
+// The ring stands on the row's edge: a name begins three pixels in.
 int32_t FlightsSheet::DrawSlotHighlighted(Sheet* sheet, UiElement* e) {
     DrawSlot(sheet, e);
     UiElement row = RowOf(e);
-    DrawFocusRing(sheet, &row);
+    DrawFocusRing(sheet, &row, uitools::kRingOnEdge);
     return 0;
 }
 
@@ -417,7 +426,7 @@ int32_t FlightsSheet::DrawColumnCaption(Sheet* sheet, UiElement* e) {
     TextManager& t = *g_TextManager;
     switch (Self(sheet)->columnModes[NumberOf(e)]) {
     case 1:
-        PrintAt(sheet, e->x + 80, e->y - 80, e->w - 80, 2 * e->h, flplan::kPlain, t.Snip0(kStateCaption));
+        PrintAt(sheet, e->x + kMoraleX, e->y - 80, e->w - kMoraleX, 2 * e->h, flplan::kPlain, t.Snip0(kStateCaption));
         break;
     case 2:
         PrintAt(sheet, e->x + kFiguresX, e->y, e->w - kFiguresX, e->h, kColumnStyle, t.Snip0(kFormationCaption));

@@ -524,14 +524,17 @@ int32_t PilotNamePanel::DrawName(Sheet* sheet, UiElement* e) {
     } else {
         SetModeFont(sheet, e);
     }
+    // The name stands a pixel under the field's top and its ring on the
+    // field's edge: its capitals reach up to two pixels under the top.
     VirtualPoint end{0, 0};
-    g_TextManager->Print(end, *w, {e->x, e->y}, {e->w, e->h}, kCentred,
+    const int32_t drop = w->scaleY;
+    g_TextManager->Print(end, *w, {e->x, e->y + drop}, {e->w, e->h - drop}, kCentred,
                          g_TextManager->StringText(static_cast<PilotNamePanel*>(sheet)->name));
     // The ink says only that the panel has the keys; the ring, that the
     // name has them: on the name itself, or on the panel's cover, which the
     // pointer gives the focus and which types into the name as well.
     auto* panel = static_cast<PilotNamePanel*>(sheet);
     if (FocusSheet == sheet && (sheet->current == e || (sheet->current != nullptr && sheet->current == panel->cover)))
-        DrawFocusRing(sheet, e);
+        DrawFocusRing(sheet, e, uitools::kRingOnEdge);
     return 0;
 }

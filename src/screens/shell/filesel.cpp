@@ -39,7 +39,10 @@ constexpr int16_t kRowDrop = 80;
 constexpr uint8_t kEdgeLight = 40;
 constexpr uint8_t kEdgeDark = 56;
 constexpr uint8_t kCaptionColour = uigen::kPaperHeadingInk;   // on the panel's parchment
-constexpr uint8_t kHintColour = 5;                            // as a name not chosen
+// A name not chosen, and the hint in the name line: dark blue, which reads
+// on the parchment's darkest specks (the palette's magenta does not).
+constexpr uint8_t kUnchosenColour = 1;
+constexpr uint8_t kHintColour = kUnchosenColour;
 constexpr uint8_t kAskedColour = uigen::kPaperHeadingInk;
 constexpr int kCommandType = forms::kCommandCharacter;
 // The list's step and thumb glyphs of the mouse-character set, plain and
@@ -330,7 +333,7 @@ void DrawRowIn(Sheet* sheet, UiElement* row, uint8_t colour) {
 }
 
 int32_t DrawRow(Sheet* sheet, UiElement* row) {
-    DrawRowIn(sheet, row, ScrollList::IsSelectedRow(sheet, row) ? 0 : 5);
+    DrawRowIn(sheet, row, ScrollList::IsSelectedRow(sheet, row) ? 0 : kUnchosenColour);
     return 0;
 }
 

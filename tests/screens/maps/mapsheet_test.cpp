@@ -173,8 +173,10 @@ TEST_F(FixtureMapTest, CampaignMapSearchStopsAtTwentyAndEmptyCategoriesAreSkippe
     EXPECT_EQ(m->markerCategory, 0);  // categories 2-11 hold nothing
     EXPECT_EQ(m->markersFound, 0);
     ASSERT_NE(m->placeLabels[0], nullptr);
+    // The name of a place in the corner stands on the screen, under the place.
     EXPECT_EQ(m->placeLabels[0]->x, 0);
-    EXPECT_EQ(m->placeLabels[0]->y, 0);
+    EXPECT_GE(m->placeLabels[0]->y, campmap::kMarkerHalf);
+    EXPECT_LE(m->placeLabels[0]->y + campmap::kPlaceHeight, campmap::kScreenHeight);
     EXPECT_EQ(m->placeLabels[1]->x, -1);
     EXPECT_EQ(m->placeLabels[2], nullptr);
 }
@@ -293,7 +295,9 @@ TEST_F(MapSheetTest, CampaignMapMarkersLabelsAndLeaving) {
     EXPECT_EQ(g_call.calls, 1);
     EXPECT_EQ(g_call.value, g_MarkerTable[0]);
 
-    // Labels of places: pushed to 0 at the left and top, off-view ones at -1.
+    // Labels of places: centred under their places (clear of a marker's
+    // box), pushed to 0 at the left and kept on the screen at the foot,
+    // off-view ones at -1.
     for (MapElement* e : m->placeLabels) {
         if (e == nullptr) break;
         const Item* item = BattleField::ItemByUID(static_cast<uint32_t>(e->number));
@@ -301,7 +305,7 @@ TEST_F(MapSheetTest, CampaignMapMarkersLabelsAndLeaving) {
         MapPoint s = m->ScreenOfItem(item);
         if (s.x > 0 && s.x < 25600 && s.y > 0 && s.y < 19200) {
             EXPECT_EQ(e->x, std::max(s.x - 3200, 0));
-            EXPECT_EQ(e->y, std::max(s.y - 320, 0));
+            EXPECT_EQ(e->y, std::min(s.y + campmap::kMarkerHalf + campmap::kNameGap, 19200 - campmap::kPlaceHeight));
         } else {
             EXPECT_EQ(e->x, -1);
         }

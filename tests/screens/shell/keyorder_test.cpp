@@ -20,6 +20,9 @@
 #include "screens/maps/fltmap.h"
 #include "screens/mplayer/connect.h"
 #include "screens/mplayer/mplayer.h"
+#include "screens/options/ctrlopts.h"
+#include "screens/options/flightop.h"
+#include "screens/options/gameopts.h"
 #include "screens/options/opthub.h"
 #include "screens/reports/campend.h"
 #include "screens/reports/carevent.h"
@@ -367,6 +370,13 @@ TEST_F(KeyOrderTest, EveryOtherScreenReadsTopDown) {
              return TopSheet != nullptr;
          }},
         {"options hub", over(NewTitleSheet, [](Window* w) { return NewOptionsHubFrame({0, 0}, w, &opener); })},
+        // OK and Cancel at the top, then the switches row by row.
+        {"control options", over(NewTitleSheet,
+                                 [](Window* w) {
+                                     return NewControlOptionsFrame({800, 1400}, ctrlopts::kHubSize, w, &opener);
+                                 })},
+        {"flight options", over(NewTitleSheet, [](Window* w) { return NewFlightOptionsFrame({800, 1400}, w); })},
+        {"game options", over(NewTitleSheet, [](Window* w) { return NewGameOptionsFrame({800, 1400}, w); })},
         {"title load frame",
          over(NewTitleSheet, [](Window* w) { return NewTitleLoadFrame(title::kLoadFramePlace, w, &opener); })},
         {"career set-up, page 2", [this] { return SetupAt(1, carsetup::kFurtherText) != nullptr; }},
