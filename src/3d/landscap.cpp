@@ -52,8 +52,16 @@ constexpr int kCloudRelief = 240;
 
 // The levels of detail and the one after the last.
 constexpr LandLevel kLevelTable[LandscapeRenderer::kLevels + 1] = {
-    {65536, 4096}, {131072, 8192}, {262144, 16384}, {524288, 32768}, {1048576, 65536}, {2097152, 131072},
+    {65536, 4096},      {131072, 8192},     {262144, 16384},     {524288, 32768},     {1048576, 65536},
+    {2097152, 131072},  {4194304, 262144},  {8388608, 524288},   {16777216, 1048576},
 };
+
+// From a height the country is seen out to this many times the eye's
+// height before the haze takes it, as far as the last far level's rings
+// reach; the haze ends a quarter of the way further again, so that the
+// farthest country is hazed deep but not wholly into the sky's colour.
+constexpr int32_t kHazeReach = 40;
+constexpr int32_t kFarCells = 6;  // a level's far distance, in its cells
 
 // First ground level by the eye's height above the ground, first cloud
 // level by its height above the cloud base: one finer for each limit the
@@ -128,10 +136,18 @@ void LandscapeRenderer::SetupFrame() {
     }
     if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(flightkey::kDetail)) StepDetail();
 
-    // The item pass reads the haze end as its depth limit.
+    // The item pass reads the haze end as its depth limit. Below the cloud
+    // base the country is seen the farther the higher the eye: the rings go
+    // on in far levels until they cover the view out to that reach, and the
+    // haze ends a quarter of the way beyond it.
     int32_t altitude = static_cast<int32_t>(wrap::Abs32(eyeY) & 0x7FFFFFFF);
     hazeStart = (g_Settings.detailSetC & kDetailNearHaze) != 0 ? kHazeStartNear : kHazeStartFar;
     int64_t end = int64_t{kFar} + altitude / 4 + altitude / 16 + altitude / 32;
+    const int64_t seen = eyeY < cloudBase ? int64_t{kHazeReach} * std::max(eyeHeight, 0) : 0;
+    const int64_t reach = std::min(kFar + seen, int64_t{FarDistance(kLastFarLevel)});
+    while (lastGroundLevel < kLastFarLevel && FarDistance(lastGroundLevel) < reach) ++lastGroundLevel;
+    groundReach = static_cast<int32_t>(reach);
+    end = std::max(end, reach + (reach - kFar) / 4);
     hazeEnd = static_cast<int32_t>(end > INT32_MAX ? INT32_MAX : end);
     int32_t half = (hazeEnd - hazeStart) / 2;
     hazeStart += eyeY / 2 < half ? eyeY / 2 : half;
@@ -140,6 +156,8 @@ void LandscapeRenderer::SetupFrame() {
     const int64_t gap = std::abs(int64_t{cloudBase} - eyeY);
     cloudHazeEnd = Clamp32(int64_t{kFar} + gap / 4 + gap / 16 + gap / 32);
 }
+
+int32_t LandscapeRenderer::FarDistance(int level) { return kFarCells * kLevelTable[level].cell; }
 
 void LandscapeRenderer::StepDetail() {
     uint8_t& detail = g_Settings.detailSetC;
@@ -309,7 +327,7 @@ bool LandscapeRenderer::MayBeVisible(const CornerPoint* const p[4]) {
 // the cloud tops' over the relief, the underside's flat at the base.
 int32_t LandscapeRenderer::SurfaceAltitude(Surface surface, int32_t x, int32_t z) {
     switch (surface) {
-        case Surface::kGround: return CacheAltitude(x, wrap::Sub32(INT32_MAX, z));
+        case Surface::kGround: return GroundPointAltitude(x, z);
         case Surface::kCloudTops: return CloudTopPoint(x, z);
         case Surface::kCloudUnder: break;
     }
@@ -531,7 +549,7 @@ void LandscapeRenderer::DrawTexturedTriangle(const TexCorner& a, const TexCorner
 
 void LandscapeRenderer::PrefetchLevels(Item* item, bool queueOnly) {
     LandscapeStreamer& s = g_LandscapeStreamer;
-    for (int level = 0; level < kLevels; ++level) {
+    for (int level = 0; level <= kLastLevel; ++level) {
         if (work != nullptr) work->current = work->start;
         const int32_t cell = kLevelTable[level].cell;
         const int l = LevelOfCell(cell, kLinePrefetchCell);
@@ -557,6 +575,57 @@ void LandscapeRenderer::CreateAltitudeCache() {
 void LandscapeRenderer::FreeAltitudeCache() {
     delete[] altitudeCache;
     altitudeCache = nullptr;
+}
+
+int32_t LandscapeRenderer::GroundPointAltitude(int32_t x, int32_t z) {
+    int32_t x0 = 0, z0 = 0;
+    SquareCorner(kLastLevel, eyeX, eyeZ, x0, z0);
+    const uint32_t across = static_cast<uint32_t>(kLevelTable[kLastLevel].extent);
+    const bool cached = static_cast<uint32_t>(wrap::Sub32(x, x0)) < across && static_cast<uint32_t>(wrap::Sub32(z, z0)) < across;
+    int32_t altitude = 0;
+    if (!cached && FarCornerAltitude(x, z, altitude)) return altitude;
+    return CacheAltitude(x, wrap::Sub32(INT32_MAX, z));
+}
+
+namespace {
+
+int FarPlace(int32_t bx, int32_t bz) {
+    constexpr int32_t kMask = LandscapeRenderer::kFarCornerSide - 1;
+    return (bz & kMask) * LandscapeRenderer::kFarCornerSide + (bx & kMask);
+}
+
+}  // namespace
+
+void LandscapeRenderer::NoteBlockCorners(int32_t blockX, int32_t blockZ, const uint8_t* heights) {
+    const int32_t bx = wrap::Sar32(blockX, kBlockShift), bz = wrap::Sar32(blockZ, kBlockShift);
+    // Row 0 of the grid is the block's north edge, row 32 its south edge;
+    // column 1 its west edge, column 33 its east edge.
+    constexpr int kNorthRow = 0, kSouthRow = 32, kWestColumn = 1, kEastColumn = 33;
+    const struct {
+        int32_t dx, dz;
+        int row, column;
+    } corners[] = {{0, 0, kSouthRow, kWestColumn}, {1, 0, kSouthRow, kEastColumn},
+                   {0, 1, kNorthRow, kWestColumn}, {1, 1, kNorthRow, kEastColumn}};
+    for (const auto& c : corners) {
+        FarCorner& f = farCorners[FarPlace(bx + c.dx, bz + c.dz)];
+        f.blockX = static_cast<int16_t>(bx + c.dx);
+        f.blockZ = static_cast<int16_t>(bz + c.dz);
+        f.height = heights[c.row * kHeightSide + c.column];
+        f.known = 1;
+    }
+}
+
+bool LandscapeRenderer::FarCornerAltitude(int32_t x, int32_t z, int32_t& altitude) const {
+    if ((x & (kBlockUnits - 1)) != 0 || (z & (kBlockUnits - 1)) != 0) return false;
+    const int32_t bx = wrap::Sar32(x, kBlockShift), bz = wrap::Sar32(z, kBlockShift);
+    const FarCorner& f = farCorners[FarPlace(bx, bz)];
+    if (f.known == 0 || f.blockX != static_cast<int16_t>(bx) || f.blockZ != static_cast<int16_t>(bz)) return false;
+    altitude = f.height * kHeightUnit;
+    return true;
+}
+
+void LandscapeRenderer::ForgetFarCorners() {
+    for (FarCorner& f : farCorners) f = FarCorner{};
 }
 
 int32_t LandscapeRenderer::CacheAltitude(int32_t x, int32_t row) {
