@@ -42,7 +42,6 @@ constexpr int32_t kBandReachBelow = 0x2000;  // 45 degrees below the line of sig
 constexpr int32_t kDropStep = 33333;
 constexpr int32_t kDropAltitudes[] = {0, 0, 0, 0, -4096, -4096, -5376, -8192, -9472, -9472, -13568};
 constexpr int32_t kGroundHorizonTop = 66667;
-constexpr uint8_t kFarHazeColour = 222;  // the haze ramp's last step short of the sky's own colour
 constexpr int16_t kHorizonTexelsAcross = 255;
 constexpr int16_t kHorizonTexelsUp = 127;
 constexpr int16_t kTexWord = 0x7FFF;      // texture places are the low 15 bits
@@ -251,9 +250,9 @@ void LandscapeRenderer::DrawHorizon() {
 
     // The ground horizon: the far hills, standing where the haze takes the
     // country (the ground reach) between the lowest ground drawn and the
-    // hills' tops. From above them the country beyond the reach, up to the
-    // horizon at the eye's level, is seen as the haze a step short of the
-    // sky's own colour, so that the horizon stays a line.
+    // hills' tops. From above them the country beyond the reach is seen up
+    // to the horizon at the eye's level, in the plain colour of the far
+    // country (the image's first texel): no sky shows below the horizon.
     if (!below || (g_Settings.detailSetC & kDetailGroundHorizon) == 0 || tree == nullptr) return;
     CornerPoint* p = TakePoints(4);
     if (p == nullptr) return;
@@ -269,10 +268,12 @@ void LandscapeRenderer::DrawHorizon() {
         offsets[k][2] = static_cast<int32_t>((int64_t{reach} * fz + int64_t{sides[k]} * rz) >> 15);
     }
     const int32_t shift = ViewShift(offsets, 4);
-    const int16_t u0 = static_cast<int16_t>(eyeHeading >> 6);
-    const int16_t us[4] = {u0, u0, static_cast<int16_t>(u0 + kHorizonTexelsAcross),
-                           static_cast<int16_t>(u0 + kHorizonTexelsAcross)};
-    const int16_t vs[4] = {0, kHorizonTexelsUp, kHorizonTexelsUp, 0};
+    const bool overHills = eyeY >= kGroundHorizonTop;
+    const int16_t u0 = overHills ? int16_t{0} : static_cast<int16_t>(eyeHeading >> 6);
+    const int16_t across = overHills ? int16_t{0} : kHorizonTexelsAcross;
+    const int16_t up = overHills ? int16_t{0} : kHorizonTexelsUp;
+    const int16_t us[4] = {u0, u0, static_cast<int16_t>(u0 + across), static_cast<int16_t>(u0 + across)};
+    const int16_t vs[4] = {0, up, up, 0};
     const int32_t haze = 0;
     int32_t depth = INT32_MIN;
     for (int k = 0; k < 4; ++k) {
@@ -294,15 +295,6 @@ void LandscapeRenderer::DrawHorizonNode(DrawNode* node) {
         if (c[k]->projected != 0) continue;
         ProjectCorner(*c[k]);
         c[k]->projected = 1;
-    }
-    if (eyeY >= kGroundHorizonTop) {
-        int16_t flat = kFlatFill;
-        window->SwapFillMode(&flat);
-        const bool culling = g_PolygonRenderer.SetBackFaceCulling(false);
-        DrawFlatQuad(c, kFarHazeColour);
-        g_PolygonRenderer.SetBackFaceCulling(culling);
-        window->SwapFillMode(&flat);
-        return;
     }
     const int16_t fill = FillLevel();
     int16_t mode = static_cast<int16_t>(1 << fill);
