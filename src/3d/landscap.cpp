@@ -143,9 +143,8 @@ void LandscapeRenderer::SetupFrame() {
     int32_t altitude = static_cast<int32_t>(wrap::Abs32(eyeY) & 0x7FFFFFFF);
     hazeStart = (g_Settings.detailSetC & kDetailNearHaze) != 0 ? kHazeStartNear : kHazeStartFar;
     int64_t end = int64_t{kFar} + altitude / 4 + altitude / 16 + altitude / 32;
-    const int64_t seen = eyeY < cloudBase ? int64_t{kHazeReach} * std::max(eyeHeight, 0) : 0;
-    const int64_t reach = std::min(kFar + seen, int64_t{FarDistance(kLastFarLevel)});
-    while (lastGroundLevel < kLastFarLevel && FarDistance(lastGroundLevel) < reach) ++lastGroundLevel;
+    const int64_t reach = GroundReach(eyeY < cloudBase ? eyeHeight : 0);
+    lastGroundLevel = LastLevelFor(reach);
     groundReach = static_cast<int32_t>(reach);
     end = std::max(end, reach + (reach - kFar) / 4);
     hazeEnd = static_cast<int32_t>(end > INT32_MAX ? INT32_MAX : end);
@@ -158,6 +157,17 @@ void LandscapeRenderer::SetupFrame() {
 }
 
 int32_t LandscapeRenderer::FarDistance(int level) { return kFarCells * kLevelTable[level].cell; }
+
+int32_t LandscapeRenderer::GroundReach(int32_t height) {
+    return static_cast<int32_t>(std::min(int64_t{kFar} + int64_t{kHazeReach} * std::max(height, 0),
+                                         int64_t{FarDistance(kLastFarLevel)}));
+}
+
+int LandscapeRenderer::LastLevelFor(int32_t reach) {
+    int level = kLastLevel;
+    while (level < kLastFarLevel && FarDistance(level) < reach) ++level;
+    return level;
+}
 
 void LandscapeRenderer::StepDetail() {
     uint8_t& detail = g_Settings.detailSetC;
@@ -559,6 +569,24 @@ void LandscapeRenderer::PrefetchLevels(Item* item, bool queueOnly) {
             for (int32_t j = 0; j < kSquareCells; ++j)
                 s.RequestLevelImage(wrap::Add32(x0, j * cell) >> LandscapeStreamer::kKeyShift, wrap::Add32(z0, i * cell) >> LandscapeStreamer::kKeyShift, l);
         if (!queueOnly) s.ServeAllLevelRequests();
+    }
+    if (queueOnly) return;
+    // As a flight starts, the far squares the item's height lets be seen,
+    // so that its first frames show the far country whole.
+    const int32_t reach = GroundReach(wrap::Sub32(item->y, GroundHeight(item->x, item->y, item->z)));
+    for (int level = kLastLevel + 1; level <= LastLevelFor(reach); ++level) {
+        const int32_t cell = kLevelTable[level].cell;
+        int32_t x0 = 0, z0 = 0;
+        SquareCorner(level, item->x, item->z, x0, z0);
+        for (int32_t i = 0; i < kSquareCells; ++i)
+            for (int32_t j = 0; j < kSquareCells; ++j) {
+                const int32_t x = wrap::Add32(x0, j * cell), z = wrap::Add32(z0, i * cell);
+                const int64_t dx = std::abs(int64_t{wrap::Sub32(x, item->x)} + cell / 2);
+                const int64_t dz = std::abs(int64_t{wrap::Sub32(z, item->z)} + cell / 2);
+                if (std::max(dx, dz) > int64_t{reach} + cell) continue;
+                s.RequestLevelImage(x >> LandscapeStreamer::kKeyShift, z >> LandscapeStreamer::kKeyShift, level);
+            }
+        s.ServeAllLevelRequests();
     }
 }
 

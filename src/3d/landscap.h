@@ -142,6 +142,10 @@ public:
     // square covers the view whichever way the eye looks (six of its cells,
     // the square being aligned to two).
     static int32_t FarDistance(int level);
+    // How far the country is seen from a height over the ground, and the
+    // last level whose rings reach that far.
+    static int32_t GroundReach(int32_t height);
+    static int LastLevelFor(int32_t reach);
 
     // --- Ground altitude ----------------------------------------------------------------
     // The altitude of a grid point of the ground: the altitude cache's

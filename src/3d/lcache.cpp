@@ -4,7 +4,7 @@
 // the resolution of the square's size. The renderer asks for images while
 // it draws; an image not held yet is queued and built after the landscape
 // pass, and meanwhile the square is drawn with a quarter of its parent's
-// image, with the placeholder or, far off, not at all.
+// image or with the placeholder.
 //
 // No near image is ever built from a block whose record the window does
 // not hold: the request is dropped and made again by a later frame, so
@@ -325,10 +325,9 @@ uint8_t* LandscapeStreamer::GetLevelImage(int32_t xKey, int32_t zKey, int level)
         if (CacheEntry* e = BuildLevelImage(*this, xKey, zKey, level); e != nullptr) return e->buffer;
     }
     RequestLevelImage(xKey, zKey, level);
-    // A far square waits for its image under the haze: nothing is drawn
-    // there (a far image decodes up to 16 blocks).
-    if (level >= kFirstFarLevel) return nullptr;
-    // The coarsest near level, or no record of the block yet: the placeholder.
+    // The coarsest near level, a far square (its image decodes up to 16
+    // blocks, after the frame) or no record of the block yet: the
+    // placeholder.
     if (placeholder != nullptr) placeholder[0] = kWholeImage;
     return placeholder;
 }
