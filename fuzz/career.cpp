@@ -8,10 +8,11 @@
 // mission's preparation, its world loaded as the flight sheet loads it,
 // and the evaluation that ends a flight.
 //
-// The load check is what refuses a damaged career, by its file's name: a
-// fatal report while the career loads is the clean end, one after it
-// loaded (a screen that stopped on a word the check let through) is a
-// finding, reported with the report it gave.
+// The load check is what refuses a damaged career, by its file's name,
+// with the trial of its next mission that the load screens run: a fatal
+// report while the career's file is checked is the clean end; one in the
+// trial, or after the career loaded (a screen that stopped on a word the
+// check let through), is a finding, reported with the report it gave.
 //
 // A fatal report deletes the screen record under the sheets, and the
 // program would end there. So the report ends the input as the program's
@@ -50,6 +51,7 @@
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "screens/maps/fltmap.h"
+#include "screens/shell/mistrial.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/uigen.h"
 #include "ui/forms.h"
@@ -216,15 +218,22 @@ void Run(Body&& body) {
     else LetGo();
 }
 
-// The one class the load check does not catch yet: a career whose area
-// file and mission battlefield do not belong together (the area word
-// swapped for another campaign's, or the game mode byte, which picks the
-// battlefield), so that a UID the career or the battlefield names is loaded
-// by neither. Every area and battlefield pair the campaigns give loads (the
-// demo battlefields' test); telling a foreign pair at load would mean
-// reading those files there, and the mission's load reports it cleanly.
-bool KnownOpenClass(const ErrorReporter::Report& report) {
-    return report.line == bfline::kUnresolvedMission && report.location.find("persons") != std::string::npos;
+// A fatal report in the load's trial of the next mission is a finding: the
+// trial refuses a career whose mission leaves a reference open, and any
+// other report there blames a data file for the career's damage.
+bool g_inTrial = false;
+
+bool Trial(const CareerRecord& career, int mode, DeadWorldData& table) {
+    g_inTrial = true;
+    const bool loads = MissionLoads(career, mode, table);
+    g_inTrial = false;
+    return loads;
+}
+
+[[noreturn]] void Finding(const char* stage) {
+    std::fprintf(stderr, "a saved career passed the load check, then stopped the game in %s:\n%s\n", stage,
+                 g_ErrorReporter.LastReport().output.c_str());
+    std::abort();
 }
 
 // A career that loaded stops the game later: the load check let it through.
@@ -234,13 +243,7 @@ void RunLoaded(const char* stage, Body&& body) {
         body();
         return;
     }
-    if (KnownOpenClass(g_ErrorReporter.LastReport())) {
-        LetGo();
-        return;
-    }
-    std::fprintf(stderr, "a saved career passed the load check, then stopped the game in %s:\n%s\n", stage,
-                 g_ErrorReporter.LastReport().output.c_str());
-    std::abort();
+    Finding(stage);
 }
 
 }  // namespace
@@ -252,7 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_Settings = g_StartSettings;
     g_Maths.RestoreRandomTable();
     bool loaded = false;
-    Run([&] { loaded = ReadSavedGame(data, size, g_Career.live); });
+    Run([&] { loaded = ReadSavedGame(data, size, g_Career.live, nullptr, Trial); });
+    if (g_inTrial) Finding("the load's trial of its next mission");
     if (!loaded) return 0;
     g_Career.localMapVisited = 0;
     RunLoaded("the front end", Tour);

@@ -61,16 +61,16 @@ int32_t OnPoint(AttitudeItem* item, int point) {
 
 }  // namespace
 
-int32_t GroundAltitude::PlaneAltitude(const GroundCorner& a, const GroundCorner& p1, const GroundCorner& p2, int32_t x,
-                                      int32_t z) {
+int32_t GroundAltitude::PlaneAltitude(const GroundCorner& a, const GroundCorner& p1, const GroundCorner& p2, int64_t x,
+                                      int64_t z) {
     const int64_t ux = int64_t{p1.x} - a.x, uy = int64_t{p1.y} - a.y, uz = int64_t{p1.z} - a.z;
     const int64_t vx = int64_t{p2.x} - a.x, vy = int64_t{p2.y} - a.y, vz = int64_t{p2.z} - a.z;
     const int64_t nx = uy * vz - uz * vy;
     const int64_t ny = uz * vx - ux * vz;
     const int64_t nz = ux * vy - uy * vx;
     if (ny == 0) return a.y;  // a triangle standing on edge: not one of the ground's
-    const double d = -(static_cast<double>(nx) * static_cast<double>(int64_t{x} - a.x) +
-                       static_cast<double>(nz) * static_cast<double>(int64_t{z} - a.z)) /
+    const double d = -(static_cast<double>(nx) * static_cast<double>(x - a.x) +
+                       static_cast<double>(nz) * static_cast<double>(z - a.z)) /
                      static_cast<double>(ny);
     return static_cast<int32_t>(a.y + std::llround(d));
 }
@@ -127,8 +127,11 @@ void GroundAltitude::GroundAttitude(const Item* item, const GroundCorner& corner
                                     const GroundCorner& b, uint16_t heading, uint16_t& pitch, uint16_t& roll) {
     const SinCosPair t = Maths::SinCos(heading);
     const int32_t h0 = PlaneAltitude(a, corner, b, item->x, item->z) - a.y;
-    const int32_t hf = PlaneAltitude(a, corner, b, item->x + t.sin, item->z + t.cos) - a.y;
-    const int32_t hs = PlaneAltitude(a, corner, b, item->x + t.cos, item->z - t.sin) - a.y;
+    // The points a step ahead and aside, measured past the edge of the
+    // world too (an item placed near it): the plane goes on there.
+    const int64_t x = item->x, z = item->z;
+    const int32_t hf = PlaneAltitude(a, corner, b, x + t.sin, z + t.cos) - a.y;
+    const int32_t hs = PlaneAltitude(a, corner, b, x + t.cos, z - t.sin) - a.y;
     const Matrix3 back = FixedMath::HeadingMatrix(wrap::U16(-heading));
     const Vector3 f = FixedMath::Transform(back, Vector3{t.sin, hf - h0, t.cos});
     pitch = Maths::ArcTanFine(f.y, f.z);

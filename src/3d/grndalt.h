@@ -63,8 +63,8 @@ public:
     static int32_t CloudTopAt(int32_t x, int32_t y, int32_t z);
 
     // The plane through a (the triangle's second corner), p1 and p2 at (x, z).
-    static int32_t PlaneAltitude(const GroundCorner& a, const GroundCorner& p1, const GroundCorner& p2, int32_t x,
-                                 int32_t z);
+    static int32_t PlaneAltitude(const GroundCorner& a, const GroundCorner& p1, const GroundCorner& p2, int64_t x,
+                                 int64_t z);
     // The triangle of the cell that holds (x, z): its second corner and the
     // other two.
     static void Triangle(const CornerSet& s, int32_t x, int32_t z, GroundCorner& a, GroundCorner& p1,

@@ -95,6 +95,15 @@ inline constexpr int kPilotNameText = 2665;
 inline constexpr int kResultFlags = 2667;
 inline constexpr int kEventFlags = 2675;
 
+// What the game writes into the mission-event bookkeeping: the two kinds
+// of event (their battlefield files), the most items an event counts, and
+// the range of the event counter.
+inline constexpr uint16_t kBudgetEventKind = 31287;
+inline constexpr uint16_t kDamageEventKind = 31288;
+inline constexpr uint16_t kMostEventItems = 4;
+inline constexpr int32_t kLeastEventCounter = -1;
+inline constexpr int32_t kMostEventCounter = 8;
+
 // The picture and text words the screens keep at 636-688.
 enum class Word : int {
     ReportPicture = 636,

@@ -19,7 +19,7 @@ constexpr int kDateMode = 2;
 constexpr int32_t kAprilDate = 546307200;
 constexpr uint16_t kRaidFirst = 3712, kRaidLast = 3775;
 constexpr uint16_t kEndOfEventsItem = 3167;
-constexpr int32_t kMostEvents = 8;
+constexpr int32_t kMostEvents = career::kMostEventCounter;
 constexpr int32_t kFewEvents = 4;
 
 // The special missions, by description text.

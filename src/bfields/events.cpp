@@ -61,12 +61,12 @@ constexpr int kAlarmCountLow = 1, kAlarmCountHigh = 7;
 constexpr int kDamagedTargetCount = 6;  // a target above it calls for a damage event
 
 // The two time budgets.
-constexpr uint16_t kBudgetEventKind = 31287;
-constexpr uint16_t kDamageEventKind = 31288;
+constexpr uint16_t kBudgetEventKind = career::kBudgetEventKind;
+constexpr uint16_t kDamageEventKind = career::kDamageEventKind;
 constexpr int32_t kBudgetStep = 3600;
 constexpr int kMostBudgetEvents = 7;
 constexpr int kMostDamageEvents = 5;
-constexpr uint16_t kBudgetEventCount = 4;
+constexpr uint16_t kBudgetEventCount = career::kMostEventItems;
 constexpr uint16_t kDamageEventCount = 1;
 constexpr int32_t kAllIntact = 8;
 constexpr uint32_t kBudgetDraw = 0x2FFFF;
@@ -173,7 +173,7 @@ DeadWorldItems& BattlefieldItems() {
     return world;
 }
 
-void BattleField::LoadMissionBattlefields(SectorGrid* g) {
+std::vector<uint16_t> BattleField::LoadMissionFiles(SectorGrid* g) {
     groundUnitLog = nullptr;
     groundTargetLog = nullptr;
     g_CommsObject.MissionLoadStart();
@@ -186,7 +186,17 @@ void BattleField::LoadMissionBattlefields(SectorGrid* g) {
         LoadFile(g, file);
         files.push_back(file);
     } while (marker != kMarkerEnd);
+    return files;
+}
+
+void BattleField::LoadMissionBattlefields(SectorGrid* g) {
+    const std::vector<uint16_t> files = LoadMissionFiles(g);
     if (Unresolved()) RefuseUnresolved(bfline::kUnresolvedMission, files);
+}
+
+bool BattleField::MissionResolves(SectorGrid* g) {
+    LoadMissionFiles(g);
+    return !Unresolved();
 }
 
 // The communications object never joins a multiplayer game, so the file

@@ -304,6 +304,11 @@ public:
     void Reset();
     void LoadBattlefield(SectorGrid* grid, uint16_t file);
     void LoadMissionBattlefields(SectorGrid* grid);
+    // The same as a trial: false, instead of the report, when the files
+    // leave a reference open (the career's UIDs name an item none of them
+    // loads). What was loaded stays for the caller to let go.
+    bool MissionResolves(SectorGrid* grid);
+    std::vector<uint16_t> LoadMissionFiles(SectorGrid* grid);
     void LoadFile(SectorGrid* grid, uint16_t file);
     uint16_t NextBattlefieldFile(uint16_t* marker);
     uint16_t MissionEventMachine(uint16_t* marker);

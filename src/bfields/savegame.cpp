@@ -237,6 +237,54 @@ bool PlanFits(FlightPlanBlock plan) {
     return true;
 }
 
+// The fields of the mission-event bookkeeping, each as the game writes it:
+// a UID of the world (0-4095), a count or the event counter in its range,
+// an event's kind one of the two event files. A field outside would stop
+// the next mission's preparation, blaming the event file that it reads.
+enum class Field : uint8_t { Uid, EventKind, EventItems, EventCounter };
+struct FieldRow {
+    const char* name;
+    int at, count, stride;   // offset, entries, bytes from one to the next
+    Field kind;
+};
+constexpr int kEventBytes = kMissionEventBytes;
+constexpr FieldRow kFieldTable[] = {
+    {"event candidates", career::kEventCandidates, kEventUids, 2, Field::Uid},
+    {"event targets", career::kEventTargets, kEventUids, 2, Field::Uid},
+    {"event counter", career::kEventCounter, 1, 4, Field::EventCounter},
+    {"destroyed targets", career::kDestroyed, kDestroyedTargets, 2, Field::Uid},
+    {"marker items", career::kMarkerItems, kDestroyedTargets, 2, Field::Uid},
+    {"placement UIDs", career::kPlacements, 2, career::kPlacementBytes, Field::Uid},
+    {"mission-event UIDs", career::kMissionEventList, kMissionEvents, kEventBytes, Field::Uid},
+    {"mission-event kinds", career::kMissionEventList + 2, kMissionEvents, kEventBytes, Field::EventKind},
+    {"mission-event counts", career::kMissionEventList + 4, kMissionEvents, kEventBytes, Field::EventItems},
+    {"mission targets", career::kStartSet, kMissionTargets, 2, Field::Uid},
+};
+
+bool FieldFits(const CareerRecord& r, int at, Field kind) {
+    const uint8_t* p = r.Data() + at;
+    switch (kind) {
+    case Field::Uid: return Get16(p) < kUidLimit;
+    case Field::EventKind: {
+        const uint16_t k = Get16(p);
+        return k == 0 || k == career::kBudgetEventKind || k == career::kDamageEventKind;
+    }
+    case Field::EventItems: return Get16(p) <= career::kMostEventItems;
+    case Field::EventCounter: {
+        const auto v = static_cast<int32_t>(Get32(p));
+        return v >= career::kLeastEventCounter && v <= career::kMostEventCounter;
+    }
+    }
+    return false;
+}
+
+bool FieldsFit(const CareerRecord& r) {
+    for (const FieldRow& row : kFieldTable)
+        for (int i = 0; i < row.count; ++i)
+            if (!FieldFits(r, row.at + row.stride * i, row.kind)) return false;
+    return true;
+}
+
 bool RecordChecks(CareerRecord& r, int mode) {
     const char* name = r.PlayerName();
     return r.Size() == kCareerBytes && r.PlayerSlot() >= 0 && r.PlayerSlot() < kRosterSlots &&
@@ -249,12 +297,13 @@ bool RecordChecks(CareerRecord& r, int mode) {
            r.SkyCode() >= 0 && r.SkyCode() < kSkyCodes && r.MissionPage() >= 0 && r.MissionPage() < kMissionPages &&
            // Every campaign's titles are listed by variant, three of them.
            r.MissionVariant() >= 0 && r.MissionVariant() < kMode0Choices &&
-           std::memchr(name, 0, kPlayerNameBytes) != nullptr;
+           std::memchr(name, 0, kPlayerNameBytes) != nullptr && FieldsFit(r);
 }
 
-// A file of a directory, named by the number.
+// A file of a directory, named by the number; never the directory's own
+// list of names, its file 0 (DIR.DIR), which no word of a career names.
 bool NamesFileIn(uint16_t fileNumber, uint8_t directory) {
-    return fileNumber >> 8 == directory && g_FileManager.Names(fileNumber);
+    return fileNumber >> 8 == directory && (fileNumber & 0xFF) != 0 && g_FileManager.Names(fileNumber);
 }
 
 // The lists of pilot records, each with its count; a record's name word
@@ -390,9 +439,9 @@ std::vector<uint8_t> SaveGameBytes(const CareerRecord& record) {
     return out;
 }
 
-bool SaveGameFile(const char* path, const CareerRecord& record) {
+WriteFault SaveGameFile(const char* path, const CareerRecord& record) {
     const std::vector<uint8_t> bytes = SaveGameBytes(record);
-    return WriteWholeFile(path, bytes.data(), bytes.size());
+    return WritePlayerFile(path, bytes.data(), bytes.size());
 }
 
 namespace {
@@ -404,7 +453,7 @@ bool Refuse(SaveRefusal* why, SaveRefusal reason) {
 
 }  // namespace
 
-bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record, SaveRefusal* why) {
+bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record, SaveRefusal* why, CareerTrial trial) {
     if (why != nullptr) *why = SaveRefusal::None;
     if (length < static_cast<size_t>(kSavedRecordAt)) return Refuse(why, SaveRefusal::Damaged);
     const int mode = file[0];
@@ -424,20 +473,22 @@ bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record, Sav
     if (!RecordChecks(*loaded, mode) || !FileWordsName(*loaded) ||
         !ReadDeadWorld(file + kSavedStampAt, length - kSavedStampAt, *table) || !StreamChecks(*table))
         return Refuse(why, SaveRefusal::Damaged);
+    // Modes 4-6 keep the references they have; with none, mode 0's rule.
+    if (mode <= 3 || loaded->CurrentMission() == nullptr) {
+        const MissionEntry* entry = SavedMission(mode, loaded->CampaignCounter(), loaded->MissionVariant());
+        loaded->SetCurrentMission(entry);
+        loaded->SetProposedMission(entry);
+    }
+    if (trial != nullptr && !trial(*loaded, mode, *table)) return Refuse(why, SaveRefusal::Damaged);
 
     if (record.PilotNameText() != 0 && g_TextManager != nullptr) g_TextManager->FreePermanent(record.PilotNameText());
     g_GameMode = static_cast<uint8_t>(mode);
-    const MissionEntry* kept = record.CurrentMission();
     std::memcpy(record.Data(), loaded->Data(), 4);
     std::memcpy(record.Data() + 16, loaded->Data() + 16, kSavedRestBytes);
+    record.SetCurrentMission(loaded->CurrentMission());
+    record.SetProposedMission(loaded->ProposedMission());
     g_DeadWorld.stamp = table->stamp;
     for (int c = 0; c < kDeadWorldChunks; ++c) g_DeadWorld.chunks[c] = std::move(table->chunks[c]);
-    // Modes 4-6 keep the references they have; with none, mode 0's rule.
-    if (mode <= 3 || kept == nullptr) {
-        const MissionEntry* entry = SavedMission(mode, record.CampaignCounter(), record.MissionVariant());
-        record.SetCurrentMission(entry);
-        record.SetProposedMission(entry);
-    }
     MakePilotNameText(record);
     return true;
 }

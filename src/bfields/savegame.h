@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "files/filesave.h"
+
 class CareerRecord;
 
 inline constexpr int kDeadWorldChunks = 150;
@@ -66,8 +68,9 @@ void AgeDeadWorld(DeadWorldData& table, int32_t now);
 std::vector<uint8_t> SaveGameBytes(const CareerRecord& record);
 void WriteSavedGame(std::vector<uint8_t>& out, const CareerRecord& record);
 void WriteDeadWorld(std::vector<uint8_t>& out, const DeadWorldData& table);
-// The live mode and the dead-world table into a saved game, safely.
-bool SaveGameFile(const char* path, const CareerRecord& record);
+// The live mode and the dead-world table into a saved game, safely; the
+// cause when it could not be written.
+WriteFault SaveGameFile(const char* path, const CareerRecord& record);
 // Why a saved game was not loaded, for the player.
 enum class SaveRefusal : uint8_t {
     None,
@@ -80,7 +83,13 @@ enum class SaveRefusal : uint8_t {
 // names is there. Else the mode, the record, the dead-world table, the
 // mission references and the pilot-name text. `why`, when given, says why
 // a file was refused.
-bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record, SaveRefusal* why = nullptr);
+// `trial`, when given, loads the career's next mission from the checked
+// copies before anything changes (the load screens hand in the game's
+// trial): false refuses the career as damaged, as a mission that would not
+// load stops the game.
+using CareerTrial = bool (*)(const CareerRecord& career, int mode, DeadWorldData& table);
+bool ReadSavedGame(const uint8_t* file, size_t length, CareerRecord& record, SaveRefusal* why = nullptr,
+                   CareerTrial trial = nullptr);
 // The same from a file by its path; the load screens read the file whole
 // and call ReadSavedGame, so nothing calls this.
 bool LoadGameFile(const char* path, CareerRecord& record, SaveRefusal* why = nullptr);

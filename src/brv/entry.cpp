@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
     if (!platform::PowerOn()) return 1;
+    platform::PressEarlySwitch();
     RegisterGameHooks();
     StartModules(GameModules());
     PendingRootFactory = FirstScreen;

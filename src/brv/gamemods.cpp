@@ -10,9 +10,10 @@
 #include "files/wcaches.h"
 #include "movecode/aicombat.h"
 #include "platform/winclose.h"
-#include "screens/shell/shell.h"
 #include "screens/maps/fltmap.h"
+#include "screens/shell/closewin.h"
 #include "text/textref.h"
+#include "ui/forms.h"
 #include "ui/settings.h"
 
 namespace {
@@ -51,4 +52,5 @@ void RegisterGameHooks() {
     SetWorldCaches(&g_GameCaches);
     SetEquateTables(GameEquateTables());
     platform::SetWindowCloseRoutine(AskBeforeClosingWindow);
+    SheetFrameStep = AnswerWindowClose;
 }

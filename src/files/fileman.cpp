@@ -556,6 +556,18 @@ void RefuseFileInHand(const char* location, int line, const std::string& what) {
     RefuseDataFile(location, line, what);
 }
 
+// A file asked for at a second place while a block holds it at another:
+// the file being read that asked is named as the damaged one, else the
+// file itself.
+namespace {
+[[noreturn]] void RefuseHeldTwice(uint16_t fileNumber) {
+    const std::string what = g_FileManager.NameForReport(fileNumber) + " is asked for at a second place while open";
+    if (g_FileManager.fileInHand != kNoFile && g_FileManager.fileInHand != fileNumber)
+        RefuseDataFile(kWhere, kLineHeldTwice, "it reads " + what);
+    FatalLine(kWhere, kLineHeldTwice, "Data file " + what);
+}
+}  // namespace
+
 uint8_t FileManager::BaseRoot(uint8_t directory) const {
     for (int n = 0; n < kMaxDirectories; ++n) {
         const DirEntry& d = dirs[directory];
@@ -778,7 +790,7 @@ uint8_t* FileManager::FindCached(uint16_t fileNumber, uint32_t offset, FileBlock
         return e->data;
     }
     for (FileCacheEntry* e = dir.openChain; e != nullptr; e = e->dirNext)
-        if (e->fileNumber == fileNumber) FatalLine(kWhere, kLineHeldTwice);
+        if (e->fileNumber == fileNumber) RefuseHeldTwice(fileNumber);
     cacheUpdate = 1;
     auto* e = new FileCacheEntry;
     if (e == nullptr) FatalLine(kWhere, kLineNoMemory);

@@ -41,3 +41,58 @@ bool WriteWholeFile(const char* path, const uint8_t* bytes, size_t length) {
     dos.Remove(temporary.c_str());
     return false;
 }
+
+void MakeFoldersOf(const char* path) {
+    platform::DosServices& dos = platform::TheMachine().Dos();
+    const std::string folder = FolderOf(path);
+    // Each folder of the path in turn, past the drive and the root.
+    for (size_t at = folder.find('\\'); at != std::string::npos; at = folder.find('\\', at + 1)) {
+        if (at == 0 || folder[at - 1] == ':') continue;
+        const std::string step = folder.substr(0, at);
+        if (dos.Kind(step.c_str()) == platform::DosServices::NameKind::Free) dos.MakeDir(step.c_str());
+    }
+}
+
+namespace {
+
+using NameKind = platform::DosServices::NameKind;
+
+WriteFault CauseAt(const char* path) {
+    platform::DosServices& dos = platform::TheMachine().Dos();
+    switch (dos.Kind(path)) {
+    case NameKind::Folder: return WriteFault::FolderInPlace;
+    case NameKind::NotAFile: return WriteFault::NotAFile;
+    case NameKind::OutsideDrive: return WriteFault::OutsideDrive;
+    case NameKind::NoFolder: {
+        // A folder of the path that is a link out of the drive is that.
+        std::string folder = FolderOf(path);
+        while (!folder.empty() && folder.back() == '\\') {
+            folder.pop_back();
+            if (dos.Kind(folder.c_str()) == NameKind::OutsideDrive) return WriteFault::OutsideDrive;
+            folder = FolderOf(folder.c_str());
+        }
+        return WriteFault::NoFolder;
+    }
+    default: return WriteFault::FullOrProtected;
+    }
+}
+
+}  // namespace
+
+WriteFault WritePlayerFile(const char* path, const uint8_t* bytes, size_t length) {
+    if (platform::TheMachine().Dos().Kind(path) == NameKind::NoFolder) MakeFoldersOf(path);
+    if (WriteWholeFile(path, bytes, length)) return WriteFault::None;
+    return CauseAt(path);
+}
+
+const char* WriteFaultText(WriteFault fault) {
+    switch (fault) {
+    case WriteFault::None: return "it was written";
+    case WriteFault::FolderInPlace: return "a folder stands where the file goes";
+    case WriteFault::NotAFile: return "something that is no file (a pipe or a device) stands where the file goes";
+    case WriteFault::OutsideDrive: return "its name is a link that leads out of the game's drive";
+    case WriteFault::NoFolder: return "its folder is missing and could not be made";
+    case WriteFault::NoFreeName: return "every name it may take is taken";
+    default: return "the disk may be full or write-protected";
+    }
+}

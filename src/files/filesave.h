@@ -22,3 +22,24 @@ bool WriteWholeFile(const char* path, const uint8_t* bytes, size_t length);
 // (the temporary left for the caller to remove) when the temporary cannot
 // be brought to the disk or the rename fails.
 bool ReplaceFile(const char* temporary, const char* path);
+
+// Why a file the player keeps could not be written.
+enum class WriteFault : uint8_t {
+    None,             // written
+    FullOrProtected,  // the disk is full, or the file or its folder write-protected
+    FolderInPlace,    // a folder stands where the file goes
+    NotAFile,         // something that is no file (a pipe, a device) stands there
+    OutsideDrive,     // the name, or its folder, is a link that leads out of the drive
+    NoFolder,         // its folder is missing and could not be made
+    NoFreeName,       // every name the file may take is taken (the screen pictures)
+};
+
+// Writes a file the player keeps (a saved career, the settings file, a
+// screen picture) as WriteWholeFile does. A folder of its path that is
+// missing (the player's SAVES folder deleted) is made first; a write that
+// fails is told by its cause.
+WriteFault WritePlayerFile(const char* path, const uint8_t* bytes, size_t length);
+// Makes each missing folder of a file's path, from the drive's root down.
+void MakeFoldersOf(const char* path);
+// The cause in a few words, for the report on the error output.
+const char* WriteFaultText(WriteFault fault);

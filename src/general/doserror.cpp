@@ -49,6 +49,7 @@ ErrorReporter& ErrorReporter::Begin() {
         bool& flag;
         ~Reporting() { flag = false; }
     } reporting{this->reporting = true};
+    report_.closedScreen = g_ScreenRecord;
     GetSet::ShutDown(g_GetSet);
     std::fputs(messagePrefix, stdout);
     report_.output = messagePrefix;

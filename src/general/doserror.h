@@ -28,6 +28,9 @@ public:
         std::string message;
         std::string detail;
         std::string output;
+        // The screen record the report shut down to show its line (none
+        // when there was none): whoever held it knows it is gone.
+        const void* closedScreen = nullptr;
     };
     const Report& LastReport() const { return report_; }
     void NoteSite(const char* location, int line);

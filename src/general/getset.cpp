@@ -38,10 +38,22 @@ bool ReadWidth(const char* digits, int32_t* width) {
 
 enum class Width { None, Set, Refused };
 
+// What an M option said that does nothing, one line each, told after the
+// banner: a letter none of D, H, T, V and S is passed over, and an M with
+// neither letters nor a width changes nothing; the game starts as it would
+// without them, and the player knows why the display is not what was typed.
+std::string& Notes() {
+    static std::string notes;
+    return notes;
+}
+
+void Note(const std::string& line) { Notes().insert(0, line); }
+
 // Applies an M option; says whether it gave a width and whether that width
 // was refused.
 Width ApplyMode(GetSet& s, const char* text) {
     const char* c = text + 2;
+    std::string passedOver;
     for (; IsLetter(*c); ++c) {
         switch (Upper(*c)) {
             case 'D': s.depth = static_cast<int16_t>(-s.depth); break;
@@ -49,9 +61,14 @@ Width ApplyMode(GetSet& s, const char* text) {
             case 'T': s.depth = KeepSign(s.depth, 24); break;
             case 'V': s.depth = KeepSign(s.depth, 8); break;
             case 'S': s.width = -s.width; break;
-            default: break;
+            default: passedOver += *c; break;
         }
     }
+    if (!passedOver.empty())
+        Note("Display option " + std::string(text) + ": " + passedOver +
+             " is no display letter (D, H, T, V or S) and is passed over\n");
+    else if (c == text + 2 && *c == '\0')
+        Note("Display option " + std::string(text) + " names neither a letter nor a width, and changes nothing\n");
     if (*c == '\0') return Width::None;
     // After the letters only a number can follow: "-m-800" or "-m=800" is
     // no width to ignore.
@@ -73,6 +90,7 @@ void GetSet::ReadCommandLine(GetSet& s, int argc, char** argv) {
     g_FileManager.traceStream = nullptr;
     const char* refused = nullptr;
     Options().clear();
+    Notes().clear();
     for (int i = argc - 1; i >= 1; --i) {
         const char* arg = argv[i];
         if (arg == nullptr || (arg[0] != '/' && arg[0] != '-') || arg[1] == '\0') continue;
@@ -93,6 +111,7 @@ void GetSet::ReadCommandLine(GetSet& s, int argc, char** argv) {
     }
     s.height = s.width * 3 / 4;
     EchoParamters(s);
+    std::fputs(Notes().c_str(), stderr);
     if (refused != nullptr) FatalMessage(kWhere, kBadWidth, refused);
 }
 

@@ -493,6 +493,23 @@ void Maths::SetRandomWord(int index, uint16_t value) {
     if (index >= 0 && index < kRandomWords) g_table[index] = value;
 }
 
+Maths::RandomState Maths::SaveRandom() const {
+    RandomState state{};
+    static_assert(sizeof state.table == sizeof g_table);
+    std::copy(g_table.begin(), g_table.end(), state.table);
+    state.first = g_i;
+    state.second = g_j;
+    state.drawCount = drawCount;
+    return state;
+}
+
+void Maths::PutBackRandom(const RandomState& state) {
+    std::copy(state.table, state.table + kRandomWords, g_table.begin());
+    g_i = state.first;
+    g_j = state.second;
+    drawCount = state.drawCount;
+}
+
 void Maths::RestoreRandomTable() {
     g_table = kRandomStart;
     g_i = kRandomStartI;

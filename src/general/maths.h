@@ -119,6 +119,15 @@ public:
     // Puts the generator back to its state at program load, so that tests
     // can replay a run of draws; the program itself never calls it.
     void RestoreRandomTable();
+    // The generator's whole state, so that a trial that draws (a career's
+    // mission loaded to check it) leaves the sequence as it found it.
+    struct RandomState {
+        uint16_t table[55];
+        int first, second;
+        uint16_t drawCount;
+    };
+    RandomState SaveRandom() const;
+    void PutBackRandom(const RandomState& state);
 
     uint16_t drawCount = 0;
     uint16_t unused = 0;

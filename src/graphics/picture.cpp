@@ -328,10 +328,9 @@ std::string ScreenshotPath() {
         std::fclose(names);
         return g_FileManager.PathOf(kScreenshotFile);
     }
-    std::string made = folder;
-    if (!made.empty() && made.back() == '\\') made.pop_back();
-    dos.MakeDir(made.c_str());  // fails when it is there already
-    return folder + kFirstScreenshotName;
+    const std::string first = folder + kFirstScreenshotName;
+    MakeFoldersOf(first.c_str());   // SAVES too, when it has gone
+    return first;
 }
 
 }  // namespace
@@ -341,7 +340,7 @@ std::string& LastScreenshotName() {
     return name;
 }
 
-bool WriteScreenshotIff(const Window& window) {
+WriteFault WriteScreenshotIff(const Window& window) {
     IffPicture picture;
     picture.PackBody(window);
     std::vector<uint8_t> bytes = picture.FileBytes(window, *window.paletteSlot);
@@ -352,7 +351,7 @@ bool WriteScreenshotIff(const Window& window) {
     char* zero = std::strrchr(path, '0');
     if (zero == nullptr || zero == path) {
         ScreenshotCounter() = (ScreenshotCounter() + 1) % kScreenshots;
-        return true;
+        return WriteFault::None;
     }
     // The count starts at 00 each run; a number whose picture is there
     // already (an earlier run's) is passed over, so that no picture the
@@ -372,11 +371,12 @@ bool WriteScreenshotIff(const Window& window) {
     LastScreenshotName() = slash != nullptr ? slash + 1 : path;
     if (!free) {
         std::fprintf(stderr, "The screen picture was not saved: all %d names of SAVES\\SHOTS are taken\n", kScreenshots);
-        return false;
+        return WriteFault::NoFreeName;
     }
-    if (WriteWholeFile(path, bytes.data(), bytes.size())) return true;
-    std::fprintf(stderr, "The screen picture %s could not be saved: the disk may be full or write-protected\n", path);
-    return false;
+    const WriteFault fault = WritePlayerFile(path, bytes.data(), bytes.size());
+    if (fault != WriteFault::None)
+        std::fprintf(stderr, "The screen picture %s could not be saved: %s\n", path, WriteFaultText(fault));
+    return fault;
 }
 
-bool Window::SaveScreenShot() { return WriteScreenshotIff(*this); }
+WriteFault Window::SaveScreenShot() { return WriteScreenshotIff(*this); }

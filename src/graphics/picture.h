@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "files/filesave.h"
+
 struct Window;
 
 inline constexpr uint8_t kPackSkip = 0x80;
@@ -64,7 +66,7 @@ public:
 
 // Writes the window as the next numbered screenshot; false (said on
 // standard error) when the file could not be written.
-bool WriteScreenshotIff(const Window& window);
+WriteFault WriteScreenshotIff(const Window& window);
 // The file name of the screenshot written or tried last.
 std::string& LastScreenshotName();
 // The number the next screenshot gets (00-99).

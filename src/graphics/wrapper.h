@@ -13,6 +13,8 @@
 
 #include "platform/services.h"
 
+enum class WriteFault : uint8_t;   // files/filesave.h
+
 class ScreenRecord;
 struct DosBlock;
 struct SpanEdge;
@@ -161,7 +163,7 @@ struct Window {
 
     // --- Pictures and screenshots (graphics\picture) ------------------------------------
     void DrawPicture(uint16_t fileNumber);
-    bool SaveScreenShot();  // false when the picture could not be written
+    WriteFault SaveScreenShot();  // why the picture could not be written, if it was not
 
     // --- Videos (graphics\winsmack) ------------------------------------------------------
     // Opens a video file into this window; null when the kit cannot play it.

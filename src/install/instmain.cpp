@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
     if (!platform::PowerOn()) return 1;
+    platform::PressEarlySwitch();
     // A machine switched off (the window closed) ends with the status the
     // program has come to, as its own end does.
     platform::TheMachine().SetPowerOffRoutine([] { platform::TheMachine().Exit(InstallExitStatus()); });

@@ -234,7 +234,7 @@ int32_t InstallSheet::OpenDestination(Sheet* sheet, UiElement* e) {
     InstallSheet* self = Self(sheet);
     sheet->OnChildClosed = static_cast<SheetRoutine>(&InstallSheet::DestinationClosed);
     Sheet* child = NewDestinationSheet({e->x, e->y}, sheet->window, self->path, &self->freeSpace);
-    if (!sheet->ChildSheet(child)) delete child;
+    sheet->ChildSheet(child);
     return 0;
 }
 
@@ -270,7 +270,7 @@ int32_t InstallSheet::StartInstall(Sheet* sheet, UiElement*) {
     PrepareRoots(self->state);
     sheet->OnChildClosed = static_cast<SheetRoutine>(&InstallSheet::CopyFinished);
     Sheet* frame = NewCopyProgressFrame({0, 0}, sheet->window, &self->state);
-    if (!sheet->ChildSheet(frame)) delete frame;
+    sheet->ChildSheet(frame);
     return 0;
 }
 
@@ -291,7 +291,7 @@ int32_t InstallSheet::AskQuestion(Sheet* sheet, UiElement* e) {
     InstallSheet* self = Self(sheet);
     Sheet* box = CreateQuestionBox({e->x, e->y}, sheet->window, &self->answer, kQuestion, kQuestionPicture,
                                    kQuestionColour);
-    if (!sheet->ChildSheet(box)) delete box;
+    sheet->ChildSheet(box);
     return 0;
 }
 

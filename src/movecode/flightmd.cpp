@@ -124,6 +124,7 @@ void FlightModel::InitFlightState(Aircraft* a) {
     if (a == player) {
         controlResponse = kDefaultResponse;
         trimMoment = trimHold = 0;
+        trimQ = 1;
         trimFollows = rollFollows = trimStalled = rollStalled = false;
         rollTrim = rollHold = 0;
         lastAoa = static_cast<int16_t>(a->angleOfAttack);

@@ -68,8 +68,11 @@ public:
     uint8_t tintFlag = 0;
     int32_t restingHeight = 0;
     int32_t trimMoment = 0;
-    // The auto-trim's moment without its pitch-rate term, at its last update.
+    // The auto-trim's moment without its pitch-rate term, at its last update,
+    // and the dynamic pressure then (with a key held the moment shrinks
+    // with it as the speed runs off).
     int32_t trimHold = 0;
+    int32_t trimQ = 1;
     // The auto-trim of the player's keys (physstep.cpp): hands off the
     // elevator keys it holds the flight path they left, hands off the
     // aileron keys the bank. Whether it held each in the last step (when it

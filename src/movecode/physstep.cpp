@@ -594,11 +594,18 @@ void AutoTrim(Aircraft* a) {
         // The steps the keys hold it, and the path and nose they began on;
         // on the wheels none (the lift-off is taken over as a tap's let-go).
         if (fm.trimFollows || !airborne) {
-            fm.trimMoment = fm.trimHold, fm.keyTicks = 0;
+            fm.keyTicks = 0;
+            fm.trimQ = std::max<int32_t>(W().dynamicPressure, 1);
             fm.tapInAir = airborne;
             fm.tapPath = wrap::S16(a->flightPathPitch);
             fm.tapPitch = wrap::S16(a->pitch);
         }
+        // The moment that held the path weakens with the air's pressure on
+        // the tail as the speed runs off, as the keys' own moment does (held
+        // as it was, it outweighed a pull over the top of a loop); it never
+        // grows past what it was, so a push that gathers speed still wins.
+        const int64_t q = std::min<int64_t>(W().dynamicPressure, fm.trimQ);
+        fm.trimMoment = static_cast<int32_t>(int64_t{fm.trimHold} * q / fm.trimQ);
         if (fm.keyTicks < INT16_MAX && airborne) ++fm.keyTicks;
         if (std::max(S(a->wingAngles[0]), S(a->wingAngles[1])) > t.stallAngle) fm.trimStalled = true;
     }
@@ -632,16 +639,21 @@ int32_t RollTrim(Aircraft* a, int64_t m) {
     // A stalled wing's ailerons hold nothing: past the stall it lets go,
     // and a wing drops as the stall takes it.
     const bool stalled = std::max(S(a->wingAngles[0]), S(a->wingAngles[1])) > a->itemType->stallAngle;
-    if (stalled) {
+    // On its back with the elevator keys held (over the top of a loop,
+    // where the bank reads half a turn) it holds nothing either: held level
+    // it would roll the aircraft upright there.
+    const bool inverted = std::abs(S(a->bank)) >= kQuarter;
+    if (stalled || (inverted && a->elevator != 0)) {
         fm.rollTrim = fm.rollHold = 0;
         fm.rollFollows = false;
-        fm.rollStalled = true;
+        fm.rollStalled = fm.rollStalled || stalled;
         return 0;
     }
     const bool handsOff = a->aileron == 0 && a->y - fm.restingHeight > 20;
     if (handsOff) {
-        // Taking over after a stall it levels the wings.
-        if (!fm.rollFollows) fm.trimBank = fm.rollStalled ? 0 : wrap::S16(S(a->bank) + a->rates[2] * kBankLead / 2);
+        // Taking over after a stall, or on its back, it levels the wings.
+        if (!fm.rollFollows)
+            fm.trimBank = fm.rollStalled || inverted ? 0 : wrap::S16(S(a->bank) + a->rates[2] * kBankLead / 2);
         fm.rollStalled = false;
         const int64_t wanted = Clamp64(int64_t{S(fm.trimBank - a->bank)} * 10 / kBankGain, kMostRollRate);
         const int64_t authority = AileronAuthority(a);

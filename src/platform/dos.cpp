@@ -415,6 +415,19 @@ bool DosServices::HostPath(const char* path, std::string* host) {
     return true;
 }
 
+DosServices::NameKind DosServices::Kind(const char* path) {
+    Parsed parsed;
+    Found found;
+    if (!Parse(path, false, &parsed)) return NameKind::NoFolder;
+    if (Resolve(parsed, true, &found))
+        return !found.exists ? NameKind::Free : found.directory ? NameKind::Folder : NameKind::File;
+    if (error_ != kDosAccessDenied) return NameKind::NoFolder;
+    // Refused as a name to write: a link out of the drive is not there to
+    // read either, while a pipe or a device is there but no file.
+    return !Resolve(parsed, false, &found) && error_ == kDosFileNotFound ? NameKind::OutsideDrive
+                                                                         : NameKind::NotAFile;
+}
+
 bool DosServices::Canonical(const char* path, std::string* canonical) const {
     Parsed parsed;
     if (!Parse(path, true, &parsed)) return false;

@@ -130,6 +130,13 @@ public:
     // The host path of an existing file or directory named by a DOS path.
     bool HostPath(const char* path, std::string* host);
 
+    // What stands at a DOS path, so that a write that failed can say why:
+    // nothing (the name is free), a file, a folder, something that is no
+    // file (a pipe or a device), a link whose real place is outside the
+    // drive, or no folder for the name (a folder of the path is missing).
+    enum class NameKind : uint8_t { Free, File, Folder, NotAFile, OutsideDrive, NoFolder };
+    NameKind Kind(const char* path);
+
     // Tests: the space a drive reports instead of its host file system's.
     // Writes to the drive then count against the free bytes: a write past
     // them comes back short.

@@ -13,6 +13,7 @@
 
 #include "platform/gameport.h"
 #include "platform/kbdctrl.h"
+#include "platform/winclose.h"
 #include "platform/machine.h"
 #include "platform/mousedrv.h"
 
@@ -173,6 +174,13 @@ bool PadLine(const Event& e, std::string* why) {
     return true;
 }
 
+// "close": the window closed, as its close button closes it.
+bool CloseLine(const Event& e, std::string* why) {
+    if (!NoMoreWords(e, 0, why)) return false;
+    TheMachine().AddTimer(e.when, 0, [] { RequestWindowClose(); });
+    return true;
+}
+
 struct EventKind {
     const char* name;
     bool (*parse)(const Event& e, std::string* why);
@@ -185,6 +193,7 @@ const EventKind kKinds[] = {
     {"stick", StickLine},
     {"stickbutton", StickButtonLine},
     {"pad", PadLine},
+    {"close", CloseLine},
 };
 
 // One line, its comment already cut off: nothing (a blank line), or an

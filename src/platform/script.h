@@ -7,6 +7,7 @@
 //   <milliseconds> stick <axis 0-3> <position>
 //   <milliseconds> stickbutton <1-4> press|release
 //   <milliseconds> pad <1-14> press|release
+//   <milliseconds> close
 //
 // <milliseconds> counts from power-on; <key> is a set-1 make code in
 // hexadecimal, extended keys with their E0 prefix in front ("1c" Enter,
@@ -16,7 +17,8 @@
 // A stick line puts a joystick axis (0 and 1 the first stick across and
 // down, 2 and 3 the second) at a position from -32768 to 32767, and
 // plugs the joystick into the game port; a pad line plugs the digital pad
-// in instead, its buttons numbered in the order the pad sends them.
+// in instead, its buttons numbered in the order the pad sends them. A close
+// line closes the window, as the window's close button does.
 //
 // The script is a regular file of at most kLargestScript bytes; its text
 // and its events are the machine's (host memory), and they are delivered

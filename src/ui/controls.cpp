@@ -89,6 +89,17 @@ Sheet* CreateNoticeBox(VirtualPoint position, Window* parent) {
     return box;
 }
 
+uint16_t NotSavedText(WriteFault fault) {
+    switch (fault) {
+    case WriteFault::FolderInPlace: return 0x07F5;
+    case WriteFault::NotAFile: return 0x07F6;
+    case WriteFault::OutsideDrive: return 0x07F7;
+    case WriteFault::NoFolder: return 0x07F8;
+    case WriteFault::NoFreeName: return 0x07F9;
+    default: return 0x07F0;   // the disk full or write-protected
+    }
+}
+
 Sheet* CreateFailureBox(VirtualPoint position, Window* parent, TextRef body) {
     MessageBox* box = MakeBox(position, parent, kNoticePicture, kTitleOther);
     const TextRef kept = g_TextManager != nullptr ? g_TextManager->MakePermanent(&box->textPage, body) : body;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "files/filesave.h"
 #include "graphics/wrapper.h"
 #include "text/textref.h"
 #include "ui/forms.h"
@@ -25,6 +26,9 @@ Sheet* CreateNoticeBox(VirtualPoint position, Window* parent);
 // A box that tells the player what failed: the title "Problem" over a body
 // text that the box keeps on its own text page while it is open.
 Sheet* CreateFailureBox(VirtualPoint position, Window* parent, TextRef body);
+// The text that tells a file the player keeps was not written, and why
+// (the file's name its parameter).
+uint16_t NotSavedText(WriteFault fault);
 Sheet* CreateStatusBox(VirtualPoint position, Window* parent, int16_t code);
 Sheet* CreateResultBox(VirtualPoint position, Window* parent, int16_t code);
 

@@ -70,8 +70,14 @@ Sheet* DeepestFirst(Sheet* sheet) {
     return sheet;
 }
 
+// The one place a refused sheet goes: the framework takes one new sheet a
+// frame, and a sheet it does not take is deleted here, so no caller keeps
+// or leaks it.
 bool QueueChild(Sheet* parent, Sheet* sheet) {
-    if (PendingChild != nullptr) return false;
+    if (PendingChild != nullptr) {
+        delete sheet;
+        return false;
+    }
     PendingChild = sheet;
     PendingParent = parent;
     return true;
@@ -159,7 +165,7 @@ Sheet::~Sheet() {
         Unlink();
         if (firstChild != nullptr) Notify(firstChild, &Sheet::OnParentClosed);
         if (nextSibling != nullptr && nextSibling != this) Notify(nextSibling, &Sheet::OnSiblingClosed);
-        if (parent != nullptr) Notify(parent, &Sheet::OnChildClosed);
+        if (parent != nullptr) Notify(parent, closesQuietly ? nullptr : &Sheet::OnChildClosed);
     }
     if (FocusSheet == this) FocusSheet = nullptr;
 }
@@ -192,6 +198,7 @@ void Sheet::Unlink() {
 void Sheet::Notify(Sheet* neighbour, SheetRoutine Sheet::*slot) {
     if (TopSheet == nullptr || !InTree(neighbour, TopSheet)) return;
     if (FocusSheet == this && HasFocusable(neighbour)) FocusSheet = neighbour;
+    if (slot == nullptr) return;
     SheetRoutine routine = neighbour->*slot;
     if (routine != nullptr) (neighbour->*routine)(this);
 }
@@ -318,8 +325,27 @@ void ProcessPendingSheets(ScreenRecord* screen) {
     SheetPhase = 0;
 }
 
+void DeleteAllSheets() {
+    Sheet* child = PendingChild;
+    Sheet* closing = PendingClose;
+    PendingChild = PendingParent = PendingClose = nullptr;
+    PendingRootFactory = nullptr;
+    delete child;
+    if (closing != nullptr && !Sheet::InTree(closing, TopSheet)) delete closing;
+    const uint8_t phase = SheetPhase;
+    SheetPhase = 1;   // what the sheets close on their way goes at once
+    while (TopSheet != nullptr) delete TopSheet;
+    delete PendingChild;   // one a close handler asked for on the way
+    PendingChild = PendingParent = PendingClose = nullptr;
+    PendingRootFactory = nullptr;
+    SheetPhase = phase;
+}
+
+FrameStep SheetFrameStep = nullptr;
+
 bool RunSheetFrame(ScreenRecord* screen) {
     ProcessPendingSheets(screen);
+    if (SheetFrameStep != nullptr) SheetFrameStep();
     g_SoundManager.Update();
     DrawSheets();
     DispatchInput();
@@ -844,22 +870,23 @@ void CommandMouseDown(Sheet*, int32_t) { PointerButton(true); }
 void CommandMouseUp(Sheet*, int32_t) { PointerButton(false); }
 
 namespace {
-// A screen picture that could not be written: its box and text (the
-// file's name the parameter).
+// A screen picture that could not be written: its box.
 constexpr VirtualPoint kPictureFailurePlace = {6760, 6840};
-constexpr uint16_t kPictureNotSavedText = 2032;  // as a save that could not be written
 }  // namespace
 
 // The screen-picture key never ends the game: a picture that could not be
-// written is told in a box over the sheet in front, when it can take one.
+// written is told, with its cause, in a box over the sheet in front, when
+// it can take one.
 void CommandScreenShot(Sheet*, int32_t) {
-    if (WindowOf(TopSheet) == nullptr || TopSheet->window->SaveScreenShot()) return;
+    if (WindowOf(TopSheet) == nullptr) return;
+    const WriteFault fault = TopSheet->window->SaveScreenShot();
+    if (fault == WriteFault::None) return;
     Sheet* front = FocusSheet != nullptr ? FocusSheet : TopSheet;
     if (g_TextManager == nullptr || g_ScreenRecord == nullptr || front->firstChild != nullptr) return;
     TextManager& t = *g_TextManager;
     Sheet* box = CreateFailureBox(kPictureFailurePlace, g_ScreenRecord,
-                                  t.Snip1(kPictureNotSavedText, t.StringText(LastScreenshotName().c_str())));
-    if (!front->ChildSheet(box)) delete box;
+                                  t.Snip1(NotSavedText(fault), t.StringText(LastScreenshotName().c_str())));
+    front->ChildSheet(box);
 }
 
 void CommandReleaseCapture(Sheet* sheet, int32_t) {

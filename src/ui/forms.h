@@ -132,7 +132,8 @@ public:
     Sheet(const Sheet&) = delete;
     Sheet& operator=(const Sheet&) = delete;
 
-    // Requests, carried out by ProcessPendingSheets; false when not taken.
+    // Requests, carried out by ProcessPendingSheets; false when not taken,
+    // and the sheet not taken is deleted at once.
     bool ChildSheet(Sheet* sheet);
     bool NextChildSheet(Sheet* sheet);
     bool GrandChild(Sheet* sheet);
@@ -181,6 +182,10 @@ public:
     Sheet* firstChild = nullptr;
     Sheet* nextSibling = nullptr;
     Sheet* parent = nullptr;
+    // A box laid over whatever sheet is in front (the question closing the
+    // window asks) closes without calling that sheet's child routine: its
+    // close answers nothing the sheet asked.
+    bool closesQuietly = false;
 
 private:
     void Unlink();
@@ -199,6 +204,16 @@ extern FileBlock* DefaultKeyTable;
 extern FileBlock* KeyCharTable;
 extern bool PointerToFocus;
 extern const CommandEntry kDefaultCommands[forms::kCommandCount];
+
+// The program's step at the start of every frame, once the pending sheets
+// are carried out (the game answers the window's close there); null none.
+using FrameStep = void (*)();
+extern FrameStep SheetFrameStep;
+
+// Every sheet at once, the queued ones and the children with their parents
+// (a sheet's own close keeps its children): the program leaves its screens
+// whole. No root is asked for afterwards.
+void DeleteAllSheets();
 
 bool RunSheetFrame(ScreenRecord* screen);
 void ProcessPendingSheets(ScreenRecord* screen);

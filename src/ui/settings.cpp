@@ -303,7 +303,7 @@ void LoadSettings() {
     if (const int16_t asked = FlightWidthAsked(g_GetSet); asked != 0) g_Settings.flightScreenWidth = asked;
 }
 
-bool SaveSettingsFile() {
+WriteFault SaveSettingsFile() {
     DirList list(kSavesDirectory, FileName());
     // The command line's width is for its run only: the file keeps its own
     // unless the display options chose another.
@@ -311,7 +311,7 @@ bool SaveSettingsFile() {
     const int16_t asked = FlightWidthAsked(g_GetSet);
     if (asked != 0 && kept.flightScreenWidth == asked) kept.flightScreenWidth = g_FileFlightWidth;
     const std::vector<uint8_t> bytes = WriteSettingsFile(kept);
-    return WriteWholeFile(list.PathOf(FileName()), bytes.data(), bytes.size());
+    return WritePlayerFile(list.PathOf(FileName()), bytes.data(), bytes.size());
 }
 
 const char* SettingsFileName() { return FileName(); }

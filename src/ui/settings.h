@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "H/settings.h"
+#include "files/filesave.h"
 
 class AnalogueManager;
 
@@ -43,8 +44,9 @@ void ReadUnitDivisors(const uint8_t* file, size_t size, SettingsRecord& record);
 std::vector<uint8_t> WriteSettingsFile(const SettingsRecord& record);
 void WriteDeviceConfig(std::vector<uint8_t>& out, const AnalogueManager& manager);
 void ReadDeviceConfig(const uint8_t* config, AnalogueManager& manager);
-// The writers' path: the live record into the settings file, safely.
-bool SaveSettingsFile();
+// The writers' path: the live record into the settings file, safely; the
+// cause when it could not be written.
+WriteFault SaveSettingsFile();
 // The name of the settings file in force (the alternate one in a windowed run).
 const char* SettingsFileName();
 

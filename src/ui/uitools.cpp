@@ -739,10 +739,7 @@ bool QueueCompanion(Sheet* parent, Sheet* panel, Window*& window, bool afterFram
     if (window == nullptr) window = new Window;
     panel->window = window;
     const bool queued = afterFrame ? parent->NextChildSheet(panel) : parent->ChildSheet(panel);
-    if (!queued) {
-        delete panel;
-        return false;
-    }
+    if (!queued) return false;
     companion = panel;
     return true;
 }
@@ -832,7 +829,11 @@ QuestionBox::~QuestionBox() { window = nullptr; }
 
 Sheet* CreateQuestionBox(VirtualPoint position, Window* parent, uint8_t* answer, uint16_t textNumber,
                          int16_t picture, uint8_t colour) {
-    auto* box = new QuestionBox;
+    return BuildQuestionBox(new QuestionBox, position, parent, answer, textNumber, picture, colour);
+}
+
+Sheet* BuildQuestionBox(QuestionBox* box, VirtualPoint position, Window* parent, uint8_t* answer,
+                        uint16_t textNumber, int16_t picture, uint8_t colour) {
     box->answer = answer;
     Window area;
     area.InitRect(*parent, {position.x, kBoxWidth, position.y, kBoxHeight}, 1);

@@ -281,6 +281,9 @@ public:
 };
 Sheet* CreateQuestionBox(VirtualPoint position, Window* parent, uint8_t* answer, uint16_t textNumber,
                          int16_t picture, uint8_t colour);
+// The same, built into a box of a class of the caller's.
+Sheet* BuildQuestionBox(QuestionBox* box, VirtualPoint position, Window* parent, uint8_t* answer,
+                        uint16_t textNumber, int16_t picture, uint8_t colour);
 
 // A drawn text of a box: a text number printed in a colour and a font.
 struct TextElement : UiElement {

@@ -267,6 +267,9 @@ const Hostile kHostile[] = {
     {"text of a missing block", [](std::vector<uint8_t>& f) { SetI16(f, static_cast<int>(career::Word::PilotNameBodyText), 0x0B00); }},
     {"text of a page", [](std::vector<uint8_t>& f) { SetI16(f, static_cast<int>(career::Word::PilotNameHeadingText), 0xC101); }},
     {"area file a picture", [](std::vector<uint8_t>& f) { SetI16(f, career::kAreaFile, 0x650E); }},
+    // The directory's own list, its file 0: loaded as the area, it stopped
+    // the load's trial blaming BFIELDS\DIR.DIR (the career fuzz target).
+    {"area file the area folder's DIR.DIR", [](std::vector<uint8_t>& f) { SetI16(f, career::kAreaFile, 0x6E00); }},
     {"shell picture a text file", [](std::vector<uint8_t>& f) { SetI16(f, static_cast<int>(career::Word::ShellPicture), 0x7102); }},
     // Every pilot's name word must be a name the screens can print (a plain
     // text without parameters): in the roster, the reserve and transfer
@@ -283,6 +286,27 @@ const Hostile kHostile[] = {
     {"changed pilot past the text files", [](std::vector<uint8_t>& f) { SetI16(f, career::kChangedPilotId, 0xB000); }},
     {"fallen leader of a missing block", [](std::vector<uint8_t>& f) { SetI16(f, career::kFallenLeaderId, 0x0B00); }},
     {"news of a missing block", [](std::vector<uint8_t>& f) { SetI16(f, career::kNewsText, 0x0B00); }},
+    // The mission-event bookkeeping as the game writes it (a table of the
+    // fields): the event counter -1 to 8, an event's kind one of the two
+    // event files and its count at most 4, every UID of the world's. Past
+    // them the next mission's preparation stopped the game, blaming the
+    // event file, a directory file or naming none.
+    {"event counter 50", [](std::vector<uint8_t>& f) { SetI16(f, career::kEventCounter, 50); }},
+    {"event counter 9", [](std::vector<uint8_t>& f) { SetI16(f, career::kEventCounter, 9); }},
+    {"event counter -2",
+     [](std::vector<uint8_t>& f) {
+         SetI16(f, career::kEventCounter, -2);
+         SetI16(f, career::kEventCounter + 2, -1);
+     }},
+    {"mission event of kind DEFS7.DIR",
+     [](std::vector<uint8_t>& f) { SetI16(f, career::kMissionEventList + 6 * 3 + 2, 0x0F07); }},
+    {"mission event of kind 0x1E00", [](std::vector<uint8_t>& f) { SetI16(f, career::kMissionEventList + 2, 0x1E00); }},
+    {"mission event counting 5", [](std::vector<uint8_t>& f) { SetI16(f, career::kMissionEventList + 6 * 11 + 4, 5); }},
+    {"mission event UID 4096", [](std::vector<uint8_t>& f) { SetI16(f, career::kMissionEventList + 6 * 5, 4096); }},
+    {"destroyed target 0xF000", [](std::vector<uint8_t>& f) { SetI16(f, career::kDestroyed + 2 * 15, 0xF000); }},
+    {"event candidate 0x8000", [](std::vector<uint8_t>& f) { SetI16(f, career::kEventCandidates + 2, 0x8000); }},
+    {"placement UID 5000", [](std::vector<uint8_t>& f) { SetI16(f, career::kPlacements + career::kPlacementBytes, 5000); }},
+    {"mission target 0xFFFF", [](std::vector<uint8_t>& f) { SetI16(f, career::kStartSet + 2 * 4, 0xFFFF); }},
     {"name without NUL",
      [](std::vector<uint8_t>& f) { std::memset(f.data() + career::kPlayerName - 16 + 32, 'A', kPlayerNameBytes); }},
     {"stream without end word",

@@ -102,7 +102,8 @@ std::vector<PlayerRow> PlayerRows(const std::string& output) {
 // Takes off and flies a loop: the aircraft climbs well above where it
 // started, goes over on its back in the air (banked past 135 degrees) with
 // its nose the other way (its heading within 45 degrees of the reverse of
-// the first), and comes out of it the right way up and near level.
+// the first), comes out of it the right way up and near level, and flies
+// on: well above the field to the end, the flight not ended.
 std::string TakesOffAndLoops(const std::string& output) {
     constexpr int kEighth = 0x2000, kOnItsBack = 0x6000, kNearLevel = 0x1555, kClimbed = 3000;
     const std::vector<PlayerRow> rows = PlayerRows(output);
@@ -119,9 +120,16 @@ std::string TakesOffAndLoops(const std::string& output) {
         if (std::abs(rows[i].bank) > kOnItsBack && rows[i].y > start.y + kClimbed && turned(rows[i]) > 0x8000 - kEighth)
             over = i;
     if (over == rows.size()) return "never on its back, nose the other way, in the air";
-    for (size_t i = over; i < rows.size(); ++i)
-        if (std::abs(rows[i].bank) < kEighth && std::abs(rows[i].pitch) < kNearLevel) return "";
-    return "never the right way up and near level after tick " + std::to_string(rows[over].tick);
+    size_t out = rows.size();
+    for (size_t i = over; i < rows.size() && out == rows.size(); ++i)
+        if (std::abs(rows[i].bank) < kEighth && std::abs(rows[i].pitch) < kNearLevel) out = i;
+    if (out == rows.size()) return "never the right way up and near level after tick " + std::to_string(rows[over].tick);
+    // It flies on after the loop: in the air to the end, and the flight
+    // still going (no end reason).
+    for (size_t i = out; i < rows.size(); ++i)
+        if (rows[i].y < start.y + kClimbed) return "down near the field at tick " + std::to_string(rows[i].tick);
+    if (output.find("end reason 0,") == std::string::npos) return "the flight ended";
+    return "";
 }
 
 // The flight's end as the README gives it: end reason `reason` between
@@ -162,7 +170,7 @@ const Said kSaid[] = {
       {R"(^ *\d+ message: [A-Z][a-z]+ )", 1},
       {R"(^flight log:$)", 1}},
      "build/sortie.png"},
-    // The player on the flight keys takes off and flies a loop.
+    // The player on the flight keys takes off, flies a loop and flies on.
     {"simrun -m 0x7901 -s", {}, nullptr, TakesOffAndLoops},
     // A minute of the dogfight, second by second.
     {"simrun -d 60", {{R"(^ *\d+ checksum )", 60}}},

@@ -67,7 +67,8 @@ TEST_F(FileBlockTest, AFileIsHeldByOneBlockAtATime) {
     FileBlock held(0xC901);
     for (uint32_t offset : {0u, 2u}) {
         FatalExit e = ExpectFatal([&] { FileBlock second(0xC901, nullptr, 4, offset); });
-        EXPECT_EQ(e.output, "ERROR! C:files\\fileman.cpp1129 \n");
+        EXPECT_EQ(e.output, "ERROR! C:files\\fileman.cpp1129 \nData file SYSTEM\\PRELOAD.TXT (C901) is asked for at a "
+                            "second place while open\n");
     }
 }
 

@@ -32,6 +32,7 @@
 #include "graphics/wrapper.h"
 #include "platform/machine.h"
 #include "screens/flight/flightkm.h"
+#include "support/demodisk.h"
 #include "support/fltcard.h"
 
 namespace {
@@ -161,12 +162,7 @@ int main(int argc, char** argv) {
     }
     if (types.empty())
         for (const auto& t : flightcard::kCardTypes) types.push_back(t.type);
-    const std::filesystem::path demo = std::filesystem::path(BRV_BINARY_DIR) / "demo";
-    platform::MachineSettings s;
-    s.drives[2] = (demo / "game").string();
-    s.drives[3] = (demo / "cd").string();
-    s.cdLetter = 'D';
-    platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
+    testsupport::ResetDemoMachine();
     InitFileManModule();
     g_ScreenRecord = new ScreenRecord;
     if (!g_FileManager.Init()) return 1;
@@ -203,6 +199,14 @@ int main(int argc, char** argv) {
         else if (row == "climb") f.climb = card.Climb(pullAt);
         else if (row == "top") f.top = card.TopSpeed();
         else if (row == "landing") f.landing = card.Landing(pullAt);
+        else if (row == "xdive") {
+            Aircraft* a = card.InTheAir(5000, 95, 100);
+            a->pitch = a->flightPathPitch = static_cast<uint16_t>(-13000);
+            a->roll = a->bank = a->smoothedBank = static_cast<uint16_t>(-2064);
+            g_FlightModel.HandOver(a);
+            card.Run(500);
+            card.Done();
+        }
         Print(f);
     }
     for (int type : types)

@@ -68,6 +68,33 @@ TEST_F(CommandLineTest, OptionsSetWidthHeightAndDepth) {
     }
 }
 
+// An M option that does nothing says so on standard error, after the
+// banner, in line order; the game starts as it would without it.
+TEST_F(CommandLineTest, AnOptionThatDoesNothingSaysSo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string told;
+        int width;
+    };
+    const std::string passed = " is no display letter (D, H, T, V or S) and is passed over\n";
+    const Case cases[] = {
+        {{"-m"}, "Display option -m names neither a letter nor a width, and changes nothing\n", 640},
+        {{"-mq"}, "Display option -mq: q" + passed, 640},
+        {{"-mx1024"}, "Display option -mx1024: x" + passed, 1024},
+        {{"/Mqz", "-m800", "-M"},
+         "Display option /Mqz: qz" + passed + "Display option -M names neither a letter nor a width, and changes nothing\n",
+         800},
+        {{"-mhs800", "-md"}, "", -800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        testing::internal::CaptureStderr();
+        const Parsed p = Parse(c.args);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.told);
+        EXPECT_EQ(p.settings.width, c.width);
+    }
+}
+
 TEST_F(CommandLineTest, BannerIsPrintedExactly) {
     EXPECT_EQ(Parse({}).printed,
               kRule + "GetSet::EchoParamters\n" + kRule + "Video Mode : 8 bit. 640x480 pixels\n");

@@ -366,16 +366,16 @@ TEST_F(ScreenshotTest, TheFileByteForByte) {
 TEST_F(ScreenshotTest, NumberedUpTo99AndNoPictureWrittenOver) {
     for (int i = 0; i < 100; ++i) {
         At(0, 0) = static_cast<uint8_t>(i);
-        EXPECT_TRUE(screen->SaveScreenShot());
+        EXPECT_EQ(screen->SaveScreenShot(), WriteFault::None);
     }
     EXPECT_EQ(static_cast<uint8_t>(Shot(99)[824 + 1]), 99);  // the first packet's pixel
     At(0, 0) = 200;
-    EXPECT_FALSE(screen->SaveScreenShot());
+    EXPECT_EQ(screen->SaveScreenShot(), WriteFault::NoFreeName);
     EXPECT_EQ(static_cast<uint8_t>(Shot(0)[824 + 1]), 0);
     // A new run counts from 00 again and takes the first free number.
     std::filesystem::remove(drive / "SAVES" / "SHOTS" / "SHOT07.LBM");
     ScreenshotCounter() = 0;
-    EXPECT_TRUE(screen->SaveScreenShot());
+    EXPECT_EQ(screen->SaveScreenShot(), WriteFault::None);
     EXPECT_EQ(static_cast<uint8_t>(Shot(7)[824 + 1]), 200);
     EXPECT_EQ(static_cast<uint8_t>(Shot(0)[824 + 1]), 0);
     EXPECT_EQ(ScreenshotCounter(), 8);
@@ -422,16 +422,28 @@ TEST_F(ScreenshotTest, AMissingFolderIsMadeAndAFailedWriteIsToldNotFatal) {
         const char* name;
         void (*arrange)(const fs::path& shots);
         void (*undo)();
-        bool written;
+        WriteFault fault;
     };
     const Case cases[] = {
-        {"the folder deleted", [](const fs::path& f) { fs::remove_all(f); }, [] {}, true},
-        {"its DIR.DIR deleted", [](const fs::path& f) { fs::remove(f / "DIR.DIR"); }, [] {}, true},
+        {"the folder deleted", [](const fs::path& f) { fs::remove_all(f); }, [] {}, WriteFault::None},
+        {"the SAVES folder deleted", [](const fs::path& f) { fs::remove_all(f.parent_path()); }, [] {},
+         WriteFault::None},
+        {"its DIR.DIR deleted", [](const fs::path& f) { fs::remove(f / "DIR.DIR"); }, [] {}, WriteFault::None},
         {"a full drive", [](const fs::path&) { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 100); },
-         [] { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30); }, false},
+         [] { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30); }, WriteFault::FullOrProtected},
         {"a write-protected folder",
          [](const fs::path&) { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES\\SHOTS", true); },
-         [] { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES\\SHOTS", false); }, false},
+         [] { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES\\SHOTS", false); },
+         WriteFault::FullOrProtected},
+        {"a folder of its name", [](const fs::path& f) { fs::create_directories(f / "SHOT00.LBM"); }, [] {},
+         WriteFault::FolderInPlace},
+        {"SHOTS a link out of the drive",
+         [](const fs::path& f) {
+             fs::remove_all(f);
+             fs::create_directories(fs::temp_directory_path() / "brvshots-out");
+             fs::create_directory_symlink(fs::temp_directory_path() / "brvshots-out", f);
+         },
+         [] { fs::remove_all(fs::temp_directory_path() / "brvshots-out"); }, WriteFault::OutsideDrive},
     };
     const std::string names = testfiles::ReadBytes(shots / "DIR.DIR");
     for (const Case& c : cases) {
@@ -439,10 +451,11 @@ TEST_F(ScreenshotTest, AMissingFolderIsMadeAndAFailedWriteIsToldNotFatal) {
         ScreenshotCounter() = 0;
         c.arrange(shots);
         At(0, 0) = 77;
-        EXPECT_EQ(screen->SaveScreenShot(), c.written);
+        EXPECT_EQ(screen->SaveScreenShot(), c.fault);
         c.undo();
-        EXPECT_EQ(fs::exists(shots / "SHOT00.LBM"), c.written);
-        if (c.written) EXPECT_EQ(static_cast<uint8_t>(Shot(0)[824 + 1]), 77);
+        const bool written = c.fault == WriteFault::None;
+        EXPECT_EQ(fs::is_regular_file(shots / "SHOT00.LBM"), written);
+        if (written) EXPECT_EQ(static_cast<uint8_t>(Shot(0)[824 + 1]), 77);
         EXPECT_FALSE(fs::exists(shots / "BRVTEMP.$$$"));
         EXPECT_EQ(LastScreenshotName(), "SHOT00.LBM");
         fs::remove_all(shots);

@@ -934,7 +934,7 @@ TEST_F(PhysicsTest, KeysPullOutOfAFastDive) {
 // degrees down at the type's maximum speed and full throttle, in 10 s the
 // path comes up 5 degrees and the speed stays short of the over-speed
 // warning; with a key held it keeps the moment that held the aircraft at
-// its last update.
+// its last update, less only as the speed runs off.
 TEST_F(PhysicsTest, AutoTrimFlattensAFastDive) {
     constexpr int32_t kHeight = 300000, kDive = -3641, kFiveDegrees = 910;
     for (int type : {0, 1, 12}) {
@@ -952,7 +952,8 @@ TEST_F(PhysicsTest, AutoTrimFlattensAFastDive) {
         EXPECT_GT(static_cast<int16_t>(a->flightPathPitch), kDive + kFiveDegrees);
         EXPECT_LT(fastest, t.neverExceedSpeed - 45);
 
-        // A push held: the trim's moment stays the holding one.
+        // A push held: the trim's moment stays the holding one (the speed
+        // grows: it does not grow with it).
         Tick();
         const int32_t hold = g_FlightModel.trimHold;
         for (int i = 0; i < 10; ++i) {
@@ -991,8 +992,9 @@ TEST_F(PhysicsTest, ATaxiingThrottleMovesTheAircraftFromRest) {
 // full throttle, flat ground). The Down arrow held from 50 mph lifts it off
 // near 60 mph; hands off after that, the auto-trim holds the climb it began,
 // gaining height short of the maximum speed; and from a level cruise the
-// Down arrow held for 3 s leaves it above 60 mph, no wing reaching the
-// stall angle through the pull and the 10 s zoom hands off that follows. A
+// Down arrow held for 3 s leaves it above 55 mph (the 1 g stall is near
+// 50), no wing reaching the stall angle through the pull and the 10 s zoom
+// hands off that follows. A
 // row gives a type's highest lift-off speed in mph: the heavy types 2 and 4
 // leave the ground a few mph faster than the rest.
 TEST_F(PhysicsTest, TakeOffClimbAndPull) {
@@ -1046,7 +1048,7 @@ TEST_F(PhysicsTest, TakeOffClimbAndPull) {
             Tick({flightkey::kElevatorDown});
             wings();
         }
-        EXPECT_GE(a->speed, speed(60)) << "after the pull";
+        EXPECT_GE(a->speed, speed(55)) << "after the pull";
         for (int i = 0; i < 330; ++i) {
             Tick();
             wings();

@@ -44,6 +44,7 @@
 #include "platform/script.h"
 #include "screens/flight/flightkm.h"
 #include "screens/flight/flpanel.h"
+#include "support/demodisk.h"
 #include "support/dogfight.h"
 #include "support/simworld.h"
 
@@ -168,12 +169,7 @@ int main(int argc, char** argv) {
                              "       simrun -d seconds\n");
         return 2;
     }
-    const std::filesystem::path demo = std::filesystem::path(BRV_BINARY_DIR) / "demo";
-    platform::MachineSettings s;
-    s.drives[2] = (demo / "game").string();
-    s.drives[3] = (demo / "cd").string();
-    s.cdLetter = 'D';
-    platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
+    testsupport::ResetDemoMachine();
     InitFileManModule();
     g_ScreenRecord = new ScreenRecord;
     if (!g_FileManager.Init()) return 1;

@@ -19,6 +19,7 @@
 #include "graphics/wrapper.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
+#include "support/demodisk.h"
 #include "support/fatal.h"
 #include "support/files.h"
 
@@ -28,12 +29,7 @@ class DemoWorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testfiles::ReleaseFileManager();
-        const std::filesystem::path demo = std::filesystem::path(BRV_BINARY_DIR) / "demo";
-        platform::MachineSettings s;
-        s.drives[2] = (demo / "game").string();
-        s.drives[3] = (demo / "cd").string();
-        s.cdLetter = 'D';
-        platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
+        testsupport::ResetDemoMachine();
         platform::TheMachine().SetExitRoutine(ThrowingExit);
         InitFileManModule();
         g_ScreenRecord = new ScreenRecord;

@@ -22,7 +22,18 @@ struct FatalExit : std::runtime_error {
     std::string printed;  // what a test captured on standard output, if it did
 };
 
-inline void ThrowingExit(int code) { throw FatalExit(code, g_ErrorReporter.LastReport()); }
+// The screen record the last report shut down (and deleted), until a test
+// support's set-up clears it: a fixture that handed its record to the game
+// knows from it that the record is gone.
+inline const void*& ClosedScreen() {
+    static const void* closed = nullptr;
+    return closed;
+}
+
+inline void ThrowingExit(int code) {
+    if (g_ErrorReporter.LastReport().closedScreen != nullptr) ClosedScreen() = g_ErrorReporter.LastReport().closedScreen;
+    throw FatalExit(code, g_ErrorReporter.LastReport());
+}
 
 // Resets the machine to a virtual clock and makes a fatal report throw.
 class MachineTest : public ::testing::Test {

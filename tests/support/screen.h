@@ -42,6 +42,7 @@ protected:
         platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
         platform::TheMachine().SetExitRoutine(ThrowingExit);
         g_ErrorReporter.messagePrefix = nullptr;
+        ClosedScreen() = nullptr;
         InitFileManModule();
         screen = new ScreenRecord;
         g_ScreenRecord = screen;  // the file system's start uses its transfer buffer
@@ -51,6 +52,9 @@ protected:
     }
 
     void TearDown() override {
+        // A fatal report shut down the record while the game held it (in
+        // the set-up or the test): it is gone, and the test has failed.
+        if (screen != nullptr && ClosedScreen() == screen) screen = nullptr;
         if (screen != nullptr) {
             // Whatever a test left open is closed, without the guard checks.
             g_ErrorReporter.reporting = true;

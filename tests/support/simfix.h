@@ -20,6 +20,7 @@
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
+#include "support/demodisk.h"
 #include "support/bfields.h"
 #include "support/fatal.h"
 #include "support/golden.h"
@@ -32,12 +33,7 @@ class SimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testfiles::ReleaseFileManager();
-        const std::filesystem::path demo = std::filesystem::path(BRV_BINARY_DIR) / "demo";
-        platform::MachineSettings s;
-        s.drives[2] = (demo / "game").string();
-        s.drives[3] = (demo / "cd").string();
-        s.cdLetter = 'D';
-        platform::TheMachine().Reset(s, platform::ClockKind::Virtual);
+        testsupport::ResetDemoMachine();
         platform::TheMachine().SetExitRoutine(ThrowingExit);
         g_ErrorReporter.messagePrefix = nullptr;
         InitFileManModule();

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
 #include "support/files.h"
 
 namespace {
@@ -79,36 +83,56 @@ TEST(DirTreeFormat, DescriptionsTheBuilderRefuses) {
 // A rebuild over a game folder a player has used: everything of the older
 // data set goes, the saved career, the settings file and the screen
 // picture stay byte for byte (the builder writes only the DIR.DIR files
-// of their folders).
+// of their folders), in the one player's folder whatever its case: no
+// second folder is made beside it, and a second that an older builder
+// made, holding only its DIR.DIR files, goes.
 TEST(DirTreeRebuild, KeepsWhatThePlayerMade) {
     namespace fs = std::filesystem;
-    const fs::path out = fs::temp_directory_path() / ("brvrebuild-" + std::to_string(::getpid()));
-    fs::remove_all(out);
-    const fs::path saves = out / "game" / "SAVES";
-    const std::pair<fs::path, std::string> player[] = {
-        {saves / "MYCAREER.CBV", std::string("career\0\x01\xFF", 9)},
-        {saves / "SETTINGS.CFG", "settings"},
-        {saves / "SHOTS" / "SHOT00.LBM", "FORM picture"},
+    struct Case {
+        const char* folder;       // the player's
+        const char* builderMade;  // an older builder's second folder, or null
     };
-    for (const auto& [file, bytes] : player) WriteBytes(file, bytes);
-    WriteBytes(out / "game" / "OLDDATA.DAT", "older data set");
-    WriteBytes(out / "game" / "SYSTEM" / "OLD.DRV", "older data set");
-    WriteBytes(out / "cd" / "BRV" / "OLD.DAT", "older data set");
+    const Case cases[] = {{"SAVES", nullptr}, {"saves", nullptr}, {"Saves", nullptr}, {"saves", "SAVES"}};
+    for (const Case& c : cases) {
+        const fs::path out = fs::temp_directory_path() / ("brvrebuild-" + std::to_string(::getpid()));
+        fs::remove_all(out);
+        const fs::path saves = out / "game" / c.folder;
+        const std::pair<fs::path, std::string> player[] = {
+            {saves / "MYCAREER.CBV", std::string("career\0\x01\xFF", 9)},
+            {saves / "SETTINGS.CFG", "settings"},
+            {saves / "SHOTS" / "SHOT00.LBM", "FORM picture"},
+        };
+        for (const auto& [file, bytes] : player) WriteBytes(file, bytes);
+        if (c.builderMade != nullptr) {
+            WriteBytes(out / "game" / c.builderMade / "DIR.DIR", "dir.dir");
+            WriteBytes(out / "game" / c.builderMade / "SHOTS" / "DIR.DIR", "dir.dir");
+        }
+        WriteBytes(out / "game" / "OLDDATA.DAT", "older data set");
+        WriteBytes(out / "game" / "SYSTEM" / "OLD.DRV", "older data set");
+        WriteBytes(out / "cd" / "BRV" / "OLD.DAT", "older data set");
 
-    DirTree tree;
-    std::string error;
-    ASSERT_TRUE(tree.Read(BRV_SOURCE_DIR "/data", &error)) << error;
-    ASSERT_TRUE(databuild::ClearForRebuild(out, &error)) << error;
-    ASSERT_TRUE(tree.WriteTree(out, &error)) << error;
+        DirTree tree;
+        std::string error;
+        ASSERT_TRUE(tree.Read(BRV_SOURCE_DIR "/data", &error)) << error;
+        ASSERT_TRUE(databuild::ClearForRebuild(out, &error)) << error;
+        ASSERT_TRUE(tree.WriteTree(out, &error)) << error;
 
-    for (const auto& [file, bytes] : player) EXPECT_EQ(ReadBytes(file), bytes) << file;
-    EXPECT_FALSE(fs::exists(out / "game" / "OLDDATA.DAT"));
-    EXPECT_FALSE(fs::exists(out / "game" / "SYSTEM" / "OLD.DRV"));
-    EXPECT_FALSE(fs::exists(out / "cd" / "BRV" / "OLD.DAT"));
-    EXPECT_TRUE(fs::exists(out / "game" / "ROOTS.DIR"));
-    EXPECT_TRUE(fs::exists(saves / "DIR.DIR"));  // the builder's own files there are written anew
-    EXPECT_TRUE(fs::exists(saves / "SHOTS" / "DIR.DIR"));
-    fs::remove_all(out);
+        for (const auto& [file, bytes] : player) EXPECT_EQ(ReadBytes(file), bytes) << file;
+        EXPECT_FALSE(fs::exists(out / "game" / "OLDDATA.DAT"));
+        EXPECT_FALSE(fs::exists(out / "game" / "SYSTEM" / "OLD.DRV"));
+        EXPECT_FALSE(fs::exists(out / "cd" / "BRV" / "OLD.DAT"));
+        EXPECT_TRUE(fs::exists(out / "game" / "ROOTS.DIR"));
+        EXPECT_TRUE(fs::exists(saves / "DIR.DIR")) << c.folder;  // the builder's own files there are written anew
+        EXPECT_TRUE(fs::exists(saves / "SHOTS" / "DIR.DIR")) << c.folder;
+        std::vector<std::string> folders;
+        for (const fs::directory_entry& e : fs::directory_iterator(out / "game")) {
+            std::string name = e.path().filename().string();
+            for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            if (name == "SAVES") folders.push_back(e.path().filename().string());
+        }
+        EXPECT_EQ(folders, std::vector<std::string>{c.folder});
+        fs::remove_all(out);
+    }
 }
 
 }  // namespace

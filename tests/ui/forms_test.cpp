@@ -102,6 +102,22 @@ TEST_F(SheetTest, ClosingAParentDeletesItsQueuedChild) {
     EXPECT_EQ(Log(), (std::vector<std::string>{"draw root", "delete queued", "delete a", "root child a"}));
 }
 
+// One new sheet a frame: a sheet asked for while another waits is refused
+// and deleted at once, whichever request asked; the one waiting goes on.
+TEST_F(SheetTest, ASheetTheFrameworkRefusesIsDeletedAtOnce) {
+    PendingRootFactory = MakeRoot;
+    RunFrames(1);
+    EXPECT_TRUE(TopSheet->ChildSheet(new LogSheet("a")));
+    EXPECT_FALSE(TopSheet->ChildSheet(new LogSheet("second")));
+    ProcessPendingSheets(screen);
+    Sheet* a = TopSheet->firstChild;
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->ChildSheet(new LogSheet("b")));
+    EXPECT_FALSE(TopSheet->NextChildSheet(new LogSheet("c")));
+    ProcessPendingSheets(screen);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"draw root", "delete second", "delete c"}));
+}
+
 TEST_F(SheetTest, ChildrenReplaceADeletedParent) {
     PendingRootFactory = MakeRoot;
     RunFrames(1);
@@ -379,6 +395,26 @@ TEST_F(SheetTest, NextAndPreviousSheetWalkTheRing) {
     EXPECT_EQ(FocusSheet, b);
     EXPECT_TRUE(b->current->flags & forms::kHighlightFlag);
     EXPECT_FALSE(a->current->flags & forms::kHighlightFlag);
+}
+
+// A fatal report in a screen test's set-up fails that test alone: the
+// report shut down the screen record the set-up had handed to the game, and
+// the take-down leaves it alone instead of reading the freed record.
+TEST(SheetTestSupport, AFatalReportInTheSetUpLeavesATakeDownThatRuns) {
+    struct BrokenSetUp : SheetTest {
+        void TestBody() override {}
+        void SetUpAndTakeDown() {
+            EXPECT_THROW(
+                {
+                    SetUp();
+                    FatalLine("C:test", 1);
+                },
+                FatalExit);
+            EXPECT_EQ(g_ScreenRecord, nullptr);
+            TearDown();
+        }
+    } broken;
+    broken.SetUpAndTakeDown();
 }
 
 }  // namespace

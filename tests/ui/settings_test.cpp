@@ -89,7 +89,7 @@ TEST_F(SettingsFileTest, SavedSettingsComeBackButTheDivisors) {
     g_Settings.flightScreenWidth = 800;
     g_Settings.firstUnitDivisor = 10000;
     const SettingsRecord saved = g_Settings;
-    ASSERT_TRUE(SaveSettingsFile());
+    ASSERT_EQ(SaveSettingsFile(), WriteFault::None);
     const std::vector<uint8_t> file = File("SETTINGS.CFG");
     ASSERT_EQ(file.size(), 1273u);
     testfuzz::WriteSeed("SETTINGS.CFG", file);  // the settings fuzz target's seed
@@ -109,7 +109,7 @@ TEST_F(SettingsFileTest, SavedSettingsComeBackButTheDivisors) {
 TEST_F(SettingsFileTest, TheCommandLinesWidthIsTheFlightsForItsRunOnly) {
     LoadSettings();
     g_Settings.flightScreenWidth = 1024;
-    ASSERT_TRUE(SaveSettingsFile());
+    ASSERT_EQ(SaveSettingsFile(), WriteFault::None);
     auto runWith = [](int32_t width) {
         g_GetSet = GetSet{};
         g_GetSet.width = width;
@@ -118,7 +118,7 @@ TEST_F(SettingsFileTest, TheCommandLinesWidthIsTheFlightsForItsRunOnly) {
     };
     runWith(800);
     EXPECT_EQ(g_Settings.flightScreenWidth, 800);
-    ASSERT_TRUE(SaveSettingsFile());
+    ASSERT_EQ(SaveSettingsFile(), WriteFault::None);
     runWith(640);
     EXPECT_EQ(g_Settings.flightScreenWidth, 1024);
     runWith(-640);
@@ -126,7 +126,7 @@ TEST_F(SettingsFileTest, TheCommandLinesWidthIsTheFlightsForItsRunOnly) {
 
     runWith(800);
     g_Settings.flightScreenWidth = -800;   // chosen in the display options
-    ASSERT_TRUE(SaveSettingsFile());
+    ASSERT_EQ(SaveSettingsFile(), WriteFault::None);
     runWith(640);
     EXPECT_EQ(g_Settings.flightScreenWidth, -800);
     g_GetSet = GetSet{};
@@ -241,7 +241,7 @@ TEST_F(SettingsFileTest, TheFileReachesTheDiskBeforeAndAfterItsRename) {
     LoadSettings();
     std::vector<std::string> journal;
     platform::TheMachine().Dos().SetJournal(&journal);
-    ASSERT_TRUE(SaveSettingsFile());
+    ASSERT_EQ(SaveSettingsFile(), WriteFault::None);
     platform::TheMachine().Dos().SetJournal(nullptr);
     const std::string folder = saves_.string();
     EXPECT_EQ(journal, (std::vector<std::string>{"commit " + folder + "/" + kTemporaryName,

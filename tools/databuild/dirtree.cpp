@@ -79,11 +79,55 @@ bool WriteText(const fs::path& file, const std::string& bytes, std::string* erro
 }
 
 
+bool SameNameNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
 bool IsPlayerFolder(const fs::directory_entry& entry) {
-    const std::string name = entry.path().filename().string();
-    return entry.is_directory() && name.size() == std::strlen(kPlayerFolder) &&
-           std::equal(name.begin(), name.end(), kPlayerFolder,
-                      [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+    return entry.is_directory() && SameNameNoCase(entry.path().filename().string(), kPlayerFolder);
+}
+
+// Whether a folder holds nothing but the builder's own DIR.DIR files.
+bool HoldsOnlyDirFiles(const fs::path& folder) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (!it->is_directory() && it->path().filename() != kDirDirName) return false;
+    return !ec;
+}
+
+// The player's folder is one, whatever its case: an older builder wrote a
+// second, "SAVES", beside a player's "saves". Of several, those that hold
+// only the builder's files go while one holding the player's stays.
+void KeepOnePlayerFolder(const std::vector<fs::path>& folders, std::error_code& ec) {
+    if (folders.size() < 2) return;
+    const bool playersOwn =
+        std::any_of(folders.begin(), folders.end(), [](const fs::path& f) { return !HoldsOnlyDirFiles(f); });
+    if (!playersOwn) return;
+    for (const fs::path& f : folders)
+        if (!ec && HoldsOnlyDirFiles(f)) fs::remove_all(f, ec);
+}
+
+// A path of the installed game: each folder that is there already in
+// another case (the player's folder) is taken as it is, so that no second
+// folder of the same name is made beside it.
+fs::path InstalledPath(const fs::path& game, const fs::path& relative) {
+    fs::path at = game;
+    for (const fs::path& step : relative) {
+        std::error_code ec;
+        fs::path found = at / step;
+        if (!fs::exists(found, ec)) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(at, ec))
+                if (entry.is_directory() && SameNameNoCase(entry.path().filename().string(), step.string())) {
+                    found = entry.path();
+                    break;
+                }
+        }
+        at = found;
+    }
+    return at;
 }
 
 }  // namespace
@@ -99,11 +143,12 @@ bool ClearForRebuild(const fs::path& out, std::string* error) {
         }
     }
     // The game folder is emptied entry by entry, around the player's folder.
-    std::vector<fs::path> older;
+    std::vector<fs::path> older, player;
     for (const fs::directory_entry& entry : fs::directory_iterator(out / "game", ec))
-        if (!IsPlayerFolder(entry)) older.push_back(entry.path());
+        (IsPlayerFolder(entry) ? player : older).push_back(entry.path());
     for (const fs::path& p : older)
         if (!ec) fs::remove_all(p, ec);
+    KeepOnePlayerFolder(player, ec);
     if (ec) {
         *error = "cannot empty " + (out / "game").string() + ": " + ec.message();
         return false;
@@ -311,7 +356,7 @@ bool DirTree::WriteFile(const fs::path& out, uint16_t fileNumber, const std::str
     }
     fs::path folder = Folder(fileNumber >> 8);
     if (!WriteText(out / "cd" / kDiscFolder / folder / name->second, bytes, error)) return false;
-    return !Installed(fileNumber >> 8) || WriteText(out / "game" / folder / name->second, bytes, error);
+    return !Installed(fileNumber >> 8) || WriteText(InstalledPath(out / "game", folder) / name->second, bytes, error);
 }
 
 bool DirTree::WriteTree(const fs::path& out, std::string* error) const {
@@ -327,7 +372,8 @@ bool DirTree::WriteTree(const fs::path& out, std::string* error) const {
         std::string text;
         if (!DirDirText(list, &text, error)) return false;
         if (!WriteText(out / "cd" / kDiscFolder / folder / kDirDirName, text, error)) return false;
-        if (installed[folder] && !WriteText(out / "game" / folder / kDirDirName, text, error)) return false;
+        if (installed[folder] && !WriteText(InstalledPath(out / "game", folder) / kDirDirName, text, error))
+            return false;
     }
     if (!WriteText(out / "cd" / kDiscFolder / kRootsName, DiscRoots(), error)) return false;
     if (installed[fs::path()] && !WriteText(out / "game" / kRootsName, InstalledRoots(), error)) return false;

@@ -78,9 +78,11 @@ inline constexpr char kPlayerFolder[] = "SAVES";
 
 // Makes `out`/cd and `out`/game ready for a new data set: nothing of an
 // older one stays behind, but the player's folder of the installed game
-// stays whole. The builder writes only the DIR.DIR files there, so no
-// saved career, settings file or screen picture is ever deleted or
-// replaced by a rebuild.
+// stays whole, in whatever case its name is written: the builder writes
+// only the DIR.DIR files there, into that folder, so no saved career,
+// settings file or screen picture is ever deleted or replaced by a
+// rebuild, and no second folder is made beside it. A second that an older
+// builder made beside the player's, holding only DIR.DIR files, goes.
 bool ClearForRebuild(const std::filesystem::path& out, std::string* error);
 
 // Reads a whole source file of the data set; false with a message when it cannot.

@@ -25,6 +25,7 @@
 #include "bfields/savegame.h"
 #include "files/preload.h"
 #include "general/comms.h"
+#include "files/filesave.h"
 #include "general/frametim.h"
 #include "general/keyboard.h"
 #include "general/main.h"
@@ -250,7 +251,7 @@ int32_t FlightSheet::RenderView(Sheet* sheet, UiElement* e) {
         g_TransientManager.DeleteKilled();
         // A picture that cannot be written is told; the flight goes on.
         if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(flightkey::kScreenshot) &&
-            !s->window->SaveScreenShot())
+            s->window->SaveScreenShot() != WriteFault::None)
             g_BattleField.PostMessage(kNoticeClass, kPictureNotSavedText, nullptr);
     }
     // A trigger of this frame may have written its end over the player's

@@ -59,6 +59,11 @@ public:
 
     // The steps of a frame-opening key and of the way back.
     void LeaveFlight(bool freeImageMaps, bool shutStreamer);
+    // A box over the flight that nothing of the flight opened (the question
+    // closing the window asks): the flight waits, as under the options, and
+    // goes on when the box closes. `make` builds it once the menus' screen
+    // is back. False when a frame is open already.
+    bool OpenOverFlight(Sheet* (*make)());
     void ResumeFlight(Sheet* closing);
     void PauseKey();
     void EndCountdown();

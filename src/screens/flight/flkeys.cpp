@@ -119,6 +119,15 @@ void FlightSheet::OnMapClosed(Sheet* closing) {
 
 void FlightSheet::OnFrameClosed(Sheet* closing) { ResumeFlight(closing); }
 
+bool FlightSheet::OpenOverFlight(Sheet* (*make)()) {
+    if (firstChild != nullptr || PendingChild != nullptr) return false;
+    LeaveFlight(false, false);
+    OnChildClosed = static_cast<SheetRoutine>(&FlightSheet::OnFrameClosed);
+    currentChild = make();
+    if (!ChildSheet(currentChild)) currentChild = nullptr;
+    return true;
+}
+
 void FlightSheet::OnControlOptionsClosed(Sheet* closing) {
     if (closing != currentChild) return;
     if (controlResult == kControlsDone) {
@@ -130,7 +139,7 @@ void FlightSheet::OnControlOptionsClosed(Sheet* closing) {
     if (g_AnalogueManager != nullptr) g_AnalogueManager->SetSlotItems(0, &g_SettingsWork.deviceSettings[0]);
     OnChildClosed = static_cast<SheetRoutine>(&FlightSheet::OnFrameClosed);
     currentChild = g_FlightFrames.openDeviceSetup(kOrigin, window);
-    ChildSheet(currentChild);
+    if (!ChildSheet(currentChild)) currentChild = nullptr;
 }
 
 void FlightSheet::PauseKey() {
@@ -179,14 +188,14 @@ int32_t FlightSheet::FlightKeys(Sheet* sheet, UiElement*) {
         s->OnChildClosed = static_cast<SheetRoutine>(&FlightSheet::OnFrameClosed);
         s->mapState = kHubFromFlight;
         s->currentChild = frames.openHub(kOrigin, s->window, &s->mapState);
-        s->ChildSheet(s->currentChild);
+        if (!s->ChildSheet(s->currentChild)) s->currentChild = nullptr;
     }
     if (Hit(flightkey::kControlOptions) && frames.openControlOptions != nullptr) {
         s->LeaveFlight(false, false);
         CopySettingsToWorkingCopy();
         s->OnChildClosed = static_cast<SheetRoutine>(&FlightSheet::OnControlOptionsClosed);
         s->currentChild = frames.openControlOptions(kOrigin, kWholeScreen, s->window, &s->controlResult);
-        s->ChildSheet(s->currentChild);
+        if (!s->ChildSheet(s->currentChild)) s->currentChild = nullptr;
     }
     return 0;
 }

@@ -420,12 +420,16 @@ void PrepareMapLoad() {
     g_LandscapeStreamer.Reset();
 }
 
-// Nothing may point into the deleted world afterwards: the view object's
-// items and the player's aircraft that the load set go with it.
 void FreeMapWorld(SectorGrid* grid) {
     g_ShapeManager.FreeAll();
     g_FrameRenderer.Stop3D();
     g_ImageMapCache.FreeAll();
+    DropMissionWorld(grid);
+}
+
+// Nothing may point into the deleted world afterwards: the view object's
+// items and the player's aircraft that the load set go with it.
+void DropMissionWorld(SectorGrid* grid) {
     grid->DeleteAllItems();
     g_BattleField.FreeRoutes();
     g_BattleField.FreeTriggers();

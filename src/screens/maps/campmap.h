@@ -250,6 +250,9 @@ using MapWorldLoader = void (*)(SectorGrid* grid);
 extern MapWorldLoader g_LoadMapWorld;
 void LoadMissionWorld(SectorGrid* grid);
 void FreeMapWorld(SectorGrid* grid);
+// The loaded world's items and all that the battlefield kept of them let go
+// (the shapes, the image maps and the 3D view stay).
+void DropMissionWorld(SectorGrid* grid);
 // A frame's box (10000 x 8000) kept on the screen from an element's corner.
 VirtualPoint MapFrameCorner(const UiElement* element);
 // A map's legend caption `text` in one of the two boxes in its corner: the

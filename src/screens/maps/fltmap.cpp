@@ -497,8 +497,7 @@ Sheet* OpenFlightMap(Sheet* flightSheet, uint8_t* mapState, bool accelerate) {
     if (accelerate) g_FrameTimer.SetAccelerate(1);
     *mapState = accelerate ? kAccelerated : kPlainLook;
     Sheet* map = NewFlightMapSheet({0, 0}, flightSheet->window, mapState);
-    flightSheet->ChildSheet(map);
-    return map;
+    return flightSheet->ChildSheet(map) ? map : nullptr;
 }
 
 void InitFlightMapModule() {

@@ -209,13 +209,12 @@ FramedReportSheet::FramedReportSheet(FrameFactory frame, SheetFactory panel)
 void FramedReportSheet::OpenFirstFrame() {
     window = static_cast<Window*>(g_ScreenRecord);
     openFrame = frameFactory(kFramePlace, window, &state);
-    ChildSheet(openFrame);
+    if (!ChildSheet(openFrame)) openFrame = nullptr;
 }
 
 void FramedReportSheet::OpenFrame(Sheet* frame) {
-    openFrame = frame;
-    if (companion != nullptr && firstChild != nullptr) NextChildSheet(frame);
-    else ChildSheet(frame);
+    const bool queued = companion != nullptr && firstChild != nullptr ? NextChildSheet(frame) : ChildSheet(frame);
+    openFrame = queued ? frame : nullptr;
 }
 
 bool FramedReportSheet::ShowCompanion(Sheet* panel) {

@@ -59,10 +59,7 @@ void ReportFamilySheet::OpenFrame(FrameFactory factory) {
     // After the panel when one is there; the test is on the children, so
     // that a panel still waiting to be attached cannot make it fatal.
     const bool queued = firstChild != nullptr ? NextChildSheet(frame) : ChildSheet(frame);
-    if (!queued) {
-        delete frame;
-        frame = nullptr;
-    }
+    if (!queued) frame = nullptr;
 }
 
 void OpenCompanionPanel(ReportFamilySheet* s, SheetFactory factory) {

@@ -313,7 +313,7 @@ int32_t FlightsSheet::PressSlot(Sheet* sheet, UiElement* e) {
         Sheet* frame = NewPilotChoiceFrame(flplan::kChoicePlace, flplan::kChoiceSize, sheet->window,
                                            g_Career.live.WorkingRoster(slot).WingmanTactic(),
                                            static_cast<int16_t>(slot));
-        if (!sheet->ChildSheet(frame)) delete frame;
+        sheet->ChildSheet(frame);
         return 0;
     }
     if (s->firstSelection < 0) {

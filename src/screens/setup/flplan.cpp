@@ -269,7 +269,7 @@ int32_t FlightPlanSheet::OpenFlightChoice(Sheet* sheet, UiElement* e) {
     sheet->Redraw(kRedrawWhole, nullptr);
     Sheet* frame = NewFlightChoiceFrame(kChoicePlace, kChoiceSize, sheet->window,
                                         WorkingPlan().LeaderTactic(flight), static_cast<int16_t>(flight));
-    if (!sheet->ChildSheet(frame)) delete frame;
+    sheet->ChildSheet(frame);
     return 0;
 }
 

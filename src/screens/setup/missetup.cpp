@@ -161,7 +161,7 @@ MissionSetupSheet::MissionSetupSheet() {
     AddLayout();
     if (g_PreviewSheet != nullptr) {
         preview = g_PreviewSheet(kPreviewPlace, kPreviewSize, values);
-        ChildSheet(preview);
+        if (!ChildSheet(preview)) preview = nullptr;
     }
     TrackType(aircraftType);
     g_ViewSelector.SetDistanceLimits(kNearest, kFarthest);

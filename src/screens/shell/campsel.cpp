@@ -5,6 +5,7 @@
 #include "bfields/career.h"
 #include "general/main.h"
 #include "screens/shell/carsetup.h"
+#include "screens/shell/filesel.h"
 #include "screens/shell/title.h"
 #include "screens/shell/uigen.h"
 #include "screens/shell/video.h"
@@ -123,13 +124,16 @@ CampaignSelectSheet::CampaignSelectSheet() {
     }
     Sheet::OnChildClosed = static_cast<SheetRoutine>(&CampaignSelectSheet::OnChildClosed);
     preview = NewVideoFrame(window, kPreviewPlace, kPreviewSize, CampaignPreviewVideo(0));
-    ChildSheet(preview);
+    if (!ChildSheet(preview)) preview = nullptr;
     MovePointerTop(1);
 }
 
 CampaignSelectSheet::~CampaignSelectSheet() { MovePointerTop(-1); }
 
-Sheet* NewCampaignSelectSheet() { return new CampaignSelectSheet; }
+Sheet* NewCampaignSelectSheet() {
+    SetCareerInPlay(false);   // the career before, if any, is left
+    return new CampaignSelectSheet;
+}
 
 // The running preview is closed first; its close is carried out later, so
 // it still counts as the first child and the new one queues behind it.
@@ -144,11 +148,7 @@ void CampaignSelectSheet::StartPreview() {
     }
     // The framework takes one new sheet a frame: a preview it cannot take
     // now is not started.
-    if (!queued) {
-        delete frame;
-        frame = nullptr;
-    }
-    preview = frame;
+    preview = queued ? frame : nullptr;
 }
 
 // The new art is drawn over the buttons and their labels that stand on it:

@@ -195,8 +195,10 @@ CareerSetupSheet::CareerSetupSheet() {
     state = kFirstShown;
     slide = 0;
     Sheet::OnChildClosed = static_cast<SheetRoutine>(&CareerSetupSheet::OnChildClosed);
+    InitCommands(0);
+    SetCommand(forms::kCommandCharacter, KeepTyped, 0);
     sideFrame = NewCareerSetupFrame(kFramePlace, window, &state);
-    ChildSheet(sideFrame);
+    if (!ChildSheet(sideFrame)) sideFrame = nullptr;
     namePlate = AddElement(forms::kAddDrawn, (new UiElement(kPilotNameArea.x, kPilotNameArea.y, kPilotNameArea.w,
                                                             kPilotNameArea.h))->SetDraw(DrawPilotName));
     AddElement(forms::kAddDrawn | forms::kAddEveryPass,
@@ -206,20 +208,30 @@ CareerSetupSheet::CareerSetupSheet() {
 
 Sheet* NewCareerSetupSheet() { return new CareerSetupSheet; }
 
+// After the panel when one stands; while another sheet waits for its place
+// (the panel that was queued just before), the frame waits a frame: a key
+// typed as the screen comes in closes the first frame before its panel is
+// attached.
 void CareerSetupSheet::OpenSideFrame() {
-    sideFrame = NewCareerSetupFrame(kFramePlace, window, &state);
-    if (companion != nullptr) NextChildSheet(sideFrame);
-    else ChildSheet(sideFrame);
+    sideFrameWanted = PendingChild != nullptr;
+    if (sideFrameWanted) return;
+    Sheet* frame = NewCareerSetupFrame(kFramePlace, window, &state);
+    const bool queued = firstChild != nullptr ? NextChildSheet(frame) : ChildSheet(frame);
+    sideFrame = queued ? frame : nullptr;
 }
 
 bool CareerSetupSheet::ShowCompanion(Sheet* panel) {
     if (panel == nullptr) return true;
-    return QueueCompanion(this, panel, companionWindow, sideFrame != nullptr, companion);
+    // After the frame once it stands (a frame still queued has no place yet).
+    return QueueCompanion(this, panel, companionWindow, firstChild != nullptr, companion);
 }
 
 void CareerSetupSheet::OnChildClosed(Sheet* closed) {
     if (closed == sideFrame) {
         sideFrame = nullptr;
+        // Until the next frame stands the screen itself takes the keys, and
+        // keeps the characters typed for the name.
+        if (FocusSheet == nullptr || FocusSheet == closed) FocusSheet = this;
         switch (state) {
         case kStart:
             pendingCompanion = nullptr;
@@ -250,6 +262,7 @@ void CareerSetupSheet::OnChildClosed(Sheet* closed) {
 
 int32_t CareerSetupSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     CareerSetupSheet* s = Self(sheet);
+    if (s->sideFrameWanted) s->OpenSideFrame();
     const SheetFactory factory = CompanionOf(s->state);
     if (StepCompanion(s, factory)) s->state = kNothing;
     NamePanelTakesKeys(s);
@@ -273,18 +286,35 @@ int32_t CareerSetupSheet::DrawPilotName(Sheet* sheet, UiElement* e) {
 
 CareerSetupFrame::~CareerSetupFrame() { window = nullptr; }
 
-void CareerSetupFrame::TypeToName(Sheet* sheet, int32_t) {
-    auto* setup = dynamic_cast<CareerSetupSheet*>(sheet->parent);
-    if (setup == nullptr || g_KeyboardHandler == nullptr) return;
+namespace {
+
+// The character just typed into the name: straight into the name panel
+// when it stands, else kept for it. True when it was kept as the first.
+bool TypeOrKeep(CareerSetupSheet* setup) {
     const uint16_t character = g_KeyboardHandler->Sink().eventCharacter;
     if (PilotNamePanel* panel = StandingNamePanel(setup)) {
         panel->TypeFresh(character);
-        return;
+        return false;
     }
+    if (setup->typedCount < kNameField) setup->typedEarly[setup->typedCount++] = character;
+    return setup->typedCount == 1;
+}
+
+}  // namespace
+
+void CareerSetupSheet::KeepTyped(Sheet* sheet, int32_t) {
+    CareerSetupSheet* s = Self(sheet);
+    if (g_KeyboardHandler == nullptr || s->state == kStart || s->state == kBack) return;
+    // The frame that comes next opens on the name, and the name panel with it.
+    if (TypeOrKeep(s)) s->state = kPilotName;
+}
+
+void CareerSetupFrame::TypeToName(Sheet* sheet, int32_t) {
+    auto* setup = dynamic_cast<CareerSetupSheet*>(sheet->parent);
+    if (setup == nullptr || g_KeyboardHandler == nullptr) return;
     // The name panel is opened as its button opens it; the characters wait
     // for it (those typed while it slides in too).
-    if (setup->typedCount < kNameField) setup->typedEarly[setup->typedCount++] = character;
-    if (setup->typedCount > 1) return;
+    if (!TypeOrKeep(setup)) return;
     auto* frame = static_cast<CareerSetupFrame*>(sheet);
     if (frame->state != nullptr) *frame->state = kPilotName;
     sheet->Close(kRedrawParent);

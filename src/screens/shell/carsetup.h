@@ -59,6 +59,11 @@ public:
     void OnChildClosed(Sheet* closed);
     static int32_t UpdateCompanion(Sheet* sheet, UiElement* element);
     static int32_t DrawPilotName(Sheet* sheet, UiElement* element);
+    // A character typed while the screen itself has the keys (its side
+    // frame closed and the next one still queued, as a key typed while the
+    // screen comes in leaves it): kept for the name, which the name panel
+    // takes when it stands.
+    static void KeepTyped(Sheet* sheet, int32_t argument);
 
     uint8_t state = carsetup::kFirstShown;
     Sheet* sideFrame = nullptr;
@@ -67,6 +72,9 @@ public:
     uint16_t typedEarly[carsetup::kNameField] = {};
     int typedCount = 0;
     UiElement* namePlate = nullptr;
+    // The side frame waits for its place: the framework takes one new sheet
+    // a frame, and a panel may be queued before it.
+    bool sideFrameWanted = false;
 
     // Shows a companion panel (the companion step calls it).
     bool ShowCompanion(Sheet* panel);

@@ -15,6 +15,7 @@
 #include "graphics/wrapper.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "screens/shell/mistrial.h"
 #include "screens/shell/shframe.h"
 #include "screens/shell/uigen.h"
 #include "text/textref.h"
@@ -115,6 +116,9 @@ char g_fullNotice[] = " DIRECTORY FULL ";
 // The career as it was last saved or loaded, and the name of the last save
 // until the hub has told it.
 std::vector<uint8_t> g_keptCareer;
+// A career is in play from its set-up or its load until the title or the
+// campaign select comes, or the game quits.
+bool g_careerInPlay = false;
 std::string g_savedName;
 
 // The open save panel, whose field edits the current name.
@@ -191,10 +195,7 @@ bool TellFailure(Frame* frame, uint16_t text, const char* name) {
     if (g_TextManager == nullptr || g_ScreenRecord == nullptr || frame->firstChild != nullptr) return false;
     TextManager& t = *g_TextManager;
     Sheet* box = CreateFailureBox(kFailurePlace, g_ScreenRecord, t.Snip1(text, t.StringText(name)));
-    if (!frame->ChildSheet(box)) {
-        delete box;
-        return false;
-    }
+    if (!frame->ChildSheet(box)) return false;
     frame->OnChildClosed = static_cast<SheetRoutine>(&Frame::FailureClosed);
     return true;
 }
@@ -506,15 +507,16 @@ SaveGameFrame* FrameBeside(Sheet* panel) {
 
 // The career written under the name made ready for saving: the name is
 // noted for the hub, the career kept as saved, and the frame goes back to
-// the hub. False when nothing could be written.
-bool SaveUnder(Sheet* frame, char* name) {
-    if (!SaveGameFile(g_CurrentSaveListing->PathOf(name), g_Career.live)) return false;
+// the hub. Else the text that tells why nothing could be written.
+uint16_t SaveUnder(Sheet* frame, char* name) {
+    const WriteFault fault = SaveGameFile(g_CurrentSaveListing->PathOf(name), g_Career.live);
+    if (fault != WriteFault::None) return NotSavedText(fault);
     g_savedName = name;
     NoteCareerSaved();
     CutAtDot(name);
     Write(frame, kToHub);
     frame->Close(kRedrawParent);
-    return true;
+    return 0;
 }
 
 int32_t BackToHub(Sheet* sheet, UiElement*) {
@@ -592,14 +594,23 @@ bool LoadCareerFile(const char* path, SaveRefusal* why) {
         if (why != nullptr) *why = SaveRefusal::Damaged;
         return false;
     }
-    if (!ReadSavedGame(file.data(), length, g_Career.live, why)) return false;
+    // A career whose next mission would not load is refused now, by its
+    // file's name, rather than stopping the game at the map or the flight.
+    if (!ReadSavedGame(file.data(), length, g_Career.live, why, MissionLoads)) return false;
     NoteCareerSaved();
     return true;
 }
 
-void NoteCareerSaved() { g_keptCareer = SaveGameBytes(g_Career.live); }
+void NoteCareerSaved() {
+    g_keptCareer = SaveGameBytes(g_Career.live);
+    g_careerInPlay = true;
+}
 
 bool CareerUnsaved() { return g_keptCareer.empty() || SaveGameBytes(g_Career.live) != g_keptCareer; }
+
+void SetCareerInPlay(bool inPlay) { g_careerInPlay = inPlay; }
+
+bool CareerAtStake() { return g_careerInPlay && CareerUnsaved(); }
 
 std::string TakeSavedName() {
     std::string name;
@@ -839,10 +850,11 @@ int32_t SaveNamedGame(Sheet* sheet, UiElement*) {
     char* name = CurrentName();
     const char* path = g_CurrentSaveListing->PathOf(name);
     if (!FileExists(path)) {
-        if (SaveUnder(sheet, name)) return 0;
+        const uint16_t failure = SaveUnder(sheet, name);
+        if (failure == 0) return 0;
         // Nothing was written: the frame stays with the name, and says so;
         // editing comes back once the box is closed.
-        const bool told = TellFailure(frame, kNotSavedText, name);
+        const bool told = TellFailure(frame, failure, name);
         CutAtDot(name);
         if (!told) ResumeEditing();
         return 0;
@@ -871,7 +883,10 @@ void SaveGameFrame::ConfirmOverwrite(Sheet*) {
     char* name = CurrentName();
     if (name == nullptr) return;
     if (answer == 1) {
-        if (SaveUnder(this, name)) return;
+        // Saved, the frame has gone back to the hub and is deleted already.
+        const uint16_t failure = SaveUnder(this, name);
+        if (failure == 0) return;
+        failedText = failure;
         // The failure's box waits until that drawing is done: the panel
         // beside the frame is drawn after the frame's boxes and would cover
         // a box opened now, which would hold the keys unseen.
@@ -886,7 +901,7 @@ void SaveGameFrame::ConfirmOverwrite(Sheet*) {
 int32_t SaveGameFrame::TellFailureLater(Sheet* sheet, UiElement*) {
     auto* frame = static_cast<SaveGameFrame*>(sheet);
     if (frame->failedName[0] == 0 || TopSheet == nullptr || TopSheet->RedrawState() != 0) return 0;
-    if (!TellFailure(frame, kNotSavedText, frame->failedName)) ResumeEditing();
+    if (!TellFailure(frame, frame->failedText, frame->failedName)) ResumeEditing();
     frame->failedName[0] = 0;
     return 0;
 }

@@ -50,9 +50,9 @@ inline constexpr uint8_t kRenewPanel = 7;
 inline constexpr uint8_t kLoaded = 7;
 inline constexpr uint8_t kNotLoaded = 5;
 
-// What the player is told when a game is not saved or not loaded (one
-// parameter: the file's name), in a box at the middle of the screen.
-inline constexpr uint16_t kNotSavedText = 2032;
+// What the player is told when a game is not loaded (one parameter: the
+// file's name), in a box at the middle of the screen; a game not saved is
+// told by NotSavedText, with its cause.
 inline constexpr uint16_t kDamagedText = 2033;
 inline constexpr uint16_t kOtherVersionText = 2034;
 inline constexpr uint16_t kUnreadableText = 2035;
@@ -96,6 +96,7 @@ public:
     UiElement* saveButton = nullptr;
     // The name a replacing save failed under, until its box is open.
     char failedName[filesel::kNameBytes] = {};
+    uint16_t failedText = 0;   // why it was not written
     Window own;
 };
 
@@ -169,6 +170,12 @@ int32_t LoadFromTitle(Sheet* sheet, UiElement* element);
 // stands.
 bool CareerUnsaved();
 void NoteCareerSaved();
+// A career is in play from the moment its set-up is done or a load puts it
+// in (a save or a load notes it so) until the player leaves it: the title
+// or the campaign select comes, or the game quits.
+void SetCareerInPlay(bool inPlay);
+// A career in play with work that no save holds: leaving it asks first.
+bool CareerAtStake();
 // The name (with its extension) the career was last saved as, once: the
 // hub tells it after the save; empty when nothing was saved since.
 std::string TakeSavedName();

@@ -141,7 +141,7 @@ ShellSheet::ShellSheet() {
     window = static_cast<Window*>(g_ScreenRecord);
     Sheet::OnChildClosed = static_cast<SheetRoutine>(&ShellSheet::OnChildClosed);
     currentFrame = NewHubFrame(kFramePlace, window, &state);
-    ChildSheet(currentFrame);
+    if (!ChildSheet(currentFrame)) currentFrame = nullptr;
     flag = shell::kFlagHubOpen;
     const int16_t* r = g_GameMode == 0 ? kMode0Area : kOtherArea;
     UiElement* area = new UiElement(r[0], r[1], r[2], r[3]);
@@ -153,9 +153,8 @@ Sheet* NewShellSheet() { return new ShellSheet; }
 
 void ShellSheet::OpenFrame(Sheet* frame) {
     if (frame == nullptr) return;
-    currentFrame = frame;
-    if (firstChild != nullptr) NextChildSheet(frame);
-    else ChildSheet(frame);
+    const bool queued = firstChild != nullptr ? NextChildSheet(frame) : ChildSheet(frame);
+    currentFrame = queued ? frame : nullptr;
 }
 
 void ShellSheet::DropCompanion() {
@@ -204,28 +203,6 @@ void ShellSheet::OnChildClosed(Sheet* closed) {
     if (closed == companion) CompanionClosed(this);
 }
 
-bool ShellSheet::AskToQuit() {
-    if (PendingRootFactory != nullptr) return true;   // the shell goes anyway
-    if (currentFrame == nullptr || currentFrame->firstChild != nullptr || !Sheet::InTree(currentFrame, TopSheet))
-        return false;
-    if (auto* office = dynamic_cast<HotSpotMenuSheet*>(currentFrame)) {
-        office->AskBeforeLeaving(ShellState::SaveSettingsAndQuit);
-        return true;
-    }
-    // The way a player goes: to the hub, then from it to the office.
-    const bool atHub = dynamic_cast<HubFrame*>(currentFrame) != nullptr;
-    state = static_cast<uint8_t>(atHub ? ShellState::HotSpotMenu : ShellState::Hub);
-    currentFrame->Close(shell::kRedrawParent);
-    return false;
-}
-
-bool AskBeforeClosingWindow() {
-    auto* shell = dynamic_cast<ShellSheet*>(TopSheet);
-    if (shell == nullptr || !CareerUnsaved()) return false;
-    shell->closeAsked = true;
-    return true;
-}
-
 bool ShellSheet::ShowCompanion(Sheet* panel) {
     if (panel == nullptr) return true;
     return QueueCompanion(this, panel, companionWindow, firstChild != nullptr, companion);
@@ -233,10 +210,6 @@ bool ShellSheet::ShowCompanion(Sheet* panel) {
 
 int32_t ShellSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
     ShellSheet* s = Self(sheet);
-    // A frame is left only once its companion stands: one closed while its
-    // panel still comes would leave that panel behind.
-    const bool settled = s->pendingCompanion == nullptr && (s->companion == nullptr || s->slide >= area->h);
-    if (s->closeAsked && settled && s->AskToQuit()) s->closeAsked = false;
     const SheetFactory factory = s->state < shell::kStates ? g_ShellRows[s->state].companion : nullptr;
     if (StepCompanion(s, factory)) s->state = static_cast<uint8_t>(ShellState::BackToHub);
     if (s->companionWindow != nullptr)

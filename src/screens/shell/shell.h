@@ -89,12 +89,6 @@ public:
     // whose buttons opened them and set it.
     ShellState backTo = ShellState::Hub;
 
-    // Closing the window while the career has changes no save holds: the
-    // office's quit question, once no box is open (the current frame goes
-    // to the office first). True once it asks.
-    bool AskToQuit();
-    bool closeAsked = false;
-
     // Shows a companion panel (the companion step calls it).
     bool ShowCompanion(Sheet* panel);
     void SetBackground(ShellBackground background);
@@ -105,6 +99,3 @@ private:
 
 Sheet* NewShellSheet();
 
-// The game's answer to closing the window: true when the shell will ask
-// first (a career with changes no save holds); false ends the game.
-bool AskBeforeClosingWindow();

@@ -50,10 +50,7 @@ Sheet* NewTextPageSheet() { return new TextPageSheet; }
 
 void TextPageSheet::StartVideo() {
     video = NewVideoFrame(static_cast<Window*>(g_ScreenRecord), kVideoPlace, kVideoSize, video::kOpeningVideo);
-    if (!ChildSheet(video)) {
-        delete video;
-        video = nullptr;
-    }
+    if (!ChildSheet(video)) video = nullptr;
 }
 
 int32_t TextPageSheet::DrawBlack(Sheet* sheet, UiElement*) {

@@ -106,6 +106,7 @@ void TitleFocusOn(uint16_t buttonText) { g_FocusText = buttonText; }
 Sheet* NewTitleSheet() {
     const uint16_t focus = g_FocusText;
     g_FocusText = title::kQuickMissionsText;
+    SetCareerInPlay(false);   // the career before, if any, is left
     auto* sheet = new TitleSheet;
     sheet->backgroundPicture = title::kPicture;
     g_SoundManager.UnloadTunes(kKeepNoTune);
@@ -144,11 +145,12 @@ Sheet* NewFirstTitleSheet() {
 }
 
 Sheet* SaveSettingsAndQuit() {
-    if (SaveSettingsFile() || g_TextManager == nullptr || g_ScreenRecord == nullptr) return nullptr;
-    std::fprintf(stderr, "The settings could not be saved in %s: the disk may be full or write-protected\n",
-                 SettingsFileName());
+    const WriteFault fault = SaveSettingsFile();
+    if (fault == WriteFault::None) return nullptr;
+    std::fprintf(stderr, "The settings could not be saved in %s: %s\n", SettingsFileName(), WriteFaultText(fault));
+    if (g_TextManager == nullptr || g_ScreenRecord == nullptr) return nullptr;
     TextManager& t = *g_TextManager;
     // The box is the only sheet: its close leaves no sheet, and the game ends.
-    return CreateFailureBox(filesel::kFailurePlace, g_ScreenRecord,
-                            t.Snip1(title::kSettingsNotSavedText, t.StringText(SettingsFileName())));
+    const TextRef why = t.Snip1(NotSavedText(fault), t.StringText(SettingsFileName()));
+    return CreateFailureBox(filesel::kFailurePlace, g_ScreenRecord, t.Snip1(title::kSettingsNotSavedText, why));
 }

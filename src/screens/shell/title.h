@@ -37,7 +37,7 @@ inline constexpr uint16_t kLoadText = 1143;
 inline constexpr uint16_t kTextPageText = 1147;
 inline constexpr uint16_t kQuitText = 1148;
 inline constexpr uint16_t kLineText = 637;
-inline constexpr uint16_t kSettingsNotSavedText = 2036;  // the file's name the parameter
+inline constexpr uint16_t kSettingsNotSavedText = 2036;  // the save's failure the parameter
 }  // namespace title
 
 class TitleSheet : public Sheet {

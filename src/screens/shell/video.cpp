@@ -9,6 +9,7 @@
 #include "general/maths.h"
 #include "graphics/wrapper.h"
 #include "screens/reports/carevent.h"
+#include "screens/shell/filesel.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/title.h"
 #include "screens/shell/uigen.h"
@@ -196,6 +197,7 @@ Sheet* EndVideoByResult() {
 
 Sheet* StartCareerMission() {
     CareerRecord& career = g_Career.live;
+    SetCareerInPlay(true);   // a new career: no save holds it yet
     FreeCareerPilotName(career);
     if (g_TextManager != nullptr) {
         uint16_t page = kPilotNamePage;

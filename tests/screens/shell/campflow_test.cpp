@@ -56,7 +56,7 @@ void FillFixture(int32_t date, TextRef notice = 0, int32_t baseDate = 500000000)
     g_fixture[0].date = baseDate;
     g_fixture[1].date = date;
     g_fixture[1].title = notice;
-    g_fixture[1].starts.sets[0].words[0] = 0x1234;
+    g_fixture[1].starts.sets[0].words[0] = 0x0A34;
     std::fill(std::begin(g_mode0), std::end(g_mode0), &g_fixture[0]);
     std::fill(std::begin(g_mode1), std::end(g_mode1), &g_fixture[0]);
     std::fill(std::begin(g_mode2), std::end(g_mode2), &g_fixture[0]);
@@ -236,7 +236,7 @@ TEST_F(FlowTest, ModeThreeFixesItsBasesAndGrowsItsBudgets) {
     EXPECT_EQ(c().MissionVariant(), campflow::kMode3Variant);
     EXPECT_EQ(c().BaseUid(), campflow::kMode3Base);
     EXPECT_EQ(c().HomePoint(), campflow::kMode3Home);
-    EXPECT_EQ(c().StartSetWord(0), 0x1234);
+    EXPECT_EQ(c().StartSetWord(0), 0x0A34);
 }
 
 TEST_F(FlowTest, TheRulesOfTheMissionDates) {

@@ -208,6 +208,37 @@ TEST_F(CareerSetupTest, TypingOnThePageNamesThePilot) {
     EXPECT_STREQ(g_Career.live.PlayerName(), "t");
 }
 
+// Keys typed while the screen comes in, from its first frame (its side frame
+// and its text panel still queued) to when it stands: each makes the name,
+// once, and the screen keeps its buttons. A key in the first frames closed
+// the side frame before its panel had a place, and the reopened frame (or
+// the panel after it) was asked beside a child not yet attached: the game
+// stopped (C:ui\forms.cpp397).
+TEST_F(CareerSetupTest, KeysTypedWhileTheScreenComesInMakeTheName) {
+    UseDemoKeys();
+    constexpr uint8_t kB = 0x30, kA = 0x1E, kK = 0x25;
+    for (int wait : {0, 1, 2, 3, 5, 8, 12, 20, 30}) {
+        SCOPED_TRACE("typed after " + std::to_string(wait) + " frames");
+        ClearTree();
+        Career(1);
+        PendingRootFactory = NewCareerSetupSheet;   // the next frame builds it, then takes the key
+        RunFrames(wait);
+        for (uint8_t scan : {kB, kA, kK}) {
+            Key(scan);
+            RunFrames(1);
+        }
+        ASSERT_TRUE(RunFrames(60));
+        auto* s = dynamic_cast<CareerSetupSheet*>(TopSheet);
+        ASSERT_NE(s, nullptr);
+        auto* panel = dynamic_cast<PilotNamePanel*>(s->companion);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(FocusSheet, panel);
+        EXPECT_EQ(std::string(panel->name), "bak\x7f");
+        EXPECT_STREQ(g_Career.live.PlayerName(), "bak");
+        EXPECT_NE(dynamic_cast<CareerSetupFrame*>(s->sideFrame), nullptr);
+    }
+}
+
 // Every element drawn as focused, over the whole tree.
 std::vector<std::pair<Sheet*, UiElement*>> Focused(Sheet* root) {
     std::vector<std::pair<Sheet*, UiElement*>> marks;

@@ -5,6 +5,7 @@
 #include "screens/shell/filesel.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "3d/lstream.h"
+#include "3d/shapes.h"
+#include "bfields/career.h"
+#include "bfields/equates.h"
+#include "bfields/persons.h"
 #include "bfields/savegame.h"
 #include "files/filesave.h"
 #include "general/keyboard.h"
@@ -49,6 +55,19 @@ protected:
         fs::create_directories(saves);
     }
     ~FileSelTest() override { fs::remove_all(copy); }
+    // The modules a load's trial of the career's next mission reads with.
+    void SetUp() override {
+        ShellTest::SetUp();
+        InitEquatesModule();
+        InitShapesModule();
+        InitLStreamModule();
+    }
+    void TearDown() override {
+        ClearTree();
+        DoneLStreamModule();
+        DoneShapesModule();
+        ShellTest::TearDown();
+    }
 
     // The shell of a new career of the mode, then the hub's button for the
     // state: the frame and its panel in place.
@@ -246,23 +265,32 @@ TEST_F(FileSelTest, AFullDirectoryWaitsForAChosenGameAndDeleteRefreshes) {
 }
 
 // A save that cannot be written (a full drive, a write-protected folder,
-// a folder of the file's name) leaves no file, keeps the frame with the
-// name, and says so in the game's message box; closing the box draws the
-// screen whole again.
-TEST_F(FileSelTest, AFailedSaveSaysSoAndTheFrameStays) {
+// a folder, a pipe or a link out of the drive where the file goes) leaves
+// no file, keeps the frame with the name, and says so, with its cause, in
+// the game's message box; closing the box draws the screen whole again.
+TEST_F(FileSelTest, AFailedSaveSaysWhyAndTheFrameStays) {
     struct Case {
         const char* name;
         void (*arrange)(const fs::path& saves);
         void (*undo)(const fs::path& saves);
         std::vector<std::string> left;  // what the saves folder holds afterwards
+        const char* told;
     };
+    const char* const full = "FULL.CBV could not be saved. The disk may be full or write-protected.";
     const Case cases[] = {
         {"full drive", [](const fs::path&) { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1000); },
-         [](const fs::path&) { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30); }, {}},
+         [](const fs::path&) { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30); }, {}, full},
         {"write-protected", [](const fs::path&) { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", true); },
-         [](const fs::path&) { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", false); }, {}},
+         [](const fs::path&) { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", false); }, {}, full},
         {"a folder of the name", [](const fs::path& saves) { fs::create_directories(saves / "FULL.CBV"); },
-         [](const fs::path&) {}, {"FULL.CBV"}},
+         [](const fs::path&) {}, {"FULL.CBV"},
+         "FULL.CBV could not be saved: a folder of that name stands where the file goes."},
+        {"a pipe of the name", [](const fs::path& saves) { ::mkfifo((saves / "FULL.CBV").c_str(), 0644); },
+         [](const fs::path&) {}, {"FULL.CBV"},
+         "FULL.CBV could not be saved: something that is not a file (a pipe or a device) stands where the file goes."},
+        {"a link out of the drive",
+         [](const fs::path& saves) { fs::create_symlink(fs::temp_directory_path() / "FULL.CBV", saves / "FULL.CBV"); },
+         [](const fs::path&) {}, {"FULL.CBV"}, "FULL.CBV could not be saved: its name leads out of the game's drive."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,9 +315,7 @@ TEST_F(FileSelTest, AFailedSaveSaysSoAndTheFrameStays) {
         auto* box = dynamic_cast<MessageBox*>(frame->firstChild);
         ASSERT_NE(box, nullptr);
         const std::vector<std::string> texts = printed.Strings();
-        EXPECT_NE(std::find(texts.begin(), texts.end(),
-                            "FULL.CBV could not be saved. The disk may be full or write-protected."),
-                  texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.told), texts.end());
         if (std::string(c.name) == "full drive")
             testgolden::CheckImage(platform::TheVideoCard().ScanOut(), "selector-notsaved", testgolden::kFolder,
                                    "selectors.txt");
@@ -300,6 +326,26 @@ TEST_F(FileSelTest, AFailedSaveSaysSoAndTheFrameStays) {
         EXPECT_EQ(platform::TheVideoCard().ScanOut().Checksum(), before);  // nothing of the box stays
         fs::remove_all(saves / "FULL.CBV");
     }
+}
+
+// The player's SAVES folder deleted while the game runs: a save makes it
+// again, as the screen-picture key makes its folder, and the career is
+// written there.
+TEST_F(FileSelTest, ASaveMakesTheSavesFolderWhenItHasGone) {
+    ShellSheet* s = Open(0, ShellState::SaveGame);
+    ASSERT_NE(s, nullptr);
+    SaveGamePanel* panel = SavePanel(s);
+    SaveGameFrame* frame = SaveFrame(s);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(frame, nullptr);
+    TypeText(panel, "again");
+    RunFrames(3);
+    fs::remove_all(saves);
+    SaveNamedGame(frame, nullptr);
+    RunFrames(3);
+    EXPECT_EQ(frame->firstChild, nullptr);  // no failure told
+    EXPECT_TRUE(fs::is_regular_file(saves / "AGAIN.CBV"));
+    EXPECT_FALSE(CareerUnsaved());
 }
 
 // Enter in the name saves under it, as the save button does; the hub then
@@ -768,6 +814,60 @@ TEST_F(FileSelTest, LoadingTakesOnlyACheckedCampaignGame) {
     LoadChosenGame(s->currentFrame, nullptr);
     EXPECT_EQ(g_Career.live.CampaignCounter(), 2);
     EXPECT_STREQ(g_Career.live.PlayerName(), "SAVED");
+}
+
+// Careers of the fourth campaign that the game itself never writes: each
+// loaded, then stopped the next mission's preparation blaming an intact data
+// file (an event file, DEFS7.DIR, the battlefield files). The load refuses
+// each by its own name and keeps the career in play; the intact career
+// loads, and its mission loads as the flight loads it.
+TEST_F(FileSelTest, DamagedCareersOfTheFourthCampaignAreRefusedByName) {
+    struct Damage {
+        const char* name;
+        void (*damage)(CareerRecord& c);
+    };
+    const Damage damages[] = {
+        {"COUNTER.EBV", [](CareerRecord& c) { c.SetI32(career::kEventCounter, 50); }},
+        {"KIND.EBV",
+         [](CareerRecord& c) {
+             c.Event(3).Set(c.Event(3).Uid(), 0x0F07, 1);   // the kind names DEFS7.DIR
+         }},
+        // A route point's UID none of the mission's files loads: the event
+        // file names it and waits for it to the end.
+        {"UID.EBV", [](CareerRecord& c) { c.Event(0).Set(kBandRoutePoints + 255, career::kBudgetEventKind, 4); }},
+        {"TARGET.EBV", [](CareerRecord& c) { c.Event(1).Set(kBandEventTargets + 127, career::kDamageEventKind, 1); }},
+        // The area of the second campaign's front under the fourth's battlefield.
+        {"AREA.EBV", [](CareerRecord& c) { c.SetU16(career::kAreaFile, 28355); }},
+    };
+    Career(3, 2);
+    std::strcpy(g_Career.live.PlayerName(), "SAVED");
+    PutSave("GOOD.EBV", 3);
+    for (const Damage& d : damages) {
+        CareerRecord kept = g_Career.live;
+        d.damage(g_Career.live);
+        PutSave(d.name, 3);
+        g_Career.live = kept;
+    }
+    ShellSheet* s = Open(3, ShellState::LoadGame);
+    ASSERT_NE(s, nullptr);
+    const std::vector<uint8_t> before = SaveGameBytes(g_Career.live);
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        std::strcpy(g_CurrentSaveListing->slots[0], d.name);
+        printed.Clear();
+        LoadChosenGame(s->currentFrame, nullptr);
+        RunFrames(3);
+        EXPECT_EQ(SaveGameBytes(g_Career.live), before);
+        EXPECT_TRUE(PrintedString(std::string(d.name) + " cannot be loaded: the file is damaged."));
+        auto* box = dynamic_cast<MessageBox*>(s->currentFrame->firstChild);
+        ASSERT_NE(box, nullptr);
+        box->Close(7);
+        RunFrames(3);
+    }
+    std::strcpy(g_CurrentSaveListing->slots[0], "GOOD.EBV");
+    LoadChosenGame(s->currentFrame, nullptr);
+    EXPECT_STREQ(g_Career.live.PlayerName(), "SAVED");
+    EXPECT_EQ(g_Career.live.CampaignCounter(), 2);
 }
 
 // The frame opens at once; its panel follows once the status panel has

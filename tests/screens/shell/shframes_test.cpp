@@ -11,7 +11,6 @@
 #include "brv/gamemods.h"
 #include "graphics/charset.h"
 #include "screens/setup/flplan.h"
-#include "platform/winclose.h"
 #include "screens/shell/campsel.h"
 #include "screens/shell/filesel.h"
 #include "screens/shell/hotspot.h"
@@ -130,13 +129,13 @@ protected:
 };
 
 // Every way out of a career with changes that no save holds asks first
-// (the office's new, load and quit, and closing the window from any frame
-// of the shell): no keeps the career where it was, yes leads on. With the
-// career saved, none asks.
+// (the office's new, load and quit; closing the window has its own test):
+// no keeps the career where it was, yes leads on. With the career saved,
+// none asks.
 TEST_F(WayOutTest, EveryWayOutOfAnUnsavedCareerAsksFirst) {
     struct Case {
         const char* way;
-        int16_t x, y;          // the office's hot spot; none: the window is closed
+        int16_t x, y;          // the office's hot spot
         ShellState from;       // the frame the way starts from
         uint16_t question;
         ShellState to;
@@ -145,10 +144,6 @@ TEST_F(WayOutTest, EveryWayOutOfAnUnsavedCareerAsksFirst) {
         {"new", 680, 8600, ShellState::HotSpotMenu, hotspot::kNewCareerQuestion, ShellState::CampaignSelect},
         {"load", 760, 6200, ShellState::HotSpotMenu, hotspot::kLoadCareerQuestion, ShellState::LoadGame},
         {"quit", 2680, 6200, ShellState::HotSpotMenu, hotspot::kQuitQuestion, ShellState::SaveSettingsAndQuit},
-        {"window closed in the office", -1, -1, ShellState::HotSpotMenu, hotspot::kQuitQuestion,
-         ShellState::SaveSettingsAndQuit},
-        {"window closed in the roster", -1, -1, ShellState::Roster, hotspot::kQuitQuestion,
-         ShellState::SaveSettingsAndQuit},
     };
     // Where each way leads once it is taken.
     auto ledOn = [](ShellState to, bool running) {
@@ -174,35 +169,22 @@ TEST_F(WayOutTest, EveryWayOutOfAnUnsavedCareerAsksFirst) {
                 RegisterGameHooks();
                 ShellSheet* s = ShellOn(c.from);
                 ASSERT_NE(s, nullptr);
-                if (c.x >= 0) {
-                    auto* office = dynamic_cast<HotSpotMenuSheet*>(s->currentFrame);
-                    ASSERT_NE(office, nullptr);
-                    UiElement* spot = nullptr;
-                    for (UiElement* e : Elements(office))
-                        if (e->x == c.x && e->y == c.y) spot = e;
-                    ASSERT_NE(spot, nullptr);
-                    printed.Clear();
-                    spot->Press(office, spot);
-                } else {
-                    printed.Clear();
-                    if (saved) {
-                        // Nothing to lose: the window closes at once.
-                        EXPECT_FALSE(AskBeforeClosingWindow());
-                        continue;
-                    }
-                    platform::RequestWindowClose();   // returns: the game asks
-                }
-                // From another frame the shell goes to the hub and then to
-                // the office, each panel sliding out and in.
-                bool running = RunFrames(c.x >= 0 ? 40 : 160);
+                auto* office = dynamic_cast<HotSpotMenuSheet*>(s->currentFrame);
+                ASSERT_NE(office, nullptr);
+                UiElement* spot = nullptr;
+                for (UiElement* e : Elements(office))
+                    if (e->x == c.x && e->y == c.y) spot = e;
+                ASSERT_NE(spot, nullptr);
+                printed.Clear();
+                spot->Press(office, spot);
+                bool running = RunFrames(40);
                 if (saved) {
                     EXPECT_FALSE(Printed(c.question));
                     EXPECT_TRUE(ledOn(c.to, running));
                     continue;
                 }
                 ASSERT_TRUE(running);
-                auto* office = dynamic_cast<HotSpotMenuSheet*>(s->currentFrame);
-                ASSERT_NE(office, nullptr);
+                ASSERT_EQ(s->currentFrame, office);
                 auto* question = dynamic_cast<QuestionBox*>(office->firstChild);
                 ASSERT_NE(question, nullptr);
                 EXPECT_EQ(FocusSheet, question);

@@ -4,6 +4,7 @@
 #include "screens/shell/title.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -188,20 +189,50 @@ TEST_F(TitleCopyTest, QuitWritesTheSettingsAndEndsTheLoop) {
     EXPECT_EQ(testfiles::fs::file_size(SettingsFile()), 1273u);
 }
 
+// Quit with the player's SAVES folder gone: the folder is made again and
+// the settings written there, as the screen-picture key makes its folder.
+TEST_F(TitleCopyTest, QuitMakesTheSavesFolderWhenItHasGone) {
+    testfiles::fs::remove_all(SettingsFile().parent_path());
+    TitleSheet* t = Open();
+    ASSERT_NE(t, nullptr);
+    t->FocusElement(Button(t, 7600));
+    Key(testfront::kEnter);
+    EXPECT_FALSE(RunFrames(2));
+    EXPECT_EQ(TopSheet, nullptr);  // no box: the settings were written
+    ASSERT_TRUE(testfiles::fs::is_regular_file(SettingsFile()));
+    EXPECT_EQ(testfiles::fs::file_size(SettingsFile()), 1273u);
+}
+
 // Quit on a drive that cannot take the settings (full, or write-protected):
 // the old file stays whole, a box says so before the game ends, and its OK
 // ends the loop.
 TEST_F(TitleCopyTest, AFailedWriteIsToldKeepsTheOldFileAndThenEnds) {
+    using Path = testfiles::fs::path;
     struct Case {
         const char* name;
-        void (*arrange)();
-        void (*undo)();
+        void (*arrange)(const Path& settings);
+        void (*undo)(const Path& settings);
+        const char* told;
     };
+    const char* const full =
+        "settings.cfg could not be saved. The disk may be full or write-protected. The game ends when this box "
+        "closes.";
     const Case cases[] = {
-        {"full drive", [] { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 100); },
-         [] { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30); }},
-        {"write-protected", [] { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", true); },
-         [] { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", false); }},
+        {"full drive", [](const Path&) { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 100); },
+         [](const Path&) { platform::TheMachine().Dos().SetDriveSpace(2, 1u << 30, 1u << 30); }, full},
+        {"write-protected", [](const Path&) { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", true); },
+         [](const Path&) { platform::TheMachine().Dos().SetWriteProtected("C:\\SAVES", false); }, full},
+        {"a pipe of its name",
+         [](const Path& settings) {
+             testfiles::fs::remove(settings);
+             ::mkfifo(settings.c_str(), 0644);
+         },
+         [](const Path& settings) {
+             testfiles::fs::remove(settings);
+             testfiles::WriteBytes(settings, std::string(1273, 'x'));
+         },
+         "settings.cfg could not be saved: something that is not a file (a pipe or a device) stands where the file "
+         "goes. The game ends when this box closes."},
     };
     const std::string old(1273, 'x');
     for (const Case& c : cases) {
@@ -210,18 +241,16 @@ TEST_F(TitleCopyTest, AFailedWriteIsToldKeepsTheOldFileAndThenEnds) {
         testfiles::WriteBytes(SettingsFile(), old);
         TitleSheet* t = Open();
         ASSERT_NE(t, nullptr);
-        c.arrange();
+        c.arrange(SettingsFile());
         t->FocusElement(Button(t, 7600));
         printed.Clear();
         Key(testfront::kEnter);
         EXPECT_TRUE(RunFrames(2));
-        c.undo();
+        c.undo(SettingsFile());
         EXPECT_EQ(testfiles::ReadBytes(SettingsFile()), old);
         ASSERT_NE(dynamic_cast<MessageBox*>(TopSheet), nullptr);
         const std::vector<std::string> texts = printed.Strings();
-        EXPECT_NE(std::find(texts.begin(), texts.end(),
-                            "settings.cfg could not be saved. The game ends when this box closes."),
-                  texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.told), texts.end());
         Key(testfront::kEnter);  // the box's OK
         EXPECT_FALSE(RunFrames(2));
         EXPECT_EQ(TopSheet, nullptr);
