@@ -417,6 +417,7 @@ void LandscapeRenderer::EmitPiece(int32_t x0, int32_t z0, int32_t cols, int32_t 
             const int32_t depth = std::max({cell4[0]->z, cell4[1]->z, cell4[2]->z, cell4[3]->z});
             if (depth < nearLimit) continue;
             if (edges != kAllSides && !MayBeVisible(cell4)) continue;
+            if (level > kLastLevel && WhollyHazed(cell4)) continue;  // the sky's colour there already
             const uint8_t* image = ground ? g_LandscapeStreamer.GetLevelImage(cell4[0]->xKey, cell4[0]->zKey, level)
                                           : nullptr;
             if ((ground && image == nullptr) || tree == nullptr) continue;
@@ -424,6 +425,12 @@ void LandscapeRenderer::EmitPiece(int32_t x0, int32_t z0, int32_t cols, int32_t 
         }
     }
     PollWorldTick();
+}
+
+bool LandscapeRenderer::WhollyHazed(const CornerPoint* const c[4]) const {
+    for (int k = 0; k < 4; ++k)
+        if (NormalisedDepth(*c[k]) <= hazeEnd) return false;
+    return true;
 }
 
 // A landscape node of the frame's tree at its farthest corner's depth; a

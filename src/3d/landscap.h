@@ -146,6 +146,8 @@ public:
     // last level whose rings reach that far.
     static int32_t GroundReach(int32_t height);
     static int LastLevelFor(int32_t reach);
+    // Whether all four corners of a cell lie beyond the haze end.
+    bool WhollyHazed(const CornerPoint* const c[4]) const;
 
     // --- Ground altitude ----------------------------------------------------------------
     // The altitude of a grid point of the ground: the altitude cache's
