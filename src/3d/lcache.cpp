@@ -245,6 +245,7 @@ bool LandscapeStreamer::FillLevelImage(uint8_t* image, int32_t xKey, int32_t zKe
 }
 
 bool LandscapeStreamer::FillFarImage(uint8_t* image, int32_t xKey, int32_t zKey, int level) {
+    if (codeTable == nullptr) return false;  // no tiles read: nothing to decode with
     const int blocks = 1 << (level - kFirstFarLevel);  // a side
     const int part = kLevelImageSide / blocks;         // image texels a block, a side
     const int step = kBlockRows / part;                // block texels between two of them
