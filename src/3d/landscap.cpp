@@ -52,8 +52,16 @@ constexpr int kCloudRelief = 240;
 
 // The levels of detail and the one after the last.
 constexpr LandLevel kLevelTable[LandscapeRenderer::kLevels + 1] = {
-    {65536, 4096}, {131072, 8192}, {262144, 16384}, {524288, 32768}, {1048576, 65536}, {2097152, 131072},
+    {65536, 4096},      {131072, 8192},     {262144, 16384},     {524288, 32768},     {1048576, 65536},
+    {2097152, 131072},  {4194304, 262144},  {8388608, 524288},   {16777216, 1048576},
 };
+
+// From a height the country is seen out to this many times the eye's
+// height before the haze takes it, as far as the last far level's rings
+// reach; the haze ends a quarter of the way further again, so that the
+// farthest country is hazed deep but not wholly into the sky's colour.
+constexpr int32_t kHazeReach = 40;
+constexpr int32_t kFarCells = 6;  // a level's far distance, in its cells
 
 // First ground level by the eye's height above the ground, first cloud
 // level by its height above the cloud base: one finer for each limit the
@@ -128,10 +136,17 @@ void LandscapeRenderer::SetupFrame() {
     }
     if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(flightkey::kDetail)) StepDetail();
 
-    // The item pass reads the haze end as its depth limit.
+    // The item pass reads the haze end as its depth limit. Below the cloud
+    // base the country is seen the farther the higher the eye: the rings go
+    // on in far levels until they cover the view out to that reach, and the
+    // haze ends a quarter of the way beyond it.
     int32_t altitude = static_cast<int32_t>(wrap::Abs32(eyeY) & 0x7FFFFFFF);
     hazeStart = (g_Settings.detailSetC & kDetailNearHaze) != 0 ? kHazeStartNear : kHazeStartFar;
     int64_t end = int64_t{kFar} + altitude / 4 + altitude / 16 + altitude / 32;
+    const int64_t reach = GroundReach(eyeY < cloudBase ? eyeHeight : 0);
+    lastGroundLevel = LastLevelFor(reach);
+    groundReach = static_cast<int32_t>(reach);
+    end = std::max(end, reach + (reach - kFar) / 4);
     hazeEnd = static_cast<int32_t>(end > INT32_MAX ? INT32_MAX : end);
     int32_t half = (hazeEnd - hazeStart) / 2;
     hazeStart += eyeY / 2 < half ? eyeY / 2 : half;
@@ -139,6 +154,19 @@ void LandscapeRenderer::SetupFrame() {
     cloudHazeStart = (g_Settings.detailSetC & kDetailNearHaze) != 0 ? kCloudHazeNear : kCloudHazeFar;
     const int64_t gap = std::abs(int64_t{cloudBase} - eyeY);
     cloudHazeEnd = Clamp32(int64_t{kFar} + gap / 4 + gap / 16 + gap / 32);
+}
+
+int32_t LandscapeRenderer::FarDistance(int level) { return kFarCells * kLevelTable[level].cell; }
+
+int32_t LandscapeRenderer::GroundReach(int32_t height) {
+    return static_cast<int32_t>(std::min(int64_t{kFar} + int64_t{kHazeReach} * std::max(height, 0),
+                                         int64_t{FarDistance(kLastFarLevel)}));
+}
+
+int LandscapeRenderer::LastLevelFor(int32_t reach) {
+    int level = kLastLevel;
+    while (level < kLastFarLevel && FarDistance(level) < reach) ++level;
+    return level;
 }
 
 void LandscapeRenderer::StepDetail() {
@@ -309,7 +337,7 @@ bool LandscapeRenderer::MayBeVisible(const CornerPoint* const p[4]) {
 // the cloud tops' over the relief, the underside's flat at the base.
 int32_t LandscapeRenderer::SurfaceAltitude(Surface surface, int32_t x, int32_t z) {
     switch (surface) {
-        case Surface::kGround: return CacheAltitude(x, wrap::Sub32(INT32_MAX, z));
+        case Surface::kGround: return GroundPointAltitude(x, z);
         case Surface::kCloudTops: return CloudTopPoint(x, z);
         case Surface::kCloudUnder: break;
     }
@@ -389,6 +417,7 @@ void LandscapeRenderer::EmitPiece(int32_t x0, int32_t z0, int32_t cols, int32_t 
             const int32_t depth = std::max({cell4[0]->z, cell4[1]->z, cell4[2]->z, cell4[3]->z});
             if (depth < nearLimit) continue;
             if (edges != kAllSides && !MayBeVisible(cell4)) continue;
+            if (level > kLastLevel && WhollyHazed(cell4)) continue;  // the sky's colour there already
             const uint8_t* image = ground ? g_LandscapeStreamer.GetLevelImage(cell4[0]->xKey, cell4[0]->zKey, level)
                                           : nullptr;
             if ((ground && image == nullptr) || tree == nullptr) continue;
@@ -396,6 +425,12 @@ void LandscapeRenderer::EmitPiece(int32_t x0, int32_t z0, int32_t cols, int32_t 
         }
     }
     PollWorldTick();
+}
+
+bool LandscapeRenderer::WhollyHazed(const CornerPoint* const c[4]) const {
+    for (int k = 0; k < 4; ++k)
+        if (NormalisedDepth(*c[k]) <= hazeEnd) return false;
+    return true;
 }
 
 // A landscape node of the frame's tree at its farthest corner's depth; a
@@ -531,7 +566,7 @@ void LandscapeRenderer::DrawTexturedTriangle(const TexCorner& a, const TexCorner
 
 void LandscapeRenderer::PrefetchLevels(Item* item, bool queueOnly) {
     LandscapeStreamer& s = g_LandscapeStreamer;
-    for (int level = 0; level < kLevels; ++level) {
+    for (int level = 0; level <= kLastLevel; ++level) {
         if (work != nullptr) work->current = work->start;
         const int32_t cell = kLevelTable[level].cell;
         const int l = LevelOfCell(cell, kLinePrefetchCell);
@@ -541,6 +576,24 @@ void LandscapeRenderer::PrefetchLevels(Item* item, bool queueOnly) {
             for (int32_t j = 0; j < kSquareCells; ++j)
                 s.RequestLevelImage(wrap::Add32(x0, j * cell) >> LandscapeStreamer::kKeyShift, wrap::Add32(z0, i * cell) >> LandscapeStreamer::kKeyShift, l);
         if (!queueOnly) s.ServeAllLevelRequests();
+    }
+    if (queueOnly) return;
+    // As a flight starts, the far squares the item's height lets be seen,
+    // so that its first frames show the far country whole.
+    const int32_t reach = GroundReach(wrap::Sub32(item->y, GroundHeight(item->x, item->y, item->z)));
+    for (int level = kLastLevel + 1; level <= LastLevelFor(reach); ++level) {
+        const int32_t cell = kLevelTable[level].cell;
+        int32_t x0 = 0, z0 = 0;
+        SquareCorner(level, item->x, item->z, x0, z0);
+        for (int32_t i = 0; i < kSquareCells; ++i)
+            for (int32_t j = 0; j < kSquareCells; ++j) {
+                const int32_t x = wrap::Add32(x0, j * cell), z = wrap::Add32(z0, i * cell);
+                const int64_t dx = std::abs(int64_t{wrap::Sub32(x, item->x)} + cell / 2);
+                const int64_t dz = std::abs(int64_t{wrap::Sub32(z, item->z)} + cell / 2);
+                if (std::max(dx, dz) > int64_t{reach} + cell) continue;
+                s.RequestLevelImage(x >> LandscapeStreamer::kKeyShift, z >> LandscapeStreamer::kKeyShift, level);
+            }
+        s.ServeAllLevelRequests();
     }
 }
 
@@ -557,6 +610,57 @@ void LandscapeRenderer::CreateAltitudeCache() {
 void LandscapeRenderer::FreeAltitudeCache() {
     delete[] altitudeCache;
     altitudeCache = nullptr;
+}
+
+int32_t LandscapeRenderer::GroundPointAltitude(int32_t x, int32_t z) {
+    int32_t x0 = 0, z0 = 0;
+    SquareCorner(kLastLevel, eyeX, eyeZ, x0, z0);
+    const uint32_t across = static_cast<uint32_t>(kLevelTable[kLastLevel].extent);
+    const bool cached = static_cast<uint32_t>(wrap::Sub32(x, x0)) < across && static_cast<uint32_t>(wrap::Sub32(z, z0)) < across;
+    int32_t altitude = 0;
+    if (!cached && FarCornerAltitude(x, z, altitude)) return altitude;
+    return CacheAltitude(x, wrap::Sub32(INT32_MAX, z));
+}
+
+namespace {
+
+int FarPlace(int32_t bx, int32_t bz) {
+    constexpr int32_t kMask = LandscapeRenderer::kFarCornerSide - 1;
+    return (bz & kMask) * LandscapeRenderer::kFarCornerSide + (bx & kMask);
+}
+
+}  // namespace
+
+void LandscapeRenderer::NoteBlockCorners(int32_t blockX, int32_t blockZ, const uint8_t* heights) {
+    const int32_t bx = wrap::Sar32(blockX, kBlockShift), bz = wrap::Sar32(blockZ, kBlockShift);
+    // Row 0 of the grid is the block's north edge, row 32 its south edge;
+    // column 1 its west edge, column 33 its east edge.
+    constexpr int kNorthRow = 0, kSouthRow = 32, kWestColumn = 1, kEastColumn = 33;
+    const struct {
+        int32_t dx, dz;
+        int row, column;
+    } corners[] = {{0, 0, kSouthRow, kWestColumn}, {1, 0, kSouthRow, kEastColumn},
+                   {0, 1, kNorthRow, kWestColumn}, {1, 1, kNorthRow, kEastColumn}};
+    for (const auto& c : corners) {
+        FarCorner& f = farCorners[FarPlace(bx + c.dx, bz + c.dz)];
+        f.blockX = static_cast<int16_t>(bx + c.dx);
+        f.blockZ = static_cast<int16_t>(bz + c.dz);
+        f.height = heights[c.row * kHeightSide + c.column];
+        f.known = 1;
+    }
+}
+
+bool LandscapeRenderer::FarCornerAltitude(int32_t x, int32_t z, int32_t& altitude) const {
+    if ((x & (kBlockUnits - 1)) != 0 || (z & (kBlockUnits - 1)) != 0) return false;
+    const int32_t bx = wrap::Sar32(x, kBlockShift), bz = wrap::Sar32(z, kBlockShift);
+    const FarCorner& f = farCorners[FarPlace(bx, bz)];
+    if (f.known == 0 || f.blockX != static_cast<int16_t>(bx) || f.blockZ != static_cast<int16_t>(bz)) return false;
+    altitude = f.height * kHeightUnit;
+    return true;
+}
+
+void LandscapeRenderer::ForgetFarCorners() {
+    for (FarCorner& f : farCorners) f = FarCorner{};
 }
 
 int32_t LandscapeRenderer::CacheAltitude(int32_t x, int32_t row) {

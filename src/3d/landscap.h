@@ -53,18 +53,22 @@ struct LandscapeInputs {
 
 class LandscapeRenderer {
 public:
-    // The work buffer holds the corner points of the worst frame: with the
-    // eye inside the cloud layer just above its base both the ground rings
-    // and the cloud rings start at level 1 (289 + 3 x 280 points each), and
+    // The work buffer holds the corner points of the worst frame: below the
+    // cloud base the ground rings from level f to the last far level and
+    // the cloud rings from 4 - f to 4 (289 + 280 points a further ring), and
     // the horizon takes a few more.
-    static constexpr int32_t kWorkPoints = 2 * (289 + 3 * 280) + 46;  // 2304
+    static constexpr int32_t kWorkPoints = 2 * 289 + 7 * 280 + 46;  // 2584
     static constexpr int32_t kWorkBufferBytes = kWorkPoints * static_cast<int32_t>(sizeof(CornerPoint));
     static constexpr int32_t kCacheBytes = 65538;  // size byte, 256 x 256 heights, a spare byte
     static constexpr uint8_t kCacheSize = 0x88;
     static constexpr int32_t kHighCloudBase = 333332;
     static constexpr int32_t kLowCloudBase = 166666;
-    static constexpr int kLevels = 5;
+    // Levels 0-4 are the near ones (and the cloud layer's); from a height
+    // the ground goes on in the far levels 5-7, as far as the haze lets it
+    // be seen.
+    static constexpr int kLevels = 8;
     static constexpr int kLastLevel = 4;
+    static constexpr int kLastFarLevel = kLevels - 1;
     // Edge codes of a piece: its sides facing the coarser ring outside.
     static constexpr uint8_t kNorth = 1, kEast = 2, kSouth = 4, kWest = 8, kAllSides = 15;
 
@@ -134,7 +138,27 @@ public:
     // The view's pitch (up positive), from the view matrix.
     uint16_t ViewPitch() const;
 
+    // The far distance of the rings out to a level: the depth to which its
+    // square covers the view whichever way the eye looks (six of its cells,
+    // the square being aligned to two).
+    static int32_t FarDistance(int level);
+    // How far the country is seen from a height over the ground, and the
+    // last level whose rings reach that far.
+    static int32_t GroundReach(int32_t height);
+    static int LastLevelFor(int32_t reach);
+    // Whether all four corners of a cell lie beyond the haze end.
+    bool WhollyHazed(const CornerPoint* const c[4]) const;
+
     // --- Ground altitude ----------------------------------------------------------------
+    // The altitude of a grid point of the ground: the altitude cache's
+    // within the square it holds (the level-4 square around the eye),
+    // beyond it the far corners' when known.
+    int32_t GroundPointAltitude(int32_t x, int32_t z);
+    // The corners of a block (its height grid's) noted for the far rings.
+    void NoteBlockCorners(int32_t blockX, int32_t blockZ, const uint8_t* heights);
+    // The altitude of a block corner from the noted ones; false when unknown.
+    bool FarCornerAltitude(int32_t x, int32_t z, int32_t& altitude) const;
+    void ForgetFarCorners();
     void CreateAltitudeCache();
     void FreeAltitudeCache();
     // The cache byte of (x, row coordinate) times 128; the caller passes
@@ -149,6 +173,7 @@ public:
 
     const LandLevel* levels = nullptr;
     int32_t lastGroundLevel = kLastLevel;
+    int32_t groundReach = 0;  // how far the frame's country is seen, the far hills' distance
     int32_t firstGroundLevel = kLastLevel;
     int32_t firstCloudLevel = 0;
     int32_t lastCloudLevel = kLastLevel;
@@ -158,6 +183,17 @@ public:
 
     LandWorkBuffer* work = nullptr;
     uint8_t* altitudeCache = nullptr;
+    // The block corners noted for the far rings: a place for each corner
+    // by its block numbers (position >> 17) modulo 128 each way, knowing
+    // the corner it holds. The farthest square is 64 blocks across.
+    struct FarCorner {
+        int16_t blockX = 0;
+        int16_t blockZ = 0;
+        uint8_t height = 0;  // x 128 units
+        uint8_t known = 0;
+    };
+    static constexpr int kFarCornerSide = 128;
+    FarCorner farCorners[kFarCornerSide * kFarCornerSide];
     DrawTree* tree = nullptr;
     Window* window = nullptr;
     const Matrix3* viewMatrix = nullptr;

@@ -1,16 +1,19 @@
 // The landscape streamer's image caches: the decoded blocks (at most 16)
-// and, for each of the five levels of detail, up to 256 level images: the
+// and, for each of the eight levels of detail, up to 256 level images: the
 // 32 x 32 textures of the ground squares, taken from the block images at
 // the resolution of the square's size. The renderer asks for images while
 // it draws; an image not held yet is queued and built after the landscape
 // pass, and meanwhile the square is drawn with a quarter of its parent's
 // image or with the placeholder.
 //
-// No image is ever built from a block whose record the window does not
-// hold: the request is dropped and made again by a later frame, so nothing
-// stale enters the caches or the altitude cache.
+// No near image is ever built from a block whose record the window does
+// not hold: the request is dropped and made again by a later frame, so
+// nothing stale enters the caches or the altitude cache. The far levels
+// (5-7) read the records the window lacks at once, and their blocks'
+// heights go to the far rings' corners, never to the altitude cache.
 #include <cstring>
 
+#include "3d/landscap.h"
 #include "3d/lstream.h"
 #include "H/settings.h"
 #include "general/frametim.h"
@@ -177,6 +180,7 @@ uint8_t* LandscapeStreamer::GetDecodedBlock(int32_t x, int32_t z) {
 // --- Level images ----------------------------------------------------------------------------------------
 
 bool LandscapeStreamer::FillLevelImage(uint8_t* image, int32_t xKey, int32_t zKey, int level) {
+    if (level >= kFirstFarLevel) return FillFarImage(image, xKey, zKey, level);
     const int32_t x = xKey << LandscapeStreamer::kKeyShift, z = zKey << LandscapeStreamer::kKeyShift;
     const uint8_t* block = GetDecodedBlock(x, z);
     if (block == nullptr) return false;
@@ -240,11 +244,44 @@ bool LandscapeStreamer::FillLevelImage(uint8_t* image, int32_t xKey, int32_t zKe
     return true;
 }
 
+bool LandscapeStreamer::FillFarImage(uint8_t* image, int32_t xKey, int32_t zKey, int level) {
+    if (codeTable == nullptr) return false;  // no tiles read: nothing to decode with
+    const int blocks = 1 << (level - kFirstFarLevel);  // a side
+    const int part = kLevelImageSide / blocks;         // image texels a block, a side
+    const int step = kBlockRows / part;                // block texels between two of them
+    if (farBlock == nullptr) {
+        BusyHold hold(busy);
+        farBlock = new uint8_t[kLandscapeBlockBytes]();
+    }
+    uint8_t record[kLandRecordBytes];
+    uint8_t* out = image + 2;
+    for (int bz = 0; bz < blocks; ++bz) {
+        for (int bx = 0; bx < blocks; ++bx) {
+            const int32_t x = (xKey << kKeyShift) + bx * kBlockUnits, z = (zKey << kKeyShift) + bz * kBlockUnits;
+            if (!FarRecord(x, z, record)) return false;
+            DecodeBlock(record, farBlock, farBlock + kBlockHeightsOffset);
+            g_LandscapeRenderer.NoteBlockCorners(x, z, farBlock + kBlockHeightsOffset);
+            for (int k = 0; k < part; ++k)
+                for (int j = 0; j < part; ++j)
+                    out[(bz * part + k) * kLevelImageSide + bx * part + j] =
+                        farBlock[(kBlockRows - k * step) * kTexelSide + j * step];
+        }
+    }
+    return true;
+}
+
 // Builds the image of a square into a new entry, or into the level's least
 // recently used one when the level is full; null (and nothing changed) when
-// its block has no record at hand.
+// its block has no record at hand. A far image is made whole before an
+// entry is taken for it.
 static CacheEntry* BuildLevelImage(LandscapeStreamer& s, int32_t xKey, int32_t zKey, int level) {
-    if (s.GetDecodedBlock(xKey << LandscapeStreamer::kKeyShift, zKey << LandscapeStreamer::kKeyShift) == nullptr) return nullptr;
+    const bool far = level >= LandscapeStreamer::kFirstFarLevel;
+    uint8_t farImage[kLevelImageBytes];
+    if (far) {
+        if (!s.FillFarImage(farImage, xKey, zKey, level)) return nullptr;
+    } else if (s.GetDecodedBlock(xKey << LandscapeStreamer::kKeyShift, zKey << LandscapeStreamer::kKeyShift) == nullptr) {
+        return nullptr;
+    }
     ImageCache& cache = s.levels[level];
     CacheEntry* e = nullptr;
     if (cache.count < cache.limit) {
@@ -258,7 +295,8 @@ static CacheEntry* BuildLevelImage(LandscapeStreamer& s, int32_t xKey, int32_t z
         cache.Remove(e);
     }
     // The block was decoded just now and stays the most recent one.
-    s.FillLevelImage(e->buffer, xKey, zKey, level);
+    if (far) std::memcpy(e->buffer + 2, farImage + 2, kLevelImageBytes - 2);
+    else s.FillLevelImage(e->buffer, xKey, zKey, level);
     e->buffer[0] = kWholeImage;
     e->xKey = xKey;
     e->zKey = zKey;
@@ -281,11 +319,16 @@ uint8_t* LandscapeStreamer::GetLevelImage(int32_t xKey, int32_t zKey, int level)
             RequestLevelImage(xKey, zKey, level);
             return p->buffer;
         }
-        // Without a parent it is built at once.
+    }
+    // A near square without a parent is built at once, but for the
+    // coarsest near level.
+    if (level < kNearLevels - 1) {
         if (CacheEntry* e = BuildLevelImage(*this, xKey, zKey, level); e != nullptr) return e->buffer;
     }
-    // The coarsest level, or no record of the block yet: the placeholder.
     RequestLevelImage(xKey, zKey, level);
+    // The coarsest near level, a far square (its image decodes up to 16
+    // blocks, after the frame) or no record of the block yet: the
+    // placeholder.
     if (placeholder != nullptr) placeholder[0] = kWholeImage;
     return placeholder;
 }
@@ -376,6 +419,8 @@ bool LandscapeStreamer::PurgeBlocks(bool oneLevel) {
 
 void LandscapeStreamer::FreeImageCaches() {
     for (ImageCache& c : levels) c.FreeAll();
+    delete[] farBlock;
+    farBlock = nullptr;
     decoded.FreeAll();
     decoded.limit = kDecodedLimit;
     DiscardRequests(*this);

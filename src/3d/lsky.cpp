@@ -41,10 +41,7 @@ constexpr int32_t kQuarterTurn = 0x4000;
 constexpr int32_t kBandReachBelow = 0x2000;  // 45 degrees below the line of sight
 constexpr int32_t kDropStep = 33333;
 constexpr int32_t kDropAltitudes[] = {0, 0, 0, 0, -4096, -4096, -5376, -8192, -9472, -9472, -13568};
-constexpr int32_t kGroundHorizonHighest = 266666;
 constexpr int32_t kGroundHorizonTop = 66667;
-constexpr int32_t kHorizonHazeFrom = 166666;
-constexpr int32_t kHorizonHazeSpan = 100000;
 constexpr int16_t kHorizonTexelsAcross = 255;
 constexpr int16_t kHorizonTexelsUp = 127;
 constexpr int16_t kTexWord = 0x7FFF;      // texture places are the low 15 bits
@@ -251,35 +248,33 @@ void LandscapeRenderer::DrawHorizon() {
         lowAhead = highAhead;
     }
 
-    // The ground horizon: the distant country below the farthest ring.
-    if (eyeY > kGroundHorizonHighest || (g_Settings.detailSetC & kDetailGroundHorizon) == 0 || tree == nullptr) return;
+    // The ground horizon: the far hills, standing where the haze takes the
+    // country (the ground reach) between the lowest ground drawn and the
+    // hills' tops. From above them the country beyond the reach is seen up
+    // to the horizon at the eye's level, in the plain colour of the far
+    // country (the image's first texel): no sky shows below the horizon.
+    if (!below || (g_Settings.detailSetC & kDetailGroundHorizon) == 0 || tree == nullptr) return;
     CornerPoint* p = TakePoints(4);
     if (p == nullptr) return;
-    // From above the hills' tops the country beyond the farthest ring
-    // reaches up to the eye's own level, where the horizon lies: the band
-    // stands that high in the one colour of the open country at its first
-    // texel, not the hills with the haze over them (which would leave sky
-    // below the horizon, under a cockpit's panel).
-    const bool overHills = eyeY > kGroundHorizonTop;
+    const int32_t reach = std::max(kFar, groundReach);
     const int32_t bottom = Clamp32(int64_t{std::min(lowestAltitude, kGroundHorizonTop)} - eyeY);
-    const int32_t top = overHills ? 0 : Clamp32(int64_t{kGroundHorizonTop} - eyeY);
+    const int32_t top = Clamp32(int64_t{std::max(eyeY, kGroundHorizonTop)} - eyeY);
     int32_t offsets[4][3];
     const int32_t ups[4] = {bottom, top, top, bottom};  // south-west, north-west, north-east, south-east as seen
-    const int32_t sides[4] = {-kFar, -kFar, kFar, kFar};
+    const int32_t sides[4] = {-reach, -reach, reach, reach};
     for (int k = 0; k < 4; ++k) {
-        offsets[k][0] = static_cast<int32_t>((int64_t{kFar} * fx + int64_t{sides[k]} * rx) >> 15);
+        offsets[k][0] = static_cast<int32_t>((int64_t{reach} * fx + int64_t{sides[k]} * rx) >> 15);
         offsets[k][1] = ups[k];
-        offsets[k][2] = static_cast<int32_t>((int64_t{kFar} * fz + int64_t{sides[k]} * rz) >> 15);
+        offsets[k][2] = static_cast<int32_t>((int64_t{reach} * fz + int64_t{sides[k]} * rz) >> 15);
     }
     const int32_t shift = ViewShift(offsets, 4);
+    const bool overHills = eyeY >= kGroundHorizonTop;
     const int16_t u0 = overHills ? int16_t{0} : static_cast<int16_t>(eyeHeading >> 6);
     const int16_t across = overHills ? int16_t{0} : kHorizonTexelsAcross;
     const int16_t up = overHills ? int16_t{0} : kHorizonTexelsUp;
     const int16_t us[4] = {u0, u0, static_cast<int16_t>(u0 + across), static_cast<int16_t>(u0 + across)};
     const int16_t vs[4] = {0, up, up, 0};
-    int32_t haze = 0;
-    if (eyeY > kHorizonHazeFrom)
-        haze = static_cast<int32_t>(std::clamp<int64_t>((int64_t{eyeY} - (kHorizonHazeFrom + 1)) * 256 / kHorizonHazeSpan, 0, kHazeFull));
+    const int32_t haze = 0;
     int32_t depth = INT32_MIN;
     for (int k = 0; k < 4; ++k) {
         p[k] = CornerPoint{};

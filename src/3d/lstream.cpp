@@ -261,6 +261,7 @@ void LandscapeStreamer::DropReadHeights() {
 }
 
 void LandscapeStreamer::CopyHeightsToCache(int32_t blockX, int32_t blockZ, const uint8_t* heights) {
+    g_LandscapeRenderer.NoteBlockCorners(blockX, blockZ, heights);
     uint8_t* cache = g_LandscapeRenderer.altitudeCache;
     if (cache == nullptr) return;
     constexpr int kSideCells = 256;

@@ -123,7 +123,12 @@ public:
     void FinishTexels(LandCursor& cursor, uint8_t* image);
 
     // --- The image caches (lcache.cpp) ---------------------------------------------------
-    static constexpr int kLevels = 5;
+    // Levels 0-4 are the near ones, built from the window's decoded blocks;
+    // levels 5-7, the far country a high eye sees, take 1, 2 and 4 blocks a
+    // side, each block's record decoded on its own for them.
+    static constexpr int kLevels = 8;
+    static constexpr int kNearLevels = 5;
+    static constexpr int kFirstFarLevel = kNearLevels;
     static constexpr int kKeyShift = 9;   // keys are positions in units of 512
     static constexpr int kDecodedLimit = 16;
     static constexpr int kLevelLimit = 256;
@@ -150,13 +155,23 @@ public:
     void FreeImageCaches();
 
     // A level image's own texels built from its decoded block: false when
-    // the window has no record of the block yet.
+    // the window has no record of the block yet. A far level's image is
+    // built from the records of its blocks (FillFarImage).
     bool FillLevelImage(uint8_t* image, int32_t xKey, int32_t zKey, int level);
+    // A far level's image: every block of its square decoded into the far
+    // buffer in turn and sampled at the image's texel spacing, its corner
+    // heights noted for the far rings; false when a record cannot be had.
+    bool FillFarImage(uint8_t* image, int32_t xKey, int32_t zKey, int level);
+    // The record of the block holding (x, z): the window's, else read at
+    // once from the area's direction-0 file; zeros outside the area (flat,
+    // unpainted ground); false when it cannot be read.
+    bool FarRecord(int32_t x, int32_t z, uint8_t* record);
     int RequestCount(int level) const;
 
     ImageCache decoded{0, kDecodedLimit};
     ImageCache levels[kLevels] = {{0, kLevelLimit}, {0, kLevelLimit}, {0, kLevelLimit}, {0, kLevelLimit},
-                                  {0, kLevelLimit}};
+                                  {0, kLevelLimit}, {0, kLevelLimit}, {0, kLevelLimit}, {0, kLevelLimit}};
+    uint8_t* farBlock = nullptr;  // a LandscapeBlock the far images decode into, taken at first use
     LevelRequest requestPool[kRequestPool] = {};
     LevelRequest* freeRequests[kRequestPool] = {};  // from `requestsInUse` on: the free records
     int32_t requestsInUse = 0;

@@ -125,6 +125,7 @@ void LandscapeStreamer::Shutdown() {
     // The renderer may have freed the cache already (3D drawing stopped).
     if (uint8_t* cache = g_LandscapeRenderer.altitudeCache; cache != nullptr)
         std::memset(cache + 1, 0, LandscapeRenderer::kCacheBytes - 1);
+    g_LandscapeRenderer.ForgetFarCorners();
 }
 
 void LandscapeStreamer::FreeWindow() {
@@ -165,6 +166,21 @@ const uint8_t* LandscapeStreamer::WindowRecord(int32_t x, int32_t z) const {
     if (slot->held == 0 || slot->waiting != 0) return nullptr;
     if (slot->heldX != BlockCorner(x) || slot->heldZ != BlockCorner(z)) return nullptr;
     return slot->record;
+}
+
+bool LandscapeStreamer::FarRecord(int32_t x, int32_t z, uint8_t* record) {
+    if (const uint8_t* held = WindowRecord(x, z); held != nullptr) {
+        std::memcpy(record, held, kLandRecordBytes);
+        return true;
+    }
+    const int64_t dx = (int64_t{BlockCorner(x)} - areaOriginX) / kBlockUnits;
+    const int64_t dz = (int64_t{BlockCorner(z)} - areaOriginZ) / kBlockUnits;
+    if (BlockCorner(x) < areaOriginX || BlockCorner(z) < areaOriginZ || dx >= kAreaBlocks || dz >= kAreaBlocks) {
+        std::memset(record, 0, kLandRecordBytes);
+        return true;
+    }
+    const uint32_t index = static_cast<uint32_t>(LandRecordIndex(0, static_cast<int>(dx), static_cast<int>(dz)));
+    return g_FileManager.ReadCdAreaPiece(areaFiles[0], record, kLandRecordBytes, index * kLandRecordBytes);
 }
 
 bool LandscapeStreamer::InWindowCentre(int32_t x, int32_t z) const {

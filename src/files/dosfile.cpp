@@ -409,6 +409,18 @@ uint8_t* FileManager::ReadCdPiece(uint32_t length, uint32_t offset) {
     return buffer;
 }
 
+bool FileManager::ReadCdAreaPiece(uint16_t fileNumber, uint8_t* into, uint32_t length, uint32_t offset) {
+    for (const CdFileArea& area : cdArea) {
+        if (area.fileNumber != fileNumber || fileNumber == kNoFile || area.stream == nullptr) continue;
+        if (uint64_t{offset} + length > area.size) return false;
+        Seek(area.stream, offset);
+        const uint32_t got = Read(area.stream, into, length);
+        std::memset(into + got, 0, length - got);
+        return true;
+    }
+    return false;
+}
+
 void FileManager::CdSkipAhead() {
     if (cdCurrent.stream == nullptr) return;  // no file selected: nothing to keep reading
     cdReadPosition = static_cast<int32_t>(cdReadPosition + kStreamStep);

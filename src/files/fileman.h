@@ -120,6 +120,11 @@ public:
     void SelectCdFile(uint16_t fileNumber);
     void CloseCdArea();
     uint8_t* ReadCdBlock(uint16_t fileNumber, uint32_t length, uint32_t offset, bool streaming);
+    // A piece of a file of the CD area read at once into `into`, beside the
+    // streaming read under way (which seeks before each read of its own);
+    // false when the file is not open in the area or the piece runs past
+    // its end.
+    bool ReadCdAreaPiece(uint16_t fileNumber, uint8_t* into, uint32_t length, uint32_t offset);
     void CdSkipAhead();
     uint16_t CdDeviceRequest(uint8_t* header, uint8_t* controlBlock, int controlLength);
     uint16_t CdSeek(uint32_t sector);

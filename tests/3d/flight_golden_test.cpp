@@ -100,7 +100,9 @@ TEST_F(FlightFrameTest, WholeFramesOverTheDemoRegion) {
         g_Settings.detailSetC = s.detail;
         g_FrameTimer.totalTicks = static_cast<uint32_t>(s.seconds) * 100;
         g_FrameRenderer.ResetPalette(false);
-        testsim::FixView(s.x, 0, s.z, s.heading, s.pitchUp);
+        // The window is set up around the eye at about its height, as a
+        // flight's start has it, and the eye is then put over the ground.
+        testsim::FixView(s.x, s.height, s.z, s.heading, s.pitchUp);
         testsim::SimWorld::RestartView();
         g_ViewSelector.y = g_LandscapeRenderer.GroundHeight(s.x, 0, s.z) + s.height;
         frame->Draw(kMarker);

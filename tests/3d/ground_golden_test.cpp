@@ -45,6 +45,28 @@ protected:
         DemoSceneTest::TearDown();
     }
     // The window in the palette the frame chose (the world's time of day).
+    // The eye placed at (x, z) a height over the ground, the streamer set
+    // up around it as a flight's start does, and the frame rendered.
+    void Render(int32_t x, int32_t z, int32_t above, uint16_t heading, uint16_t pitch) {
+        GroundAltitude::groundStreaming = 0;
+        g_LandscapeStreamer.Reset();
+        GroundAltitude::groundStreaming = 1;
+        g_ViewSelector.x = x;
+        g_ViewSelector.z = z;
+        g_ViewSelector.y = 100000;
+        g_ViewSelector.heading = heading;
+        g_LandscapeStreamer.InitWindow();
+        const int32_t ground = g_LandscapeRenderer.GroundHeight(x, 100, z);
+        g_ViewSelector.y = ground + above;
+        view.x = x;
+        view.y = ground + above;
+        view.z = z;
+        view.heading = heading;
+        view.pitch = pitch;
+        view.roll = 0;
+        std::fill(pixels.begin(), pixels.end(), kSky);
+        g_FrameRenderer.RenderFrame(w.get(), &grid, &view);
+    }
     void CheckInFramePalette(const std::string& name) {
         const uint8_t* p = g_ScreenRecord->Palette;
         ASSERT_NE(p, nullptr);
@@ -78,26 +100,51 @@ TEST_F(GroundGoldenTest, TheDemoGroundFromSixViews) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_Settings.detailSetC = c.detail;
-        // As a flight is set up: the streamer reset, the ground streaming,
-        // the window and its images around the eye.
-        GroundAltitude::groundStreaming = 0;
-        g_LandscapeStreamer.Reset();
-        GroundAltitude::groundStreaming = 1;
-        g_ViewSelector.x = c.x;
-        g_ViewSelector.z = c.z;
-        g_ViewSelector.y = 100000;
-        g_ViewSelector.heading = c.heading;
-        g_LandscapeStreamer.InitWindow();
-        const int32_t ground = g_LandscapeRenderer.GroundHeight(c.x, 100, c.z);
-        g_ViewSelector.y = ground + c.above;
-        view.x = c.x;
-        view.y = ground + c.above;
-        view.z = c.z;
-        view.heading = c.heading;
-        view.pitch = c.pitch;
-        view.roll = 0;
+        Render(c.x, c.z, c.above, c.heading, c.pitch);
+        CheckInFramePalette(c.name);
+    }
+}
+
+// Level at a player's heights, from low over the fields to cruise height:
+// the ground below the horizon shows the country (many colours, no one of
+// them covering the rows) out to where the haze takes it, right up to the
+// horizon, with no band of the sky's colour between them. The second frame
+// has the far country's images the first one asked for.
+TEST_F(GroundGoldenTest, LevelTheCountryReachesTheHorizonFromEveryHeight) {
+    struct Case {
+        const char* name;
+        int32_t above;  // centimetres over the ground
+        uint16_t heading;
+        int clearFrom;  // rows below the horizon from which no sky shows (the far hills stand up to it low down)
+    };
+    const Case cases[] = {
+        {"ground_1000ft", 30480, 0x2000, 10},
+        {"ground_3500ft", 106680, 0x2000, 2},
+        {"ground_5000ft", 152400, 0xA000, 2},
+    };
+    constexpr int kHorizon = kHeight / 2;  // the eye's level with the view level
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_Settings.detailSetC = 0x7E;
+        Render(23900000, 26900000, c.above, c.heading, 0);
         std::fill(pixels.begin(), pixels.end(), kSky);
         g_FrameRenderer.RenderFrame(w.get(), &grid, &view);
+        const uint8_t sky = pixels[static_cast<size_t>((kHorizon - 20) * kWidth + kWidth / 2)];
+        auto row = [&](int y) { return &pixels[static_cast<size_t>(y * kWidth)]; };
+        // Just below the horizon: the far country, not the sky.
+        for (int y = kHorizon + c.clearFrom; y < kHorizon + c.clearFrom + 10; ++y)
+            EXPECT_LT(std::count(row(y), row(y) + kWidth, sky), kWidth / 20) << "sky colour " << y - kHorizon << " rows below the horizon";
+        // Every band of rows from a little below it (where the haze has taken
+        // the country) down to the picture's foot: texture, not one colour.
+        for (int y = kHorizon + 32; y + 16 <= kHeight; y += 16) {
+            int counts[256] = {};
+            for (int k = y; k < y + 16; ++k)
+                for (int x = 0; x < kWidth; ++x) ++counts[row(k)[x]];
+            const int distinct = static_cast<int>(std::count_if(std::begin(counts), std::end(counts), [](int n) { return n > 0; }));
+            const int most = *std::max_element(std::begin(counts), std::end(counts));
+            EXPECT_GE(distinct, 12) << "colours in the rows " << y - kHorizon << " and on below the horizon";
+            EXPECT_LT(most, 16 * kWidth / 2) << "one colour covers the rows " << y - kHorizon << " and on below the horizon";
+        }
         CheckInFramePalette(c.name);
     }
 }
