@@ -749,6 +749,6 @@ int32_t CampaignMapSheet::NextMarkerCategory(Sheet* sheet, UiElement*) {
 }
 
 int32_t CampaignMapSheet::Leave(Sheet* sheet, UiElement*) {
-    ReturnToFrontEnd(sheet);
+    ReturnToFrontEnd(sheet, true);
     return 0;
 }

@@ -349,7 +349,7 @@ int32_t LocalMapSheet::DrawRoutePointHighlighted(Sheet* sheet, UiElement* e) {
 
 int32_t LocalMapSheet::Leave(Sheet* sheet, UiElement*) {
     g_Career.localMapVisited = 1;
-    ReturnToFrontEnd(sheet);
+    ReturnToFrontEnd(sheet, true);
     return 0;
 }
 

@@ -73,7 +73,16 @@ void FocusOpener(HubFrame* frame) {
 
 }  // namespace
 
-void ForgetHubOpener() { g_Opener = ShellState::StartMission; }
+// A map is a screen of its own: the shell built again as it is left keeps
+// the opener once, so the hub gives the focus back to its map button.
+bool g_KeepOpener = false;
+
+void KeepHubOpener() { g_KeepOpener = true; }
+
+void ForgetHubOpener() {
+    if (!g_KeepOpener) g_Opener = ShellState::StartMission;
+    g_KeepOpener = false;
+}
 
 namespace {
 // A working button; its press waits for the sheet its state opens. The

@@ -54,6 +54,8 @@ Sheet* NewHubFrame(VirtualPoint position, Window* parent, uint8_t* state);
 // A new shell's hub opens with the focus on the start of the mission; a hub
 // built again as a frame it opened closes, on the button that opened it.
 void ForgetHubOpener();
+// The next shell keeps the hub's opener (a map the hub opened, left).
+void KeepHubOpener();
 
 class StatusPanel : public Sheet {
 public:

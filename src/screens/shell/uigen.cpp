@@ -14,6 +14,7 @@
 #include "screens/flight/flight.h"
 #include "screens/setup/quickmis.h"
 #include "screens/shell/flowtabs.h"
+#include "screens/shell/hub.h"
 #include "screens/shell/shell.h"
 #include "text/textref.h"
 
@@ -150,9 +151,10 @@ void StartMission(Sheet* sheet) {
     if (g_FlightSheet != nullptr) sheet->SwitchRoot(g_FlightSheet);
 }
 
-void ReturnToFrontEnd(Sheet* sheet) {
+void ReturnToFrontEnd(Sheet* sheet, bool keepHubOpener) {
     const int mode = g_GameMode;
     if (mode >= 0 && mode < kCampaignModes) {
+        if (keepHubOpener) KeepHubOpener();
         sheet->SwitchRoot(NewShellSheet);
     } else if ((mode == kDemonstrationMode || mode == kQuickMissionMode) && g_FlightSheet != nullptr) {
         sheet->SwitchRoot(g_FlightSheet);

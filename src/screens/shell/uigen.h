@@ -99,8 +99,9 @@ void PrepareMission();
 // PrepareMission, then the flight sheet as the root.
 void StartMission(Sheet* sheet);
 // Back from a planning screen: the shell in the campaigns, the flight in
-// the demonstration and the quick missions, nothing elsewhere.
-void ReturnToFrontEnd(Sheet* sheet);
+// the demonstration and the quick missions, nothing elsewhere; a map
+// left keeps the hub's focus on its button.
+void ReturnToFrontEnd(Sheet* sheet, bool keepHubOpener = false);
 
 int32_t SetModeFont(Sheet* sheet, UiElement* element);
 // The career's player name in the element, in the mode's font.

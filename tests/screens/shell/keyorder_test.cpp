@@ -427,6 +427,38 @@ TEST_F(KeyOrderTest, TheCampaignMapsStopOnlyOnWhatTheyShow) {
     }
 }
 
+// The hub's map button by Enter, then Esc: the hub built again has the map
+// button in focus, in every campaign (the fourth's is its local map).
+TEST_F(KeyOrderTest, EscapeFromTheMapGivesTheHubItsMapButtonBack) {
+    constexpr uint8_t kEscapeKey = 0x01;
+    for (int mode = 0; mode < kCampaignModes; ++mode) {
+        SCOPED_TRACE(mode);
+        const int16_t mapY = mode < 2 ? 8800 : 6680;
+        ShellSheet* s = dynamic_cast<ShellSheet*>(ShellAt(mode, ShellState::Hub));
+        ASSERT_NE(s, nullptr);
+        HubFrame* hub = Hub(s);
+        ASSERT_NE(hub, nullptr);
+        for (UiElement* e = hub->focusList; e != nullptr; e = e->secondLink)
+            if (e->x == 600 && e->y == mapY) hub->FocusElement(e);
+        ASSERT_EQ(hub->current->y, mapY);
+        Key(testfront::kEnter);
+        RunFrames(40);
+        ASSERT_EQ(dynamic_cast<ShellSheet*>(TopSheet), nullptr) << "no map opened";
+        Key(kEscapeKey);
+        RunFrames(40);
+        s = dynamic_cast<ShellSheet*>(TopSheet);
+        ASSERT_NE(s, nullptr) << "the map did not hand back to the shell";
+        ASSERT_NE(Hub(s), nullptr);
+        ASSERT_NE(Hub(s)->current, nullptr);
+        EXPECT_EQ(Hub(s)->current->x, 600);
+        EXPECT_EQ(Hub(s)->current->y, mapY);
+    }
+    // A new shell after that still starts on the mission.
+    ShellSheet* s = dynamic_cast<ShellSheet*>(ShellAt(0, ShellState::Hub));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Hub(s)->current->y, 400);
+}
+
 // The news pages of every campaign with every kind of news, and of a day
 // without news.
 TEST_F(KeyOrderTest, TheNewsPagesStopOnlyOnWhatTheyShow) {
