@@ -50,6 +50,15 @@ void RestoreRect(Sheet* sheet, int32_t x, int32_t y, int32_t w, int32_t h) {
         window->FillRect(x, y, w, h);
         return;
     }
+    // An element may reach past its sheet's window (a list row as wide as
+    // the frame's plate): the ground is restored where the window has it.
+    if (window->virtualWidth > 0 && window->virtualHeight > 0) {
+        const int32_t left = std::max(x, window->virtualX), top = std::max(y, window->virtualY);
+        const int32_t right = std::min(x + w, window->virtualX + window->virtualWidth);
+        const int32_t bottom = std::min(y + h, window->virtualY + window->virtualHeight);
+        if (right <= left || bottom <= top) return;
+        x = left, y = top, w = right - left, h = bottom - top;
+    }
     Window part;
     part.InitRect(*window, {x, w, y, h}, 1);
     part.DrawPicture(static_cast<uint16_t>(sheet->backgroundPicture));
