@@ -51,13 +51,18 @@ void RestoreRect(Sheet* sheet, int32_t x, int32_t y, int32_t w, int32_t h) {
         return;
     }
     // An element may reach past its sheet's window (a list row as wide as
-    // the frame's plate): the ground is restored where the window has it.
-    if (window->virtualWidth > 0 && window->virtualHeight > 0) {
-        const int32_t left = std::max(x, window->virtualX), top = std::max(y, window->virtualY);
-        const int32_t right = std::min(x + w, window->virtualX + window->virtualWidth);
-        const int32_t bottom = std::min(y + h, window->virtualY + window->virtualHeight);
-        if (right <= left || bottom <= top) return;
-        x = left, y = top, w = right - left, h = bottom - top;
+    // the frame's plate): the ground is restored where the window has it,
+    // measured in pixels as the part's window is.
+    const int32_t sx = window->scaleX, sy = window->scaleY;
+    if (sx > 0 && sy > 0) {
+        int32_t left = x / sx, top = y / sy;
+        int32_t right = left + w / sx - 1, bottom = top + h / sy - 1;
+        if (left < window->Left || top < window->Top || right > window->Right || bottom > window->Bottom) {
+            left = std::max<int32_t>(left, window->Left), top = std::max<int32_t>(top, window->Top);
+            right = std::min<int32_t>(right, window->Right), bottom = std::min<int32_t>(bottom, window->Bottom);
+            if (right < left || bottom < top) return;
+            x = left * sx, y = top * sy, w = (right - left + 1) * sx, h = (bottom - top + 1) * sy;
+        }
     }
     Window part;
     part.InitRect(*window, {x, w, y, h}, 1);
