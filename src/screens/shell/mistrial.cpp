@@ -44,6 +44,16 @@ void SwapDeadWorld(DeadWorldData& table) {
     for (int c = 0; c < kDeadWorldChunks; ++c) std::swap(g_DeadWorld.chunks[c], table.chunks[c]);
 }
 
+constexpr int kLocalMapMode = 3;   // its campaign map is the local map
+
+// The mission's files loaded into a world of their own, which goes again.
+bool Resolves() {
+    auto world = std::make_unique<SectorGrid>();
+    const bool loads = g_BattleField.MissionResolves(world.get());
+    DropMissionWorld(world.get());
+    return loads;
+}
+
 }  // namespace
 
 bool MissionLoads(const CareerRecord& career, int mode, DeadWorldData& table) {
@@ -57,9 +67,13 @@ bool MissionLoads(const CareerRecord& career, int mode, DeadWorldData& table) {
     // landscape, so a career loads without the disc in the drive.
     const uint8_t streaming = GroundAltitude::groundStreaming;
     GroundAltitude::groundStreaming = 1;
-    auto world = std::make_unique<SectorGrid>();
-    const bool loads = g_BattleField.MissionResolves(world.get());
-    DropMissionWorld(world.get());
+    bool loads = Resolves();
+    // The fourth campaign's local map loads the mission's events with no
+    // battlefield file (the events' own files): tried the same way.
+    if (loads && mode == kLocalMapMode) {
+        g_Career.live.SetU16(career::kBattlefieldFile, 0);
+        loads = Resolves();
+    }
     // The shapes the items asked for go too, as the maps let them go.
     g_ShapeManager.FreeAll();
     g_LandscapeRenderer.FreeAltitudeCache();

@@ -838,16 +838,23 @@ TEST_F(FileSelTest, DamagedCareersOfTheFourthCampaignAreRefusedByName) {
         {"TARGET.EBV", [](CareerRecord& c) { c.Event(1).Set(kBandEventTargets + 127, career::kDamageEventKind, 1); }},
         // The area of the second campaign's front under the fourth's battlefield.
         {"AREA.EBV", [](CareerRecord& c) { c.SetU16(career::kAreaFile, 28355); }},
+        // A career the career fuzz target found (the file below): its
+        // mission resolves, the events the local map loads name a UID none
+        // of their files loads.
+        {"LOCAL.EBV", nullptr},
     };
     Career(3, 2);
     std::strcpy(g_Career.live.PlayerName(), "SAVED");
     PutSave("GOOD.EBV", 3);
     for (const Damage& d : damages) {
+        if (d.damage == nullptr) continue;
         CareerRecord kept = g_Career.live;
         d.damage(g_Career.live);
         PutSave(d.name, 3);
         g_Career.live = kept;
     }
+    fs::copy_file(BRV_SOURCE_DIR "/tests/screens/shell/data/localmap-events.ebv", saves / "LOCAL.EBV",
+                  fs::copy_options::overwrite_existing);
     ShellSheet* s = Open(3, ShellState::LoadGame);
     ASSERT_NE(s, nullptr);
     const std::vector<uint8_t> before = SaveGameBytes(g_Career.live);
