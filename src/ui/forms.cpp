@@ -197,7 +197,13 @@ void Sheet::Unlink() {
 
 void Sheet::Notify(Sheet* neighbour, SheetRoutine Sheet::*slot) {
     if (TopSheet == nullptr || !InTree(neighbour, TopSheet)) return;
-    if (FocusSheet == this && HasFocusable(neighbour)) FocusSheet = neighbour;
+    if (FocusSheet == this && HasFocusable(neighbour)) {
+        // The sheet the focus comes back to shows it again: taking it had
+        // drawn its element plain.
+        FocusSheet = neighbour;
+        if (neighbour->window != nullptr && neighbour->current != nullptr)
+            neighbour->current->Focus(neighbour, neighbour->current);
+    }
     if (slot == nullptr) return;
     SheetRoutine routine = neighbour->*slot;
     if (routine != nullptr) (neighbour->*routine)(this);

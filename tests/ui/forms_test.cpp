@@ -404,7 +404,10 @@ TEST_F(SheetTest, KeysPutThePointerBesideTheFocusAndHoverWaitsForTheMouse) {
 }
 
 // A child that takes the keys from its parent leaves no focus shown there.
-TEST_F(SheetTest, AChildTakingTheFocusDrawsTheParentsElementPlain) {
+// The ring goes with the keys: to the child as it takes them, back to the
+// parent's element as the child closes (a question answered must not
+// leave the screen with no element marked).
+TEST_F(SheetTest, TheFocusRingFollowsTheKeysIntoAChildAndBack) {
     PendingRootFactory = [] {
         auto* s = new LogSheet("root");
         s->AddElement(forms::kAddFocusable, (new UiElement(0, 0, 4000, 4000))->SetDraw(Shows));
@@ -419,6 +422,10 @@ TEST_F(SheetTest, AChildTakingTheFocusDrawsTheParentsElementPlain) {
     ASSERT_EQ(FocusSheet, child);
     EXPECT_FALSE(root->current->flags & forms::kHighlightFlag);
     EXPECT_TRUE(child->current->flags & forms::kHighlightFlag);
+    child->Close(0);
+    RunFrames(1);
+    ASSERT_EQ(FocusSheet, root);
+    EXPECT_TRUE(root->current->flags & forms::kHighlightFlag);
 }
 
 TEST_F(SheetTest, NextAndPreviousSheetWalkTheRing) {
