@@ -65,9 +65,16 @@ constexpr platform::Nanos kFrameTime = 30'000'000;  // three timer ticks
 constexpr std::size_t kMemory = std::size_t{1024} << 20;
 constexpr int kShellFrames = 2;  // the hub, then the status panel queued
 constexpr int kViewFrames = 3;
-// The shell's states that open a frame of their own and a companion panel.
-constexpr ShellState kFrames[] = {ShellState::EventPager, ShellState::Roster, ShellState::HotSpotMenu,
-                                  ShellState::MissionChoice, ShellState::MissionPage, ShellState::Hub};
+// The shell's states that open a frame of their own and a companion panel,
+// each in the game modes whose hub opens it (any: -1): the mission choice
+// and its pages are the second campaign's alone.
+struct TourFrame {
+    ShellState state;
+    int mode;
+};
+constexpr TourFrame kFrames[] = {{ShellState::EventPager, -1},   {ShellState::Roster, -1},
+                                 {ShellState::HotSpotMenu, -1},  {ShellState::MissionChoice, 1},
+                                 {ShellState::MissionPage, 1},   {ShellState::Hub, -1}};
 // Those that switch the root.
 constexpr ShellState kRoots[] = {ShellState::CampaignMap, ShellState::MissionSetup, ShellState::FlightPlan,
                                  ShellState::SkipFlight};
@@ -156,10 +163,11 @@ void Leave(ShellSheet* shell, ShellState state) {
 // for each root.
 void Tour() {
     OpenShell();
-    for (ShellState state : kFrames) {
+    for (const TourFrame& frame : kFrames) {
+        if (frame.mode >= 0 && frame.mode != g_GameMode) continue;
         auto* shell = dynamic_cast<ShellSheet*>(TopSheet);
         if (shell == nullptr) return;
-        Leave(shell, state);
+        Leave(shell, frame.state);
     }
     for (ShellState state : kRoots) {
         ShellSheet* shell = OpenShell();

@@ -219,6 +219,14 @@ const MissionEntry* SavedMission(int mode, int counter, int variant) {
     return &MissionFor(m, counter, m == 0 ? variant : 0);
 }
 
+// The branches the game writes: game mode 0's hub steps through its three
+// columns; the other campaigns' flows set 0 or 1, and the mission pages
+// hold a row for each of those alone.
+int VariantsWritten(int mode) {
+    const int m = mode >= 1 && mode <= 3 ? mode : 0;
+    return m == 0 ? kMode0Choices : kPageBranches;
+}
+
 bool FormationFits(int type) { return type >= 0 && type < kFormationTypes; }
 
 // The flights and the squadron fly formations of the formation table, and
@@ -295,8 +303,7 @@ bool RecordChecks(CareerRecord& r, int mode) {
            r.FlightPlan().PilotsPerFlight() <= kMostPilotsPerFlight && r.LastDeadIndex() >= -1 &&
            r.LastDeadIndex() <= kLastDeadIndexMax && r.BaseUid() < kUidLimit && r.HomePoint() < kUidLimit &&
            r.SkyCode() >= 0 && r.SkyCode() < kSkyCodes && r.MissionPage() >= 0 && r.MissionPage() < kMissionPages &&
-           // Every campaign's titles are listed by variant, three of them.
-           r.MissionVariant() >= 0 && r.MissionVariant() < kMode0Choices &&
+           r.MissionVariant() >= 0 && r.MissionVariant() < VariantsWritten(mode) &&
            std::memchr(name, 0, kPlayerNameBytes) != nullptr && FieldsFit(r);
 }
 

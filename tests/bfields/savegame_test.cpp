@@ -168,6 +168,10 @@ TEST_F(SaveGameTest, MissionReferencesRebuiltByMode) {
     std::vector<uint8_t> file = SaveGameBytes(*record_);
     ASSERT_TRUE(ReadSavedGame(file.data(), file.size(), *record_));
     EXPECT_EQ(record_->CurrentMission(), g_Mode0Table[17]);
+    // The third campaign's flow writes branch 0 or 1, and its table has one
+    // column.
+    record_->SetI16(career::kMissionVariant, 1);
+    file = SaveGameBytes(*record_);
     file[0] = 2;
     ASSERT_TRUE(ReadSavedGame(file.data(), file.size(), *record_));
     EXPECT_EQ(record_->ProposedMission(), g_Mode2Table[5]);
@@ -177,7 +181,7 @@ TEST_F(SaveGameTest, MissionReferencesRebuiltByMode) {
     EXPECT_EQ(record_->CurrentMission(), g_Mode2Table[5]);
     record_->SetCurrentMission(nullptr);
     ASSERT_TRUE(ReadSavedGame(file.data(), file.size(), *record_));
-    EXPECT_EQ(record_->CurrentMission(), g_Mode0Table[17]);
+    EXPECT_EQ(record_->CurrentMission(), g_Mode0Table[16]);
     EXPECT_EQ(g_GameMode, 4);
 }
 
@@ -254,6 +258,14 @@ const Hostile kHostile[] = {
      [](std::vector<uint8_t>& f) {
          f[0] = 2;
          SetI16(f, career::kMissionVariant, 30);
+     }},
+    // The second campaign's mission pages hold rows for branches 0 and 1
+    // alone, the only ones its flow writes: at 2 the mission page stopped the
+    // game, naming no file (the career fuzz target).
+    {"variant 2 of the second campaign",
+     [](std::vector<uint8_t>& f) {
+         f[0] = 1;
+         SetI16(f, career::kMissionVariant, 2);
      }},
     // The record's file-number and text words must each name what is there:
     // the area file (121), a picture (636-678) and a text (682-688); byte
