@@ -233,7 +233,7 @@ namespace {
 // measured.
 int32_t AimAtRoute(FormationItem* item, const Pace& pace) {
     int32_t range = g_Steering.range;
-    int32_t angle = pace.level ? 0 : pace.speed > 0 ? ClimbAngleFor(item, pace.speed) : item->itemType->climbAngle;
+    const int32_t angle = PaceClimb(item, pace);
     int32_t pitch = static_cast<int16_t>(g_Steering.pitch);
     if (pitch > angle) {
         g_Steering.pitch = wrap::U16(angle);

@@ -184,6 +184,11 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     return pace;
 }
 
+int32_t PaceClimb(const FormationItem* leader, const Pace& pace) {
+    if (pace.level) return 0;
+    return pace.speed > 0 ? ClimbAngleFor(leader, pace.speed) : leader->itemType->climbAngle;
+}
+
 bool WaitsForPlayer(const Aircraft* a) {
     const Aircraft* p = g_FlightModel.player;
     return p != nullptr && a != p && !p->Destroyed() && InPlayerSquadron(a) && p->Movecode() == movecode::kTakeOff &&

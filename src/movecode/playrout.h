@@ -70,6 +70,9 @@ struct Pace {
     uint16_t heading = 0;
 };
 Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way);
+// The steepest climb the leader takes at the pace: none while it flies
+// level, the climb that keeps the pace's speed, else its type's.
+int32_t PaceClimb(const FormationItem* leader, const Pace& pace);
 // An aircraft of the player's squadron, the player's aircraft standing on
 // its field at rest (a ground start before the throttle opens): the flight
 // waits for it there, so that the player takes off with it.

@@ -585,21 +585,26 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     // speed (a little over 400 m: the sine table's rounding).
     constexpr int32_t k400m = 40400;
     const int16_t closes400m = 100;
+    // The climb the leader takes at the pace: none, its type's, or less
+    // (going faster); any for a slower pace.
+    enum Climb { kNone, kTypes, kLess, kAny };
     struct Case {
         const char* name;
         int32_t dz, dy;   // the player from its place
         bool byHand;
         Pace want;
+        Climb climb;
     } cases[] = {
-        {"at its place", 0, 0, true, {0, false, true, false, false, 0}},
+        {"at its place", 0, 0, true, {0, false, true, false, false, 0}, kTypes},
         {"400 m behind: the leader slows", -k400m, 0, true,
-         {std::max<int32_t>(kPlayerSpeed - closes400m, std::min<int32_t>(type.climbSpeed, cruise)), false, true, false, true, 0}},
+         {std::max<int32_t>(kPlayerSpeed - closes400m, std::min<int32_t>(type.climbSpeed, cruise)), false, true, false, true, 0},
+         kAny},
         {"400 m ahead: the leader goes faster", k400m, 0, true,
-         {std::min<int32_t>(kPlayerSpeed + closes400m, type.maxSpeed), false, true, false, false, 0}},
-        {"150 m below: the leader climbs no more", 0, -15000, true, {0, true, true, false, false, 0}},
+         {std::min<int32_t>(kPlayerSpeed + closes400m, type.maxSpeed), false, true, false, false, 0}, kLess},
+        {"150 m below: the leader climbs no more", 0, -15000, true, {0, true, true, false, false, 0}, kNone},
         {"1.5 km behind: the leader flies towards it", -150000, 0, true,
-         {type.climbSpeed, true, true, true, false, 0x8000}},
-        {"flown by the computer", -40000, 0, false, {}},
+         {type.climbSpeed, true, true, true, false, 0x8000}, kNone},
+        {"flown by the computer", -40000, 0, false, {}, kTypes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -614,6 +619,13 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
         EXPECT_EQ(got.forPlayer, c.want.forPlayer);
         EXPECT_EQ(got.waits, c.want.waits);
         EXPECT_EQ(got.holdsBack, c.want.holdsBack);
+        const int32_t climb = PaceClimb(lead, got);
+        if (c.climb == kNone) EXPECT_EQ(climb, 0);
+        if (c.climb == kTypes) EXPECT_EQ(climb, type.climbAngle);
+        if (c.climb == kLess) {
+            EXPECT_LT(climb, type.climbAngle);
+            EXPECT_GE(climb, 0);
+        }
         // Towards the player, which lies beside the leader's track by its
         // row's offset.
         if (c.want.waits) {
