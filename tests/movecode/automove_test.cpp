@@ -587,13 +587,13 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     const int16_t closes400m = 100;
     // The climb the leader takes at the pace: none, its type's, or less
     // (going faster); any for a slower pace.
-    enum Climb { kNone, kTypes, kLess, kAny };
+    enum ClimbWanted { kNone, kTypes, kLess, kAny };
     struct Case {
         const char* name;
         int32_t dz, dy;   // the player from its place
         bool byHand;
         Pace want;
-        Climb climb;
+        ClimbWanted climb;
     } cases[] = {
         {"at its place", 0, 0, true, {0, false, true, false, false, 0}, kTypes},
         {"400 m behind: the leader slows", -k400m, 0, true,
@@ -626,6 +626,12 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
             EXPECT_LT(climb, type.climbAngle);
             EXPECT_GE(climb, 0);
         }
+        // Climbing out at the player's speed: a faster pace is taken, as
+        // steeply as it allows.
+        const Climb out = ClimbAtPace(lead, got, kPlayerSpeed, type.climbAngle);
+        EXPECT_EQ(out.speed, std::max<int32_t>(got.speed, kPlayerSpeed));
+        if (got.speed > kPlayerSpeed && !got.level) EXPECT_EQ(out.pitch, climb);
+        if (got.speed <= kPlayerSpeed) EXPECT_EQ(out.pitch, type.climbAngle);
         // Towards the player, which lies beside the leader's track by its
         // row's offset.
         if (c.want.waits) {
