@@ -82,7 +82,7 @@ void LeaderTakeOff(Aircraft* a) {
             SteerHeading(a);
             if (climbedOut) ToRoute(a);
         } else {
-            const Climb c = ClimbAtPace(a, pace, speed, pitch);
+            const SpeedPitch c = ClimbAtPace(a, pace, speed, pitch);
             speed = c.speed;
             pitch = c.pitch;
         }
@@ -119,7 +119,7 @@ void WingmanTakeOff(Aircraft* a) {
         // group leader keeps it; with the player far behind, off the field
         // it keeps station on its waiting group leader at once.
         const Pace pace = PlayerPace(a, kWingmanSpeed, WindHeading());
-        const Climb c = ClimbAtPace(a, pace, speed, pitch);
+        const SpeedPitch c = ClimbAtPace(a, pace, speed, pitch);
         speed = c.speed;
         pitch = c.pitch;
         const int32_t above = wrap::Sub32(a->y, ground);

@@ -189,7 +189,7 @@ int32_t PaceClimb(const FormationItem* leader, const Pace& pace) {
     return pace.speed > 0 ? ClimbAngleFor(leader, pace.speed) : leader->itemType->climbAngle;
 }
 
-Climb ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t speed, int32_t pitch) {
+SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t speed, int32_t pitch) {
     if (pace.speed <= speed) return {speed, pitch};
     return {pace.speed, std::min(pitch, ClimbAngleFor(leader, pace.speed))};
 }

@@ -76,11 +76,11 @@ int32_t PaceClimb(const FormationItem* leader, const Pace& pace);
 // Climbing out from its field at `speed` and `pitch`: the speed and pitch
 // the leader climbs at for the player. A pace faster than `speed` is taken,
 // as steeply as that speed allows; otherwise its own.
-struct Climb {
+struct SpeedPitch {
     int32_t speed;
     int32_t pitch;
 };
-Climb ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t speed, int32_t pitch);
+SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t speed, int32_t pitch);
 // An aircraft of the player's squadron, the player's aircraft standing on
 // its field at rest (a ground start before the throttle opens): the flight
 // waits for it there, so that the player takes off with it.

@@ -628,7 +628,7 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
         }
         // Climbing out at the player's speed: a faster pace is taken, as
         // steeply as it allows.
-        const Climb out = ClimbAtPace(lead, got, kPlayerSpeed, type.climbAngle);
+        const SpeedPitch out = ClimbAtPace(lead, got, kPlayerSpeed, type.climbAngle);
         EXPECT_EQ(out.speed, std::max<int32_t>(got.speed, kPlayerSpeed));
         if (got.speed > kPlayerSpeed && !got.level) EXPECT_EQ(out.pitch, climb);
         if (got.speed <= kPlayerSpeed) EXPECT_EQ(out.pitch, type.climbAngle);
