@@ -200,6 +200,8 @@ bool WaitsForPlayer(const Aircraft* a) {
            !g_FlightModel.leftGround && p->speed == 0;
 }
 
+bool LeavesField(const Aircraft* p) { return p->speed > p->itemType->landingSpeed; }
+
 bool NearsRouteEnd(const Aircraft* p, int32_t within) {
     const Waypoint* w = FlightRoutePoint(p);
     if (w != nullptr && w->next != nullptr && w->action != wpaction::kLand && w->action != wpaction::kEndOfRoute)

@@ -85,6 +85,10 @@ SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t sp
 // its field at rest (a ground start before the throttle opens): the flight
 // waits for it there, so that the player takes off with it.
 bool WaitsForPlayer(const Aircraft* aircraft);
+// The player's aircraft off the ground has left its field (its flight
+// stops waiting there) only faster than its landing speed: settling onto
+// the field at rest is not flying.
+bool LeavesField(const Aircraft* player);
 // The player's route (its flight's, in a slot) leads to its last point, or
 // home, and the player is within `within` of that point's reach: its
 // arrival there is near.

@@ -647,6 +647,11 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     EXPECT_FALSE(WaitsForPlayer(wing));
     wing->speed = 10;
     EXPECT_FALSE(WaitsForPlayer(lead));
+    // Off the ground, only faster than its landing speed has it left the field.
+    wing->speed = static_cast<int16_t>(type.landingSpeed);
+    EXPECT_FALSE(LeavesField(wing));
+    wing->speed = static_cast<int16_t>(type.landingSpeed + 1);
+    EXPECT_TRUE(LeavesField(wing));
     g_FlightModel.player = savedPlayer;
     g_PlayerAircraft = savedAircraft;
     g_FlightModel.mode = savedMode;
