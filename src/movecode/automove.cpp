@@ -244,14 +244,6 @@ int32_t AimAtRoute(FormationItem* item, const Pace& pace) {
     return range;
 }
 
-// Over the route point, however far below it: a flight that flies level
-// while the player comes up goes on from there.
-bool OverPoint(const FormationItem* item) {
-    const int32_t flat =
-        Maths::RangeHeadingPitch(wrap::Sub32(g_Steering.targetX, item->x), 0, wrap::Sub32(g_Steering.targetZ, item->z)).range;
-    return flat < (g_Steering.rangeValue != 0 ? g_Steering.rangeValue : item->horizontalSpeed);
-}
-
 // No route point and no home item: fly on level as it heads.
 void FlyLevel(FormationItem* item) {
     g_Steering.heading = item->heading;
@@ -297,7 +289,7 @@ void RouteStep(FormationItem* item) {
             if (on && !pace.forPlayer && range > kNauticalMile && range > g_Steering.rangeValue) {
                 range -= g_Steering.rangeValue;
                 SetThinkDelay(item, range >= kFiveMiles ? 2000 : range < kTwoMiles ? 500 : 3000);
-            } else if (Arrived(item) || (pace.level && OverPoint(item))) {
+            } else if (Arrived(item) || PassesUnderPoint(item, pace, g_Steering.targetX, g_Steering.targetZ, g_Steering.rangeValue)) {
                 ArriveAtWaypoint(item);
             }
         }

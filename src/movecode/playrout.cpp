@@ -189,6 +189,12 @@ int32_t PaceClimb(const FormationItem* leader, const Pace& pace) {
     return pace.speed > 0 ? ClimbAngleFor(leader, pace.speed) : leader->itemType->climbAngle;
 }
 
+bool PassesUnderPoint(const FormationItem* leader, const Pace& pace, int32_t x, int32_t z, int32_t reach) {
+    if (!pace.level) return false;
+    const int32_t flat = Maths::RangeHeadingPitch(wrap::Sub32(x, leader->x), 0, wrap::Sub32(z, leader->z)).range;
+    return flat < (reach != 0 ? reach : leader->horizontalSpeed);
+}
+
 SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t speed, int32_t pitch) {
     if (pace.speed <= speed) return {speed, pitch};
     return {pace.speed, std::min(pitch, ClimbAngleFor(leader, pace.speed))};

@@ -73,6 +73,10 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way);
 // The steepest climb the leader takes at the pace: none while it flies
 // level, the climb that keeps the pace's speed, else its type's.
 int32_t PaceClimb(const FormationItem* leader, const Pace& pace);
+// The leader, flying level while the player comes up, is over the route
+// point at (`x`, `z`) within its reach (`reach`; its own horizontal speed
+// for none), however far below it: it goes on from there.
+bool PassesUnderPoint(const FormationItem* leader, const Pace& pace, int32_t x, int32_t z, int32_t reach);
 // Climbing out from its field at `speed` and `pitch`: the speed and pitch
 // the leader climbs at for the player. A pace faster than `speed` is taken,
 // as steeply as that speed allows; otherwise its own.

@@ -626,6 +626,10 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
             EXPECT_LT(climb, type.climbAngle);
             EXPECT_GE(climb, 0);
         }
+        // Level for the player, the leader goes on from a point it passes
+        // under, within the point's reach; not from one out of reach.
+        EXPECT_EQ(PassesUnderPoint(lead, got, lead->x, lead->z + 4000, 5000), got.level);
+        EXPECT_FALSE(PassesUnderPoint(lead, got, lead->x, lead->z + 6000, 5000));
         // Climbing out at the player's speed: a faster pace is taken, as
         // steeply as it allows.
         const SpeedPitch out = ClimbAtPace(lead, got, kPlayerSpeed, type.climbAngle);
