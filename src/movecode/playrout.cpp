@@ -1,5 +1,7 @@
 // The player's route: who flies with the player, the route point its
-// flight flies to, and whose arrival at a route point fires its triggers.
+// flight flies to, whose arrival at a route point fires its triggers, and
+// what a flight does for a player in one of its slots (its pace and climb,
+// its wait on the field and in the air).
 #include "movecode/playrout.h"
 
 #include "3d/items.h"

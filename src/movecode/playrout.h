@@ -2,8 +2,9 @@
 // player's: the triggers of its points go with the player's own arrival,
 // and a player who keeps a slot in its flight goes with its flight's route
 // point. The answers here change nothing: who flies with the player, the
-// point its flight flies to, and whose arrival at a point fires the
-// point's triggers.
+// point its flight flies to, whose arrival at a point fires the point's
+// triggers, and how a flight flies for a player in one of its slots (the
+// callers steer by them).
 #pragma once
 #include <cstdint>
 
