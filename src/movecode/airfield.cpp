@@ -96,7 +96,7 @@ void LeaderTakeOff(Aircraft* a) {
 void TakeOff(MobileItem* item) {
     auto* a = static_cast<Aircraft*>(item);
     // The player's flight stands on its field until the player rolls.
-    if (a->speed == 0 && WaitsForPlayer(a)) return;
+    if (WaitsForPlayer(a)) return;
     if (a->formationPosition != 0) WingmanTakeOff(a);
     else LeaderTakeOff(a);
 }

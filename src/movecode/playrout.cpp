@@ -204,8 +204,8 @@ SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t sp
 
 bool WaitsForPlayer(const Aircraft* a) {
     const Aircraft* p = g_FlightModel.player;
-    return p != nullptr && a != p && !p->Destroyed() && InPlayerSquadron(a) && p->Movecode() == movecode::kTakeOff &&
-           !g_FlightModel.leftGround && p->speed == 0;
+    return p != nullptr && a != p && a->speed == 0 && !p->Destroyed() && InPlayerSquadron(a) &&
+           p->Movecode() == movecode::kTakeOff && !g_FlightModel.leftGround && p->speed == 0;
 }
 
 bool LeavesField(const Aircraft* p) { return p->speed > p->itemType->landingSpeed; }

@@ -86,9 +86,10 @@ struct SpeedPitch {
     int32_t pitch;
 };
 SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t speed, int32_t pitch);
-// An aircraft of the player's squadron, the player's aircraft standing on
-// its field at rest (a ground start before the throttle opens): the flight
-// waits for it there, so that the player takes off with it.
+// An aircraft of the player's squadron at rest, the player's aircraft
+// standing on its field at rest (a ground start before the throttle opens):
+// the flight waits for it there, so that the player takes off with it; one
+// already rolling goes on.
 bool WaitsForPlayer(const Aircraft* aircraft);
 // The player's aircraft off the ground has left its field (its flight
 // stops waiting there) only faster than its landing speed: settling onto

@@ -565,8 +565,10 @@ TEST_F(RouteTest, AnAttackThatCannotGoOnIsGivenUp) {
 // What a flight does for its player in a slot, rule by rule: the player
 // (the wingman, in a row behind the leader it keeps its place on) at its
 // place, behind it, ahead of it, below it, out of range far behind, not
-// flying by hand, and standing on its field. Only the leader it keeps its
-// place on, which is its group leader here, paces it; the next flight
+// flying by hand, and standing on its field: the leader's pace, its climb
+// (on the route and climbing out), a point it passes under, its wait on the
+// field, and when the player has left the field. Only the leader it keeps
+// its place on, which is its group leader here, paces it; the next flight
 // does not.
 TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     Flight(Route({0, 0})[0]);
@@ -647,10 +649,16 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     g_FlightModel.leftGround = false;
     wing->SetMovecode(movecode::kTakeOff);
     wing->speed = 0;
+    const int16_t leadSpeed = lead->speed;
+    lead->speed = 0;
     EXPECT_TRUE(WaitsForPlayer(lead));
     EXPECT_FALSE(WaitsForPlayer(wing));
+    lead->speed = 10;
+    EXPECT_FALSE(WaitsForPlayer(lead)) << "a leader already rolling";
+    lead->speed = 0;
     wing->speed = 10;
     EXPECT_FALSE(WaitsForPlayer(lead));
+    lead->speed = leadSpeed;
     // Off the ground, only faster than its landing speed has it left the field.
     wing->speed = static_cast<int16_t>(type.landingSpeed);
     EXPECT_FALSE(LeavesField(wing));
