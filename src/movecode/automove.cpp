@@ -289,7 +289,8 @@ void RouteStep(FormationItem* item) {
             if (on && !pace.forPlayer && range > kNauticalMile && range > g_Steering.rangeValue) {
                 range -= g_Steering.rangeValue;
                 SetThinkDelay(item, range >= kFiveMiles ? 2000 : range < kTwoMiles ? 500 : 3000);
-            } else if (Arrived(item) || PassesUnderPoint(item, pace, g_Steering.targetX, g_Steering.targetZ, g_Steering.rangeValue)) {
+            } else if (Arrived(item) ||
+                       PassesUnderPoint(item, pace, g_Steering.targetX, g_Steering.targetZ, g_Steering.rangeValue)) {
                 ArriveAtWaypoint(item);
             }
         }
