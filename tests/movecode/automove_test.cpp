@@ -622,8 +622,12 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
         EXPECT_EQ(got.waits, c.want.waits);
         EXPECT_EQ(got.holdsBack, c.want.holdsBack);
         const int32_t climb = PaceClimb(lead, got);
-        if (c.climb == kNone) EXPECT_EQ(climb, 0);
-        if (c.climb == kTypes) EXPECT_EQ(climb, type.climbAngle);
+        if (c.climb == kNone) {
+            EXPECT_EQ(climb, 0);
+        }
+        if (c.climb == kTypes) {
+            EXPECT_EQ(climb, type.climbAngle);
+        }
         if (c.climb == kLess) {
             EXPECT_LT(climb, type.climbAngle);
             EXPECT_GE(climb, 0);
@@ -636,8 +640,12 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
         // steeply as it allows.
         const SpeedPitch out = ClimbAtPace(lead, got, kPlayerSpeed, type.climbAngle);
         EXPECT_EQ(out.speed, std::max<int32_t>(got.speed, kPlayerSpeed));
-        if (got.speed > kPlayerSpeed && !got.level) EXPECT_EQ(out.pitch, climb);
-        if (got.speed <= kPlayerSpeed) EXPECT_EQ(out.pitch, type.climbAngle);
+        if (got.speed > kPlayerSpeed && !got.level) {
+            EXPECT_EQ(out.pitch, climb);
+        }
+        if (got.speed <= kPlayerSpeed) {
+            EXPECT_EQ(out.pitch, type.climbAngle);
+        }
         // Towards the player, which lies beside the leader's track by its
         // row's offset.
         if (c.want.waits) {
