@@ -81,9 +81,10 @@ void LeaderTakeOff(Aircraft* a) {
             g_Steering.heading = pace.heading;
             SteerHeading(a);
             if (climbedOut) ToRoute(a);
-        } else if (pace.speed > kClimbSpeed) {
-            speed = pace.speed;
-            pitch = std::min(pitch, ClimbAngleFor(a, pace.speed));
+        } else {
+            const SpeedPitch c = ClimbAtPace(a, pace, speed, pitch);
+            speed = c.speed;
+            pitch = c.pitch;
         }
         if (!pace.waits && climbedOut && WaypointTarget(a) && SteerHeading(a)) ToRoute(a);
     }
@@ -95,7 +96,7 @@ void LeaderTakeOff(Aircraft* a) {
 void TakeOff(MobileItem* item) {
     auto* a = static_cast<Aircraft*>(item);
     // The player's flight stands on its field until the player rolls.
-    if (a->speed == 0 && WaitsForPlayer(a)) return;
+    if (WaitsForPlayer(a)) return;
     if (a->formationPosition != 0) WingmanTakeOff(a);
     else LeaderTakeOff(a);
 }
@@ -118,10 +119,9 @@ void WingmanTakeOff(Aircraft* a) {
         // group leader keeps it; with the player far behind, off the field
         // it keeps station on its waiting group leader at once.
         const Pace pace = PlayerPace(a, kWingmanSpeed, WindHeading());
-        if (pace.speed > kWingmanSpeed) {
-            speed = pace.speed;
-            pitch = std::min(pitch, ClimbAngleFor(a, pace.speed));
-        }
+        const SpeedPitch c = ClimbAtPace(a, pace, speed, pitch);
+        speed = c.speed;
+        pitch = c.pitch;
         const int32_t above = wrap::Sub32(a->y, ground);
         if (above >= kClimbOutHeight || (pace.waits && above >= kClearOfField)) ToRoute(a);
     }

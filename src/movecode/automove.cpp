@@ -233,7 +233,7 @@ namespace {
 // measured.
 int32_t AimAtRoute(FormationItem* item, const Pace& pace) {
     int32_t range = g_Steering.range;
-    int32_t angle = pace.level ? 0 : pace.speed > 0 ? ClimbAngleFor(item, pace.speed) : item->itemType->climbAngle;
+    const int32_t angle = PaceClimb(item, pace);
     int32_t pitch = static_cast<int16_t>(g_Steering.pitch);
     if (pitch > angle) {
         g_Steering.pitch = wrap::U16(angle);
@@ -242,14 +242,6 @@ int32_t AimAtRoute(FormationItem* item, const Pace& pace) {
         g_Steering.pitch = wrap::U16(angle);
     }
     return range;
-}
-
-// Over the route point, however far below it: a flight that flies level
-// while the player comes up goes on from there.
-bool OverPoint(const FormationItem* item) {
-    const int32_t flat =
-        Maths::RangeHeadingPitch(wrap::Sub32(g_Steering.targetX, item->x), 0, wrap::Sub32(g_Steering.targetZ, item->z)).range;
-    return flat < (g_Steering.rangeValue != 0 ? g_Steering.rangeValue : item->horizontalSpeed);
 }
 
 // No route point and no home item: fly on level as it heads.
@@ -297,7 +289,8 @@ void RouteStep(FormationItem* item) {
             if (on && !pace.forPlayer && range > kNauticalMile && range > g_Steering.rangeValue) {
                 range -= g_Steering.rangeValue;
                 SetThinkDelay(item, range >= kFiveMiles ? 2000 : range < kTwoMiles ? 500 : 3000);
-            } else if (Arrived(item) || (pace.level && OverPoint(item))) {
+            } else if (Arrived(item) ||
+                       PassesUnderPoint(item, pace, g_Steering.targetX, g_Steering.targetZ, g_Steering.rangeValue)) {
                 ArriveAtWaypoint(item);
             }
         }

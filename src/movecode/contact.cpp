@@ -29,6 +29,7 @@
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
 #include "movecode/physstep.h"
+#include "movecode/playrout.h"
 
 namespace physics {
 
@@ -254,8 +255,7 @@ void ContactAndDamage(Aircraft* a) {
     if (code == 0) {
         if (IsPlayer(a)) {
             g_SoundManager.LeaveGround();
-            // Settling onto the field at rest is not flying.
-            if (a->speed > a->itemType->landingSpeed) fm.leftGround = true;
+            if (LeavesField(a)) fm.leftGround = true;
         }
         a->thinkDelay = static_cast<int16_t>(std::max(a->thinkDelay - 3, 0));
         return;

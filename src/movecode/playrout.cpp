@@ -1,5 +1,7 @@
 // The player's route: who flies with the player, the route point its
-// flight flies to, and whose arrival at a route point fires its triggers.
+// flight flies to, whose arrival at a route point fires its triggers, and
+// what a flight does for a player in one of its slots (its pace and climb,
+// its wait on the field and in the air).
 #include "movecode/playrout.h"
 
 #include "3d/items.h"
@@ -184,11 +186,29 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     return pace;
 }
 
+int32_t PaceClimb(const FormationItem* leader, const Pace& pace) {
+    if (pace.level) return 0;
+    return pace.speed > 0 ? ClimbAngleFor(leader, pace.speed) : leader->itemType->climbAngle;
+}
+
+bool PassesUnderPoint(const FormationItem* leader, const Pace& pace, int32_t x, int32_t z, int32_t reach) {
+    if (!pace.level) return false;
+    const int32_t flat = Maths::RangeHeadingPitch(wrap::Sub32(x, leader->x), 0, wrap::Sub32(z, leader->z)).range;
+    return flat < (reach != 0 ? reach : leader->horizontalSpeed);
+}
+
+SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t speed, int32_t pitch) {
+    if (pace.speed <= speed) return {speed, pitch};
+    return {pace.speed, std::min(pitch, ClimbAngleFor(leader, pace.speed))};
+}
+
 bool WaitsForPlayer(const Aircraft* a) {
     const Aircraft* p = g_FlightModel.player;
-    return p != nullptr && a != p && !p->Destroyed() && InPlayerSquadron(a) && p->Movecode() == movecode::kTakeOff &&
-           !g_FlightModel.leftGround && p->speed == 0;
+    return p != nullptr && a != p && a->speed == 0 && !p->Destroyed() && InPlayerSquadron(a) &&
+           p->Movecode() == movecode::kTakeOff && !g_FlightModel.leftGround && p->speed == 0;
 }
+
+bool LeavesField(const Aircraft* p) { return p->speed > p->itemType->landingSpeed; }
 
 bool NearsRouteEnd(const Aircraft* p, int32_t within) {
     const Waypoint* w = FlightRoutePoint(p);

@@ -2,8 +2,9 @@
 // player's: the triggers of its points go with the player's own arrival,
 // and a player who keeps a slot in its flight goes with its flight's route
 // point. The answers here change nothing: who flies with the player, the
-// point its flight flies to, and whose arrival at a point fires the
-// point's triggers.
+// point its flight flies to, whose arrival at a point fires the point's
+// triggers, and how a flight flies for a player in one of its slots (the
+// callers steer by them).
 #pragma once
 #include <cstdint>
 
@@ -70,10 +71,30 @@ struct Pace {
     uint16_t heading = 0;
 };
 Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way);
-// An aircraft of the player's squadron, the player's aircraft standing on
-// its field at rest (a ground start before the throttle opens): the flight
-// waits for it there, so that the player takes off with it.
+// The steepest climb the leader takes at the pace: none while it flies
+// level, the climb that keeps the pace's speed, else its type's.
+int32_t PaceClimb(const FormationItem* leader, const Pace& pace);
+// The leader, flying level while the player comes up, is over the route
+// point at (`x`, `z`) within its reach (`reach`; its own horizontal speed
+// for none), however far below it: it goes on from there.
+bool PassesUnderPoint(const FormationItem* leader, const Pace& pace, int32_t x, int32_t z, int32_t reach);
+// Climbing out from its field at `speed` and `pitch`: the speed and pitch
+// the leader climbs at for the player. A pace faster than `speed` is taken,
+// as steeply as that speed allows; otherwise its own.
+struct SpeedPitch {
+    int32_t speed;
+    int32_t pitch;
+};
+SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t speed, int32_t pitch);
+// An aircraft of the player's squadron at rest, the player's aircraft
+// standing on its field at rest (a ground start before the throttle opens):
+// the flight waits for it there, so that the player takes off with it; one
+// already rolling goes on.
 bool WaitsForPlayer(const Aircraft* aircraft);
+// The player's aircraft off the ground has left its field (its flight
+// stops waiting there) only faster than its landing speed: settling onto
+// the field at rest is not flying.
+bool LeavesField(const Aircraft* player);
 // The player's route (its flight's, in a slot) leads to its last point, or
 // home, and the player is within `within` of that point's reach: its
 // arrival there is near.

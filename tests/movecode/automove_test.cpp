@@ -565,8 +565,10 @@ TEST_F(RouteTest, AnAttackThatCannotGoOnIsGivenUp) {
 // What a flight does for its player in a slot, rule by rule: the player
 // (the wingman, in a row behind the leader it keeps its place on) at its
 // place, behind it, ahead of it, below it, out of range far behind, not
-// flying by hand, and standing on its field. Only the leader it keeps its
-// place on, which is its group leader here, paces it; the next flight
+// flying by hand, and standing on its field: the leader's pace, its climb
+// (on the route and climbing out), a point it passes under, its wait on the
+// field, and when the player has left the field. Only the leader it keeps
+// its place on, which is its group leader here, paces it; the next flight
 // does not.
 TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     Flight(Route({0, 0})[0]);
@@ -585,21 +587,26 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     // speed (a little over 400 m: the sine table's rounding).
     constexpr int32_t k400m = 40400;
     const int16_t closes400m = 100;
+    // The climb the leader takes at the pace: none, its type's, or less
+    // (going faster); any for a slower pace.
+    enum ClimbWanted { kNone, kTypes, kLess, kAny };
     struct Case {
         const char* name;
         int32_t dz, dy;   // the player from its place
         bool byHand;
         Pace want;
+        ClimbWanted climb;
     } cases[] = {
-        {"at its place", 0, 0, true, {0, false, true, false, false, 0}},
+        {"at its place", 0, 0, true, {0, false, true, false, false, 0}, kTypes},
         {"400 m behind: the leader slows", -k400m, 0, true,
-         {std::max<int32_t>(kPlayerSpeed - closes400m, std::min<int32_t>(type.climbSpeed, cruise)), false, true, false, true, 0}},
+         {std::max<int32_t>(kPlayerSpeed - closes400m, std::min<int32_t>(type.climbSpeed, cruise)), false, true, false, true, 0},
+         kAny},
         {"400 m ahead: the leader goes faster", k400m, 0, true,
-         {std::min<int32_t>(kPlayerSpeed + closes400m, type.maxSpeed), false, true, false, false, 0}},
-        {"150 m below: the leader climbs no more", 0, -15000, true, {0, true, true, false, false, 0}},
+         {std::min<int32_t>(kPlayerSpeed + closes400m, type.maxSpeed), false, true, false, false, 0}, kLess},
+        {"150 m below: the leader climbs no more", 0, -15000, true, {0, true, true, false, false, 0}, kNone},
         {"1.5 km behind: the leader flies towards it", -150000, 0, true,
-         {type.climbSpeed, true, true, true, false, 0x8000}},
-        {"flown by the computer", -40000, 0, false, {}},
+         {type.climbSpeed, true, true, true, false, 0x8000}, kNone},
+        {"flown by the computer", -40000, 0, false, {}, kTypes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -614,6 +621,31 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
         EXPECT_EQ(got.forPlayer, c.want.forPlayer);
         EXPECT_EQ(got.waits, c.want.waits);
         EXPECT_EQ(got.holdsBack, c.want.holdsBack);
+        const int32_t climb = PaceClimb(lead, got);
+        if (c.climb == kNone) {
+            EXPECT_EQ(climb, 0);
+        }
+        if (c.climb == kTypes) {
+            EXPECT_EQ(climb, type.climbAngle);
+        }
+        if (c.climb == kLess) {
+            EXPECT_LT(climb, type.climbAngle);
+            EXPECT_GE(climb, 0);
+        }
+        // Level for the player, the leader goes on from a point it passes
+        // under, within the point's reach; not from one out of reach.
+        EXPECT_EQ(PassesUnderPoint(lead, got, lead->x, lead->z + 4000, 5000), got.level);
+        EXPECT_FALSE(PassesUnderPoint(lead, got, lead->x, lead->z + 6000, 5000));
+        // Climbing out at the player's speed: a faster pace is taken, as
+        // steeply as it allows.
+        const SpeedPitch out = ClimbAtPace(lead, got, kPlayerSpeed, type.climbAngle);
+        EXPECT_EQ(out.speed, std::max<int32_t>(got.speed, kPlayerSpeed));
+        if (got.speed > kPlayerSpeed && !got.level) {
+            EXPECT_EQ(out.pitch, climb);
+        }
+        if (got.speed <= kPlayerSpeed) {
+            EXPECT_EQ(out.pitch, type.climbAngle);
+        }
         // Towards the player, which lies beside the leader's track by its
         // row's offset.
         if (c.want.waits) {
@@ -625,10 +657,21 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     g_FlightModel.leftGround = false;
     wing->SetMovecode(movecode::kTakeOff);
     wing->speed = 0;
+    const int16_t leadSpeed = lead->speed;
+    lead->speed = 0;
     EXPECT_TRUE(WaitsForPlayer(lead));
     EXPECT_FALSE(WaitsForPlayer(wing));
+    lead->speed = 10;
+    EXPECT_FALSE(WaitsForPlayer(lead)) << "a leader already rolling";
+    lead->speed = 0;
     wing->speed = 10;
     EXPECT_FALSE(WaitsForPlayer(lead));
+    lead->speed = leadSpeed;
+    // Off the ground, only faster than its landing speed has it left the field.
+    wing->speed = static_cast<int16_t>(type.landingSpeed);
+    EXPECT_FALSE(LeavesField(wing));
+    wing->speed = static_cast<int16_t>(type.landingSpeed + 1);
+    EXPECT_TRUE(LeavesField(wing));
     g_FlightModel.player = savedPlayer;
     g_PlayerAircraft = savedAircraft;
     g_FlightModel.mode = savedMode;
