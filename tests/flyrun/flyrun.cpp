@@ -19,7 +19,8 @@
 // closest enemy aircraft, ground unit and attack target, the enemies
 // destroyed by anyone (and which the player's aircraft hit last), and how
 // far it went from its home field and was from it at the end (the
-// recorder's Describe, tests/support/flightrec.h). --minutes n ends the program once
+// recorder's Describe, tests/support/flightrec.h), and for a player in a
+// flight how far it was from its place every 20 s. --minutes n ends the program once
 // the first flight has flown n minutes of its clock, or a few seconds after
 // its end reason came.
 //
@@ -112,6 +113,9 @@ void PrintReport() {
     for (const testflight::FlightRecord& r : g_recorder->flights) {
         std::printf("\nflight %d:\n%s", ++n, testflight::Describe(r).c_str());
         if (g_choice.rejoin) PrintRejoin(r);
+        // A player on its own keys: how far it kept from its place.
+        else if (!r.placeRange.empty() && r.placeRange.back() >= 0)
+            std::printf("from its place:%s\n", testflight::PlaceTrack(r, 0, 20).c_str());
     }
     std::fflush(stdout);
 }
