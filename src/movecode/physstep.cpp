@@ -434,6 +434,10 @@ inline constexpr int32_t kTapCarryMs = 150;     // the nose's turn at a tap's le
 inline constexpr int32_t kMostPathLead = 546;   // 3 degrees
 inline constexpr int32_t kHighestPath = 5461;   // 30 degrees of climb
 inline constexpr int32_t kLowestPath = -8192;   // 45 degrees of dive
+// Hands off at the lift-off it climbs at least this steeply: a field's
+// rise, or a bump of its own, must not meet an aircraft that flew itself
+// off level and skims it at flying speed.
+inline constexpr int32_t kLiftOffPath = 910;    // 5 degrees of climb
 // The path's loop: the path turns towards the steered one at a 66th of its
 // error a step, at most 5 degrees a second, and the angle of attack grows
 // by kPathGain/256 of what the path's turn falls short of that a step.
@@ -546,6 +550,7 @@ void TakeOverPath(const Aircraft* a) {
         held = fm.tapPath + S(a->pitch - fm.tapPitch) + a->rates[0] * kTapCarryMs * kRadian / 1000 / 1000;
     } else if (fm.keyTicks <= kTapTicks) {
         held += static_cast<int32_t>(Clamp64(PathTurnRate(a) * kRadian * kPathLeadMs / 1000 / 1000, kMostPathLead));
+        held = std::max(held, kLiftOffPath);
     }
     if (fm.trimStalled || S(a->angleOfAttack) > a->itemType->stallAngle - kLampNear) held = std::max(held, 0);
     fm.trimStalled = false;

@@ -87,6 +87,13 @@ void CheckTakeOffs(const Figures& f) {
         EXPECT_GT(t.toThirtyMetres, 0);
         EXPECT_LE(t.toThirtyMetres, 90);
     }
+    // Left alone at full throttle it flies itself off and climbs away: held
+    // level a hand's breadth over the field, the first rise of the ground
+    // ended the flight in a hard landing.
+    SCOPED_TRACE("hands off at full throttle");
+    EXPECT_FALSE(f.handsOff.crashed);
+    EXPECT_GT(f.handsOff.toThirtyMetres, 0) << "never 30 m up";
+    EXPECT_LE(f.handsOff.toThirtyMetres, 40);
 }
 
 // Every row of the card, for every type a player flies.

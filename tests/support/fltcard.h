@@ -145,6 +145,7 @@ struct LandingRow {
 struct Figures {
     int type = 0;
     TakeOffRow takeOff[3];  // 60, 70, 100 %
+    TakeOffRow handsOff;    // full throttle and no pull: it flies itself off
     TaxiRow taxi;
     RudderRow rudder;
     StallRow stall;
@@ -312,6 +313,7 @@ public:
     }
 
     // --- The rows ------------------------------------------------------------------
+    static constexpr double kNeverPulled = 1000;   // mph: no pull on the take-off run
     // From rest on the field: the throttle's key, hands off, a half-second
     // pull on the Down arrow at `pullAt` mph (once more each 5 s while still
     // on the wheels), hands off again for up to 90 s.
@@ -668,6 +670,7 @@ public:
         const double pullAt = f.stall.stall > 0 ? std::round(f.stall.stall) + 7 : 55;
         const int throttles[3] = {60, 70, 100};
         for (int i = 0; i < 3; ++i) f.takeOff[i] = TakeOff(throttles[i], pullAt);
+        f.handsOff = TakeOff(100, kNeverPulled);
         f.taxi = Taxi();
         f.rudder = RudderInClimbOut(pullAt);
         f.steepTurn = SteepTurn();

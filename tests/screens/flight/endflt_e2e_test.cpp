@@ -145,7 +145,7 @@ protected:
         case Flying::LeftAfter3s: LeaveAfter(3); break;
         case Flying::IntoTheGround:
             Hold(kThrottleFull, 0, 40 * kMillisecond);
-            FlyFor(30);
+            FlyFor(10);
             Hold(kStickBack, 0, 2000 * kMillisecond);   // lifts off and climbs
             FlyFor(10);
             Hold(kStickForward, 0, 60000 * kMillisecond);
