@@ -27,14 +27,17 @@ uint8_t g_answer = kNoAnswer;
 Sheet* g_keysBefore = nullptr;  // the sheet that had the keys before it
 
 // The question's box tells when it goes, answered or taken down with the
-// screen under it; the sheet that had the keys has them again (one without
-// elements of its own would not take them back).
+// screen under it; the sheet that had the keys has them again, its focused
+// element marked as before (one without elements of its own would not take
+// them back).
 class CloseQuestion : public QuestionBox {
 public:
     ~CloseQuestion() override {
         g_question = nullptr;
-        if (g_keysBefore != nullptr && TopSheet != nullptr && Sheet::InTree(g_keysBefore, TopSheet))
-            FocusSheet = g_keysBefore;
+        if (g_keysBefore != nullptr && TopSheet != nullptr && Sheet::InTree(g_keysBefore, TopSheet)) {
+            FocusSheet = nullptr;   // the box going has nothing left to mark
+            GiveKeys(g_keysBefore, nullptr);
+        }
         g_keysBefore = nullptr;
     }
 };

@@ -138,6 +138,8 @@ TEST_F(CloseWindowTest, EveryScreenAsksWhileACareerHasWorkAndNeverFreezes) {
             ASSERT_NE(TopSheet, nullptr);
             Sheet* screen = TopSheet;
             Sheet* keys = FocusSheet;
+            auto marked = [&] { return keys != nullptr && keys->current != nullptr && (keys->current->flags & forms::kHighlightFlag); };
+            const bool markedBefore = marked();
             // Saved: nothing changed since a save, counted once the screen
             // stands (the maps and the mission set-up prepare the mission
             // into the career, and the report after a flight records it).
@@ -169,6 +171,7 @@ TEST_F(CloseWindowTest, EveryScreenAsksWhileACareerHasWorkAndNeverFreezes) {
             EXPECT_FALSE(CloseQuestionStands());
             EXPECT_EQ(TopSheet, screen);
             EXPECT_EQ(FocusSheet, keys);
+            EXPECT_EQ(marked(), markedBefore) << "the focused element is marked as before";
             // A second close asks again; a close while it stands changes
             // nothing; yes quits.
             platform::RequestWindowClose();
