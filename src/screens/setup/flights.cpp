@@ -290,7 +290,7 @@ int32_t FlightsSheet::DrawSlot(Sheet* sheet, UiElement* e) {
         w.SetFont(kSmallFont, nullptr, nullptr, nullptr);
         const FormationFigures f = FiguresOf(WorkingPlan().FormationType(group), place);
         PrintAt(sheet, e->x + kFiguresX, e->y, e->w - kFiguresX, kRowPitch, kColumnStyle,
-                t.Snip3(flplan::kOffsetText, t.NumberText(InHeightUnit(f.metres * flplan::kCentimetresPerMetre), 4, kStyleBlank),
+                t.Snip3(kColumnOffsetText, t.NumberText(InHeightUnit(f.metres * flplan::kCentimetresPerMetre), 4, kStyleBlank),
                         t.NumberText(f.degrees, 3, kStyleZeroFill),
                         t.NumberText(InHeightUnit(f.heightMetres * flplan::kCentimetresPerMetre), 4, kStyleSigned)));
         break;

@@ -104,6 +104,10 @@ Sheet* NewFlightsSheet();
 // count outside 0 to the group size; the sheet checks before it reads.
 void CheckFlightsPlan();
 
+// A place's figures in the column under "Distance Bearing Height": 2313's
+// words, short enough for the column.
+inline constexpr uint16_t kColumnOffsetText = 2314;
+
 // The text 2313 figures of position k (1-5) of a formation number (one
 // outside the table reads formation 0).
 struct FormationFigures {

@@ -286,7 +286,7 @@ TEST_F(FlightsTest, ColumnModesWrapAndShowTheirColumns) {
     EXPECT_EQ(Live().WorkingRoster(1).Skill(), 15);
     // Formation 0's position 1 at group 0 would be 28 / 120 / +5; group 1's
     // formation 1 position 1 is 60 / 090 / +0; nothing at position 0.
-    EXPECT_EQ(PrintedAt({13800 + 1120 + 320, y1}), std::set<std::string>{" 196 ft at 090 deg, height +0 ft"});  // 60 m
+    EXPECT_EQ(PrintedAt({13800 + 1120 + 320, y1}), std::set<std::string>{" 196 ft   090 deg   +0 ft"});  // 60 m, under "Distance Bearing Height"
     EXPECT_TRUE(PrintedAt({13800 + 1120 + 320, 2800}).empty());
     EXPECT_EQ(PrintedAt({13800 + 1120, 12440 + 1120 * 1}).size(), 1u);  // slot 19's choice
     const FormationFigures f = FiguresOf(0, 1);
