@@ -112,18 +112,12 @@ void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
 
 // --- Clock and interrupts ---------------------------------------------------
 
-void Machine::OutsideMachineTime(const std::function<void()>& work) {
-    if (clockKind_ != ClockKind::Host) {
-        work();
-        return;
-    }
-    const int64_t started = HostNanos();
-    work();
-    hostStart_ += HostNanos() - started;
+Nanos Machine::ClockNow() const {
+    return clockKind_ == ClockKind::Host ? std::max(now_, HostNanos() - hostStart_) : now_;
 }
 
 void Machine::SyncHostClock() {
-    if (clockKind_ == ClockKind::Host) now_ = std::max(now_, HostNanos() - hostStart_);
+    now_ = ClockNow();
 }
 
 namespace {

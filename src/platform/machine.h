@@ -98,10 +98,9 @@ public:
     // host clock is only read; interrupts due on the way are delivered.
     void Spend(Nanos cost);
     ClockKind Clock() const { return clockKind_; }
-    // Host time spent on the host's own work (showing a picture) is none of
-    // the machine's: on the host clock, the clock does not move while
-    // `work` runs. On the virtual clock it only runs `work`.
-    void OutsideMachineTime(const std::function<void()>& work);
+    // The clock as it stands at this moment: on the host clock, the host's
+    // time since power-on (Now() keeps the time of the last service point).
+    Nanos ClockNow() const;
     int AddTimer(Nanos firstDue, Nanos period, std::function<void()> tick);  // period 0: once
     void RemoveTimer(int id);
     void DisableInterrupts() { interruptsEnabled_ = false; }
