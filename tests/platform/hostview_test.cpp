@@ -6,10 +6,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 
 #include "platform/machine.h"
 #include "platform/regs.h"
 #include "support/fatal.h"
+
+namespace platform {
+void PrintTo(const ScreenBox& b, std::ostream* out) {
+    *out << b.width << " x " << b.height << " at " << b.x << "," << b.y;
+}
+}  // namespace platform
 
 namespace {
 
@@ -59,7 +66,7 @@ TEST(HostWindowTest, AWindowStandsCentredOnItsScreenAndFitsIt) {
         SCOPED_TRACE(std::to_string(c.imageHeight) + " rows on " + std::to_string(c.screen.width) + " x " +
                      std::to_string(c.screen.height));
         const ScreenBox w = platform::PlaceWindow(c.imageHeight, c.scale, c.screen);
-        EXPECT_EQ(w, c.window) << w.x << "," << w.y << " " << w.width << " x " << w.height;
+        EXPECT_EQ(w, c.window);
     }
 }
 

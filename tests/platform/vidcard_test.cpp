@@ -371,14 +371,15 @@ int64_t& TimedDisplay::hostNow() { return HostClockTest::HostNow(); }
 // picture at least 40 times a second, at 640 and at 1024 alike.
 TEST_F(HostClockTest, AMinuteOfTheFlightIsAMinuteOfTheHosts) {
     struct Case {
+        int width;
         uint16_t mode;
         int64_t pictureCost;   // the host's time to show one picture
     };
-    const Case cases[] = {{0x4101, 3'000'000}, {0x4105, 5'000'000}};
+    const Case cases[] = {{640, 0x4101, 3'000'000}, {1024, 0x4105, 5'000'000}};
     constexpr int64_t kFrame = 8'000'000;
     constexpr platform::Nanos kMinute = 60 * platform::kSecond;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(std::to_string(c.width) + " wide");
         TheMachine().Reset(platform::MachineSettings{}, platform::ClockKind::Host);
         ASSERT_EQ(Call(0x4F02, c.mode).ax(), 0x004F);
         int timerTicks = 0;
