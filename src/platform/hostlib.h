@@ -24,3 +24,18 @@ bool BindHostRoutine(void* library, const char* name, Call* call) {
 }
 
 }  // namespace platform
+
+// A library's routines are named once, in an X-list (`#define LIST(X)
+// X(first) X(second) ...`): BRV_HOST_CALL makes of each a member of a
+// struct, of the routine's own type, and BRV_BIND_HOST_CALLS binds every
+// one into such a struct from the library of that name, true when the
+// library opened and had them all.
+#define BRV_HOST_CALL(name) decltype(&::name) name = nullptr;
+#define BRV_HOST_BIND(name) all_ = ::platform::BindHostRoutine(library_, #name, &calls_.name) && all_;
+#define BRV_BIND_HOST_CALLS(list, libraryName, calls)                 \
+    [&] {                                                              \
+        void* const library_ = ::platform::HostLibrary(libraryName);   \
+        auto& calls_ = (calls);                                        \
+        bool all_ = library_ != nullptr;                               \
+        list(BRV_HOST_BIND) return all_;                               \
+    }()

@@ -6,6 +6,8 @@
 #pragma once
 #include <SDL.h>
 
+#include "platform/hostlib.h"
+
 namespace platform {
 
 #define BRV_SDL_CALLS(X)                                                                                 \
@@ -21,9 +23,7 @@ namespace platform {
     X(SDL_SetWindowPosition) X(SDL_SetWindowSize) X(SDL_ShowCursor) X(SDL_UpdateTexture)
 
 struct SdlCalls {
-#define BRV_SDL_CALL(name) decltype(&::name) name = nullptr;
-    BRV_SDL_CALLS(BRV_SDL_CALL)
-#undef BRV_SDL_CALL
+    BRV_SDL_CALLS(BRV_HOST_CALL)
 };
 
 // The routines, bound by the first BindSdl that finds the library.

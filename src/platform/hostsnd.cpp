@@ -99,20 +99,14 @@ private:
     X(fluid_synth_sfload) X(fluid_synth_write_s16) X(new_fluid_settings) X(new_fluid_synth)
 
 struct MusicCalls {
-#define BRV_MUSIC_CALL(name) decltype(&::name) name = nullptr;
-    BRV_MUSIC_CALLS(BRV_MUSIC_CALL)
-#undef BRV_MUSIC_CALL
+    BRV_MUSIC_CALLS(BRV_HOST_CALL)
 };
 MusicCalls g_fluid;
 
 // True once every routine is bound.
 bool BindMusicLibrary() {
-    void* library = HostLibrary(BRV_MUSIC_LIBRARY);
-    bool all = library != nullptr;
-#define BRV_MUSIC_BIND(name) all = BindHostRoutine(library, #name, &g_fluid.name) && all;
-    BRV_MUSIC_CALLS(BRV_MUSIC_BIND)
-#undef BRV_MUSIC_BIND
-    return all;
+    static const bool bound = BRV_BIND_HOST_CALLS(BRV_MUSIC_CALLS, BRV_MUSIC_LIBRARY, g_fluid);
+    return bound;
 }
 
 class HostSink : public SoundSink {

@@ -121,23 +121,14 @@ bool ReadLayout(const uint8_t* file, size_t size, Layout* l) {
     X(avformat_open_input) X(avio_alloc_context) X(avio_context_free)
 
 struct VideoCalls {
-#define BRV_VIDEO_CALL(name) decltype(&::name) name = nullptr;
-    BRV_VIDEO_CALLS(BRV_VIDEO_CALL)
-#undef BRV_VIDEO_CALL
+    BRV_VIDEO_CALLS(BRV_HOST_CALL)
 };
 VideoCalls g_av;
 
 // True once every routine is bound; a host without the library has no
 // videos (each open fails, naming it).
 bool BindVideoLibrary() {
-    static const bool bound = [] {
-        void* library = platform::HostLibrary(BRV_VIDEO_LIBRARY);
-        bool all = library != nullptr;
-#define BRV_VIDEO_BIND(name) all = platform::BindHostRoutine(library, #name, &g_av.name) && all;
-        BRV_VIDEO_CALLS(BRV_VIDEO_BIND)
-#undef BRV_VIDEO_BIND
-        return all;
-    }();
+    static const bool bound = BRV_BIND_HOST_CALLS(BRV_VIDEO_CALLS, BRV_VIDEO_LIBRARY, g_av);
     return bound;
 }
 
