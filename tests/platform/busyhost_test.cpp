@@ -30,11 +30,14 @@ std::string TwoCores() {
 // core, and its flight's start (the landscape read around the field) runs
 // seconds of host time between two service points. That is no stuck
 // program: every run ends as powered off, with status 0, none with the
-// watch's 124.
+// watch's 124. (A sanitizer build's runs skip the leak check and keep no
+// allocation stacks, to take less time: the flights' memory is checked by
+// other tests.)
 TEST(BusyHostTest, TwentyFourFlightsOnTwoCoresEndAsPoweredOff) {
     constexpr int kRuns = 24;
     const std::string script = "cd " BRV_BINARY_DIR "/demo/game && for i in $(seq " + std::to_string(kRuns) +
                                "); do (BRV_BACKEND=headless BRV_POWER_OFF=4 BRV_DRIVE_D=$PWD/../cd BRV_CD=D "
+                               "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:malloc_context_size=0 "
                                "taskset -c " + TwoCores() +
                                " ../../tests/flyrun 1 >/dev/null 2>&1; echo $?) & done; wait";
     FILE* pipe = popen(script.c_str(), "r");
