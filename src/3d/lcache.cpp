@@ -390,9 +390,12 @@ void LandscapeStreamer::ServeLevelRequests() {
     PollWorldTick();
 }
 
+// Every request served, however long it takes (a flight's start builds
+// hundreds of images): the clock is read between two images, as the
+// frame's serving reads it, so the machine's interrupts and its power
+// switch are served on the way.
 void LandscapeStreamer::ServeAllLevelRequests() {
-    while (ServeOne(*this)) {
-    }
+    while (ServeOne(*this)) g_FrameTimer.TickCount();
     DiscardRequests(*this);
 }
 

@@ -1,6 +1,7 @@
 // The power switch from the program's first instruction. The host loads
-// the programs' many libraries before main: a SIGINT, SIGTERM or SIGHUP in
-// that time would end the program by the signal. A program that asks for
+// the programs' libraries before main (a few: those of the window, the
+// sound and the videos are opened when first needed, hostlib.h): a SIGINT,
+// SIGTERM or SIGHUP in that time would end the program by the signal. A program that asks for
 // it (main calls PressEarlySwitch) notes such a signal from before its
 // libraries' start-up code and presses the switch with it once the machine
 // is on; test programs, which do not, keep the host's default.

@@ -10,12 +10,11 @@
 // the stick's buttons.
 #include "platform/hostinp.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 #include "H/vscreen.h"
 #include "platform/gameport.h"
+#include "platform/hostsdl.h"
 #include "platform/kbdctrl.h"
 #include "platform/mousedrv.h"
 
@@ -67,8 +66,8 @@ int MouseButton(uint8_t host) {
 }
 
 void Close() {
-    if (g_host.controller != nullptr) SDL_GameControllerClose(g_host.controller);
-    if (g_host.joystick != nullptr) SDL_JoystickClose(g_host.joystick);
+    if (g_host.controller != nullptr) g_sdl.SDL_GameControllerClose(g_host.controller);
+    if (g_host.joystick != nullptr) g_sdl.SDL_JoystickClose(g_host.joystick);
     g_host.controller = nullptr;
     g_host.joystick = nullptr;
     g_host.instance = -1;
@@ -76,13 +75,13 @@ void Close() {
 
 void Open(int index) {
     if (g_host.controller != nullptr || g_host.joystick != nullptr) return;
-    if (SDL_IsGameController(index)) {
-        g_host.controller = SDL_GameControllerOpen(index);
+    if (g_sdl.SDL_IsGameController(index)) {
+        g_host.controller = g_sdl.SDL_GameControllerOpen(index);
         if (g_host.controller != nullptr)
-            g_host.instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g_host.controller));
+            g_host.instance = g_sdl.SDL_JoystickInstanceID(g_sdl.SDL_GameControllerGetJoystick(g_host.controller));
     } else {
-        g_host.joystick = SDL_JoystickOpen(index);
-        if (g_host.joystick != nullptr) g_host.instance = SDL_JoystickInstanceID(g_host.joystick);
+        g_host.joystick = g_sdl.SDL_JoystickOpen(index);
+        if (g_host.joystick != nullptr) g_host.instance = g_sdl.SDL_JoystickInstanceID(g_host.joystick);
     }
     if (g_host.instance >= 0) TheGamePort().Plug(GamePort::Device::Stick);
 }
@@ -106,13 +105,13 @@ int ControllerAxis(uint8_t axis) {
 
 void StartHostInput() {
     if (g_host.started) return;
-    g_host.started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    SDL_ShowCursor(SDL_DISABLE);  // the game draws its own pointer
+    g_host.started = g_sdl.SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    g_sdl.SDL_ShowCursor(SDL_DISABLE);  // the game draws its own pointer
 }
 
 void StopHostInput() {
     Close();
-    if (g_host.started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (g_host.started) g_sdl.SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     g_host.started = false;
 }
 

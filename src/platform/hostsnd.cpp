@@ -2,7 +2,6 @@
 // the host's audio device, whose callback thread only pulls from the ring;
 // music is rendered by FluidSynth with a General MIDI soundfont from the
 // host's packages.
-#include <SDL.h>
 #include <fcntl.h>
 #include <fluidsynth.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/hostlib.h"
+#include "platform/hostsdl.h"
 #include "platform/soundout.h"
 #include "platform/hostmem.h"
 
@@ -88,6 +89,26 @@ private:
     std::atomic<size_t> read_{0};
 };
 
+// The FluidSynth routines the sink calls, bound when the sink is made
+// (the host's synthesiser library and the libraries it needs).
+#define BRV_MUSIC_CALLS(X)                                                                              \
+    X(delete_fluid_settings) X(delete_fluid_synth) X(fluid_set_log_function) X(fluid_settings_setint)  \
+    X(fluid_settings_setnum) X(fluid_synth_cc) X(fluid_synth_channel_pressure)                         \
+    X(fluid_synth_key_pressure) X(fluid_synth_noteoff) X(fluid_synth_noteon) X(fluid_synth_pitch_bend) \
+    X(fluid_synth_program_change) X(fluid_synth_program_reset) X(fluid_synth_set_channel_type)         \
+    X(fluid_synth_sfload) X(fluid_synth_write_s16) X(new_fluid_settings) X(new_fluid_synth)
+
+struct MusicCalls {
+    BRV_MUSIC_CALLS(BRV_HOST_CALL)
+};
+MusicCalls g_fluid;
+
+// True once every routine is bound.
+bool BindMusicLibrary() {
+    static const bool bound = BRV_BIND_HOST_CALLS(BRV_MUSIC_CALLS, BRV_MUSIC_LIBRARY, g_fluid);
+    return bound;
+}
+
 class HostSink : public SoundSink {
 public:
     HostSink() {
@@ -96,24 +117,24 @@ public:
     }
     ~HostSink() override {
         if (device_ != 0) {
-            SDL_CloseAudioDevice(device_);
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            g_sdl.SDL_CloseAudioDevice(device_);
+            g_sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
-        if (synth_ != nullptr) delete_fluid_synth(synth_);
-        if (settings_ != nullptr) delete_fluid_settings(settings_);
+        if (synth_ != nullptr) g_fluid.delete_fluid_synth(synth_);
+        if (settings_ != nullptr) g_fluid.delete_fluid_settings(settings_);
     }
 
     void Midi(int port, uint8_t status, uint8_t data1, uint8_t data2) override {
         if (synth_ == nullptr || port < 0 || port >= kPorts) return;
         int channel = port * 16 + (status & 0x0F);
         switch (status & 0xF0) {
-            case 0x80: fluid_synth_noteoff(synth_, channel, data1); break;
-            case 0x90: fluid_synth_noteon(synth_, channel, data1, data2); break;
-            case 0xA0: fluid_synth_key_pressure(synth_, channel, data1, data2); break;
-            case 0xB0: fluid_synth_cc(synth_, channel, data1, data2); break;
-            case 0xC0: fluid_synth_program_change(synth_, channel, data1); break;
-            case 0xD0: fluid_synth_channel_pressure(synth_, channel, data1); break;
-            case 0xE0: fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7)); break;
+            case 0x80: g_fluid.fluid_synth_noteoff(synth_, channel, data1); break;
+            case 0x90: g_fluid.fluid_synth_noteon(synth_, channel, data1, data2); break;
+            case 0xA0: g_fluid.fluid_synth_key_pressure(synth_, channel, data1, data2); break;
+            case 0xB0: g_fluid.fluid_synth_cc(synth_, channel, data1, data2); break;
+            case 0xC0: g_fluid.fluid_synth_program_change(synth_, channel, data1); break;
+            case 0xD0: g_fluid.fluid_synth_channel_pressure(synth_, channel, data1); break;
+            case 0xE0: g_fluid.fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7)); break;
             default: break;
         }
     }
@@ -121,7 +142,7 @@ public:
     void AddMusic(int32_t* mix, int frames) override {
         if (synth_ == nullptr) return;
         music_.resize(2 * static_cast<size_t>(frames));
-        fluid_synth_write_s16(synth_, frames, music_.data(), 0, 2, music_.data(), 1, 2);
+        g_fluid.fluid_synth_write_s16(synth_, frames, music_.data(), 0, 2, music_.data(), 1, 2);
         for (int i = 0; i < 2 * frames; ++i) mix[i] += music_[i];
     }
 
@@ -142,27 +163,35 @@ private:
         want.samples = 512;
         want.callback = Callback;
         want.userdata = this;
+        if (!BindSdl()) {
+            std::fprintf(stderr, "sound: no audio device (no SDL library): the game is silent\n");
+            return;
+        }
         bool started = false;
         {
             QuietStandardError quiet;
-            started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-            if (started) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+            started = g_sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            if (started) device_ = g_sdl.SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         }
         if (device_ == 0) {
-            std::fprintf(stderr, "sound: no audio device (%s): the game is silent\n", SDL_GetError());
-            if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            std::fprintf(stderr, "sound: no audio device (%s): the game is silent\n", g_sdl.SDL_GetError());
+            if (started) g_sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return;
         }
         // A little silence ahead, so that the main flow's uneven pace does
         // not run the device dry.
         HostVector<int16_t> cushion(2 * kCushionFrames, 0);
         ring_.Push(cushion.data(), kCushionFrames);
-        SDL_PauseAudioDevice(device_, 0);
+        g_sdl.SDL_PauseAudioDevice(device_, 0);
     }
 
     void OpenSynth() {
+        if (!BindMusicLibrary()) {
+            std::fprintf(stderr, "sound: no synthesiser: the music is silent\n");
+            return;
+        }
         for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
-            fluid_set_log_function(level, nullptr, nullptr);
+            g_fluid.fluid_set_log_function(level, nullptr, nullptr);
         const char* font = nullptr;
         for (const char* f : kSoundFonts)
             if (std::FILE* probe = std::fopen(f, "rb")) {
@@ -174,19 +203,19 @@ private:
             std::fprintf(stderr, "sound: no General MIDI soundfont: the music is silent\n");
             return;
         }
-        settings_ = new_fluid_settings();
-        fluid_settings_setnum(settings_, "synth.sample-rate", kMixRate);
-        fluid_settings_setint(settings_, "synth.midi-channels", kPorts * 16);
-        fluid_settings_setnum(settings_, "synth.gain", kGain);
-        synth_ = new_fluid_synth(settings_);
-        if (synth_ == nullptr || fluid_synth_sfload(synth_, font, 1) == FLUID_FAILED) {
+        settings_ = g_fluid.new_fluid_settings();
+        g_fluid.fluid_settings_setnum(settings_, "synth.sample-rate", kMixRate);
+        g_fluid.fluid_settings_setint(settings_, "synth.midi-channels", kPorts * 16);
+        g_fluid.fluid_settings_setnum(settings_, "synth.gain", kGain);
+        synth_ = g_fluid.new_fluid_synth(settings_);
+        if (synth_ == nullptr || g_fluid.fluid_synth_sfload(synth_, font, 1) == FLUID_FAILED) {
             std::fprintf(stderr, "sound: the soundfont %s cannot be used: the music is silent\n", font);
-            if (synth_ != nullptr) delete_fluid_synth(synth_);
+            if (synth_ != nullptr) g_fluid.delete_fluid_synth(synth_);
             synth_ = nullptr;
             return;
         }
-        for (int c = 9; c < kPorts * 16; c += 16) fluid_synth_set_channel_type(synth_, c, CHANNEL_TYPE_DRUM);
-        fluid_synth_program_reset(synth_);
+        for (int c = 9; c < kPorts * 16; c += 16) g_fluid.fluid_synth_set_channel_type(synth_, c, CHANNEL_TYPE_DRUM);
+        g_fluid.fluid_synth_program_reset(synth_);
     }
 
     SDL_AudioDeviceID device_ = 0;

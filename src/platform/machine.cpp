@@ -23,6 +23,7 @@
 #include <ctime>
 #include <thread>
 
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -112,18 +113,12 @@ void Machine::Reset(const MachineSettings& settings, ClockKind clock) {
 
 // --- Clock and interrupts ---------------------------------------------------
 
-void Machine::OutsideMachineTime(const std::function<void()>& work) {
-    if (clockKind_ != ClockKind::Host) {
-        work();
-        return;
-    }
-    const int64_t started = HostNanos();
-    work();
-    hostStart_ += HostNanos() - started;
+Nanos Machine::ClockNow() const {
+    return clockKind_ == ClockKind::Host ? std::max(now_, HostNanos() - hostStart_) : now_;
 }
 
 void Machine::SyncHostClock() {
-    if (clockKind_ == ClockKind::Host) now_ = std::max(now_, HostNanos() - hostStart_);
+    now_ = ClockNow();
 }
 
 namespace {
@@ -148,11 +143,18 @@ void EndAtOnce(int code, const char* line) {
     _exit(code);
 }
 
-Nanos HostMonotonic() {
+Nanos HostTime(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return Nanos{t.tv_sec} * kSecond + t.tv_nsec;
 }
+
+Nanos HostMonotonic() { return HostTime(CLOCK_MONOTONIC); }
+
+// The processor time of the program's thread (the one that started the
+// watch), read from the timer's signal in whatever thread it lands.
+clockid_t g_programClock = CLOCK_THREAD_CPUTIME_ID;
+Nanos ProgramRunning() { return HostTime(g_programClock); }
 
 void Handle(int signal, void (*handler)(int)) {
     struct sigaction action {};
@@ -180,9 +182,12 @@ void Machine::WatchPowerOffTime(int64_t seconds) {
 
 // --- The power watch ---------------------------------------------------------
 
-void PowerWatch::Reset(HostClock clock, EndRoutine end) {
+void PowerWatch::Reset(HostClock clock, EndRoutine end, HostClock running) {
     clock_ = clock != nullptr ? clock : HostMonotonic;
     end_ = end != nullptr ? end : EndAtOnce;
+    if (running == nullptr && pthread_getcpuclockid(pthread_self(), &g_programClock) != 0)
+        g_programClock = CLOCK_MONOTONIC;
+    running_ = running != nullptr ? running : ProgramRunning;
     asked_ = 0;
     served_ = 0;
     presses_ = 0;
@@ -193,11 +198,13 @@ void PowerWatch::Reset(HostClock clock, EndRoutine end) {
 
 Nanos PowerWatch::Now() const { return (clock_ != nullptr ? clock_ : HostMonotonic)(); }
 
+Nanos PowerWatch::Running() const { return (running_ != nullptr ? running_ : ProgramRunning)(); }
+
 void PowerWatch::SetDeadline(Nanos hostTime) { deadline_ = hostTime; }
 
 void PowerWatch::Ask() {
     if (asked_ != 0) return;
-    askedAt_ = Now();
+    askedAt_ = Running();
     served_ = 0;
     asked_ = 1;
 }
@@ -217,10 +224,10 @@ bool PowerWatch::Tick() {
         return pastDeadline;
     }
     if (busy_ != 0) {
-        askedAt_ = now;
+        askedAt_ = Running();
         return true;
     }
-    if (now - askedAt_ >= kGrace) {
+    if (Running() - askedAt_ >= kGrace) {
         (end_ != nullptr ? end_ : EndAtOnce)(
             kStuckExit, "machine: the program reached no service point within 2 seconds of the power-off; ended\n");
         return false;
@@ -230,7 +237,7 @@ bool PowerWatch::Tick() {
 
 void PowerWatch::HostBusy(bool busy) {
     busy_ = busy ? 1 : 0;
-    if (!busy && asked_ != 0) askedAt_ = Now();
+    if (!busy && asked_ != 0) askedAt_ = Running();
 }
 
 void PowerWatch::Interrupt() {

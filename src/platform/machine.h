@@ -98,10 +98,9 @@ public:
     // host clock is only read; interrupts due on the way are delivered.
     void Spend(Nanos cost);
     ClockKind Clock() const { return clockKind_; }
-    // Host time spent on the host's own work (showing a picture) is none of
-    // the machine's: on the host clock, the clock does not move while
-    // `work` runs. On the virtual clock it only runs `work`.
-    void OutsideMachineTime(const std::function<void()>& work);
+    // The clock as it stands at this moment: on the host clock, the host's
+    // time since power-on (Now() keeps the time of the last service point).
+    Nanos ClockNow() const;
     int AddTimer(Nanos firstDue, Nanos period, std::function<void()> tick);  // period 0: once
     void RemoveTimer(int id);
     void DisableInterrupts() { interruptsEnabled_ = false; }
@@ -250,9 +249,11 @@ void UseHostClock(int64_t (*now)());
 // SIGTERM or SIGHUP, or a BRV_POWER_OFF run still going at that many host seconds)
 // is acted on at the program's next service point; code that loops without
 // one would never stop. Once asked, a service point must come within
-// kGrace of host time, or the process ends at once with a line on
-// standard error and exit code kStuckExit. The host's timer drives Tick;
-// tests drive it with a host time of their own.
+// kGrace of the program's own running time (the processor time its thread
+// spends: a busy host that gives the program little of it is no stuck
+// program), or the process ends at once with a line on standard error and
+// exit code kStuckExit. The host's timer drives Tick; tests drive it with
+// times of their own.
 class PowerWatch {
 public:
     using HostClock = Nanos (*)();
@@ -261,16 +262,18 @@ public:
     static constexpr int kStuckExit = 124;
     static constexpr int kSecondInterruptExit = 130;
 
-    // Nothing asked, no deadline; the clock and the end routine to use
-    // (null: the host's monotonic clock, and a write and _exit).
-    void Reset(HostClock clock = nullptr, EndRoutine end = nullptr);
+    // Nothing asked, no deadline; the host's clock, the end routine and the
+    // program's running time to use (null: the host's monotonic clock, a
+    // write and _exit, and the processor time of the thread that calls).
+    void Reset(HostClock clock = nullptr, EndRoutine end = nullptr, HostClock running = nullptr);
     // From this host time on, the run counts as asked to power off
     // (BRV_POWER_OFF's seconds on the headless machine).
     void SetDeadline(Nanos hostTime);
     void Ask();            // a power-off asked for (signal-safe)
     void ServicePoint();   // the program reached one
     // The host timer: ends the process when an ask went unserved for
-    // kGrace; true while the timer must tick again.
+    // kGrace of the program's running time; true while the timer must
+    // tick again.
     bool Tick();
     // The host's interrupt key: the second press ends the process at once.
     void Interrupt();
@@ -280,15 +283,17 @@ public:
     void HostBusy(bool busy);
     bool Asked() const { return asked_ != 0; }
     Nanos Now() const;
+    Nanos Running() const;
 
 private:
     HostClock clock_ = nullptr;
+    HostClock running_ = nullptr;
     EndRoutine end_ = nullptr;
     volatile std::sig_atomic_t asked_ = 0;
     volatile std::sig_atomic_t served_ = 0;
     volatile std::sig_atomic_t presses_ = 0;
     volatile std::sig_atomic_t busy_ = 0;
-    Nanos askedAt_ = 0;
+    Nanos askedAt_ = 0;    // the program's running time at the ask
     Nanos deadline_ = -1;
 };
 

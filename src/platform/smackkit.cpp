@@ -15,6 +15,7 @@ extern "C" {
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/hostlib.h"
 #include "platform/kitstate.h"
 #include "platform/machine.h"
 #include "platform/soundkit.h"
@@ -107,6 +108,30 @@ bool ReadLayout(const uint8_t* file, size_t size, Layout* l) {
     return true;
 }
 
+// --- The host's decoder --------------------------------------------------------
+
+// The libav routines the kit calls, bound when the first video opens (the
+// host's libavformat, with the libavcodec and libavutil it needs).
+#define BRV_VIDEO_CALLS(X)                                                                              \
+    X(av_find_input_format) X(av_frame_alloc) X(av_frame_free) X(av_free) X(av_freep)                  \
+    X(av_get_packed_sample_fmt) X(av_log_set_level) X(av_malloc) X(av_packet_alloc) X(av_packet_free)  \
+    X(av_packet_unref) X(av_read_frame) X(av_sample_fmt_is_planar) X(avcodec_alloc_context3)           \
+    X(avcodec_find_decoder) X(avcodec_free_context) X(avcodec_open2) X(avcodec_parameters_to_context)  \
+    X(avcodec_receive_frame) X(avcodec_send_packet) X(avformat_alloc_context) X(avformat_close_input)  \
+    X(avformat_open_input) X(avio_alloc_context) X(avio_context_free)
+
+struct VideoCalls {
+    BRV_VIDEO_CALLS(BRV_HOST_CALL)
+};
+VideoCalls g_av;
+
+// True once every routine is bound; a host without the library has no
+// videos (each open fails, naming it).
+bool BindVideoLibrary() {
+    static const bool bound = BRV_BIND_HOST_CALLS(BRV_VIDEO_CALLS, BRV_VIDEO_LIBRARY, g_av);
+    return bound;
+}
+
 // --- Decoding ----------------------------------------------------------------------
 
 struct Decoder {
@@ -146,24 +171,24 @@ int64_t SeekFile(void* opaque, int64_t offset, int whence) {
 }
 
 AVCodecContext* OpenCodec(const AVStream* stream) {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = g_av.avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr) return nullptr;
-    AVCodecContext* c = avcodec_alloc_context3(codec);
+    AVCodecContext* c = g_av.avcodec_alloc_context3(codec);
     if (c == nullptr) return nullptr;
-    if (avcodec_parameters_to_context(c, stream->codecpar) < 0 || avcodec_open2(c, codec, nullptr) < 0)
-        avcodec_free_context(&c);
+    if (g_av.avcodec_parameters_to_context(c, stream->codecpar) < 0 || g_av.avcodec_open2(c, codec, nullptr) < 0)
+        g_av.avcodec_free_context(&c);
     return c;
 }
 
 void Close(Decoder& d) {
-    avcodec_free_context(&d.video);
-    avcodec_free_context(&d.audio);
-    avformat_close_input(&d.format);
-    if (d.io != nullptr) av_freep(&d.io->buffer);
-    avio_context_free(&d.io);
-    av_packet_free(&d.packet);
-    av_frame_free(&d.frame);
-    av_frame_free(&d.sound);
+    g_av.avcodec_free_context(&d.video);
+    g_av.avcodec_free_context(&d.audio);
+    g_av.avformat_close_input(&d.format);
+    if (d.io != nullptr) g_av.av_freep(&d.io->buffer);
+    g_av.avio_context_free(&d.io);
+    g_av.av_packet_free(&d.packet);
+    g_av.av_frame_free(&d.frame);
+    g_av.av_frame_free(&d.sound);
     d.pos = 0;
 }
 
@@ -173,17 +198,18 @@ bool Open(Decoder& d, const uint8_t* data, size_t size, uint32_t buffer, int aud
     d.data = data;
     d.size = size;
     d.pos = 0;
-    auto* ioBuffer = static_cast<uint8_t*>(av_malloc(buffer));
-    if (ioBuffer != nullptr) d.io = avio_alloc_context(ioBuffer, static_cast<int>(buffer), 0, &d, ReadFile, nullptr, SeekFile);
+    auto* ioBuffer = static_cast<uint8_t*>(g_av.av_malloc(buffer));
+    if (ioBuffer != nullptr)
+        d.io = g_av.avio_alloc_context(ioBuffer, static_cast<int>(buffer), 0, &d, ReadFile, nullptr, SeekFile);
     if (d.io == nullptr) {
-        av_free(ioBuffer);
+        g_av.av_free(ioBuffer);
         return Fail("Out of memory");
     }
-    d.format = avformat_alloc_context();
+    d.format = g_av.avformat_alloc_context();
     if (d.format == nullptr) return Fail("Out of memory");
     d.format->pb = d.io;
     d.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_open_input(&d.format, nullptr, av_find_input_format("smk"), nullptr) < 0) {
+    if (g_av.avformat_open_input(&d.format, nullptr, g_av.av_find_input_format("smk"), nullptr) < 0) {
         d.format = nullptr;  // freed by the failed open
         return Fail("Not a Smacker file");
     }
@@ -198,16 +224,16 @@ bool Open(Decoder& d, const uint8_t* data, size_t size, uint32_t buffer, int aud
         if (d.audio == nullptr) return Fail("The sound cannot be decoded");
         d.audioStream = audioStream;
     }
-    d.packet = av_packet_alloc();
-    d.frame = av_frame_alloc();
-    d.sound = av_frame_alloc();
+    d.packet = g_av.av_packet_alloc();
+    d.frame = g_av.av_frame_alloc();
+    d.sound = g_av.av_frame_alloc();
     if (d.packet == nullptr || d.frame == nullptr || d.sound == nullptr) return Fail("Out of memory");
     return true;
 }
 
 // Decodes the video packet in hand into the current frame.
 bool DecodeVideo(Decoder& d) {
-    if (avcodec_send_packet(d.video, d.packet) < 0 || avcodec_receive_frame(d.video, d.frame) < 0)
+    if (g_av.avcodec_send_packet(d.video, d.packet) < 0 || g_av.avcodec_receive_frame(d.video, d.frame) < 0)
         return Fail("A frame cannot be decoded");
     if (d.frame->format != AV_PIX_FMT_PAL8 || d.frame->data[1] == nullptr) return Fail("A frame cannot be decoded");
     return true;
@@ -216,10 +242,10 @@ bool DecodeVideo(Decoder& d) {
 // Reads on to the next video packet and decodes it; audio packets pass.
 bool NextVideoFrame(Decoder& d) {
     for (;;) {
-        if (av_read_frame(d.format, d.packet) < 0) return Fail("The file ends early");
+        if (g_av.av_read_frame(d.format, d.packet) < 0) return Fail("The file ends early");
         const bool video = d.packet->stream_index == d.videoStream;
         const bool ok = !video || DecodeVideo(d);
-        av_packet_unref(d.packet);
+        g_av.av_packet_unref(d.packet);
         if (video) return ok;
     }
 }
@@ -228,10 +254,10 @@ bool NextVideoFrame(Decoder& d) {
 int16_t SampleValue(const AVFrame* f, int channel, int index) {
     const int channels = f->ch_layout.nb_channels;
     const auto format = static_cast<AVSampleFormat>(f->format);
-    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const bool planar = g_av.av_sample_fmt_is_planar(format) != 0;
     const uint8_t* plane = f->extended_data[planar ? channel : 0];
     const int at = planar ? index : index * channels + channel;
-    switch (av_get_packed_sample_fmt(format)) {
+    switch (g_av.av_get_packed_sample_fmt(format)) {
     case AV_SAMPLE_FMT_U8:
         return static_cast<int16_t>((plane[at] - 128) * 256);
     case AV_SAMPLE_FMT_S16:
@@ -300,7 +326,7 @@ bool CheckWhole(const uint8_t* file, size_t size, uint32_t buffer, const Layout&
     bool ok = Open(d, file, size, buffer, audioStream);
     uint32_t frames = 0;
     while (ok) {
-        const int r = av_read_frame(d.format, d.packet);
+        const int r = g_av.av_read_frame(d.format, d.packet);
         if (r == AVERROR_EOF) break;
         if (r < 0) {
             ok = Fail("The file ends early");
@@ -310,10 +336,10 @@ bool CheckWhole(const uint8_t* file, size_t size, uint32_t buffer, const Layout&
             ok = DecodeVideo(d);
             ++frames;
         } else if (d.packet->stream_index == d.audioStream && sound->wave != nullptr) {
-            ok = avcodec_send_packet(d.audio, d.packet) >= 0 || Fail("The sound cannot be decoded");
-            while (ok && avcodec_receive_frame(d.audio, d.sound) >= 0) AddSound(*sound, d.sound);
+            ok = g_av.avcodec_send_packet(d.audio, d.packet) >= 0 || Fail("The sound cannot be decoded");
+            while (ok && g_av.avcodec_receive_frame(d.audio, d.sound) >= 0) AddSound(*sound, d.sound);
         }
-        av_packet_unref(d.packet);
+        g_av.av_packet_unref(d.packet);
     }
     if (ok && frames != l.stored) ok = Fail("The file ends early");
     Close(d);
@@ -469,7 +495,11 @@ namespace {
 
 // The file comes from its DOS path, or from memory when there is none.
 SmkVideo* Open(const char* dosPath, const void* image, uint32_t size, uint32_t bufferSize, uint32_t trackMask) {
-    av_log_set_level(AV_LOG_QUIET);
+    if (!BindVideoLibrary()) {
+        Fail("The host's video library is missing");
+        return nullptr;
+    }
+    g_av.av_log_set_level(AV_LOG_QUIET);
     auto* v = static_cast<SmkVideo*>(Alloc(sizeof(SmkVideo)));
     void* room = Alloc(sizeof(SmkPlayer));
     if (v == nullptr || room == nullptr) {

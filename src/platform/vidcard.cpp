@@ -136,22 +136,29 @@ void VideoCard::AttachDisplay(Display* display) {
     if (refreshTimer_ != 0) machine_->RemoveTimer(refreshTimer_);
     refreshTimer_ = 0;
     display_ = display;
-    lastRefresh_ = machine_->Now();
+    nextRefresh_ = machine_->Now() + kHostRefresh;
     if (display_ != nullptr)
         refreshTimer_ = machine_->AddTimer(machine_->Now() + kHostRefresh, kHostRefresh, [this] { Refresh(); });
 }
 
-// The host's showing of the picture takes none of the machine's time: a
-// picture that takes the host longer than a refresh period (a large mode on
-// a busy host) would otherwise leave the program's loops that wait for the
-// clock (a flight's world ticks, a driver's timing) less time than each
-// picture takes, and the program would do nothing but show pictures. A
-// refresh that comes late for all that is dropped, not queued.
+// The machine's clock is the host's, and the host's showing of a picture
+// takes the time it takes: a picture that comes late is dropped, never the
+// time. A picture is shown a refresh period after the last one began, and
+// only once the program has had as much host time since the last one ended
+// as that one took: a picture that takes the host longer than a period (a
+// large mode on a busy host) leaves the program's loops that wait for the
+// clock (a flight's world ticks, a driver's timing) at least half the
+// host's time, where showing one at every period would leave them none.
 void VideoCard::Refresh() {
-    const Nanos now = machine_->Now();
-    if (now - lastRefresh_ < kHostRefresh) return;
-    lastRefresh_ = now;
-    if (Graphics()) machine_->OutsideMachineTime([this] { ScanOut(); });
+    const Nanos began = machine_->Now();
+    if (began < nextRefresh_) return;
+    if (!Graphics()) {
+        nextRefresh_ = began + kHostRefresh;
+        return;
+    }
+    ScanOut();
+    const Nanos ended = machine_->ClockNow();
+    nextRefresh_ = std::max(began + kHostRefresh, ended + (ended - began));
 }
 
 void VideoCard::DefaultPalette() {

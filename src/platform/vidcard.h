@@ -134,7 +134,7 @@ private:
     VideoConfig config_;
     Display* display_ = nullptr;
     int refreshTimer_ = 0;
-    Nanos lastRefresh_ = 0;   // the clock when the host was last shown the picture
+    Nanos nextRefresh_ = 0;   // the clock before which the host is shown no picture
     Nanos lastStatus_ = 0;    // the clock at the last read of the input status
     bool statusRetrace_ = false;   // what that read said
     Image image_;

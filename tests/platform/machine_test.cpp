@@ -341,9 +341,11 @@ TEST_F(MachineTest, HostSignalsPowerTheMachineOff) {
 // The power watch on a host time of the test's own: what the host timer
 // would see, without waiting.
 Nanos g_hostNow = 0;
+Nanos g_runningNow = 0;   // the program's own running time
 int g_endCode = 0;
 std::string g_endLine;
 Nanos FakeHost() { return g_hostNow; }
+Nanos FakeRunning() { return g_runningNow; }
 void RecordEnd(int code, const char* line) {
     g_endCode = code;
     g_endLine = line;
@@ -353,16 +355,19 @@ class PowerWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_hostNow = 1000 * kSecond;
+        g_runningNow = 10 * kSecond;
         g_endCode = 0;
         g_endLine.clear();
-        watch.Reset(FakeHost, RecordEnd);
+        watch.Reset(FakeHost, RecordEnd, FakeRunning);
     }
     // The host timer's ticks until `until` of host time, or until the watch
     // ends the process; `service` says whether the program reaches a
-    // service point between ticks.
-    void Run(Nanos until, bool service) {
+    // service point between ticks, `share` how much of the host's time it
+    // runs (a busy host gives it a small part).
+    void Run(Nanos until, bool service, int64_t share = 1) {
         while (g_hostNow < until && g_endCode == 0) {
             g_hostNow += kSecond / 4;
+            g_runningNow += kSecond / 4 / share;
             if (service) watch.ServicePoint();
             watch.Tick();
         }
@@ -425,6 +430,24 @@ TEST_F(PowerWatchTest, TheWindowOpeningIsNoStuckProgram) {
     EXPECT_GE(g_hostNow - opened, platform::PowerWatch::kGrace);
 }
 
+// On a busy host (24 programs on two cores) a program given a twelfth of
+// the host's time spends tens of host seconds on long work without a
+// service point (a flight's start between two of them): that is no stuck
+// program, and the watch lets it run; once it runs stuck at full speed, two
+// seconds of its running end it.
+TEST_F(PowerWatchTest, ABusyHostNeverEndsAHealthyProgram) {
+    watch.SetDeadline(g_hostNow + 4 * kSecond);
+    Run(g_hostNow + 3 * kSecond, true, 12);
+    Run(g_hostNow + 20 * kSecond, false, 12);
+    EXPECT_EQ(g_endCode, 0);
+    Run(g_hostNow + 5 * kSecond, true, 12);
+    const Nanos stuck = g_runningNow;
+    Run(g_hostNow + 10 * kSecond, false);
+    EXPECT_EQ(g_endCode, platform::PowerWatch::kStuckExit);
+    EXPECT_GE(g_runningNow - stuck, platform::PowerWatch::kGrace);
+    EXPECT_LE(g_runningNow - stuck, platform::PowerWatch::kGrace + kSecond / 2);
+}
+
 TEST_F(PowerWatchTest, TheSecondInterruptEndsAtOnce) {
     watch.Interrupt();
     EXPECT_EQ(g_endCode, 0);
@@ -448,10 +471,11 @@ TEST(PowerSwitchDeathTest, SignalsEndAStuckProgram) {
     EXPECT_EXIT(
         {
             platform::Machine::InstallPowerSwitch();
-            platform::ThePowerWatch().Reset(FakeHost, nullptr);
+            platform::ThePowerWatch().Reset(FakeHost, nullptr, FakeRunning);
             std::raise(SIGTERM);
             for (;;) {  // stuck: no service point
                 g_hostNow += kSecond / 4;
+                g_runningNow += kSecond / 4;
                 std::raise(SIGALRM);
             }
         },

@@ -309,6 +309,9 @@ TEST_F(VideoCardTest, WritesAPng) {
 class HostClockTest : public VideoCardTest {
 protected:
     static inline int64_t hostNow = 0;
+public:
+    static int64_t& HostNow() { return hostNow; }
+protected:
     static constexpr int64_t kLoopStep = 100'000;   // a service loop's turn: 0.1 ms
     void SetUp() override {
         VideoCardTest::SetUp();
@@ -346,22 +349,93 @@ TEST_F(HostClockTest, AWaitForTheRetraceNeverMissesIt) {
     }
 }
 
-// A host that takes longer to show a picture than the refresh period (three
-// periods here) shows one a period of the machine's time: the time the host
-// spends on the picture is none of the machine's, so the program's loops that
-// wait for the clock go on between pictures, and no refresh queues up.
-TEST_F(HostClockTest, ASlowPictureTakesNoneOfTheMachinesTime) {
-    struct SlowDisplay : platform::Display {
-        int shown = 0;
-        void Show(const platform::Image&) override {
-            ++shown;
-            hostNow += 3 * VideoCard::kHostRefresh;
+// A window whose pictures take the host a time of their own: the test's
+// host clock moves on by it with each picture shown.
+struct TimedDisplay : platform::Display {
+    int64_t cost = 0;
+    int shown = 0;
+    int64_t spent = 0;
+    void Show(const platform::Image&) override {
+        ++shown;
+        hostNow() += cost;
+        spent += cost;
+    }
+    static int64_t& hostNow();
+};
+int64_t& TimedDisplay::hostNow() { return HostClockTest::HostNow(); }
+
+// A flight in a window: frames of 8 ms of the host's, the world ticks due
+// every 30 ms by the 100 Hz timer's ticks (as the frame timer counts them),
+// and the host's time for each picture at the mode's size. A minute of the
+// host's is a minute of the machine's clock and 2,000 world ticks, with a
+// picture at least 40 times a second, at 640 and at 1024 alike.
+TEST_F(HostClockTest, AMinuteOfTheFlightIsAMinuteOfTheHosts) {
+    struct Case {
+        int width;
+        uint16_t mode;
+        int64_t pictureCost;   // the host's time to show one picture
+    };
+    const Case cases[] = {{640, 0x4101, 3'000'000}, {1024, 0x4105, 5'000'000}};
+    constexpr int64_t kFrame = 8'000'000;
+    constexpr platform::Nanos kMinute = 60 * platform::kSecond;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " wide");
+        TheMachine().Reset(platform::MachineSettings{}, platform::ClockKind::Host);
+        ASSERT_EQ(Call(0x4F02, c.mode).ax(), 0x004F);
+        int timerTicks = 0;
+        TheMachine().AddTimer(platform::kSecond / 100, platform::kSecond / 100, [&] { ++timerTicks; });
+        TimedDisplay display;
+        display.cost = c.pictureCost;
+        card.AttachDisplay(&display);
+        const int64_t hostStart = hostNow;
+        const platform::Nanos clockStart = TheMachine().Now();
+        int worldTicks = 0;
+        int due = 0;
+        while (hostNow - hostStart < kMinute) {
+            hostNow += kFrame;
+            TheMachine().Service();
+            for (; timerTicks >= due; due += 3) ++worldTicks;
         }
-    } display;
-    ASSERT_EQ(Call(0x4F02, 0x4101).ax(), 0x004F);
+        TheMachine().Service();
+        const int64_t hostTime = hostNow - hostStart;
+        EXPECT_NEAR(static_cast<double>(TheMachine().Now() - clockStart), static_cast<double>(hostTime),
+                    platform::kSecond / 100);
+        EXPECT_NEAR(worldTicks, 2000, 2);
+        EXPECT_GE(display.shown, 40 * 60);
+        card.AttachDisplay(nullptr);
+    }
+}
+
+// A picture that takes the host three refresh periods (a large mode on a
+// busy host): the clock keeps the host's time, the program has at least
+// half of it between pictures, a picture still comes several times a
+// second, and a loop that runs until it has caught up with the clock (the
+// flight's start drops its world ticks so) ends.
+TEST_F(HostClockTest, ASlowPictureLeavesTheProgramHalfTheHostsTime) {
+    TimedDisplay display;
+    display.cost = 3 * VideoCard::kHostRefresh;
+    ASSERT_EQ(Call(0x4F02, 0x4107).ax(), 0x004F);
     card.AttachDisplay(&display);
-    constexpr int kPeriods = 6;
-    ServiceUntil(TheMachine().Now() + kPeriods * VideoCard::kHostRefresh);
-    EXPECT_GE(display.shown, kPeriods - 2);
-    EXPECT_LE(display.shown, kPeriods + 1);
+    const int64_t hostStart = hostNow;
+    const platform::Nanos clockStart = TheMachine().Now();
+    int64_t programTime = 0;
+    while (hostNow - hostStart < 2 * platform::kSecond) {
+        hostNow += kLoopStep;
+        programTime += kLoopStep;
+        TheMachine().Service();
+    }
+    EXPECT_NEAR(static_cast<double>(TheMachine().Now() - clockStart), static_cast<double>(hostNow - hostStart),
+                static_cast<double>(display.cost));
+    EXPECT_GE(programTime + display.cost, display.spent);
+    EXPECT_GE(display.shown, 2 * 5);
+    constexpr platform::Nanos kWorldTick = 30'000'000;
+    platform::Nanos due = TheMachine().Now() - platform::kSecond;   // a second behind the clock
+    int turns = 0;
+    for (; turns < 100'000; ++turns) {
+        hostNow += kLoopStep;
+        TheMachine().Service();
+        if (TheMachine().Now() < due) break;
+        due += kWorldTick;
+    }
+    EXPECT_LT(turns, 100'000);
 }
