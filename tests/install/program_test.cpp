@@ -84,8 +84,9 @@ std::string KeyScript(const std::vector<std::pair<int, std::string>>& keys) {
 }
 
 // A catalogue cut short is refused by name: the program ends with status 2,
-// through the final sheet or with the machine switched off on the message,
-// and DIG.INI and MDI.INI stay as they were.
+// through the final sheet, with the machine switched off or with the
+// window closed on the message (nothing chosen there: no question), and
+// DIG.INI and MDI.INI stay as they were.
 TEST(InstallProgram, ACutCatalogueEndsWithStatus2AndKeepsBothSettingsFiles) {
     fs::path game = fs::temp_directory_path() / ("brvcutcat-" + std::to_string(::getpid()));
     fs::remove_all(game);
@@ -98,7 +99,10 @@ TEST(InstallProgram, ACutCatalogueEndsWithStatus2AndKeepsBothSettingsFiles) {
     // Enter closes the message, Enter again takes the final sheet's button.
     fs::path script = game / "leave.txt";
     testfiles::WriteBytes(script, "2000 key 1c press\n2050 key 1c release\n3000 key 1c press\n3050 key 1c release\n");
-    for (const auto& [keys, powerOff] : {std::pair{script.string(), 0}, std::pair{std::string(), 3}}) {
+    fs::path close = game / "close.txt";
+    testfiles::WriteBytes(close, "2000 close\n");
+    for (const auto& [keys, powerOff] :
+         {std::pair{script.string(), 0}, std::pair{std::string(), 3}, std::pair{close.string(), 60}}) {
         SCOPED_TRACE(powerOff);
         ProgramRun install = RunIn(game, "install", keys, powerOff);
         EXPECT_EQ(install.status, 2) << install.out;
