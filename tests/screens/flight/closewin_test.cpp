@@ -37,6 +37,7 @@ constexpr uint8_t kM = 0x32;     // the map in a flight
 constexpr uint8_t kLetter = 0x10;   // a letter of the harness's character table
 constexpr uint8_t kF12 = 0x58;   // the options hub in a flight
 constexpr int16_t kDisplayButton = 22680;   // the hub's display options
+constexpr int kAirStart = 2;                // the quick mission that starts in the air
 
 class CloseWindowTest : public testscreen::OnGameCopy<testflight::FlightTest> {
 protected:
@@ -73,16 +74,29 @@ protected:
         Press(kEnter);
         RunFrames(5);
     }
-    // A flight of the career, with a screen opened over it by its key (and
-    // the display options from the options hub).
+    // A flight in the air (a quick mission's air start) while a career is
+    // in play, with a screen opened over it by its key (and the display
+    // options from the options hub). Time acceleration is for a flight of
+    // the career far from a fight: its first mission, from its field.
     void CareerFlight(uint8_t key = 0, bool displayOptions = false) {
-        testflight::PrepareCampaignFlight(0);
+        if (key == kTab) {
+            testflight::PrepareCampaignFlight(0);
+        } else {
+            testflight::PrepareQuickFlight(kAirStart);
+            SetCareerInPlay(true);
+        }
         NoteCareerSaved();
         Start(NewFlightSheet);
         RunFrames(5);
+        const Item* player = PlayerAircraft();
+        ASSERT_NE(player, nullptr);
+        const int32_t x = player->x, z = player->z;
+        RunFrames(10);
+        if (key != kTab) ASSERT_TRUE(player->x != x || player->z != z) << "the flight flies";
         if (key == 0) return;
         Press(key);
         RunFrames(5);
+        ASSERT_NE(FocusSheet, TopSheet) << "a screen over the flight";
         if (displayOptions) EnterOn(kDisplayButton);
     }
     // What closing the window would lose there: nothing (no career in
@@ -313,7 +327,10 @@ TEST_F(CloseWindowTest, TheQuestionShowsOverEveryScreenAndNoLeavesItWhole) {
         if (flies(c)) continue;
         const platform::Image after = card.ScanOut();
         if (moving(c)) {
-            EXPECT_LT(differing(after, before), after.width * after.height / 100) << "the screen is whole after a no";
+            const int some = after.width * after.height / 100;
+            EXPECT_LT(differing(after, before), some) << "the screen is whole after a no";
+            RunFrames(30);
+            EXPECT_LT(differing(card.ScanOut(), before), some) << "and stays so";
         } else {
             EXPECT_TRUE(after == before) << "the screen is whole after a no";
             RunFrames(30);
