@@ -11,6 +11,7 @@
 namespace {
 
 constexpr VirtualPoint kQuestionPlace = {6760, 6840};   // the middle of the screen
+constexpr uint16_t kQuestionFont = 0x6602;               // the sheets' labels' font
 constexpr uint16_t kInstallQuestion = 0x7A;   // the installation not yet done
 constexpr uint16_t kDriversQuestion = 0x79;   // the drivers not yet saved
 
@@ -28,4 +29,4 @@ Sheet* BuildQuestion(QuestionBox* box, uint8_t* answer) {
 
 }  // namespace
 
-CloseAsking InstallCloseAsking() { return {AtStake, BuildQuestion, nullptr, nullptr}; }
+CloseAsking InstallCloseAsking() { return {AtStake, BuildQuestion, kQuestionFont, nullptr, nullptr}; }

@@ -40,6 +40,9 @@ Sheet* NewCloseQuestion() {
     g_answer = kNoAnswer;
     g_question = g_asking.question(new CloseQuestion, &g_answer);
     g_question->holdsScreen = true;
+    // Its words: the box's first element.
+    if (auto* words = dynamic_cast<TextElement*>(g_question->drawnList); words != nullptr && g_asking.font != 0)
+        words->font = g_asking.font;
     return g_question;
 }
 

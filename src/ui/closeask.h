@@ -16,6 +16,8 @@ struct CloseAsking {
     bool (*atStake)() = nullptr;
     // Builds the question into the box given; it answers 1 (yes) in `answer`.
     Sheet* (*question)(QuestionBox* box, uint8_t* answer) = nullptr;
+    // The font its words are printed in, whatever screen it stands over.
+    uint16_t font = 0;
     // A screen that opens the question itself (a flight leaves its view
     // first): true when it did; null, or false, attaches it over `front`.
     bool (*openOwn)(Sheet* front, Sheet* (*make)()) = nullptr;

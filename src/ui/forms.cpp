@@ -85,10 +85,13 @@ bool QueueChild(Sheet* parent, Sheet* sheet) {
     return true;
 }
 
-// The box that holds the screen while it stands, the colours it found,
-// and the whole drawing owed when it has gone.
+// The box that holds the screen while it stands, the colours it found, the
+// frame timer's state it stopped, and the whole drawing owed when it has
+// gone.
 struct ScreenHold {
     Sheet* box = nullptr;
+    uint8_t paused = 0;
+    uint8_t accelerated = 0;
     bool drawAgain = false;
     bool colours = false;
     uint8_t palette[kPaletteBytes] = {};
@@ -97,9 +100,15 @@ struct ScreenHold {
 };
 ScreenHold g_hold;
 
+// The world's clock stands with the screen (a flight under the box, or
+// under the map that accelerates it, goes on when the box goes).
 void HoldScreen(Sheet* box, ScreenRecord* screen) {
     g_hold = ScreenHold{};
     g_hold.box = box;
+    g_hold.paused = g_FrameTimer.pauseFlag;
+    g_hold.accelerated = g_FrameTimer.accelerateFlag;
+    g_FrameTimer.pauseFlag = 1;
+    g_FrameTimer.accelerateFlag = 0;
     if (screen != nullptr && screen->Palette != nullptr) {
         std::copy(screen->Palette, screen->Palette + kPaletteBytes, g_hold.palette);
         g_hold.colours = true;
@@ -194,6 +203,8 @@ Sheet::~Sheet() {
     if (g_hold.box == this) {
         g_hold.box = nullptr;
         g_hold.drawAgain = true;
+        g_FrameTimer.pauseFlag = g_hold.paused;
+        g_FrameTimer.accelerateFlag = g_hold.accelerated;
     }
     if (g_hold.front == this) g_hold.front = nullptr;
 }

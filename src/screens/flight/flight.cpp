@@ -243,13 +243,10 @@ int32_t FlightSheet::RenderView(Sheet* sheet, UiElement* e) {
         Window view;
         view.InitAligned(area, kAlignCentre, kAlignCentre, 1);
         // Under a frame (the display options show the view as their
-        // choices draw it) the flight is drawn as it stands: no world tick,
-        // no trigger, no key of its own.
+        // choices draw it) the flight is drawn as it stands, its frame
+        // timer paused as it left: no trigger, no key of its own.
         if (s->firstChild != nullptr) {
-            const uint8_t paused = g_FrameTimer.pauseFlag;
-            g_FrameTimer.pauseFlag = 1;
             g_FrameRenderer.RenderFrame(&view, &s->world, &g_ViewSelector);
-            g_FrameTimer.pauseFlag = paused;
             return 0;
         }
         g_BattleField.RunTriggers(&s->world, nullptr, g_FlightModel.player);

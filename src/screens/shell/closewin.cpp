@@ -16,8 +16,9 @@
 
 namespace {
 
-// The question stands at the middle of the screen.
+// The question stands at the middle of the screen, in the options' font.
 constexpr VirtualPoint kQuestionPlace = {6760, 6840};
+constexpr uint16_t kQuestionFont = 0x6602;
 
 bool NameAtStake() {
     auto* setup = dynamic_cast<CareerSetupSheet*>(TopSheet);
@@ -47,4 +48,4 @@ void Quit() {
 
 }  // namespace
 
-CloseAsking GameCloseAsking() { return {AtStake, BuildQuestion, OverFlight, Quit}; }
+CloseAsking GameCloseAsking() { return {AtStake, BuildQuestion, kQuestionFont, OverFlight, Quit}; }

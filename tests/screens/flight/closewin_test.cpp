@@ -283,11 +283,13 @@ TEST_F(CloseWindowTest, TheQuestionShowsOverEveryScreenAndNoLeavesItWhole) {
         g_Career.live.SetU16(career::kScore, static_cast<uint16_t>(g_Career.live.Score() + 1));
         const bool inFlight = dynamic_cast<FlightSheet*>(TopSheet) != nullptr;
         const Item* player = inFlight ? PlayerAircraft() : nullptr;
+        // Where the player's aircraft is, and the flight's clock.
         const auto place = [&] {
-            return player != nullptr ? std::array<int32_t, 3>{player->x, player->y, player->z} : std::array<int32_t, 3>{};
+            return player != nullptr ? std::array<int64_t, 4>{player->x, player->y, player->z, g_FrameTimer.totalTicks}
+                                     : std::array<int64_t, 4>{};
         };
         const int pages = screen->PageCount + 1;
-        const std::array<int32_t, 3> where = place();
+        const std::array<int64_t, 4> where = place();
         // Once it has come in (a panel slides in beside the hub's frame),
         // the screen stands as drawn.
         platform::Image before = card.ScanOut();
@@ -306,7 +308,7 @@ TEST_F(CloseWindowTest, TheQuestionShowsOverEveryScreenAndNoLeavesItWhole) {
         QuestionBox* question = Question();
         ASSERT_TRUE(CloseQuestionStands());
         ASSERT_NE(question, nullptr);
-        const std::array<int32_t, 3> asked = place();
+        const std::array<int64_t, 4> asked = place();
         // The question shows, and stays shown: its buttons are where it
         // draws them, frame after frame.
         std::vector<uint64_t> plates;
