@@ -244,10 +244,12 @@ int32_t InstallSheet::OpenDestination(Sheet* sheet, UiElement* e) {
 }
 
 // A folder taken leads on to the size; cancel (Esc) gives the focus back to
-// the destination that opened the sheet.
+// the destination that opened the sheet, which has it still (focusing it
+// again would take its mark off).
 void InstallSheet::DestinationClosed(Sheet*) {
     TakeDestination();
-    FocusElement(destinationTaken ? optionElement : pathElement);
+    UiElement* next = destinationTaken ? optionElement : pathElement;
+    if (next != current) FocusElement(next);
     Recompute(kRoom);
     Redraw(kRedrawWhole, nullptr);
 }

@@ -269,12 +269,14 @@ TEST_F(InstallSheetTest, ThePathTypesOnlyWithTheFocusAndEscapeCancels) {
         EXPECT_STREQ(s->path, "C:\\MERVO\\BRV");
         EXPECT_EQ(FocusSheet, s);
         EXPECT_EQ(s->current, At(s, 12800, 8960)) << "the focus on Install to";
+        EXPECT_NE(s->current->flags & forms::kHighlightFlag, 0) << "and it shows";
         Press(s, At(s, 12800, 8960));
         d = dynamic_cast<DestinationSheet*>(Top());
         ASSERT_NE(d, nullptr);
         DestinationSheet::AcceptDestination(d, nullptr);
         RunFrames(2);
         EXPECT_EQ(s->current, s->optionElement) << "the focus on Install size";
+        EXPECT_NE(s->current->flags & forms::kHighlightFlag, 0) << "and it shows";
         ClearTree();
     }
 }
