@@ -2,6 +2,10 @@
 // answer to the close in use while a test runs, and what the question
 // standing asks.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+
 #include "H/codes.h"
 #include "install/instclos.h"
 #include "platform/winclose.h"
@@ -32,6 +36,26 @@ struct InstallClosing {
         if (q == nullptr) return;
         *q->answer = 1;
         q->Close(kRedrawParent);
+    }
+    // Closing the window asks `text`; `no` (Esc) leaves the screen as it
+    // was, the keys where they were; closed again, yes ends the program.
+    // `run` runs frames and says whether the program goes on.
+    static void CheckAsks(uint16_t text, const std::function<bool(int)>& run, const std::function<void()>& no) {
+        Sheet* top = TopSheet;
+        Sheet* keys = FocusSheet;
+        platform::RequestWindowClose();
+        ASSERT_TRUE(run(2));
+        ASSERT_TRUE(CloseQuestionStands());
+        EXPECT_EQ(Asked(), text);
+        no();
+        ASSERT_TRUE(run(2));
+        EXPECT_FALSE(CloseQuestionStands());
+        EXPECT_EQ(TopSheet, top);
+        EXPECT_EQ(FocusSheet, keys);
+        platform::RequestWindowClose();
+        ASSERT_TRUE(run(2));
+        AnswerYes();
+        EXPECT_FALSE(run(2)) << "yes: the program ends";
     }
 };
 

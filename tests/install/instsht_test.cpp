@@ -299,20 +299,7 @@ TEST_F(InstallSheetTest, ClosingTheWindowAsksOnceAChoiceWouldBeLost) {
         if (copying) InstallSheet::StartInstall(s, nullptr);
         else Press(s, s->optionElement, 1);
         RunFrames(1);
-        Sheet* keys = FocusSheet;
-        platform::RequestWindowClose();
-        ASSERT_TRUE(RunFrames(2));
-        ASSERT_TRUE(CloseQuestionStands());
-        EXPECT_EQ(closing.Asked(), 0x7A);
-        Key(0x01);   // Esc: no
-        ASSERT_TRUE(RunFrames(2));
-        EXPECT_FALSE(CloseQuestionStands());
-        EXPECT_EQ(TopSheet, s);
-        EXPECT_EQ(FocusSheet, keys);
-        platform::RequestWindowClose();
-        ASSERT_TRUE(RunFrames(2));
-        closing.AnswerYes();
-        EXPECT_FALSE(RunFrames(2)) << "yes: the program ends";
+        closing.CheckAsks(0x7A, [&](int n) { return RunFrames(n); }, [&] { Key(0x01); });
     }
 }
 

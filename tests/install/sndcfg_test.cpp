@@ -230,20 +230,7 @@ TEST_F(SoundSheetTest, ClosingTheWindowAsksWhileAChoiceIsNotSaved) {
         if (list) SoundConfigSheet::OpenMusicList(config, nullptr);
         else g_DriverModel.digital.current = nullptr;
         RunFrames(2);
-        Sheet* keys = FocusSheet;
-        platform::RequestWindowClose();
-        ASSERT_TRUE(RunFrames(2));
-        ASSERT_TRUE(CloseQuestionStands());
-        EXPECT_EQ(closing.Asked(), 0x79);
-        Key(0x01);   // Esc: no
-        ASSERT_TRUE(RunFrames(2));
-        EXPECT_FALSE(CloseQuestionStands());
-        EXPECT_EQ(TopSheet, config);
-        EXPECT_EQ(FocusSheet, keys);
-        platform::RequestWindowClose();
-        ASSERT_TRUE(RunFrames(2));
-        closing.AnswerYes();
-        EXPECT_FALSE(RunFrames(2)) << "yes: the program ends";
+        closing.CheckAsks(0x79, [&](int n) { return RunFrames(n); }, [&] { Key(0x01); });
         EXPECT_EQ(Dig(), dig);
         EXPECT_EQ(Mdi(), mdi);
     }
