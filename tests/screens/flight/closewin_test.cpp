@@ -108,6 +108,16 @@ protected:
         std::function<void()> reach;
         Stake stake;
     };
+    // The office's question of a way out of the career with work not saved.
+    void OfficeQuestion(int32_t (*press)(Sheet*, UiElement*)) {
+        CareerInPlay(0);
+        ShellSheet* s = ShellOn(ShellState::HotSpotMenu);
+        ASSERT_NE(s, nullptr);
+        g_Career.live.SetU16(career::kScore, static_cast<uint16_t>(g_Career.live.Score() + 1));
+        press(s->currentFrame, nullptr);
+        RunFrames(5);
+        ASSERT_NE(Question(), nullptr);
+    }
     // The career set-up (of game mode 1, after the campaign select).
     void CareerSetup() {
         CareerInPlay(1);
@@ -141,17 +151,8 @@ protected:
             {"the local map", [&] { CareerInPlay(3), ShellOn(ShellState::CampaignMap); }, kCareer},
             {"the mission set-up", [&] { CareerInPlay(0), ShellOn(ShellState::MissionSetup); }, kCareer},
             {"the flight plan", [&] { CareerInPlay(0), ShellOn(ShellState::FlightPlan); }, kCareer},
-            {"Office -> Load's question",
-             [&] {
-                 CareerInPlay(0);
-                 ShellSheet* s = ShellOn(ShellState::HotSpotMenu);
-                 ASSERT_NE(s, nullptr);
-                 g_Career.live.SetU16(career::kScore, static_cast<uint16_t>(g_Career.live.Score() + 1));
-                 HotSpotMenuSheet::LoadGame(s->currentFrame, nullptr);
-                 RunFrames(5);
-                 ASSERT_NE(Question(), nullptr);
-             },
-             kCareer},
+            {"Office -> Load's question", [&] { OfficeQuestion(HotSpotMenuSheet::LoadGame); }, kCareer},
+            {"Office -> New's question", [&] { OfficeQuestion(HotSpotMenuSheet::CampaignSelect); }, kCareer},
             {"a flight of the career", [&] { CareerFlight(); }, kCareer},
             {"the accelerated map of a flight", [&] { CareerFlight(kTab); }, kCareer},
             {"the map of a flight", [&] { CareerFlight(kM); }, kCareer},
