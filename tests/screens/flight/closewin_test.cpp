@@ -92,7 +92,9 @@ protected:
         ASSERT_NE(player, nullptr);
         const int32_t x = player->x, z = player->z;
         RunFrames(10);
-        if (key != kTab) ASSERT_TRUE(player->x != x || player->z != z) << "the flight flies";
+        if (key != kTab) {
+            ASSERT_TRUE(player->x != x || player->z != z) << "the flight flies";
+        }
         if (key == 0) return;
         Press(key);
         RunFrames(5);
