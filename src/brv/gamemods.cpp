@@ -9,7 +9,6 @@
 #include "bfields/equates.h"
 #include "files/wcaches.h"
 #include "movecode/aicombat.h"
-#include "platform/winclose.h"
 #include "screens/maps/fltmap.h"
 #include "screens/shell/closewin.h"
 #include "text/textref.h"
@@ -51,6 +50,5 @@ std::span<const Module> GameModules() { return kGameModules; }
 void RegisterGameHooks() {
     SetWorldCaches(&g_GameCaches);
     SetEquateTables(GameEquateTables());
-    platform::SetWindowCloseRoutine(AskBeforeClosingWindow);
-    SheetFrameStep = AnswerWindowClose;
+    UseCloseAsking(GameCloseAsking());
 }

@@ -139,7 +139,8 @@ UiElement* HotSpot(int16_t x, int16_t y, int16_t w, int16_t h, ElementHandler pr
 
 }  // namespace
 
-DestinationSheet::DestinationSheet(char* caller, int64_t* free) : callerPath(caller), callerFree(free) {
+DestinationSheet::DestinationSheet(char* caller, int64_t* free, bool* taken)
+    : callerPath(caller), callerFree(free), callerTaken(taken) {
     list.InitTemplate();
     InitCommands(NoKeyTable());
     SetCommand(kCommandBlank, nullptr, 0);
@@ -190,6 +191,7 @@ int32_t DestinationSheet::AcceptDestination(Sheet* sheet, UiElement*) {
     std::memcpy(self->callerPath, self->path, sizeof self->path);
     if (self->selectedDrive < self->drives)
         *self->callerFree = static_cast<int64_t>(self->freeBytes[self->selectedDrive]);
+    if (self->callerTaken != nullptr) *self->callerTaken = true;
     sheet->Close(RedrawParentCode());
     return 0;
 }
@@ -199,8 +201,8 @@ int32_t DestinationSheet::CancelDestination(Sheet* sheet, UiElement*) {
     return 0;
 }
 
-Sheet* NewDestinationSheet(VirtualPoint, Window*, char* path, int64_t* freeSpace) {
-    return KitNew<DestinationSheet>(path, freeSpace);
+Sheet* NewDestinationSheet(VirtualPoint, Window*, char* path, int64_t* freeSpace, bool* taken) {
+    return KitNew<DestinationSheet>(path, freeSpace, taken);
 }
 
 void DriveLine(char* line, int bytes, char letter, uint64_t size, uint64_t free) {

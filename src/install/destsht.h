@@ -1,6 +1,7 @@
 // The destination sheet: the machine's hard disk drives with their size and
 // free space, and the directory on the chosen drive to install into. OK
-// hands the path and the drive's free bytes back to the install sheet.
+// hands the path and the drive's free bytes back to the install sheet, and
+// says it did; cancel (Esc) hands nothing back.
 #pragma once
 #include <cstdint>
 
@@ -17,7 +18,7 @@ inline constexpr uint16_t kPathText = 1795;   // the path line: the chosen path 
 
 class DestinationSheet : public Sheet {
 public:
-    DestinationSheet(char* callerPath, int64_t* callerFree);
+    DestinationSheet(char* callerPath, int64_t* callerFree, bool* callerTaken = nullptr);
     ~DestinationSheet() override;
     static int32_t SelectDrive(Sheet* sheet, UiElement* row);
     static int32_t AcceptDestination(Sheet* sheet, UiElement* element);
@@ -29,6 +30,7 @@ public:
     char* callerPath;
     uint16_t selectedDrive = 0;
     int64_t* callerFree;
+    bool* callerTaken;   // set when OK hands the path back
     int16_t drives = 0;
     char* lines[destsht::kMostDrives] = {};
     char lineTexts[destsht::kMostDrives * destsht::kLineBytes] = {};
@@ -37,7 +39,8 @@ public:
     EditField* field = nullptr;
 };
 
-Sheet* NewDestinationSheet(VirtualPoint position, Window* window, char* path, int64_t* freeSpace);
+Sheet* NewDestinationSheet(VirtualPoint position, Window* window, char* path, int64_t* freeSpace,
+                           bool* taken = nullptr);
 // Fills the sheet's lines and free bytes; the number of drives listed.
 int16_t ListDrives(DestinationSheet* sheet);
 // A drive's size and free bytes and its canonical root (in the screen

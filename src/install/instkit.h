@@ -84,6 +84,9 @@ inline constexpr uint8_t kEveryFrameButton = kButton | forms::kAddEveryPass;    
 inline constexpr uint8_t kLight = 224;
 inline constexpr uint8_t kDark = 0;
 inline constexpr uint8_t kRemapBase = 224;
+// The install program's questions: their picture and ink.
+inline constexpr int16_t kQuestionPicture = 25967;
+inline constexpr uint8_t kQuestionColour = 14;
 // A scroll bar's glyph inside its part.
 inline constexpr int16_t kGlyphOffset = 280;
 // A text printed from the left of an element that can show the focus

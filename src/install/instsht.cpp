@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int16_t kPicture = 26037;
-constexpr int16_t kQuestionPicture = 25967;
+using instkit::kQuestionPicture;
 constexpr uint16_t kDestinationLabel = 99;
 constexpr uint16_t kOptionLabel = 100;
 constexpr uint16_t kInstallLabel = 0x1A2F;   // the words on the install and quit buttons
@@ -36,7 +36,7 @@ constexpr uint16_t kFont = 26114;
 constexpr uint16_t kHighFont = 26117;
 using instkit::kLight;
 using instkit::kDark;
-constexpr uint8_t kQuestionColour = 14;
+using instkit::kQuestionColour;
 using instkit::kRemapBase;
 constexpr uint16_t kLabelStyle = 0x8060;
 constexpr uint16_t kPathStyle = 0x8840;
@@ -154,6 +154,8 @@ InstallSheet::InstallSheet() {
     optionShown = 2;
     state.SetOption(2);
     std::snprintf(path, sizeof path, "%s", state.Destination());
+    std::memcpy(openedPath, path, sizeof path);
+    openedOption = optionShown;
     Recompute(kRoomFirst);
     if (g_ScreenRecord != nullptr) g_ScreenRecord->SetRemapBase(kRemapBase);
     // Each label presses as its value beside it does, for the pointer: the
@@ -162,11 +164,12 @@ InstallSheet::InstallSheet() {
                                                  ->SetDraw(DrawLabel)
                                                  ->SetDrawHighlighted(DrawLabel)
                                                  ->SetPress(OpenDestination)));
-    AddElement(instkit::kFirstButton, KitNew<TextElement>(12800, 8960, 9200, 800)
-                                          ->SetDraw(DrawInstallPath)
-                                          ->SetDrawHighlighted(DrawInstallPathHighlighted)
-                                          ->SetPress(OpenDestination)
-                                          ->SetRelease(AskQuestion));
+    AddElement(instkit::kFirstButton, KeepElement<UiElement>(KitNew<TextElement>(12800, 8960, 9200, 800)
+                                                                 ->SetDraw(DrawInstallPath)
+                                                                 ->SetDrawHighlighted(DrawInstallPathHighlighted)
+                                                                 ->SetPress(OpenDestination)
+                                                                 ->SetRelease(AskQuestion),
+                                                             &pathElement));
     AddElement(instkit::kButton, KeepElement<UiElement>(PointerOnly(Text(3360, 10360, 9200, 800, kOptionLabel)
                                                                         ->SetDraw(DrawLabel)
                                                                         ->SetDrawHighlighted(DrawLabel)
@@ -233,14 +236,20 @@ void InstallSheet::Recompute(int32_t roomStatus) {
 int32_t InstallSheet::OpenDestination(Sheet* sheet, UiElement* e) {
     InstallSheet* self = Self(sheet);
     sheet->OnChildClosed = static_cast<SheetRoutine>(&InstallSheet::DestinationClosed);
-    Sheet* child = NewDestinationSheet({e->x, e->y}, sheet->window, self->path, &self->freeSpace);
+    self->destinationTaken = false;
+    Sheet* child =
+        NewDestinationSheet({e->x, e->y}, sheet->window, self->path, &self->freeSpace, &self->destinationTaken);
     sheet->ChildSheet(child);
     return 0;
 }
 
+// A folder taken leads on to the size; cancel (Esc) gives the focus back to
+// the destination that opened the sheet, which has it still (focusing it
+// again would take its mark off).
 void InstallSheet::DestinationClosed(Sheet*) {
     TakeDestination();
-    FocusElement(optionElement);
+    UiElement* next = destinationTaken ? optionElement : pathElement;
+    if (next != current) FocusElement(next);
     Recompute(kRoom);
     Redraw(kRedrawWhole, nullptr);
 }
@@ -298,6 +307,10 @@ int32_t InstallSheet::AskQuestion(Sheet* sheet, UiElement* e) {
 int32_t InstallSheet::QuitInstall(Sheet* sheet, UiElement*) {
     sheet->SwitchRoot(NoNextSheet);
     return 0;
+}
+
+bool InstallSheet::ChoicesAtStake() const {
+    return firstChild != nullptr || std::strcmp(path, openedPath) != 0 || optionShown != openedOption;
 }
 
 Sheet* NewInstallSheet() { return KitNew<InstallSheet>(); }

@@ -37,6 +37,10 @@ public:
     static int32_t StartInstall(Sheet* sheet, UiElement* element);
     static int32_t AskQuestion(Sheet* sheet, UiElement* element);
     static int32_t QuitInstall(Sheet* sheet, UiElement* element);
+    // Whether the player has chosen here what closing the program would
+    // lose: another folder or size than the sheet opened with, or a sheet
+    // over it (the folder being typed, the copy under way).
+    bool ChoicesAtStake() const;
 
     int64_t bytesNeeded = 0;
     int64_t freeSpace = 0;
@@ -46,10 +50,14 @@ public:
     int32_t status = kRoomFirst;
     UiElement* installElement = nullptr;
     UiElement* optionElement = nullptr;
+    UiElement* pathElement = nullptr;   // the destination's value, which opens its sheet
+    bool destinationTaken = false;      // the destination sheet closed with OK
     uint8_t answer = 0;
 
 private:
     int32_t Obstacle();
+    char openedPath[InstallState::kPathBytes] = {};
+    int32_t openedOption = 2;
 };
 
 Sheet* NewInstallSheet();

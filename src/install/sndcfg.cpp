@@ -194,7 +194,25 @@ SoundConfigSheet::SoundConfigSheet() {
     AIL_set_GTL_filename_prefix(g_FileManager.PathOf(kTimbrePrefixFile));
     g_DigitalPlace = {-1, 0};
     g_MusicPlace = {-1, 0};
+    openedMusic = ChoiceOf(g_DriverModel.music);
+    openedDigital = ChoiceOf(g_DriverModel.digital);
     BuildElements();
+}
+
+SoundConfigSheet::Choice SoundConfigSheet::ChoiceOf(const DriverIniState& kind) {
+    Choice c;
+    c.entry = kind.current;
+    if (kind.current != nullptr) c.io = kind.current->chosen;
+    return c;
+}
+
+bool SoundConfigSheet::Same(const Choice& a, const Choice& b) {
+    return a.entry == b.entry && std::memcmp(&a.io, &b.io, sizeof a.io) == 0;
+}
+
+bool SoundConfigSheet::ChoicesAtStake() const {
+    return firstChild != nullptr || !Same(openedMusic, ChoiceOf(g_DriverModel.music)) ||
+           !Same(openedDigital, ChoiceOf(g_DriverModel.digital));
 }
 
 void SoundConfigSheet::BuildElements() {

@@ -8,6 +8,7 @@
 
 #include "H/codes.h"
 #include "hardware/miles.h"
+#include "install/drvcat.h"
 #include "install/instkit.h"
 #include "text/textref.h"
 #include "ui/controls.h"
@@ -110,10 +111,25 @@ public:
     static int32_t OpenMusicList(Sheet* sheet, UiElement* element);
     static int32_t OpenDigitalList(Sheet* sheet, UiElement* element);
 
+    // Whether the player has chosen here what closing the program would
+    // lose: drivers or settings OK has not saved, or a sheet over it (a
+    // choice being made).
+    bool ChoicesAtStake() const;
+
     TextRef musicText = 0;
     TextRef digitalText = 0;
     UiElement* digitalValue = nullptr;
     UiElement* musicValue = nullptr;
+
+private:
+    // A kind's choice as the sheet opened: the entry and its settings.
+    struct Choice {
+        const DriverEntry* entry = nullptr;
+        IoSettings io{};
+    };
+    static Choice ChoiceOf(const DriverIniState& kind);
+    static bool Same(const Choice& a, const Choice& b);
+    Choice openedMusic, openedDigital;
 };
 
 class SoundMessageSheet : public Sheet {

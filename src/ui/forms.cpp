@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "H/codes.h"
 #include "H/stablesort.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
@@ -25,6 +26,7 @@ constexpr int kLineNoChildren = 397;
 constexpr int kLineGrandNoChildren = 426;
 
 constexpr int kKeyEntrySize = 4;
+constexpr int kPaletteBytes = 768;
 constexpr uint8_t kLastEntryKind = 5;
 constexpr int kCharRowLength = 54;
 constexpr int32_t kLeastRowHeight = 1200;   // virtual units: 30 pixels of a 640 x 480 screen
@@ -81,6 +83,36 @@ bool QueueChild(Sheet* parent, Sheet* sheet) {
     PendingChild = sheet;
     PendingParent = parent;
     return true;
+}
+
+// The box that holds the screen while it stands, the colours it found, the
+// frame timer's state it stopped, and the whole drawing owed when it has
+// gone.
+struct ScreenHold {
+    Sheet* box = nullptr;
+    uint8_t paused = 0;
+    uint8_t accelerated = 0;
+    bool drawAgain = false;
+    bool colours = false;
+    uint8_t palette[kPaletteBytes] = {};
+    Sheet* front = nullptr;   // drawn once more after the rest, page by page
+    uint8_t frontPages = 0;
+};
+ScreenHold g_hold;
+
+// The world's clock stands with the screen (a flight under the box, or
+// under the map that accelerates it, goes on when the box goes).
+void HoldScreen(Sheet* box, ScreenRecord* screen) {
+    g_hold = ScreenHold{};
+    g_hold.box = box;
+    g_hold.paused = g_FrameTimer.pauseFlag;
+    g_hold.accelerated = g_FrameTimer.accelerateFlag;
+    g_FrameTimer.pauseFlag = 1;
+    g_FrameTimer.accelerateFlag = 0;
+    if (screen != nullptr && screen->Palette != nullptr) {
+        std::copy(screen->Palette, screen->Palette + kPaletteBytes, g_hold.palette);
+        g_hold.colours = true;
+    }
 }
 
 void DeletePendingChildOf(Sheet* sheet) {
@@ -168,6 +200,13 @@ Sheet::~Sheet() {
         if (parent != nullptr) Notify(parent, closesQuietly ? nullptr : &Sheet::OnChildClosed);
     }
     if (FocusSheet == this) FocusSheet = nullptr;
+    if (g_hold.box == this) {
+        g_hold.box = nullptr;
+        g_hold.drawAgain = true;
+        g_FrameTimer.pauseFlag = g_hold.paused;
+        g_FrameTimer.accelerateFlag = g_hold.accelerated;
+    }
+    if (g_hold.front == this) g_hold.front = nullptr;
 }
 
 // Takes this sheet out of its ring; its children stand in its place.
@@ -294,6 +333,7 @@ void AttachSheet(Sheet* parent, Sheet* sheet, ScreenRecord* screen) {
         }
         parent->firstChild = sheet;
         sheet->parent = parent;
+        if (sheet->holdsScreen) HoldScreen(sheet, screen);
         if (HasFocusable(sheet) && (FocusSheet == parent || FocusSheet == nullptr)) TakeFocus(sheet);
     } else {
         sheet->parent = nullptr;
@@ -511,27 +551,37 @@ void Sheet::DrawAll() {
     for (UiElement* e = drawnList; e != nullptr; e = e->firstLink) DrawElement(e);
 }
 
+namespace {
+// One sheet of a ring, its children after it.
+void DrawStep(Sheet* s) {
+    switch (s->RedrawState()) {
+    case 0:
+        s->DrawChanged();
+        if (s->firstChild != nullptr) s->firstChild->DrawRing();
+        break;
+    case forms::kEveryPass:
+        if (s->firstChild != nullptr) s->firstChild->DrawRing();
+        break;
+    default:
+        s->DrawAll();
+        if (s->RedrawState() != forms::kEveryPass) Mark(s, s->RedrawState() - 1);
+        if (s->firstChild != nullptr) s->firstChild->RedrawRing();
+        break;
+    }
+}
+}  // namespace
+
 void Sheet::DrawRing() {
     Sheet* s = this;
     do {
         s = s->nextSibling;
-        switch (s->RedrawState()) {
-        case 0:
-            s->DrawChanged();
-            if (s->firstChild != nullptr) s->firstChild->DrawRing();
-            break;
-        case forms::kEveryPass:
-            if (s->firstChild != nullptr) s->firstChild->DrawRing();
-            break;
-        default:
-            s->DrawAll();
-            if (s->RedrawState() != forms::kEveryPass) Mark(s, s->RedrawState() - 1);
-            if (s->firstChild != nullptr) s->firstChild->RedrawRing();
-            break;
-        }
+        DrawStep(s);
     } while (s != this);
 }
 
+// A sheet that is not drawn (state 4) is passed by, but what stands over
+// it is drawn again all the same: the display options over the options
+// hub, which the flight's view under them hides.
 void Sheet::RedrawRing() {
     Sheet* s = this;
     do {
@@ -540,17 +590,61 @@ void Sheet::RedrawRing() {
             if (s->RedrawState() == 0) Mark(s, 1);
             s->DrawAll();
             Mark(s, s->RedrawState() - 1);
-            if (s->firstChild != nullptr) s->firstChild->RedrawRing();
         }
+        if (s->firstChild != nullptr) s->firstChild->RedrawRing();
     } while (s != this);
 }
+
+namespace {
+// Every sheet of the ring that shows itself, and those under it, is drawn
+// whole on each page.
+void MarkShown(Sheet* ring) {
+    Sheet* s = ring;
+    do {
+        if (s->RedrawState() != forms::kEveryPass) s->Redraw(kRedrawSheet, nullptr);
+        if (s->firstChild != nullptr) MarkShown(s->firstChild);
+        s = s->nextSibling;
+    } while (s != nullptr && s != ring);
+}
+
+// The screen a box held: its colours back, and all of it drawn again.
+void DrawAgainWhole() {
+    g_hold.drawAgain = false;
+    if (g_hold.colours && TopSheet->window != nullptr) TopSheet->window->StorePalette(g_hold.palette, kPaletteBytes);
+    MarkShown(TopSheet);
+    g_hold.front = FocusSheet;
+    g_hold.frontPages = FocusSheet != nullptr ? FocusSheet->PageMark() : 0;
+}
+
+// Whether the sheet draws any of itself every frame (a flight's view, a
+// map's live marker): such a sheet is drawn once a frame, never again.
+bool DrawsEveryFrame(const Sheet* sheet) {
+    for (const UiElement* e = sheet->drawnList; e != nullptr; e = e->firstLink)
+        if (e->RedrawCount() == forms::kEveryPass) return true;
+    return false;
+}
+
+void DrawFrontAgain() {
+    if (g_hold.frontPages == 0) return;
+    --g_hold.frontPages;
+    Sheet* front = g_hold.front;
+    if (front == nullptr || front != FocusSheet || front == TopSheet) return;
+    if (front->RedrawState() != forms::kEveryPass && !DrawsEveryFrame(front)) front->DrawAll();
+}
+}  // namespace
 
 void DrawSheets() {
     bool toFocus = PointerToFocus;
     PointerToFocus = false;
     if (FocusSheet == nullptr) FocusSheet = TopSheet;
     if (TopSheet == nullptr) return;
-    TopSheet->DrawRing();
+    if (g_hold.box != nullptr) {
+        DrawStep(g_hold.box);
+    } else {
+        if (g_hold.drawAgain) DrawAgainWhole();
+        TopSheet->DrawRing();
+        DrawFrontAgain();
+    }
     if (toFocus && FocusSheet != nullptr) PointerToElement(FocusSheet->current);
 }
 
@@ -980,6 +1074,7 @@ void InitFormsModule() {
     PointerToFocus = true;
     g_pointer = PointerState{};
     g_placed = PlacedPointer{};
+    g_hold = ScreenHold{};
 }
 
 void DoneFormsModule() {

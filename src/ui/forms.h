@@ -186,6 +186,14 @@ public:
     // window asks) closes without calling that sheet's child routine: its
     // close answers nothing the sheet asked.
     bool closesQuietly = false;
+    // A box that holds the screen still while it stands (the question
+    // closing the window asks): no other sheet is drawn meanwhile, so
+    // nothing under it moves or draws over it, and the frame timer stands
+    // paused (a flight's clock too). When it goes the screen
+    // takes its colours back and every sheet shown is drawn again whole,
+    // the sheet with the keys last (a box it opened may stand over a
+    // neighbour drawn after it).
+    bool holdsScreen = false;
 
 private:
     void Unlink();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files/fileman.h"
+#include "install/closefix.h"
 #include "install/copyfrm.h"
 #include "install/destsht.h"
 #include "install/drvcat.h"
@@ -233,7 +234,9 @@ TEST_F(InstallSheetTest, TheKeysStopWhereTheFocusShows) {
 }
 
 // The destination's folder takes the typing and shows its cursor only
-// while it has the focus; Escape cancels the sheet wherever the focus is.
+// while it has the focus; Escape cancels the sheet wherever the focus is,
+// and gives the focus back to the destination ("Install to") that opened
+// it; OK leads on to the size.
 TEST_F(InstallSheetTest, ThePathTypesOnlyWithTheFocusAndEscapeCancels) {
     for (bool onPath : {true, false}) {
         SCOPED_TRACE(onPath ? "Escape on the path" : "Escape on the drive row");
@@ -264,7 +267,39 @@ TEST_F(InstallSheetTest, ThePathTypesOnlyWithTheFocusAndEscapeCancels) {
         RunFrames(2);
         EXPECT_EQ(Top(), s);
         EXPECT_STREQ(s->path, "C:\\MERVO\\BRV");
+        EXPECT_EQ(FocusSheet, s);
+        EXPECT_EQ(s->current, At(s, 12800, 8960)) << "the focus on Install to";
+        EXPECT_NE(s->current->flags & forms::kHighlightFlag, 0) << "and it shows";
+        Press(s, At(s, 12800, 8960));
+        d = dynamic_cast<DestinationSheet*>(Top());
+        ASSERT_NE(d, nullptr);
+        DestinationSheet::AcceptDestination(d, nullptr);
+        RunFrames(2);
+        EXPECT_EQ(s->current, s->optionElement) << "the focus on Install size";
+        EXPECT_NE(s->current->flags & forms::kHighlightFlag, 0) << "and it shows";
         ClearTree();
+    }
+}
+
+// Closing the window on the install sheet as it opened ends the program
+// at once; once the size (or the folder) is changed, or a sheet stands
+// over it (the copy under way), it asks first, and a no leaves the sheet as
+// it was, with the keys.
+TEST_F(InstallSheetTest, ClosingTheWindowAsksOnceAChoiceWouldBeLost) {
+    testinstall::InstallClosing closing;
+    ASSERT_NE(Open(), nullptr);
+    platform::RequestWindowClose();
+    EXPECT_FALSE(RunFrames(2)) << "nothing chosen: the program ends";
+    EXPECT_FALSE(CloseQuestionStands());
+    for (bool copying : {false, true}) {
+        SCOPED_TRACE(copying ? "the copy under way" : "another size");
+        ClearTree();
+        InstallSheet* s = Open();
+        ASSERT_NE(s, nullptr);
+        if (copying) InstallSheet::StartInstall(s, nullptr);
+        else Press(s, s->optionElement, 1);
+        RunFrames(1);
+        closing.CheckAsks(0x7A, [&](int n) { return RunFrames(n); }, [&] { Key(0x01); });
     }
 }
 

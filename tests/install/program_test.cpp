@@ -84,8 +84,9 @@ std::string KeyScript(const std::vector<std::pair<int, std::string>>& keys) {
 }
 
 // A catalogue cut short is refused by name: the program ends with status 2,
-// through the final sheet or with the machine switched off on the message,
-// and DIG.INI and MDI.INI stay as they were.
+// through the final sheet, with the machine switched off or with the
+// window closed on the message (nothing chosen there: no question), and
+// DIG.INI and MDI.INI stay as they were.
 TEST(InstallProgram, ACutCatalogueEndsWithStatus2AndKeepsBothSettingsFiles) {
     fs::path game = fs::temp_directory_path() / ("brvcutcat-" + std::to_string(::getpid()));
     fs::remove_all(game);
@@ -98,7 +99,10 @@ TEST(InstallProgram, ACutCatalogueEndsWithStatus2AndKeepsBothSettingsFiles) {
     // Enter closes the message, Enter again takes the final sheet's button.
     fs::path script = game / "leave.txt";
     testfiles::WriteBytes(script, "2000 key 1c press\n2050 key 1c release\n3000 key 1c press\n3050 key 1c release\n");
-    for (const auto& [keys, powerOff] : {std::pair{script.string(), 0}, std::pair{std::string(), 3}}) {
+    fs::path close = game / "close.txt";
+    testfiles::WriteBytes(close, "2000 close\n");
+    for (const auto& [keys, powerOff] :
+         {std::pair{script.string(), 0}, std::pair{std::string(), 3}, std::pair{close.string(), 60}}) {
         SCOPED_TRACE(powerOff);
         ProgramRun install = RunIn(game, "install", keys, powerOff);
         EXPECT_EQ(install.status, 2) << install.out;
@@ -182,16 +186,29 @@ TEST(InstallProgram, InstallsTheDemoDiscAndTheGameRunsFromTheResult) {
         // (Enter: the next size), once more the install button. The
         // copy is done well before 40 s; the sound configuration then has
         // its cancel in focus (the pointer stayed there): Shift Tab reaches
-        // OK, and Enter on the final sheet ends.
+        // OK, and Enter on the final sheet ends. The smaller install first
+        // has General MIDI's settings detected: Enter on the music row, on
+        // General MIDI in its list, on Detect and on the sheet saying the
+        // driver is set, which gives the keys back to the music row; Shift
+        // Tab twice reaches OK.
         std::vector<std::pair<int, std::string>> keys;
         if (large) keys = {{2000, tab}, {2200, enter}};
-        keys.insert(keys.end(), {{2400, tab}, {2600, enter},
-                                 {40000, "shift+" + tab}, {40300, enter}, {41000, enter}});
-        if (!large) keys.insert(keys.begin(), {2000, tab});
+        keys.insert(keys.end(), {{2400, tab}, {2600, enter}});
+        if (large) {
+            keys.insert(keys.end(), {{40000, "shift+" + tab}, {40300, enter}, {41000, enter}});
+        } else {
+            keys.insert(keys.begin(), {2000, tab});
+            keys.insert(keys.end(), {{40000, enter}, {40700, enter}, {41400, enter}, {42100, enter},
+                                     {42800, "shift+" + tab}, {43000, "shift+" + tab}, {43300, enter},
+                                     {44000, enter}});
+        }
         fs::path script = c.parent_path() / (c.filename().string() + ".txt");
         testfiles::WriteBytes(script, KeyScript(keys));
         ProgramRun install = RunWithDisc(disc, c, "install", script.string(), 300);
         EXPECT_EQ(install.status, 0) << install.out;
+        // The final sheet's button ended it, not the machine switched off
+        // at 300 s: the banner printed after the last frame.
+        EXPECT_NE(install.out.find("Compiled Jan 09 1997"), std::string::npos) << install.out;
         fs::path game = c / "MERVO" / "BRV";
         if (large) {
             auto built = Files(fs::path(BRV_BINARY_DIR) / "demo" / "game");
@@ -217,6 +234,7 @@ TEST(InstallProgram, InstallsTheDemoDiscAndTheGameRunsFromTheResult) {
         // rewrites MDI.INI in its own form.
         fs::path mdi = game / "SYSTEM" / "SOUNDCFG" / "MDI.INI";
         std::string standard = testfiles::ReadBytes(mdi);
+        EXPECT_NE(standard.find("General MIDI"), std::string::npos) << standard;
         testfiles::WriteBytes(mdi, standard + "; a line of our own\r\n");
         testfiles::WriteBytes(script,
                               KeyScript({{2000, "shift+" + tab}, {2100, "shift+" + tab}, {2300, enter}, {3000, enter}}));

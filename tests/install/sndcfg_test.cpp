@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "databuild/soundfmt.h"
+#include "install/closefix.h"
 #include "install/drvcat.h"
 #include "install/drvlist.h"
 #include "install/finalsht.h"
@@ -274,6 +275,33 @@ TEST_F(SoundSheetTest, CancelLeavesBothFilesAndEndsThroughTheFinalSheet) {
     EXPECT_FALSE(RunFrames(1));
     EXPECT_EQ(TopSheet, nullptr);
     EXPECT_EQ(InstallExitStatus(), 0);
+}
+
+// Closing the window on the configuration as it opened ends the program
+// at once; once a driver is chosen that OK has not saved, or while a list
+// stands over it, it asks first: a no leaves the sheet as it was, a yes
+// ends the program with both files as they were.
+TEST_F(SoundSheetTest, ClosingTheWindowAsksWhileAChoiceIsNotSaved) {
+    testinstall::InstallClosing closing;
+    const std::string dig = Dig(), mdi = Mdi();
+    Open();
+    platform::RequestWindowClose();
+    EXPECT_FALSE(RunFrames(2)) << "nothing chosen: the program ends";
+    EXPECT_FALSE(CloseQuestionStands());
+    for (bool list : {false, true}) {
+        SCOPED_TRACE(list ? "a list open" : "a driver chosen");
+        ClearTree();
+        ReleaseDriverModel();
+        Open();
+        auto* config = dynamic_cast<SoundConfigSheet*>(TopSheet);
+        ASSERT_NE(config, nullptr);
+        if (list) SoundConfigSheet::OpenMusicList(config, nullptr);
+        else g_DriverModel.digital.current = nullptr;
+        RunFrames(2);
+        closing.CheckAsks(0x79, [&](int n) { return RunFrames(n); }, [&] { Key(0x01); });
+        EXPECT_EQ(Dig(), dig);
+        EXPECT_EQ(Mdi(), mdi);
+    }
 }
 
 TEST_F(SoundSheetTest, OkRightAfterOpeningRewritesIdenticalFiles) {

@@ -242,6 +242,13 @@ int32_t FlightSheet::RenderView(Sheet* sheet, UiElement* e) {
         area.InitRect(*s->window, {e->x, e->w, e->y + offset, e->h - offset}, 1);
         Window view;
         view.InitAligned(area, kAlignCentre, kAlignCentre, 1);
+        // Under a frame (the display options show the view as their
+        // choices draw it) the flight is drawn as it stands, its frame
+        // timer paused as it left: no trigger, no key of its own.
+        if (s->firstChild != nullptr) {
+            g_FrameRenderer.RenderFrame(&view, &s->world, &g_ViewSelector);
+            return 0;
+        }
         g_BattleField.RunTriggers(&s->world, nullptr, g_FlightModel.player);
         if (g_CommsObject.LocalControl()) s->PauseKey();
         if (g_KeyboardHandler != nullptr && g_KeyboardHandler->KeyHit(flightkey::kPanelOption))

@@ -82,7 +82,9 @@ void FlightSheet::LeaveFlight(bool freeImageMaps, bool shutStreamer) {
     if (g_ScreenRecord != nullptr) g_ScreenRecord->pictureNumber = kNoPicture;
     Redraw(kRedrawSheetFull, nullptr);
     if (g_KeyboardHandler != nullptr) g_KeyboardHandler->UseEventQueue();
-    g_FrameTimer.SetAccelerate(0);
+    // The flight stands while a screen is over it, its clock too; the
+    // accelerated map runs it itself.
+    g_FrameTimer.SetPause(1);
     g_FlightModel.SetMode(FlightModel::kManual);
     if (FlightWidthDiffers() && g_ScreenRecord != nullptr) g_ScreenRecord->ChangeResolution(kMenuWidth);
 }

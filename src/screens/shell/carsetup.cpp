@@ -190,6 +190,7 @@ int32_t RedrawNameField(Sheet* sheet, UiElement*) {
 // --- The sheet -------------------------------------------------------------------------
 
 CareerSetupSheet::CareerSetupSheet() {
+    std::strncpy(startName, g_Career.live.PlayerName(), kNameBytes - 1);
     backgroundPicture = Picture(career::Word::ReportPicture);
     window = static_cast<Window*>(g_ScreenRecord);
     state = kFirstShown;
@@ -207,6 +208,10 @@ CareerSetupSheet::CareerSetupSheet() {
 }
 
 Sheet* NewCareerSetupSheet() { return new CareerSetupSheet; }
+
+bool CareerSetupSheet::NameTyped() const {
+    return typedCount > 0 || std::strncmp(startName, g_Career.live.PlayerName(), kNameBytes - 1) != 0;
+}
 
 // After the panel when one stands; while another sheet waits for its place
 // (the panel that was queued just before), the frame waits a frame: a key

@@ -37,6 +37,8 @@ inline constexpr uint16_t kNameLabel = 0x1A1D;
 
 // Said under the name when Enter finds it empty.
 inline constexpr uint16_t kNameNeededText = 0x2ABC;
+// Closing the window once a name has been typed asks first.
+inline constexpr uint16_t kQuitQuestion = 0x1AB0;
 inline constexpr uint16_t kTextFont = 26126;
 using uigen::kReportFont;
 inline constexpr uint16_t kHeadingFont = 26120;
@@ -65,6 +67,10 @@ public:
     // takes when it stands.
     static void KeepTyped(Sheet* sheet, int32_t argument);
 
+    // Whether the player has typed on the set-up: the pilot's name, which
+    // closing the window would lose with the new career.
+    bool NameTyped() const;
+
     uint8_t state = carsetup::kFirstShown;
     Sheet* sideFrame = nullptr;
     // The characters typed on the page before the name panel stood: they
@@ -79,6 +85,7 @@ public:
     // Shows a companion panel (the companion step calls it).
     bool ShowCompanion(Sheet* panel);
 private:
+    char startName[carsetup::kNameBytes] = {};   // the career's name as the set-up opened
     void OpenSideFrame();
 };
 

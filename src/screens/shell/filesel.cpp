@@ -528,11 +528,20 @@ int32_t BackToHub(Sheet* sheet, UiElement*) {
     return 0;
 }
 
-// Esc in a panel: on the typed name it clears the name; on a listed game
-// (or in the load panel, which has no name to clear) it goes back, as the
-// frame's back button does.
+// Whether a field being typed in holds any letter.
+bool HoldsLetters(const EditField* field) {
+    if (field->cursor < 0 || field->buffer == nullptr) return false;
+    for (const char* c = field->buffer; *c != 0; ++c)
+        if (static_cast<uint8_t>(*c) != controls::kCursorMark) return true;
+    return false;
+}
+
+// Esc in a panel: on a name typed it clears the name; on an empty name, on
+// a listed game (or in the load panel, which has no name to clear) it goes
+// back, as the frame's back button does.
 void EscapeFromPanel(Sheet* sheet, int32_t argument) {
-    if (auto* panel = dynamic_cast<SaveGamePanel*>(sheet); panel != nullptr && panel->current == panel->field) {
+    if (auto* panel = dynamic_cast<SaveGamePanel*>(sheet);
+        panel != nullptr && panel->current == panel->field && HoldsLetters(panel->field)) {
         EditField::ClearText(sheet, argument);
         return;
     }

@@ -32,6 +32,10 @@ uint16_t WhyClosed() {
 }
 bool PreparationOpen() { return WhyClosed() == 0; }
 
+// The button that left for the options (or the control options): the
+// frame built again as they close gives it the focus, once.
+ShellState g_optionsOpener = ShellState::Hub;
+
 // The panel's layout by game mode: 0, the others. Game mode 0's title
 // stands clear of the panel's top border, as the other panels' headings.
 struct Layout {
@@ -69,14 +73,20 @@ Sheet* NewRosterFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     AddPlateLabel(frame, open ? AddHotSpot(frame, kPlan, shframe::kHotSpot, RosterFrame::FlightPlan)
                               : AddGreyed(frame, kPlan),
                   shframe::kPlanLabel);
-    AddPlateLabel(frame, AddHotSpot(frame, kControls, shframe::kHotSpot, RosterFrame::ControlOptions),
-                  shframe::kStickLabel);
-    AddPlateLabel(frame, AddHotSpot(frame, kOptions, shframe::kHotSpot, RosterFrame::Options), shframe::kOptionsLabel);
+    UiElement* controls = AddHotSpot(frame, kControls, shframe::kHotSpot, RosterFrame::ControlOptions);
+    AddPlateLabel(frame, controls, shframe::kStickLabel);
+    UiElement* options = AddHotSpot(frame, kOptions, shframe::kHotSpot, RosterFrame::Options);
+    AddPlateLabel(frame, options, shframe::kOptionsLabel);
     UiElement* back = AddHotSpot(frame, kBack, shframe::kFirstHotSpot, RosterFrame::BackToHub);
     AddPlateLabel(frame, back, shframe::kBackLabel);
     PressOnEscape(frame, back);
+    if (g_optionsOpener == ShellState::Options) frame->current = options;
+    if (g_optionsOpener == ShellState::ControlOptions) frame->current = controls;
+    g_optionsOpener = ShellState::Hub;
     return frame;
 }
+
+void ForgetRosterOpener() { g_optionsOpener = ShellState::Hub; }
 
 int32_t RosterFrame::Launch(Sheet* sheet, UiElement*) { return LeaveFor(sheet, ShellState::StartMission); }
 int32_t RosterFrame::MissionSetup(Sheet* sheet, UiElement*) { return LeaveFor(sheet, ShellState::MissionSetup); }
@@ -85,6 +95,7 @@ namespace {
 // The options (and the control options) lead back here when they close.
 int32_t LeaveForOptions(Sheet* sheet, ShellState value) {
     if (auto* shell = dynamic_cast<ShellSheet*>(sheet->parent)) shell->backTo = ShellState::Roster;
+    g_optionsOpener = value;
     return LeaveFor(sheet, value);
 }
 }  // namespace

@@ -44,6 +44,8 @@ public:
 };
 
 Sheet* NewRosterFrame(VirtualPoint position, Window* parent, uint8_t* state);
+// A new shell: no button of the roster left for the options.
+void ForgetRosterOpener();
 
 class RosterPanel : public Sheet {
 public:

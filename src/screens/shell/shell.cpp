@@ -133,6 +133,7 @@ bool ShellStateReady(ShellState state) {
 
 ShellSheet::ShellSheet() {
     ForgetHubOpener();
+    ForgetRosterOpener();
     companionWindow = nullptr;
     state = static_cast<uint8_t>(ShellState::Hub);
     companion = nullptr;

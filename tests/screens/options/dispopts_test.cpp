@@ -231,8 +231,9 @@ TEST_F(DisplayOptionsTest, WithoutAnAnswerTheConfirmationRevertsAfter15Seconds) 
     EXPECT_EQ(g_Settings.flightScreenWidth, 800);
     auto* confirm = dynamic_cast<ResolutionConfirmPopup*>(f->firstChild);
     ASSERT_NE(confirm, nullptr);
-    // Frames in which it drew (its countdown fell) until it answered.
-    int drawn = 0;
+    // Frames in which it drew (its countdown fell, two draws a frame) until
+    // it answered, from the frame it came in.
+    int drawn = (respopup::kCountdown - confirm->countdown) / 2;
     for (int n = 0; n < 1000 && f->popupResult != kPopupRevert; ++n) {
         const int32_t before = confirm->countdown;
         RunFrames(1);

@@ -9,6 +9,7 @@
 #include "screens/shell/campsel.h"
 #include "screens/shell/carsetup.h"
 #include "screens/shell/hub.h"
+#include "screens/shell/roster.h"
 #include "screens/shell/textpage.h"
 #include "screens/shell/title.h"
 #include "support/shell.h"
@@ -142,6 +143,51 @@ TEST_F(BackKeyTest, EscapeGivesTheFocusBackToWhatOpenedTheScreen) {
     EXPECT_EQ(hub->current->x, kSaveX);
     EXPECT_EQ(hub->current->y, kSaveY);
     delete hub;
+}
+
+// The roster's Prefs and Stick open the options and the control options;
+// Esc leaves them, and the roster built again has the focus on the button
+// that opened them (once: the roster opened from the hub starts on Back).
+TEST_F(BackKeyTest, EscapeFromTheRostersOptionsFocusesTheButtonThatOpenedThem) {
+    struct Case {
+        const char* button;
+        int32_t (*press)(Sheet*, UiElement*);
+        int16_t x, y;
+    };
+    const Case cases[] = {{"Prefs", RosterFrame::Options, 520, 4600}, {"Stick", RosterFrame::ControlOptions, 2960, 4720}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ClearTree();
+        Career(0, 1);
+        ShellSheet* s = OpenShell();
+        ASSERT_NE(s, nullptr);
+        s->state = static_cast<uint8_t>(ShellState::Roster);
+        s->currentFrame->Close(shell::kRedrawParent);
+        RunFrames(40);
+        ASSERT_NE(dynamic_cast<RosterFrame*>(s->currentFrame), nullptr);
+        c.press(s->currentFrame, nullptr);
+        RunFrames(40);
+        ASSERT_EQ(dynamic_cast<RosterFrame*>(s->currentFrame), nullptr);
+        Escape();
+        RunFrames(40);
+        auto* roster = dynamic_cast<RosterFrame*>(s->currentFrame);
+        ASSERT_NE(roster, nullptr);
+        ASSERT_EQ(FocusSheet, roster);
+        ASSERT_NE(roster->current, nullptr);
+        EXPECT_EQ(roster->current->x, c.x);
+        EXPECT_EQ(roster->current->y, c.y);
+        // To the hub and back: the roster starts on Back again.
+        Escape();
+        RunFrames(40);
+        ASSERT_NE(Hub(s), nullptr);
+        s->state = static_cast<uint8_t>(ShellState::Roster);
+        s->currentFrame->Close(shell::kRedrawParent);
+        RunFrames(40);
+        roster = dynamic_cast<RosterFrame*>(s->currentFrame);
+        ASSERT_NE(roster, nullptr);
+        ASSERT_NE(roster->current, nullptr);
+        EXPECT_NE(roster->current->x, c.x);
+    }
 }
 
 TEST_F(BackKeyTest, ScreensOpenWithTheFocusWhereAPersonStarts) {

@@ -569,6 +569,33 @@ TEST_F(FileSelTest, EscOnAListedGameGoesBackToTheHub) {
     }
 }
 
+// Esc on the save frame's empty name (as it opens, or once a typed name is
+// cleared) leaves the frame as its back button does.
+TEST_F(FileSelTest, EscOnAnEmptyNameLeavesTheSaveFrame) {
+    constexpr uint8_t kEsc = 0x01;
+    UseDemoKeys();
+    for (bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a name typed" : "as it opens");
+        ClearTree();
+        ShellSheet* s = Open(0, ShellState::SaveGame);
+        ASSERT_NE(s, nullptr);
+        SaveGamePanel* panel = SavePanel(s);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(FocusSheet, panel);
+        ASSERT_EQ(panel->current, panel->field);
+        if (typed) {
+            TypeText(panel, "ab");
+            Key(kEsc);
+            RunFrames(2);
+            EXPECT_EQ(Field(panel), "");   // the name cleared, the frame still there
+            ASSERT_EQ(SavePanel(s), panel);
+        }
+        Key(kEsc);
+        RunFrames(40);
+        EXPECT_NE(Hub(s), nullptr);
+    }
+}
+
 // The pointer resting on the panel's margin beside the name redraws the
 // name but leaves it the keys: Enter still saves.
 TEST_F(FileSelTest, ThePointerBesideTheNameLeavesItTheKeys) {
