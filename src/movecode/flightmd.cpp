@@ -130,7 +130,8 @@ void FlightModel::InitFlightState(Aircraft* a) {
         lastPath = static_cast<int16_t>(a->speed > 0 ? a->pitch : a->flightPathPitch);
         lastAirspeed = int32_t{a->speed} * 100;
         slowing = 0;
-        liftOff = false;  // taken over in the air, it holds the path flown
+        liftOff = false;
+        handedOver = true;  // taken over in the air, it holds the path flown
         lastLandingCheck = 0;
     }
     a->steadyThrottle = a->throttle;

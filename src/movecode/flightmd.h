@@ -83,6 +83,7 @@ public:
     bool rollStalled = false;    // a wing went past the stall since the bank was last held
     bool toStall = false;        // the keys left the wing past the safe angle: held to the stall
     bool liftOff = false;        // on the wheels since the path was last held
+    bool handedOver = false;     // handed over since: it holds the path flown, not the nose's
     int16_t trimPath = 0;
     int16_t trimBank = 0;
     int32_t trimPathOffset = 0;  // 1/256 of an angle unit

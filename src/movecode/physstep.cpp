@@ -591,8 +591,8 @@ int64_t KeyRate(const Aircraft* a) {
     return std::clamp(rate, std::min<int64_t>(push, 0), std::max<int64_t>(pull, 0));
 }
 
-// Taking over as the keys let go: the path the nose points along; at the
-// lift-off at least kLiftOffPath. The keys that left the wing past the safe
+// Taking over as the keys let go: the path the nose points along (handed
+// over in the air, the path flown); at the lift-off at least kLiftOffPath. The keys that left the wing past the safe
 // angle (and short of the stall), near the safe speed or slower, ask for
 // that path even towards the stall.
 // After a stall (a wing past it now, or since the trim last held a path)
@@ -603,7 +603,7 @@ void TakeOverPath(const Aircraft* a) {
     FlightModel& fm = g_FlightModel;
     const int32_t path = S(a->flightPathPitch);
     const int32_t aoa = S(a->angleOfAttack);
-    int32_t held = path + aoa - NeededAoa(a);
+    int32_t held = fm.handedOver ? path : path + aoa - NeededAoa(a);
     if (fm.liftOff) held = std::max(held, kLiftOffPath);
     const bool stalled = !fm.liftOff && (fm.trimStalled || WingStalled(a));
     fm.toStall = !stalled && !fm.liftOff && aoa > SafeAoa(a) && NeededAoa(a) > SafeAoa(a) * kSlowShare / 100;
@@ -611,7 +611,7 @@ void TakeOverPath(const Aircraft* a) {
     if (stalled) fm.trimAoa = 0;
     if (stalled || fm.trimInverted) held = 0;
     fm.trimStalled = fm.trimInverted = false;
-    fm.liftOff = false;
+    fm.liftOff = fm.handedOver = false;
     fm.trimPath = wrap::S16(std::clamp(held, kLowestPath, kHighestPath));
     fm.trimPathOffset = 0;
 }
@@ -669,6 +669,7 @@ void AutoTrim(Aircraft* a) {
         turning = false;  // on its back hands off, a stalled wing held, on the wheels
     }
     if (!airborne) fm.liftOff = true;
+    if (!handsOff) fm.handedOver = false;
     fm.trimFollows = handsOff;
     if (turning) {
         const int32_t fold = Fold(a->angleOfAttack);
