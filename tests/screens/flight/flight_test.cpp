@@ -1750,10 +1750,10 @@ TEST_F(FlightSheetTest, ANoseOverAtTouchDownIsACrash) {
 
 // The README's way of bombing, on the keys: on the raid, F3 finds the
 // enemy's aerodrome (a hangar, its live part). On the run-in, the throttle
-// set once (5, 50 %: level at about 90 mph; five taps of = more, about 95)
-// and the height held by taps of Up and Down, keypad Enter lets a bomb go
-// when the legend's range reads the README's figure for the height: 1525
-// ft from 1000 ft above, 950 ft from 500 ft. It strikes the hangar near
+// set once (5, 50 %: level at about 90 mph; twelve taps of = more, about
+// 95) and the height held by short taps of Up and Down, keypad Enter lets
+// a bomb go when the legend's range reads the README's figure for the
+// height: 1525 ft from 1000 ft above, 950 ft from 500 ft. It strikes the hangar near
 // its middle, not at the far edge of its box, where a little more speed or
 // height misses; the combat report's log counts the hit. The run-in starts
 // 3000 ft short, level at 90 mph, with the landscape about the aircraft as
@@ -1768,7 +1768,7 @@ TEST_F(FlightSheetTest, TheReadmesBombingHitsTheRaidsTarget) {
         int32_t feet, mph, throttleUps, release;
     };
     const Case cases[] = {{"1000 ft, 90 mph", 1000, 90, 0, 1525},
-                          {"1000 ft, 95 mph", 1000, 95, 5, 1525},
+                          {"1000 ft, 95 mph", 1000, 95, 12, 1525},
                           {"500 ft, 90 mph", 500, 90, 0, 950}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1809,12 +1809,13 @@ TEST_F(FlightSheetTest, TheReadmesBombingHitsTheRaidsTarget) {
         bool dropped = false;
         for (int i = 0; i < 3000 && !dropped; ++i) {
             RunFrames(1);
-            // The height by the legend and its drift: a tenth-of-a-second
-            // tap whenever it strays or drifts.
+            // The height by the legend and its drift: a twentieth-of-a-second
+            // tap whenever it strays or drifts, the path let settle most of
+            // a second between taps.
             const int32_t above = -g_FlightPanelValues.heightDifference;
             const int32_t drift = std::clamp((c.feet - above) / 2, -15, 15);
-            if (i % 5 == 0 && a->vy > drift + 2) Press(kUp, 100 * kMillisecond);
-            if (i % 5 == 0 && a->vy < drift - 2) Press(kDown, 100 * kMillisecond);
+            if (i % 30 == 0 && a->vy > drift + 3) Press(kUp, 50 * kMillisecond);
+            if (i % 30 == 0 && a->vy < drift - 3) Press(kDown, 50 * kMillisecond);
             if (g_FlightPanelValues.range > c.release) continue;
             EXPECT_LE(std::abs(g_FlightPanelValues.bearing), 5) << "ahead";
             EXPECT_NEAR(g_FlightPanelValues.heightDifference, -c.feet, 20);
