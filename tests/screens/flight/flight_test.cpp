@@ -915,7 +915,7 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
     g_FrameTimer.pauseFlag = 0;
 }
 
-// Flown into the ground with the elevator key held: the ground contact sets
+// Flown into the ground on the elevator key: the ground contact sets
 // an end reason (with realistic landings a crash, 6), and the root
 // switches on the frame after 500 frame ticks have run on.
 TEST_F(FlightSheetTest, FlownIntoTheGroundTheFlightEndsAfterTheRunOn) {
@@ -923,15 +923,21 @@ TEST_F(FlightSheetTest, FlownIntoTheGroundTheFlightEndsAfterTheRunOn) {
     const uint16_t options = g_Settings.optionSetA;
     g_Settings.optionSetA = static_cast<uint16_t>(options | kRealisticLanding);
     ASSERT_NE(FlyQuick(kAirStart), nullptr);
+    // The grey up arrow, the nose down: kept 45-60 degrees down (held
+    // whole, the push would carry it over into a bunt).
     platform::KeyboardController& k = platform::TheKeyboardController();
-    k.KeyAt(platform::TheMachine().Now(), 0xE048, true);  // the grey up arrow: nose down
     int frames = 0;
+    bool pushing = false;
     while (EndReason() == 0 && frames < 6000) {
+        const int16_t pitch = static_cast<int16_t>(g_FlightModel.player->pitch);
+        const bool push = pitch > (pushing ? -10923 : -8192);
+        if (push != pushing) k.KeyAt(platform::TheMachine().Now(), 0xE048, push);
+        pushing = push;
         RunFrames(1);
         ++frames;
     }
     ASSERT_NE(EndReason(), 0) << "after " << frames << " frames";
-    k.KeyAt(platform::TheMachine().Now(), 0xE048, false);
+    if (pushing) k.KeyAt(platform::TheMachine().Now(), 0xE048, false);
     int32_t ran = flight::kRunOnTicks - g_EndCountdown;
     // The top bar tells of the wreck during the run-on: no speed, no height,
     // no throttle (the engine is dead).
