@@ -12,6 +12,7 @@
 #include "3d/transite.h"
 #include "3d/viewsel.h"
 #include "3d/polyren.h"
+#include "H/angles.h"
 #include "H/settings.h"
 #include "bfields/career.h"
 #include "bfields/itemtype.h"
@@ -202,7 +203,7 @@ void ShapeInterpreter::SetUpBurning(ShapeItem* item, const StateView& live) {
 namespace {
 
 constexpr int32_t kMaxTranslucency = 2;
-constexpr int32_t kQuarterTurn = 0x4000;
+using angles::kQuarterTurn;
 constexpr int32_t kTrailSkipped = 3;
 constexpr int32_t kTrailHalfWidth = 8;
 constexpr int32_t kTrailPuffHalf = 3;

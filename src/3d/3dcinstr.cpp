@@ -7,6 +7,7 @@
 #include "3d/items.h"
 #include "3d/viewsel.h"
 #include "3d/polyren.h"
+#include "H/angles.h"
 #include "H/settings.h"
 #include "general/maths.h"
 #include "graphics/wrapper.h"
@@ -16,7 +17,7 @@ using namespace shapeop;
 
 namespace {
 
-constexpr int32_t kHalfTurn = 0x8000;
+using angles::kHalfTurn;
 constexpr int32_t kForwardLimit = 14564;
 constexpr uint16_t kCompassOption = 0x0004;
 constexpr int32_t kSwingStart = 39;

@@ -12,6 +12,7 @@
 #include "3d/landloc.h"
 #include "3d/landscap.h"
 #include "3d/polyren.h"
+#include "H/angles.h"
 #include "general/frametim.h"
 #include "general/maths.h"
 #include "graphics/wrapper.h"
@@ -37,7 +38,7 @@ constexpr int16_t kFlatFill = 4;
 
 // The horizon.
 constexpr int32_t kBandStep = 1820;       // about 10 degrees
-constexpr int32_t kQuarterTurn = 0x4000;
+using angles::kQuarterTurn;
 constexpr int32_t kBandReachBelow = 0x2000;  // 45 degrees below the line of sight
 constexpr int32_t kDropStep = 33333;
 constexpr int32_t kDropAltitudes[] = {0, 0, 0, 0, -4096, -4096, -5376, -8192, -9472, -9472, -13568};

@@ -15,6 +15,7 @@
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "H/angles.h"
 #include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
@@ -336,7 +337,7 @@ constexpr int16_t kSideTwoBomb = 57;
 constexpr int16_t kOtherBomb = 56;
 constexpr int16_t kBoxShape = 106;
 constexpr uint16_t kDebrisType = 7;
-constexpr uint16_t kHalfTurn = 0x8000;
+using angles::kHalfTurn;
 constexpr uint16_t kSparksTurn = 43691;
 constexpr int32_t kSparksSpread = 21845;
 constexpr int32_t kRunnerDistance = 1000;

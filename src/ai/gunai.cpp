@@ -12,6 +12,7 @@
 #include "3d/landscap.h"
 #include "3d/transite.h"
 #include "3d/world.h"
+#include "H/angles.h"
 #include "H/codes.h"
 #include "ai/guntab.h"
 #include "H/acparts.h"
@@ -290,7 +291,7 @@ constexpr int32_t kTimeMargin = 100;  // a held target is kept to the time limit
 constexpr int32_t kFireMargin = 30;   // shots go out below the time limit - this
 constexpr int32_t kLookChance = 6553; // of 65536: about one look in ten takes the target
 constexpr int32_t kGunVolume = 128;
-constexpr int32_t kFullTurn = 0x4000;
+using angles::kQuarterTurn;
 constexpr int32_t kFastestRate = 34382;
 using movecode::kAirCombat;
 
@@ -326,7 +327,8 @@ bool WithinArc(uint16_t angle, uint16_t offset, uint16_t arc, int32_t below, int
     return int32_t{wrap::U16(angle - offset + below)} < int32_t{arc} + beyond;
 }
 
-int32_t TraverseStep(uint16_t rate) { return rate < kFastestRate ? rate * 122 / 256 : kFullTurn; }
+// A gun at the fastest rate or above turns as far as a quarter turn a tick.
+int32_t TraverseStep(uint16_t rate) { return rate < kFastestRate ? rate * 122 / 256 : kQuarterTurn; }
 
 // Turns an angle toward the wanted one by at most a step; true when it was
 // within the step and is now on.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "H/angles.h"
 #include "general/doserror.h"
 #include "general/maths.h"
 
@@ -18,7 +19,7 @@ constexpr int32_t kFirstPosition[3] = {24560000, 100000, 27680200};
 constexpr int32_t kSecondPosition[3] = {25167800, 100000, 27000000};
 constexpr int32_t kDefaultEventCounter = 6;
 constexpr int kPlacementX = 2;
-constexpr int kHalfTurn = 0x8000;
+using angles::kHalfTurn;
 constexpr int kRounding = 0x4000;
 constexpr int kLateMode1Date = 557452799;
 constexpr int32_t kLateDaylight[2] = {25200, 64800};  // 7:00 to 18:00
@@ -45,10 +46,10 @@ void SwapRoster(CareerRecord& r, int a, int b) {
     std::memcpy(second, keep, kPilotBytes);
 }
 
-// The slot the player flies in, by squadron kind and the counts of
-// flights 0 and 1; ranks above 2 keep the slot.
-int PlayerSlotFor(int kind, int first, int second, int slot) {
-    switch (kind) {
+// The slot the player flies in, by his rank and the counts of flights 0
+// and 1; ranks above 2 keep the slot.
+int PlayerSlotFor(int rank, int first, int second, int slot) {
+    switch (rank) {
     case 0: return second > 1 ? 7 : first > 1 ? 1 : 0;
     case 1: return second > 3 ? 9 : first > 3 ? 3 : second > 1 ? 7 : first > 1 ? 1 : 0;
     case 2: return second > 0 ? 6 : 0;
@@ -255,7 +256,7 @@ void CareerRecord::SetMission(CareerRecord& r, const MissionEntry* entry) {
 
     // 6-8: the player's record back home, then into the slot of the day.
     if (player != home) SwapRoster(r, player, home);
-    const int slot = PlayerSlotFor(r.SquadronKind(), plan.FlightCount(0), plan.FlightCount(1), home);
+    const int slot = PlayerSlotFor(r.Rank(), plan.FlightCount(0), plan.FlightCount(1), home);
     r.SetI16(career::kPlayerSlot, static_cast<int16_t>(slot));
     if (slot != home) SwapRoster(r, slot, home);
 

@@ -49,7 +49,7 @@ inline constexpr int kWindSpeed = 42;
 inline constexpr int kWindX = 44;
 inline constexpr int kWindZ = 46;
 inline constexpr int kWindHeading = 48;
-inline constexpr int kSquadronKind = 50;       // also the player's rank
+inline constexpr int kPlayerRank = 50;         // 0-4; also picks the player's slot in the flights
 inline constexpr int kSquadronMorale = 51;
 inline constexpr int kTransferCount = 53;
 inline constexpr int kReserveCount = 55;
@@ -248,8 +248,7 @@ public:
     // The same word: the mission's heading, the take-off heading of aircraft
     // that start on the ground.
     uint16_t MissionHeading() const { return View().U16(career::kWindHeading); }
-    uint8_t SquadronKind() const { return View().U8(career::kSquadronKind); }
-    uint8_t Rank() const { return SquadronKind(); }
+    uint8_t Rank() const { return View().U8(career::kPlayerRank); }
     int16_t SquadronMorale() const { return View().I16(career::kSquadronMorale); }
     int16_t TransferCount() const { return View().I16(career::kTransferCount); }
     int16_t ReserveCount() const { return View().I16(career::kReserveCount); }

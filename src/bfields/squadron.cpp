@@ -232,7 +232,7 @@ void TakeFallenSlot(int16_t& slot) {
     c.SetI16(career::kPlayerSlot, slot);
     c.SetI16(career::kHomeSlot, slot);
     slot = former;
-    c.SetU8(career::kSquadronKind, static_cast<uint8_t>(c.Rank() + 1));
+    c.SetU8(career::kPlayerRank, static_cast<uint8_t>(c.Rank() + 1));
 }
 
 void RecoverWounded(int32_t elapsed) {
@@ -319,7 +319,7 @@ void PromoteByScore() {
     const uint16_t threshold = kRankThreshold[RankIndex(c.Rank())];
     if (s >= threshold) {
         const auto rank = static_cast<uint8_t>(c.Rank() + 1);
-        c.SetU8(career::kSquadronKind, rank);
+        c.SetU8(career::kPlayerRank, rank);
         s = threshold;
         SetEventFlag(c, EventFlag::Promotion);
         if (g_GameMode == 1 && rank == 2) SetResultFlag(c, ResultFlag::SecondRankReached);

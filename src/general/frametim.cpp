@@ -1,6 +1,7 @@
 // The frame timer, the world-tick poll and the world tick.
 #include "general/frametim.h"
 
+#include "H/angles.h"
 #include "H/wrap.h"
 #include "general/maths.h"
 #include "platform/machine.h"
@@ -13,8 +14,8 @@ constexpr uint16_t kLongFrame = 20;          // a longer frame counts as 20 tick
 constexpr uint16_t kStalledFrame = 100;      // a longer one as 11
 constexpr uint16_t kStalledFrameTicks = 11;
 constexpr int kSunScale = 9;                 // sun vector = 1.15 sine and cosine x 9
-constexpr int64_t kHalfTurn = 0x8000;
-constexpr uint16_t kSunHighest = 0x4000;
+using angles::kHalfTurn;
+constexpr uint16_t kSunHighest = angles::kQuarterTurn;
 
 // A 15-bit field read as a signed number.
 int Signed15(uint16_t v) {

@@ -7,16 +7,17 @@
 #include <array>
 #include <cstdlib>
 
+#include "H/angles.h"
 #include "H/wrap.h"
 
 namespace {
 
 // Angles and tables.
-constexpr int32_t kFullTurn = 65536;
+using angles::kFullTurn;
+using angles::kQuarterTurn;
+using angles::kHalfTurn;
+using angles::kThreeQuarterTurn;
 constexpr uint16_t kEighthTurn = 0x2000;
-constexpr uint16_t kQuarterTurn = 0x4000;
-constexpr uint16_t kHalfTurn = 0x8000;
-constexpr uint16_t kThreeQuarters = 0xC000;
 constexpr uint16_t kQuadrantMask = 0x3FFF;
 constexpr uint16_t kSecondQuadrant = 0x4000;  // bit 14: tangent negative
 constexpr int16_t kTanLimit = 32767;
@@ -257,15 +258,15 @@ uint16_t FineRatio(uint32_t smaller, uint32_t larger) {
 // The octants of the arctangent: 0 along +b, 0x4000 along +a.
 uint16_t OctantAngle(int32_t a, int32_t b, uint16_t (*ratio)(uint32_t, uint32_t)) {
     if (a == 0) return b >= 0 ? 0 : kHalfTurn;
-    if (b == 0) return a > 0 ? kQuarterTurn : kThreeQuarters;
+    if (b == 0) return a > 0 ? kQuarterTurn : kThreeQuarterTurn;
     uint32_t ma = wrap::Abs32(a);
     uint32_t mb = wrap::Abs32(b);
     bool nearA = ma > mb;  // closer to the a axis than to the b axis
     int32_t t = nearA ? ratio(mb, ma) : ratio(ma, mb);
     if (a > 0 && b > 0) return wrap::U16(nearA ? kQuarterTurn - t : t);
     if (a > 0) return wrap::U16(nearA ? kQuarterTurn + t : kHalfTurn - t);
-    if (b < 0) return wrap::U16(nearA ? kThreeQuarters - t : kHalfTurn + t);
-    return wrap::U16(nearA ? kThreeQuarters + t : -t);
+    if (b < 0) return wrap::U16(nearA ? kThreeQuarterTurn - t : kHalfTurn + t);
+    return wrap::U16(nearA ? kThreeQuarterTurn + t : -t);
 }
 
 // A length along a direction from the component with the larger factor:

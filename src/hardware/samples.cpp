@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "H/angles.h"
 #include "files/fileman.h"
 #include "general/doserror.h"
 #include "general/maths.h"
@@ -32,7 +33,9 @@ constexpr uint64_t kSquareScale = 400000000;
 constexpr int32_t kStepRange1 = 71001;
 constexpr int32_t kStepRange2 = 92015;
 constexpr int32_t kSilentRange = 159001;
-constexpr int32_t kQuarterTurn = 0x3FFF;
+// The widest bearing to either side that counts as in front, a quarter
+// turn less one: a sound beyond it is heard mirrored into the front half.
+constexpr int32_t kFrontEdge = angles::kQuarterTurn - 1;
 
 // Flight sounds.
 constexpr int32_t kEngineOffSample = 0x7446;
@@ -177,8 +180,8 @@ void SoundManager::Positional(int32_t x, int32_t y, int32_t z, int32_t v, int32_
     int32_t b = static_cast<int16_t>(static_cast<uint16_t>(heading + listenerHeading));
     if (range < kNearRange) b = 0;
     // Sounds behind are heard on the same side as in front.
-    if (b > kQuarterTurn) b = 0x7FFF - b;
-    else if (b < -kQuarterTurn) b = -b - 0x8000;
+    if (b > kFrontEdge) b = 0x7FFF - b;
+    else if (b < -kFrontEdge) b = -b - 0x8000;
     uint64_t level = 0;
     const uint64_t base = static_cast<uint64_t>(std::max(v, 0));
     if (range <= kSquareRange) {
@@ -188,7 +191,7 @@ void SoundManager::Positional(int32_t x, int32_t y, int32_t z, int32_t v, int32_
         level = base >> (range < kStepRange1 ? 3 : range < kStepRange2 ? 5 : 7);
     }
     *volume = static_cast<int32_t>(std::min<uint64_t>(level >> 8, 127));
-    *pan = b < -kQuarterTurn ? 1 : std::min(b, kQuarterTurn) / 256 + kCentre;
+    *pan = b < -kFrontEdge ? 1 : std::min(b, kFrontEdge) / 256 + kCentre;
 }
 
 // A channel for sample slot `slot`: a free one, else the oldest when it is

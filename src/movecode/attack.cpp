@@ -7,6 +7,7 @@
 #include "3d/3dcom.h"
 #include "3d/items.h"
 #include "3d/transite.h"
+#include "H/angles.h"
 #include "H/codes.h"
 #include "H/shots.h"
 #include "H/wrap.h"
@@ -19,7 +20,7 @@
 namespace {
 
 using movecode::kRoute;
-inline constexpr int32_t kHalfTurn = 0x4000;
+using angles::kQuarterTurn;
 inline constexpr int32_t kTurnAwayWait = 3000;
 inline constexpr int32_t kFarWait = 500;
 inline constexpr int64_t kReleaseMargin = 20000;
@@ -198,7 +199,7 @@ void BombingRun(MobileItem* item) {
     AimPoint(t, 0, x, y, z);
     RangeAndBearing(a, x, wrap::Add32(y, height), z);
     const int32_t r = g_Steering.range;
-    const bool ahead = Abs(static_cast<int16_t>(g_Steering.heading - a->heading)) < kHalfTurn;
+    const bool ahead = Abs(static_cast<int16_t>(g_Steering.heading - a->heading)) < kQuarterTurn;
     if (!ahead) {
         // Behind: straight on for a while, then round for another run.
         if ((a->phase & kTurningBack) == 0) {
@@ -245,7 +246,7 @@ void GroundAttack(MobileItem* item) {
     int32_t x, y, z;
     AimPoint(t, a->formationPosition >> 5 & 7, x, y, z);
     RangeAndBearing(a, x, y, z);
-    if (Abs(static_cast<int16_t>(g_Steering.heading - a->heading)) <= kHalfTurn) {
+    if (Abs(static_cast<int16_t>(g_Steering.heading - a->heading)) <= kQuarterTurn) {
         PassAhead(a, y);
     } else if (g_Steering.range > kBreakAway) {
         BehindAndFar(a, t);

@@ -40,7 +40,7 @@ inline constexpr int32_t kHardLanding = 357;
 inline constexpr int32_t kRolling = 50;
 inline constexpr int32_t kTouchDown = 500;
 inline constexpr int32_t kCheckTicks = 3000;
-inline constexpr int32_t kHomeRange = 40000;
+inline constexpr int32_t kHomeFieldRadius = 40000;   // 400 m round the home item is its field
 inline constexpr int64_t kBoxScale = 16;  // world units a shape-box unit, as the hit boxes read it
 inline constexpr int32_t kComputerTouchDown = 447;
 inline constexpr int32_t kRollSample = 0x7448;
@@ -162,13 +162,13 @@ int32_t NearestOf(const Aircraft* a, int first, int last) {
 // or the other's.
 void StopCheck(Aircraft* a);
 
-// The aerodrome the flight left from: kHomeRange round the home item, and
+// The aerodrome the flight left from: kHomeFieldRadius round the home item, and
 // its grounds, the home item's shape box (a composite's runway, hangars and
 // the field about them) turned by the item's heading, wherever on them the
 // aircraft stops.
 bool OnHomeField(Aircraft* a, Item* home) {
     RangeAndBearing(a, home->x, home->y, home->z);
-    if (g_Steering.range < kHomeRange) return true;
+    if (g_Steering.range < kHomeFieldRadius) return true;
     const uint8_t code = home->TypeCode();
     const bool shaped = code >= item_type::kShapeItem && code != item_type::kTransientItem &&
                         code != item_type::kViewSelector;

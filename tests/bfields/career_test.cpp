@@ -166,9 +166,9 @@ TEST_F(CareerTest, SetMissionDealsOutTheAircraft) {
     EXPECT_EQ(g_Career.localMapVisited, 0);
 }
 
-TEST_F(CareerTest, SquadronKindAndFlightsChooseThePlayerSlot) {
+TEST_F(CareerTest, TheRankAndFlightsChooseThePlayerSlot) {
     struct Case {
-        int kind, wanted, perFlight, slot;
+        int rank, wanted, perFlight, slot;
     } cases[] = {
         {0, 12, 6, 7}, {0, 7, 6, 1}, {0, 1, 1, 0},  {1, 8, 4, 9}, {1, 6, 4, 3}, {1, 5, 3, 7},
         {1, 3, 2, 1},  {1, 2, 1, 0}, {2, 4, 3, 6}, {2, 3, 3, 0}, {3, 12, 6, 0}, {4, 12, 6, 0},
@@ -178,12 +178,12 @@ TEST_F(CareerTest, SquadronKindAndFlightsChooseThePlayerSlot) {
         std::memset(r.Data(), 0, kCareerBytes);
         Name(r);
         r.FlightPlan().SetAvailable(24);
-        r.SetU8(career::kSquadronKind, static_cast<uint8_t>(c.kind));
+        r.SetU8(career::kPlayerRank, static_cast<uint8_t>(c.rank));
         const MissionEntry e = Entry(c.wanted, c.perFlight);
         CareerRecord::SetMission(r, &e);
-        EXPECT_EQ(r.PlayerSlot(), c.slot) << c.kind << " " << c.wanted << " " << c.perFlight;
+        EXPECT_EQ(r.PlayerSlot(), c.slot) << c.rank << " " << c.wanted << " " << c.perFlight;
         // The player's own record (slot 0's) is in the player slot.
-        EXPECT_EQ(r.Roster(c.slot).Name(), 1000) << c.kind;
+        EXPECT_EQ(r.Roster(c.slot).Name(), 1000) << c.rank;
         if (c.slot) { EXPECT_EQ(r.Roster(0).Name(), 1000 + c.slot); }
     }
 }

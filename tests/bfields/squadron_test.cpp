@@ -51,7 +51,7 @@ protected:
     }
     static CareerRecord& c() { return g_Career.live; }
     static void SetWord(int at, int v) { c().SetI16(at, static_cast<int16_t>(v)); }
-    static void SetRank(int r) { c().SetU8(career::kSquadronKind, static_cast<uint8_t>(r)); }
+    static void SetRank(int r) { c().SetU8(career::kPlayerRank, static_cast<uint8_t>(r)); }
     static int Listed(bool dead) {
         int n = 0;
         for (int i = 0; i < kListPilots; ++i) n += dead ? c().Dead(i).Days() == -1 : c().Wounded(i).Days() != -1;

@@ -113,7 +113,7 @@ void ShellOfMode(Gallery& g, int mode) {
 // Mode 1's mission choice: from rank 1 on the hub offers the mission pages.
 void MissionChoice(Gallery& g) {
     Career(1, 3);
-    g_Career.live.SetU8(career::kSquadronKind, 1);
+    g_Career.live.SetU8(career::kPlayerRank, 1);
     g.Root(NewShellSheet, kSlideFrames);
     if (ToState(g, ShellState::MissionChoice)) g.Shot("mission-choice-1", "the mission choice, campaign 1");
 }

@@ -481,7 +481,7 @@ const CareerField kCareerFields[] = {
     {"date", 20, -4, 1, 0, 0, 0},                  {"time", 24, 4, 1, 0, kDaySeconds - 1, 0},
     {"daylight", 28, 4, 2, 0, kDaySeconds - 1, 0}, {"sunValue", 36, 4, 1, kI32[0], kI32[1], 0},
     {"skyCode", 40, 2, 1, 0, 3, 0},                {"windSpeed", 42, 2, 1, 0, kI16[1], 0},
-    {"windHeading", 48, 2, 1, 0, 65535, 0},        {"squadronKind", 50, 1, 1, 0, 4, 0},
+    {"windHeading", 48, 2, 1, 0, 65535, 0},        {"playerRank", 50, 1, 1, 0, 4, 0},
     {"squadronMorale", 51, 2, 1, 0, 255, 0},       {"transferCount", 53, 2, 1, 0, 8, 0},
     {"reserveCount", 55, 2, 1, 0, 12, 0},          {"playerSlot", 57, 2, 1, 0, kRosterSlots - 1, 0},
     {"homeSlot", 59, 2, 1, 0, kRosterSlots - 1, 0}, {"playerName", 61, 0, 1, 0, 0, 0},

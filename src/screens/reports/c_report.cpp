@@ -69,7 +69,6 @@ struct Rect {
 constexpr Rect kNameArea = {17920, 16760, 7880, 880};
 constexpr Rect kTotalArea = {18400, 18240, 6400, 560};
 constexpr Rect kFlightArea = {18400, 17680, 6400, 560};
-constexpr Rect kCompanionArea = {560, 5440, 16480, 11360};
 
 int16_t KillDifference(int slot) {
     CareerRecord& c = g_Career.live;
@@ -199,50 +198,9 @@ void ApplyFlightResults(CombatReportSheet* report) {
     }
 }
 
-// --- The framed report sheet ------------------------------------------------------------
-
-FramedReportSheet::FramedReportSheet(FrameFactory frame, SheetFactory panel)
-    : frameFactory(frame), panelFactory(panel) {
-    Sheet::OnChildClosed = static_cast<SheetRoutine>(&FramedReportSheet::OnChildClosed);
-}
-
-void FramedReportSheet::OpenFirstFrame() {
-    window = static_cast<Window*>(g_ScreenRecord);
-    openFrame = frameFactory(kFramePlace, window, &state);
-    if (!ChildSheet(openFrame)) openFrame = nullptr;
-}
-
-void FramedReportSheet::OpenFrame(Sheet* frame) {
-    const bool queued = companion != nullptr && firstChild != nullptr ? NextChildSheet(frame) : ChildSheet(frame);
-    openFrame = queued ? frame : nullptr;
-}
-
-bool FramedReportSheet::ShowCompanion(Sheet* panel) {
-    return QueueCompanion(this, panel, companionWindow, firstChild != nullptr, companion);
-}
-
-void FramedReportSheet::OnChildClosed(Sheet* closed) {
-    if (closed == openFrame) {
-        const uint8_t value = state;
-        openFrame = nullptr;
-        if (value < kOpenPanel) lastState = value;
-        if (value == kContinue && Continue()) return;
-        if (value == kOpenPanel) OpenFrame(frameFactory(kFramePlace, window, &state));
-    }
-    if (closed == companion) CompanionClosed(this);
-}
-
-int32_t FramedReportSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
-    auto* s = static_cast<FramedReportSheet*>(sheet);
-    if (StepCompanion(s, s->state == kOpenPanel ? s->panelFactory : nullptr)) s->state = kHandled;
-    if (s->companionWindow != nullptr)
-        SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, true);
-    return 0;
-}
-
 // --- The combat report -------------------------------------------------------------------
 
-CombatReportSheet::CombatReportSheet() : FramedReportSheet(NewEventLogFrame, NewEventLogPanel) {
+CombatReportSheet::CombatReportSheet() : ReportSheet(NewEventLogFrame, NewEventLogPanel) {
     backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::ReportPicture));
 }
 
@@ -256,12 +214,12 @@ Sheet* NewCombatReportSheet() {
     if (campaign) AddArea(s, kNameArea, forms::kAddDrawn, CombatReportSheet::DrawPlayerName);
     if (campaign) AddArea(s, kTotalArea, forms::kAddDrawn, CombatReportSheet::DrawTotalKills);
     AddArea(s, kFlightArea, forms::kAddDrawn, CombatReportSheet::DrawFlightKills);
-    AddArea(s, kCompanionArea, forms::kAddDrawn | forms::kAddEveryPass, CombatReportSheet::UpdateCompanion);
+    s->AddCompanionArea();
     return s;
 }
 
-bool CombatReportSheet::Continue() {
-    if (g_CampaignFlow == nullptr) return false;
+bool CombatReportSheet::FrameClosed(uint8_t value) {
+    if (value != kContinue || g_CampaignFlow == nullptr) return false;
     g_CampaignFlow(this);
     return true;
 }

@@ -16,7 +16,7 @@
 #include "ui/uitools.h"
 
 namespace report {
-inline constexpr VirtualPoint kFramePlace = {20680, 0};
+using rframes::kFramePlace;
 // The state byte: what the event log frame asked for.
 using rframes::kContinue;
 using rframes::kOpenPanel;
@@ -35,36 +35,7 @@ inline constexpr int32_t kNoTune = 0;
 inline constexpr int32_t kWoundWindow = 172800;
 }  // namespace report
 
-// A report sheet with one side frame at a time and a companion panel that
-// slides in beside it. The frame's buttons write `state`: continue goes on
-// as the sheet decides; kOpenPanel builds the frame again and asks the
-// per-frame companion step for the panel.
-class FramedReportSheet : public CompanionSheet {
-public:
-    static int32_t UpdateCompanion(Sheet* sheet, UiElement* element);
-    // The sheet stands on the screen record's window with its first frame.
-    void OpenFirstFrame();
-    // Shows a companion panel (the companion step calls it).
-    bool ShowCompanion(Sheet* panel);
-
-    uint8_t state = report::kOpenPanel;
-    uint8_t lastState = report::kOpenPanel;
-    Sheet* openFrame = nullptr;
-
-protected:
-    FramedReportSheet(FrameFactory frame, SheetFactory panel);
-    // Continue was pressed: false when the sheet has nowhere to go.
-    virtual bool Continue() = 0;
-
-private:
-    void OnChildClosed(Sheet* closed);
-    void OpenFrame(Sheet* frame);
-
-    FrameFactory frameFactory;
-    SheetFactory panelFactory;
-};
-
-class CombatReportSheet : public FramedReportSheet {
+class CombatReportSheet : public ReportSheet {
 public:
     CombatReportSheet();
 
@@ -75,7 +46,8 @@ public:
     int16_t flightKills = 0;
 
 private:
-    bool Continue() override;
+    // Continue runs the campaign flow.
+    bool FrameClosed(uint8_t value) override;
 };
 
 // Applies the flight just flown to the career (once) and builds the report.

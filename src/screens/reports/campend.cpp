@@ -10,12 +10,6 @@
 namespace {
 using namespace campend;
 
-struct Rect {
-    int16_t x, y, w, h;
-};
-constexpr Rect kPanelArea = {560, 5440, 16480, 11360};
-constexpr Rect kPlate = {21240, 400, 4080, 4000};
-
 // Pictures and messages by game mode: the good end, then the other.
 struct EndRow {
     int16_t goodPicture;
@@ -52,32 +46,19 @@ CampaignEnd CampaignEndOf(int mode) {
                 : CampaignEnd{row.otherPicture, row.otherMessage, byMode};
 }
 
-CampaignEndSheet::CampaignEndSheet() {
+CampaignEndSheet::CampaignEndSheet() : ReportSheet(NewMessageFrame, NewMessagePanel) {
     const CampaignEnd end = CampaignEndOf(g_GameMode);
     g_Career.live.SetU16(career::kNewsText, end.message);
-    InitFamily(end.picture);
-    Sheet::OnChildClosed = static_cast<SheetRoutine>(&CampaignEndSheet::OnChildClosed);
-    OpenFrame(NewMessageFrame);
-    AddElement(forms::kAddDrawn | forms::kAddEveryPass,
-               (new UiElement(kPanelArea.x, kPanelArea.y, kPanelArea.w, kPanelArea.h))->SetDraw(SlidePanelStep));
-    // The plate: a tinted box over the message frame's button; no input.
-    AddElement(forms::kAddDrawn, (new UiElement(kPlate.x, kPlate.y, kPlate.w, kPlate.h))
-                                     ->SetDraw(HighlightRamp16)
-                                     ->SetDrawHighlighted(HighlightRamp16));
+    backgroundPicture = end.picture;
+    OpenFirstFrame();
+    AddCompanionArea();
+    AddButtonPlate();
 }
 
 Sheet* NewCampaignEndSheet() { return new CampaignEndSheet; }
 
-int32_t CampaignEndSheet::SlidePanelStep(Sheet* sheet, UiElement* area) {
-    static_cast<CampaignEndSheet*>(sheet)->PanelStep(area, NewMessagePanel);
-    return 0;
-}
-
-void CampaignEndSheet::OnChildClosed(Sheet* closed) {
-    if (closed == frame && state == outcome::kEnd) {
-        frame = nullptr;
-        SwitchRoot(CampaignEndOf(g_GameMode).byMode ? EndVideoByMode : EndVideoByResult);
-        return;
-    }
-    FinishChildClosed(closed, NewMessageFrame);
+bool CampaignEndSheet::FrameClosed(uint8_t value) {
+    if (value != kEnd) return false;
+    SwitchRoot(CampaignEndOf(g_GameMode).byMode ? EndVideoByMode : EndVideoByResult);
+    return true;
 }

@@ -6,20 +6,22 @@
 #pragma once
 #include <cstdint>
 
-#include "screens/reports/outcome.h"
+#include "screens/reports/rframes.h"
 
 namespace campend {
+using rframes::kEnd;
 inline constexpr int16_t kScoreMode0 = 52;
 inline constexpr int16_t kScoreMode1 = 26;
 inline constexpr uint8_t kPlateColour = 16;
 }  // namespace campend
 
-class CampaignEndSheet : public ReportFamilySheet {
+class CampaignEndSheet : public ReportSheet {
 public:
     CampaignEndSheet();
 
-    static int32_t SlidePanelStep(Sheet* sheet, UiElement* element);
-    void OnChildClosed(Sheet* closed);
+private:
+    // The one button plays the end video.
+    bool FrameClosed(uint8_t value) override;
 };
 
 Sheet* NewCampaignEndSheet();

@@ -16,12 +16,6 @@ using namespace carevent;
 constexpr int kQuickList = 4;
 constexpr uint8_t kTwoSeatTypes[] = {2, 3};
 
-struct Rect {
-    int16_t x, y, w, h;
-};
-constexpr Rect kCompanionArea = {560, 5440, 16480, 11360};
-constexpr Rect kPlateArea = {21240, 400, 4080, 4000};
-
 const CareerEventEntry* FirstSet(const CareerRecord& c, const CareerEventEntry* list) {
     for (const CareerEventEntry* e = list; e->flag != kEndOfList; ++e)
         if (TestResultFlag(c, e->flag)) return e;
@@ -57,7 +51,7 @@ bool ChooseCareerEvent(CareerRecord& c, int mode, CareerEventChoice& choice) {
     return true;
 }
 
-CareerEventSheet::CareerEventSheet() : FramedReportSheet(NewCareerNewsFrame, NewCareerNewsPanel) {
+CareerEventSheet::CareerEventSheet() : ReportSheet(NewCareerNewsFrame, NewCareerNewsPanel) {
     CareerRecord& c = g_Career.live;
     CareerEventChoice choice{};
     if (ChooseCareerEvent(c, g_GameMode, choice)) {
@@ -69,16 +63,13 @@ CareerEventSheet::CareerEventSheet() : FramedReportSheet(NewCareerNewsFrame, New
 Sheet* NewCareerEventSheet() {
     auto* s = new CareerEventSheet;
     s->OpenFirstFrame();
-    s->AddElement(forms::kAddDrawn | forms::kAddEveryPass,
-                  (new UiElement(kCompanionArea.x, kCompanionArea.y, kCompanionArea.w, kCompanionArea.h))
-                      ->SetDraw(CareerEventSheet::UpdateCompanion));
-    s->AddElement(forms::kAddDrawn, (new UiElement(kPlateArea.x, kPlateArea.y, kPlateArea.w, kPlateArea.h))
-                                        ->SetDraw(HighlightRamp16)
-                                        ->SetDrawHighlighted(HighlightRamp16));
+    s->AddCompanionArea();
+    s->AddButtonPlate();
     return s;
 }
 
-bool CareerEventSheet::Continue() {
+bool CareerEventSheet::FrameClosed(uint8_t value) {
+    if (value != kContinue) return false;
     const int mode = g_GameMode;
     // A mode without a way back (only a saved game names one) ends at the
     // title rather than on a dead screen.

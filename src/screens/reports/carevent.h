@@ -9,14 +9,13 @@
 
 #include "H/codes.h"
 #include "graphics/wrapper.h"
-#include "screens/reports/c_report.h"
 #include "screens/reports/rframes.h"
 #include "ui/forms.h"
 
 class CareerRecord;
 
 namespace carevent {
-inline constexpr VirtualPoint kFramePlace = {20680, 0};
+using rframes::kFramePlace;
 using rframes::kContinue;
 using rframes::kOpenPanel;
 using rframes::kHandled;
@@ -25,12 +24,13 @@ inline constexpr int16_t kQuickPictureTwoSeat = 25998;
 inline constexpr int16_t kQuickPictureOther = 26008;
 }  // namespace carevent
 
-class CareerEventSheet : public FramedReportSheet {
+class CareerEventSheet : public ReportSheet {
 public:
     CareerEventSheet();
 
 private:
-    bool Continue() override;
+    // Continue goes back into the front end.
+    bool FrameClosed(uint8_t value) override;
 };
 
 Sheet* NewCareerEventSheet();

@@ -7,6 +7,7 @@
 #include "bfields/career.h"
 #include "bfields/flags.h"
 #include "bfields/persons.h"
+#include "general/main.h"
 #include "graphics/wrapper.h"
 #include "screens/reports/evlog.h"
 #include "screens/shell/uigen.h"
@@ -31,6 +32,11 @@ constexpr Rect kOutcomeContinue = {2160, 8920, 2400, 1480};
 constexpr Rect kOutcomeEnd = {560, 400, 3720, 3640};
 constexpr Rect kNewsArea = {560, 5440, 16480, 13760};
 constexpr Rect kHeadingArea = {3640, 2800, 11440, 13760};
+// The owner's area that the panel slides in, and the plate over the frame's
+// whole-frame button where the frame stands.
+constexpr Rect kCompanionArea = {560, 5440, 16480, 11360};
+constexpr Rect kButtonPlate = {kFramePlace.x + kWholeButton.x, kFramePlace.y + kWholeButton.y, kWholeButton.w,
+                               kWholeButton.h};
 
 template <class F>
 F* BuildFrame(VirtualPoint position, Window* parent, uint8_t* state, int16_t picture) {
@@ -172,6 +178,59 @@ int32_t CareerNewsFrame::Continue(Sheet* sheet, UiElement*) { return WriteAndClo
 int32_t MissionOutcomeFrame::Continue(Sheet* sheet, UiElement*) { return WriteAndClose(sheet, kContinue); }
 int32_t MissionOutcomeFrame::End(Sheet* sheet, UiElement*) { return WriteAndClose(sheet, kEnd); }
 int32_t MessageFrame::End(Sheet* sheet, UiElement*) { return WriteAndClose(sheet, kEnd); }
+
+// --- The report sheet ---------------------------------------------------------------------
+
+ReportSheet::ReportSheet(FrameFactory frame, SheetFactory panel) : frameFactory(frame), panelFactory(panel) {
+    Sheet::OnChildClosed = static_cast<SheetRoutine>(&ReportSheet::OnChildClosed);
+}
+
+void ReportSheet::OpenFirstFrame() {
+    window = static_cast<Window*>(g_ScreenRecord);
+    OpenFrame(frameFactory(kFramePlace, window, &state));
+}
+
+void ReportSheet::AddCompanionArea() {
+    AddElement(forms::kAddDrawn | forms::kAddEveryPass,
+               (new UiElement(kCompanionArea.x, kCompanionArea.y, kCompanionArea.w, kCompanionArea.h))
+                   ->SetDraw(UpdateCompanion));
+}
+
+void ReportSheet::AddButtonPlate() {
+    AddElement(forms::kAddDrawn, (new UiElement(kButtonPlate.x, kButtonPlate.y, kButtonPlate.w, kButtonPlate.h))
+                                     ->SetDraw(HighlightRamp16)
+                                     ->SetDrawHighlighted(HighlightRamp16));
+}
+
+// After the panel when one is there; the test is on the children, so that
+// a panel still waiting to be attached cannot make it fatal.
+void ReportSheet::OpenFrame(Sheet* frame) {
+    const bool queued = firstChild != nullptr ? NextChildSheet(frame) : ChildSheet(frame);
+    openFrame = queued ? frame : nullptr;
+}
+
+bool ReportSheet::ShowCompanion(Sheet* panel) {
+    return QueueCompanion(this, panel, companionWindow, firstChild != nullptr, companion);
+}
+
+void ReportSheet::OnChildClosed(Sheet* closed) {
+    if (closed == openFrame) {
+        const uint8_t value = state;
+        openFrame = nullptr;
+        if (value < kOpenPanel) lastState = value;
+        if (value == kOpenPanel) OpenFrame(frameFactory(kFramePlace, window, &state));
+        else if (FrameClosed(value)) return;
+    }
+    if (closed == companion) CompanionClosed(this);
+}
+
+int32_t ReportSheet::UpdateCompanion(Sheet* sheet, UiElement* area) {
+    auto* s = static_cast<ReportSheet*>(sheet);
+    if (StepCompanion(s, s->state == kOpenPanel ? s->panelFactory : nullptr)) s->state = kHandled;
+    if (s->companionWindow != nullptr)
+        SlidePanel(s, area, s->companionWindow, &s->slide, &s->companion, &s->state, true);
+    return 0;
+}
 
 // --- Panels ---------------------------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 // message, the mission outcome frame and panel how a mission or a career
 // ended, the message frame and panel one message of the campaign's end.
 // Each frame writes its button's value into its owner's state byte and
-// closes; the owner decides what follows.
+// closes; the owner, a report sheet, decides what follows.
 #pragma once
 #include <cstdint>
 
@@ -13,10 +13,13 @@
 #include "screens/shell/shframe.h"
 #include "screens/styles.h"
 #include "ui/forms.h"
+#include "ui/uitools.h"
 
 namespace rframes {
 using shframe::kFrameWidth;
 using shframe::kFrameHeight;
+// Where a report sheet's side frame stands.
+inline constexpr VirtualPoint kFramePlace = {20680, 0};
 // The owner's state byte: a frame's button writes its value; 6 asks the
 // per-frame step to open the panel, which marks it handled.
 inline constexpr uint8_t kContinue = 5;
@@ -84,6 +87,43 @@ Sheet* NewCareerNewsFrame(VirtualPoint position, Window* parent, uint8_t* state)
 bool ContinueStartsCareerAgain();
 Sheet* NewMissionOutcomeFrame(VirtualPoint position, Window* parent, uint8_t* state);
 Sheet* NewMessageFrame(VirtualPoint position, Window* parent, uint8_t* state);
+
+// The owner of a report frame: a sheet that shows one side frame at a time
+// and a companion panel that slides in beside it. The frame's buttons write
+// `state` and close the frame. 6 asks the per-frame companion step for the
+// sheet's panel (a shown one slides out first and the fresh one follows
+// when it has gone) and, when the frame closes with it, builds the frame
+// again; what any other value leads to is the sheet's own.
+class ReportSheet : public CompanionSheet {
+public:
+    // The per-frame companion step: the draw handler of the panel's area.
+    static int32_t UpdateCompanion(Sheet* sheet, UiElement* area);
+    // Shows a companion panel (the companion step calls it).
+    bool ShowCompanion(Sheet* panel);
+    // The sheet stands on the screen record's window with its first frame.
+    void OpenFirstFrame();
+    // The area the panel slides in, stepped every pass.
+    void AddCompanionArea();
+    // A tinted plate over the frame's top button; it takes no input.
+    void AddButtonPlate();
+
+    uint8_t state = rframes::kOpenPanel;
+    uint8_t lastState = rframes::kOpenPanel;   // the last value below 6 a frame closed with
+    Sheet* openFrame = nullptr;
+
+protected:
+    ReportSheet(FrameFactory frame, SheetFactory panel);
+    // The frame closed with `value`, not 6: true when the sheet has gone on
+    // to another root.
+    virtual bool FrameClosed(uint8_t value) = 0;
+
+private:
+    void OnChildClosed(Sheet* closed);
+    void OpenFrame(Sheet* frame);
+
+    FrameFactory frameFactory;
+    SheetFactory panelFactory;
+};
 
 // The panels close with their owner.
 class ReportPanel : public Sheet {

@@ -43,7 +43,7 @@ constexpr uint8_t kIconColour = 0;
 constexpr uint8_t kNameColour = 14;
 
 using flplan::kCentimetresPerMetre;
-using flplan::kFullTurn;
+using flplan::kBearingSpan;
 using flplan::kDegrees;
 
 FlightsSheet* Self(Sheet* sheet) { return static_cast<FlightsSheet*>(sheet); }
@@ -61,7 +61,7 @@ int32_t StepFormation(Sheet* sheet, UiElement* e, int16_t (*step)(int16_t)) {
 
 FormationFigures FiguresOf(int16_t formation, int position) {
     const FormationPosition p = FormationPositionOf(FormationTableKind::Row, FormationEntry(formation), position - 1);
-    return {p.distance / kCentimetresPerMetre, static_cast<int32_t>(p.bearing) * kDegrees / kFullTurn,
+    return {p.distance / kCentimetresPerMetre, static_cast<int32_t>(p.bearing) * kDegrees / kBearingSpan,
             p.height / kCentimetresPerMetre};
 }
 

@@ -340,7 +340,7 @@ int32_t FlightPlanSheet::DrawFlightOffset(Sheet* sheet, UiElement* e) {
     TextManager& t = *g_TextManager;
     // In the height unit every flight screen shows (feet).
     const TextRef distance = t.NumberText(InHeightUnit(p.distance), kDistanceWidth, kStyleBlank);
-    const TextRef bearing = t.NumberText(static_cast<int32_t>(p.bearing) * kDegrees / kFullTurn, kBearingWidth,
+    const TextRef bearing = t.NumberText(static_cast<int32_t>(p.bearing) * kDegrees / kBearingSpan, kBearingWidth,
                                          kStyleZeroFill);
     const TextRef height = t.NumberText(InHeightUnit(p.height), kHeightWidth, kStyleSigned);
     // One line centred in its row, as the flight's name and choice beside

@@ -53,7 +53,9 @@ inline constexpr VirtualPoint kChoiceSize = {16480, 13760};
 // The units of the offset figures, and the flight leader's glyph in the
 // diagrams.
 inline constexpr int32_t kCentimetresPerMetre = 100;
-inline constexpr int32_t kFullTurn = 65535;
+// A bearing in degrees is bearing x kDegrees / kBearingSpan: the largest
+// bearing reads 360, not a turn of 65536.
+inline constexpr int32_t kBearingSpan = 65535;
 inline constexpr int32_t kDegrees = 360;
 inline constexpr int kLeaderGlyph = 54;
 }  // namespace flplan

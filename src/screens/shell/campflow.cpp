@@ -29,20 +29,6 @@ CareerRecord& Career() { return g_Career.live; }
 
 int16_t Kills(CareerRecord& c) { return c.Roster(c.PlayerSlot()).KillCount(); }
 
-void ChooseNextStartSet(CareerRecord& c) {
-    const MissionEntry& m = *c.CurrentMission();
-    const int32_t n = m.starts.count;
-    if (n <= 0 || n > kMaxStartSets) {
-        // A mission without start sets: zeros, and no draw.
-        c.SetI16(career::kStartSetIndex, 0);
-        SetCareerStartSet(c, MissionStartSet{});
-        return;
-    }
-    const int32_t k = g_Maths.RandomBelow(n);
-    c.SetI16(career::kStartSetIndex, static_cast<int16_t>(k));
-    SetCareerStartSet(c, m.starts.sets[k]);
-}
-
 // Game mode 2's mission of 25 April: the choice is kept in the result
 // flags and the career's battlefield word, never in the shared table entry.
 void AprilChoice(CareerRecord& c, int32_t highScore) {
@@ -92,7 +78,7 @@ void NextMission(CareerRecord& c, int mode, int16_t counter) {
     CareerRecord::SetMission(c, &CampaignMission(mode, counter, c.MissionVariant()));
     if (mode == 1) c.SetProposedMission(c.CurrentMission());
     ApplyDatedRules(c, mode);
-    ChooseNextStartSet(c);
+    DrawStartSet(c, *c.CurrentMission());
 }
 
 constexpr SheetFactory kContinue[kCampaignModes] = {ContinueCampaignMode0, ContinueCampaignMode1,

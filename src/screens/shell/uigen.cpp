@@ -68,17 +68,31 @@ void FreeCareerPilotName(CareerRecord& career) {
 
 // --- Start sets ------------------------------------------------------------------------
 
+namespace {
+bool HasStartSets(const MissionEntry& mission) {
+    return mission.starts.count > 0 && mission.starts.count <= kMaxStartSets;
+}
+}  // namespace
+
+int16_t StartSetIndex(const MissionEntry& mission, uint16_t random) {
+    if (!HasStartSets(mission)) return 0;
+    return static_cast<int16_t>((static_cast<uint32_t>(mission.starts.count) * random) >> 16);
+}
+
 MissionStartSet ChooseStartSet(const MissionEntry& mission, uint16_t random) {
-    const int32_t n = mission.starts.count;
-    if (n <= 0 || n > kMaxStartSets) return NoStartSet();
-    const auto k = static_cast<int>((static_cast<uint32_t>(n) * random) >> 16);
-    return mission.starts.sets[k];
+    if (!HasStartSets(mission)) return NoStartSet();
+    return mission.starts.sets[StartSetIndex(mission, random)];
+}
+
+void DrawStartSet(CareerRecord& career, const MissionEntry& mission) {
+    const uint16_t r = g_Maths.Random();
+    career.SetI16(career::kStartSetIndex, StartSetIndex(mission, r));
+    SetCareerStartSet(career, ChooseStartSet(mission, r));
 }
 
 MissionStartSet StartSetAt(const MissionEntry& mission, int16_t index) {
-    const int32_t n = mission.starts.count;
-    if (n <= 0 || n > kMaxStartSets) return NoStartSet();
-    return mission.starts.sets[static_cast<uint16_t>(index) % static_cast<uint32_t>(n)];
+    if (!HasStartSets(mission)) return NoStartSet();
+    return mission.starts.sets[static_cast<uint16_t>(index) % static_cast<uint32_t>(mission.starts.count)];
 }
 
 void SetCareerStartSet(CareerRecord& career, const MissionStartSet& set) {

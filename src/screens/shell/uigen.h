@@ -127,10 +127,15 @@ uint16_t IconForBand(uint16_t bandStart);
 // Copies the 24 pilot records of one roster over another.
 void CopyRoster(uint8_t* destination, const uint8_t* source);
 
-// Start set k of a mission's list, k = (count x random) >> 16: what a new
-// career, the campaign flow and the mission outcome take. A mission
-// without a start set gives all zeros.
+// Start set k of a mission's list, k = (count x random) >> 16, and its
+// index: what a new career takes. A mission without a start set gives
+// index 0 and all zeros.
 MissionStartSet ChooseStartSet(const MissionEntry& mission, uint16_t random);
+int16_t StartSetIndex(const MissionEntry& mission, uint16_t random);
+// The start set of the mission a career flies next, drawn with one number
+// of the generator, and its index, into the career: the campaign flow's
+// next mission and the mission outcome's mission flown again.
+void DrawStartSet(CareerRecord& career, const MissionEntry& mission);
 // Start set (index mod count), the index taken as unsigned; zeros without
 // a start set.
 MissionStartSet StartSetAt(const MissionEntry& mission, int16_t index);

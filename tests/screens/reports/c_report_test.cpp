@@ -51,7 +51,7 @@ protected:
         }
         c().SetI16(career::kPlayerSlot, 2);
         c().SetI16(career::kHomeSlot, 2);
-        c().SetU8(career::kSquadronKind, 0);
+        c().SetU8(career::kPlayerRank, 0);
         c().SetU16(career::kScore, 0);
         CopyRoster(c().Data() + career::kWorkingRoster, c().Data() + career::kRoster);
     }
@@ -185,7 +185,7 @@ TEST_F(ReportTest, EachTuneRuleAloneGivesItsTune) {
         SCOPED_TRACE(testing::Message() << "flags " << (k.flags.empty() ? -1 : k.flags[0]) << " score " << k.score);
         ClearResultFlags(c());
         for (int f : k.flags) SetResultFlag(c(), f);
-        c().SetU8(career::kSquadronKind, static_cast<uint8_t>(k.rank));
+        c().SetU8(career::kPlayerRank, static_cast<uint8_t>(k.rank));
         c().SetU16(career::kScore, k.score);
         EXPECT_EQ(ChooseReportTune(noChance), k.tune);
     }

@@ -44,10 +44,10 @@ protected:
         return dynamic_cast<T*>(TopSheet);
     }
     // The frame's button that writes `value`, pressed.
-    static void PressFrame(ReportFamilySheet* s, uint8_t value) {
-        ASSERT_NE(s->frame, nullptr);
-        *static_cast<ReportFrame*>(s->frame)->state = value;
-        s->frame->Close(7);
+    static void PressFrame(ReportSheet* s, uint8_t value) {
+        ASSERT_NE(s->openFrame, nullptr);
+        *static_cast<ReportFrame*>(s->openFrame)->state = value;
+        s->openFrame->Close(7);
     }
 };
 
@@ -93,31 +93,6 @@ TEST_F(OutcomeTest, ContinueRestoresTheKeptCareerAndSetsItsMissionAgain) {
     }
 }
 
-// The index is (count x random) >> 16 of one draw: never the count, and
-// always 0 for a list of one.
-TEST_F(OutcomeTest, TheStartSetDrawnFollowsTheGenerator) {
-    MissionEntry mission{};
-    for (int i = 0; i < kMaxStartSets; ++i)
-        for (int w = 0; w < 6; ++w) mission.starts.sets[i].words[w] = static_cast<uint16_t>(0x100 * (i + 1) + w);
-    CareerRecord career;
-    for (int16_t count : {1, 2, 3}) {
-        mission.starts.count = count;
-        g_Maths.RestoreRandomTable();
-        uint16_t draws[40];
-        for (uint16_t& r : draws) r = g_Maths.Random();
-        g_Maths.RestoreRandomTable();
-        for (int draw = 0; draw < 40; ++draw) {
-            const uint16_t r = draws[draw];
-            DrawCareerStartSet(career, mission);
-            const int16_t index = career.StartSetIndex();
-            EXPECT_EQ(index, static_cast<int16_t>((count * r) >> 16)) << count << " " << draw;
-            EXPECT_LT(index, count);
-            if (count == 1) { EXPECT_EQ(index, 0); }
-            EXPECT_EQ(career.StartSetWord(0), 0x100 * (index + 1));
-        }
-    }
-}
-
 TEST_F(OutcomeTest, TheSheetsContinueAndEndPaths) {
     KeptCareer(2, 4, 0);
     auto* s = Open<MissionOutcomeSheet>(NewMissionOutcomeSheet);
@@ -145,7 +120,7 @@ TEST_F(OutcomeTest, ThePanelOpensOnTheFirstFrameAndSlidesIn) {
     auto* s = Open<MissionOutcomeSheet>(NewMissionOutcomeSheet, 2);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->backgroundPicture, 0x6513);
-    EXPECT_NE(dynamic_cast<MissionOutcomeFrame*>(s->frame), nullptr);
+    EXPECT_NE(dynamic_cast<MissionOutcomeFrame*>(s->openFrame), nullptr);
     EXPECT_NE(dynamic_cast<MissionOutcomePanel*>(s->companion), nullptr);
     EXPECT_EQ(s->state, 0);
     EXPECT_GT(s->slide, 0);
@@ -175,7 +150,7 @@ TEST_F(OutcomeTest, SixWhileThePanelIsShownOpensAFreshOne) {
     int panels = 0;
     for (Sheet* c : Ring(s->firstChild)) panels += dynamic_cast<MissionOutcomePanel*>(c) != nullptr;
     EXPECT_EQ(panels, 1);
-    EXPECT_NE(s->frame, nullptr);
+    EXPECT_NE(s->openFrame, nullptr);
 }
 
 // 6 when the frame closes: a new frame, after the panel.
@@ -183,18 +158,18 @@ TEST_F(OutcomeTest, SixWhenTheFrameClosesBuildsItAgain) {
     KeptCareer(0, 2, 0);
     auto* s = Open<MissionOutcomeSheet>(NewMissionOutcomeSheet, 40);
     ASSERT_NE(s, nullptr);
-    Sheet* old = s->frame;
+    Sheet* old = s->openFrame;
     PressFrame(s, outcome::kOpenPanel);
     RunFrames(1);
-    ASSERT_NE(s->frame, nullptr);
-    EXPECT_NE(s->frame, old);
-    EXPECT_NE(dynamic_cast<MissionOutcomeFrame*>(s->frame), nullptr);
+    ASSERT_NE(s->openFrame, nullptr);
+    EXPECT_NE(s->openFrame, old);
+    EXPECT_NE(dynamic_cast<MissionOutcomeFrame*>(s->openFrame), nullptr);
     const std::vector<Sheet*> children = Ring(s->firstChild);
     EXPECT_EQ(children.size(), 2u);
     EXPECT_EQ(TopSheet, s);
     RunFrames(80);
     EXPECT_NE(s->companion, nullptr);
-    EXPECT_NE(s->frame, nullptr);
+    EXPECT_NE(s->openFrame, nullptr);
     EXPECT_EQ(Ring(s->firstChild).size(), 2u);
 }
 
@@ -224,7 +199,7 @@ TEST_F(OutcomeTest, TheEndSheetByGameModeAndResult) {
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->backgroundPicture, c.picture);
         EXPECT_EQ(live.NewsText(), c.message);
-        EXPECT_NE(dynamic_cast<MessageFrame*>(s->frame), nullptr);
+        EXPECT_NE(dynamic_cast<MessageFrame*>(s->openFrame), nullptr);
         EXPECT_NE(dynamic_cast<MessagePanel*>(s->companion), nullptr);
         RunFrames(20);
         EXPECT_TRUE(Printed(c.message));

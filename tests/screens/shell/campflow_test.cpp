@@ -87,7 +87,7 @@ protected:
         c().SetI16(career::kCampaignCounter, counter);
         ClearCareerFlags(c());
         c().SetI16(career::kSquadronMorale, 100);
-        c().SetU8(career::kSquadronKind, 4);   // the last rank: no promotion
+        c().SetU8(career::kPlayerRank, 4);   // the last rank: no promotion
     }
     static void Flags(const std::vector<int>& flags) {
         for (int f : flags) SetResultFlag(c(), f);
@@ -161,7 +161,7 @@ TEST_F(FlowTest, TheQuietPathOfModeOneTellsOfAPromotion) {
     FillFixture(551100000, 0, 551000000);
     InstallMissionTables(&kFixture);
     Between(1, kFixtureStep - 1);
-    c().SetU8(career::kSquadronKind, 1);
+    c().SetU8(career::kPlayerRank, 1);
     c().SetU16(career::kScore, squadron::kRankThreshold[1]);
     EXPECT_EQ(ChooseFlowPath(c()), FlowPath::Quiet);
     EXPECT_EQ(CampaignFlow(), CampaignNewsMode1);
@@ -174,7 +174,7 @@ TEST_F(FlowTest, TheAdvance) {
     Between(0, 2, 2);
     c().SetI16(career::kTransferCounter, 2);
     c().SetI16(career::kSquadronMorale, 240);
-    c().SetU8(career::kSquadronKind, 0);
+    c().SetU8(career::kPlayerRank, 0);
     c().SetU16(career::kScore, squadron::kRankThreshold[0]);
     AdvanceCampaign();
     EXPECT_EQ(c().CampaignCounter(), 3);

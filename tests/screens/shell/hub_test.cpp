@@ -86,7 +86,7 @@ TEST_F(HubFrameTest, TheButtonsOfEachCampaign) {
         SCOPED_TRACE(testing::Message() << "mode " << k.mode << " step " << k.counter << " rank " << int(k.rank));
         FillRows();
         Career(k.mode, k.counter);
-        g_Career.live.SetU8(career::kSquadronKind, k.rank);
+        g_Career.live.SetU8(career::kPlayerRank, k.rank);
         ClearEventFlags(g_Career.live);
         for (int f : k.flags) SetEventFlag(g_Career.live, f);
         uint8_t state = 0;

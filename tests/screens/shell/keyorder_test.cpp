@@ -279,7 +279,7 @@ TEST_F(KeyOrderTest, TheHubReadsTopDownAndLeavesTheCornerToThePointer) {
         SCOPED_TRACE(mode);
         ClearTree();
         Career(mode, 3);
-        if (mode == 1) g_Career.live.SetU8(career::kSquadronKind, 1);   // the rank that opens the choice
+        if (mode == 1) g_Career.live.SetU8(career::kPlayerRank, 1);   // the rank that opens the choice
         SetEventFlag(g_Career.live, 2);          // and every hub's news
         ShellSheet* s = OpenShell(40);
         ASSERT_NE(s, nullptr);

@@ -42,7 +42,7 @@ protected:
     static void Mode1(int8_t rank, int16_t page = 1, int16_t branch = 0) {
         Career(1, 3);
         CareerRecord& c = g_Career.live;
-        c.SetU8(career::kSquadronKind, static_cast<uint8_t>(rank));
+        c.SetU8(career::kPlayerRank, static_cast<uint8_t>(rank));
         c.SetI16(career::kMissionPage, page);
         c.SetI16(career::kMissionVariant, branch);
     }

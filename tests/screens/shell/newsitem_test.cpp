@@ -130,7 +130,7 @@ TEST_F(NewsItemTest, KindsOfPilotsRanksAndNotices) {
                           Rank{4, "You have been promoted to colonel.", "You take command of the wing as a colonel."},
                           Rank{9, "You have been promoted to colonel.", "You take command of the wing as a colonel."}}) {
         SCOPED_TRACE(r.rank);
-        c().SetU8(career::kSquadronKind, r.rank);
+        c().SetU8(career::kPlayerRank, r.rank);
         EXPECT_EQ(Item(5), std::vector<std::string>{r.promotion});
         EXPECT_EQ(Item(7), std::vector<std::string>{r.command});
     }

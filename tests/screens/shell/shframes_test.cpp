@@ -268,7 +268,7 @@ TEST_F(ShellFramesTest, RosterFrameGreysThePreparationByRankAndPage) {
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << k.mode << " rank " << int(k.rank) << " page " << k.page);
         Career(k.mode, 1);
-        g_Career.live.SetU8(career::kSquadronKind, static_cast<uint8_t>(k.rank));
+        g_Career.live.SetU8(career::kPlayerRank, static_cast<uint8_t>(k.rank));
         g_Career.live.SetI16(career::kMissionPage, k.page);
         uint8_t state = 0;
         Sheet* frame = Roster(&state);
@@ -292,7 +292,7 @@ TEST_F(ShellFramesTest, RosterFrameStates) {
                           {2840, 6440, ShellState::FlightPlan},   {2960, 4720, ShellState::ControlOptions},
                           {520, 4600, ShellState::Options},       {3520, 9120, ShellState::Hub}};
     Career(0, 1);
-    g_Career.live.SetU8(career::kSquadronKind, 3);
+    g_Career.live.SetU8(career::kPlayerRank, 3);
     for (const Case& k : cases) {
         SCOPED_TRACE(static_cast<int>(k.state));
         bool closed = false;
@@ -436,7 +436,7 @@ TEST_F(ShellFramesTest, TheRostersOptionsLeadBackToTheRoster) {
 // flight plan sheet.
 TEST_F(ShellFramesTest, TheRostersFlightPlanOpensTheSheet) {
     Career(0, 1);
-    g_Career.live.SetU8(career::kSquadronKind, 3);
+    g_Career.live.SetU8(career::kPlayerRank, 3);
     ShellSheet* s = ShellOn(ShellState::Roster);
     Sheet* frame = s->currentFrame;
     ASSERT_NE(dynamic_cast<RosterFrame*>(frame), nullptr);

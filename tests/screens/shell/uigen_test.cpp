@@ -194,6 +194,36 @@ TEST_F(UigenTest, StartSetChoices) {
     EXPECT_TRUE(Same(StartSetAt(one, 7), one.starts.sets[0]));
 }
 
+// The draw of a career's next start set: the index (count x r) >> 16 of one
+// number of the generator, never the count, and the set at it. A mission
+// without start sets takes its number too, and gives index 0 and zeros.
+TEST_F(UigenTest, TheStartSetDrawnFollowsTheGenerator) {
+    CareerRecord& career = g_Career.live;
+    for (int16_t count : {1, 2, 3, 0, -2}) {
+        SCOPED_TRACE(count);
+        const MissionEntry mission = Entry(count);
+        g_Maths.RestoreRandomTable();
+        uint16_t draws[40];
+        for (uint16_t& r : draws) r = g_Maths.Random();
+        g_Maths.RestoreRandomTable();
+        for (uint16_t r : draws) {
+            const auto before = g_Maths.drawCount;
+            DrawStartSet(career, mission);
+            EXPECT_EQ(static_cast<uint16_t>(g_Maths.drawCount - before), 1);
+            const int16_t index = career.StartSetIndex();
+            if (count <= 0) {
+                EXPECT_EQ(index, 0);
+                EXPECT_TRUE(Same(CareerSet(), MissionStartSet{}));
+                continue;
+            }
+            EXPECT_EQ(index, static_cast<int16_t>((count * r) >> 16)) << r;
+            EXPECT_LT(index, count);
+            EXPECT_TRUE(Same(CareerSet(), mission.starts.sets[index]));
+        }
+    }
+    g_Maths.RestoreRandomTable();
+}
+
 TEST_F(UigenTest, EventFlagPaging) {
     struct Case {
         std::vector<int> flags;
