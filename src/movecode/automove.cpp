@@ -546,9 +546,8 @@ uint8_t ApplyOne(FormationItem* item, uint8_t action) {
 // our lines or lost): what their reports say goes in the log too.
 bool GoalPoint(uint8_t action) { return action == 2 || action == 4 || action == 18 || action == 19; }
 
-// The name a route report gives a point: its own, or, for one without a
-// name of its own, its place on the route ("route point 3"), so that the
-// player hears which point was reached.
+}  // namespace
+
 uint16_t ReportedName(const Waypoint* wp) {
     const uint16_t name = WaypointName(wp);
     if (name != kNoName) return name;
@@ -556,6 +555,8 @@ uint16_t ReportedName(const Waypoint* wp) {
     for (const Waypoint* w = wp->previous; w != nullptr && place < kNumberedPoints; w = w->previous) ++place;
     return place < kNumberedPoints ? static_cast<uint16_t>(kNumberedPointText + place) : name;
 }
+
+namespace {
 
 // Action 21: on to the next point, placed there, and arrived there at once;
 // a chain of jumps stops at a point already passed in this arrival.
