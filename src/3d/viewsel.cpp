@@ -20,7 +20,9 @@
 #include "general/frametim.h"
 #include "general/keyboard.h"
 #include "general/maths.h"
+#include "movecode/formkeep.h"
 #include "movecode/movelist.h"
+#include "movecode/playrout.h"
 
 ViewSelector g_ViewSelector;
 
@@ -616,13 +618,16 @@ void ViewSelector::KeyStep() {
     if (acted) SetNotice(targetKey, viewMode != oldMode || viewTarg != oldTarg, killSwitch);
 }
 
+// A target key that leaves the target as it was says so in an outside
+// view too: "No cockpit in this view" answered a search that found the
+// same aircraft again (Ctrl+F2 in the orbit view).
 void ViewSelector::SetNotice(bool targetKey, bool modeOrTargetChanged, int killSwitch) {
     if (targetKey && viewMode >= kFixedModeA) notice = 4;
     else if (modeOrTargetChanged) notice = 1;
     else if (killSwitch > 0) notice = 2;
     else if (killSwitch < 0) notice = 3;
     else if (searchFailed) notice = 6;
-    else if (cockpitFlag == 0) notice = 7;
+    else if (cockpitFlag == 0 && !targetKey) notice = 7;
     else if (searchMoved) notice = 0;
     else notice = 5;
 }
@@ -776,7 +781,10 @@ void ViewSelector::SelectTarget(uint8_t kind, bool again) {
     if (again || before == nullptr || before->Destroyed()) {
         switch (kind) {
             case kEnemyTarget: chosen = NearestAircraft(OwnSide() == 2 ? 1 : 2, before); break;
-            case kFriendTarget: chosen = NearestAircraft(OwnSide(), before); break;
+            case kFriendTarget:
+                chosen = before == nullptr ? PlaceGiver() : nullptr;
+                if (chosen == nullptr) chosen = NearestAircraft(OwnSide(), before);
+                break;
             case kObjectiveTarget: chosen = NextObjective(before); break;
             case kRouteTarget: chosen = NextWaypoint(); break;
             default: chosen = NextSubject(); break;
@@ -798,13 +806,29 @@ void ViewSelector::SelectTarget(uint8_t kind, bool again) {
 }
 
 void ViewSelector::SearchAnew(uint8_t kind) {
+    Item* const was = found[kind];
+    Item* const shown = target;
     found[kind] = nullptr;
     SelectTarget(kind, false);
+    // The same target found again has not moved on.
+    if (!searchFailed) searchMoved = target != shown || found[kind] != was;
 }
 
 void ViewSelector::RestartRoute() {
     found[kRouteTarget] = nullptr;
     SelectTarget(kRouteTarget, false);
+}
+
+// The aircraft the player's place in its flight is taken from, first of
+// the friends: a player who keeps a slot sees whom to follow (the nearest
+// friend is often its own wingman behind it). None when the own aircraft
+// keeps no slot, or the aircraft is down or out of view.
+Item* ViewSelector::PlaceGiver() {
+    const Aircraft* own = ownItem;
+    if (own == nullptr || !KeepsSlot(own)) return nullptr;
+    auto* giver = const_cast<AttitudeItem*>(SlotReference(own));
+    if (giver == own || giver == followed || giver->Destroyed()) return nullptr;
+    return Range(Difference(PositionOf(giver), PositionOf(own))) < viewRange ? giver : nullptr;
 }
 
 // Aircraft that the own aircraft follows within 45 degrees of their flight

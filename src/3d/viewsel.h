@@ -130,6 +130,7 @@ public:
     void SearchAnew(uint8_t kind);
     void RestartRoute();
     Item* NearestAircraft(uint8_t side, const Item* beyond);
+    Item* PlaceGiver();
     Item* NextObjective(const Item* beyond);
     Item* ObjectiveView(Item* objective);
     Item* NextWaypoint();

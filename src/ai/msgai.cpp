@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "3d/grndalt.h"
 #include "3d/items.h"
 #include "3d/landscap.h"
 #include "H/acparts.h"
 #include "H/settings.h"
+#include "H/wrap.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
 #include "general/doserror.h"
@@ -136,7 +138,28 @@ void Tune(const Aircraft* n, int32_t tune) {
     if (IsGroupLeader(n) || IsPlayer(n)) g_SoundManager.PlayTune(tune, 127, 500);
 }
 
-void HandToPlayer() {
+// Why time acceleration ended, told with the end itself (the map's own
+// words, "Time acceleration ends", said no more than that).
+inline constexpr uint8_t kEndsClass = 7;
+inline constexpr uint16_t kEnemySeenText = 0x1700;
+inline constexpr uint16_t kFightText = 0x1701;
+
+// Of two aircraft in a fight, the one the player's side fights (none
+// between two of a side).
+Item* TheEnemy(Aircraft* n, Aircraft* t) {
+    const Aircraft* p = AircraftOf(PlayerAircraft());
+    if (n->Side() == t->Side()) return nullptr;
+    return p != nullptr && n->Side() == p->Side() ? t : n;
+}
+
+// Control back to the player; while time acceleration ran, the message
+// row says why (`why`; 0 where another message says it), and where the
+// enemy that ended it is.
+void HandToPlayer(uint16_t why, Item* enemy) {
+    if (g_FrameTimer.accelerateFlag != 0 && why != 0) {
+        if (enemy != nullptr) g_BattleField.PostMessage(6, 0, enemy);
+        g_BattleField.PostMessage(kEndsClass, why, nullptr);
+    }
     g_FrameTimer.SetAccelerate(0);
     g_FlightModel.SetMode(FlightModel::kManual);
 }
@@ -308,7 +331,7 @@ void KnownAircraftTable::ScanSightings() {
         const bool enemy = a->Side() != n->Side();
         if (enemy && n->target != a) {
             ++enemiesSeen;
-            if (reacts && (g_Settings.optionSetB & 8) != 0) HandToPlayer();
+            if (reacts && (g_Settings.optionSetB & 8) != 0) HandToPlayer(kEnemySeenText, a);
         }
         int32_t r = RangeTo(n, a);
         // An enemy seen is logged however near it is, not only once it is
@@ -444,7 +467,7 @@ void KnownAircraftTable::Engage(Aircraft* n, Aircraft* t) {
     n->SetMovecode(sight::kAirCombat);
     n->manoeuvre = static_cast<uint8_t>(n->manoeuvre & 3);
     ClaimTarget(n, t);
-    HandToPlayer();
+    HandToPlayer(kFightText, TheEnemy(n, t));
     if (InSquadron(n) && !InSquadron(t)) g_BattleField.LogEvent(t->logEntry, 0, 5);
     else if (t->Side() != n->Side() && !InSquadron(n)) g_BattleField.LogEvent(t->logEntry, 0, 4);
 }
@@ -503,7 +526,7 @@ void KnownAircraftTable::ReactToHit(Item* hit, Item* by) {
     if ((fighting || a->Side() == b->Side()) && g_Maths.Random() > 4095) return;
     if (IsPlayer(a)) {
         g_BattleField.PostMessage(4, 561, b);
-        HandToPlayer();
+        HandToPlayer(0, nullptr);
     }
     Engage(a, b);
 }
@@ -543,12 +566,31 @@ bool KnownAircraftTable::MayLeaveFlight() {
 
 // --- Losses -------------------------------------------------------------------------------
 
+namespace {
+// How a leader of the player's squadron was lost: on the ground, to the
+// enemy that was attacking it, or in the air otherwise (a collision).
+inline constexpr uint8_t kLossClass = 5;
+inline constexpr uint16_t kLeaderCrashedText = 0x1703;
+inline constexpr uint16_t kLeaderShotDownText = 0x1704;
+inline constexpr uint16_t kLeaderDownText = 0x1705;
+inline constexpr int32_t kOnTheGround = 500;   // 5 m
+
+uint16_t HowLost(const Aircraft* x) {
+    if (wrap::Sub32(x->y, GroundAltitude::AltitudeAt(x->x, x->y, x->z)) < kOnTheGround) return kLeaderCrashedText;
+    const Aircraft* by = AircraftOf(x->attacker);
+    return by != nullptr && by->Side() != x->Side() ? kLeaderShotDownText : kLeaderDownText;
+}
+}  // namespace
+
 void KnownAircraftTable::RemoveFromFormations(Aircraft* x) {
-    if (IsPlayer(x)) HandToPlayer();
+    if (IsPlayer(x)) HandToPlayer(0, nullptr);
     Aircraft* s = NextWingman(x) != nullptr ? NextWingman(x) : x->nextFlight;
     if (s != nullptr) {
         if (IsGroupLeader(x) && !IsPlayer(x)) {
             int32_t px = x->x, py = x->y, pz = x->z;
+            // First how the leader was lost, so that the new leader does not
+            // come out of nowhere.
+            if (InSquadron(x)) g_BattleField.PostMessageAt(kLossClass, HowLost(x), px, py, pz);
             g_BattleField.PostMessageAt(8, IsPlayer(s) ? 552 : 551, px, py, pz);
         }
         s->formationPosition = x->formationPosition;

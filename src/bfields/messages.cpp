@@ -120,6 +120,11 @@ void BattleField::LogPlayerBombs(int32_t dropped, int32_t struck) {
     entry->gains = static_cast<uint8_t>(std::min<int32_t>(entry->gains + struck, entry->aircraft));
 }
 
+void BattleField::LogReport(uint16_t words) {
+    LogPlayerEvent(FlightLogEntry::kReported);
+    flightLog->firstText = words;
+}
+
 // Counts at the entry's level only: a higher level starts the counts again.
 void BattleField::LogEvent(FlightLogEntry* entry, int32_t amount, uint8_t level) {
     if (entry == nullptr || level < entry->level) return;

@@ -167,9 +167,25 @@ struct SteeringHint {
     static constexpr uint8_t kPlace = 2;    // the player's place in its flight
     static constexpr uint8_t kTarget = 3;   // the aircraft fought or intercepted
     static constexpr uint8_t kObjective = 4;  // the target of an attack near it
+    // With the flight: a player at its place is led the way its flight
+    // goes, to a point ahead of it on the flight's way, level with the
+    // place.
+    static constexpr uint8_t kFlight = 5;
+    // Whose place a player who keeps a slot is led to: its own flight's
+    // leader's, or (the player leading a flight of its own) the squadron's
+    // leader's.
+    static constexpr uint8_t kByLeader = 0;
+    static constexpr uint8_t kBySquadronLeader = 1;
     uint8_t kind = kNone;
     int32_t x = 0, y = 0, z = 0;
     int32_t reach = 0;
+    int32_t away = 0;       // the place and with the flight: how far the place lies (the point's height is its)
+    uint8_t whose = kByLeader;
+    // The target of the attack of a player's flight: led to (the objective,
+    // `reach` the nearest the player has come to it), or given up by the
+    // player (the place and with the flight).
+    const Item* attack = nullptr;
+    bool guns = false;      // the objective is attacked with the guns, not bombed
 };
 
 struct FlightLogEntry {
@@ -193,6 +209,9 @@ struct FlightLogEntry {
     // The player's bombs: the third count those dropped, the first those
     // that struck something.
     static constexpr uint8_t kPlayerBombs = 23;
+    // A report the player heard of its flight's goal (its work done or
+    // given up, the way home): its words the first text.
+    static constexpr uint8_t kReported = 24;
     FlightLogEntry* next;
     int32_t timeStamp;
     uint16_t leaderUid;
@@ -417,6 +436,8 @@ public:
     // Counts the player's bombs dropped and those that struck something in
     // the flight's one entry of them (made at the first drop).
     void LogPlayerBombs(int32_t dropped, int32_t struck);
+    // A report of the flight's goal the player heard, kept for the log.
+    void LogReport(uint16_t words);
     // The flight log holds an entry at `level` (the player's events that
     // it tells once: the aircraft brought down, the flight left early).
     bool Logged(uint8_t level) const {

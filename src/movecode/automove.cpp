@@ -117,6 +117,8 @@ inline constexpr uint16_t kActionNames = 0x2900;
 inline constexpr uint16_t kNoName = 579;
 inline constexpr uint8_t kRouteReportClass = 2;       // "Report: " and a route point's name
 inline constexpr uint16_t kAttackGivenUpText = 0x2ADE;
+inline constexpr uint16_t kNumberedPointText = 0x1710;   // "route point 1", ...
+inline constexpr int kNumberedPoints = 16;
 using movecode::kStopped;
 using movecode::kRoute;
 using movecode::kTransit;
@@ -260,6 +262,7 @@ void WaitForPlayer(FormationItem* item, const Pace& pace) {
     g_Steering.heading = pace.heading;
     g_Steering.pitch = 0;
     SteerAt(item, pace.speed);
+    BankAtPace(item, pace);
     VelocityFromPath(item);
 }
 
@@ -285,6 +288,7 @@ void RouteStep(FormationItem* item) {
             }
             int32_t range = AimAtRoute(item, pace);
             bool on = SteerAt(item, pace.speed);
+            BankAtPace(item, pace);
             VelocityFromPath(item);
             if (on && !pace.forPlayer && range > kNauticalMile && range > g_Steering.rangeValue) {
                 range -= g_Steering.rangeValue;
@@ -538,6 +542,22 @@ uint8_t ApplyOne(FormationItem* item, uint8_t action) {
     return action;
 }
 
+// The points after a mission's goal (patrol over, targets hit, escort over
+// our lines or lost): what their reports say goes in the log too.
+bool GoalPoint(uint8_t action) { return action == 2 || action == 4 || action == 18 || action == 19; }
+
+}  // namespace
+
+uint16_t ReportedName(const Waypoint* wp) {
+    const uint16_t name = WaypointName(wp);
+    if (name != kNoName) return name;
+    int place = 0;
+    for (const Waypoint* w = wp->previous; w != nullptr && place < kNumberedPoints; w = w->previous) ++place;
+    return place < kNumberedPoints ? static_cast<uint16_t>(kNumberedPointText + place) : name;
+}
+
+namespace {
+
 // Action 21: on to the next point, placed there, and arrived there at once;
 // a chain of jumps stops at a point already passed in this arrival.
 void Jump(FormationItem* item) {
@@ -594,7 +614,9 @@ void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoi
         if (HearsOfPoint(m, waypoint)) {
             int32_t x, y, z;
             WaypointPosition(waypoint, &x, &y, &z);
-            g_BattleField.PostMessageAt(kRouteReportClass, WaypointName(waypoint), x, y, z);
+            const uint16_t name = ReportedName(waypoint);
+            g_BattleField.PostMessageAt(kRouteReportClass, name, x, y, z);
+            if (GoalPoint(waypoint->action)) g_BattleField.LogReport(name);
         }
         if (m->Movecode() != movecode || m->waypoint != waypoint) continue;
         const uint8_t passed = ApplyOne(m, action);
@@ -608,6 +630,7 @@ void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoi
         int32_t x, y, z;
         WaypointPosition(told->waypoint, &x, &y, &z);
         g_BattleField.PostMessageAt(kRouteReportClass, kAttackGivenUpText, x, y, z);
+        g_BattleField.LogReport(kAttackGivenUpText);
     }
 }
 
@@ -733,21 +756,21 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
 }
 
 // The steering hint the check leaves standing, on course too: a route point
-// until it is reached, with the range that reaches it; the player's place
-// in its flight, or the aircraft fought or intercepted, while it lies
-// farther than the margin beyond its radius. At its place the player is
-// led on to its flight's route point, as its flight flies there.
+// until it is reached, with the range that reaches it; the aircraft fought
+// or intercepted while it lies farther than the margin beyond its radius;
+// for a player who keeps a slot, its place or, at its place, the way its
+// flight goes.
 void LeaveSteeringHint(const Aircraft* a, int32_t radius) {
     const uint8_t code = a->Movecode();
     const uint8_t kind = code == kEscort || code == kAirCombat ? SteeringHint::kTarget
                          : radius == 0                         ? SteeringHint::kPlace
                                                                : SteeringHint::kRoutePoint;
+    if (kind == SteeringHint::kPlace) {
+        g_BattleField.steering = SlotHint(a, g_BattleField.steering);
+        return;
+    }
     if (kind != SteeringHint::kRoutePoint && g_Steering.range <= wrap::Add32(radius, kHintMargin)) {
-        RouteTarget t;
-        if (kind == SteeringHint::kPlace && code != kEscort && RoutePointTarget(a, FlightRoutePoint(a), &t))
-            g_BattleField.SteerTowards(SteeringHint::kRoutePoint, t.x, t.y, t.z, wrap::Add32(t.rangeValue, kHintMargin));
-        else
-            g_BattleField.ClearSteering();
+        g_BattleField.ClearSteering();
         return;
     }
     g_BattleField.SteerTowards(kind, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ,

@@ -79,6 +79,10 @@ bool WaypointTarget(FormationItem* item);
 void ArriveAtWaypoint(FormationItem* item);
 void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoint, uint8_t action);
 uint16_t WaypointName(const Waypoint* waypoint);
+// The name a route report gives a point: its own, or, for one without a
+// name of its own, its place on the route ("route point 3"), so that the
+// player hears which point was reached.
+uint16_t ReportedName(const Waypoint* waypoint);
 void AdvanceWaypoint(MobileItem* item);
 // Short of fuel: less than the reserve (hundredths of a second) and the way
 // home at cruising speed, scaled by the type's range fuel factor; never

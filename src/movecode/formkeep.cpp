@@ -241,12 +241,15 @@ namespace {
 inline constexpr int32_t kClearOfPlayer = 2500;   // 25 m: nearer the player's aircraft than any slot lies
 inline constexpr int16_t kDodgePitch = 1820;      // 10 degrees
 
-// A wingman that keeps station on the player's aircraft flown by hand keeps
-// clear of it: the player turns harder than any computer's aircraft, and a wingman
-// cutting the turn towards its slot flew into it. Nearer than any slot
-// lies, it turns away from it, below or above it, as fast as it flies.
-bool KeepClearOfPlayer(Aircraft* a, const Aircraft* r) {
-    if (r != g_FlightModel.player || g_FlightModel.mode != FlightModel::kManual) return false;
+// An aircraft of the player's squadron keeping station keeps clear of the
+// player's aircraft flown by hand: the player turns harder than any
+// computer's aircraft, and a wingman cutting the turn towards its slot flew
+// into it (so did another flight's, the player coming up to its own place
+// among them). Nearer than any slot lies, it turns away from it, below or
+// above it, as fast as it flies.
+bool KeepClearOfPlayer(Aircraft* a) {
+    const Aircraft* r = g_FlightModel.player;
+    if (r == nullptr || r == a || g_FlightModel.mode != FlightModel::kManual || !InPlayerSquadron(a)) return false;
     RangeAndBearing(a, r->x, r->y, r->z);
     if (g_Steering.range >= kClearOfPlayer) return false;
     a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
@@ -265,7 +268,7 @@ bool KeepClearOfPlayer(Aircraft* a, const Aircraft* r) {
 
 void FormationKeeping(Aircraft* a) {
     Aircraft* r = ReferenceOf(a);
-    if (r == nullptr || KeepClearOfPlayer(a, r)) return;
+    if (r == nullptr || KeepClearOfPlayer(a)) return;
     if (!Accelerating() && HardManoeuvre(r)) a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
     if ((a->formationFlags & kInPosition) != 0) {
         LockedFormation(a);
@@ -289,6 +292,9 @@ void FormationKeeping(Aircraft* a) {
         int32_t theirRoll = Abs(static_cast<int16_t>(r->roll));
         if (range > kSteerRange || theirRoll > kSteepBank) {
             on = SteerHeading(a) && on;
+            // The leader of the player's element, towards its slot, turns
+            // no harder than its group leader turns for the player.
+            BankAtPace(a, PlayerPace(a, a->speed, a->heading));
             VelocityFromPath(a);
         } else if (range > kFlatRange || theirRoll > kModestBank) {
             TurnFlat(a);

@@ -114,11 +114,9 @@ Waypoint* PlayerArrivalPoint(const Aircraft* p) {
 
 namespace {
 
-inline constexpr int32_t kPaceShare = 3;       // at most a third of the player's speed
-inline constexpr int32_t kPaceGain = 400;      // distance (cm) along the way per unit of speed
-inline constexpr int32_t kPaceBelow = 10000;   // 100 m: a player this far below its place is waited for
-inline constexpr int32_t kWaitRange = 100000;  // 1 km: a player farther from its place is waited for
-
+inline constexpr int32_t kPlaceLeft = 80000;   // 800 m: a player farther from its place has clearly left it
+inline constexpr int32_t kAbreast = 16384;     // 90 degrees: a player turned farther from its flight's way flies elsewhere
+inline constexpr int32_t kFlightLead = 50000;  // 500 m: with the flight, the hint's point lies this far ahead
 
 // How far the player's place in its flight lies ahead of it along a
 // heading (behind it: less than 0).
@@ -128,12 +126,139 @@ int32_t PlaceAhead(const Aircraft* p, uint16_t heading, const SlotPoint& slot) {
     return static_cast<int32_t>(along >> 15);
 }
 
+}  // namespace
+
+SteeringHint PlaceHint(const Aircraft* p, uint8_t shown) {
+    const SlotPoint slot = FormationSlot(p);
+    const int32_t dx = wrap::Sub32(slot.x, p->x), dz = wrap::Sub32(slot.z, p->z);
+    SteeringHint h;
+    h.away = Maths::RangeHeadingPitch(dx, wrap::Sub32(slot.y, p->y), dz).range;
+    h.whose = (p->formationPosition >> 5) != 0 ? SteeringHint::kByLeader : SteeringHint::kBySquadronLeader;
+    h.y = slot.y;
+    // The place is left, and found again, only at two distances well apart:
+    // a player near the edge of one is not told back and forth. It is found
+    // flying the flight's way: a player who meets its flight head on is led
+    // round to its place.
+    const bool kept = shown == SteeringHint::kFlight
+                          ? h.away <= kPlaceLeft
+                          : h.away <= kHintMargin && std::abs(static_cast<int16_t>(p->heading - slot.heading)) < kAbreast;
+    if (!kept) {
+        h.kind = SteeringHint::kPlace;
+        h.x = slot.x, h.z = slot.z;
+        return h;
+    }
+    // With the flight: ahead of the player's own point abreast of its
+    // place on the flight's way, so that the hint turns as the flight
+    // turns (round a route point, on the climb-out) and brings a player
+    // beside its place back over to it, whether it lies behind the place
+    // or ahead of it (the flight's pace closes that).
+    h.kind = SteeringHint::kFlight;
+    const SinCosPair way = Maths::SinCos(slot.heading);
+    const int64_t lead = int64_t{kFlightLead} - PlaceAhead(p, slot.heading, slot);
+    h.x = wrap::Add32(slot.x, static_cast<int32_t>(lead * way.sin >> 15));
+    h.z = wrap::Add32(slot.z, static_cast<int32_t>(lead * way.cos >> 15));
+    return h;
+}
+
+namespace {
+
+inline constexpr int32_t kGivenUp = 300000;   // 3 km: a player this much farther than it came to its target has left it
+inline constexpr uint8_t kFirstAttack = 8, kLastAttack = 13;
+
+bool GunAttack(uint8_t action) { return action == 10 || action == 12 || action == 13; }
+
+int32_t FlatRange(const Item* from, const Item* to) {
+    return Maths::RangeHeadingPitch(wrap::Sub32(to->x, from->x), 0, wrap::Sub32(to->z, from->z)).range;
+}
+
+}  // namespace
+
+Item* FlightAttackTarget(const Aircraft* p) {
+    const Waypoint* w = FlightRoutePoint(p);
+    if (w == nullptr || w->action < kFirstAttack || w->action > kLastAttack) return nullptr;
+    Item* t = w->reference;
+    if (t == nullptr || t == kUnresolvedLink || t->Destroyed() || t->RepairCount() != 0) return nullptr;
+    return t;
+}
+
+SteeringHint SlotHint(const Aircraft* p, const SteeringHint& shown) {
+    const Item* t = FlightAttackTarget(p);
+    if (t != nullptr && (shown.attack != t || shown.kind == SteeringHint::kObjective)) {
+        const int32_t flat = FlatRange(p, t);
+        const int32_t nearest = shown.attack == t ? std::min(shown.reach, flat) : flat;
+        if (flat <= wrap::Add32(nearest, kGivenUp)) {
+            SteeringHint h;
+            h.kind = SteeringHint::kObjective;
+            h.x = t->x, h.y = t->y, h.z = t->z;
+            h.reach = nearest;
+            h.attack = t;
+            h.guns = GunAttack(FlightRoutePoint(p)->action);
+            return h;
+        }
+    }
+    // With the flight, or to the place; an attack given up stays given up.
+    SteeringHint h = PlaceHint(p, shown.kind);
+    if (t != nullptr) h.attack = t;
+    return h;
+}
+
+namespace {
+
+inline constexpr int32_t kPaceShare = 3;       // at most a third of the player's speed
+inline constexpr int32_t kPaceGain = 400;      // distance (cm) along the way per unit of speed
+inline constexpr int32_t kPaceBelow = 10000;   // 100 m: a player this far below its place is waited for
+// A leader flying for its player banks no more than 30 degrees (its turn
+// rate, by the movers' rule, the tangent of its bank (256 at 45 degrees)
+// times 120 over its speed each world tick).
+inline constexpr int32_t kPacedBank = 5461;
+inline constexpr int32_t kPacedBankTangent = 148;
+inline constexpr int32_t kTurnRateFactor = 120;
+inline constexpr int32_t kTicksPerSecond = 100 / 3;
+inline constexpr int32_t kWaitRange = 45720;   // 1,500 ft: a player farther behind its place is waited for
+inline constexpr int32_t kJoinRange = 15000;   // 150 m: the player comes up behind its waiting flight there
 
 // Flown by hand, in the air (off its field, where a ground start keeps the
 // take-off's movecode), out of a fight or an interception.
 bool Flying(const Aircraft* p) {
     return g_FlightModel.mode == FlightModel::kManual && g_FlightModel.leftGround && p->Movecode() < movecode::kEscort &&
            (p->flightFlags & physics::kOnGround) == 0 && !p->Destroyed();
+}
+
+// How far off the player, coming up to its place at `closing` (centimetres
+// a second), lies from its waiting leader, flying at `speed` (the same) and
+// turning `rate` (angle a second), when the leader is still `turn` short of
+// facing away from it: as the leader turns back at its rate it flies
+// towards the player less and less, and the player comes up behind it as
+// it faces away.
+int64_t RangeStillToTurn(int32_t turn, int64_t closing, int64_t speed, int64_t rate) {
+    constexpr int64_t kAnglePerRadian = 10430;
+    const int64_t sine = Maths::SinCos(static_cast<uint16_t>(turn)).sin;
+    return kJoinRange + (closing * turn - speed * sine * kAnglePerRadian / 32768) / std::max<int64_t>(rate, 1);
+}
+
+// The heading a leader waits for its player on: turned from facing away
+// from the player by as much as it turns back round at the pace while the
+// player comes up, so that it faces away from the player as the player
+// comes up behind it. Far off (some 2,800 ft and more) it flies towards
+// the player; on whichever side it is already turned to.
+uint16_t WaitingHeading(const FormationItem* leader, const Aircraft* p, int32_t range) {
+    const uint16_t toPlayer =
+        Maths::RangeHeadingPitch(wrap::Sub32(p->x, leader->x), 0, wrap::Sub32(p->z, leader->z)).heading;
+    // Its turn rate at the pace (a second), the player's speed and its own
+    // (tenths of a metre a second).
+    const int32_t speed = std::max<int32_t>(leader->itemType->climbSpeed, 1);
+    const int64_t rate = int64_t{kPacedBankTangent} * kTurnRateFactor * kTicksPerSecond / speed;
+    const int64_t closing = int64_t{std::max<int32_t>(p->speed, 1)} * 10;
+    int32_t lo = 0, hi = 0x8000;
+    while (hi - lo > 1) {
+        const int32_t mid = (lo + hi) / 2;
+        (RangeStillToTurn(mid, closing, int64_t{speed} * 10, rate) <= range ? lo : hi) = mid;
+    }
+    const int32_t away = 0x8000 - lo;   // from facing the player
+    const uint16_t right = static_cast<uint16_t>(toPlayer + away), left = static_cast<uint16_t>(toPlayer - away);
+    return std::abs(static_cast<int16_t>(right - leader->heading)) <= std::abs(static_cast<int16_t>(left - leader->heading))
+               ? right
+               : left;
 }
 
 }  // namespace
@@ -149,16 +274,18 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
         Maths::RangeHeadingPitch(wrap::Sub32(slot.x, p->x), wrap::Sub32(slot.y, p->y), wrap::Sub32(slot.z, p->z)).range;
     Pace pace;
     pace.forPlayer = true;
-    // A player far behind its place along the flight's way is waited for:
-    // the group leader flies towards it, level at its slowest safe speed,
-    // rather than fly its route away from it (circling near it, it turned
-    // away half the time, and a player at full throttle closed slower than
-    // its own speed); the player comes up at its own speed. It goes on once
-    // the player is near, behind it on its way.
-    if (range > kWaitRange && PlaceAhead(p, way, slot) > kWaitRange / 2) {
+    // A player more than 1,500 ft from its place, behind it along the
+    // flight's way, is waited for: the group leader flies level at its
+    // slowest safe speed, towards the player while that is far and turning
+    // back as it comes up, so that the player comes up behind it at about
+    // its own speed and more (slowed on its way, the flight let a player at
+    // full throttle close at only 67 ft/s; circling near it, it turned away
+    // half the time; flying towards it to the last, it met the player head
+    // on). It goes on once the player is near.
+    if (range > kWaitRange) {
         pace.waits = pace.level = true;
         pace.speed = leader->itemType->climbSpeed;
-        pace.heading = Maths::RangeHeadingPitch(wrap::Sub32(p->x, leader->x), 0, wrap::Sub32(p->z, leader->z)).heading;
+        pace.heading = WaitingHeading(leader, p, range);
         return pace;
     }
     // A place ahead along the way is closed by the pace, the faster the
@@ -200,6 +327,11 @@ bool PassesUnderPoint(const FormationItem* leader, const Pace& pace, int32_t x, 
 SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t speed, int32_t pitch) {
     if (pace.speed <= speed) return {speed, pitch};
     return {pace.speed, std::min(pitch, ClimbAngleFor(leader, pace.speed))};
+}
+
+void BankAtPace(FormationItem* leader, const Pace& pace) {
+    if (!pace.forPlayer) return;
+    leader->roll = wrap::U16(std::clamp<int32_t>(static_cast<int16_t>(leader->roll), -kPacedBank, kPacedBank));
 }
 
 bool WaitsForPlayer(const Aircraft* a) {

@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "bfields/persons.h"
+
 class Aircraft;
 class FormationItem;
 class Waypoint;
@@ -36,6 +38,26 @@ bool OnPlayerRoute(const Aircraft* player, const Waypoint* point);
 // otherwise they stay for the player. With the player's aircraft down, the
 // end of its flight's route is the flight's own.
 bool FiresRouteTriggers(const FormationItem* item, const Waypoint* point);
+// The route hint of a player who keeps a slot, flown by hand out of a
+// fight, `shown` the kind of the hint standing: while the player keeps its
+// place (within the hint's margin of it, and until it is clearly farther:
+// 800 m) "with the flight", to a point 500 m ahead of the player's own
+// point abreast of its place on the flight's way, level with the place;
+// otherwise to the place itself. Both say how far the place lies and
+// whose it is.
+SteeringHint PlaceHint(const Aircraft* player, uint8_t shown);
+// The standing target of the attack of a player's flight: the target of
+// the attack point its flight flies to (from "The target is ahead" on),
+// while neither destroyed nor damaged; none otherwise.
+Item* FlightAttackTarget(const Aircraft* player);
+// The hint of a player who keeps a slot, `shown` the hint standing: to the
+// target of its flight's attack from the moment the target is ahead (so
+// that a player with its flight makes the attack), until the target is hit
+// or the player has left it, more than 3 km beyond the nearest it came to
+// it; then, and otherwise, `PlaceHint`. An attack the player has left is
+// not led to again: the hint never turns from one aim to the other and
+// back.
+SteeringHint SlotHint(const Aircraft* player, const SteeringHint& shown);
 // The point whose triggers the player's own coming fires in its route
 // check, or none: a player who keeps a slot arrives with its leader, and
 // the triggers its flight left at the point it flies to go with the
@@ -86,6 +108,11 @@ struct SpeedPitch {
     int32_t pitch;
 };
 SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t speed, int32_t pitch);
+// A leader flying at a pace for its player (waiting for it too) banks no
+// more than 30 degrees, as gently as a player following the hint turns with
+// it: banked 60-70 degrees it turned round in 10 s, and the place swung
+// away 800 m from a player flying with it.
+void BankAtPace(FormationItem* leader, const Pace& pace);
 // An aircraft of the player's squadron at rest, the player's aircraft
 // standing on its field at rest (a ground start before the throttle opens):
 // the flight waits for it there, so that the player takes off with it; one

@@ -193,7 +193,10 @@ TEST_F(ViewTest, NoticeByteAfterKeySequences) {
         {"target key in an outside mode", 5, true, false, {{key::kEnemyView}}, 4},
         {"nothing changed in the cockpit", 1, false, false, {{key::kTargetKept}}, 5},
         {"nothing found", 1, false, false, {{key::kEnemyView}}, 6},
-        {"nothing changed outside", 3, false, false, {{key::kTargetKept}}, 7},
+        {"the same mode again outside", 3, false, false, {{key::kOrbitView}}, 7},
+        // A target key that leaves the target as it was says so outside too.
+        {"target kept outside", 3, false, false, {{key::kTargetKept}}, 5},
+        {"the same friend searched anew outside", 3, false, false, {{key::kFriendView}, {key::kNearestFriend}}, 5},
         {"moved on to another target", 1, true, false, {{key::kEnemyView}, {key::kEnemyView}}, 0},
     };
     for (const Row& r : rows) {
@@ -218,6 +221,29 @@ TEST_F(ViewTest, NoticeByteAfterKeySequences) {
     view.notice = 6;
     view.UpdateView();
     EXPECT_EQ(view.notice, 6);
+}
+
+// A player who keeps a slot in its flight sees first, of the friends, the
+// aircraft its place is taken from (its leader, 1 km ahead), not the
+// nearest friend (its own wingman behind it); pressed again, the friends
+// by their range; searched anew, its leader again. One that keeps no slot
+// sees the nearest friend.
+TEST_F(ViewTest, TheFriendViewShowsFirstWhomThePlayerFollows) {
+    Aircraft* wingman = Plane(kBase, kHeight, kBase - 3000, 1);
+    Aircraft* leader = Plane(kBase + 20000, kHeight, kBase + 100000, 1);
+    own->leader = leader;
+    own->formationPosition = 32;
+    view.AttachToPlayer(own);
+    Press({key::kFriendView});
+    EXPECT_EQ(view.target, leader);
+    Press({key::kFriendView});
+    EXPECT_EQ(view.target, wingman);
+    Press({key::kNearestFriend});
+    EXPECT_EQ(view.target, leader);
+    own->leader = nullptr;
+    own->formationPosition = 0;
+    Press({key::kNearestFriend});
+    EXPECT_EQ(view.target, wingman);
 }
 
 TEST_F(ViewTest, ModeKeys) {

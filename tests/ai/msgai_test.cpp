@@ -504,6 +504,61 @@ TEST_F(SightTest, FormationsCloseUpAfterALoss) {
     EXPECT_EQ(c->Movecode(), 1);  // shapes 63-66 follow it down
 }
 
+// The player's squadron hears how its leader was lost before the new
+// leader takes the flight: on the ground, to the enemy attacking it, or in
+// the air otherwise.
+TEST_F(SightTest, TheSquadronHearsHowItsLeaderWasLost) {
+    constexpr uint16_t kCrashed = 0x1703, kShotDown = 0x1704, kDown = 0x1705;
+    struct Case {
+        const char* name;
+        int32_t height;
+        bool attacked;
+        uint16_t said;
+    } cases[] = {{"on the ground", 100, true, kCrashed},
+                 {"shot down", 100000, true, kShotDown},
+                 {"in the air, no enemy near", 100000, false, kDown}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.RemoveMessages(0);
+        Aircraft* l = Plane(0, c.height, 0, 1);
+        l->logEntry = &squadron_;
+        Aircraft* w = Wingman(l, -2000);
+        w->logEntry = &squadron_;
+        Aircraft* enemy = Plane(50000, 100000, 0, 2);
+        if (c.attacked) l->attacker = enemy;
+        KnownAircraftTable::RemoveFromFormations(l);
+        EXPECT_EQ(g_BattleField.messages[0].text, 551);
+        EXPECT_EQ(g_BattleField.messages[1].messageClass, 5);
+        EXPECT_EQ(g_BattleField.messages[1].text, c.said);
+    }
+}
+
+// Time acceleration that a fight ends says why, and where the enemy is;
+// a hit on the player says it itself; without acceleration nothing more
+// is said.
+TEST_F(SightTest, TimeAccelerationEndsWithItsReason) {
+    Aircraft* p = Plane(0, 100000, 0, 1);
+    p->logEntry = &squadron_;
+    SetPlayerAircraft(p);
+    Aircraft* e = Plane(60000, 100000, 0, 2);
+    g_FrameTimer.accelerateFlag = 1;
+    KnownAircraftTable::Engage(e, p);
+    EXPECT_EQ(g_FrameTimer.accelerateFlag, 0);
+    EXPECT_EQ(g_BattleField.messages[0].messageClass, 7);
+    EXPECT_EQ(g_BattleField.messages[0].text, 0x1701);
+    EXPECT_EQ(g_BattleField.messages[1].messageClass, 6);
+    EXPECT_EQ(g_BattleField.messages[1].subject, e) << "the enemy's bearing";
+    g_BattleField.RemoveMessages(0);
+    g_FrameTimer.accelerateFlag = 1;
+    KnownAircraftTable::ReactToHit(p, e);
+    EXPECT_EQ(g_FrameTimer.accelerateFlag, 0);
+    EXPECT_TRUE(Posted(4, 561)) << "\"We are under fire!\" says why itself";
+    EXPECT_FALSE(Posted(7, 0x1701));
+    g_BattleField.RemoveMessages(0);
+    KnownAircraftTable::Engage(e, p);
+    EXPECT_FALSE(Posted(7, 0x1701)) << "no acceleration to end";
+}
+
 TEST_F(SightTest, ReturningHomeInsertsAPointAboveTheHomeItem) {
     auto chain = [](Waypoint* first) {
         std::vector<Waypoint*> all;

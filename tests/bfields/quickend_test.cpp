@@ -345,7 +345,7 @@ TEST_F(QuickMissionGoalTest, APlayerInASlotIsToldAndEndsWithItsFlight) {
         ArriveHome(kPatrolOver, kEndHome, 1);
         bool told = false;
         for (const MessageSlot& m : g_BattleField.messages)
-            told = told || (m.messageClass == 2 && m.text == WaypointName(static_cast<Waypoint*>(
+            told = told || (m.messageClass == 2 && m.text == ReportedName(static_cast<Waypoint*>(
                                                                     testsim::SimWorld::ByUid(kPatrolReport))));
         EXPECT_TRUE(told);
         EXPECT_EQ(player->waypoint, own);

@@ -1,7 +1,7 @@
 // flyrun: the game's start-up and main loop with a mission's flight as the
 // first root, for a person to fly one without the screens before it.
 //
-//   flyrun [mission] [--scenario n] [--pilot] [--rejoin] [--report] [--minutes n] [game arguments]
+//   flyrun [mission] [--scenario n] [--pilot] [--rejoin [degrees]] [--report] [--minutes n] [game arguments]
 //
 // The mission is a quick-mission number (default 0; flown in scenario n,
 // by default the first of its half of the list), or c<mode>.<step>.<choice>
@@ -11,10 +11,12 @@
 // flow, the next mission). In a window where there is a display; headless
 // with BRV_BACKEND=headless, BRV_SCRIPT, BRV_POWER_OFF and BRV_SCREEN_OUT as
 // for the game. --pilot flies the scripted pilot of the every-mission test on
-// the flight keys; --rejoin flies it straight on for a minute after lift-off
-// (or the start) at full throttle and then by the route hint (at 80 % near
-// its place), as a new player who has lost its flight, and the report says
-// how it came back to its place; --report prints, when the program ends, how each flight
+// the flight keys; --rejoin flies it turned away from its way (by 135
+// degrees to the right, or the degrees given) for a minute after lift-off
+// (or the start) at full throttle and then by the route hint (at 80 % with
+// its flight), as a new player who has lost its flight, and the report says
+// how it came back to its place and kept it through the route's turns;
+// --report prints, when the program ends, how each flight
 // went: its end reason and when it came, the route points reached, the
 // closest enemy aircraft, ground unit and attack target, the enemies
 // destroyed by anyone (and which the player's aircraft hit last), and how
@@ -50,7 +52,8 @@ struct Choice {
     int mode = -1, step = 0, variant = 0;  // a campaign's mission when mode >= 0
     bool pilot = false;
     bool report = false;
-    bool rejoin = false;        // the pilot flies straight a minute, then the hint
+    bool rejoin = false;        // the pilot flies turned away a minute, then the hint
+    int turnAway = 135;         // degrees to the right
     int minutes = 0;            // the first flight's longest run; 0 no limit
 };
 Choice g_choice;
@@ -59,7 +62,9 @@ Choice g_choice;
 std::unique_ptr<testflight::FlightRecorder> g_recorder;
 constexpr int kStraightSeconds = 60;   // --rejoin: straight on after lift-off
 constexpr int kKeepSeconds = 300;      // and then at its place
-constexpr int kCruiseThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %: near its place
+constexpr int kCruiseThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %: with its flight
+constexpr int32_t kKeptRange = 80000;  // 800 m: a turn's place kept, never farther
+constexpr int kTurnSlack = 10;         // seconds beyond the margin a turn may take
 testflight::ScriptedPilot g_pilot;
 
 // The first flight's time is up, or its end came a moment ago.
@@ -83,13 +88,16 @@ Sheet* FirstFlight() {
         };
     }
     if (g_choice.rejoin)
-        g_pilot.FollowHintAfterStraight(testflight::ScriptedPilot::kThrottleFull, kStraightSeconds, kCruiseThrottle);
+        g_pilot.FollowHintAfterStraight(testflight::ScriptedPilot::kThrottleFull, kStraightSeconds, kCruiseThrottle,
+                                        static_cast<uint16_t>(g_choice.turnAway * 65536 / 360));
     return NewFlightSheet();
 }
 
 // How the player of --rejoin came back to its place once it followed the
-// hint: how long it took to come within the hint's margin, and how much of
-// the five minutes after that it stayed within it.
+// hint: how long it took to come within the hint's margin, how much of the
+// five minutes after that it stayed within it, and the route's turns it
+// kept its place through after that (within the margin but for 10 s, never
+// beyond 800 m).
 void PrintRejoin(const testflight::FlightRecord& r) {
     if (r.placeRange.empty() || r.placeRange.back() < 0) {
         std::printf("keeps no place in a flight\n");
@@ -102,6 +110,11 @@ void PrintRejoin(const testflight::FlightRecord& r) {
     else
         std::printf("back at its place %d s after it turned to the hint, within 500 m of it %d s of the %d s after\n",
                     j.joinedAfter, j.within, j.flown);
+    if (j.joinedAfter >= 0) {
+        const testflight::RouteTurns t =
+            testflight::RouteTurnsOf(r, from + j.joinedAfter, kHintMargin, kKeptRange, kTurnSlack);
+        std::printf("kept its place through %d of the route's %d turns after:%s\n", t.held, t.turns, t.said.c_str());
+    }
     std::printf("from its place:%s\n", testflight::PlaceTrack(r, 0, 20).c_str());
 }
 
@@ -142,7 +155,10 @@ int main(int argc, char** argv) {
         if (i == 1 && IsNumber(argv[i])) g_choice.entry = std::atoi(argv[i]);
         else if (i == 1 && CampaignMission(a, &g_choice)) continue;
         else if (a == "--pilot") g_choice.pilot = true;
-        else if (a == "--rejoin") g_choice.pilot = g_choice.rejoin = true;
+        else if (a == "--rejoin") {
+            g_choice.pilot = g_choice.rejoin = true;
+            if (i + 1 < argc && IsNumber(argv[i + 1])) g_choice.turnAway = std::atoi(argv[++i]);
+        }
         else if (a == "--report") g_choice.report = true;
         else if (a == "--scenario" && i + 1 < argc) g_choice.scenario = std::atoi(argv[++i]);
         else if (a == "--minutes" && i + 1 < argc) g_choice.minutes = std::atoi(argv[++i]);

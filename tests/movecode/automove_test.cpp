@@ -3,6 +3,8 @@
 // given aircraft actions).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -266,35 +268,63 @@ TEST_F(RouteTest, PlayerRouteCheck) {
     EXPECT_EQ(lead->Movecode(), 0);
 }
 
-// A player in a slot of its flight: away from its place the hint leads to
-// the place; at it (within the margin), on to its flight's route point, its
-// leader's, with the reach that reaches it.
-TEST_F(RouteTest, AtItsPlaceThePlayerIsLedOnAlongTheRoute) {
+// A player in a slot of its flight: at its place (within the margin, flying
+// its flight's way) the hint leads with the flight, to a point 500 m ahead
+// of the player's own point abreast of its place on the flight's way, level
+// with the place; away from it, to the place itself; both say how far the
+// place lies and whose it is. The hint changes only at two distances well
+// apart (500 m to come in, 800 m to go out): a player between them keeps
+// the hint it has; one that meets its flight head on is led round to the
+// place.
+TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
     std::vector<Waypoint*> r = Route({0, 0});
     Flight(r[0]);
     const SlotPoint slot = FormationSlot(wing);
+    constexpr int32_t kLead = 50000;
     struct Case {
-        int32_t off;
-        uint8_t kind;
-    } cases[] = {{0, SteeringHint::kRoutePoint}, {40000, SteeringHint::kRoutePoint}, {200000, SteeringHint::kPlace}};
+        const char* name;
+        int32_t across, along;   // the player from its place, to the right and ahead on the flight's way
+        uint16_t heading;        // the player's
+        uint8_t shown, kind;     // the hint standing, the hint left
+    } cases[] = {
+        {"at its place", 0, 0, 0, SteeringHint::kNone, SteeringHint::kFlight},
+        {"beside it, 400 m to the right", 40000, 0, 0, SteeringHint::kNone, SteeringHint::kFlight},
+        {"400 m ahead of it", 0, 40000, 0, SteeringHint::kNone, SteeringHint::kFlight},
+        {"600 m behind it, with the flight", 0, -60000, 0, SteeringHint::kFlight, SteeringHint::kFlight},
+        {"600 m behind it, led to it", 0, -60000, 0, SteeringHint::kPlace, SteeringHint::kPlace},
+        {"900 m behind it, with the flight", 0, -90000, 0, SteeringHint::kFlight, SteeringHint::kPlace},
+        {"300 m ahead, head on", 0, 30000, 0x8000, SteeringHint::kPlace, SteeringHint::kPlace},
+        {"2 km off", 200000, 0, 0, SteeringHint::kNone, SteeringHint::kPlace},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.off);
-        wing->x = slot.x + c.off, wing->y = slot.y, wing->z = slot.z;
+        SCOPED_TRACE(c.name);
+        wing->x = slot.x + c.across, wing->y = slot.y, wing->z = slot.z + c.along;
+        wing->heading = c.heading;
         g_BattleField.RemoveMessages(0);
+        g_BattleField.steering.kind = c.shown;
         PlayerRouteCheck(wing);
         const SteeringHint& hint = g_BattleField.steering;
         EXPECT_EQ(hint.kind, c.kind);
-        int32_t x, y, z;
-        WaypointPosition(r[0], &x, &y, &z);
-        if (c.kind == SteeringHint::kRoutePoint) {
-            EXPECT_EQ(hint.x, x);
-            EXPECT_EQ(hint.z, z);
-            EXPECT_EQ(hint.reach, r[0]->rangeValue + kHintMargin);
+        EXPECT_EQ(hint.y, slot.y);
+        EXPECT_EQ(hint.whose, SteeringHint::kByLeader);
+        EXPECT_NEAR(hint.away, std::hypot(c.across, c.along), 5);
+        if (c.kind == SteeringHint::kFlight) {
+            // The flight flies north (heading 0): ahead of the player on it.
+            EXPECT_NEAR(hint.x, slot.x, 5);
+            EXPECT_NEAR(hint.z, wing->z + kLead, 5);
         } else {
-            EXPECT_EQ(hint.x, FormationSlot(wing).x);
+            EXPECT_EQ(hint.x, slot.x);
+            EXPECT_EQ(hint.z, slot.z);
         }
         EXPECT_EQ(wing->waypoint, r[0]);
     }
+    // The leader of a flight of its own in the squadron is led to its
+    // flight's place by the squadron's leader.
+    next->x = lead->x, next->y = lead->y, next->z = lead->z - 300000;
+    g_BattleField.RemoveMessages(0);
+    PlayerRouteCheck(next);
+    EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kPlace);
+    EXPECT_EQ(g_BattleField.steering.whose, SteeringHint::kBySquadronLeader);
 }
 
 // On an attack the hint leads to the target once it is near, however high
@@ -330,6 +360,62 @@ TEST_F(RouteTest, OnAnAttackTheHintLeadsToTheTarget) {
     EXPECT_EQ(lead->waypoint, r[1]);
     EXPECT_EQ(lead->Movecode(), 0);
     r[0]->reference = nullptr;
+    delete target;
+}
+
+// A player in a slot of a flight whose attack point lies ahead ("The target
+// is ahead") is led to the target itself, wherever the flight is, and
+// told to use its guns on a strafe; it stays led to it until it has left
+// it 3 km beyond the nearest it came, and an attack left is not led to
+// again, not even back over the target; the target hit, it is led with its
+// flight again.
+TEST_F(RouteTest, APlayerInASlotIsLedToItsFlightsTargetUntilItLeavesIt) {
+    std::vector<Waypoint*> r = Route({0, 10, 0});
+    auto* target = new ShapeItem;
+    target->shape = 41;
+    target->x = 0, target->y = 0, target->z = 900000;
+    r[1]->reference = target;
+    Flight(r[0]);
+    lead->waypoint = r[1];
+    const SlotPoint slot = FormationSlot(wing);
+    wing->heading = 0;
+    struct Step {
+        const char* name;
+        int32_t z;          // the player along the flight's way, beside the target
+        uint8_t kind;
+        bool hit = false;
+    } steps[] = {
+        {"at its place, the target ahead", slot.z, SteeringHint::kObjective},
+        {"over the target", 900000, SteeringHint::kObjective},
+        {"2.5 km past it", 1150000, SteeringHint::kObjective},
+        {"3.5 km past it: left", 1250000, SteeringHint::kPlace},
+        {"back over it: still left", 900000, SteeringHint::kPlace},
+        {"the target hit", 900000, SteeringHint::kPlace, true},
+    };
+    g_BattleField.RemoveMessages(0);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        wing->x = slot.x, wing->y = slot.y, wing->z = step.z;
+        if (step.hit) target->SetDestroyed(true);
+        PlayerRouteCheck(wing);
+        const SteeringHint& hint = g_BattleField.steering;
+        EXPECT_EQ(hint.kind, step.kind);
+        if (step.kind == SteeringHint::kObjective) {
+            EXPECT_EQ(hint.x, target->x);
+            EXPECT_EQ(hint.z, target->z);
+            EXPECT_TRUE(hint.guns) << "a strafe: the guns";
+        }
+        EXPECT_EQ(hint.attack, step.hit ? nullptr : target);
+    }
+    // A bombing point: the target, not the guns.
+    target->SetDestroyed(false);
+    r[1]->action = 8;
+    g_BattleField.RemoveMessages(0);
+    wing->z = slot.z;
+    PlayerRouteCheck(wing);
+    EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kObjective);
+    EXPECT_FALSE(g_BattleField.steering.guns);
+    r[1]->reference = nullptr;
     delete target;
 }
 
@@ -549,6 +635,11 @@ TEST_F(RouteTest, AnAttackThatCannotGoOnIsGivenUp) {
             for (const MessageSlot& m : g_BattleField.messages)
                 told = told || (m.messageClass == 2 && m.text == kGivenUpText);
             EXPECT_EQ(told, c.want != 0);
+            // The log holds what the message row said.
+            bool logged = false;
+            for (const FlightLogEntry* e = g_BattleField.flightLog; e != nullptr; e = e->next)
+                logged = logged || (e->level == FlightLogEntry::kReported && e->firstText == kGivenUpText);
+            EXPECT_EQ(logged, c.want != 0);
             g_FlightModel.player = nullptr;
             r[0]->reference = nullptr;
             g_BattleField.Reset();
@@ -556,6 +647,31 @@ TEST_F(RouteTest, AnAttackThatCannotGoOnIsGivenUp) {
         }
     }
     delete target;
+}
+
+// A route point reached without a name of its own is reported by its place
+// on the route ("route point 3", here with no names loaded at all); a point
+// after the mission's goal (targets hit) goes in the log too, in the words
+// the message row gave it; another does not.
+TEST_F(RouteTest, ReportsSayWhichPointWasReached) {
+    constexpr uint16_t kThirdPoint = 0x1712;
+    for (const uint8_t action : {uint8_t{0}, uint8_t{19}}) {
+        SCOPED_TRACE(static_cast<int>(action));
+        std::vector<Waypoint*> r = Route({0, 0, action, 0});
+        Flight(r[2]);
+        g_FlightModel.player = wing;
+        g_BattleField.RemoveMessages(0);
+        ArriveAtWaypoint(lead);
+        EXPECT_EQ(g_BattleField.messages[0].messageClass, 2);
+        EXPECT_EQ(g_BattleField.messages[0].text, kThirdPoint);
+        const FlightLogEntry* e = g_BattleField.flightLog;
+        const bool logged = e != nullptr && e->level == FlightLogEntry::kReported;
+        EXPECT_EQ(logged, action == 19);
+        if (logged) EXPECT_EQ(e->firstText, g_BattleField.messages[0].text);
+        g_FlightModel.player = nullptr;
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
 }
 
 // Whether the player is within reach of a route point, as its route check
@@ -652,6 +768,34 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
             EXPECT_NEAR(static_cast<int16_t>(got.heading - c.want.heading), 0, 0x400);
         }
         EXPECT_FALSE(PlayerPace(next, cruise, 0).forPlayer) << "the next flight";
+    }
+    // Waiting for a player behind it, the leader flies towards it while it
+    // is far, and turns back from it the more the nearer it comes, so that
+    // the player comes up behind it; its bank at the pace stays within 30
+    // degrees.
+    {
+        g_FlightModel.mode = FlightModel::kManual;
+        wing->speed = kPlayerSpeed;
+        int32_t before = -1;
+        for (int32_t behind : {300000, 100000, 70000, 60000, 50000}) {
+            SCOPED_TRACE(behind);
+            wing->x = slot.x, wing->y = slot.y, wing->z = slot.z - behind;
+            const Pace got = PlayerPace(lead, cruise, 0);
+            ASSERT_TRUE(got.waits);
+            const uint16_t toPlayer = Maths::RangeHeadingPitch(wing->x - lead->x, 0, wing->z - lead->z).heading;
+            const int32_t turnedFrom = std::abs(static_cast<int16_t>(got.heading - toPlayer));
+            if (behind >= 100000) {
+                EXPECT_LT(turnedFrom, 0x400) << "towards the player";
+            }
+            EXPECT_GE(turnedFrom, before);
+            before = turnedFrom;
+            lead->roll = 12000;
+            BankAtPace(lead, got);
+            EXPECT_EQ(static_cast<int16_t>(lead->roll), 5461);
+            lead->roll = 0;
+        }
+        EXPECT_GT(before, 0x1000) << "turned back at 500 m";
+        EXPECT_LT(before, 0x4000) << "not yet its back to the player at 500 m";
     }
     // On the field at rest the squadron waits; the throttle open, it goes.
     g_FlightModel.leftGround = false;

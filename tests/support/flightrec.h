@@ -88,6 +88,12 @@ struct FlightRecord {
     // Each second, the movecode of the aircraft the player keeps its place
     // by (its leader): its route, a fight, an attack.
     std::vector<uint8_t> leaderCode;
+    // Each second, the UID of the route point the player's flight flies to
+    // (kNoUid none) and the heading its place faces: where the route turns.
+    std::vector<uint16_t> flightPoint;
+    std::vector<uint16_t> flightHeading;
+    // Each second, the kind of the route hint standing.
+    std::vector<uint8_t> hintKind;
     uint8_t side = 0;
 
     bool MetEnemy(int32_t within) const {
@@ -221,6 +227,62 @@ inline Closing ClosingOf(const FlightRecord& r, int from, int to, int32_t near) 
     return c;
 }
 
+// The turns of its flight's route a player kept its place through: each
+// second from `from` on at which its flight went on to its next route
+// point and, within the minute after, turned 45 degrees or more from the
+// way it was going. A turn is held when the player was within `margin` of
+// its place from 10 s before it to a minute after (or the record's end),
+// allowing `slack` seconds beyond it but never beyond `kept`.
+struct RouteTurns {
+    int turns = 0, held = 0;
+    std::vector<bool> each;   // held, turn by turn
+    int lastEnds = 0;         // the second the last turn's minute after it ends
+    std::string said;   // each turn: its second, and held or the farthest the place was
+};
+inline RouteTurns RouteTurnsOf(const FlightRecord& r, int from, int32_t margin, int32_t kept, int slack) {
+    constexpr int kBefore = 10, kAfter = 60;
+    constexpr int32_t kTurned = 8192;   // 45 degrees
+    RouteTurns t;
+    const int seconds = static_cast<int>(r.flightPoint.size());
+    for (int s = std::max(from, 1); s < seconds; ++s) {
+        if (r.flightPoint[s] == r.flightPoint[s - 1]) continue;
+        int32_t turned = 0;
+        for (int u = s; u < std::min(seconds, s + kAfter); ++u)
+            turned = std::max<int32_t>(turned, std::abs(static_cast<int16_t>(r.flightHeading[u] - r.flightHeading[s - 1])));
+        if (turned < kTurned) continue;
+        ++t.turns;
+        int beyond = 0;
+        int32_t farthest = 0;
+        for (int u = std::max(from, s - kBefore); u < std::min(seconds, s + kAfter); ++u) {
+            farthest = std::max(farthest, r.placeRange[u]);
+            beyond += r.placeRange[u] > margin || r.placeRange[u] < 0;
+        }
+        const bool held = beyond <= slack && farthest <= kept;
+        t.held += held;
+        t.each.push_back(held);
+        t.lastEnds = s + kAfter;
+        char part[96];
+        std::snprintf(part, sizeof part, " %d s (%d degrees): %s, farthest %d m, %d s beyond %d m;", s,
+                      turned * 360 / 65536, held ? "held" : "lost", farthest / 100, beyond, margin / 100);
+        t.said += part;
+    }
+    return t;
+}
+
+// How often the hint turned between the place and with the flight from
+// `from` on.
+inline int PlaceHintChanges(const FlightRecord& r, int from) {
+    int changes = 0;
+    uint8_t last = SteeringHint::kNone;
+    for (size_t s = static_cast<size_t>(std::max(from, 0)); s < r.hintKind.size(); ++s) {
+        const uint8_t k = r.hintKind[s];
+        if (k != SteeringHint::kPlace && k != SteeringHint::kFlight) continue;
+        if (last != SteeringHint::kNone && k != last) ++changes;
+        last = k;
+    }
+    return changes;
+}
+
 // The distance to the place every `every` seconds from `from` on, for a
 // failure's message: " 30 s: 1234 m;" ...
 inline std::string PlaceTrack(const FlightRecord& r, int from, int every) {
@@ -303,6 +365,10 @@ private:
             record.placeRange.push_back(PlaceRange(p));
             const AttitudeItem* lead = KeepsSlot(p) ? SlotReference(p) : nullptr;
             record.leaderCode.push_back(lead != nullptr && lead != p ? static_cast<const MobileItem*>(lead)->Movecode() : 0);
+            const Waypoint* point = FlightRoutePoint(p);
+            record.flightPoint.push_back(point != nullptr ? point->Uid() : kNoUid);
+            record.flightHeading.push_back(lead != nullptr ? lead->heading : p->heading);
+            record.hintKind.push_back(g_BattleField.steering.kind);
         }
         flights.back() = record;
     }

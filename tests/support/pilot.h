@@ -139,8 +139,19 @@ public:
         const bool check = !handsOff && std::abs(pitchError) <= kPitchSlack && std::abs(rate) > kFastTurning;
         Hold(kStickBack, !handsOff && (pitchError > kPitchSlack || (check && rate < 0)));
         Hold(kStickForward, !handsOff && (pitchError < -kPitchSlack || (check && rate > 0)));
-        Hold(kStickRight, bankError > kBankSlack && !(handsOff && std::abs(static_cast<int16_t>(a->roll)) < kLevelWings));
-        Hold(kStickLeft, bankError < -kBankSlack && !(handsOff && std::abs(static_cast<int16_t>(a->roll)) < kLevelWings));
+        // An aileron key held while the wings roll the other way (the
+        // auto-trim holds the roll moment it set as the key went down, and
+        // the air has changed since): let go a moment, so that it sets the
+        // moment again.
+        const bool rollAgainst = (bankError > kBankSlack && a->rates[2] <= 0) || (bankError < -kBankSlack && a->rates[2] >= 0);
+        rollAgainst_ = rollAgainst && above > kFloor ? rollAgainst_ + 1 : 0;
+        if (rollAgainst_ > kAgainstTicks) rollRetrim_ = kRollRetrimTicks, rollAgainst_ = 0;
+        const bool rollFree = rollRetrim_ > 0;
+        if (rollFree) --rollRetrim_;
+        Hold(kStickRight, !rollFree && bankError > kBankSlack &&
+                              !(handsOff && std::abs(static_cast<int16_t>(a->roll)) < kLevelWings));
+        Hold(kStickLeft, !rollFree && bankError < -kBankSlack &&
+                             !(handsOff && std::abs(static_cast<int16_t>(a->roll)) < kLevelWings));
         // The last of the aim on a target ahead by the rudder.
         const int32_t turn = TurnError(a, aim.heading) - a->rates[1] * kPitchLead;   // a moment ahead
         const bool aiming = aim.enemy && aim.range < kAimRange && std::abs(turn) < kAimCone;
@@ -168,7 +179,7 @@ public:
         if (hintThrottle_ != 0) {
             // From the field at full throttle, as a new player takes off;
             // the one throttle once off the ground.
-            const int key = !g_FlightModel.leftGround ? kThrottleFull : NearItsPlace(a) ? nearThrottle_ : hintThrottle_;
+            const int key = !g_FlightModel.leftGround ? kThrottleFull : NearItsPlace() ? nearThrottle_ : hintThrottle_;
             if (ticks_ == 1 || key != hintKey_) Tap(key);
             else Hold(key, false);
             hintKey_ = key;
@@ -192,14 +203,17 @@ public:
     void FollowHint(int throttleKey) { hintThrottle_ = throttleKey; }
     // The same, after flying straight on for `seconds` from lift-off (or
     // from the start, in the air), wings level, climbing to a safe height,
-    // as a new player who looks at the hint only later: the flight's way
-    // may lie elsewhere by then. Near its place in its flight (within about
-    // 800 m) at the throttle of `nearKey`, as a player throttles back to
-    // keep it once it has caught up.
-    void FollowHintAfterStraight(int throttleKey, int seconds, int nearKey) {
+    // as a new player who looks at the hint only later: turned away from
+    // the way it was going by `turnAway` (a 16-bit angle, to the right; 0
+    // straight on), the flight's way lies elsewhere by then. At its place
+    // in its flight (the hint leads with the flight) at the throttle of
+    // `nearKey`, as a player throttles back to keep it once it has caught
+    // up.
+    void FollowHintAfterStraight(int throttleKey, int seconds, int nearKey, uint16_t turnAway = 0) {
         hintThrottle_ = throttleKey;
         nearThrottle_ = nearKey;
         straightTicks_ = static_cast<uint32_t>(seconds) * kWorldTicksPerMinute / 60;
+        turnAway_ = turnAway;
     }
     // Still flying straight on before it follows the hint.
     bool Straight() const { return straightTicks_ != 0 && (straightFrom_ == 0 || ticks_ - straightFrom_ < straightTicks_); }
@@ -309,14 +323,12 @@ private:
         aim.pitch = Clamp((y - a->y) / kHeightPerPitch + kLevelPitch, -kGentlePitch, kClimbPitch);
         return aim;
     }
-    // The hint's point, level or a gentle climb or descent to its height;
-    // without one, in a wingman's place, its slot.
+    // The hint's point (its turn, and the height it gives), level or a
+    // gentle climb or descent to its height; without one, in a wingman's
+    // place, its slot.
     static Aim Hint(Aircraft* a, int32_t ground) {
         const SteeringHint& h = g_BattleField.steering;
         if (h.kind == SteeringHint::kNone) return Wingman(a) ? Slot(a, ground) : RoutePoint(a, ground);
-        // At its place the hint leads on to its flight's route point: it
-        // keeps its place.
-        if (h.kind == SteeringHint::kRoutePoint && Wingman(a) && a->Movecode() < movecode::kEscort) return Slot(a, ground);
         const int32_t y = std::max(h.y, ground + kSafeHeight);
         Aim aim = At(a, h.x, y, h.z, false);
         aim.pitch = Clamp((y - a->y) / kHeightPerPitch + kLevelPitch, -kGentlePitch, kClimbPitch);
@@ -327,16 +339,13 @@ private:
     bool StraightOn(const Aircraft* a, int32_t ground) {
         if (straightTicks_ == 0) return false;
         if (straightFrom_ == 0 && g_FlightModel.leftGround && a->y - ground >= kLiftedOff)
-            straightFrom_ = ticks_, straightHeading_ = a->heading;
+            straightFrom_ = ticks_, straightHeading_ = static_cast<uint16_t>(a->heading + turnAway_);
         return Straight();
     }
-    // Within about 800 m of its place in its flight, out to 1 km once
-    // there, when it throttles back near it.
-    bool NearItsPlace(const Aircraft* a) {
-        if (nearThrottle_ == 0 || Straight() || !KeepsSlot(a)) return near_ = false;
-        const SlotPoint slot = FormationSlot(a);
-        const int32_t range = Maths::RangeHeadingPitch(slot.x - a->x, slot.y - a->y, slot.z - a->z).range;
-        return near_ = range < kNearPlace || (near_ && range < kNearPlace * 5 / 4);
+    // At its place in its flight (the hint leads with the flight), when it
+    // throttles back.
+    bool NearItsPlace() const {
+        return nearThrottle_ != 0 && !Straight() && g_BattleField.steering.kind == SteeringHint::kFlight;
     }
     Aim StraightAim(Aircraft* a, int32_t ground) const {
         const int32_t y = std::max(a->y, ground + kSafeHeight);
@@ -532,6 +541,7 @@ private:
     static constexpr int16_t kTurning = 60;           // a pitch rate that turns the nose (3 degrees a second)
     static constexpr int16_t kFastTurning = 150;      // 9 degrees a second
     static constexpr uint32_t kRetrimTicks = 10;      // then hands off this long
+    static constexpr uint32_t kRollRetrimTicks = 3;   // off the aileron keys this long
     static constexpr int32_t kLevelWings = 1500;      // the auto-trim works with the wings this level
     static constexpr int32_t kBankSlack = 400;
     static constexpr int32_t kFireCone = 1200;
@@ -580,17 +590,18 @@ private:
     uint32_t fought_ = 0;  // ticks spent turning for enemies
     uint32_t against_ = 0; // ticks a pitch key has been held against the nose's turn
     uint32_t retrim_ = 0;  // ticks of hands off still to come
+    uint32_t rollAgainst_ = 0;  // ticks an aileron key has been held against the wings' roll
+    uint32_t rollRetrim_ = 0;   // ticks off the aileron keys still to come
     bool diving_ = false;  // in a gun run's dive
     bool held_[11] = {};
     bool full_ = true;
     int hintThrottle_ = 0;  // the throttle key while it flies the hint
     int hintKey_ = 0;       // the throttle key it last tapped then
-    int nearThrottle_ = 0;  // the throttle key near its place; 0 the one throttle
-    bool near_ = false;     // near its place
-    static constexpr int32_t kNearPlace = 80000;   // 800 m
+    int nearThrottle_ = 0;  // the throttle key at its place; 0 the one throttle
     uint32_t straightTicks_ = 0;   // straight on this long before it follows the hint
     uint32_t straightFrom_ = 0;    // the tick it lifted off (or started in the air); 0 not yet
     uint16_t straightHeading_ = 0;
+    uint16_t turnAway_ = 0;        // turned away this far from its way for the straight part
 };
 
 }  // namespace testflight

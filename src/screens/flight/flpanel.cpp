@@ -774,6 +774,19 @@ TextRef LengthText(int64_t centimetres) {
     return g_TextManager->NumberText(ScaledHeight(centimetres, g_Settings.firstUnitDivisor), 0, kPlainNumber);
 }
 
+namespace {
+
+// How far the player is to climb, or come down, to a height: in words it
+// can act on at once.
+TextRef PlaceHeightWords(const Aircraft* a, int32_t y, TextRef words) {
+    TextManager& t = *g_TextManager;
+    const int64_t climb = int64_t{y} - a->y;
+    if (std::abs(climb) < kLevelWith) return t.Snip1(kLevelHint, words);
+    return t.Snip2(climb > 0 ? kAboveHint : kBelowHint, words, LengthText(std::abs(climb)));
+}
+
+}  // namespace
+
 TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint) {
     TextManager& t = *g_TextManager;
     RangeAndBearing(a, hint.x, hint.y, hint.z);
@@ -781,14 +794,21 @@ TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint) {
     const TextRef turn = relative > 0   ? t.Snip2(kSteerText, kSteerRight, ThreeDigits(relative))
                          : relative < 0 ? t.Snip2(kSteerText, kSteerLeft, ThreeDigits(-relative))
                                         : TextRef{kDeadAhead};
+    if (hint.kind == SteeringHint::kPlace || hint.kind == SteeringHint::kFlight) {
+        // Whose place it is, how far, and how far to climb or come down to
+        // it.
+        const bool squadron = hint.whose == SteeringHint::kBySquadronLeader;
+        const uint16_t place = hint.kind == SteeringHint::kFlight ? (squadron ? kSquadronHint : kFlightHint)
+                                                                  : (squadron ? kSquadronPlaceHint : kPlaceHint);
+        return PlaceHeightWords(a, hint.y, t.Snip2(place, turn, LengthText(hint.away)));
+    }
     const TextRef away = LengthText(g_Steering.range);
     if (hint.kind == SteeringHint::kTarget) return t.Snip2(kTargetHint, turn, away);
-    if (hint.kind == SteeringHint::kObjective) return t.Snip2(kObjectiveHint, turn, away);
-    // A place in the flight and a route point say how high they lie, so that
-    // the player comes to their height by the top bar's ALT.
+    if (hint.kind == SteeringHint::kObjective) return t.Snip2(hint.guns ? kGunsHint : kObjectiveHint, turn, away);
+    // A route point says how high it lies, so that the player comes to its
+    // height by the top bar's ALT.
     const int32_t ground = GroundAltitude::AltitudeAt(hint.x, hint.y, hint.z);
     const TextRef height = LengthText(std::max<int64_t>(0, int64_t{hint.y} - ground));
-    if (hint.kind == SteeringHint::kPlace) return t.Snip2(kHeightHint, t.Snip2(kPlaceHint, turn, away), height);
     const TextRef words = t.Snip2(kRouteHint, turn, away);
     if (hint.reach <= 0) return words;
     return t.Snip2(kHeightHint, t.Snip2(kReachHint, words, LengthText(hint.reach)), height);

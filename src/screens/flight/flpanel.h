@@ -97,6 +97,19 @@ inline constexpr uint16_t kTargetHint = 0x2B52;
 inline constexpr uint16_t kObjectiveHint = 0x2B57;
 inline constexpr uint16_t kReachHint = 0x2B53;
 inline constexpr uint16_t kHeightHint = 0x2B54;
+// A place in the flight: the squadron leader's place for a player who leads
+// a flight of its own; with the flight, the way it goes, the place's
+// distance; then the height to climb or come down to it (level with it
+// within 50 ft).
+inline constexpr uint16_t kSquadronPlaceHint = 0x2B58;
+inline constexpr uint16_t kFlightHint = 0x2B59;
+inline constexpr uint16_t kSquadronHint = 0x2B5A;
+inline constexpr uint16_t kAboveHint = 0x2B5B;
+inline constexpr uint16_t kBelowHint = 0x2B5C;
+inline constexpr uint16_t kLevelHint = 0x2C84;
+// The target of an attack made with the guns.
+inline constexpr uint16_t kGunsHint = 0x2B5D;
+inline constexpr int32_t kLevelWith = 1524;
 inline constexpr uint8_t kHintInk = 15;
 }  // namespace flpanel
 

@@ -127,6 +127,14 @@ inline constexpr uint16_t kAccelerationEndText = 0x1AA0;
 inline constexpr int32_t kHandBackBeforeHome = 300000;   // 3 km: a minute's flight and more
 
 bool IsFlagClear(const FlightMapSheet* m) { (void)m; return g_FrameTimer.accelerateFlag == 0; }
+// Whoever ended time acceleration has said why: the newest message is of
+// the ends' class (an enemy in sight, a fight, the target ahead), or "We
+// are under fire!".
+inline constexpr uint16_t kUnderFireText = 561;
+bool EndTold() {
+    const MessageSlot& newest = g_BattleField.messages[0];
+    return newest.messageClass == kAccelerationEndClass || newest.text == kUnderFireText;
+}
 // Once the flight has its end reason nothing more happens that the map
 // could wait for: it closes, and the flight runs on to its end.
 bool FlightEnded() { return GetGlobal(kGlobalFlightEndReason) != 0; }
@@ -370,7 +378,10 @@ int32_t FlightMapSheet::RunAcceleration(Sheet* sheet, UiElement*) {
     if (FocusSheet != m) return 0;
     g_BattleField.RunTriggers(g_BattleField.grid, nullptr, PlayerAircraft());
     if (FlightEnded()) return EndAcceleration(m, kFlightOverText), 0;
-    if (IsFlagClear(m)) return EndAcceleration(m, kAccelerationEndText), 0;
+    if (IsFlagClear(m)) {
+        if (EndTold()) return m->Sheet::Close(kCloseCode), 0;
+        return EndAcceleration(m, kAccelerationEndText), 0;
+    }
     do {
         AddDueTicks(kTicksPerWorldTick);
         if (screenhooks::UpdateMousePointer != nullptr) screenhooks::UpdateMousePointer();

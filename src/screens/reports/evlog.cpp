@@ -54,6 +54,14 @@ enum When : uint8_t {
     C2Many,
     NearSortie,      // K exists, at most two minutes before, and text 3 set
     NotNearSortie,
+    // Text 1 zero or set, the entry's side the sortie's (ours), another
+    // (the enemy's), or not known.
+    T1ZeroOurs,
+    T1SetOurs,
+    T1ZeroTheirs,
+    T1SetTheirs,
+    T1ZeroNoSide,
+    T1SetNoSide,
 };
 struct LogLine {
     uint8_t kind;
@@ -63,10 +71,19 @@ struct LogLine {
     bool direct;       // printed where it lies, no copy
 };
 constexpr LogLine kLines[] = {
-    {1, T1Zero, 1820, {C3}, false},
-    {1, T1Set, 2067, {C3, T1}, false},
-    {2, T1Zero, 1820, {C3}, false},
-    {2, T1Set, 2067, {C3, T1}, false},
+    // Other aircraft in the air say whose they are.
+    {1, T1ZeroOurs, kOursInTheAirLine, {C3}, false},
+    {1, T1SetOurs, kOursNearLine, {C3, T1}, false},
+    {1, T1ZeroTheirs, kTheirsInTheAirLine, {C3}, false},
+    {1, T1SetTheirs, kTheirsNearLine, {C3, T1}, false},
+    {1, T1ZeroNoSide, 1820, {C3}, false},
+    {1, T1SetNoSide, 2067, {C3, T1}, false},
+    {2, T1ZeroOurs, kOursInTheAirLine, {C3}, false},
+    {2, T1SetOurs, kOursNearLine, {C3, T1}, false},
+    {2, T1ZeroTheirs, kTheirsInTheAirLine, {C3}, false},
+    {2, T1SetTheirs, kTheirsNearLine, {C3, T1}, false},
+    {2, T1ZeroNoSide, 1820, {C3}, false},
+    {2, T1SetNoSide, 2067, {C3, T1}, false},
     {3, T1Zero, 2055, {C3, T2}, false},
     {3, T1Set, 2306, {C3, T2, T1}, false},
     {4, T1Zero, 2056, {C3, T2}, false},
@@ -109,6 +126,7 @@ constexpr LogLine kLines[] = {
     {FlightLogEntry::kHomeWorkUndone, Always, kWorkUndoneLine, {}, false},
     {FlightLogEntry::kPlayerBombs, C1Zero, kBombsWideLine, {C3}, false},
     {FlightLogEntry::kPlayerBombs, C1Set, kBombsHitLine, {C3, C1}, false},
+    {FlightLogEntry::kReported, T3Set, kReportLine, {T3}, false},
 };
 
 EventLogFrame* Frame(Sheet* sheet) { return static_cast<EventLogFrame*>(sheet); }
@@ -120,9 +138,9 @@ uint16_t Text5(const FlightLogEntry* e) { return e->words[0]; }
 
 // Later (older) entries of the same kind and type within two minutes
 // become part of the entry. An entry already merged away takes nobody in:
-// it would hide them with it.
+// it would hide them with it; a report keeps its own words.
 void MergeInto(FlightLogEntry* e) {
-    if (Stamp(e) >= kEndMarker) return;
+    if (Stamp(e) >= kEndMarker || KindOf(e) == FlightLogEntry::kReported) return;
     for (FlightLogEntry* f = e->next; f != nullptr; f = f->next) {
         if (Stamp(f) >= kEndMarker) continue;
         const auto apart = static_cast<int16_t>(static_cast<uint16_t>(Stamp(f)) - static_cast<uint16_t>(Stamp(e)));
@@ -204,6 +222,12 @@ struct LogPrinter {
         case C1Many: return e->gains > 1;
         case C2One: return e->losses == 1;
         case C2Many: return e->losses > 1;
+        case T1ZeroOurs: return e->placeText == 0 && Whose(e) == kOurs;
+        case T1SetOurs: return e->placeText != 0 && Whose(e) == kOurs;
+        case T1ZeroTheirs: return e->placeText == 0 && Whose(e) == kTheirs;
+        case T1SetTheirs: return e->placeText != 0 && Whose(e) == kTheirs;
+        case T1ZeroNoSide: return e->placeText == 0 && Whose(e) == kNoSide;
+        case T1SetNoSide: return e->placeText != 0 && Whose(e) == kNoSide;
         case NearSortie:
         case NotNearSortie: {
             const bool near = sortie != nullptr && int64_t{Stamp(e)} - Stamp(sortie) <= kMergeWindow &&
@@ -212,6 +236,14 @@ struct LogPrinter {
         }
         }
         return false;
+    }
+    // Whose a group is: the sortie's side (ours), another, or not known
+    // (no side yet, or no sortie to tell ours).
+    enum Side { kOurs, kTheirs, kNoSide };
+    Side Whose(const FlightLogEntry* e) const {
+        if (sortie == nullptr || e->kind == FlightLogEntry::kNoSide || sortie->kind == FlightLogEntry::kNoSide)
+            return kNoSide;
+        return e->kind == sortie->kind ? kOurs : kTheirs;
     }
     TextRef Param(const FlightLogEntry* e, Field f) const {
         if (f == C1 || f == C2 || f == C3) return t.NumberText(Value(e, f), 1, kStyleBlank);

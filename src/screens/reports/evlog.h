@@ -46,6 +46,14 @@ inline constexpr uint16_t kKilledLine = 0x2A76;
 // The player's bombs: how many were dropped, and how many hit something.
 inline constexpr uint16_t kBombsWideLine = 0x2C53;
 inline constexpr uint16_t kBombsHitLine = 0x2B56;
+// Other aircraft in the air, whose they are: ours, the enemy's (and near a
+// place); a group whose side is not known yet keeps the plain words.
+inline constexpr uint16_t kOursInTheAirLine = 0x2C85;
+// A report of the flight's goal, in the words the message row gave it.
+inline constexpr uint16_t kReportLine = 1822;
+inline constexpr uint16_t kTheirsInTheAirLine = 0x2C86;
+inline constexpr uint16_t kOursNearLine = 0x2B5E;
+inline constexpr uint16_t kTheirsNearLine = 0x2B5F;
 }  // namespace evlog
 
 class EventLogFrame : public Sheet {

@@ -327,6 +327,8 @@ TEST_F(EndToldTest, EveryDemoEndReadsAsItHappened) {
     const std::string kTookOff = "Took off from the aerodrome at Bellecourt.";
     const std::string kDone = "The flight's work was done, and it came home.";
     const std::string kUndone = "The flight came home with its work undone.";
+    // The grade of that end: its own words, not the log's line again.
+    const std::string kUndoneGrade = "Poor marks: the flight came home with its work undone.";
     const std::string kKilled = "You were killed.";
     struct Case {
         const char* name;
@@ -403,7 +405,7 @@ TEST_F(EndToldTest, EveryDemoEndReadsAsItHappened) {
         {"training patrol landed away", 2, 1509, 10, 0, {kAway}, {}, 0, 0, true, "report",
          {kTookOff, "Our aircraft landed away from the aerodrome.",
           "Fair marks: you came down away from the aerodrome."}, 0},
-        {"training escort lost", 2, 12035, 2, 0, {}, {}, 0, 0, true, "report", {kTookOff, kUndone, kUndone}, 0},
+        {"training escort lost", 2, 12035, 2, 0, {}, {}, 0, 0, true, "report", {kTookOff, kUndone, kUndoneGrade}, 0},
     };
     g_NextRoots[0] = TitleEntry;
     g_NextRoots[1] = ReportEntry;

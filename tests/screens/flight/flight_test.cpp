@@ -874,16 +874,31 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
     a->heading = 0;  // north, along z
     struct Case {
         const char* what;
-        int32_t east, north;  // centimetres from the aircraft, at its height
+        int32_t east, north;  // centimetres from the aircraft
         uint8_t kind;         // a steering hint's, or kNone for the place message
-        int32_t reach;
+        int32_t reach;        // a route point's; a place's distance
         const char* words;    // the whole text, or its start for a route point's reach
+        int32_t up = 0;       // above the aircraft
+        uint8_t whose = SteeringHint::kByLeader;
     };
+    constexpr int32_t k300ft = 9144, k1500ft = 45720, k2000ft = 60960;
     const Case cases[] = {
         {"a place, to the right", 30480, 0, SteeringHint::kNone, 0, "Bearing 090\xB0, 1000 ft"},
         {"the enemy", 60960, 0, SteeringHint::kTarget, 0, "Turn right 090\xB0; the enemy 2000 ft away"},
-        {"a place in the flight, ahead", 0, 60960, SteeringHint::kPlace, 0,
-         "Dead ahead; your place in the flight 2000 ft away"},
+        // A place says how far to climb or come down to it.
+        {"a place in the flight, ahead", 0, k2000ft, SteeringHint::kPlace, k2000ft,
+         "Dead ahead; your place in the flight 2000 ft away, level with you"},
+        {"a place in the flight, far below", 0, k2000ft, SteeringHint::kPlace, 63500,
+         "Dead ahead; your place in the flight 2083 ft away, 1500 ft below you", -k1500ft},
+        {"a flight's place by the squadron's leader, above", 0, k2000ft, SteeringHint::kPlace, k2000ft,
+         "Dead ahead; your flight's place by the squadron's leader 2000 ft away, 300 ft above you", k300ft,
+         SteeringHint::kBySquadronLeader},
+        // With the flight: the way it goes, and the place's distance.
+        {"with the flight, to the right", 304800, 0, SteeringHint::kFlight, k300ft,
+         "Turn right 090\xB0; with the flight, your place 300 ft away, 300 ft above you", k300ft},
+        {"with the squadron", 0, 304800, SteeringHint::kFlight, k300ft,
+         "Dead ahead; with the squadron, your flight's place 300 ft away, level with you", 0,
+         SteeringHint::kBySquadronLeader},
         {"a route point", 304800, 0, SteeringHint::kRoutePoint, 0, "Turn right 090\xB0; route point 10000 ft away"},
         {"a route point's reach", 304800, 0, SteeringHint::kRoutePoint, 100000,
          "Turn right 090\xB0; route point 10000 ft away; reach it within 3280 ft, "},
@@ -892,7 +907,7 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
         SCOPED_TRACE(c.what);
         ShapeItem place;
         place.x = a->x + c.east;
-        place.y = a->y;
+        place.y = a->y + c.up;
         place.z = a->z + c.north;
         TextRef words = kNoText;
         if (c.kind == SteeringHint::kNone) {
@@ -902,13 +917,15 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
             SteeringHint hint;
             hint.kind = c.kind;
             hint.x = place.x, hint.y = place.y, hint.z = place.z;
-            hint.reach = c.reach;
+            const bool aPlace = c.kind == SteeringHint::kPlace || c.kind == SteeringHint::kFlight;
+            (aPlace ? hint.away : hint.reach) = c.reach;
+            hint.whose = c.whose;
             words = SteeringWords(a, hint);
         }
         const std::string text = g_TextManager->GetString(words);
         g_TextManager->FreeDynamic(words);
         EXPECT_EQ(text.substr(0, std::strlen(c.words)), c.words);
-        if (c.reach != 0) {
+        if (c.reach != 0 && c.kind == SteeringHint::kRoutePoint) {
             EXPECT_EQ(text.substr(text.size() - std::strlen(" ft above the ground")), " ft above the ground");
         }
     }
@@ -1949,7 +1966,9 @@ TEST_F(FlightSheetTest, TheHintStandsEveryFrameOfAPatrol) {
             goneOutOfAFight = false;
             ++shown;
             for (const std::string& words : printed.Strings()) {
-                if (words.find("route point") == std::string::npos) continue;
+                // The hint's words, not a report of a point reached
+                // ("Report: route point 3").
+                if (words.find("route point") == std::string::npos || words.find("ft away") == std::string::npos) continue;
                 if (words.find("reach it within") == std::string::npos) ++stubs;
                 else ++reaches;
             }

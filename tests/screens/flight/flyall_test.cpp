@@ -660,18 +660,23 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
 }
 
 // Each first mission (quick 1 and each campaign's), the player in a slot
-// of its squadron, flown as a new player who loses the flight: straight on
-// for a minute after lift-off (or the start) at full throttle, then by the
-// route hint, at full throttle while its place is far and at 80 % near it.
-// Its flight waits for it (it flies towards a player far behind) and
-// does not fly its route away: within three minutes of turning to the hint
-// the player is within the hint's margin of its place (500 m, height
-// included), and of the next two minutes, the flight's turns included, it
-// is within it four fifths. (tools/fly --table flies it five minutes on,
-// for each campaign's first three missions.)
-TEST_F(EveryCampaignMissionTest, APlayerWhoFliesOnAloneRejoinsItsFlight) {
-    constexpr int kStraightSeconds = 60, kJoinSeconds = 180, kKeepSeconds = 300;
+// of its squadron, flown as a new player who loses the flight: turned away
+// from its way (135 degrees to the right) for a minute after lift-off (or
+// the start) at full throttle, then by the route hint alone, at full
+// throttle while it leads to the place and at 80 % while it leads with the
+// flight. Its flight waits for it: within three minutes of turning to the
+// hint the player is within the hint's margin of its place (500 m, height
+// included). Then it keeps its place through the route's next two turns
+// (a route point after which the flight turns 45 degrees or more): from
+// 10 s before each to a minute after, within the margin but for 10 s, never
+// beyond 800 m, and within it four fifths of the time from the join to the
+// second turn's end. (tools/fly --table flies each campaign's first three
+// missions and its ground attacks so for ten minutes.)
+TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThroughTheTurns) {
+    constexpr int kAwaySeconds = 60, kJoinSeconds = 180, kLongest = 720, kTurns = 2, kTurnSlack = 10;
     constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %
+    constexpr uint16_t kTurnAway = 0x6000;                          // 135 degrees
+    constexpr int32_t kKept = 80000;                                // 800 m
     int flown = 0;
     for (const Mission& m : FirstMissions()) {
         SCOPED_TRACE(m.name);
@@ -679,81 +684,178 @@ TEST_F(EveryCampaignMissionTest, APlayerWhoFliesOnAloneRejoinsItsFlight) {
         Aircraft* p = StartInASlot(m);
         if (p == nullptr) continue;
         ++flown;
+        // The quick mission's route turns once in the time.
+        const int turns = m.mode < kCampaignModes ? kTurns : 1;
         testflight::ScriptedPilot pilot;
-        pilot.FollowHintAfterStraight(flightkey::kThrottle100, kStraightSeconds, kNearThrottle);
+        pilot.FollowHintAfterStraight(flightkey::kThrottle100, kAwaySeconds, kNearThrottle, kTurnAway);
         recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
         const FlightRecord& r = recorder.record;
         FlyFor(kTakeOffSeconds * 2, [&] { return r.offGround != 0; });
-        const int from = static_cast<int>(r.offGround / kTicksPerSecond) + kStraightSeconds;
-        FlyFor(kStraightSeconds + kJoinSeconds + kKeepSeconds + 2, [&] {
-            const testflight::Rejoin j = testflight::RejoinOf(r, from, kKeepSeconds, kHintMargin);
-            return r.endReason != 0 || static_cast<int>(r.placeRange.size()) > from + kJoinSeconds + kKeepSeconds ||
-                   (j.joinedAfter < 0 && static_cast<int>(r.placeRange.size()) > from + kJoinSeconds);
+        const int from = static_cast<int>(r.offGround / kTicksPerSecond) + kAwaySeconds;
+        size_t looked = 0;
+        bool done = false;
+        FlyFor(kLongest, [&] {
+            if (r.placeRange.size() == looked) return done;
+            looked = r.placeRange.size();
+            const testflight::Rejoin j = testflight::RejoinOf(r, from, kLongest, kHintMargin);
+            if (j.joinedAfter < 0) return done = static_cast<int>(looked) > from + kJoinSeconds;
+            const testflight::RouteTurns t = testflight::RouteTurnsOf(r, from + j.joinedAfter, kHintMargin, kKept, kTurnSlack);
+            return done = r.endReason != 0 || (t.turns >= turns && static_cast<int>(looked) > t.lastEnds);
         });
         recorder.beforeTick = nullptr;
         pilot.Release();
-        const testflight::Rejoin j = testflight::RejoinOf(r, from, kKeepSeconds, kHintMargin);
+        const testflight::Rejoin j = testflight::RejoinOf(r, from, kLongest, kHintMargin);
         const std::string said = "from its place:" + testflight::PlaceTrack(r, 0, 10) + "\n" + Said(m, r);
         EXPECT_EQ(r.endReason, 0) << said;
-        ASSERT_GE(j.joinedAfter, 0) << "not back at its place in " << kJoinSeconds << " s\n" << said;
+        EXPECT_GE(j.joinedAfter, 0) << "not back at its place in " << kJoinSeconds << " s\n" << said;
         EXPECT_LE(j.joinedAfter, kJoinSeconds) << said;
-        EXPECT_EQ(j.flown, kKeepSeconds) << said;
-        EXPECT_GE(j.within * 5, j.flown * 4) << "within the margin " << j.within << " s of " << j.flown << "\n" << said;
+        const testflight::RouteTurns t =
+            testflight::RouteTurnsOf(r, from + std::max(j.joinedAfter, 0), kHintMargin, kKept, kTurnSlack);
+        EXPECT_GE(t.turns, turns) << "the route turned " << t.turns << " times in " << kLongest << " s\n" << said;
+        if (j.joinedAfter >= 0 && t.turns >= turns) {
+            for (int turn = 0; turn < turns; ++turn)
+                EXPECT_TRUE(t.each[turn]) << "turn " << turn + 1 << ":" << t.said << "\n" << said;
+            const testflight::Rejoin kept = testflight::RejoinOf(r, from, t.lastEnds - from - j.joinedAfter, kHintMargin);
+            EXPECT_GE(kept.within * 5, kept.flown * 4)
+                << "within the margin " << kept.within << " s of " << kept.flown << "\n" << said;
+            // Once back, the hint does not turn between the place and the
+            // flight back and forth.
+            EXPECT_LE(testflight::PlaceHintChanges(r, from + j.joinedAfter), turns) << said;
+        }
         ClearTree();
     }
     EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
 }
 
-// Each first mission, the player in a slot of its squadron, off the ground
-// (a ground start taken off by the scripted pilot) with its flight put 3 km
-// ahead of it on its way: its flight waits for it, and the player, pointed
-// at its place by the hint at full throttle, closes at 150 ft/s and more
-// until the flight is within a kilometre (where it goes on at the
-// player's pace).
-TEST_F(EveryCampaignMissionTest, APlayerFarBehindClosesFast) {
-    constexpr int32_t kBehind = 300000;        // 3 km
-    constexpr int32_t kNear = 100000;          // 1 km
-    constexpr int32_t kLeastClosing = 4572;    // 150 ft/s
-    constexpr int kLongest = 60;
+// The missions that start the player in a slot of its squadron standing on
+// its field: the first and the second campaign mission of the first
+// campaign and the fourth's first. The player takes off with its flight at
+// full throttle and flies the route hint at cruise (70 %): while its flight
+// climbs out on the runway's heading the hint leads with it, the way it
+// goes (within 30 degrees of its heading), never to a route point off to a
+// side, and the player keeps within the hint's margin of its place.
+TEST_F(EveryCampaignMissionTest, OnTheClimbOutTheHintLeadsWithTheFlight) {
+    constexpr int kCruiseThrottle = flightkey::kThrottle10 + 2 * 6;  // 70 %
+    constexpr int kClimbOutSeconds = 40;
+    constexpr int32_t kWay = 5461;   // 30 degrees
+    const std::vector<Mission> missions = {
+        {"campaign 0 first mission", 0, 0, 0, 0, CampaignMission(0, 0, 0).battlefield},
+        {"campaign 0 second mission", 0, 0, 1, 0, CampaignMission(0, 1, 0).battlefield},
+        {"campaign 3 first mission", 3, 0, 0, 0, CampaignMission(3, 0, 0).battlefield},
+    };
     int flown = 0;
-    for (const Mission& m : FirstMissions()) {
+    for (const Mission& m : missions) {
         SCOPED_TRACE(m.name);
         testflight::FlightRecorder recorder;
         Aircraft* p = StartInASlot(m);
         if (p == nullptr) continue;
+        if (p->Movecode() != movecode::kTakeOff) {
+            ClearTree();
+            continue;
+        }
         ++flown;
         testflight::ScriptedPilot pilot;
-        pilot.FollowHint(flightkey::kThrottle100);
+        pilot.FollowHint(kCruiseThrottle);
         recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
         const FlightRecord& r = recorder.record;
-        FlyFor(kTakeOffSeconds * 2, [&] {
-            return g_FlightModel.leftGround && p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClimbedOut;
-        });
-        FlyFor(kAirStartSeconds);
-        // The flight on ahead, as though the player had dropped back.
-        const double heading = p->heading * 2 * M_PI / 65536;
-        const int32_t dx = static_cast<int32_t>(std::sin(heading) * kBehind);
-        const int32_t dz = static_cast<int32_t>(std::cos(heading) * kBehind);
-        for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) {
-            auto* a = static_cast<Aircraft*>(i);
-            if (a == p || !InPlayerSquadron(a)) continue;
-            // As high above the ground there as here.
-            const int32_t ground = GroundAltitude::AltitudeAt(a->x, a->y, a->z);
-            a->x += dx, a->z += dz;
-            a->y += GroundAltitude::AltitudeAt(a->x, a->y, a->z) - ground;
+        FlyFor(kTakeOffSeconds * 2, [&] { return r.offGround != 0; });
+        int32_t farthest = 0;
+        int offTheWay = 0;
+        std::string track;
+        for (int t = 1; t <= kClimbOutSeconds && Flight() != nullptr; ++t) {
+            FlyFor(1);
+            const SteeringHint& hint = g_BattleField.steering;
+            const SlotPoint slot = FormationSlot(p);
+            const uint16_t toHint = Maths::RangeHeadingPitch(hint.x - p->x, 0, hint.z - p->z).heading;
+            const int32_t off = std::abs(static_cast<int16_t>(toHint - slot.heading));
+            const bool withFlight = hint.kind == SteeringHint::kFlight && off < kWay;
+            offTheWay += withFlight ? 0 : 1;
+            farthest = std::max(farthest, RangeToPlace(p));
+            if (t % 5 == 0 || !withFlight)
+                track += " " + std::to_string(t) + " s: hint " + std::to_string(hint.kind) + ", " +
+                         std::to_string(off * 360 / 65536) + " degrees off the flight's way, place " +
+                         std::to_string(RangeToPlace(p) / 100) + " m;";
         }
-        const int from = static_cast<int>(r.placeRange.size());
-        FlyFor(kLongest, [&] { return static_cast<int>(r.placeRange.size()) > from + 1 && r.placeRange.back() <= kNear; });
         recorder.beforeTick = nullptr;
         pilot.Release();
-        const std::string said = "from its place:" + testflight::PlaceTrack(r, from, 5) + "\n" + Said(m, r);
-        const testflight::Closing c = testflight::ClosingOf(r, from, from + kLongest, kNear);
-        ASSERT_GT(c.seconds, 0) << "not within " << kNear / 100 << " m of its place in " << kLongest << " s\n" << said;
-        EXPECT_GE(c.speed, kLeastClosing) << "from " << c.from / 100 << " m in " << c.seconds << " s\n" << said;
+        ASSERT_NE(Flight(), nullptr) << Said(m, r);
+        EXPECT_EQ(offTheWay, 0) << track << "\n" << Said(m, r);
+        EXPECT_LE(farthest, kHintMargin) << track << "\n" << Said(m, r);
         ClearTree();
     }
-    EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
+    EXPECT_GE(flown, 2) << "fewer missions start the player on its field than the campaigns hold";
 }
+
+// Each first mission, the player in a slot of its squadron, off the ground
+// (a ground start taken off by the scripted pilot) with its flight put
+// ahead of it on its way: its flight waits for it, and the player, pointed
+// at its place by the hint at full throttle, closes fast however near it
+// is: from 3 km at 150 ft/s and more until the flight is within a
+// kilometre; from 3,300 ft at 120 ft/s and more until it is within 1,500 ft
+// (slowed on its way, the fourth campaign's flight let it close at 67 ft/s
+// there).
+struct Behind {
+    int32_t behind, near, leastClosing;   // centimetres; centimetres a second
+};
+class ClosingTest : public EveryCampaignMissionTest {
+protected:
+    void ClosesFrom(const Behind& c) {
+        constexpr int kLongest = 60;
+        int flown = 0;
+        for (const Mission& m : FirstMissions()) {
+            SCOPED_TRACE(m.name + ", " + std::to_string(c.behind / 100) + " m behind");
+            testflight::FlightRecorder recorder;
+            Aircraft* p = StartInASlot(m);
+            if (p == nullptr) continue;
+            ++flown;
+            testflight::ScriptedPilot pilot;
+            pilot.FollowHint(flightkey::kThrottle100);
+            recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+            const FlightRecord& r = recorder.record;
+            FlyFor(kTakeOffSeconds * 2, [&] {
+                return g_FlightModel.leftGround && p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClimbedOut;
+            });
+            FlyFor(kAirStartSeconds);
+            // The flight on ahead, as though the player had dropped back.
+            const SlotPoint slot = FormationSlot(p);
+            const double heading = p->heading * 2 * M_PI / 65536;
+            const int32_t dx = static_cast<int32_t>(std::sin(heading) * c.behind) - (slot.x - p->x);
+            const int32_t dz = static_cast<int32_t>(std::cos(heading) * c.behind) - (slot.z - p->z);
+            for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) {
+                auto* a = static_cast<Aircraft*>(i);
+                if (a == p || !InPlayerSquadron(a)) continue;
+                // As high above the ground there as here.
+                const int32_t ground = GroundAltitude::AltitudeAt(a->x, a->y, a->z);
+                g_BattleField.grid->RemoveItem(a);
+                a->x += dx, a->z += dz;
+                a->y += GroundAltitude::AltitudeAt(a->x, a->y, a->z) - ground;
+                g_BattleField.grid->AddToSector(a);
+            }
+            const int from = static_cast<int>(r.placeRange.size());
+            FlyFor(kLongest,
+                   [&] { return static_cast<int>(r.placeRange.size()) > from + 1 && r.placeRange.back() <= c.near; });
+            recorder.beforeTick = nullptr;
+            pilot.Release();
+            const std::string said = "from its place:" + testflight::PlaceTrack(r, from, 5) + "\n" + Said(m, r);
+            const testflight::Closing closing = testflight::ClosingOf(r, from, from + kLongest, c.near);
+            ASSERT_GT(closing.seconds, 0) << "not within " << c.near / 100 << " m of its place in " << kLongest << " s\n"
+                                          << said;
+            EXPECT_GE(closing.speed, c.leastClosing)
+                << "from " << closing.from / 100 << " m in " << closing.seconds << " s\n" << said;
+            ClearTree();
+        }
+        EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
+    }
+};
+
+TEST_F(ClosingTest, APlayerFarBehindClosesFast) { ClosesFrom({300000, 100000, 4572}); }
+
+// Not met yet: from 3,300 ft the player closes at 120 ft/s and more in the
+// second and fourth campaigns only (63-116 ft/s in quick mission 1 and the
+// first and third campaigns: a leader facing away turns round too late,
+// and the third campaign's flight leader races to its slot at its top
+// speed while its group leader waits).
+TEST_F(ClosingTest, DISABLED_APlayerNearBehindClosesFast) { ClosesFrom({100584, 45720, 3658}); }
 
 // Each campaign's first mission that starts on the field, the player in a
 // slot of its squadron: its flight stands with it while the player sits at

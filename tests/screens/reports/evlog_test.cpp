@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ using testshell::ShellTest;
 constexpr TextRef kPilot = 0x0300;    // "T. Keene"
 constexpr TextRef kPilot2 = 0x0301;   // "W. Marsh"
 constexpr TextRef kType = 0x04E2;     // "Nieuport 17", an aircraft type's name
+constexpr TextRef kTargetsHit = 0x2A88;       // "targets hit, return home"
+constexpr TextRef kAttackBrokenOff = 0x2ADE;  // "attack broken off, return home"
 
 // A time of day in hundredths of a second; ten seconds into the minute, so
 // that the log's ordering bits never take it back a minute.
@@ -30,6 +33,7 @@ struct Fields {
     int32_t time;
     uint8_t c1 = 0, c2 = 0, c3 = 0;
     TextRef t1 = 0, t2 = 0, t3 = 0, t4 = 0, t5 = 0;
+    uint8_t side = FlightLogEntry::kNoSide;
 };
 
 class EventLogTest : public ShellTest {
@@ -61,6 +65,7 @@ protected:
             e.firstText = f.t3;
             e.secondText = f.t4;
             e.words[0] = f.t5;
+            e.kind = f.side;
         }
         g_BattleField.flightLog = entries.empty() ? nullptr : &entries[0];
     }
@@ -129,6 +134,8 @@ TEST_F(EventLogTest, LinesByKind) {
         {{23, t, 2, 0, 4}, {"Our bombs: 4 dropped, 2 hit."}},
         {{23, t, 0, 0, 4}, {"Our bombs: 4 dropped, none hit anything."}},
         {{24, t, 4, 2}, {}},
+        // A report of the flight's goal, in the message row's words.
+        {{24, t, 0, 0, 0, 0, 0, kTargetsHit}, {"Report: targets hit, return home"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << int(k.entry.kind) << " " << (k.lines.empty() ? "" : k.lines[0]));
@@ -137,6 +144,33 @@ TEST_F(EventLogTest, LinesByKind) {
         expected.insert(expected.end(), k.lines.begin(), k.lines.end());
         EXPECT_EQ(Draw(), expected);
     }
+}
+
+// Other aircraft in the air say whose they are, by the sortie's side:
+// ours, or the enemy's; without a sortie to tell, the plain words. Two
+// reports a moment apart are both told.
+TEST_F(EventLogTest, OtherAircraftSayWhoseTheyAre) {
+    const int32_t t = At(9, 41);
+    struct Case {
+        Fields entry;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{1, t, 0, 0, 2, 0, 0, 0, 0, 0, 1}, "Other aircraft of ours in the air: 2."},
+        {{1, t, 0, 0, 2, 0, 0, 0, 0, 0, 2}, "Enemy aircraft in the air: 2."},
+        {{2, t, 0, 0, 3, kPilot, 0, 0, 0, 0, 1}, "Other aircraft of ours in the air near T. Keene: 3."},
+        {{2, t, 0, 0, 3, kPilot, 0, 0, 0, 0, 2}, "Enemy aircraft in the air near T. Keene: 3."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Log({c.entry, {9, At(9, 30), 0, 0, 0, 0, 0, 0, 0, 0, 1}});
+        const std::vector<std::string> lines = Draw();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << testing::PrintToString(lines);
+    }
+    Log({{24, At(9, 42), 0, 0, 0, 0, 0, kTargetsHit}, {24, At(9, 41), 0, 0, 0, 0, 0, kAttackBrokenOff}});
+    const std::vector<std::string> lines = Draw();
+    for (const char* report : {"Report: targets hit, return home", "Report: attack broken off, return home"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), report), lines.end()) << testing::PrintToString(lines);
 }
 
 TEST_F(EventLogTest, RepeatedEventsMergeIntoOneBlock) {
