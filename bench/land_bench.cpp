@@ -1,9 +1,11 @@
 // The landscape on the demo data: level images built per second for each
-// level with texture smoothing off and on (a frame builds them for about 3
-// ticks, 30 ms), and the ground of one frame, DrawLandscape plus the flush
-// of its cells, at three eye heights over the demo front.
+// level, near and far, with texture smoothing off and on (a frame builds
+// them for about 3 ticks, 30 ms), and the ground of one frame,
+// DrawLandscape plus the flush of its cells, at three eye heights over the
+// demo front.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -78,14 +80,16 @@ struct LandScene {
     }
 };
 
-// Args: level, smoothing. The squares of one decoded block in turn.
+// Args: level, smoothing. The squares of one decoded block in turn; from
+// level 5 on, the far images, each made from the records of its blocks,
+// which a flight builds as it starts.
 void LevelImages(benchmark::State& state) {
     LandScene scene;
     const int level = static_cast<int>(state.range(0));
     g_Settings.detailSetC = state.range(1) != 0 ? 0x02 : 0x00;
     std::vector<uint8_t> image(kFineImageBytes);
     const int32_t blockX = (kEyeX & ~(kBlockUnits - 1)) >> 9, blockZ = (kEyeZ & ~(kBlockUnits - 1)) >> 9;
-    const int32_t side = 8 << level, across = 256 / side;
+    const int32_t side = 8 << level, across = std::max(1, 256 / side);
     int k = 0;
     for (auto _ : state) {
         const int32_t x = blockX + (k % across) * side, z = blockZ + (k / across % across) * side;
@@ -96,7 +100,7 @@ void LevelImages(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(state.range(1) != 0 ? "smoothing" : "plain");
 }
-BENCHMARK(LevelImages)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}});
+BENCHMARK(LevelImages)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}});
 
 // Arg: the eye's height above the ground in centimetres.
 void GroundFrame(benchmark::State& state) {

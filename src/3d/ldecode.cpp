@@ -3,6 +3,7 @@
 // heights) and the texel image (patches of runs painted from tiles or in
 // flat colours). Nothing here reads outside the record, the tiles or the
 // code list, or writes outside the image, whatever the record holds.
+#include <algorithm>
 #include <cstring>
 
 #include "3d/lstream.h"
@@ -166,15 +167,34 @@ struct TileWalk {
     int32_t rowStep;     // +1 or -1 per image row
     bool backwards;      // runs step the column down (orientations 2, 3)
 
-    uint8_t At(int32_t k) const {
+    // A run of n texels into out. Forwards: consecutive bytes from (row,
+    // column), and past the tile's last byte the run goes on from its
+    // first. Backwards: down the row from the column, round to its end.
+    // Copied in whole pieces: the far images decode thousands of blocks
+    // as a flight starts.
+    void Run(uint8_t* out, int32_t n) const {
         if (!backwards) {
-            // Consecutive bytes from (row, column); past the tile's last
-            // byte the run goes on from its first.
-            int32_t size = rows * columns;
-            int32_t at = (row * columns + column + k) % size;
-            return pixels[at < 0 ? at + size : at];
+            const int32_t size = rows * columns;
+            int32_t at = (row * columns + column) % size;
+            if (at < 0) at += size;
+            while (n > 0) {
+                const int32_t piece = std::min(n, size - at);
+                std::memcpy(out, pixels + at, static_cast<size_t>(piece));
+                out += piece;
+                n -= piece;
+                at = 0;
+            }
+            return;
         }
-        return pixels[row * columns + ((column - k) & (columns - 1))];
+        const uint8_t* line = pixels + row * columns;
+        int32_t c = column & (columns - 1);
+        while (n > 0) {
+            const int32_t piece = std::min(n, c + 1);
+            std::reverse_copy(line + c - piece + 1, line + c + 1, out);
+            out += piece;
+            n -= piece;
+            c = columns - 1;
+        }
     }
     void NextRow(int32_t shift) {
         column += backwards ? -shift : shift;
@@ -240,7 +260,7 @@ void LandscapeStreamer::PaintPatch(LandCursor& c, const LandCode& code, int32_t 
         if (code.flat != 0) {
             std::memset(image + q, code.colour, static_cast<size_t>(n));
         } else {
-            for (int32_t k = 0; k < n; ++k) image[q + k] = walk.At(k);
+            walk.Run(image + q, n);
         }
         return true;
     };
@@ -280,7 +300,8 @@ void LandscapeStreamer::DecodeTexels(LandCursor& c, uint8_t* image) {
     int32_t previous = -1;
     int32_t scan = 0;
     for (;;) {
-        while (scan < kTexelBytes && image[scan] != kUnpainted) ++scan;
+        const void* next = std::memchr(image + scan, kUnpainted, static_cast<size_t>(kTexelBytes - scan));
+        scan = next != nullptr ? static_cast<int32_t>(static_cast<const uint8_t*>(next) - image) : kTexelBytes;
         if (scan >= kTexelBytes || scan == previous) break;
         const uint32_t index = indexBits != 0 ? c.Bits(indexBits) : 0;
         // An index past the list reads the record's bytes that follow it,

@@ -24,6 +24,34 @@ constexpr int kLineTileSize = 5102;
 
 using option::kSmoothingBit;
 
+// The feature pass looks at eight texels at once where it can: most of a
+// block holds no feature colour, and each of its far images decodes
+// thousands of blocks as a flight starts.
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+constexpr int kGroup = 8;
+
+uint64_t Group(const uint8_t* p) {
+    uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+// Whether a byte of x is below n (n at most 128).
+bool AnyBelow(uint64_t x, uint8_t n) { return ((x - kEachByte * n) & ~x & (kEachByte * 0x80)) != 0; }
+
+// A group of no feature colour through the remap, which keeps every colour
+// but the feature colours and the unpainted mark (BuildCodeTables): each
+// unpainted mark becomes `plain`.
+uint64_t Remapped(uint64_t x, uint8_t plain) {
+    const uint64_t y = x ^ (kEachByte * kUnpainted);
+    const uint64_t low = kEachByte * 0x7F;
+    const uint64_t marks = ~(((y & low) + low) | y) & (kEachByte * 0x80);  // the top bit of each mark
+    const uint64_t mask = (marks >> 7) * 0xFF;
+    return (x & ~mask) | (kEachByte * plain & mask);
+}
+
+void Put(uint8_t* p, uint64_t x) { std::memcpy(p, &x, sizeof x); }
+
 uint8_t ExpectedHeader(int n) {
     if (n >= kFirstLargeTile && n < kFirstSmallTile) return kLargeTileHeader;
     return n == kMixTile ? kMixTileHeader : kSmallTileHeader;
@@ -137,9 +165,18 @@ void LandscapeStreamer::FinishTexels(LandCursor& cursor, uint8_t* image) {
     DecodeTexels(cursor, texels);
     PollWorldTick();
     if (!smoothing) {
-        for (int k = 0; k < kTexelBytes; ++k) {
+        for (int k = 0; k < kTexelBytes;) {
+            if (k + kGroup <= kTexelBytes) {
+                const uint64_t x = Group(image + k);
+                if (!AnyBelow(x, kFeatureColours)) {
+                    Put(image + k, Remapped(x, featureRemap[kUnpainted]));
+                    k += kGroup;
+                    continue;
+                }
+            }
             uint8_t v = image[k];
             if (v < kFeatureColours || v == kUnpainted) image[k] = featureRemap[v];
+            ++k;
         }
     } else {
         SmoothFeatures(texels);
@@ -154,22 +191,28 @@ void LandscapeStreamer::FinishTexels(LandCursor& cursor, uint8_t* image) {
 // texel as it is.
 void LandscapeStreamer::SmoothFeatures(uint8_t* t) {
     const int last = kTexelSide - 1;
-    for (int r = 0; r < kTexelSide; ++r) {
-        for (int c = 0; c < kTexelSide; ++c) {
-            uint8_t* p = t + r * kTexelSide + c;
-            const uint8_t v = *p;
-            if (v == 0) {
-                if (c > 0) *p = p[-1];
-            } else if (v == 1) {
-                if (r > 0) *p = p[-kTexelSide];
-            } else if (v == 2) {
-                if (r > 0 && c > 0) *p = p[-kTexelSide - 1];
-            } else if (v < kFeatureColours) {
-                if (c < last && p[1] >= kFeatureColours) p[1] = 0;
-                if (r < last && p[kTexelSide] >= kFeatureColours) p[kTexelSide] = 1;
-                if (r < last && c < last && p[kTexelSide + 1] >= kFeatureColours) p[kTexelSide + 1] = 2;
-            }
+    for (int at = 0; at < kTexelBytes;) {
+        // Texels of no feature colour are left as they are; a feature
+        // colour set ahead by the texels before is seen as the pass comes to it.
+        if (at + kGroup <= kTexelBytes && !AnyBelow(Group(t + at), kFeatureColours)) {
+            at += kGroup;
+            continue;
         }
+        const int r = at / kTexelSide, c = at % kTexelSide;
+        uint8_t* p = t + at;
+        const uint8_t v = *p;
+        if (v == 0) {
+            if (c > 0) *p = p[-1];
+        } else if (v == 1) {
+            if (r > 0) *p = p[-kTexelSide];
+        } else if (v == 2) {
+            if (r > 0 && c > 0) *p = p[-kTexelSide - 1];
+        } else if (v < kFeatureColours) {
+            if (c < last && p[1] >= kFeatureColours) p[1] = 0;
+            if (r < last && p[kTexelSide] >= kFeatureColours) p[kTexelSide] = 1;
+            if (r < last && c < last && p[kTexelSide + 1] >= kFeatureColours) p[kTexelSide + 1] = 2;
+        }
+        ++at;
     }
 }
 
@@ -183,32 +226,38 @@ void LandscapeStreamer::WriteSmoothed(const uint8_t* t, uint8_t* image) {
     static constexpr int kFirstRow[] = {W - 1, W + 1, -1, 1, W};
     static constexpr int kFirstColumn[] = {-W + 1, W + 1, 1, W, -W};
     const int last = kTexelSide - 1;
-    for (int r = 0; r < kTexelSide; ++r) {
-        for (int c = 0; c < kTexelSide; ++c) {
-            const int at = r * W + c;
-            const uint8_t v = t[at];
-            if (v >= kFeatureColours) {
-                image[at] = featureRemap[v];  // itself, or plain ground for 0xFE
+    for (int at = 0; at < kTexelBytes;) {
+        if (at + kGroup <= kTexelBytes) {
+            const uint64_t x = Group(t + at);
+            if (!AnyBelow(x, kFeatureColours)) {
+                Put(image + at, Remapped(x, featureRemap[kUnpainted]));
+                at += kGroup;
                 continue;
             }
-            int a = featureRemap[v];
-            const int* around = nullptr;
-            int count = 0;
-            if (r == last || c == last) {
-                count = 0;
-            } else if (r == 0) {
-                around = c == 0 ? kFirstTexel : kFirstRow;
-                count = c == 0 ? 3 : 5;
-            } else if (c == 0) {
-                around = kFirstColumn;
-                count = 5;
-            } else {
-                around = kInner;
-                count = 8;
-            }
-            for (int k = 0; k < count; ++k) a = mix[featureRemap[t[at + around[k]]] * 256 + a];
-            image[at] = static_cast<uint8_t>(a);
         }
+        const int r = at / W, c = at % W;
+        const uint8_t v = t[at];
+        if (v >= kFeatureColours) {
+            image[at++] = featureRemap[v];  // itself, or plain ground for 0xFE
+            continue;
+        }
+        int a = featureRemap[v];
+        const int* around = nullptr;
+        int count = 0;
+        if (r == last || c == last) {
+            count = 0;
+        } else if (r == 0) {
+            around = c == 0 ? kFirstTexel : kFirstRow;
+            count = c == 0 ? 3 : 5;
+        } else if (c == 0) {
+            around = kFirstColumn;
+            count = 5;
+        } else {
+            around = kInner;
+            count = 8;
+        }
+        for (int k = 0; k < count; ++k) a = mix[featureRemap[t[at + around[k]]] * 256 + a];
+        image[at++] = static_cast<uint8_t>(a);
     }
 }
 

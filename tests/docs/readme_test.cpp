@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -132,19 +134,26 @@ std::string TakesOffAndLoops(const std::string& output) {
     return "";
 }
 
-// The flight's end as the README gives it: end reason `reason` between
-// `from` and `to` seconds of the flight's clock.
-Shows EndsWith(int reason, double from, double to) {
+// The flight's end as the README gives it: end reason `reason` within
+// kNear seconds of the time the README's sentence "The flight's end comes
+// near N s" gives.
+constexpr double kNear = 10;
+Shows EndsAsTheReadmeSays(int reason) {
     return [=](const std::string& output) -> std::string {
+        static const std::regex figure(R"(The flight's end comes near (\d+) s)");
+        std::smatch m;
+        const std::string readme = ReadText(fs::path(BRV_SOURCE_DIR) / "README.md");
+        if (!std::regex_search(readme, m, figure)) return "the README gives no time for the flight's end";
+        const double said = std::stod(m[1]);
         std::istringstream lines(output);
         std::string line;
         while (std::getline(lines, line)) {
             int r = 0;
             double at = 0;
             if (std::sscanf(line.c_str(), "end reason %d at %lf s", &r, &at) != 2) continue;
-            if (r == reason && at >= from && at <= to) return "";
-            return line + ", not end reason " + std::to_string(reason) + " within " + std::to_string(from) + "-" +
-                   std::to_string(to) + " s";
+            if (r == reason && std::abs(at - said) <= kNear) return "";
+            return line + ", where the README says end reason " + std::to_string(reason) + " near " + m[1].str() +
+                   " s";
         }
         return "no end reason";
     };
@@ -175,8 +184,8 @@ const Said kSaid[] = {
     // A minute of the dogfight, second by second.
     {"simrun -d 60", {{R"(^ *\d+ checksum )", 60}}},
     // The summer squadron's escort flown to its end: the mission's own end
-    // over home, some 7 minutes into the flight.
-    {"flyrun c2.1.0 --pilot --report --minutes 12", {}, nullptr, EndsWith(11, 300, 600)},
+    // over home, at the time the README gives.
+    {"flyrun c2.1.0 --pilot --report --minutes 12", {}, nullptr, EndsAsTheReadmeSays(11)},
     // How the flight went, with the ticks the aircraft fired.
     {"flyrun c0.1.2 --pilot --report",
      {{R"(^route points reached:)", 1}, {R"(^guns fired or bombs dropped in \d+ ticks$)", 1}}},
@@ -230,6 +239,43 @@ pid_t Start(const Example& e) {
     char* argv[] = {bash, const_cast<char*>(script.c_str()), nullptr};
     pid_t pid = 0;
     return posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ) == 0 ? pid : -1;
+}
+
+// The text after each block of examples, up to the next block or heading,
+// says what its lines do without a display: a by-hand line that sets no
+// power-off runs headless until Ctrl-C, silently, and a reader who tries
+// it with no display must be told so.
+TEST(ReadmeExamples, EachBlockSaysWhatItDoesWithoutADisplay) {
+    std::istringstream lines(ReadText(fs::path(BRV_SOURCE_DIR) / "README.md"));
+    std::string line, block, after;
+    bool inside = false;
+    int blocks = 0;
+    auto check = [&] {
+        std::string lower = after;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (!block.empty()) {
+            EXPECT_NE(lower.find("without a display"), std::string::npos)
+                << "nothing after this block says what it does without a display:\n" << block;
+        }
+        block.clear();
+        after.clear();
+    };
+    while (std::getline(lines, line)) {
+        if (inside) {
+            if (line.rfind("```", 0) == 0) inside = false;
+            else block += line + "\n";
+        } else if (line == kFence) {
+            check();
+            inside = true;
+            ++blocks;
+        } else if (line.rfind("```", 0) == 0 || line.rfind("#", 0) == 0) {
+            check();
+        } else {
+            after += line + " ";
+        }
+    }
+    check();
+    EXPECT_GE(blocks, 5);
 }
 
 TEST(ReadmeExamples, EveryExampleStartsABuiltProgramAndEndsWell) {

@@ -422,7 +422,9 @@ TEST_F(InstallSheetTest, TheCopyTakesAFrameAFileAndHandsOverToTheSoundConfigurat
 }
 
 // Every file below a folder with a digest of its bytes, read in pieces (the
-// program's heap, which the tests share, is small).
+// program's heap, which the tests share, is small). The bytes are walked by
+// a plain pointer: the tests' code is built unoptimised, and the disc is
+// read a few dozen times over.
 std::map<std::string, uint64_t> Snapshot(const fs::path& folder) {
     std::map<std::string, uint64_t> files;
     std::vector<char> piece(1 << 16);
@@ -430,8 +432,10 @@ std::map<std::string, uint64_t> Snapshot(const fs::path& folder) {
         if (!e.is_regular_file()) continue;
         std::ifstream in(e.path(), std::ios::binary);
         uint64_t h = 0xCBF29CE484222325u;
-        while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
-            for (std::streamsize k = 0; k < in.gcount(); ++k) h = (h ^ static_cast<uint8_t>(piece[k])) * 0x100000001B3u;
+        while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+            const auto* p = reinterpret_cast<const uint8_t*>(piece.data());
+            for (const uint8_t* end = p + in.gcount(); p != end; ++p) h = (h ^ *p) * 0x100000001B3u;
+        }
         files[fs::relative(e.path(), folder).string()] = h;
     }
     return files;
