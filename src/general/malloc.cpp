@@ -1,8 +1,6 @@
 // The small-block heap and the program's allocation operators.
 #include "general/malloc.h"
 
-#include <sys/single_threaded.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +63,7 @@ thread_local int t_heapDepth = 0;
 
 class HeapHold {
 public:
-    HeapHold() : locked_(t_heapDepth++ == 0 && !__libc_single_threaded) {
+    HeapHold() : locked_(t_heapDepth++ == 0 && !platform::OnlyThread()) {
         if (locked_) g_heapLock.lock();
     }
     ~HeapHold() {
