@@ -879,10 +879,10 @@ TEST_F(FileSelTest, DamagedCareersOfTheFourthCampaignAreRefusedByName) {
 
 // Careers one byte from careers the game saved, each of which the load took:
 // then the next mission's preparation stopped the game blaming an intact
-// battlefield file (a mode byte of another campaign, a flight holding the
-// whole roster), or the hub showed another campaign's screen over this one's
-// buttons, a wind of thousands of miles an hour or a date decades past the
-// war. Each is refused by its own name, and the career in play stays; the
+// battlefield file (a mode byte or an area file of another campaign, a
+// flight holding the whole roster), or the hub showed another campaign's
+// screen over this one's buttons, a wind of thousands of miles an hour or a
+// date decades past the war. Each is refused by its own name, and the career in play stays; the
 // careers they came from load.
 TEST_F(FileSelTest, CareersTheGameNeverWritesAreRefusedByName) {
     // A byte of the file: the mode byte, then the record from its offset 16.
@@ -906,6 +906,10 @@ TEST_F(FileSelTest, CareersTheGameNeverWritesAreRefusedByName) {
             f[0] = static_cast<uint8_t>(other);
             damaged.push_back({"MODE" + std::to_string(mode) + "AS" + std::to_string(other) + ".SAV", f});
         }
+        // The area of the other stretch of front under this campaign's battlefields.
+        std::vector<uint8_t> area = good;
+        put16(area, at(career::kAreaFile), mode == 1 ? 28351 : 28355);
+        damaged.push_back({"AREA" + std::to_string(mode) + ".SAV", area});
         std::vector<uint8_t> flight = good;
         put16(flight, at(career::kFlightPlan + 8), kRosterSlots);
         damaged.push_back({"FLIGHT" + std::to_string(mode) + ".SAV", flight});
