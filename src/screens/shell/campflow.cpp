@@ -184,7 +184,8 @@ bool CampaignHoldsArea(int mode, int16_t step, uint16_t area) {
     for (int s = 1; s <= step; ++s) {
         std::vector<uint16_t> next;
         for (int choice = 0; choice < (mode == 0 ? kMode0Choices : 1); ++choice) {
-            const uint16_t given = AreaGiven(mode, CampaignMission(mode, static_cast<int16_t>(s), static_cast<int16_t>(choice)).date);
+            const auto step16 = static_cast<int16_t>(s), choice16 = static_cast<int16_t>(choice);
+            const uint16_t given = AreaGiven(mode, CampaignMission(mode, step16, choice16).date);
             if (given != 0) next.push_back(given);
             else next.insert(next.end(), held.begin(), held.end());
         }
