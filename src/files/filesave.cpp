@@ -30,9 +30,19 @@ bool ReplaceFile(const char* temporary, const char* path) {
     return true;
 }
 
+void ClearLeftoverTemporary(const char* folder) {
+    platform::DosServices& dos = platform::TheMachine().Dos();
+    const std::string temporary = std::string(folder) + kTemporaryName;
+    if (dos.Kind(temporary.c_str()) == platform::DosServices::NameKind::File) dos.Remove(temporary.c_str());
+}
+
 bool WriteWholeFile(const char* path, const uint8_t* bytes, size_t length) {
     platform::DosServices& dos = platform::TheMachine().Dos();
-    const std::string temporary = FolderOf(path) + kTemporaryName;
+    const std::string folder = FolderOf(path);
+    const std::string temporary = folder + kTemporaryName;
+    // A leftover temporary file goes first: opened as it stands, a link of
+    // that name would carry the bytes into the file it leads to.
+    ClearLeftoverTemporary(folder.c_str());
     std::FILE* f = dos.Open(temporary.c_str(), "wb");
     if (f == nullptr) return false;
     const bool written = (length == 0 || std::fwrite(bytes, 1, length, f) == length) && std::fflush(f) == 0;
@@ -57,22 +67,40 @@ namespace {
 
 using NameKind = platform::DosServices::NameKind;
 
+// Why the folders of a path do not all stand: one of them is a link out
+// of the drive, or a file.
+WriteFault CauseInFolders(const char* path) {
+    platform::DosServices& dos = platform::TheMachine().Dos();
+    std::string folder = FolderOf(path);
+    while (!folder.empty() && folder.back() == '\\') {
+        folder.pop_back();
+        switch (dos.Kind(folder.c_str())) {
+        case NameKind::OutsideDrive: return WriteFault::OutsideDrive;
+        case NameKind::File: return WriteFault::FileForFolder;
+        default: break;
+        }
+        folder = FolderOf(folder.c_str());
+    }
+    return WriteFault::NoFolder;
+}
+
+// What stands in the way of a write that failed: at the file's name, in
+// its folders, or at the temporary name beside it; with none of these the
+// disk is full or write-protected.
 WriteFault CauseAt(const char* path) {
     platform::DosServices& dos = platform::TheMachine().Dos();
     switch (dos.Kind(path)) {
     case NameKind::Folder: return WriteFault::FolderInPlace;
     case NameKind::NotAFile: return WriteFault::NotAFile;
     case NameKind::OutsideDrive: return WriteFault::OutsideDrive;
-    case NameKind::NoFolder: {
-        // A folder of the path that is a link out of the drive is that.
-        std::string folder = FolderOf(path);
-        while (!folder.empty() && folder.back() == '\\') {
-            folder.pop_back();
-            if (dos.Kind(folder.c_str()) == NameKind::OutsideDrive) return WriteFault::OutsideDrive;
-            folder = FolderOf(folder.c_str());
-        }
-        return WriteFault::NoFolder;
+    case NameKind::NoFolder: return CauseInFolders(path);
+    default: break;
     }
+    const std::string temporary = FolderOf(path) + kTemporaryName;
+    switch (dos.Kind(temporary.c_str())) {
+    case NameKind::Folder: return WriteFault::TemporaryFolder;
+    case NameKind::NotAFile: return WriteFault::TemporaryNotAFile;
+    case NameKind::OutsideDrive: return WriteFault::TemporaryOutsideDrive;
     default: return WriteFault::FullOrProtected;
     }
 }
@@ -93,6 +121,10 @@ const char* WriteFaultText(WriteFault fault) {
     case WriteFault::OutsideDrive: return "its name is a link that leads out of the game's drive";
     case WriteFault::NoFolder: return "its folder is missing and could not be made";
     case WriteFault::NoFreeName: return "every name it may take is taken";
+    case WriteFault::FileForFolder: return "a file stands where its folder goes";
+    case WriteFault::TemporaryFolder: return "a folder has taken its temporary name BRVTEMP.$$$ beside it";
+    case WriteFault::TemporaryNotAFile: return "a pipe or a device has taken its temporary name BRVTEMP.$$$ beside it";
+    case WriteFault::TemporaryOutsideDrive: return "its temporary name BRVTEMP.$$$ beside it leads out of the game's drive";
     default: return "the disk may be full or write-protected";
     }
 }

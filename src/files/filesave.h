@@ -4,7 +4,8 @@
 // brought to the disk before the rename, and the folder after it, so that
 // a power cut leaves either the old file or the new one. A failed or
 // interrupted write leaves the old file whole and no temporary file
-// behind. The saved game, the settings file, the screenshots and the
+// behind; one that a killed program left is removed by its next write
+// in that folder, or by ClearLeftoverTemporary. The saved game, the settings file, the screenshots and the
 // install program's files use it.
 #pragma once
 #include <cstddef>
@@ -32,6 +33,13 @@ enum class WriteFault : uint8_t {
     OutsideDrive,     // the name, or its folder, is a link that leads out of the drive
     NoFolder,         // its folder is missing and could not be made
     NoFreeName,       // every name the file may take is taken (the screen pictures)
+    FileForFolder,    // a file stands where a folder of its path goes
+    // The temporary name beside the file, which the bytes are written under
+    // first, is taken by a folder, by something that is no file, or by a
+    // link that leads out of the drive.
+    TemporaryFolder,
+    TemporaryNotAFile,
+    TemporaryOutsideDrive,
 };
 
 // Writes a file the player keeps (a saved career, the settings file, a
@@ -41,5 +49,10 @@ enum class WriteFault : uint8_t {
 WriteFault WritePlayerFile(const char* path, const uint8_t* bytes, size_t length);
 // Makes each missing folder of a file's path, from the drive's root down.
 void MakeFoldersOf(const char* path);
+// Removes the temporary file that a write cut off (the program killed
+// before its rename) left in a folder ("SAVES\" or "" for the current
+// one); a folder, or anything else that is no plain file, of that name
+// stays.
+void ClearLeftoverTemporary(const char* folder);
 // The cause in a few words, for the report on the error output.
 const char* WriteFaultText(WriteFault fault);

@@ -277,11 +277,14 @@ void IffPicture::PackBody(const Window& window) {
 
 std::vector<uint8_t> IffPicture::FileBytes(const Window& window, const uint8_t* palette) const {
     std::vector<uint8_t> out;
-    out.reserve(kHeaderBytes + body.size());
+    out.reserve(kHeaderBytes + body.size() + 1);
     const uint32_t bodyLength = static_cast<uint32_t>(body.size());
+    // An odd body is followed by one pad byte, which the FORM's length
+    // counts and the body's does not: every IFF reader expects it.
+    const uint32_t pad = bodyLength & 1u;
     const uint16_t w = static_cast<uint16_t>(window.Width), h = static_cast<uint16_t>(window.Height);
     PutId(out, "FORM");
-    Put32(out, bodyLength + kFormExtra);
+    Put32(out, bodyLength + pad + kFormExtra);
     PutId(out, "PBM ");
     PutId(out, "BMHD");
     Put32(out, 20);
@@ -305,6 +308,7 @@ std::vector<uint8_t> IffPicture::FileBytes(const Window& window, const uint8_t* 
     PutId(out, "BODY");
     Put32(out, bodyLength);
     out.insert(out.end(), body.begin(), body.end());
+    if (pad != 0) out.push_back(0);
     return out;
 }
 

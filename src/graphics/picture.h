@@ -58,7 +58,8 @@ public:
     void PackBody(const Window& window);
     // One row of `width` pixels, appended to `out`.
     static void PackRow(const uint8_t* pixels, int32_t width, std::vector<uint8_t>& out);
-    // The whole file: header, the palette (black without one) and the body.
+    // The whole file: header, the palette (black without one) and the body,
+    // with its pad byte when the body's length is odd.
     std::vector<uint8_t> FileBytes(const Window& window, const uint8_t* palette) const;
 
     std::vector<uint8_t> body;

@@ -5,6 +5,7 @@
 #include "install/copier.h"
 #include "install/instkit.h"
 #include "install/roots.h"
+#include "install/sndcfg.h"
 #include "text/textref.h"
 #include "ui/uitools.h"
 
@@ -68,6 +69,7 @@ CopyProgressFrame::CopyProgressFrame(VirtualPoint position, Window* parent, Inst
         window = &frame;
     }
     backgroundPicture = kPicture;
+    AddElement(instkit::kMessage, NewSheetHeading(heading::kCopy));
     x = static_cast<int16_t>(position.x);
     y = static_cast<int16_t>(position.y);
     w = forms::kScreenWidth;

@@ -144,7 +144,7 @@ DestinationSheet::DestinationSheet(char* caller, int64_t* free) : callerPath(cal
     InitCommands(NoKeyTable());
     SetCommand(kCommandBlank, nullptr, 0);
     backgroundPicture = kPicture;
-    AddElement(instkit::kMessage, NewSheetHeading("Where to install: a drive, then the folder"));
+    AddElement(instkit::kMessage, NewSheetHeading(heading::kDestination));
     std::snprintf(path, sizeof path, "%s", caller);
     drives = ListDrives(this);
     list.SetRect(3360, 7960, 18320, 800)->SetRowStep(0, 800);

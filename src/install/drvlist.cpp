@@ -116,6 +116,8 @@ DriverListSheet::DriverListSheet(uint32_t kindOfList, int16_t selected, int16_t 
     OnChildClosed = static_cast<SheetRoutine>(&DriverListSheet::ChildClosed);
     kind = static_cast<int32_t>(kindOfList);
     backgroundPicture = kListPicture;
+    AddElement(instkit::kMessage,
+               NewSheetHeading(kindOfList == kDigitalKind ? heading::kDigitalList : heading::kMusicList));
     description = NewLookLabel(3400, 14440, 18800, 4480, nullptr, 0, kDescriptionLook);
     AddElement(instkit::kMessage, description);
     int16_t rows = BuildChoiceList(this, kindOfList, &selected);
@@ -249,6 +251,7 @@ DriverSettingsSheet::DriverSettingsSheet(uint32_t kindOfDriver, DriverEntry* cho
     : done(doneFlag), entry(chosen), kind(static_cast<int32_t>(kindOfDriver)) {
     backgroundPicture = kSettingsPicture;
     OnChildClosed = static_cast<SheetRoutine>(&DriverSettingsSheet::ChildClosed);
+    AddElement(instkit::kMessage, NewSheetHeading(heading::kDriverSettings));
     AddElement(instkit::kMessage, NewLookLabel(3360, 15120, 18880, 800, entry->name, kNameBytes, kNameLook));
     AddElement(instkit::kFirstButton,
                NewLookText(3360, 7960, 9440, kChoiceHeight, kDetected, kChoiceLook, kChoiceHigh)->SetPress(UseDetected));
@@ -290,6 +293,7 @@ void DriverSettingsSheet::ChildClosed(Sheet*) {
 
 DriverConfirmSheet::DriverConfirmSheet(DriverEntry* chosen) : entry(chosen) {
     backgroundPicture = kConfirmPicture;
+    AddElement(instkit::kMessage, NewSheetHeading(heading::kConfirm));
     AddElement(instkit::kButton,
                NewLookText(3360, 7960, 18960, 5600, kTestButton, kConfirmLook, kConfirmLook)->SetPress(Test));
     AddElement(instkit::kMessage, NewLookLabel(3360, 15120, 18880, 800, entry->name, kNameBytes, kConfirmLook));

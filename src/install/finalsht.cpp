@@ -13,6 +13,7 @@ constexpr uint16_t kMessageStyle = 0x8050;
 
 FinalSheet::FinalSheet() {
     backgroundPicture = kFinalPicture;
+    AddElement(instkit::kMessage, NewSheetHeading(heading::kFinal));
     AddElement(instkit::kMessage,
                KitNew<ListValueElement>(3360, 14000, 18880, 2160)->Bind(kFinalMessages, &message)->SetDraw(DrawFinalMessage));
     AddPlateLabel(this, AddElement(instkit::kButton, KitNew<UiElement>(23840, 14920, 1360, 1480)

@@ -149,7 +149,7 @@ bool Inside(const std::string& path, const std::string& folder) {
 
 InstallSheet::InstallSheet() {
     backgroundPicture = kPicture;
-    AddElement(instkit::kMessage, NewSheetHeading("Install the game from the disc"));
+    AddElement(instkit::kMessage, NewSheetHeading(heading::kInstall));
     state.SetSource();
     optionShown = 2;
     state.SetOption(2);

@@ -139,6 +139,7 @@ ManualSettingsSheet::ManualSettingsSheet(DriverEntry* chosen, int32_t* doneFlag)
     dmaList.InitTemplate();
     dma16List.InitTemplate();
     backgroundPicture = kMessagePicture;
+    AddElement(instkit::kMessage, NewSheetHeading(heading::kManualSettings));
     AddElement(instkit::kMessage, Label(kLabelX, 15120, 18880, "Manual Configuration", kTitleLook));
     AddElement(instkit::kMessage, NewLookLabel(kLabelX, 16000, 18880, 800, entry->name, kNameBytes, kTitleLook));
     LookLabel* test = Label(kLabelX, 12600, 4000, "TEST", kButtonLook);

@@ -164,7 +164,7 @@ namespace {
 // The heading of an install sheet, in the bar along the top of its picture.
 struct Heading : UiElement {
     using UiElement::UiElement;
-    const char* text = nullptr;
+    TextRef text = 0;
 };
 
 int32_t DrawHeading(Sheet* sheet, UiElement* e) {
@@ -173,13 +173,13 @@ int32_t DrawHeading(Sheet* sheet, UiElement* e) {
     w->SetFont(kValueFont, nullptr, nullptr, nullptr);
     w->SetColour(kDark);
     VirtualPoint end{0, 0};
-    g_TextManager->PrintString(end, *w, {kTitleLeft, 600}, {0, 0}, kTitleStyle, static_cast<Heading*>(e)->text);
+    g_TextManager->PrintSimple(static_cast<Heading*>(e)->text, end, *w, {kTitleLeft, 600}, {0, 0}, kTitleStyle);
     w->SetFont(kLabelFont, nullptr, nullptr, nullptr);
     return 0;
 }
 }  // namespace
 
-UiElement* NewSheetHeading(const char* text) {
+UiElement* NewSheetHeading(TextRef text) {
     auto* e = KitNew<Heading>(0, 0, 0, 0);
     e->text = text;
     e->SetDraw(DrawHeading);

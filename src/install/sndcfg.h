@@ -82,8 +82,22 @@ int32_t DrawHotSpot(Sheet* sheet, UiElement* element);
 // Closes the sheet (parent redrawn).
 int32_t CloseThisSheet(Sheet* sheet, UiElement* element);
 int32_t DrawSoundTitle(Sheet* sheet, UiElement* element);
-// An install sheet's heading in the bar along its top (added as a message).
-UiElement* NewSheetHeading(const char* text);
+// An install sheet's heading in the bar along its top (added as a message):
+// each sheet but the sound configuration's (which has its title and version)
+// names itself there.
+UiElement* NewSheetHeading(TextRef text);
+namespace heading {
+inline constexpr TextRef kInstall = 0x1A02;
+inline constexpr TextRef kDestination = 0x1A03;
+inline constexpr TextRef kCopy = 0x1A04;
+inline constexpr TextRef kDigitalList = 0x1A05;
+inline constexpr TextRef kMusicList = 0x1A06;
+inline constexpr TextRef kDriverSettings = 0x1A07;
+inline constexpr TextRef kManualSettings = 0x1A08;
+inline constexpr TextRef kTestPlay = 0x1A09;
+inline constexpr TextRef kConfirm = 0x1A0A;
+inline constexpr TextRef kFinal = 0x1A0B;
+}  // namespace heading
 
 class SoundConfigSheet : public Sheet {
 public:

@@ -49,6 +49,7 @@ TestPlaySheet::TestPlaySheet(DriverEntry* tried) : entry(tried) {
     // The sheet names the keys that stop the test: Enter presses it, and so
     // do Escape and the space bar, whatever the sheet below does with them.
     PressOnEscape(this, whole);
+    AddElement(instkit::kMessage, NewSheetHeading(heading::kTestPlay));
     SetCommand(kCommandBlank, commandTable[kCommandEscape].handler, commandTable[kCommandEscape].argument);
     if (Digital()) {
         loaded = KitNew<FileBlock>(kTestSampleFile);

@@ -31,6 +31,12 @@ constexpr uint8_t kTitleColour = 0;
 constexpr uint8_t kBodyColour = 15;
 constexpr int16_t kNoticeBodyHeight = 5520;
 constexpr int16_t kOtherBodyHeight = 3120;
+// A failure box's text (a file that could not be saved, and why; the game's
+// end after it) runs to six lines: it takes the box's whole field below
+// the title's bar (its margin clear of the bar), down to the box's foot,
+// not the three lines from the body's usual top.
+constexpr int16_t kFailureBodyTop = 912;
+constexpr int16_t kFailureBodyHeight = kBoxHeight - kFailureBodyTop;
 
 // The editing commands of the command table and their resting handlers.
 constexpr int kCommandType = 33;
@@ -96,6 +102,10 @@ uint16_t NotSavedText(WriteFault fault) {
     case WriteFault::OutsideDrive: return 0x07F7;
     case WriteFault::NoFolder: return 0x07F8;
     case WriteFault::NoFreeName: return 0x07F9;
+    case WriteFault::FileForFolder: return 0x2C80;
+    case WriteFault::TemporaryFolder: return 0x2C81;
+    case WriteFault::TemporaryNotAFile: return 0x2C82;
+    case WriteFault::TemporaryOutsideDrive: return 0x2C83;
     default: return 0x07F0;   // the disk full or write-protected
     }
 }
@@ -103,8 +113,8 @@ uint16_t NotSavedText(WriteFault fault) {
 Sheet* CreateFailureBox(VirtualPoint position, Window* parent, TextRef body) {
     MessageBox* box = MakeBox(position, parent, kNoticePicture, kTitleOther);
     const TextRef kept = g_TextManager != nullptr ? g_TextManager->MakePermanent(&box->textPage, body) : body;
-    box->AddElement(forms::kAddDrawn,
-                    NewTextElement(160, 2400, 9600, kOtherBodyHeight, kept, kBodyFont, kBodyColour, kBodyStyle));
+    box->AddElement(forms::kAddDrawn, NewTextElement(160, kFailureBodyTop, 9600, kFailureBodyHeight, kept, kBodyFont,
+                                                     kBodyColour, kBodyStyle));
     AddCloseButton(box);
     return box;
 }

@@ -286,6 +286,9 @@ std::vector<uint8_t> WriteSettingsFile(const SettingsRecord& record) {
 void LoadSettings() {
     SetDefaults(g_Settings);
     DirList list(kSavesDirectory, FileName());
+    // The settings are read as the game starts: a save or a settings file
+    // whose writing a kill cut off left its temporary file in this folder.
+    ClearLeftoverTemporary(list.PathOf(""));
     if (list.count == 2) {  // slot 0 holds the pattern
         std::FILE* f = platform::TheMachine().Dos().Open(list.PathOf(list.slots[1]), "rb");
         if (f != nullptr) {

@@ -1,7 +1,7 @@
 // The gallery's flight screens: a quick mission's flight with its panel rows,
-// a message and the view's legend, the in-flight map, the options hub with
-// the display options, and the screens that follow a flight (the quick
-// mission's and a campaign's).
+// a message and the view's legend (at 640 and at 320 pixels), the in-flight
+// map, the options hub with the display options, and the screens that
+// follow a flight (the quick mission's and a campaign's).
 #include <string>
 
 #include "H/settings.h"
@@ -39,6 +39,7 @@ constexpr uint16_t kMessageText = 0x0243;
 constexpr uint16_t kF4 = 0x3E;          // the view on the next route point
 constexpr int kMessageFrames = 120;   // a message or a caption shows for 300 ticks
 constexpr int32_t kMapCorner = 1200;  // map units from the map's south-west corner
+constexpr int16_t kNarrowWidth = 320;   // the narrowest screen a flight is flown on
 // Four messages of four classes (a class keeps one slot), oldest first:
 // breaking off, enemy sighted, anti-aircraft fire, a route point.
 struct AgedMessage {
@@ -94,6 +95,21 @@ void Flight(Gallery& g) {
     g.Frames(kMessageFrames);
     g.Shot("flight-messages-aged", "the flight's four info panels, the messages aged from the newest to the oldest",
            kFlying);
+
+    // The panel on a 320-pixel screen: the legend's view and target in its
+    // row, the target's figures in a row of their own below it.
+    const int16_t width = g_Settings.flightScreenWidth;
+    g_Settings.flightScreenWidth = kNarrowWidth;
+    QuickFlight(g);
+    g.Frames(kMessageFrames);
+    Gallery::Key(kF4);
+    g.Frames(3);
+    g.Shot("flight-legend-320",
+           "the flight's panel on a 320-pixel screen: the view and its target, then the target's range, bearing and "
+           "height in the row below",
+           kFlying);
+    Gallery::ClearTree();   // the flight ends at its own width: the display goes back to 640
+    g_Settings.flightScreenWidth = width;
 
     QuickFlight(g);
     Gallery::Key(kM);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,130 @@ TEST_F(ScreenshotTest, AMissingFolderIsMadeAndAFailedWriteIsToldNotFatal) {
         fs::remove_all(shots);
         testfiles::WriteBytes(shots / "DIR.DIR", names);
     }
+}
+
+// --- Pictures other programs read ------------------------------------------------------------
+
+// An IFF file read as a strict reader of the format reads it: the FORM's
+// length is the rest of the file, every chunk lies inside the FORM, a
+// chunk of odd length is followed by one pad byte of 0, and the chunks
+// fill the FORM to its last byte. The chunks by identifier, or the first
+// fault found.
+struct StrictIff {
+    std::map<std::string, Bytes> chunks;
+    std::string fault;
+};
+
+uint32_t BigEndian32At(const Bytes& b, size_t at) {
+    return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
+           static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
+}
+
+StrictIff ReadStrictIff(const Bytes& file) {
+    StrictIff iff;
+    if (file.size() < 12 || std::string(file.begin(), file.begin() + 4) != "FORM") {
+        iff.fault = "no FORM header";
+        return iff;
+    }
+    const size_t formEnd = 8 + size_t{BigEndian32At(file, 4)};
+    if (formEnd != file.size()) {
+        iff.fault = "the FORM's length " + std::to_string(formEnd - 8) + " is not the rest of the file (" +
+                    std::to_string(file.size() - 8) + ")";
+        return iff;
+    }
+    for (size_t at = 12; at < formEnd;) {
+        if (formEnd - at < 8) {
+            iff.fault = "a chunk's header is cut";
+            return iff;
+        }
+        const std::string id(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at) + 4);
+        const size_t length = BigEndian32At(file, at + 4);
+        const size_t padded = length + (length & 1);
+        if (formEnd - at - 8 < padded) {
+            iff.fault = id + ": premature end of the FORM (" + std::to_string(length) + " bytes, pad byte " +
+                        ((length & 1) != 0 ? "wanted" : "none") + ")";
+            return iff;
+        }
+        if ((length & 1) != 0 && file[at + 8 + length] != 0) {
+            iff.fault = id + ": its pad byte is not 0";
+            return iff;
+        }
+        const auto data = file.begin() + static_cast<std::ptrdiff_t>(at) + 8;
+        iff.chunks[id] = Bytes(data, data + static_cast<std::ptrdiff_t>(length));
+        at += 8 + padded;
+    }
+    return iff;
+}
+
+// Every screen picture is a well-formed IFF file, whatever the length of
+// its packed rows (odd ones took no pad byte, and common readers stopped
+// on them "premature EOF in BODY chunk"), and its rows unpack to the
+// window's pixels.
+TEST_F(ScreenshotTest, EveryPictureIsAWellFormedIff) {
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) At(x, y) = static_cast<uint8_t>(((x / 4) * 5 + y * 3 + (x * y) % 7) % 13);
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{640, 480}, {320, 200}, {4, 1}, {5, 3}, {7, 7}, {1, 1}};
+    bool odd = false, even = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        ScreenshotCounter() = 0;
+        Window w;
+        w.InitRect(*screen, {0, 40 * c.width, 0, 40 * c.height}, 1);
+        ASSERT_EQ(w.SaveScreenShot(), WriteFault::None);
+        const std::string file = Shot(0);
+        const StrictIff iff = ReadStrictIff(Bytes(file.begin(), file.end()));
+        EXPECT_EQ(iff.fault, "");
+        ASSERT_EQ(iff.chunks.count("BODY"), 1u);
+        ASSERT_EQ(iff.chunks.count("BMHD"), 1u);
+        EXPECT_EQ(iff.chunks.at("CMAP").size(), 768u);
+        const Bytes& body = iff.chunks.at("BODY");
+        (body.size() % 2 != 0 ? odd : even) = true;
+        const uint8_t* p = body.data();
+        for (int y = 0; y < c.height; ++y) {
+            Bytes row(static_cast<size_t>(c.width));
+            p = UnpackRow(row.data(), p, body.data() + body.size(), c.width, 0, 0, c.width - 1, 0);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(row, Row(0, y, c.width));
+        }
+        EXPECT_EQ(p, body.data() + body.size());
+        std::filesystem::remove(drive / "SAVES" / "SHOTS" / "SHOT00.LBM");
+    }
+    EXPECT_TRUE(odd && even);   // both kinds of body were made
+}
+
+// A picture written before the pad byte (its odd body the file's last
+// bytes, the FORM's length without the pad) is read as it was: it draws
+// as the same picture written now.
+TEST_F(ScreenshotTest, OlderPicturesWithoutThePadStillDraw) {
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) At(x, y) = static_cast<uint8_t>((x * 5 + y) % 13);
+    Window w;
+    w.InitRect(*screen, {0, 40 * 4, 0, 40 * 3}, 1);
+    ASSERT_EQ(w.SaveScreenShot(), WriteFault::None);
+    const std::string written = Shot(0);
+    Bytes now(written.begin(), written.end());
+    const uint32_t bodyLength = BigEndian32At(now, 820);
+    ASSERT_EQ(bodyLength % 2, 1u) << "the case must have an odd body";
+    Bytes older(now.begin(), now.begin() + 824 + bodyLength);
+    const uint32_t formLength = bodyLength + 816;
+    for (int i = 0; i < 4; ++i) older[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(formLength >> (24 - 8 * i));
+    std::vector<Bytes> drawn;
+    for (const Bytes* file : {&now, &older}) {
+        screen->Clear(0xEE);
+        DrawIffPicture(*screen, file->data(), static_cast<uint32_t>(file->size()));
+        Bytes pixels;
+        for (int y = 0; y < 4; ++y) {
+            const Bytes row = Row(0, y, 6);
+            pixels.insert(pixels.end(), row.begin(), row.end());
+        }
+        drawn.push_back(pixels);
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_EQ(drawn[0][0], static_cast<uint8_t>(0));
+    EXPECT_EQ(drawn[0][4], 0xEE);   // right of the picture
 }
 
 }  // namespace

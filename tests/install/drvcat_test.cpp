@@ -99,6 +99,10 @@ TEST_F(SoundModelTest, TheDemoCatalogue) {
     EXPECT_EQ(Entry("No digital sound")->flags, kNoSettings);
     const DriverEntry* midi = Entry("General MIDI");
     EXPECT_EQ(midi->flags, 0u);
+    // Every choice says what it is under the list, General MIDI too.
+    for (const DriverEntry* e = m.entries; e != nullptr; e = e->next) EXPECT_NE(e->special, nullptr) << e->name;
+    EXPECT_STREQ(midi->special, "The stand-in General MIDI synthesiser.\nPlays the game's music with the instruments "
+                                "of a General MIDI sound set.");
     ExpectIo(midi->suggested, 0x330, -1, -1, -1);
     EXPECT_EQ(m.music.current, midi);
     const DriverEntry* basic = Entry("Basic 8-bit digital card");

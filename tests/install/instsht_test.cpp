@@ -372,6 +372,10 @@ TEST_F(InstallSheetTest, TheCopyTakesAFrameAFileAndHandsOverToTheSoundConfigurat
     auto* frame = dynamic_cast<CopyProgressFrame*>(Top());
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(Printed("0 per cent"));
+    // The copy names itself in the bar along the top, as every sheet does.
+    EXPECT_TRUE(std::any_of(printed.texts.begin(), printed.texts.end(), [](const PrintedText& t) {
+        return t.ref == heading::kCopy && t.position.y == 600;
+    }));
     int frames = 1 + CopyFrames();   // the first frame drew the frame already
     EXPECT_EQ(frames, static_cast<int>(n) + 1);
     EXPECT_TRUE(Printed("100 per cent"));

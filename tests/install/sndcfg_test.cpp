@@ -107,6 +107,74 @@ TEST_F(SoundSheetTest, EveryStopOfTheDriverSheetsShowsItsFocus) {
     EXPECT_EQ(g_DriverModel.digital.current, none);
 }
 
+// Every sheet of the sound configuration names itself in the bar along its
+// top (the seven after the root's own title left it empty): the two driver
+// lists, a driver's settings found or typed, the settings typed by hand,
+// the confirm sheet, the test and the final sheet; and the music list
+// describes General MIDI as it does the digital mixer.
+TEST_F(SoundSheetTest, EverySheetNamesItselfInItsTopBar) {
+    // The heading's words, printed in the bar (at 600 units down).
+    auto named = [this](TextRef heading) {
+        return std::any_of(printed.texts.begin(), printed.texts.end(),
+                           [heading](const PrintedText& t) { return t.ref == heading && t.position.y == 600; });
+    };
+    auto opened = [this](const char* what, Sheet* sheet) {
+        SCOPED_TRACE(what);
+        printed.Clear();
+        Top()->ChildSheet(sheet);
+        RunFrames(3);
+        EXPECT_EQ(Top(), sheet);
+    };
+    Open();
+    auto* root = dynamic_cast<SoundConfigSheet*>(TopSheet);
+    ASSERT_NE(root, nullptr);
+    printed.Clear();
+    Press(root, root->digitalValue, 3);
+    auto* list = dynamic_cast<DriverListSheet*>(Top());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(named(heading::kDigitalList));
+    opened("the settings", ChooseDriver(kDigitalKind, EntryNamed("Digital Mixer (16-bit)"), &list->done));
+    EXPECT_TRUE(named(heading::kDriverSettings));
+    printed.Clear();
+    DriverSettingsSheet::OpenManual(Top(), nullptr);
+    RunFrames(3);
+    EXPECT_TRUE(named(heading::kManualSettings));
+    ClearTree();
+
+    Open();
+    root = dynamic_cast<SoundConfigSheet*>(TopSheet);
+    ASSERT_NE(root, nullptr);
+    printed.Clear();
+    Press(root, root->musicValue, 3);
+    list = dynamic_cast<DriverListSheet*>(Top());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(named(heading::kMusicList));
+    DriverEntry* midi = EntryNamed("General MIDI");
+    ASSERT_NE(midi, nullptr);
+    ASSERT_NE(midi->special, nullptr) << "General MIDI without a description";
+    EXPECT_NE(std::string(midi->special).find("General MIDI"), std::string::npos);
+    // The list opens on it, its description shown under the rows.
+    EXPECT_TRUE(std::any_of(printed.texts.begin(), printed.texts.end(), [](const PrintedText& t) {
+        return t.text.find("stand-in General MIDI synthesiser") != std::string::npos;
+    }));
+    midi->flags |= kNoSettings;
+    opened("the confirm sheet", ChooseDriver(kMusicKind, midi, &list->done));
+    auto* confirm = dynamic_cast<DriverConfirmSheet*>(Top());
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(named(heading::kConfirm));
+    printed.Clear();
+    DriverConfirmSheet::Test(confirm, nullptr);
+    RunFrames(3);
+    EXPECT_TRUE(named(heading::kTestPlay));
+    ClearTree();
+
+    Open();
+    printed.Clear();
+    PressCancel();
+    ASSERT_NE(dynamic_cast<FinalSheet*>(TopSheet), nullptr);
+    EXPECT_TRUE(named(heading::kFinal));
+}
+
 // The first row from the top (or column from the left) of a pixel
 // rectangle that holds a colour other than `plain`; -1 when none does.
 int FirstInk(const platform::Image& image, int left, int top, int right, int bottom, uint32_t plain, bool rows) {

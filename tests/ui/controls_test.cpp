@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "files/filesave.h"
+#include "platform/display.h"
+#include "platform/vidcard.h"
 #include "support/sheets.h"
 #include "text/textref.h"
 #include "ui/uitools.h"
@@ -157,6 +160,73 @@ TEST_F(ControlsTest, EveryBoxSaysHowToCloseIt) {
         Key(0x1C);   // Enter presses it
         RunFrames(1);
         EXPECT_EQ(root->firstChild, nullptr);
+    }
+    DoneTextModule();
+}
+
+// The lines the printer draws, and what it could not fit.
+class LinesWatch : public PrintWatch {
+public:
+    LinesWatch() { g_PrintWatch = this; }
+    ~LinesWatch() override { g_PrintWatch = nullptr; }
+    LinesWatch(const LinesWatch&) = delete;
+    LinesWatch& operator=(const LinesWatch&) = delete;
+    void Line(Window&, const char* text, const TextLine& line, const VirtualRect&, const VirtualRect&) override {
+        lines.push_back({text, std::string(line.start, static_cast<size_t>(line.characters))});
+    }
+    void Misfit(Window&, const char* text, const VirtualRect&, const char* why) override {
+        misfits.push_back(std::string(text) + ": " + why);
+    }
+    // The letters of `whole` that its lines showed (blanks left out).
+    std::string Shown(const std::string& whole) const {
+        std::string letters;
+        for (const auto& [text, part] : lines)
+            if (text == whole)
+                for (char c : part)
+                    if (c != ' ') letters += c;
+        return letters;
+    }
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::vector<std::string> misfits;
+};
+
+// On the demo data: every text a failure box can tell shows whole, each
+// cause of a save, of the settings file at the game's end ("The game ends
+// when this box closes.") and of a screen picture, with the longest name
+// each can have; none is cut after three lines.
+TEST_F(ControlsTest, EveryFailureTextShowsWhole) {
+    InitTextModule();
+    constexpr uint16_t kTheGameEnds = 0x07F4;
+    const WriteFault faults[] = {WriteFault::FullOrProtected,  WriteFault::FolderInPlace,   WriteFault::NotAFile,
+                                 WriteFault::OutsideDrive,     WriteFault::NoFolder,        WriteFault::NoFreeName,
+                                 WriteFault::FileForFolder,    WriteFault::TemporaryFolder, WriteFault::TemporaryNotAFile,
+                                 WriteFault::TemporaryOutsideDrive};
+    TextManager& t = *g_TextManager;
+    for (WriteFault fault : faults) {
+        for (const char* name : {"ABCDEFGH.CBV", "settings.cfg", "SHOT00.LBM"}) {
+            SCOPED_TRACE(std::string(WriteFaultText(fault)) + ", " + name);
+            TextRef text = t.Snip1(NotSavedText(fault), t.StringText(name));
+            if (name[0] == 's') text = t.Snip1(kTheGameEnds, text);
+            const std::string whole = t.GetString(text);
+            LinesWatch watch;
+            root->ChildSheet(CreateFailureBox({6760, 6840}, root->window, text));
+            RunFrames(3);
+            std::string letters;
+            for (char c : whole)
+                if (c != ' ') letters += c;
+            // Each page of the screen draws the box once: the text each time whole.
+            const std::string shown = watch.Shown(whole);
+            std::string drawn;
+            while (!letters.empty() && drawn.size() < shown.size()) drawn += letters;
+            EXPECT_FALSE(shown.empty());
+            EXPECT_EQ(shown, drawn) << whole;
+            if (fault == WriteFault::TemporaryOutsideDrive && name[0] == 's')   // the longest text
+                platform::WritePng(platform::TheVideoCard().ScanOut(), BRV_BINARY_DIR "/failure-box.png");
+            for (const std::string& m : watch.misfits) ADD_FAILURE() << m;
+            Key(0x1C);
+            RunFrames(1);
+            ASSERT_EQ(root->firstChild, nullptr);
+        }
     }
     DoneTextModule();
 }

@@ -78,6 +78,17 @@ TEST_F(SettingsFileTest, FirstRunTakesTheDefaults) {
     EXPECT_EQ(s.panelMode, 1);   // the top bar: a first flight shows its instruments
 }
 
+// The game's start reads the settings: a temporary file that a save or the
+// settings' writing killed midway left in SAVES goes then; the player's
+// files stay.
+TEST_F(SettingsFileTest, TheStartClearsALeftoverTemporaryFile) {
+    std::ofstream(saves_ / kTemporaryName) << "half a career";
+    std::ofstream(saves_ / "KEPT.CBV") << "a career";
+    LoadSettings();
+    EXPECT_FALSE(fs::exists(saves_ / kTemporaryName));
+    EXPECT_TRUE(fs::exists(saves_ / "KEPT.CBV"));
+}
+
 TEST_F(SettingsFileTest, SavedSettingsComeBackButTheDivisors) {
     LoadSettings();
     g_Settings.deviceSettings[0] = 0x12345678;

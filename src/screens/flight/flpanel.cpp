@@ -234,30 +234,71 @@ void FlightPanelSheet::BuildTopRows() {
     messageRow->value = kMessageRowEntry;
 }
 
-// The legend row: the view's target and the view, then the target's range,
-// bearing and height. Each label stands outside the value fields (a field
-// is filled when its value changes), and each field holds its widest word
-// on a 320-pixel screen.
+// The legend: the view's target and the view, then the target's range,
+// bearing and height, each label before its value's field. Each label
+// stands outside the value fields (a field is filled when its value
+// changes), and each field holds its widest word with its unit: "Route
+// point", "Flight path", a range of six figures, "180° right", "-19000 ft";
+// a blank's width at least stands between a label and its value.
+// From 640 pixels up all five stand in one row; on a narrower screen, where
+// a letter takes twice the units, they cannot: the view's target and mode
+// take the first row and the target's figures a second one below it.
 namespace {
-struct LegendLabel {
-    int16_t x;
-    uint16_t text;
+struct LegendPlace {
+    uint16_t label;
+    int16_t labelX;
+    int16_t row;   // within the legend
+    int16_t valueX, valueWidth;
 };
-constexpr LegendLabel kLegendLabels[] = {{240, kLegendFirst},    {5120, kLegendSecond},   {8880, kLegendRange},
-                                         {12800, kLegendBearing}, {17040, kLegendHeight}};
+constexpr LegendPlace kOneRowLegend[kLegendValues] = {{kLegendFirst, 240, 0, 1600, 3440},
+                                                      {kLegendSecond, 5120, 0, 6000, 2720},
+                                                      {kLegendRange, 8880, 0, 9880, 2640},
+                                                      {kLegendBearing, 12800, 0, 14400, 2400},
+                                                      {kLegendHeight, 17040, 0, 18200, 2880}};
+constexpr LegendPlace kTwoRowLegend[kLegendValues] = {{kLegendFirst, 240, 0, 3040, 4800},
+                                                      {kLegendSecond, 8240, 0, 10160, 4800},
+                                                      {kLegendRange, 240, 1, 2480, 3840},
+                                                      {kLegendBearing, 6800, 1, 10000, 4480},
+                                                      {kLegendHeight, 14960, 1, 17520, 3840}};
 constexpr int kViewLabels = 2;   // the labels shown without a target
+constexpr int16_t kLegendRow = 2;
+constexpr int16_t kFieldHeight = kRowHeight + kRowOverlap;
+
+bool NarrowScreen() { return std::abs(int{g_Settings.flightScreenWidth}) < kNarrowWidth; }
+const LegendPlace* LegendPlaces(int16_t rows) { return rows == 2 ? kTwoRowLegend : kOneRowLegend; }
 }  // namespace
 
 void FlightPanelSheet::BuildLegendRow() {
     FlightPanelValues& v = g_FlightPanelValues;
-    legend = AddPanel(this, 0, 1280, 25600, 680, DrawLegend);
-    legendValues[0] = AddValue(this, 1600, 1280, 3440, DrawViewTarget, &v.targetWord);
-    legendValues[1] = AddValue(this, 6000, 1280, 2720, DrawViewMode, &v.viewMode);
-    legendValues[2] = AddValue(this, 9880, 1280, 2640, DrawRange, &v.range);
-    legendValues[3] = AddValue(this, 14400, 1280, 2400, DrawBearing, &v.bearing);
-    legendValues[4] = AddValue(this, 18200, 1280, 2880, DrawHeightDifference, &v.heightDifference);
-    captionRow = AddPanel(this, 0, 1280, 25600, 680, DrawCaption);
-    hintRow = AddPanel(this, 0, 1920, 25600, 680, DrawSteering, forms::kAddEveryPass);
+    legend = AddPanel(this, 0, kLegendRow * kRowHeight, 25600, kFieldHeight, DrawLegend);
+    const ElementHandler draws[kLegendValues] = {DrawViewTarget, DrawViewMode, DrawRange, DrawBearing,
+                                                 DrawHeightDifference};
+    const int32_t* sources[kLegendValues] = {&v.targetWord, &v.viewMode, &v.range, &v.bearing, &v.heightDifference};
+    for (int i = 0; i < kLegendValues; ++i) legendValues[i] = AddValue(this, 0, 0, 0, draws[i], sources[i]);
+    PlaceLegend();
+    captionRow = AddPanel(this, 0, kLegendRow * kRowHeight, 25600, kFieldHeight, DrawCaption);
+    hintRow = AddPanel(this, 0, 1920, 25600, kFieldHeight, DrawSteering, forms::kAddEveryPass);
+}
+
+bool FlightPanelSheet::LegendTall() const { return g_Settings.panelMode > 2 && legendRows == 2; }
+
+int32_t FlightPanelSheet::RowTop(int32_t rowNumber) const {
+    return rowNumber * kRowHeight + (rowNumber > kLegendRow && LegendTall() ? kRowHeight : 0);
+}
+
+bool FlightPanelSheet::PlaceLegend() {
+    const int16_t rows = NarrowScreen() ? 2 : 1;
+    if (rows == legendRows) return false;
+    legendRows = rows;
+    const LegendPlace* places = LegendPlaces(rows);
+    legend->h = static_cast<int16_t>(rows * kRowHeight + kRowOverlap);
+    for (int i = 0; i < kLegendValues; ++i) {
+        PanelElement* e = legendValues[i];
+        e->x = places[i].valueX;
+        e->y = static_cast<int16_t>((kLegendRow + places[i].row) * kRowHeight);
+        e->w = places[i].valueWidth;
+    }
+    return true;
 }
 
 // --- The top bar's frame ------------------------------------------------------------------
@@ -265,8 +306,13 @@ void FlightPanelSheet::BuildLegendRow() {
 int32_t FlightPanelSheet::DrawTopBar(Sheet* sheet, UiElement*) {
     FlightPanelSheet* s = Self(sheet);
     if (sheet->window != nullptr) {
-        const int width = std::abs(int{g_Settings.flightScreenWidth});
-        sheet->window->SetFont(width < kNarrowWidth ? kNarrowFont : kPanelFont, nullptr, nullptr, nullptr);
+        sheet->window->SetFont(NarrowScreen() ? kNarrowFont : kPanelFont, nullptr, nullptr, nullptr);
+    }
+    // The flight's width changed (the display options): the legend is laid
+    // out again and drawn whole.
+    if (s->PlaceLegend() && g_Settings.panelMode > 2) {
+        s->Redraw(kRedrawPlain, s->legend);
+        if (!s->LegendCovered()) s->RedrawLegendValues();
     }
     s->StartMessage();
     if (s->messageTimer == 0) s->StartCaption();
@@ -279,9 +325,7 @@ int32_t FlightPanelSheet::DrawTopBar(Sheet* sheet, UiElement*) {
     return 0;
 }
 
-void FlightPanelSheet::MoveRow(UiElement* row, int32_t rowNumber) {
-    row->y = static_cast<int16_t>(rowNumber * kRowHeight);
-}
+void FlightPanelSheet::MoveRow(UiElement* row, int32_t rowNumber) { row->y = static_cast<int16_t>(RowTop(rowNumber)); }
 
 void FlightPanelSheet::StartMessage() {
     const MessageSlot& first = g_BattleField.messages[0];
@@ -527,9 +571,8 @@ void FlightPanelSheet::UpdateSteering() {
     // Once the flight's end has come (the run-on) the route leads nowhere.
     const bool shown = a != nullptr && !a->Destroyed() && g_FlightModel.mode == FlightModel::kManual &&
                        (leads || lately) && GetGlobal(kGlobalFlightEndReason) == 0;
-    const bool narrow = std::abs(int{g_Settings.flightScreenWidth}) < kNarrowWidth;
-    hintRows = static_cast<int16_t>(shown ? (narrow ? 2 : 1) : 0);
-    hintRow->y = static_cast<int16_t>(currentPanelMode * kRowHeight);
+    hintRows = static_cast<int16_t>(shown ? (NarrowScreen() ? 2 : 1) : 0);
+    hintRow->y = static_cast<int16_t>(RowTop(currentPanelMode));
     hintRow->h = static_cast<int16_t>(std::max(1, int{hintRows}) * kRowHeight + kRowOverlap);
 }
 
@@ -542,7 +585,7 @@ int32_t FlightPanelSheet::DrawTitle(Sheet* sheet, UiElement* e) {
     // On a screen narrower than 640 pixels the bar has no room for the
     // speed's name beside gaps between its words: the speed is known by its
     // unit.
-    if (std::abs(int{g_Settings.flightScreenWidth}) < kNarrowWidth) return 0;
+    if (NarrowScreen()) return 0;
     w.SetColour(kInk);
     VirtualPoint end{0, 0};
     g_TextManager->Print(end, w, {e->x + kTitleAt, e->y}, {e->w - kTitleAt, e->h}, kUnitStyle, Panel(e)->text);
@@ -617,12 +660,14 @@ int32_t FlightPanelSheet::DrawLegend(Sheet* sheet, UiElement* e) {
     Window& w = *sheet->window;
     Fill(w, e);
     w.SetColour(kInk);
-    auto at = [&](int32_t dx, uint16_t text) {
+    const LegendPlace* places = LegendPlaces(Self(sheet)->legendRows);
+    const int shown = LegendShowsTarget() ? kLegendValues : kViewLabels;
+    for (int i = 0; i < shown; ++i) {
+        const LegendPlace& p = places[i];
         VirtualPoint end{0, 0};
-        g_TextManager->Print(end, w, {e->x + dx, e->y}, {e->w - dx, e->h}, kUnitStyle, text);
-    };
-    const int shown = LegendShowsTarget() ? static_cast<int>(std::size(kLegendLabels)) : kViewLabels;
-    for (int i = 0; i < shown; ++i) at(kLegendLabels[i].x, kLegendLabels[i].text);
+        g_TextManager->Print(end, w, {e->x + p.labelX, e->y + p.row * kRowHeight}, {e->w - p.labelX, kFieldHeight},
+                             kUnitStyle, p.label);
+    }
     return 0;
 }
 

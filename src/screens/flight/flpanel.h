@@ -151,8 +151,19 @@ public:
     bool LayOutInfoPanels();
     void UpdateLegend();
     void UpdateSteering();
-    // The rows above the 3D view: the panel rows and the steering hint's.
-    int16_t PanelRows() const { return static_cast<int16_t>(currentPanelMode + hintRows); }
+    // The rows above the 3D view: the panel rows (the legend's second one
+    // on a narrow screen) and the steering hint's.
+    int16_t PanelRows() const {
+        return static_cast<int16_t>(currentPanelMode + (LegendTall() ? 1 : 0) + hintRows);
+    }
+    // The legend shows and takes two rows (a screen narrower than 640
+    // pixels): the rows below it stand one lower.
+    bool LegendTall() const;
+    // Places the legend's labels and fields for the screen's width: one
+    // row, or two on a narrow screen; true when that changed.
+    bool PlaceLegend();
+    // The top of a panel row by its number, below a tall legend's second row.
+    int32_t RowTop(int32_t rowNumber) const;
     void RedrawLegendValues();
     // A message or caption row stands over the legend's row: its values wait.
     bool LegendCovered() const;
@@ -183,6 +194,7 @@ public:
     SteeringHint shownHint{};
     uint32_t hintTakenAt = 0;   // the frame timer's total ticks
     PanelElement* legendValues[flpanel::kLegendValues] = {};
+    int16_t legendRows = 0;   // the rows the legend's fields are placed in (0 before the first placing)
     Item* messageSubject = nullptr;
 };
 

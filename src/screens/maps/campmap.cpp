@@ -20,6 +20,7 @@
 #include "general/main.h"
 #include "general/maths.h"
 #include "movecode/flightmd.h"
+#include "screens/maps/fltmap.h"
 #include "screens/maps/mapinfo.h"
 #include "screens/shell/uigen.h"
 #include "text/textref.h"
@@ -312,8 +313,10 @@ constexpr int32_t kOffView = -1;
 constexpr int32_t kHiddenSpot = 20;      // where a hidden point's element waits
 constexpr int32_t kButtonLit = 5;
 constexpr int32_t kMarkerButton = 77, kLeaveButton = 78;
+constexpr int32_t kWordWidth = 2000, kWordHeight = 560, kWordGap = 40;   // a word under a button
 constexpr int32_t kPointGlyph = 93;
 constexpr uint8_t kLegendColour = 14, kRouteColour = 31;
+constexpr uint16_t kRightStyle = 0x8060;   // one line, to the right of its box, in its middle
 
 struct UidRange {
     uint16_t first, last;  // both included
@@ -322,11 +325,51 @@ constexpr UidRange kCategoryRanges[kCategories] = {
     {0, 0},       {2944, 3007}, {2688, 2815}, {3200, 3263}, {3328, 3391}, {3456, 3503},
     {3712, 3775}, {3776, 4094}, {3008, 3199}, {3264, 3327}, {3392, 3455}, {3504, 3519},
 };
+// What each category marks, for the words under the marker button: none,
+// then the Allied aerodromes, the missions' targets, bridges, railway yards,
+// supply dumps, other objectives, objectives, the German aerodromes,
+// batteries, headquarters and observation posts.
+constexpr uint16_t kCategoryTexts[kCategories] = {
+    kNoMarkersText, 0x1AB1, 0x1AB2, 0x1AB3, 0x1AB4, 0x1AB5, 0x1AB6, 0x1AB7, 0x1AB8, 0x1AB9, 0x1ABA, 0x1ABB,
+};
+
+// What one item of a band is, for an item without a name of its own (the
+// markers' categories and the local map's bands but places, targets,
+// stores and objectives, which the boxes name by their band already).
+struct BandKind {
+    uint16_t band;
+    uint16_t text;
+};
+constexpr BandKind kBandKinds[] = {
+    {2944, 0x1AC0}, {2688, 0x1AC1}, {3200, 0x1AC2}, {3328, 0x1AC3}, {3456, 0x1AC4},
+    {3008, 0x1AC5}, {3264, 0x1AC6}, {3392, 0x1AC7}, {3504, 0x1AC8}, {1344, 0x1AC9},
+};
 
 CampaignMapSheet* Map(Sheet* sheet) { return static_cast<CampaignMapSheet*>(sheet); }
 int32_t Number(const UiElement* e) { return static_cast<const MapElement*>(e)->number; }
 int16_t Short(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
+// A word the map prints under a button: the element's number is its text.
+int32_t DrawWord(Sheet* sheet, UiElement* e) {
+    if (sheet->window == nullptr || g_TextManager == nullptr) return 0;
+    Window& w = *sheet->window;
+    w.SetColour(kLegendColour);
+    w.SetFont(kFont, nullptr, nullptr, nullptr);
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSnip0(static_cast<uint16_t>(Number(e)), end, w, {e->x, e->y}, {e->w, e->h}, kTextStyle);
+    return 0;
+}
+
+}  // namespace
+
+UiElement* NewWordUnder(const UiElement* button, uint16_t text) {
+    auto* e = new MapElement(static_cast<int16_t>(button->x + button->w / 2 - kWordWidth / 2),
+                             static_cast<int16_t>(button->y + button->h + kWordGap), kWordWidth, kWordHeight);
+    e->number = text;
+    return e->SetDraw(DrawWord);
+}
+
+namespace {
 MapElement* Placed(int32_t w, int32_t h, int32_t number) {
     auto* e = new MapElement(0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h));
     e->number = number;
@@ -379,7 +422,27 @@ int32_t UnfocusIconOnMap(Sheet* sheet, UiElement* e) {
     return result;
 }
 
-void DrawMapLegend(Window& w, const UiElement* e, bool upper, uint16_t text) {
+namespace {
+constexpr int32_t kSampleWidth = 880;   // the legend's sample, left of its caption
+constexpr int32_t kSampleEnds = 200;    // the route sample's ends from the sample's sides, clear of the frame
+
+void DrawLegendSample(Window& w, const UiElement* e, LegendSample sample) {
+    const int32_t middle = e->y + e->h / 2;
+    switch (sample) {
+    case LegendSample::Route:
+        w.SetColour(kRouteColour);
+        w.DrawLine(e->x + kSampleEnds, middle, e->x + kSampleWidth - kSampleEnds, middle);
+        w.DrawMouseChar(e->x + kSampleEnds, middle, kPointGlyph);
+        w.DrawMouseChar(e->x + kSampleWidth - kSampleEnds, middle, kPointGlyph);
+        break;
+    case LegendSample::Aircraft: w.DrawMouseChar(e->x + kSampleWidth / 2, middle, fltmap::kAircraftGlyph); break;
+    case LegendSample::RoutePoint: w.DrawMouseChar(e->x + kSampleWidth / 2, middle, kLabelGlyph); break;
+    }
+}
+}  // namespace
+
+void DrawMapLegend(Window& w, const UiElement* e, bool upper, uint16_t text, LegendSample sample) {
+    DrawLegendSample(w, e, sample);
     w.SetColour(kLegendColour);
     w.SetFont(kFont, nullptr, nullptr, nullptr);
     if (upper) {
@@ -391,7 +454,8 @@ void DrawMapLegend(Window& w, const UiElement* e, bool upper, uint16_t text) {
         w.DrawLine(e->x + e->w, e->y, e->x + e->w, e->y + e->h / 2);
     }
     VirtualPoint end{0, 0};
-    if (g_TextManager != nullptr) g_TextManager->PrintSnip0(text, end, w, {e->x, e->y}, {e->w, e->h}, kTextStyle);
+    if (g_TextManager != nullptr)
+        g_TextManager->PrintSnip0(text, end, w, {e->x + kSampleWidth, e->y}, {e->w - kSampleWidth, e->h}, kTextStyle);
 }
 
 void DrawRouteLines(Window& w, const RouteRecord* route, int count, MapPoint corner, const EdgeLines& edges) {
@@ -503,14 +567,16 @@ CampaignMapSheet::CampaignMapSheet() {
     AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
                button->SetDraw(DrawButton)->SetDrawHighlighted(DrawButtonHighlighted)->SetPress(NextMarkerCategory)
                    ->SetFocus(FocusIconOnMap)->SetUnfocus(UnfocusIconOnMap));
-    // Under the marker button, the kind of items it marks.
-    AddElement(forms::kAddDrawn, (new UiElement(21600, 1240, 3920, 640))->SetDraw(DrawMarkerLegend));
+    // Under the marker button, the kind of items it marks, its words ending
+    // under the button's right edge.
+    AddElement(forms::kAddDrawn, (new UiElement(18160, 1240, 7040, 640))->SetDraw(DrawMarkerLegend));
     MapElement* leave = Placed(800, 800, kLeaveButton);
     Move(leave, 24160, 2000);
     AddElement(forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
                leave->SetDraw(DrawButton)->SetDrawHighlighted(DrawButtonHighlighted)->SetPress(Leave)
                    ->SetFocus(FocusIconOnMap)->SetUnfocus(UnfocusIconOnMap));
     PressOnEscape(this, leave);
+    AddElement(forms::kAddDrawn, NewWordUnder(leave, kLeaveWord));
 }
 
 CampaignMapSheet::~CampaignMapSheet() {
@@ -610,8 +676,18 @@ int32_t CampaignMapSheet::DrawMap(Sheet* sheet, UiElement*) {
     return 0;
 }
 
+TextRef MarkerCategoryText(int category) {
+    return category >= 0 && category < kCategories ? kCategoryTexts[category] : TextRef{0};
+}
+
+TextRef BandKindText(uint16_t band) {
+    for (const BandKind& k : kBandKinds)
+        if (k.band == band) return k.text;
+    return 0;
+}
+
 int32_t CampaignMapSheet::DrawLegendUpper(Sheet* sheet, UiElement* e) {
-    DrawMapLegend(*sheet->window, e, true, kUpperLegend);
+    DrawMapLegend(*sheet->window, e, true, kUpperLegend, LegendSample::Route);
     return 0;
 }
 
@@ -620,17 +696,14 @@ int32_t CampaignMapSheet::DrawMarkerLegend(Sheet* sheet, UiElement* e) {
     Window& w = *sheet->window;
     w.SetColour(kLegendColour);
     w.SetFont(kFont, nullptr, nullptr, nullptr);
-    TextManager& t = *g_TextManager;
-    const int kind = Map(sheet)->markerCategory;
-    const TextRef text = kind == 0 ? t.Snip0(kNoMarkersText)
-                                   : t.Snip1(kMarkerKindText, t.NumberText(kind, 1, kStyleBlank));
     VirtualPoint end{0, 0};
-    t.Print(end, w, {e->x, e->y}, {e->w, e->h}, kTextStyle, text);
+    g_TextManager->PrintSnip0(MarkerCategoryText(Map(sheet)->markerCategory), end, w, {e->x, e->y}, {e->w, e->h},
+                              kRightStyle);
     return 0;
 }
 
 int32_t CampaignMapSheet::DrawLegendLower(Sheet* sheet, UiElement* e) {
-    DrawMapLegend(*sheet->window, e, false, kLowerLegend);
+    DrawMapLegend(*sheet->window, e, false, kRoutePointLegend, LegendSample::RoutePoint);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "3d/world.h"
 #include "graphics/wrapper.h"
 #include "screens/maps/mapmodes.h"
+#include "text/textref.h"
 #include "ui/forms.h"
 
 class Item;
@@ -160,8 +161,21 @@ inline constexpr uint16_t kLocalUpperLegend = 1011, kLocalLowerLegend = 1012;   
 inline constexpr uint16_t kFont = 0x6607;
 inline constexpr uint16_t kTextStyle = 0x8050;
 inline constexpr uint16_t kNoMarkersText = 0x1A5F;    // under the marker button: no kind shown
-inline constexpr uint16_t kMarkerKindText = 0x0718;   // the kind shown, by its number
+// The planning maps show no aircraft: their lower legends name the route
+// point's label instead.
+inline constexpr uint16_t kRoutePointLegend = 0x1AD0;
+inline constexpr uint16_t kLeaveWord = 0x1A01;     // "Back", under the campaign map's leave button
 }  // namespace campmap
+
+// A word centred under a map's button that says what the button does, in
+// the legends' font and colour.
+UiElement* NewWordUnder(const UiElement* button, uint16_t text);
+// What the markers of a category mark ("Markers: batteries"), 0-11; the
+// words under the marker button.
+TextRef MarkerCategoryText(int category);
+// What an item of a UID band is ("Battery"), for an item without a name of
+// its own; 0 for a band without such a word.
+TextRef BandKindText(uint16_t band);
 
 // The focus handlers of the maps' icons: a lit icon is larger than its
 // plain one and framed, so the map is drawn again whole when the focus
@@ -258,8 +272,10 @@ void DropMissionWorld(SectorGrid* grid);
 VirtualPoint MapFrameCorner(const UiElement* element);
 // A map's legend caption `text` in one of the two boxes in its corner: the
 // upper box has the lower halves of its sides and a floor, the lower box the
-// upper halves of its sides.
-void DrawMapLegend(Window& w, const UiElement* element, bool upper, uint16_t text);
+// upper halves of its sides. Before the caption stands a sample of what it
+// names, as the map draws it.
+enum class LegendSample : uint8_t { Route, Aircraft, RoutePoint };
+void DrawMapLegend(Window& w, const UiElement* element, bool upper, uint16_t text, LegendSample sample);
 // A route's lines, each point to the next as seen from the view's corner
 // (left, top); a line toward a point off the screen ends where it crosses
 // the edges' lines, and a line between two shown points has the point's

@@ -288,6 +288,7 @@ Sheet* NewFlightMapSheet(VirtualPoint position, Window* parent, const uint8_t* o
     }
     m->AddElement(forms::kAddDrawn | forms::kAddFocusable, button);
     if (m->localMap) AddPlateLabel(m, button, uitools::kBackLabel);
+    else m->AddElement(forms::kAddDrawn, NewWordUnder(button, campmap::kLeaveWord));
     PressOnEscape(m, button);
     const Placement& upper = m->localMap ? kLocalUpperLegendPlace : kUpperLegendPlace;
     const Placement& lower = m->localMap ? kLocalLowerLegendPlace : kLowerLegendPlace;
@@ -458,13 +459,13 @@ int32_t FlightMapSheet::DrawCloseLit(Sheet* sheet, UiElement* e) {
 
 int32_t FlightMapSheet::DrawLegendUpper(Sheet* sheet, UiElement* e) {
     FlightMapSheet* m = Map(sheet);
-    DrawMapLegend(*m->window, e, true, m->localMap ? kLocalUpperLegend : kUpperLegend);
+    DrawMapLegend(*m->window, e, true, m->localMap ? kLocalUpperLegend : kUpperLegend, LegendSample::Route);
     return 0;
 }
 
 int32_t FlightMapSheet::DrawLegendLower(Sheet* sheet, UiElement* e) {
     FlightMapSheet* m = Map(sheet);
-    DrawMapLegend(*m->window, e, false, m->localMap ? kLocalLowerLegend : kLowerLegend);
+    DrawMapLegend(*m->window, e, false, m->localMap ? kLocalLowerLegend : kLowerLegend, LegendSample::Aircraft);
     return 0;
 }
 

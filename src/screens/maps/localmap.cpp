@@ -267,12 +267,12 @@ Sheet* NewLocalMapSheet() { return new LocalMapSheet; }
 // --- Element handlers ------------------------------------------------------------------
 
 int32_t LocalMapSheet::DrawLegendUpper(Sheet* sheet, UiElement* e) {
-    DrawMapLegend(*sheet->window, e, true, kLocalUpperLegend);
+    DrawMapLegend(*sheet->window, e, true, kLocalUpperLegend, LegendSample::Route);
     return 0;
 }
 
 int32_t LocalMapSheet::DrawLegendLower(Sheet* sheet, UiElement* e) {
-    DrawMapLegend(*sheet->window, e, false, kLocalLowerLegend);
+    DrawMapLegend(*sheet->window, e, false, campmap::kRoutePointLegend, LegendSample::RoutePoint);
     return 0;
 }
 

@@ -219,6 +219,8 @@ int32_t MapMarkerFrame::DrawInfo(Sheet* sheet, UiElement* e) {
     TextManager& t = *g_TextManager;
     TextRef title = BandTitle(band, true);
     if (title == 0) title = t.UidRef(uid);
+    // An item without a name of its own is called by what it is.
+    if (title == 0) title = BandKindText(band);
     p.At(0, 400, title != 0 ? title : kUnnamedText, kTitleStyle);
 
     // A legend entry may name no item: then neither its state nor its

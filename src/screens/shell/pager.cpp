@@ -32,8 +32,13 @@ struct NewsBox {
 
 constexpr ShellRect kHeading[2] = {{0, 120, 13560, 2400}, {4000, 2960, 10800, 13760}};
 constexpr ShellRect kNews[2] = {{0, 0, 13560, 12440}, {3400, 5440, 16480, 13760}};
+// The foot under the news, which says what the frame's plates do: the
+// news takes the panel down to it.
+constexpr int32_t kGuideHeight = 1200;
+constexpr ShellRect kGuide[2] = {{320, 12440 - kGuideHeight, 12880, kGuideHeight},
+                                 {3760, 13760 - kGuideHeight, 12000, kGuideHeight}};
 constexpr NewsBox kMode0News = {320, 2000, 12880};
-constexpr int32_t kMode0NewsHeight = 10440;
+constexpr int32_t kMode0NewsHeight = 10440 - kGuideHeight;
 constexpr NewsBox kWideNews = {3760, 4400, 12000};
 
 bool CanPrint(Sheet* sheet) { return sheet->window != nullptr && g_TextManager != nullptr; }
@@ -114,6 +119,8 @@ EventCaptionPanel::EventCaptionPanel() {
     AddElement(forms::kAddDrawn, (new UiElement(h.x, h.y, h.w, h.h))->SetDraw(DrawHeading));
     const ShellRect& n = kNews[column];
     AddElement(forms::kAddDrawn, (new UiElement(n.x, n.y, n.w, n.h))->SetDraw(column == 0 ? DrawNews : DrawNewsWide));
+    const ShellRect& g = kGuide[column];
+    AddElement(forms::kAddDrawn, (new UiElement(g.x, g.y, g.w, g.h))->SetDraw(DrawGuide));
 }
 
 Sheet* NewEventCaptionPanel() { return new EventCaptionPanel; }
@@ -158,6 +165,21 @@ int32_t EventCaptionPanel::DrawNewsWide(Sheet* sheet, UiElement* e) {
         w.SetColour(0);
         w.SetFont(shframe::kPlainFont, nullptr, nullptr, nullptr);
     }
-    DrawItem(sheet, e, kWideNews, e->h - kWideNews.y);
+    DrawItem(sheet, e, kWideNews, e->h - kWideNews.y - kGuideHeight);
+    return 0;
+}
+
+// The frame's plates explained: News names the page, Prev and Next turn
+// its pages; dimmed, they say there is one page only. In the news's ink,
+// smaller.
+int32_t EventCaptionPanel::DrawGuide(Sheet* sheet, UiElement* e) {
+    if (!CanPrint(sheet)) return 0;
+    Window& w = *sheet->window;
+    if (g_GameMode == 0) w.SetColourRange(0, kColourRange);
+    else if (g_GameMode == 3) w.SetColour(0);
+    else w.SetColourRange(kWideColour, kColourRange);
+    w.SetFont(kGuideFont, nullptr, nullptr, nullptr);
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSimple(kPlatesGuideText, end, w, {e->x, e->y}, {e->w, e->h}, uigen::kNewsStyle);
     return 0;
 }

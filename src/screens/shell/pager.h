@@ -21,6 +21,9 @@ using uigen::kColourRange;
 using styles::kCentred;
 inline constexpr uint16_t kNoNewsText = 0x1A67;   // the page of a day without news
 inline constexpr uint16_t kNewsHeadingText = 0x1A5E;   // the panel's heading
+// The panel's foot: what the frame's plates do, and why they are dimmed.
+inline constexpr uint16_t kPlatesGuideText = 0x1A6B;
+inline constexpr uint16_t kGuideFont = 0x6603;
 }  // namespace pager
 
 // The pager's module state: the code the caption panels show and the
@@ -48,6 +51,7 @@ public:
     static int32_t DrawHeading(Sheet* sheet, UiElement* element);
     static int32_t DrawNews(Sheet* sheet, UiElement* element);
     static int32_t DrawNewsWide(Sheet* sheet, UiElement* element);
+    static int32_t DrawGuide(Sheet* sheet, UiElement* element);
 
     uint8_t eventCode = 0;
 };

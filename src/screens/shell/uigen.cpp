@@ -301,9 +301,11 @@ TextRef NewsItemText(TextManager& t, uint8_t kind) {
     case NewsText::Returned: return t.Snip1(n.text, t.Snip0(static_cast<TextRef>(c.LastReturnedId())));
     case NewsText::Changed: return t.Snip1(n.text, t.Snip0(static_cast<TextRef>(c.ChangedPilotId())));
     case NewsText::Fallen: return t.Snip1(n.text, t.Snip0(static_cast<TextRef>(c.FallenLeaderId())));
+    // The mission's notice is its orders, which the squadron's page shows
+    // in its briefing: the news page says that they have come.
     case NewsText::Notice: {
         const MissionEntry* m = c.CurrentMission();
-        return m != nullptr && m->title != 0 ? t.Snip0(m->title) : kNoText;
+        return m != nullptr && m->title != 0 ? t.Snip0(kNewOrdersText) : kNoText;
     }
     case NewsText::RankList: return t.ListText(n.text, RankIndex(c.Rank()));
     case NewsText::NearEnd: return NearEndNews(t, c);

@@ -72,6 +72,9 @@ inline constexpr int32_t kOffensiveFloor = 15;
 inline constexpr uint16_t kOffensiveMet = 1868;
 inline constexpr uint16_t kOffensiveNear = 1869;
 inline constexpr uint16_t kOffensiveShort = 1870;
+// Kind 4: the orders for the next mission have come (the briefing itself
+// stands on the squadron's page).
+inline constexpr uint16_t kNewOrdersText = 0x1A6A;
 }  // namespace uigen
 
 // The flight sheet's factory: the root a prepared mission flies in (tests

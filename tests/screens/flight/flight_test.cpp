@@ -2122,6 +2122,80 @@ TEST_F(FlightSheetTest, EveryMessageFitsItsRow) {
     }
 }
 
+// Every label and value of the legend reads whole, with its unit, at every
+// width a flight is flown in: with the widest word of each field (the route
+// point's target, the flight path view, a range of six figures, a bearing
+// of three figures to the right, a target 19000 ft below), each text stands on
+// one line inside the screen, clear of every other, nothing cut; on a
+// 320-pixel screen the target's figures take a row of their own below the
+// view's, and the route hint's rows stand below them. (At 320 the values
+// stood over the ends of their labels: "TarRoute ViCockpit Rar 18697".)
+TEST_F(FlightSheetTest, EveryLegendWordReadsWholeAtEveryWidth) {
+    const char* const whole[] = {"Target", "Route point", "View", "Flight path", "Range", "Bearing", "Height",
+                                 "-19000 ft"};
+    for (int width : {320, 640, 800, 1024}) {
+        SCOPED_TRACE(width);
+        g_Settings.flightScreenWidth = static_cast<int16_t>(width);
+        g_Settings.panelMode = 3;
+        FlightSheet* f = FlyQuick(kAirStart);
+        ASSERT_NE(f, nullptr);
+        for (int i = 0; i < 400 && (i < 2 || f->messageTimer != 0 || f->captionTimer != 0); ++i) RunFrames(1);
+        Aircraft* a = g_FlightModel.player;
+        ShapeItem* target = nullptr;
+        for (ShapeItem* head : f->world.heads)
+            if (target == nullptr && head != a) target = head;
+        ASSERT_NE(target, nullptr);
+        g_FrameTimer.pauseFlag = 1;
+        a->heading = 0;
+        target->x = a->x + 1000000;     // behind, to the right: 177 degrees
+        target->z = a->z - 25000000;    // 250 km: six figures of feet
+        target->y = a->y - 1000000;     // far below: the height's limit
+        g_ViewSelector.target = target;
+        g_ViewSelector.viewTarg = ViewSelector::kRouteTarget;
+        g_ViewSelector.viewMode = ViewSelector::kFlightPathMode;
+        RunFrames(2);
+        MessageLines watch;
+        f->Redraw(kRedrawPlain, f->legend);
+        f->RedrawLegendValues();
+        RunFrames(2);
+        const std::string range = std::to_string(g_FlightPanelValues.range) + " ft";
+        EXPECT_EQ(range.size(), 9u) << range;
+        EXPECT_GE(g_FlightPanelValues.bearing, 170);   // three figures, to the right: the longest side's word
+        const std::string bearing = std::to_string(g_FlightPanelValues.bearing) + "\xB0 right";
+        std::vector<const MessageLines::Printed*> legend;
+        for (const MessageLines::Printed& p : watch.lines)
+            if (p.cell.y >= f->legend->y && p.cell.y < f->legend->y + f->legend->h) legend.push_back(&p);
+        std::vector<std::string> texts(std::begin(whole), std::end(whole));
+        texts.push_back(range);
+        texts.push_back(bearing);
+        for (const std::string& text : texts) {
+            bool shown = false;
+            for (const MessageLines::Printed* p : legend) shown = shown || (p->whole == text && p->words == text);
+            EXPECT_TRUE(shown) << "\"" << text << "\" not shown whole on one line";
+        }
+        // Two pixels at least between two texts of a row: a label does not
+        // run into its value.
+        const int32_t gap = 2 * 25600 / width;
+        for (const MessageLines::Printed* p : legend) {
+            EXPECT_GE(p->cell.x, 0) << p->words;
+            EXPECT_LE(p->cell.x + p->cell.width, 25600) << p->words;
+            for (const MessageLines::Printed* q : legend) {
+                if (p == q || p->cell.y != q->cell.y || p->words == q->words) continue;
+                const bool apart =
+                    p->cell.x + p->cell.width + gap <= q->cell.x || q->cell.x + q->cell.width + gap <= p->cell.x;
+                EXPECT_TRUE(apart) << "\"" << p->words << "\" against \"" << q->words << "\"";
+            }
+        }
+        for (const std::string& m : watch.misfits) ADD_FAILURE() << m;
+        EXPECT_GE(f->hintRow->y, f->legend->y + f->legend->h - flpanel::kRowOverlap) << "the hint over the legend";
+        platform::WritePng(platform::TheVideoCard().ScanOut(), BRV_BINARY_DIR "/legend-" + std::to_string(width) + ".png");
+        g_FrameTimer.pauseFlag = 0;
+        PressWith(kAlt, kX);
+        FramesUntilEnded(5);
+        RunFrames(3);
+    }
+}
+
 // A view's caption leaves the legend's figures in sight: on a bombing run
 // "Target unchanged" stands in the row below the legend for its three
 // seconds, and the target's range goes on counting down meanwhile.

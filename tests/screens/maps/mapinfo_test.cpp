@@ -127,6 +127,8 @@ TEST_F(MapInfoTest, MarkerBoxes) {
     AddItem(0xB80, 225000, 265000, 0);     // band 2944, named, in areas 3 and 5
     AddItem(0x280, 240000, 300500, 7);     // band 640, wrecked, in area 2
     AddItem(0xBC0, 100, 100, 3);           // band 3008, in no area
+    AddItem(0xB81, 100, 100, 0);           // band 2944, no name of its own
+    AddItem(0xCC1, 100, 100, 0);           // band 3264, no name of its own
     g_Career.live.Event(2).Set(0x280, 31287, 42);
     g_Career.live.Event(3).Set(0x280, 1, 9);   // not the first that matches
     g_GameMode = 3;
@@ -145,6 +147,9 @@ TEST_F(MapInfoTest, MarkerBoxes) {
         // A legend entry whose UID names no item: labels only.
         {0x2C0, Text(866), {}, {}, {}, {}},
         {0xE00, Text(1052), {}, {}, {}, {}},
+        // An item without a name is called by what it is (not "Unnamed place").
+        {0xB81, "Allied aerodrome", {List(7426, 0)}, {}, {}, {}},
+        {0xCC1, "Battery", {List(7426, 0)}, {}, {}, {}},
     };
     g_Career.live.SetI32(career::kEventCounter, 4);
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 // visited byte, what the destructors leave, and golden images.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "3d/grndalt.h"
@@ -249,6 +250,40 @@ TEST_F(FixtureMapTest, LocalMapWithoutStartPointDrawsTheSideBetweenThePointsOnly
 }
 
 // --- The campaign map -------------------------------------------------------------------
+
+// The campaign map says what its buttons do and what it shows: under the
+// marker button the category it marks, named by what its items are (the
+// first of the demo's map: the Allied aerodromes; not "kind 1"), each of
+// the twelve in words of its own; under the leave button "Back"; its
+// legend's captions, the flight route and the route point (the map shows
+// no aircraft), each beside a sample of its symbol.
+TEST_F(MapSheetTest, TheCampaignMapSaysWhatItsButtonsDoAndShow) {
+    Career(0);
+    auto* m = Open<CampaignMapSheet>(NewCampaignMapSheet);
+    ASSERT_NE(m, nullptr);
+    auto shows = [this](const std::string& words) {
+        const std::vector<std::string> texts = printed.Strings();
+        return std::find(texts.begin(), texts.end(), words) != texts.end();
+    };
+    printed.Clear();
+    m->Redraw(kRedrawSheet, nullptr);
+    RunFrames(2);
+    for (const char* words : {"Markers: none", "Back", "Flight route", "Route point"}) EXPECT_TRUE(shows(words)) << words;
+    EXPECT_FALSE(shows("Your aircraft"));
+    printed.Clear();
+    CampaignMapSheet::NextMarkerCategory(m, nullptr);
+    RunFrames(2);
+    ASSERT_EQ(m->markerCategory, 1);
+    EXPECT_TRUE(shows("Markers: Allied aerodromes"));
+    std::set<std::string> words;
+    for (int category = 0; category < campmap::kCategories; ++category) {
+        const std::string w = g_TextManager->GetString(MarkerCategoryText(category));
+        EXPECT_EQ(w.find("kind"), std::string::npos) << w;
+        EXPECT_EQ(w.find_first_of("0123456789"), std::string::npos) << w;
+        words.insert(w);
+    }
+    EXPECT_EQ(words.size(), static_cast<size_t>(campmap::kCategories));
+}
 
 TEST_F(MapSheetTest, CampaignMapMarkersLabelsAndLeaving) {
     Career(0);

@@ -265,7 +265,8 @@ TEST_F(FileSelTest, AFullDirectoryWaitsForAChosenGameAndDeleteRefreshes) {
 }
 
 // A save that cannot be written (a full drive, a write-protected folder,
-// a folder, a pipe or a link out of the drive where the file goes) leaves
+// a folder, a pipe or a link out of the drive where the file goes, a pipe
+// at the temporary name the file is written under first) leaves
 // no file, keeps the frame with the name, and says so, with its cause, in
 // the game's message box; closing the box draws the screen whole again.
 TEST_F(FileSelTest, AFailedSaveSaysWhyAndTheFrameStays) {
@@ -291,6 +292,9 @@ TEST_F(FileSelTest, AFailedSaveSaysWhyAndTheFrameStays) {
         {"a link out of the drive",
          [](const fs::path& saves) { fs::create_symlink(fs::temp_directory_path() / "FULL.CBV", saves / "FULL.CBV"); },
          [](const fs::path&) {}, {"FULL.CBV"}, "FULL.CBV could not be saved: its name leads out of the game's drive."},
+        {"a pipe at the temporary name", [](const fs::path& saves) { ::mkfifo((saves / "BRVTEMP.$$$").c_str(), 0644); },
+         [](const fs::path& saves) { fs::remove(saves / "BRVTEMP.$$$"); }, {},
+         "FULL.CBV could not be saved: a pipe or a device has taken its temporary name BRVTEMP.$$$ beside it."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

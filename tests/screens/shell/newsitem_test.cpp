@@ -134,17 +134,24 @@ TEST_F(NewsItemTest, KindsOfPilotsRanksAndNotices) {
         EXPECT_EQ(Item(5), std::vector<std::string>{r.promotion});
         EXPECT_EQ(Item(7), std::vector<std::string>{r.command});
     }
-    // The notice of the current mission, and none without one.
+    // A mission's notice: that its orders have come (the orders themselves,
+    // its briefing, stand on the squadron's page, not on the news page), and
+    // nothing without one.
     const MissionEntry* m = c().CurrentMission();
     ASSERT_NE(m, nullptr);
     ASSERT_NE(m->title, 0);
-    EXPECT_EQ(Item(4), std::vector<std::string>{g_TextManager->GetString(m->title)});
+    const std::vector<std::string> notice = Item(4);
+    ASSERT_EQ(notice.size(), 1u);
+    EXPECT_NE(notice[0], g_TextManager->GetString(m->title));
+    EXPECT_EQ(notice[0], g_TextManager->GetString(uigen::kNewOrdersText));
+    EXPECT_NE(notice[0].find("New orders"), std::string::npos) << notice[0];
     Dated(515721600);
     EXPECT_TRUE(Item(4).empty());
 }
 
 // The news page of a day: the item the generator builds for the page's
-// code, or, where it has none, a line that says so.
+// code, or, where it has none, a line that says so; at its foot, what the
+// frame's plates do and why they are dimmed.
 TEST_F(NewsItemTest, APageWithoutNewsSaysSo) {
     const std::string none = g_TextManager->GetString(pager::kNoNewsText);
     struct Case {
@@ -172,13 +179,14 @@ TEST_F(NewsItemTest, APageWithoutNewsSaysSo) {
         printed.Clear();
         for (UiElement* e = panel.drawnList; e != nullptr; e = e->firstLink) e->Draw(&panel, e);
         const std::vector<std::string> lines = printed.Strings();
-        ASSERT_EQ(lines.size(), 2u) << "the heading and one line of news";
+        ASSERT_EQ(lines.size(), 3u) << "the heading, one line of news and the foot";
         EXPECT_EQ(lines[1] == none, !k.news) << lines[1];
+        EXPECT_EQ(lines[2], g_TextManager->GetString(pager::kPlatesGuideText));
     }
 }
 
-// A mission's notice is what the news page and the status panel's briefing
-// print of it: orders a player can read, not the mission's bare name.
+// A mission's notice is what the status panel's briefing prints of it:
+// orders a player can read, not the mission's bare name.
 TEST_F(NewsItemTest, EveryCampaignMissionsNoticeReadsAsOrders) {
     for (int mode = 0; mode < kCampaignModes; ++mode) {
         for (int16_t step = 0; step < CampaignSteps(mode); ++step) {

@@ -520,9 +520,10 @@ TEST_F(ShellFramesTest, CaptionLayoutAndNewsBoxByGameMode) {
         TextRef heading;     // the news page's own heading, in every mode
         Call call;
     };
-    const Case cases[] = {{0, 0, pager::kNewsHeadingText, {9, 320, 2000, 12880, 10440, 0x6605}},
-                          {1, 4000, pager::kNewsHeadingText, {9, 3760, 4400, 12000, 9360, 0x660E}},
-                          {3, 4000, pager::kNewsHeadingText, {9, 3760, 4400, 12000, 9360, 0x6602}}};
+    // The news stands above the panel's foot, which explains the plates.
+    const Case cases[] = {{0, 0, pager::kNewsHeadingText, {9, 320, 2000, 12880, 9240, 0x6605}},
+                          {1, 4000, pager::kNewsHeadingText, {9, 3760, 4400, 12000, 8160, 0x660E}},
+                          {3, 4000, pager::kNewsHeadingText, {9, 3760, 4400, 12000, 8160, 0x6602}}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.mode);
         Career(k.mode, 1);
@@ -535,13 +536,15 @@ TEST_F(ShellFramesTest, CaptionLayoutAndNewsBoxByGameMode) {
         EventCaptionPanel panel;
         panel.window = screen;
         const std::vector<UiElement*> e = Elements(&panel);
-        ASSERT_EQ(e.size(), 2u);
+        ASSERT_EQ(e.size(), 3u);
         EXPECT_EQ(e[0]->x, k.headingX);
+        EXPECT_GE(e[2]->y, k.call.y + k.call.h) << "the foot over the news";
         printed.Clear();
         for (UiElement* x : e) x->Draw(&panel, x);
         g_DrawNewsItem = DrawNewsItem;
-        ASSERT_EQ(printed.texts.size(), 1u);
+        ASSERT_EQ(printed.texts.size(), 2u);
         EXPECT_EQ(printed.texts[0].text, g_TextManager->GetString(k.heading));
+        EXPECT_EQ(printed.texts[1].text, g_TextManager->GetString(pager::kPlatesGuideText));
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].code, k.call.code);
         EXPECT_EQ(calls[0].x, k.call.x);
