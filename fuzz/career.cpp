@@ -1,18 +1,18 @@
-// Loaded careers: hostile bytes loaded as a saved game, as the file
-// selectors load one, into the live career of a game started as the game
-// starts (its modules, screen, sound, fonts and input devices), then read
-// by what reads a loaded career: the front-end shell with its hub and
+// Loaded careers: hostile bytes as a saved game's file, loaded by the file
+// selectors' own load (the file read, the mode byte, the load check and the
+// trial of the next mission) into the live career of a game started as the
+// game starts (its modules, screen, sound, fonts and input devices), then
+// read by what reads a loaded career: the front-end shell with its hub and
 // status panel, each frame and panel it opens, the roots it switches to
 // (the campaign map or the local map, the mission set-up, the flight plan,
 // the skipped flight's campaign flow), a few frames each; then the
 // mission's preparation, its world loaded as the flight sheet loads it,
 // and the evaluation that ends a flight.
 //
-// The load check is what refuses a damaged career, by its file's name,
-// with the trial of its next mission that the load screens run: a fatal
-// report while the career's file is checked is the clean end; one in the
-// trial, or after the career loaded (a screen that stopped on a word the
-// check let through), is a finding, reported with the report it gave.
+// The load refuses a damaged career by its file's name and goes on: a
+// fatal report anywhere in the load (the check, the trial) or after the
+// career loaded (a screen that stopped on a word the load let through) is
+// a finding, reported with the report it gave.
 //
 // A fatal report deletes the screen record under the sheets, and the
 // program would end there. So the report ends the input as the program's
@@ -51,7 +51,7 @@
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "screens/maps/fltmap.h"
-#include "screens/shell/mistrial.h"
+#include "screens/shell/filesel.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/uigen.h"
 #include "ui/forms.h"
@@ -78,6 +78,9 @@ constexpr TourFrame kFrames[] = {{ShellState::EventPager, -1},   {ShellState::Ro
 // Those that switch the root.
 constexpr ShellState kRoots[] = {ShellState::CampaignMap, ShellState::MissionSetup, ShellState::FlightPlan,
                                  ShellState::SkipFlight};
+
+// Where the input stands as a saved game's file.
+constexpr char kCareerFile[] = "C:\\CAREER.SAV";
 
 SettingsRecord g_StartSettings;
 SectorGrid g_World;
@@ -226,25 +229,14 @@ void Run(Body&& body) {
     else LetGo();
 }
 
-// A fatal report in the load's trial of the next mission is a finding: the
-// trial refuses a career whose mission leaves a reference open, and any
-// other report there blames a data file for the career's damage.
-bool g_inTrial = false;
-
-bool Trial(const CareerRecord& career, int mode, DeadWorldData& table) {
-    g_inTrial = true;
-    const bool loads = MissionLoads(career, mode, table);
-    g_inTrial = false;
-    return loads;
-}
-
 [[noreturn]] void Finding(const char* stage) {
-    std::fprintf(stderr, "a saved career passed the load check, then stopped the game in %s:\n%s\n", stage,
+    std::fprintf(stderr, "a saved career stopped the game in %s:\n%s\n", stage,
                  g_ErrorReporter.LastReport().output.c_str());
     std::abort();
 }
 
-// A career that loaded stops the game later: the load check let it through.
+// A career that stops the game: in its load, which refuses what it cannot
+// take, or later, where the load let it through.
 template <typename Body>
 void RunLoaded(const char* stage, Body&& body) {
     if (setjmp(g_Stopped) == 0) {
@@ -263,8 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_Settings = g_StartSettings;
     g_Maths.RestoreRandomTable();
     bool loaded = false;
-    Run([&] { loaded = ReadSavedGame(data, size, g_Career.live, nullptr, Trial); });
-    if (g_inTrial) Finding("the load's trial of its next mission");
+    fuzz::Plant(kCareerFile, data, size);
+    RunLoaded("the load", [&] { loaded = LoadCareerFile(kCareerFile); });
     if (!loaded) return 0;
     g_Career.localMapVisited = 0;
     RunLoaded("the front end", Tour);

@@ -2,8 +2,10 @@
 #include "bfields/savegame.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "H/bytes.h"
 #include "bfields/career.h"
@@ -229,20 +231,85 @@ int VariantsWritten(int mode) {
 
 bool FormationFits(int type) { return type >= 0 && type < kFormationTypes; }
 
+// Each flight draws its aircraft from its own slots of the roster (slot =
+// pilots per flight x flight + place): at most that many, as the set-up
+// and the flights screen deal them. A flight past them would take the next
+// flight's pilots, and the battlefield would give one UID to two aircraft.
 // The flights and the squadron fly formations of the formation table, and
 // each leader's tactic is one of the choices the flight plan names.
 bool PlanFits(FlightPlanBlock plan) {
     const int group = plan.PilotsPerFlight();
-    if (group < 0 || group > kRosterSlots || plan.AircraftType() >= kAircraftTypes ||
+    if (group < 0 || group > kMostPilotsPerFlight || plan.AircraftType() >= kAircraftTypes ||
         !FormationFits(plan.SquadronFormation()))
         return false;
     for (int f = 0; f < kFlights; ++f) {
         const int count = plan.FlightCount(f);
-        if (count < 0 || group * f + count > kRosterSlots || !FormationFits(plan.FormationType(f)) ||
+        if (count < 0 || count > group || !FormationFits(plan.FormationType(f)) ||
             plan.LeaderTactic(f) >= kLeaderTactics)
             return false;
     }
     return true;
+}
+
+constexpr int32_t kDaySeconds = 86400;
+
+// What a campaign's missions give the career's mission data, which the
+// set-up of a mission copies from its entry: the span of their dates and
+// their strongest wind. The entries are a step's (in game mode 0 each of
+// its three choices) and, in game mode 1, the mission pages', whose choice
+// keeps the career's date.
+struct MissionSpan {
+    int32_t firstDate = INT32_MAX;
+    int32_t lastDate = INT32_MIN;
+    int16_t strongestWind = 0;
+
+    void Take(const MissionEntry& entry, bool dated) {
+        if (dated) {
+            firstDate = std::min(firstDate, entry.date);
+            lastDate = std::max(lastDate, entry.date);
+        }
+        strongestWind = std::max(strongestWind, entry.windSpeed);
+    }
+};
+
+MissionSpan CampaignSpan(int mode) {
+    MissionSpan span;
+    for (int step = 0; step < CampaignSteps(mode); ++step)
+        for (int choice = 0; choice < (mode == 0 ? kMode0Choices : 1); ++choice)
+            span.Take(MissionFor(mode, step, choice), true);
+    if (mode == 1)
+        for (int branch = 0; branch < kPageBranches; ++branch)
+            for (int page = 0; page < kMissionPages; ++page)
+                for (int slot = 0; slot < kMissionPageSlots; ++slot)
+                    if (const MissionEntry* entry = MissionPage(branch, page, slot)) span.Take(*entry, false);
+    return span;
+}
+
+// The mission data as the set-up writes it: a time of the day and, in a
+// campaign, a date within the campaign's span and a wind no stronger than
+// its missions', neither of its components longer than its speed (the hub
+// told a wind of thousands of miles an hour, or a date decades after the
+// war).
+bool MissionDataFits(const CareerRecord& r, int mode) {
+    if (r.MissionTime() < 0 || r.MissionTime() >= kDaySeconds) return false;
+    if (mode >= kCampaignModes) return true;
+    const MissionSpan span = CampaignSpan(mode);
+    const int speed = r.WindSpeed();
+    auto within = [speed](int component) { return component >= -speed && component <= speed; };
+    return r.MissionDate() >= span.firstDate && r.MissionDate() <= span.lastDate && speed >= 0 &&
+           speed <= span.strongestWind && within(r.WindX()) && within(r.WindZ());
+}
+
+// The front end's picture and text words of a campaign's career are those
+// of the campaign's default record, which no screen changes: under another
+// campaign's mode byte a career would show that campaign's screens over
+// this one's buttons.
+bool CampaignWordsHold(const CareerRecord& r, int mode) {
+    if (mode >= kCampaignModes) return true;
+    const uint8_t* defaults = DefaultCareerRecord(mode);
+    auto same = [&](career::Word w) { return Get16(defaults + static_cast<int>(w)) == r.Word(w); };
+    return std::all_of(std::begin(career::kPictureWords), std::end(career::kPictureWords), same) &&
+           std::all_of(std::begin(career::kTextWords), std::end(career::kTextWords), same);
 }
 
 // The fields of the mission-event bookkeeping, each as the game writes it:
@@ -300,11 +367,12 @@ bool RecordChecks(CareerRecord& r, int mode) {
            SavedMission(mode, r.CampaignCounter(), r.MissionVariant()) != nullptr && r.ReserveCount() >= 0 &&
            r.ReserveCount() <= kReservePool && r.TransferCount() >= 0 && r.TransferCount() <= kTransferPool &&
            PlanFits(r.FlightPlan()) && PlanFits(r.WorkingFlightPlan()) && r.FlightPlan().PilotsPerFlight() >= 1 &&
-           r.FlightPlan().PilotsPerFlight() <= kMostPilotsPerFlight && r.LastDeadIndex() >= -1 &&
-           r.LastDeadIndex() <= kLastDeadIndexMax && r.BaseUid() < kUidLimit && r.HomePoint() < kUidLimit &&
+           r.LastDeadIndex() >= -1 && r.LastDeadIndex() <= kLastDeadIndexMax && r.BaseUid() < kUidLimit &&
+           r.HomePoint() < kUidLimit &&
            r.SkyCode() >= 0 && r.SkyCode() < kSkyCodes && r.MissionPage() >= 0 && r.MissionPage() < kMissionPages &&
            r.MissionVariant() >= 0 && r.MissionVariant() < VariantsWritten(mode) &&
-           std::memchr(name, 0, kPlayerNameBytes) != nullptr && FieldsFit(r);
+           std::memchr(name, 0, kPlayerNameBytes) != nullptr && FieldsFit(r) && MissionDataFits(r, mode) &&
+           CampaignWordsHold(r, mode);
 }
 
 // A file of a directory, named by the number; never the directory's own

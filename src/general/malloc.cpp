@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "files/fileman.h"
@@ -50,11 +51,38 @@ const SmallBlockPage* g_touched[kMostTouched];
 int g_touchedCount = 0;
 int g_operationDepth = 0;
 
+// One thread at a time in the heap. The program allocates from its one
+// thread, but a host library may start threads that allocate through the
+// same operators (libFuzzer's fork mode runs its jobs from threads of its
+// own): without the lock two of them took the same slot, or one hid a page
+// that another had handed back to the host and out again. Operations nest
+// within a thread (the failure handler releases blocks in the middle of a
+// request); while the process has only its first thread nothing is locked.
+std::mutex g_heapLock;
+thread_local int t_heapDepth = 0;
+
+class HeapHold {
+public:
+    HeapHold() : locked_(t_heapDepth++ == 0 && !platform::OnlyThread()) {
+        if (locked_) g_heapLock.lock();
+    }
+    ~HeapHold() {
+        --t_heapDepth;
+        if (locked_) g_heapLock.unlock();
+    }
+    HeapHold(const HeapHold&) = delete;
+    HeapHold& operator=(const HeapHold&) = delete;
+
+private:
+    bool locked_;
+};
+
 }  // namespace
 
 // Shows nothing outside one heap operation of a poisoning heap: the
 // headers it touched are hidden again when the outermost operation ends
 // (the failure handler may release blocks in the middle of a request).
+// The operation holds the heap throughout.
 class PageAccess {
 public:
     explicit PageAccess(const SmallBlockHeap& heap) : heap_(heap) { ++g_operationDepth; }
@@ -63,6 +91,7 @@ public:
     }
 
 private:
+    HeapHold hold_;
     const SmallBlockHeap& heap_;
 };
 
@@ -161,9 +190,9 @@ bool SmallBlockPage::Empty() {
 // --- The heap ------------------------------------------------------------------
 
 void* SmallBlockHeap::New(std::size_t size) {
+    PageAccess access(*this);
     if (size == 0) return reinterpret_cast<void*>(static_cast<uintptr_t>(fakeCounter_++));
     if (size > kLargest) return LargeNew(size);
-    PageAccess access(*this);
     for (SmallBlockPage* page = table_[size]; page != nullptr; page = page->next) {
         Touch(page);
         int slot = page->TakeSlot();
@@ -398,9 +427,10 @@ SmallBlockPage* SmallBlockHeap::Lookup(uintptr_t a) const {
 }
 
 void SmallBlockHeap::Delete(void* address) {
-    uintptr_t a = Addr(address);
-    if (address == nullptr || (a >= kFirstFakeAddress && a < fakeCounter_)) return;
+    if (address == nullptr) return;
     PageAccess access(*this);
+    uintptr_t a = Addr(address);
+    if (a >= kFirstFakeAddress && a < fakeCounter_) return;
     SmallBlockPage* page = PageOf(address);
     if (page == nullptr) {
         platform::HeapFree(address);
@@ -453,6 +483,7 @@ AllocFailureHandler SetAllocFailureHandler(AllocFailureHandler handler) {
 }
 
 void* LargeNew(std::size_t size) {
+    HeapHold hold;
     void* block = platform::HeapAlloc(size);
     if (block != nullptr) return block;
     if (g_handlingFailure > 0) return platform::HeapAllocPastLimit(size);

@@ -1,6 +1,8 @@
 // Extended memory: host blocks with a size header, counted against a limit.
 #include "platform/heap.h"
 
+#include <sys/single_threaded.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +73,8 @@ void TellHeapSpent() {
                  "default 64; the game needs at least 10)\n",
                  Limit() >> 20);
 }
+
+bool OnlyThread() { return __libc_single_threaded != 0; }
 
 std::size_t HeapInUse() { return g_inUse; }
 std::size_t HeapLimit() { return Limit(); }

@@ -21,6 +21,10 @@ void SetHeapGrowth(std::size_t bytes); // the runtime's growth increment (bookke
 // program has spent, for its memory report.
 void TellHeapSpent();
 
+// Whether the process has only ever run its first thread: until a host
+// library starts another, the program's heap needs no lock.
+bool OnlyThread();
+
 // Sanitizer builds: bytes of the program's own heap that are not handed out
 // are marked so that AddressSanitizer reports an access to them; elsewhere
 // these do nothing.

@@ -170,6 +170,8 @@ TEST_F(SaveGameTest, MissionReferencesRebuiltByMode) {
     EXPECT_EQ(record_->CurrentMission(), g_Mode0Table[17]);
     // The third campaign's flow writes branch 0 or 1, and its table has one
     // column.
+    CareerRecord::CopyFrom(*record_, DefaultCareerRecord(2), kCareerBytes);
+    record_->SetI16(career::kCampaignCounter, 5);
     record_->SetI16(career::kMissionVariant, 1);
     file = SaveGameBytes(*record_);
     file[0] = 2;

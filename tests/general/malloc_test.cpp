@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/heap.h"
@@ -207,6 +208,40 @@ TEST_P(PageLookupTest, PageOfFindsThePageOfEveryAddressItHolds) {
     for (void* b : blocks) heap.Delete(b);
     EXPECT_EQ(heap.PageCount(0), 0);
     EXPECT_EQ(heap.PageOf(blocks[0]), nullptr);
+}
+
+// Threads that a host library starts (libFuzzer's fork mode runs its jobs
+// from threads) allocate through the program's operators too. Two taking
+// and giving back blocks of every small size at once: no block is handed
+// to both (each finds its own mark in every block it gave back), and every
+// page they made goes back to the host.
+TEST(SmallBlockHeapTest, ThreadsAllocatingAtOnceNeverShareABlock) {
+    const int pages = g_SmallBlockHeap.PageCount(0);
+    auto work = [](uint8_t mark, int* clashes) {
+        std::vector<uint8_t*> held;
+        held.reserve(SmallBlockHeap::kLargest);
+        for (int round = 0; round < 2000; ++round) {
+            for (std::size_t size = 1; size <= SmallBlockHeap::kLargest; size += 2) {
+                auto* block = static_cast<uint8_t*>(::operator new(size));
+                std::memset(block, mark, size);
+                held.push_back(block);
+            }
+            for (std::size_t k = 0; k < held.size(); ++k) {
+                const std::size_t size = 1 + 2 * k;
+                if (std::any_of(held[k], held[k] + size, [&](uint8_t b) { return b != mark; })) ++*clashes;
+                ::operator delete(held[k]);
+            }
+            held.clear();
+        }
+    };
+    int clashes[2] = {};
+    std::thread first(work, uint8_t{0x5A}, &clashes[0]);
+    std::thread second(work, uint8_t{0xA5}, &clashes[1]);
+    first.join();
+    second.join();
+    EXPECT_EQ(clashes[0], 0);
+    EXPECT_EQ(clashes[1], 0);
+    EXPECT_EQ(g_SmallBlockHeap.PageCount(0), pages);
 }
 
 // Extended memory runs out: the failure handler is asked, and the request

@@ -1,6 +1,11 @@
 // The campaign flow after the combat report.
 #include "screens/shell/campflow.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "H/bytes.h"
 #include "H/wrap.h"
 #include "bfields/career.h"
 #include "bfields/flags.h"
@@ -52,12 +57,24 @@ void Apply(CareerRecord& c, const DatedRule& r) {
     }
 }
 
+bool RuleHolds(const DatedRule& r, int mode, int32_t date) {
+    return r.mode == mode && (r.fromDate ? date >= r.date : date == r.date);
+}
+
 void ApplyDatedRules(CareerRecord& c, int mode) {
     const int32_t date = c.CurrentMission()->date;
+    for (int i = 0; i < g_DatedRuleCount; ++i)
+        if (RuleHolds(g_DatedRules[i], mode, date)) Apply(c, g_DatedRules[i]);
+}
+
+// The area file the rules of a mission's date give; 0 for none.
+uint16_t AreaGiven(int mode, int32_t date) {
+    uint16_t area = 0;
     for (int i = 0; i < g_DatedRuleCount; ++i) {
         const DatedRule& r = g_DatedRules[i];
-        if (r.mode == mode && (r.fromDate ? date >= r.date : date == r.date)) Apply(c, r);
+        if (r.action == DatedAction::Battlefield && RuleHolds(r, mode, date)) area = static_cast<uint16_t>(r.a);
     }
+    return area;
 }
 
 void Mode2Training(CareerRecord& c, int16_t counter) {
@@ -146,3 +163,21 @@ SheetFactory CampaignFlow() {
 }
 
 void RunCampaignFlow(CombatReportSheet* report) { report->SwitchRoot(CampaignFlow()); }
+
+bool CampaignHoldsArea(int mode, int16_t step, uint16_t area) {
+    // The areas a career can hold after each advance, step by step.
+    std::vector<uint16_t> held{bytes::Get16(DefaultCareerRecord(mode) + career::kAreaFile)};
+    for (int s = 1; s <= step; ++s) {
+        std::vector<uint16_t> next;
+        for (int choice = 0; choice < (mode == 0 ? kMode0Choices : 1); ++choice) {
+            const auto step16 = static_cast<int16_t>(s), choice16 = static_cast<int16_t>(choice);
+            const uint16_t given = AreaGiven(mode, CampaignMission(mode, step16, choice16).date);
+            if (given != 0) next.push_back(given);
+            else next.insert(next.end(), held.begin(), held.end());
+        }
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        held = std::move(next);
+    }
+    return std::find(held.begin(), held.end(), area) != held.end();
+}

@@ -36,6 +36,11 @@ void AdvanceCampaign();
 SheetFactory CampaignFlow();
 // The combat report's continue: the flow, then the switch.
 void RunCampaignFlow(CombatReportSheet* report);
+// Whether a career of a campaign (game mode 0-3) holds the battlefield area
+// file at the step: its default record's, or the one the rules tied to the
+// date of a mission it advanced to gave (in game mode 0 by any of each
+// step's choices).
+bool CampaignHoldsArea(int mode, int16_t step, uint16_t area);
 
 // The sheets for a career that is over and a campaign that has ended. They
 // are the title sheet until those sheets exist.

@@ -14,6 +14,7 @@
 #include "bfields/savegame.h"
 #include "general/maths.h"
 #include "screens/maps/campmap.h"
+#include "screens/shell/campflow.h"
 #include "screens/shell/uigen.h"
 
 namespace {
@@ -57,6 +58,10 @@ bool Resolves() {
 }  // namespace
 
 bool MissionLoads(const CareerRecord& career, int mode, DeadWorldData& table) {
+    // A campaign's battlefields stand on its own area: under another's,
+    // a route point relative to an item of the area is met unloaded while
+    // the battlefield is read, which stops the game.
+    if (mode < kCampaignModes && !CampaignHoldsArea(mode, career.CampaignCounter(), career.AreaFile())) return false;
     const Kept kept;
     g_GameMode = static_cast<uint8_t>(mode);
     g_Career.live = career;

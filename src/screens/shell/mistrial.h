@@ -5,10 +5,10 @@
 class CareerRecord;
 struct DeadWorldData;
 
-// Whether the mission the career flies next loads: its area file, its
-// battlefield and its events leave no reference open (a UID the career
-// names that none of them loads, or an area file of another campaign than
-// the battlefield's). The career's game mode is `mode`, its dead-world
+// Whether the mission the career flies next loads: its area file is one
+// its campaign gives it at its step, and the area file, its battlefield and
+// its events leave no reference open (a UID the career names that none of
+// them loads). The career's game mode is `mode`, its dead-world
 // data `table`. The live career, the game mode, the globals, the random
 // numbers and the dead world are as they were afterwards, and nothing of
 // the loaded world stays.

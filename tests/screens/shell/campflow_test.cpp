@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "H/bytes.h"
+#include "bfields/career.h"
 #include "bfields/flags.h"
 #include "bfields/missions.h"
 #include "bfields/savegame.h"
@@ -295,6 +297,14 @@ TEST_F(FlowTest, TheRulesOfTheMissionDates) {
         EXPECT_EQ(c().AreaFile(), k.area ? k.area : 9);
         EXPECT_EQ(c().FlightPlan().AircraftType(), k.aircraft < 0 ? 2 : k.aircraft);
         EXPECT_EQ(c().MissionVariant(), k.variant < 0 ? 0 : k.variant);
+        // A loaded career holds the area the flow gives at its step, and
+        // no other.
+        const uint16_t first = bytes::Get16(DefaultCareerRecord(k.mode) + career::kAreaFile);
+        const uint16_t given = k.area ? k.area : first;
+        EXPECT_TRUE(CampaignHoldsArea(k.mode, kFixtureStep, given));
+        EXPECT_EQ(CampaignHoldsArea(k.mode, kFixtureStep, first), given == first);
+        EXPECT_TRUE(CampaignHoldsArea(k.mode, kFixtureStep - 1, first));
+        EXPECT_EQ(CampaignHoldsArea(k.mode, kFixtureStep - 1, given), given == first);
         InstallMissionTables(nullptr);
     }
 }

@@ -908,6 +908,81 @@ TEST_F(FileSelTest, DamagedCareersOfTheFourthCampaignAreRefusedByName) {
     EXPECT_EQ(g_Career.live.CampaignCounter(), 2);
 }
 
+// Careers one byte from careers the game saved, each of which the load took:
+// then the next mission's preparation stopped the game blaming an intact
+// battlefield file (a mode byte or an area file of another campaign, a
+// flight holding the whole roster), or the hub showed another campaign's
+// screen over this one's buttons, a wind of thousands of miles an hour or a
+// date decades past the war. Each is refused by its own name, and the career in play stays; the
+// careers they came from load.
+TEST_F(FileSelTest, CareersTheGameNeverWritesAreRefusedByName) {
+    // A byte of the file: the mode byte, then the record from its offset 16.
+    auto at = [](int recordOffset) { return static_cast<size_t>(kSavedRecordAt + 4 + recordOffset - 16); };
+    auto put16 = [](std::vector<uint8_t>& f, size_t i, int v) {
+        f[i] = static_cast<uint8_t>(v);
+        f[i + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    struct Damaged {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Damaged> damaged;
+    const int16_t steps[4] = {2, 1, 3, 2};
+    for (int mode = 0; mode < 4; ++mode) {
+        Career(mode, steps[mode]);
+        const std::vector<uint8_t> good = SaveGameBytes(g_Career.live);
+        for (int other = 0; other < 4; ++other) {
+            if (other == mode) continue;
+            std::vector<uint8_t> f = good;
+            f[0] = static_cast<uint8_t>(other);
+            damaged.push_back({"MODE" + std::to_string(mode) + "AS" + std::to_string(other) + ".SAV", f});
+        }
+        // The area of the other stretch of front under this campaign's battlefields.
+        std::vector<uint8_t> area = good;
+        put16(area, at(career::kAreaFile), mode == 1 ? 28351 : 28355);
+        damaged.push_back({"AREA" + std::to_string(mode) + ".SAV", area});
+        std::vector<uint8_t> flight = good;
+        put16(flight, at(career::kFlightPlan + 8), kRosterSlots);
+        damaged.push_back({"FLIGHT" + std::to_string(mode) + ".SAV", flight});
+        std::vector<uint8_t> wind = good;
+        put16(wind, at(career::kWindSpeed), 7330);
+        damaged.push_back({"WIND" + std::to_string(mode) + ".SAV", wind});
+        std::vector<uint8_t> date = good;
+        put16(date, at(career::kMissionDate) + 2, 0x7FFF);   // 19 January 1969
+        damaged.push_back({"DATE" + std::to_string(mode) + ".SAV", date});
+        PutSave("GOOD" + std::to_string(mode) + ".SAV", mode);
+    }
+    for (const Damaged& d : damaged)
+        testfiles::WriteBytes(saves / d.name, std::string(d.bytes.begin(), d.bytes.end()));
+
+    Career(1);
+    std::strcpy(g_Career.live.PlayerName(), "IN PLAY");
+    ShellSheet* s = Open(1, ShellState::LoadGame);
+    ASSERT_NE(s, nullptr);
+    const std::vector<uint8_t> before = SaveGameBytes(g_Career.live);
+    for (const Damaged& d : damaged) {
+        SCOPED_TRACE(d.name);
+        std::strcpy(g_CurrentSaveListing->slots[0], d.name.c_str());
+        printed.Clear();
+        LoadChosenGame(s->currentFrame, nullptr);
+        RunFrames(3);
+        EXPECT_EQ(g_GameMode, 1);
+        EXPECT_EQ(SaveGameBytes(g_Career.live), before);
+        EXPECT_TRUE(PrintedString(d.name + " cannot be loaded: the file is damaged."));
+        auto* box = dynamic_cast<MessageBox*>(s->currentFrame->firstChild);
+        ASSERT_NE(box, nullptr);
+        box->Close(7);
+        RunFrames(3);
+    }
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        const std::string path = "C:\\SAVES\\GOOD" + std::to_string(mode) + ".SAV";
+        EXPECT_TRUE(LoadCareerFile(path.c_str()));
+        EXPECT_EQ(g_GameMode, mode);
+        EXPECT_EQ(g_Career.live.CampaignCounter(), steps[mode]);
+    }
+}
+
 // The frame opens at once; its panel follows once the status panel has
 // slid out. A button pressed in between finds no listing.
 TEST_F(FileSelTest, TheButtonsBetweenFrameAndPanelDoNothing) {
