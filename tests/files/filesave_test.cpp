@@ -77,9 +77,9 @@ TEST_F(FileSaveTest, TheCauseToldIsTheCauseFound) {
         c.arrange(Saves(), Outside());
         EXPECT_EQ(WritePlayerFile("C:\\SAVES\\CAREER.CBV", bytes, sizeof bytes), c.fault);
         EXPECT_TRUE(fs::is_empty(Outside())) << "written out of the drive";
-        if (c.fault == WriteFault::None) EXPECT_EQ(testfiles::ReadBytes(Saves() / "CAREER.CBV"), "\x01\x02\x03");
-        if (c.fault == WriteFault::FileForFolder) EXPECT_EQ(testfiles::ReadBytes(Saves()), "the player's");
-        if (c.fault == WriteFault::TemporaryFolder) EXPECT_TRUE(fs::is_directory(Saves() / kTemporaryName / "KEPT"));
+        if (c.fault == WriteFault::None) { EXPECT_EQ(testfiles::ReadBytes(Saves() / "CAREER.CBV"), "\x01\x02\x03"); }
+        if (c.fault == WriteFault::FileForFolder) { EXPECT_EQ(testfiles::ReadBytes(Saves()), "the player's"); }
+        if (c.fault == WriteFault::TemporaryFolder) { EXPECT_TRUE(fs::is_directory(Saves() / kTemporaryName / "KEPT")); }
     }
 }
 

@@ -456,7 +456,7 @@ TEST_F(ScreenshotTest, AMissingFolderIsMadeAndAFailedWriteIsToldNotFatal) {
         c.undo();
         const bool written = c.fault == WriteFault::None;
         EXPECT_EQ(fs::is_regular_file(shots / "SHOT00.LBM"), written);
-        if (written) EXPECT_EQ(static_cast<uint8_t>(Shot(0)[824 + 1]), 77);
+        if (written) { EXPECT_EQ(static_cast<uint8_t>(Shot(0)[824 + 1]), 77); }
         EXPECT_FALSE(fs::exists(shots / "BRVTEMP.$$$"));
         EXPECT_EQ(LastScreenshotName(), "SHOT00.LBM");
         fs::remove_all(shots);

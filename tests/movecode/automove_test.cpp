@@ -447,8 +447,9 @@ TEST_F(RouteTest, PlayerInterceptionEndsInTheFight) {
         EXPECT_EQ(enemy->attacker, c.kept ? lead : nullptr);
         EXPECT_EQ(lead->waypoint, point);
         EXPECT_EQ(g_BattleField.steering.kind, c.hint);
-        if (c.hint != SteeringHint::kRoutePoint)
+        if (c.hint != SteeringHint::kRoutePoint) {
             EXPECT_EQ(g_BattleField.steering.reach, 0) << "an interception is not reached by a range";
+        }
         g_BattleField.Reset();
         grid.DeleteAllItems();
     }
@@ -667,7 +668,7 @@ TEST_F(RouteTest, ReportsSayWhichPointWasReached) {
         const FlightLogEntry* e = g_BattleField.flightLog;
         const bool logged = e != nullptr && e->level == FlightLogEntry::kReported;
         EXPECT_EQ(logged, action == 19);
-        if (logged) EXPECT_EQ(e->firstText, g_BattleField.messages[0].text);
+        if (logged) { EXPECT_EQ(e->firstText, g_BattleField.messages[0].text); }
         g_FlightModel.player = nullptr;
         g_BattleField.Reset();
         grid.DeleteAllItems();

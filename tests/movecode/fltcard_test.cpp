@@ -80,7 +80,7 @@ void CheckTakeOffs(const Figures& f) {
         SCOPED_TRACE(testing::Message() << "take-off at " << t.throttle << " %");
         EXPECT_FALSE(t.crashed);
         EXPECT_GT(t.toFifty, 0) << "never reached 50 mph";
-        if (i > 0) EXPECT_LT(t.toFifty, f.takeOff[i - 1].toFifty) << "no quicker than at a lower throttle";
+        if (i > 0) { EXPECT_LT(t.toFifty, f.takeOff[i - 1].toFifty) << "no quicker than at a lower throttle"; }
         EXPECT_GE(t.liftOff, f.stall.stall + 2);
         EXPECT_LE(t.liftOff, f.stall.stall + 12);
         EXPECT_LT(t.widestOnWheels, flightcard::Degrees(ItemTypeOf(f.type).panelLimit) - 3) << "a lamp lit on the wheels";
@@ -199,8 +199,8 @@ TEST_F(FlightCardTest, EveryTypeFliesWhatTheReadmeSays) {
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(testing::Message() << "push " << i);
             EXPECT_GE(p.slow[i], p.cruise[i] / 2);
-            if (i > 0) EXPECT_GT(p.slow[i], p.slow[i - 1] + 2);
-            if (i > 0) EXPECT_GT(p.cruise[i], p.cruise[i - 1] + 2);
+            if (i > 0) { EXPECT_GT(p.slow[i], p.slow[i - 1] + 2); }
+            if (i > 0) { EXPECT_GT(p.cruise[i], p.cruise[i - 1] + 2); }
         }
         EXPECT_GE(p.slow[0], 2);
         // A 60-degree turn as the README flies it holds its height within

@@ -213,7 +213,7 @@ TEST_F(EventLogTest, TheNewestSortieComesFirst) {
 // before the start.
 TEST_F(EventLogTest, NoTimeShownLiesBeforeTheMissionsStart) {
     const int32_t start = g_Career.live.MissionTime();
-    char shown[8];
+    char shown[16];
     std::snprintf(shown, sizeof shown, "%02d:%02d", start / 3600, start / 60 % 60);
     Log({{11, start * 100 + 30}, {9, start * 100}});
     const std::vector<std::string> lines = Draw();

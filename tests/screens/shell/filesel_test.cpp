@@ -524,7 +524,7 @@ TEST_F(FileSelTest, TheKeysGoFromTheNameThroughTheListedGames) {
             Key(step.key, kKeyPress, step.modifiers);
             RunFrames(2);
             EXPECT_EQ(FocusSheet, step.sheet);
-            if (FocusSheet == step.sheet) EXPECT_EQ(step.sheet->current, step.element);
+            if (FocusSheet == step.sheet) { EXPECT_EQ(step.sheet->current, step.element); }
         }
         // A letter typed on a listed game goes to the name.
         Key(kA);

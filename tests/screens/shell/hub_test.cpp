@@ -271,7 +271,7 @@ TEST_F(HubFrameTest, EveryCampaignMissionHasABriefing) {
                 printed.texts.clear();
                 StatusPanel::DrawBriefing(sheet, &e);
                 EXPECT_EQ(printed.texts.size(), 1u);
-                if (!printed.texts.empty()) EXPECT_GT(printed.texts[0].text.size(), 40u) << printed.texts[0].text;
+                if (!printed.texts.empty()) { EXPECT_GT(printed.texts[0].text.size(), 40u) << printed.texts[0].text; }
                 ClearTree();
             }
         }

@@ -136,7 +136,7 @@ TEST_F(TextPageTest, EnterSpaceEscOrAClickLeavesForTheTitle) {
         RunFrames(3);
         EXPECT_EQ(dynamic_cast<TitleSheet*>(TopSheet) != nullptr, c.leaves);
         EXPECT_EQ(dynamic_cast<TextPageSheet*>(TopSheet) != nullptr, !c.leaves);
-        if (c.leaves) EXPECT_EQ(screen->mouseCharacter, video::kPointerShown);
+        if (c.leaves) { EXPECT_EQ(screen->mouseCharacter, video::kPointerShown); }
     }
 }
 
