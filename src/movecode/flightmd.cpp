@@ -123,15 +123,16 @@ void FlightModel::InitFlightState(Aircraft* a) {
     // leaves them as they stand.
     if (a == player) {
         controlResponse = kDefaultResponse;
-        trimMoment = 0;
-        trimFollows = rollFollows = trimStalled = rollStalled = toStall = trimInverted = false;
+        trimMoment = trimHold = 0;
+        trimQ = 1;
+        trimFollows = rollFollows = trimStalled = rollStalled = false;
         rollTrim = rollHold = 0;
         lastAoa = static_cast<int16_t>(a->angleOfAttack);
         lastPath = static_cast<int16_t>(a->speed > 0 ? a->pitch : a->flightPathPitch);
         lastAirspeed = int32_t{a->speed} * 100;
         slowing = 0;
-        liftOff = false;
-        handedOver = true;  // taken over in the air, it holds the path flown
+        keyTicks = INT16_MAX;  // taken over in the air, it holds the path flown
+        tapInAir = false;
         lastLandingCheck = 0;
     }
     a->steadyThrottle = a->throttle;
