@@ -18,6 +18,7 @@
 #include "graphics/wrapper.h"
 #include "movecode/aicombat.h"
 #include "movecode/manoeuvr.h"
+#include "movecode/movekit.h"
 #include "platform/machine.h"
 #include "support/simworld.h"
 
@@ -71,9 +72,10 @@ void BM_FullModelCombatStep(benchmark::State& state) {
     g_FlightModel.grid = &grid;
     GroundAltitude::groundStreaming = 1;
     Aircraft* a = Fighter(grid, 0, 0, 0);
+    Steering steering;
     for (auto _ : state) {
         if (ManoeuvreOf(a) == 0) SetManoeuvre(a, 9);
-        FullModelExecutor(a);
+        FullModelExecutor(a, steering);
     }
     g_BattleField.Reset();
     grid.DeleteAllItems();

@@ -13,6 +13,7 @@
 #include "3d/viewkeys.h"
 #include "3d/viewpres.h"
 #include "3d/world.h"
+#include "H/angles.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "bfields/persons.h"
@@ -67,7 +68,7 @@ constexpr int16_t kLowElevation = -6372;
 constexpr int16_t kSideBearing = 5461;
 constexpr uint16_t kHeadBackFrom = 0x6000;
 constexpr uint16_t kHeadBackTo = 0xA000;
-constexpr uint16_t kHeadHighest = 0x3FFF;
+constexpr uint16_t kHeadHighest = angles::kQuarterTurn - 1;  // just short of straight up
 constexpr int32_t kHeadClose = 909;
 // The head turns by this much a timer tick.
 constexpr int32_t kHeadStepPerTick = 0x100;

@@ -257,8 +257,7 @@ void GunList::GunTick() {
         bool fired = false;
         for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
             if (m->Side() == watched || m->Destroyed()) continue;
-            RangeAndBearing(item, m->x, m->y, m->z);
-            if (g_Steering.range >= kTriggerRange) continue;
+            if (RangeAndBearing(item, m->x, m->y, m->z).range >= kTriggerRange) continue;
             g_BattleField.RunTriggers(g_MovementLists.currentGrid, item, m);
             fired = true;
         }

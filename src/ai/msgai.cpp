@@ -167,8 +167,7 @@ void HandToPlayer(uint16_t why, Item* enemy) {
 int32_t CloudLayer() { return g_LandscapeRenderer.cloudBase; }
 
 int32_t RangeTo(const Item* from, const Item* to) {
-    RangeAndBearing(from, to->x, to->y, to->z);
-    return g_Steering.range;
+    return RangeAndBearing(from, to->x, to->y, to->z).range;
 }
 
 // Every aircraft of the formation `a` flies in: each element of the group,
@@ -295,8 +294,8 @@ bool KnownAircraftTable::WinsDraw(int32_t p, int skill) {
 bool KnownAircraftTable::CanSpot(Aircraft* n, Aircraft* a) {
     if (!CanSee(n, a)) return false;
     if (n->target == a) return true;
-    RangeAndBearing(n, a->x, a->y, a->z);
-    sight::SpotGeometry g{g_Steering.range, g_Steering.heading, g_Steering.pitch, n->heading, n->pitch,
+    const Steering to = RangeAndBearing(n, a->x, a->y, a->z);
+    sight::SpotGeometry g{to.range, to.heading, to.pitch, n->heading, n->pitch,
                           a->heading, a->pitch, n->y > CloudLayer(), g_FrameTimer.sunHeading,
                           g_FrameTimer.sunPitch, FormationSize(a)};
     return WinsDraw(SpotChance(g), n->Skill());
@@ -651,7 +650,7 @@ bool Damaged(Item* h) {
 }
 
 constexpr int32_t kHomeHeight = 400000;
-constexpr int32_t kHomeRange = 250000;
+constexpr int32_t kWayHomeRadius = 250000;  // the arrival radius of the way home's point
 constexpr uint8_t kHomeAction = 13;
 
 }  // namespace
@@ -704,7 +703,7 @@ void KnownAircraftTable::ReturnHome(Item* home) {
     point->uidWord = static_cast<uint16_t>((point->uidWord & 0x0FFF) | kNotAnnounced);
     point->x = point->z = 0;
     point->y = kHomeHeight;
-    point->rangeValue = kHomeRange;
+    point->rangeValue = kWayHomeRadius;
     point->desiredSpeed = 0;
     point->time = 0;
     point->action = kHomeAction;

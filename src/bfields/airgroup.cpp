@@ -491,8 +491,7 @@ void BattleField::EstimateFuel(Aircraft* a) {
     if (ref == nullptr || ref == kUnresolvedLink) return;
     int32_t x, y, z;
     LoadedPositionOf(ref, &x, &y, &z);
-    RangeAndBearing(a, x, y, z);
-    uint32_t t = static_cast<uint32_t>(g_Steering.range) * 10 / type->cruiseSpeed;
+    uint32_t t = static_cast<uint32_t>(RangeAndBearing(a, x, y, z).range) * 10 / type->cruiseSpeed;
     if (t < kLongestEstimate) a->fuel = wrap::Sub32(a->fuel, static_cast<int32_t>(t * type->cruiseFuelFlow));
 }
 
@@ -564,9 +563,9 @@ void BattleField::AimAircraft(Aircraft* a) {
     } else if (a->waypoint != nullptr) {
         int32_t x, y, z;
         WaypointPosition(a->waypoint, &x, &y, &z);
-        RangeAndBearing(a, x, y, z);
-        a->heading = g_Steering.heading;
-        a->pitch = g_Steering.pitch;
+        const Steering to = RangeAndBearing(a, x, y, z);
+        a->heading = to.heading;
+        a->pitch = to.pitch;
     } else {
         a->pitch = 0;  // nothing to aim at: level, not upside down
     }
@@ -593,7 +592,7 @@ PositionSpec BattleField::AirSlot(Aircraft* a) {
     };
     SlotPoint slot;
     if (!onGround(a->leader) && !onGround(a->formationLeader)) {
-        slot = SteerToSlot(a);
+        slot = FormationSlot(a);
     } else {
         PutOnGround(a);
         slot = FormationSlotFixed(a);

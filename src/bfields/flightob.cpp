@@ -33,7 +33,6 @@ struct FlightState {
     SectorGrid* groundGrid = nullptr;
     uint8_t groundStreaming = 0;
     Item* playerAircraft = nullptr;
-    SteeringGlobals steering;
     CombatStatistics combatStatistics;
 };
 
@@ -53,7 +52,6 @@ Item* (&BattleField::uidTable)[kUidCount] = state.uidTable;
 SectorGrid*& GroundAltitude::sectorGrid = state.groundGrid;
 uint8_t& GroundAltitude::groundStreaming = state.groundStreaming;
 Item*& g_PlayerAircraft = state.playerAircraft;
-SteeringGlobals& g_Steering = state.steering;
 CombatStatistics& g_CombatStatistics = state.combatStatistics;
 
 Flight::Flight(SectorGrid* g, uint32_t clock) : grid(g) {

@@ -3,10 +3,10 @@
 // dropped when it ends, and between the two it owns the transient manager
 // and its pool, the movement lists and current grid, the flight model, the
 // sighting table, the gun list, the UID table, the ground module's grid and
-// streaming mode, the player's aircraft, the steering values and the combat
-// statistics. One flight is flown at a time: that state has one home, which
-// the constructor builds afresh, so nothing of one flight survives into the
-// next; the modules reach their part by their usual names. The destructor
+// streaming mode, the player's aircraft and the combat statistics. One
+// flight is flown at a time: that state has one home, which the constructor
+// builds afresh, so nothing of one flight survives into the next; the
+// modules reach their part by their usual names. The destructor
 // leaves nothing pointing into the flight's world.
 #pragma once
 #include <cstdint>

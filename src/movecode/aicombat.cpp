@@ -50,18 +50,16 @@ uint16_t TrackOf(Item* item) {
     return t != nullptr ? t->track : 0;
 }
 
-// The range and bearing to the target into the steering values; a range
-// beyond every test without one.
-bool Measure(Aircraft* a) {
+// The range and bearing to the target into `s`; a range beyond every test
+// without one.
+bool Measure(const Aircraft* a, Steering& s) {
     if (AircraftTarget(a->target) == nullptr) {
-        g_Steering.range = kFarRange;
+        s.range = kFarRange;
         return false;
     }
-    RangeAndBearing(a, a->target->x, a->target->y, a->target->z);
+    s = RangeAndBearing(a, a->target->x, a->target->y, a->target->z);
     return true;
 }
-
-int32_t Range() { return g_Steering.range; }
 
 void Choose(Aircraft* a, int number) { SetManoeuvre(a, number); }
 
@@ -110,16 +108,16 @@ struct Aim {
 // The pursuit's aim and bank: lead pursuit close behind the target, the
 // bank table's bank for the heading error, eased while climbing and rolled
 // past the vertical to pull down.
-Aim PursuitAim(Aircraft* a) {
+Aim PursuitAim(Aircraft* a, Steering& s) {
     Aircraft* t = AircraftTarget(a->target);
-    Measure(a);
-    int32_t range = Range();
-    bool headOn = TargetHeadingAtUs(a, 12743);
-    bool headOnNear = TargetHeadingAtUs(a, 3641);
-    int32_t e = S16(a->track - g_Steering.heading);
-    Aim aim{static_cast<int16_t>(g_Steering.pitch), t->y};
+    Measure(a, s);
+    int32_t range = s.range;
+    bool headOn = TargetHeadingAtUs(a, s, 12743);
+    bool headOnNear = TargetHeadingAtUs(a, s, 3641);
+    int32_t e = S16(a->track - s.heading);
+    Aim aim{static_cast<int16_t>(s.pitch), t->y};
     if (headOn && t->y > a->y) aim.pitch = 0;
-    if (OnTargetsTail(a, 9102) && TargetAhead(a, 12743) && range < 13000) {
+    if (OnTargetsTail(a, s, 9102) && TargetAhead(a, s, 12743) && range < 13000) {
         int32_t n = std::min<int64_t>(Abs(e) / 400, 20);
         int32_t turn = t->turnRate;
         SinCosPair sc = Maths::SinCos(wrap::U16(TrackOf(t) + n * turn / 10));
@@ -127,9 +125,9 @@ Aim PursuitAim(Aircraft* a) {
         int32_t x = wrap::Add32(t->x, n * (hs * sc.sin >> 15));
         int32_t z = wrap::Add32(t->z, n * (hs * sc.cos >> 15));
         int32_t y = wrap::Add32(t->y, n * t->vy * 3 / 10);
-        RangeAndBearing(a, x, y, z);
-        e = S16(a->track - g_Steering.heading);
-        aim = {static_cast<int16_t>(g_Steering.pitch), y};
+        s = RangeAndBearing(a, x, y, z);
+        e = S16(a->track - s.heading);
+        aim = {static_cast<int16_t>(s.pitch), y};
     }
     int32_t old = a->wantedBank;
     int32_t bank = AiBankFor(a, S16(e));
@@ -154,20 +152,20 @@ Aircraft* AircraftTarget(Item* item) {
 void InitAirCombatModule() { g_PullLimit = 2548; }
 void DoneAirCombatModule() { g_PullLimit = 0; }
 
-bool TargetAstern(const Aircraft* a, int32_t angle) {
-    return Within(g_Steering.heading, a->track + 0x8000, angle);
+bool TargetAstern(const Aircraft* a, const Steering& s, int32_t angle) {
+    return Within(s.heading, a->track + 0x8000, angle);
 }
-bool OnTargetsTail(const Aircraft* a, int32_t angle) {
-    return a->target != nullptr && Within(g_Steering.heading, TrackOf(a->target), angle);
+bool OnTargetsTail(const Aircraft* a, const Steering& s, int32_t angle) {
+    return a->target != nullptr && Within(s.heading, TrackOf(a->target), angle);
 }
-bool TargetHeadingAtUs(const Aircraft* a, int32_t angle) {
-    return a->target != nullptr && Within(g_Steering.heading, TrackOf(a->target) + 0x8000, angle);
+bool TargetHeadingAtUs(const Aircraft* a, const Steering& s, int32_t angle) {
+    return a->target != nullptr && Within(s.heading, TrackOf(a->target) + 0x8000, angle);
 }
-bool TargetAhead(const Aircraft* a, int32_t angle) { return Within(g_Steering.heading, a->track, angle); }
+bool TargetAhead(const Aircraft* a, const Steering& s, int32_t angle) { return Within(s.heading, a->track, angle); }
 
-void PursueTarget(Aircraft* a, int32_t) {
+void PursueTarget(Aircraft* a, int32_t, Steering& s) {
     if (AircraftTarget(a->target) == nullptr) return;
-    Aim aim = PursuitAim(a);
+    Aim aim = PursuitAim(a, s);
     if (aim.y < 45720) {
         int32_t above = HeightAboveGround(a);
         if (above < 15240 && static_cast<int16_t>(a->flightPathPitch) < -3641) {
@@ -184,9 +182,9 @@ void PursueTarget(Aircraft* a, int32_t) {
     ClimbTo(a, aim.pitch);
 }
 
-void KinematicPursue(Aircraft* a, int32_t height) {
+void KinematicPursue(Aircraft* a, int32_t height, Steering& s) {
     if (AircraftTarget(a->target) == nullptr) return;
-    Aim aim = PursuitAim(a);
+    Aim aim = PursuitAim(a, s);
     BankTowards(a, a->wantedBank);
     if (aim.y >= height) {
         KinematicClimbTo(a, aim.pitch);
@@ -216,8 +214,9 @@ void AirCombatMove(MobileItem* item, SectorGrid*) {
         SimpleCombat(a);
         return;
     }
-    if (Measure(a)) {
-        if (Range() < 8000 && IsPlayer(a->target) && TargetHeadingAtUs(a, 10923) && TargetAhead(a, 10923)) {
+    Steering s;
+    if (Measure(a, s)) {
+        if (s.range < 8000 && IsPlayer(a->target) && TargetHeadingAtUs(a, s, 10923) && TargetAhead(a, s, 10923)) {
             int32_t s = a->itemType->airCombatKind == 2 ? kHeadOnSampleKind2 : kHeadOnSample;
             g_SoundManager.PlaySampleOnce(s, a, 127, s, s);
         }
@@ -232,21 +231,21 @@ void AirCombatMove(MobileItem* item, SectorGrid*) {
     }
     if (n == 0) {
         g_FlightModel.HandOver(a);
-        Measure(a);
-        ChooseManoeuvre(a);
+        Measure(a, s);
+        ChooseManoeuvre(a, s);
         if (ManoeuvreOf(a) == 0) {
             Disengage(a);
             FollowRoute(a);
             return;
         }
     }
-    if ((a->phase & kKinematicPhase) != 0) KinematicExecutor(a);
-    else FullModelExecutor(a);
+    if ((a->phase & kKinematicPhase) != 0) KinematicExecutor(a, s);
+    else FullModelExecutor(a, s);
 }
 
 // --- The choice ---------------------------------------------------------------------------
 
-void ChooseManoeuvre(Aircraft* a) {
+void ChooseManoeuvre(Aircraft* a, Steering& s) {
     bool playerFight = IsPlayer(a->target) || IsPlayer(a->attacker);
     a->phase = static_cast<uint8_t>(playerFight ? a->phase & ~kKinematicPhase : a->phase | kKinematicPhase);
     if (a->target == nullptr || a->target->Destroyed()) {
@@ -255,14 +254,14 @@ void ChooseManoeuvre(Aircraft* a) {
         DropTarget(a);
         return;
     }
-    Measure(a);
+    Measure(a, s);
     if (!IsPlayer(a)) g_TransientManager.SalvoRelease(a, g_MovementLists.currentGrid);
     SetPhase(a, 0);
     uint8_t before = a->formationFlags2 & (kDefending | kAttacking);
     uint8_t flags = 0;
-    if (BreakOffTest(a)) {
+    if (BreakOffTest(a, s)) {
         a->formationFlags2 = static_cast<uint8_t>(a->formationFlags2 & ~(kDefending | kAttacking));
-        Retreat(a);
+        Retreat(a, s);
         return;
     }
     int32_t morale = a->morale;
@@ -271,14 +270,14 @@ void ChooseManoeuvre(Aircraft* a) {
     } else if (morale <= 80) {
         static constexpr int kMiddling[] = {16, 12, 25, 5};
         Choose(a, kMiddling[g_Maths.Random() % 4]);
-    } else if (TargetAstern(a, 5461) && TargetHeadingAtUs(a, 5461) && Range() < 25000) {
-        OffensiveChoice(a);
+    } else if (TargetAstern(a, s, 5461) && TargetHeadingAtUs(a, s, 5461) && s.range < 25000) {
+        OffensiveChoice(a, s);
         flags = kAttacking;
-    } else if (TargetAhead(a, 10923)) {
-        DefensiveChoice(a);
+    } else if (TargetAhead(a, s, 10923)) {
+        DefensiveChoice(a, s);
         flags = kDefending;
     } else if (AttackStyle(a) == 2) {
-        bool zoom = TargetAstern(a, 5461) && !TargetHeadingAtUs(a, 5461) && a->Skill() > 11 && Range() > 25000;
+        bool zoom = TargetAstern(a, s, 5461) && !TargetHeadingAtUs(a, s, 5461) && a->Skill() > 11 && s.range > 25000;
         Choose(a, zoom ? 19 : 6);
     } else {
         Choose(a, a->itemType->airCombatKind < 2 ? 28 : 6);
@@ -290,12 +289,12 @@ void ChooseManoeuvre(Aircraft* a) {
     }
 }
 
-bool BreakOffTest(Aircraft* a) {
+bool BreakOffTest(Aircraft* a, const Steering& s) {
     Aircraft* t = AircraftTarget(a->target);
-    if (Range() > kBreakOffRange || BadlyDamaged(a) || GunDry(a)) return true;
+    if (s.range > kBreakOffRange || BadlyDamaged(a) || GunDry(a)) return true;
     Aircraft* leader = a->formationLeader;
     if (leader != nullptr && ManoeuvreOf(leader) == 2) return true;
-    if (a->morale < 120 && Range() > 30000 && TargetAstern(a, 5461)) return true;
+    if (a->morale < 120 && s.range > 30000 && TargetAstern(a, s, 5461)) return true;
     int style = AttackStyle(a);
     if (style >= 2) return false;
     bool stays;
@@ -307,14 +306,14 @@ bool BreakOffTest(Aircraft* a) {
         stays = !Outnumbered(a, t);
     }
     if (stays) return false;
-    return OnTargetsTail(a, 10923) && TargetAstern(a, 10923) && !TargetAhead(a, 10923) &&
-           !TargetHeadingAtUs(a, 10923) && Range() > 50000;
+    return OnTargetsTail(a, s, 10923) && TargetAstern(a, s, 10923) && !TargetAhead(a, s, 10923) &&
+           !TargetHeadingAtUs(a, s, 10923) && s.range > 50000;
 }
 
-void Retreat(Aircraft* a) {
-    if (Range() <= kBreakOffRange) {
+void Retreat(Aircraft* a, const Steering& s) {
+    if (s.range <= kBreakOffRange) {
         if (a->morale >= 120 && a->Skill() > 5) {
-            if (TargetHeadingAtUs(a, 10923)) OffensiveChoice(a);
+            if (TargetHeadingAtUs(a, s, 10923)) OffensiveChoice(a, s);
             else Choose(a, 15);
         } else {
             Choose(a, 12);
@@ -325,17 +324,17 @@ void Retreat(Aircraft* a) {
     DropTarget(a);
 }
 
-void OffensiveChoice(Aircraft* a) {
-    if (OffensiveTactic(a, g_Maths.Random() % 3) || OffensiveTactic(a, 0)) return;
-    if (AttackStyle(a) == 0) Choose(a, Range() < 30000 ? 6 : 28);
+void OffensiveChoice(Aircraft* a, const Steering& s) {
+    if (OffensiveTactic(a, g_Maths.Random() % 3, s) || OffensiveTactic(a, 0, s)) return;
+    if (AttackStyle(a) == 0) Choose(a, s.range < 30000 ? 6 : 28);
     else Choose(a, 6);
 }
 
-bool OffensiveTactic(Aircraft* a, int entry) {
+bool OffensiveTactic(Aircraft* a, int entry, const Steering& s) {
     // The first rule each entry tries: a-k are 0-10 (rule j does not exist).
     static constexpr int kStart[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, -1, 8, 9};
     if (entry < 0 || entry > 11 || kStart[entry] < 0) return false;
-    const int32_t r = Range();
+    const int32_t r = s.range;
     const bool damaged = BadlyDamaged(a);
     const int skill = a->Skill();
     const int style = AttackStyle(a);
@@ -349,7 +348,7 @@ bool OffensiveTactic(Aircraft* a, int entry) {
                 if (a->y >= 60961 && skill >= 6 && !damaged) return Choose(a, 7), true;
                 break;
             case 2:  // c
-                if (TargetAstern(a, 1820) && r < 30000 && skill > 8) return Choose(a, 10), true;
+                if (TargetAstern(a, s, 1820) && r < 30000 && skill > 8) return Choose(a, 10), true;
                 break;
             case 3:  // d
                 if (r < 15000 && style != 0 && !damaged) return Choose(a, 8), true;
@@ -387,14 +386,14 @@ bool OffensiveTactic(Aircraft* a, int entry) {
     return false;
 }
 
-void DefensiveChoice(Aircraft* a) {
-    if (DefensiveTactic(a, g_Maths.Random() % 7) || DefensiveTactic(a, 0)) return;
+void DefensiveChoice(Aircraft* a, const Steering& s) {
+    if (DefensiveTactic(a, g_Maths.Random() % 7, s) || DefensiveTactic(a, 0, s)) return;
     Choose(a, AttackStyle(a) == 0 ? 28 : 6);
 }
 
-bool DefensiveTactic(Aircraft* a, int entry) {
+bool DefensiveTactic(Aircraft* a, int entry, const Steering& s) {
     if (entry < 0 || entry > 6) return false;
-    const int32_t r = Range();
+    const int32_t r = s.range;
     const int skill = a->Skill();
     const int style = AttackStyle(a);
     Aircraft* t = AircraftTarget(a->target);
@@ -403,12 +402,12 @@ bool DefensiveTactic(Aircraft* a, int entry) {
     for (int rule = entry == 0 ? 0 : entry - 1; rule <= 5; ++rule) {
         switch (rule) {
             case 0:  // a
-                if (skill > 8 && r > 25000 && r < 50000 && a->y > 30480 && OnTargetsTail(a, 3641) &&
+                if (skill > 8 && r > 25000 && r < 50000 && a->y > 30480 && OnTargetsTail(a, s, 3641) &&
                     a->speed - t->speed < 67)
                     return Choose(a, 17), true;
                 break;
             case 1:  // b
-                if (TargetHeadingAtUs(a, 1820) && TargetAhead(a, 1820) && style != 0) return Choose(a, 20), true;
+                if (TargetHeadingAtUs(a, s, 1820) && TargetAhead(a, s, 1820) && style != 0) return Choose(a, 20), true;
                 break;
             case 2: {  // c
                 int32_t wing = ta != nullptr ? std::max<int32_t>(static_cast<int16_t>(ta->wingAngles[0]),
@@ -422,13 +421,13 @@ bool DefensiveTactic(Aircraft* a, int entry) {
                 break;
             case 4: {  // e
                 int32_t below = t->y - a->y;
-                if (TargetAhead(a, 1820) && OnTargetsTail(a, 1820) && below >= 9144 && below <= 30479 && skill > 11 &&
+                if (TargetAhead(a, s, 1820) && OnTargetsTail(a, s, 1820) && below >= 9144 && below <= 30479 && skill > 11 &&
                     r < 30000)
                     return Choose(a, 26), true;
                 break;
             }
             default:  // f
-                if (TargetAhead(a, 1820) && OnTargetsTail(a, 3641) && r > 25000 && r < 50000 && skill <= 8)
+                if (TargetAhead(a, s, 1820) && OnTargetsTail(a, s, 3641) && r > 25000 && r < 50000 && skill <= 8)
                     return Choose(a, 27), true;
         }
     }
@@ -441,9 +440,10 @@ void SimpleCombat(Aircraft* a) {
         return;
     }
     a->phase |= kKinematicPhase;
-    Measure(a);
+    Steering s;
+    Measure(a, s);
     if (ManoeuvreOf(a) == 0) {
-        int32_t r = Range();
+        int32_t r = s.range;
         int skill = a->Skill();
         if (r >= 50000) SetManoeuvre(a, 0);
         else if (r <= 25000) SetManoeuvre(a, skill >= 12 ? 6 : skill < 6 ? 5 : 4);
@@ -456,10 +456,10 @@ void SimpleCombat(Aircraft* a) {
                                                   false, false, false, false, false, false, false, false,
                                                   true};
     Programme p = n < kManoeuvres && kSimple[n] ? g_KinematicProgrammes[n] : nullptr;
-    if (p != nullptr) p(a);
+    if (p != nullptr) p(a, s);
     else SetManoeuvre(a, 0);
     a->heading = wrap::U16(a->heading + TurnRate(a));
-    CombatSpeed(a);
+    CombatSpeed(a, s);
     VelocityFromPath(a);
     MoveItem(a);
     AfterMove(a);
@@ -469,19 +469,20 @@ void SimpleCombat(Aircraft* a) {
 // --- Gunnery ------------------------------------------------------------------------------
 
 void Gunnery(Aircraft* a, bool kinematic) {
-    if (!Measure(a)) return;
-    if (Range() > 19999 || !Within(g_Steering.heading, a->track, 5461)) return;
+    Steering s;
+    if (!Measure(a, s)) return;
+    if (s.range > 19999 || !Within(s.heading, a->track, 5461)) return;
     const Aircraft* t = AircraftTarget(a->target);
-    int32_t lead = Range() / 6000;
-    RangeAndBearing(a, wrap::Add32(t->x, t->vx * lead), wrap::Add32(t->y, t->vy * lead),
+    int32_t lead = s.range / 6000;
+    s = RangeAndBearing(a, wrap::Add32(t->x, t->vx * lead), wrap::Add32(t->y, t->vy * lead),
                     wrap::Add32(t->z, t->vz * lead));
-    if (Range() <= 14999) {
-        int32_t value = Range() > 6999 ? -100 : -1;
+    if (s.range <= 14999) {
+        int32_t value = s.range > 6999 ? -100 : -1;
         if (kinematic) KinematicThrottle(a, value);
         else SetThrottle(a, value);
     }
-    int32_t dh = S16(g_Steering.heading - a->heading);
-    int32_t dp = S16(g_Steering.pitch - a->pitch);
+    int32_t dh = S16(s.heading - a->heading);
+    int32_t dp = S16(s.pitch - a->pitch);
     if (Abs(dh) > 2185 || Abs(dp) > 2185) {
         if (IsPlayer(a->target)) g_SoundManager.PlayTune(kAimTune, kTuneVolume, kTuneFade);
         return;

@@ -11,6 +11,7 @@ class Aircraft;
 class Item;
 class MobileItem;
 class SectorGrid;
+struct Steering;
 
 // The aircraft an item is, or null.
 Aircraft* AircraftTarget(Item* item);
@@ -22,21 +23,23 @@ inline constexpr int32_t kBreakOffRange = 250000;
 inline constexpr uint8_t kDefending = 0x40;
 inline constexpr uint8_t kAttacking = 0x80;
 
-// Geometry against the target (the steering values hold the range and
-// bearing to it); angles in 16-bit units.
-bool TargetAstern(const Aircraft* a, int32_t angle);
-bool OnTargetsTail(const Aircraft* a, int32_t angle);
-bool TargetHeadingAtUs(const Aircraft* a, int32_t angle);
-bool TargetAhead(const Aircraft* a, int32_t angle);
+// Geometry against the target (`to` holds the range and bearing to it);
+// angles in 16-bit units.
+bool TargetAstern(const Aircraft* a, const Steering& to, int32_t angle);
+bool OnTargetsTail(const Aircraft* a, const Steering& to, int32_t angle);
+bool TargetHeadingAtUs(const Aircraft* a, const Steering& to, int32_t angle);
+bool TargetAhead(const Aircraft* a, const Steering& to, int32_t angle);
 
 void AirCombatMove(MobileItem* item, SectorGrid* grid);
-void ChooseManoeuvre(Aircraft* a);
-bool BreakOffTest(Aircraft* a);
-void Retreat(Aircraft* a);
-void OffensiveChoice(Aircraft* a);
-bool OffensiveTactic(Aircraft* a, int entry);
-void DefensiveChoice(Aircraft* a);
-bool DefensiveTactic(Aircraft* a, int entry);
+// The tactic choice measures the target into `to` (the tick's steering
+// record); the rules read the range and bearing there.
+void ChooseManoeuvre(Aircraft* a, Steering& to);
+bool BreakOffTest(Aircraft* a, const Steering& to);
+void Retreat(Aircraft* a, const Steering& to);
+void OffensiveChoice(Aircraft* a, const Steering& to);
+bool OffensiveTactic(Aircraft* a, int entry, const Steering& to);
+void DefensiveChoice(Aircraft* a, const Steering& to);
+bool DefensiveTactic(Aircraft* a, int entry, const Steering& to);
 void SimpleCombat(Aircraft* a);
 void Gunnery(Aircraft* a, bool kinematic);
 void FireGuns(Aircraft* a);
@@ -45,8 +48,9 @@ void Disengage(Aircraft* a);
 
 // The pursuit laws of manoeuvres 6, 21, 22 and 27, aimed at the target;
 // `height` is the aim's lowest height for a climb.
-void PursueTarget(Aircraft* a, int32_t height);
-void KinematicPursue(Aircraft* a, int32_t height);
+// The aim is measured into `s`.
+void PursueTarget(Aircraft* a, int32_t height, Steering& s);
+void KinematicPursue(Aircraft* a, int32_t height, Steering& s);
 
 // The angle of attack above which the manoeuvres stop pulling; set by the
 // module's initialiser.

@@ -52,8 +52,7 @@ void ToRoute(Aircraft* a) {
 }
 
 void Fly(Aircraft* a, int32_t speed, int32_t pitch) {
-    g_Steering.pitch = wrap::U16(pitch);
-    SteerPitch(a);
+    SteerPitch(a, wrap::U16(pitch));
     SpeedControl(a, speed);
     VelocityFromPath(a);
     MoveItem(a);
@@ -78,15 +77,21 @@ void LeaderTakeOff(Aircraft* a) {
         const Pace pace = PlayerPace(a, kClimbSpeed, WindHeading());
         const bool climbedOut = wrap::Sub32(a->y, ground) > kClimbOutHeight;
         if (pace.waits) {
-            g_Steering.heading = pace.heading;
-            SteerHeading(a);
+            // Turning to the way the pace gives, with the wind's drift over
+            // the way to its route point allowed for.
+            Steering s = WaypointTarget(a).value_or(Steering{});
+            s.heading = pace.heading;
+            SteerHeading(a, s);
             if (climbedOut) ToRoute(a);
         } else {
             const SpeedPitch c = ClimbAtPace(a, pace, speed, pitch);
             speed = c.speed;
             pitch = c.pitch;
         }
-        if (!pace.waits && climbedOut && WaypointTarget(a) && SteerHeading(a)) ToRoute(a);
+        if (!pace.waits && climbedOut) {
+            std::optional<Steering> route = WaypointTarget(a);
+            if (route && SteerHeading(a, *route)) ToRoute(a);
+        }
     }
     Fly(a, speed, pitch);
 }
@@ -113,7 +118,6 @@ void WingmanTakeOff(Aircraft* a) {
     if (a->y <= ground) {
         GroundRoll(a, ground, speed, pitch);
     } else if (a->speed > kRotateSpeed) {
-        RangeAndBearing(a, lead->x, lead->y, lead->z);
         pitch = a->itemType->climbAngle;
         // The leader of the player's element: the player's pace, as its
         // group leader keeps it; with the player far behind, off the field
@@ -143,33 +147,32 @@ void LandingMove(MobileItem* item) {
         return;
     }
     const ParkingPoint p = ParkingPointOf(a);
-    RangeAndBearing(a, p.x, p.y, p.z);
-    const int32_t e = g_Steering.range;
+    Steering s = RangeAndBearing(a, p.x, p.y, p.z);
+    const int32_t e = s.range;
     if (e > kCircuitRange) {
         FollowRoute(a);
         return;
     }
     const int32_t row = a->formationPosition >> 5 & 7, column = a->formationPosition & 0x1F;
     const int32_t above = wrap::Sub32(a->y, home->y);
-    int32_t pitch = static_cast<int16_t>(g_Steering.pitch);
+    int32_t pitch = static_cast<int16_t>(s.pitch);
     if (e < kRollOutRange) {
         // Down: roll out straight ahead; stop once the point is passed.
         pitch = 0;
-        if (Abs(static_cast<int16_t>(g_Steering.heading - a->heading)) > 0x3FFF) {
+        if (Abs(static_cast<int16_t>(s.heading - a->heading)) > 0x3FFF) {
             SpeedTowards(a, 0);
             if (e > kStopRange) a->SetMovecode(kStopped);
         } else {
             SpeedTowards(a, a->itemType->landingSpeed);
-            g_Steering.heading = a->heading;
-            TurnFlat(a);
+            TurnFlat(a, a->heading);
         }
     } else {
-        bool offWind = Abs(static_cast<int16_t>(g_Steering.heading - WindHeading())) > kLineUpAngle && e > kLowCircuit;
+        bool offWind = Abs(static_cast<int16_t>(s.heading - WindHeading())) > kLineUpAngle && e > kLowCircuit;
         if (e > kLineUpRange || above > kCircuitHeight || offWind) {
             // The circuit: round the point at about 60000, outwards when
             // closer and inwards when farther.
             int32_t turn = 0x4000 + (kCircuitRadius - e) / 8 + row * 100 + column * 15;
-            g_Steering.heading = wrap::Add16(g_Steering.heading, turn);
+            s.heading = wrap::Add16(s.heading, turn);
             if (above <= kCircuitHeight) pitch = above >= kLowCircuit ? 0 : -pitch;
             else if (pitch < kSteepestDescent) pitch = kSteepestDescent;
             SpeedTowards(a, a->itemType->cruiseSpeed);
@@ -177,10 +180,9 @@ void LandingMove(MobileItem* item) {
             SpeedTowards(a, a->itemType->landingSpeed);
             pitch *= 2;
         }
-        SteerHeading(a);
+        SteerHeading(a, s);
     }
-    g_Steering.pitch = wrap::U16(pitch);
-    SteerPitch(a);
+    SteerPitch(a, wrap::U16(pitch));
     VelocityFromPath(a);
     MoveItem(a);
     AfterMove(a);

@@ -141,10 +141,10 @@ void BehindAndFar(Aircraft* a, ShapeItem* t) {
 
 // The pass at a target ahead: fire when the aim error turns, dive from the
 // attack height, pull up close in.
-void PassAhead(Aircraft* a, int32_t ty) {
-    const int32_t r = g_Steering.range;
+void PassAhead(Aircraft* a, int32_t ty, Steering& s) {
+    const int32_t r = s.range;
     const uint8_t phase = Phase(a);
-    int32_t wanted = static_cast<int16_t>(g_Steering.pitch);
+    int32_t wanted = static_cast<int16_t>(s.pitch);
     const int32_t g = phase == attack::kBombs
                           ? (wanted - static_cast<int16_t>(a->flightPathPitch) + kPathAim) / 256
                           : (wanted - static_cast<int16_t>(a->pitch)) / 256;
@@ -160,27 +160,27 @@ void PassAhead(Aircraft* a, int32_t ty) {
     if (r < kDiveRange) {
         wanted = r > kPullUpRange ? wanted - (r - kAimRange) / 32 : kPullUpPitch;
     } else {
-        g_Steering.heading = wrap::Add16(g_Steering.heading, row * kRowTurn);
+        s.heading = wrap::Add16(s.heading, row * kRowTurn);
         const int32_t height = Phase(a) == attack::kBombs ? kBombHeight : kGunHeight;
         const int32_t l = std::clamp<int32_t>(-(wrap::Sub32(wrap::Sub32(a->y, ty), height)), -kSteepestDive,
                                               kSteepestDive);
         wanted = row * kRowPitch + l;
     }
-    g_Steering.pitch = wrap::U16(wanted);
+    s.pitch = wrap::U16(wanted);
     const bool speedOn = SpeedTowards(a, a->itemType->cruiseSpeed);
-    const bool headingOn = SteerHeading(a);
-    const bool pitchOn = SteerPitch(a);
+    const bool headingOn = SteerHeading(a, s);
+    const bool pitchOn = SteerPitch(a, s.pitch);
     if (speedOn && headingOn && pitchOn && r > kNauticalMile) SetThinkDelay(a, kPassWait);
 }
 
 // Past the target: climb away straight on and re-arm.
-void ClimbAway(Aircraft* a) {
-    g_Steering.heading = a->heading;
-    g_Steering.pitch = wrap::U16(kClimbAway);
+void ClimbAway(Aircraft* a, Steering& s) {
+    s.heading = a->heading;
+    s.pitch = wrap::U16(kClimbAway);
     if (Phase(a) == attack::kDropped) SetPhase(a, attack::kUnarmed);
     const bool speedOn = SpeedTowards(a, a->itemType->maxSpeed);
-    const bool headingOn = SteerHeading(a);
-    const bool pitchOn = SteerPitch(a);
+    const bool headingOn = SteerHeading(a, s);
+    const bool pitchOn = SteerPitch(a, s.pitch);
     if (speedOn && headingOn && pitchOn) SetThinkDelay(a, kClimbWait);
 }
 
@@ -197,9 +197,9 @@ void BombingRun(MobileItem* item) {
     const int32_t height = a->waypoint->y;
     int32_t x, y, z;
     AimPoint(t, 0, x, y, z);
-    RangeAndBearing(a, x, wrap::Add32(y, height), z);
-    const int32_t r = g_Steering.range;
-    const bool ahead = Abs(static_cast<int16_t>(g_Steering.heading - a->heading)) < kQuarterTurn;
+    Steering s = RangeAndBearing(a, x, wrap::Add32(y, height), z);
+    const int32_t r = s.range;
+    const bool ahead = Abs(static_cast<int16_t>(s.heading - a->heading)) < kQuarterTurn;
     if (!ahead) {
         // Behind: straight on for a while, then round for another run.
         if ((a->phase & kTurningBack) == 0) {
@@ -207,15 +207,15 @@ void BombingRun(MobileItem* item) {
             SetThinkDelay(a, kTurnAwayWait);
         } else {
             SpeedTowards(a, a->itemType->cruiseSpeed);
-            SteerHeading(a);
-            g_Steering.pitch = 0;
-            SteerPitch(a);
+            SteerHeading(a, s);
+            s.pitch = 0;
+            SteerPitch(a, s.pitch);
         }
     } else if (r < kTwoMiles) {
         a->phase = static_cast<uint8_t>(a->phase & ~kTurningBack);
-        g_Steering.pitch = wrap::U16(static_cast<int16_t>(g_Steering.pitch) * 2);
+        s.pitch = wrap::U16(static_cast<int16_t>(s.pitch) * 2);
         SpeedTowards(a, a->itemType->cruiseSpeed);
-        if (SteerHeading(a)) {
+        if (SteerHeading(a, s)) {
             // Time to the target against the bomb's fall.
             const int64_t m = int64_t{r} * 10 / std::max<int32_t>(a->speed, 1);
             const int64_t drop = (int64_t{a->y} + height - t->y) * 10 - m * m / 2 + m * a->vy + kReleaseMargin;
@@ -225,7 +225,7 @@ void BombingRun(MobileItem* item) {
                 a->phase = static_cast<uint8_t>(a->phase & ~kTurningBack);
             }
         }
-        SteerPitch(a);
+        SteerPitch(a, s.pitch);
     } else {
         a->phase = static_cast<uint8_t>(a->phase & ~kTurningBack);
         SetThinkDelay(a, kFarWait);
@@ -245,13 +245,13 @@ void GroundAttack(MobileItem* item) {
     if (t == nullptr) return;
     int32_t x, y, z;
     AimPoint(t, a->formationPosition >> 5 & 7, x, y, z);
-    RangeAndBearing(a, x, y, z);
-    if (Abs(static_cast<int16_t>(g_Steering.heading - a->heading)) <= kQuarterTurn) {
-        PassAhead(a, y);
-    } else if (g_Steering.range > kBreakAway) {
+    Steering s = RangeAndBearing(a, x, y, z);
+    if (Abs(static_cast<int16_t>(s.heading - a->heading)) <= kQuarterTurn) {
+        PassAhead(a, y, s);
+    } else if (s.range > kBreakAway) {
         BehindAndFar(a, t);
     } else {
-        ClimbAway(a);
+        ClimbAway(a, s);
     }
     VelocityFromPath(a);
     Coast(a);

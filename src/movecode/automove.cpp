@@ -98,11 +98,14 @@ void WaypointPosition(Waypoint* waypoint, int32_t* x, int32_t* y, int32_t* z) {
     *z = pz;
 }
 
-void RangeAndBearing(const Item* item, int32_t x, int32_t y, int32_t z) {
+Steering RangeAndBearing(const Item* item, int32_t x, int32_t y, int32_t z) {
     RangeAngles r = Maths::RangeHeadingPitch(wrap::Sub32(x, item->x), wrap::Sub32(y, item->y), wrap::Sub32(z, item->z));
-    g_Steering.range = r.range;
-    g_Steering.heading = r.heading;
-    g_Steering.pitch = r.pitch;
+    Steering s;
+    s.targetX = x, s.targetY = y, s.targetZ = z;
+    s.range = r.range;
+    s.heading = r.heading;
+    s.pitch = r.pitch;
+    return s;
 }
 
 // --- Route following ------------------------------------------------------------------
@@ -110,7 +113,9 @@ void RangeAndBearing(const Item* item, int32_t x, int32_t y, int32_t z) {
 namespace {
 
 inline constexpr int32_t kAboveHome = 80000;
-inline constexpr int32_t kHomeRange = 160000;
+// The arrival radius of the point above the home an aircraft with no route
+// point left steers for.
+inline constexpr int32_t kAboveHomeRadius = 160000;
 inline constexpr int32_t kHoldReserve = 360000;
 inline constexpr int32_t kAttackReserve = 180000;
 inline constexpr uint16_t kActionNames = 0x2900;
@@ -138,11 +143,11 @@ inline constexpr int32_t kMaxDelay = 3000;
 using wrap::Abs;
 
 // Speed (the pace, or with none the route's speed), heading and pitch
-// towards the steering values; true when all three are on target.
-bool SteerAt(FormationItem* item, int32_t pace = 0) {
+// towards the steering record; true when all three are on target.
+bool SteerAt(FormationItem* item, Steering& s, int32_t pace = 0) {
     bool speed = pace > 0 ? SpeedControl(item, pace) : RouteSpeed(item);
-    bool heading = SteerHeading(item);
-    bool pitch = SteerPitch(item);
+    bool heading = SteerHeading(item, s);
+    bool pitch = SteerPitch(item, s.pitch);
     return speed && heading && pitch;
 }
 
@@ -175,22 +180,19 @@ bool RoutePointTarget(const FormationItem* item, const Waypoint* wp, RouteTarget
         const Item* home = HomeItem(item);
         if (home == nullptr) return false;
         x = home->x, y = wrap::Add32(home->y, kAboveHome), z = home->z;
-        t->rangeValue = kHomeRange;
+        t->rangeValue = kAboveHomeRadius;
     }
     if (y <= 0) y = wrap::Sub32(GroundAltitude::AltitudeAt(x, y, z), y);
     t->x = x, t->y = y, t->z = z;
     return true;
 }
 
-bool WaypointTarget(FormationItem* item) {
+std::optional<Steering> WaypointTarget(const FormationItem* item) {
     RouteTarget t;
-    if (!RoutePointTarget(item, item->waypoint, &t)) return false;
-    g_Steering.rangeValue = t.rangeValue;
-    g_Steering.targetX = t.x;
-    g_Steering.targetY = t.y;
-    g_Steering.targetZ = t.z;
-    RangeAndBearing(item, t.x, t.y, t.z);
-    return true;
+    if (!RoutePointTarget(item, item->waypoint, &t)) return std::nullopt;
+    Steering s = RangeAndBearing(item, t.x, t.y, t.z);
+    s.rangeValue = t.rangeValue;
+    return s;
 }
 
 void AdvanceWaypoint(MobileItem* item) {
@@ -233,35 +235,33 @@ namespace {
 // angle (at a pace, within the climb that keeps it, or level while the
 // player comes up) and, far out, a climb taken at that angle. The range
 // measured.
-int32_t AimAtRoute(FormationItem* item, const Pace& pace) {
-    int32_t range = g_Steering.range;
+int32_t AimAtRoute(FormationItem* item, const Pace& pace, Steering& s) {
+    int32_t range = s.range;
     const int32_t angle = PaceClimb(item, pace);
-    int32_t pitch = static_cast<int16_t>(g_Steering.pitch);
+    int32_t pitch = static_cast<int16_t>(s.pitch);
     if (pitch > angle) {
-        g_Steering.pitch = wrap::U16(angle);
-        range += Abs(wrap::Sub32(item->y, g_Steering.targetY));
+        s.pitch = wrap::U16(angle);
+        range += Abs(wrap::Sub32(item->y, s.targetY));
     } else if (range > kNauticalMile && pitch > 0 && pitch < angle) {
-        g_Steering.pitch = wrap::U16(angle);
+        s.pitch = wrap::U16(angle);
     }
     return range;
 }
 
 // No route point and no home item: fly on level as it heads.
 void FlyLevel(FormationItem* item) {
-    g_Steering.heading = item->heading;
-    g_Steering.pitch = 0;
-    g_Steering.range = 0;
-    g_Steering.rangeValue = 0;
-    SteerAt(item);
+    Steering s;
+    s.heading = item->heading;
+    SteerAt(item, s);
     VelocityFromPath(item);
 }
 
 // The player far from its place: towards it, level, at the pace's speed;
 // the route waits.
-void WaitForPlayer(FormationItem* item, const Pace& pace) {
-    g_Steering.heading = pace.heading;
-    g_Steering.pitch = 0;
-    SteerAt(item, pace.speed);
+void WaitForPlayer(FormationItem* item, const Pace& pace, Steering& s) {
+    s.heading = pace.heading;
+    s.pitch = 0;
+    SteerAt(item, s, pace.speed);
     BankAtPace(item, pace);
     VelocityFromPath(item);
 }
@@ -271,30 +271,31 @@ void RouteStep(FormationItem* item) {
     bool waiting = item->thinkDelay > 2;
     ThinkDelayTick(item);
     if (!waiting) {
-        if (!WaypointTarget(item)) {
+        std::optional<Steering> steering = WaypointTarget(item);
+        if (!steering) {
             FlyLevel(item);
         } else {
+            Steering& s = *steering;
             // A flight with the player in a slot goes at the player's pace,
             // looked at every tick.
             const int32_t wanted = item->waypoint != nullptr && item->waypoint->desiredSpeed != 0
                                        ? item->waypoint->desiredSpeed
                                        : item->itemType->cruiseSpeed;
-            const Pace pace = PlayerPace(item, wanted, g_Steering.heading);
+            const Pace pace = PlayerPace(item, wanted, s.heading);
             if (pace.waits) {
-                WaitForPlayer(item, pace);
+                WaitForPlayer(item, pace, s);
                 MoveItem(item);
                 AfterMove(item);
                 return;
             }
-            int32_t range = AimAtRoute(item, pace);
-            bool on = SteerAt(item, pace.speed);
+            int32_t range = AimAtRoute(item, pace, s);
+            bool on = SteerAt(item, s, pace.speed);
             BankAtPace(item, pace);
             VelocityFromPath(item);
-            if (on && !pace.forPlayer && range > kNauticalMile && range > g_Steering.rangeValue) {
-                range -= g_Steering.rangeValue;
+            if (on && !pace.forPlayer && range > kNauticalMile && range > s.rangeValue) {
+                range -= s.rangeValue;
                 SetThinkDelay(item, range >= kFiveMiles ? 2000 : range < kTwoMiles ? 500 : 3000);
-            } else if (Arrived(item) ||
-                       PassesUnderPoint(item, pace, g_Steering.targetX, g_Steering.targetZ, g_Steering.rangeValue)) {
+            } else if (Arrived(item, s) || PassesUnderPoint(item, pace, s.targetX, s.targetZ, s.rangeValue)) {
                 ArriveAtWaypoint(item);
             }
         }
@@ -329,16 +330,17 @@ void FollowRoute(MobileItem* m) {
 void LevelTransit(MobileItem* m) {
     auto* item = static_cast<FormationItem*>(m);
     bool due = ThinkDelayTick(item) == 0;
-    if ((item->roll != 0 || due) && WaypointTarget(item)) {
+    std::optional<Steering> s;
+    if ((item->roll != 0 || due) && (s = WaypointTarget(item))) {
         item->roll = 0;
         bool speed = RouteSpeed(item);
-        int16_t e = static_cast<int16_t>(g_Steering.heading - item->heading);
+        int16_t e = static_cast<int16_t>(s->heading - item->heading);
         bool heading = Abs(e) <= kTurnPerTick;
-        item->heading = heading ? g_Steering.heading : wrap::Add16(item->heading, e > 0 ? kTurnPerTick : -kTurnPerTick);
-        bool pitch = SteerPitch(item);
+        item->heading = heading ? s->heading : wrap::Add16(item->heading, e > 0 ? kTurnPerTick : -kTurnPerTick);
+        bool pitch = SteerPitch(item, s->pitch);
         VelocityFromPath(item);
         if (item->speed < 1) item->speed = 1;
-        int32_t d = std::min((g_Steering.range - kTransitLead) / item->speed / 10, kMaxDelay);
+        int32_t d = std::min((s->range - kTransitLead) / item->speed / 10, kMaxDelay);
         if (speed && heading && pitch && d > 0) SetThinkDelay(item, d);
     }
     MoveItem(item);
@@ -580,11 +582,11 @@ void Jump(FormationItem* item) {
         if (FiresRouteTriggers(item, wp)) g_BattleField.RunTriggers(g_MovementLists.currentGrid, wp, item);
         if (std::find(passed.begin(), passed.end(), wp) != passed.end()) break;
     }
-    if (item->waypoint != nullptr && WaypointTarget(item)) {
-        item->heading = g_Steering.heading;
-        item->pitch = g_Steering.pitch;
+    if (const std::optional<Steering> s = item->waypoint != nullptr ? WaypointTarget(item) : std::nullopt) {
+        item->heading = s->heading;
+        item->pitch = s->pitch;
         item->roll = 0;
-        if (Aircraft* a = AsAircraftItem(item)) a->flightPathPitch = g_Steering.pitch;
+        if (Aircraft* a = AsAircraftItem(item)) a->flightPathPitch = s->pitch;
     }
 }
 
@@ -649,16 +651,14 @@ Aircraft* AircraftItem(Item* item) {
     return item != nullptr && item->TypeCode() == item_type::kAircraft ? static_cast<Aircraft*>(item) : nullptr;
 }
 
-void PointAt(const Item* item) {
-    g_Steering.targetX = item->x, g_Steering.targetY = item->y, g_Steering.targetZ = item->z;
-}
+void PointAt(Steering& s, int32_t x, int32_t y, int32_t z) { s.targetX = x, s.targetY = y, s.targetZ = z; }
 
 // Intercepting: the target itself once it is near, otherwise the point the
 // interception aims at; a flight leader without a target is back on its
 // route, a wingman keeps its slot while its leader intercepts, and goes on
 // as its leader does once the leader has done (kept intercepting, its route
 // never went on).
-bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius) {
+bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
     Item* target = a->target;
     if (target == nullptr) {
         Aircraft* leader = wingman ? AircraftItem(a->formationLeader != nullptr ? a->formationLeader : a->leader) : nullptr;
@@ -670,32 +670,30 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius) {
             a->SetMovecode(leader->Movecode());
             return false;
         }
-        SteerToSlot(a);
+        const SlotPoint slot = FormationSlot(a);
+        PointAt(s, slot.x, slot.y, slot.z);
         *radius = 0;
         return true;
     }
     *radius = kTargetRadius;
-    RangeAndBearing(a, target->x, target->y, target->z);
+    s = RangeAndBearing(a, target->x, target->y, target->z);
     // A target that got away beyond sight is given up, as a fight's target
     // beyond the break-off range: kept, it would hold the check on it, and
     // the route would never go on.
-    if (g_Steering.range > sight::kSightRange) {
+    if (s.range > sight::kSightRange) {
         KnownAircraftTable::Disengage(a);
         return false;
     }
-    if (g_Steering.range <= kTargetRadius) {
-        PointAt(target);
-        return true;
-    }
+    if (s.range <= kTargetRadius) return true;
     const InterceptTarget p = InterceptPoint(a);
-    g_Steering.targetX = p.x, g_Steering.targetY = p.y, g_Steering.targetZ = p.z;
+    PointAt(s, p.x, p.y, p.z);
     return true;
 }
 
 // In air combat: a wingman follows its formation leader out of the fight
 // and home; without a target a flight leader leaves the fight, or goes home
 // while its formation still fights near it.
-bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius) {
+bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
     if (wingman) {
         Aircraft* leader = AircraftItem(a->formationLeader != nullptr ? a->formationLeader : a->leader);
         if (leader != nullptr && leader->Movecode() != kAirCombat) {
@@ -715,8 +713,7 @@ bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius) {
     // theirs. Kept, an enemy that got away would hold the player's check on
     // it, and the route would never go on.
     if (Aircraft* t = AircraftItem(a->target)) {
-        RangeAndBearing(a, t->x, t->y, t->z);
-        if (g_Steering.range > kBreakOffRange) {
+        if (RangeAndBearing(a, t->x, t->y, t->z).range > kBreakOffRange) {
             if (t->attacker == a) t->attacker = nullptr;
             a->target = nullptr;
         }
@@ -732,25 +729,28 @@ bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius) {
         }
         return false;
     }
-    PointAt(a->target);
+    PointAt(s, a->target->x, a->target->y, a->target->z);
     *radius = kCombatRadius;
     return true;
 }
 
 // The point the check measures against and its radius; false when the
 // check ends here.
-bool CheckPoint(Aircraft* a, int32_t* radius) {
+bool CheckPoint(Aircraft* a, int32_t* radius, Steering& s) {
     uint8_t code = a->Movecode();
     bool wingman = a->formationPosition != 0;
-    if (code == kEscort) return InterceptCheck(a, wingman, radius);
-    if (code == kAirCombat) return CombatCheck(a, wingman, radius);
+    if (code == kEscort) return InterceptCheck(a, wingman, radius, s);
+    if (code == kAirCombat) return CombatCheck(a, wingman, radius, s);
     if (a->waypoint != nullptr && KeepsSlot(a)) {
-        SteerToSlot(a);
+        const SlotPoint slot = FormationSlot(a);
+        PointAt(s, slot.x, slot.y, slot.z);
         *radius = 0;
         return true;
     }
-    if (!WaypointTarget(a)) return false;
-    *radius = wrap::Add32(g_Steering.rangeValue, kHintMargin);
+    const std::optional<Steering> route = WaypointTarget(a);
+    if (!route) return false;
+    s = *route;
+    *radius = wrap::Add32(s.rangeValue, kHintMargin);
     if (code == kTransit && a->speed > kFastTransit) a->SetMovecode(kRoute);
     return true;
 }
@@ -760,7 +760,7 @@ bool CheckPoint(Aircraft* a, int32_t* radius) {
 // or intercepted while it lies farther than the margin beyond its radius;
 // for a player who keeps a slot, its place or, at its place, the way its
 // flight goes.
-void LeaveSteeringHint(const Aircraft* a, int32_t radius) {
+void LeaveSteeringHint(const Aircraft* a, int32_t radius, const Steering& s) {
     const uint8_t code = a->Movecode();
     const uint8_t kind = code == kEscort || code == kAirCombat ? SteeringHint::kTarget
                          : radius == 0                         ? SteeringHint::kPlace
@@ -769,11 +769,11 @@ void LeaveSteeringHint(const Aircraft* a, int32_t radius) {
         g_BattleField.steering = SlotHint(a, g_BattleField.steering);
         return;
     }
-    if (kind != SteeringHint::kRoutePoint && g_Steering.range <= wrap::Add32(radius, kHintMargin)) {
+    if (kind != SteeringHint::kRoutePoint && s.range <= wrap::Add32(radius, kHintMargin)) {
         g_BattleField.ClearSteering();
         return;
     }
-    g_BattleField.SteerTowards(kind, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ,
+    g_BattleField.SteerTowards(kind, s.targetX, s.targetY, s.targetZ,
                                code < kEscort ? radius : 0);
 }
 
@@ -824,24 +824,25 @@ void PlayerCheck(Aircraft* a) {
     int32_t radius = 0;
     auto fighting = [a] { return a->Movecode() == kEscort || a->Movecode() == kAirCombat; };
     const bool wasFighting = fighting();
-    bool point = CheckPoint(a, &radius);
+    Steering s;
+    bool point = CheckPoint(a, &radius, s);
     // Out of its fight or interception just now: the route's point at once,
     // no frame without its hint.
-    if (!point && wasFighting && !fighting()) point = CheckPoint(a, &radius);
+    if (!point && wasFighting && !fighting()) point = CheckPoint(a, &radius, s);
     if (!point) {
         g_BattleField.ClearSteering();
         return;
     }
-    RangeAndBearing(a, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);
-    if (g_Steering.range < radius) {
+    s = RangeAndBearing(a, s.targetX, s.targetY, s.targetZ);
+    if (s.range < radius) {
         g_BattleField.ClearSteering();
         if (a->Movecode() < kEscort) {
             ArriveAtWaypoint(a);
             // The hint leads on to the next point at once: no frame goes
             // without it.
-            if (a->Movecode() < kEscort && CheckPoint(a, &radius)) {
-                RangeAndBearing(a, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);
-                if (g_Steering.range >= radius) LeaveSteeringHint(a, radius);
+            if (a->Movecode() < kEscort && CheckPoint(a, &radius, s)) {
+                s = RangeAndBearing(a, s.targetX, s.targetY, s.targetZ);
+                if (s.range >= radius) LeaveSteeringHint(a, radius, s);
             }
         } else if (a->Movecode() == kEscort) {
             // The interception ends in the fight it was flown for.
@@ -849,7 +850,7 @@ void PlayerCheck(Aircraft* a) {
         }
         return;
     }
-    LeaveSteeringHint(a, radius);
+    LeaveSteeringHint(a, radius, s);
 }
 
 }  // namespace

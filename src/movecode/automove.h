@@ -5,6 +5,9 @@
 // flies.
 #pragma once
 #include <cstdint>
+#include <optional>
+
+#include "movecode/movekit.h"
 
 class Aircraft;
 class FormationItem;
@@ -27,21 +30,9 @@ inline constexpr int32_t kHintMargin = 50000;
 // into heights above it once, in the stored records.
 void WaypointPosition(Waypoint* waypoint, int32_t* x, int32_t* y, int32_t* z);
 
-// The steering values every mover shares; each call overwrites them.
-struct SteeringGlobals {
-    int32_t targetX = 0;
-    int32_t targetY = 0;
-    int32_t targetZ = 0;
-    int32_t rangeValue = 0;  // the arrival radius of the current target
-    int32_t range = 0;
-    uint16_t heading = 0;
-    uint16_t pitch = 0;
-};
-extern SteeringGlobals& g_Steering;  // in the flight object's state
-
-// Range, heading and pitch from the item to the point into the steering
-// values.
-void RangeAndBearing(const Item* item, int32_t x, int32_t y, int32_t z);
+// Range, heading and pitch from the item to the point, the point as the
+// target (with no arrival radius of its own).
+Steering RangeAndBearing(const Item* item, int32_t x, int32_t y, int32_t z);
 
 // The steepest climb at which the item's type still reaches the speed.
 int32_t ClimbAngleFor(const FormationItem* item, int32_t speed);
@@ -73,9 +64,10 @@ struct RouteTarget {
     int32_t rangeValue = 0;
 };
 bool RoutePointTarget(const FormationItem* item, const Waypoint* point, RouteTarget* target);
-// The target point of the item's route into the steering values; false
-// when the item has none (no route point and no home item).
-bool WaypointTarget(FormationItem* item);
+// What the item steers by for its route: its route point (or the point
+// above its home) with the arrival radius, measured; none when the item has
+// neither route point nor home item.
+std::optional<Steering> WaypointTarget(const FormationItem* item);
 void ArriveAtWaypoint(FormationItem* item);
 void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoint, uint8_t action);
 uint16_t WaypointName(const Waypoint* waypoint);

@@ -167,8 +167,7 @@ void StopCheck(Aircraft* a);
 // the field about them) turned by the item's heading, wherever on them the
 // aircraft stops.
 bool OnHomeField(Aircraft* a, Item* home) {
-    RangeAndBearing(a, home->x, home->y, home->z);
-    if (g_Steering.range < kHomeFieldRadius) return true;
+    if (RangeAndBearing(a, home->x, home->y, home->z).range < kHomeFieldRadius) return true;
     const uint8_t code = home->TypeCode();
     const bool shaped = code >= item_type::kShapeItem && code != item_type::kTransientItem &&
                         code != item_type::kViewSelector;

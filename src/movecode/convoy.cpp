@@ -80,18 +80,18 @@ void Stop(GroundItem* v) {
 }
 
 // Speed and heading towards the route point at the vehicle's own
-// height; true when both are on target.
-bool Steer(GroundItem* v) {
+// height (measured into `s`); true when both are on target.
+bool Steer(GroundItem* v, Steering& s) {
     int32_t x, y, z;
     WaypointPosition(v->waypoint, &x, &y, &z);
-    g_Steering.rangeValue = v->waypoint->rangeValue;
-    RangeAndBearing(v, x, v->y, z);
+    s = RangeAndBearing(v, x, v->y, z);
+    s.rangeValue = v->waypoint->rangeValue;
     v->roll = 0;
     int32_t wanted = v->waypoint->desiredSpeed != 0 ? v->waypoint->desiredSpeed : v->itemType->cruiseSpeed;
-    int32_t error = Abs(static_cast<int16_t>(g_Steering.heading - v->heading));
+    int32_t error = Abs(static_cast<int16_t>(s.heading - v->heading));
     if (error > kWideError) wanted = wanted * (0x8000 - error) / 0x8000;
     bool speed = SpeedTowards(v, wanted);
-    bool heading = TurnFlat(v);
+    bool heading = TurnFlat(v, s.heading);
     if (v->speed < 1) v->speed = 1;
     v->pitch = 0;
     VelocityFromAttitude(v);
@@ -151,9 +151,10 @@ void GroundConvoy(MobileItem* item) {
     }
     bool due = ThinkDelayTick(v) == 0;
     if (v->roll != 0 || due) {
-        bool on = Steer(v);
-        int64_t d = int64_t{g_Steering.range} * 100 / std::max<int32_t>(v->speed, 1) / 10;
-        if (Arrived(v) || d <= kArriveTicks) {
+        Steering s;
+        bool on = Steer(v, s);
+        int64_t d = int64_t{s.range} * 100 / std::max<int32_t>(v->speed, 1) / 10;
+        if (Arrived(v, s) || d <= kArriveTicks) {
             const Waypoint* wp = v->waypoint;
             ArriveAtWaypoint(v);
             if (v->waypoint == nullptr || (v->waypoint == wp && wp->next == nullptr)) EndOfRoute(v, wp);

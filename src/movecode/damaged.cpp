@@ -124,8 +124,7 @@ void DamagedDescent(MobileItem* item) {
         SpeedControl(a, a->itemType->diveLimitSpeed);
         a->roll = wrap::Add16(a->roll, turn * 3 / 16);
     }
-    g_Steering.pitch = wrap::U16(pitch);
-    SteerPitch(a);
+    SteerPitch(a, wrap::U16(pitch));
     a->heading = wrap::Add16(a->heading, std::clamp(TurnRate(a), -kMostTurn, kMostTurn));
     VelocityFromPath(a);
     MoveItem(a);

@@ -76,8 +76,7 @@ bool InPlayersFlight(Aircraft* a) {
 // close; while its leader is still slow it takes off.
 void EscortWingman(Aircraft* a, Aircraft* leader) {
     if (Aircraft* t = AircraftOf(a->target)) {
-        RangeAndBearing(a, t->x, t->y, t->z);
-        if (g_Steering.range < kWingmanEngage) {
+        if (RangeAndBearing(a, t->x, t->y, t->z).range < kWingmanEngage) {
             KnownAircraftTable::Engage(a, t);
             return;
         }
@@ -111,8 +110,8 @@ InterceptTarget InterceptPoint(const Aircraft* a) {
     const Item* t = a->target;
     InterceptTarget p{t->x, t->y, t->z};
     if ((g_Settings.optionSetB & kOffsetApproach) == 0) return p;
-    RangeAndBearing(a, t->x, t->y, t->z);
-    const uint16_t bearing = g_Steering.heading;
+    const Steering to = RangeAndBearing(a, t->x, t->y, t->z);
+    const uint16_t bearing = to.heading;
     uint16_t angle;
     int32_t d = kOffsetDistance, h;
     switch (Style(a)) {
@@ -121,7 +120,7 @@ InterceptTarget InterceptPoint(const Aircraft* a) {
         const int32_t between = static_cast<int16_t>(bearing - behind);
         angle = static_cast<uint16_t>(behind + between / 2);
         d = 6 * Abs(between) + kOffsetDistance;
-        if (g_Steering.range / 4 + wrap::Sub32(a->y, t->y) < kCloseTest) d += kCloseExtra;
+        if (to.range / 4 + wrap::Sub32(a->y, t->y) < kCloseTest) d += kCloseExtra;
         h = kHighOffset;
         break;
     }
@@ -160,28 +159,28 @@ void EscortMove(MobileItem* item) {
         Coast(a);
         return;
     }
-    RangeAndBearing(a, t->x, t->y, t->z);
-    const int32_t r = g_Steering.range;
+    const Steering to = RangeAndBearing(a, t->x, t->y, t->z);
+    const int32_t r = to.range;
     if (Engages(a, t, r)) {
         FormationEngage(a, t);
         Coast(a);
         return;
     }
     const bool allowed =
-        Style(a) != 0 || Abs(static_cast<int16_t>(HeadingOf(t) - g_Steering.heading)) < kAttackAngle;
+        Style(a) != 0 || Abs(static_cast<int16_t>(HeadingOf(t) - to.heading)) < kAttackAngle;
     const InterceptTarget p = InterceptPoint(a);
-    RangeAndBearing(a, p.x, p.y, p.z);
+    Steering s = RangeAndBearing(a, p.x, p.y, p.z);
     const int32_t climb = a->itemType->climbAngle;
-    if (static_cast<int16_t>(g_Steering.pitch) > climb) g_Steering.pitch = wrap::U16(climb);
-    if (Style(a) != 0 && a->y > p.y) g_Steering.range = wrap::Add32(g_Steering.range, wrap::Sub32(a->y, p.y));
-    if (g_Steering.range < kAttackRange && allowed) {
+    if (static_cast<int16_t>(s.pitch) > climb) s.pitch = wrap::U16(climb);
+    if (Style(a) != 0 && a->y > p.y) s.range = wrap::Add32(s.range, wrap::Sub32(a->y, p.y));
+    if (s.range < kAttackRange && allowed) {
         FormationEngage(a, t);
         Coast(a);
         return;
     }
     const bool speedOn = SpeedControl(a, a->itemType->maxSpeed + kExtraSpeed);
-    const bool headingOn = SteerHeading(a);
-    const bool pitchOn = SteerPitch(a);
+    const bool headingOn = SteerHeading(a, s);
+    const bool pitchOn = SteerPitch(a, s.pitch);
     VelocityFromPath(a);
     if (speedOn && headingOn && pitchOn) {
         if (r > kNauticalMile) {

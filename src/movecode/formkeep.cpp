@@ -128,14 +128,6 @@ SlotPoint FormationSlot(const Aircraft* aircraft) { return Slot(aircraft, Format
 
 SlotPoint FormationSlotFixed(const Aircraft* aircraft) { return Slot(aircraft, kLineUpType, true); }
 
-SlotPoint SteerToSlot(const Aircraft* aircraft) {
-    const SlotPoint p = FormationSlot(aircraft);
-    g_Steering.targetX = p.x;
-    g_Steering.targetY = p.y;
-    g_Steering.targetZ = p.z;
-    return p;
-}
-
 // --- Keeping station -------------------------------------------------------------------
 
 namespace {
@@ -174,13 +166,14 @@ void RequestSlowDown(FormationItem* item) {
 
 }  // namespace
 
-bool FormationSpeed(Aircraft* a) {
+bool FormationSpeed(Aircraft* a, const Steering& steering) {
     const Aircraft* f = a->formationLeader != nullptr ? a->formationLeader : ReferenceOf(a);
     int32_t theirs = f != nullptr ? f->speed : a->speed;
-    int32_t climb = a->itemType->climbSpeed;
-    int32_t s = AttainableSpeed(a, static_cast<int16_t>(a->flightPathPitch)) - climb + climb - theirs;
+    // The spare speed: what the type reaches at its flight path above the
+    // leader's speed (above the climb speed, with the climb speed added back).
+    int32_t s = AttainableSpeed(a, static_cast<int16_t>(a->flightPathPitch)) - theirs;
     s = std::max(s, kLeastSpare);
-    int32_t byRange = g_Steering.range / 40;
+    int32_t byRange = steering.range / 40;
     if (byRange <= 2) byRange = 3;
     s = std::min(s, byRange);
     // Measured at the flight path like the spare speed above: at the pitch
@@ -196,8 +189,8 @@ bool FormationSpeed(Aircraft* a) {
     return SpeedControl(a, wanted);
 }
 
-void SlotSnap(Aircraft* a, const Aircraft* r) {
-    int32_t pitchToSlot = static_cast<int16_t>(g_Steering.pitch);
+void SlotSnap(Aircraft* a, const Aircraft* r, const Steering& steering) {
+    int32_t pitchToSlot = static_cast<int16_t>(steering.pitch);
     a->heading = r->heading;
     a->pitch = r->pitch;
     a->roll = r->roll;
@@ -205,11 +198,11 @@ void SlotSnap(Aircraft* a, const Aircraft* r) {
     a->vy = wrap::S16(Scale(a->speed, p.sin));
     a->horizontalSpeed = wrap::S16(Scale(a->speed, p.cos));
     int32_t near = std::max<int32_t>(a->speed - r->speed, kLeastSpare);
-    if (g_Steering.range < Scale(near, p.cos)) {
-        a->vx = wrap::S16(wrap::Sub32(g_Steering.targetX, a->x) * 10 / 3);
-        a->vz = wrap::S16(wrap::Sub32(g_Steering.targetZ, a->z) * 10 / 3);
+    if (steering.range < Scale(near, p.cos)) {
+        a->vx = wrap::S16(wrap::Sub32(steering.targetX, a->x) * 10 / 3);
+        a->vz = wrap::S16(wrap::Sub32(steering.targetZ, a->z) * 10 / 3);
     } else {
-        SinCosPair h = Maths::SinCos(g_Steering.heading);
+        SinCosPair h = Maths::SinCos(steering.heading);
         a->vx = wrap::S16(Scale(a->horizontalSpeed, h.sin));
         a->vz = wrap::S16(Scale(a->horizontalSpeed, h.cos));
     }
@@ -229,7 +222,7 @@ void LockedFormation(Aircraft* a) {
     if (a->roll == 0) {
         MoveItem(a);
     } else {
-        SlotPoint p = SteerToSlot(a);
+        SlotPoint p = FormationSlot(a);
         a->x = p.x, a->y = p.y, a->z = p.z;
     }
     AfterMove(a);
@@ -250,13 +243,13 @@ inline constexpr int16_t kDodgePitch = 1820;      // 10 degrees
 bool KeepClearOfPlayer(Aircraft* a) {
     const Aircraft* r = g_FlightModel.player;
     if (r == nullptr || r == a || g_FlightModel.mode != FlightModel::kManual || !InPlayerSquadron(a)) return false;
-    RangeAndBearing(a, r->x, r->y, r->z);
-    if (g_Steering.range >= kClearOfPlayer) return false;
+    Steering s = RangeAndBearing(a, r->x, r->y, r->z);
+    if (s.range >= kClearOfPlayer) return false;
     a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
-    g_Steering.heading = static_cast<uint16_t>(g_Steering.heading + 0x8000);
-    g_Steering.pitch = wrap::U16(a->y < r->y ? -kDodgePitch : kDodgePitch);
-    SteerHeading(a);
-    SteerPitch(a);
+    s.heading = static_cast<uint16_t>(s.heading + 0x8000);
+    s.pitch = wrap::U16(a->y < r->y ? -kDodgePitch : kDodgePitch);
+    SteerHeading(a, s);
+    SteerPitch(a, s.pitch);
     SpeedControl(a, r->speed);
     VelocityFromPath(a);
     MoveItem(a);
@@ -276,32 +269,33 @@ void FormationKeeping(Aircraft* a) {
     }
     bool waiting = a->thinkDelay > 2;
     ThinkDelayTick(a);
+    SlotPoint slot{};  // where it steers for this tick (a scattered slot moves each call)
     if (!waiting) {
         RequestSlowDown(a->leader);
         RequestSlowDown(a->formationLeader);
-        SlotPoint slot = SteerToSlot(a);
-        RangeAndBearing(a, slot.x, slot.y, slot.z);
+        slot = FormationSlot(a);
+        Steering s = RangeAndBearing(a, slot.x, slot.y, slot.z);
         // No steeper than the type can climb: above it the speed the type
         // can reach falls to nothing and the aircraft never gets there.
         int32_t angle = a->itemType->climbAngle;
-        if (static_cast<int16_t>(g_Steering.pitch) > angle) g_Steering.pitch = wrap::U16(angle);
-        int32_t range = g_Steering.range;
-        bool speedOn = FormationSpeed(a);
-        bool pitchOn = SteerPitch(a);
+        if (static_cast<int16_t>(s.pitch) > angle) s.pitch = wrap::U16(angle);
+        int32_t range = s.range;
+        bool speedOn = FormationSpeed(a, s);
+        bool pitchOn = SteerPitch(a, s.pitch);
         bool on = range > kFarFromSlot && speedOn && pitchOn;
         int32_t theirRoll = Abs(static_cast<int16_t>(r->roll));
         if (range > kSteerRange || theirRoll > kSteepBank) {
-            on = SteerHeading(a) && on;
+            on = SteerHeading(a, s) && on;
             // The leader of the player's element, towards its slot, turns
             // no harder than its group leader turns for the player.
             BankAtPace(a, PlayerPace(a, a->speed, a->heading));
             VelocityFromPath(a);
         } else if (range > kFlatRange || theirRoll > kModestBank) {
-            TurnFlat(a);
+            TurnFlat(a, s.heading);
             a->roll = r->roll;
             VelocityFromPath(a);
         } else {
-            SlotSnap(a, r);
+            SlotSnap(a, r, s);
         }
         if (on) SetThinkDelay(a, range < kTwoMiles ? 500 : range < kFiveMiles ? 3000 : 2000);
     }
@@ -311,10 +305,11 @@ void FormationKeeping(Aircraft* a) {
     // keeps the aircraft from ever counting as in position.
     int32_t radius = a->speed - r->speed;
     if (radius >= 0 && radius < kLeastSpare) radius = kLeastSpare;
-    g_Steering.rangeValue = radius;
     if (!waiting) {
-        RangeAndBearing(a, g_Steering.targetX, g_Steering.targetY, g_Steering.targetZ);
-        if (Arrived(a) && Abs(static_cast<int16_t>(r->heading - a->heading)) < kLockHeading)
+        // Measured from where the move left it to the slot it steered for.
+        Steering s = RangeAndBearing(a, slot.x, slot.y, slot.z);
+        s.rangeValue = radius;
+        if (Arrived(a, s) && Abs(static_cast<int16_t>(r->heading - a->heading)) < kLockHeading)
             a->formationFlags = static_cast<uint8_t>(a->formationFlags | kInPosition);
     }
 }
@@ -333,8 +328,8 @@ using movekit::kWideError;
 void GroundKeeping(GroundItem* v) {
     const FormationItem* leader = v->leader;
     const SlotPoint slot = GroundFormationSlot(v);
-    RangeAndBearing(v, slot.x, v->y, slot.z);
-    if (g_Steering.range <= kGroundSnap) {
+    const Steering s = RangeAndBearing(v, slot.x, v->y, slot.z);
+    if (s.range <= kGroundSnap) {
         v->x = slot.x, v->y = slot.y, v->z = slot.z;
         v->heading = leader->heading, v->pitch = leader->pitch, v->roll = leader->roll;
         v->vx = leader->vx, v->vy = leader->vy, v->vz = leader->vz;
@@ -345,12 +340,12 @@ void GroundKeeping(GroundItem* v) {
     }
     // Off its slot: faster than the leader, at most the type's top speed,
     // and slower while it turns towards the slot, as a column vehicle does.
-    const int32_t spare = std::max(g_Steering.range / kCatchUpShare, kLeastCatchUp);
+    const int32_t spare = std::max(s.range / kCatchUpShare, kLeastCatchUp);
     int32_t wanted = std::min<int32_t>(leader->speed + spare, v->itemType->maxSpeed);
-    const int32_t error = std::abs(static_cast<int16_t>(g_Steering.heading - v->heading));
+    const int32_t error = std::abs(static_cast<int16_t>(s.heading - v->heading));
     if (error > kWideError) wanted = wanted * (0x8000 - error) / 0x8000;
     SpeedTowards(v, wanted);
-    TurnFlat(v);
+    TurnFlat(v, s.heading);
     if (v->speed < 1) v->speed = 1;
     v->pitch = 0;
     VelocityFromAttitude(v);

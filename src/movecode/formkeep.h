@@ -2,6 +2,7 @@
 // into its slot, when it counts as in position (and then copies its
 // reference's motion), and the player's two formation commands.
 #pragma once
+#include "movecode/movekit.h"
 #include <cstdint>
 
 class Aircraft;
@@ -31,9 +32,6 @@ int FormationTypeOf(const FormationItem* unit);
 // formation leader; a row (bits 5-7) by the row table relative to its
 // leader; a column by the column table relative to the formation leader.
 SlotPoint FormationSlot(const Aircraft* aircraft);
-// The slot, made the point the aircraft steers to (the steering values'
-// target), for the mover that steers it there now.
-SlotPoint SteerToSlot(const Aircraft* aircraft);
 // The item the aircraft's slot is measured from: its formation leader, or
 // for a row its own leader (the other where the first is missing).
 const AttitudeItem* SlotReference(const Aircraft* aircraft);
@@ -48,8 +46,10 @@ void FormationKeeping(Aircraft* aircraft);
 void GroundKeeping(GroundItem* unit);
 // In position: the reference's motion copied.
 void LockedFormation(Aircraft* aircraft);
-bool FormationSpeed(Aircraft* aircraft);
-void SlotSnap(Aircraft* aircraft, const Aircraft* reference);
+// The speed towards the slot `steering` measures.
+bool FormationSpeed(Aircraft* aircraft, const Steering& steering);
+// Onto the slot `steering` measures, at the reference's attitude.
+void SlotSnap(Aircraft* aircraft, const Aircraft* reference, const Steering& steering);
 // The player's keys: the whole formation home, and out of the fight.
 void OrderHome(Aircraft* aircraft);
 void OrderBreakOff(Aircraft* aircraft);

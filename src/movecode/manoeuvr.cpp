@@ -46,27 +46,27 @@ void End(Aircraft* a) {
 
 void Next(Aircraft* a) { SetPhase(a, PhaseOf(a) + 1); }
 
-// The range and bearing to the target into the steering values; false
-// (and a range beyond every test) without one.
-bool MeasureTarget(Aircraft* a) {
+// The range and bearing to the target into `s`; false (and a range beyond
+// every test) without one.
+bool MeasureTarget(const Aircraft* a, Steering& s) {
     if (a->target == nullptr) {
-        g_Steering.range = kFarRange;
+        s.range = kFarRange;
         return false;
     }
-    RangeAndBearing(a, a->target->x, a->target->y, a->target->z);
+    s = RangeAndBearing(a, a->target->x, a->target->y, a->target->z);
     return true;
 }
 
-// The bearing to the home item; 0 without one.
-uint16_t HomeBearing(Aircraft* a, int32_t* range = nullptr) {
+// The bearing to the home item (measured into `s`); 0 without one.
+uint16_t HomeBearing(const Aircraft* a, Steering& s, int32_t* range = nullptr) {
     Item* home = HomeItem(a);
     if (home == nullptr) {
         if (range != nullptr) *range = kFarRange;
         return 0;
     }
-    RangeAndBearing(a, home->x, home->y, home->z);
-    if (range != nullptr) *range = g_Steering.range;
-    return g_Steering.heading;
+    s = RangeAndBearing(a, home->x, home->y, home->z);
+    if (range != nullptr) *range = s.range;
+    return s.heading;
 }
 
 // The side of the current turn: +1 right, -1 left (or not turning).
@@ -75,10 +75,7 @@ int32_t TurnSide(const Aircraft* a) { return a->turnRate > 0 ? 1 : -1; }
 // --- The executors ---------------------------------------------------------------------
 
 // The wanted path pitch of a kinematic programme, followed by the kit.
-void KinematicPitch(Aircraft* a, int32_t pitch) {
-    g_Steering.pitch = wrap::U16(pitch);
-    SteerPitch(a);
-}
+void KinematicPitch(Aircraft* a, int32_t pitch) { SteerPitch(a, wrap::U16(pitch)); }
 
 // What a programme asks of the model that flies it. The full flight model
 // works stick, rudder and throttle through the control laws and moves the
@@ -98,11 +95,11 @@ public:
     virtual void Bank(Aircraft* a, int32_t bank, int32_t gain) const = 0;
     // A climb at the wanted path pitch, holding the wanted bank.
     virtual void Climb(Aircraft* a, int32_t pitch) const = 0;
-    virtual void Pursue(Aircraft* a, int32_t height) const = 0;
+    virtual void Pursue(Aircraft* a, int32_t height, Steering& s) const = 0;
     // The bank the model flies by.
     virtual int32_t BankOf(const Aircraft* a) const = 0;
-    // One tick of motion after the programme.
-    virtual void Move(Aircraft* a) const = 0;
+    // One tick of motion after the programme, at the range `s` measured last.
+    virtual void Move(Aircraft* a, const Steering& s) const = 0;
 
 protected:
     explicit constexpr Executor(bool isKinematic) : kinematic(isKinematic) {}
@@ -117,9 +114,9 @@ public:
     void Pitch(Aircraft* a, int32_t pitch, int32_t gain) const override { ElevatorLaw(a, pitch, gain); }
     void Bank(Aircraft* a, int32_t bank, int32_t gain) const override { AileronLaw(a, bank, gain); }
     void Climb(Aircraft* a, int32_t pitch) const override { ClimbTo(a, pitch); }
-    void Pursue(Aircraft* a, int32_t height) const override { PursueTarget(a, height); }
+    void Pursue(Aircraft* a, int32_t height, Steering& s) const override { PursueTarget(a, height, s); }
     int32_t BankOf(const Aircraft* a) const override { return Signed(a->bank); }
-    void Move(Aircraft* a) const override {
+    void Move(Aircraft* a, const Steering&) const override {
         g_FlightModel.StepAircraft(a);
         a->SetMoved(true);  // the dispatcher moves it into its new sector
     }
@@ -136,11 +133,11 @@ public:
         KinematicClimbTo(a, pitch);
         BankTowards(a, a->wantedBank);
     }
-    void Pursue(Aircraft* a, int32_t height) const override { KinematicPursue(a, height); }
+    void Pursue(Aircraft* a, int32_t height, Steering& s) const override { KinematicPursue(a, height, s); }
     int32_t BankOf(const Aircraft* a) const override { return Signed(a->roll); }
-    void Move(Aircraft* a) const override {
+    void Move(Aircraft* a, const Steering& s) const override {
         a->heading = wrap::U16(a->heading + TurnRate(a));
-        CombatSpeed(a);
+        CombatSpeed(a, s);
         VelocityFromPath(a);
         MoveItem(a);
         AfterMove(a);
@@ -150,13 +147,13 @@ public:
 const FullModel kFull;
 const KinematicModel kKinematic;
 
-using Rule = void (*)(Aircraft* a, const Executor& x);
+using Rule = void (*)(Aircraft* a, const Executor& x, Steering& s);
 
 // A programme written once, as each executor's table entry.
 template <Rule rule>
-void OnFull(Aircraft* a) { rule(a, kFull); }
+void OnFull(Aircraft* a, Steering& s) { rule(a, kFull, s); }
 template <Rule rule>
-void OnKinematic(Aircraft* a) { rule(a, kKinematic); }
+void OnKinematic(Aircraft* a, Steering& s) { rule(a, kKinematic, s); }
 
 int16_t RandomSide(int32_t bank) { return S16((g_Maths.Random() & 1) != 0 ? bank : -bank); }
 
@@ -173,15 +170,15 @@ bool Starting(Aircraft* a, const Executor& x, int32_t throttle, int32_t ticks = 
 }
 
 // Ends the programme once the target has gone; otherwise measures it.
-bool LostTarget(Aircraft* a) {
-    if (MeasureTarget(a)) return false;
+bool LostTarget(Aircraft* a, Steering& s) {
+    if (MeasureTarget(a, s)) return false;
     End(a);
     return true;
 }
 
 // --- The programmes of both executors ------------------------------------------------------
 
-void Search(Aircraft* a, const Executor& x) {  // 1
+void Search(Aircraft* a, const Executor& x, Steering&) {  // 1
     if (Starting(a, x, 100, x.Pick(1500, 6000))) a->wantedBank = RandomSide(8192);
     x.Climb(a, a->y > a->itemType->escortCeiling ? 0 : x.Pick(2731, 1274));
     if (!TimeUp(a)) return;
@@ -193,7 +190,7 @@ void Search(Aircraft* a, const Executor& x) {  // 1
 
 // Scissors and weave: the wanted heading swings from side to side each time
 // the track comes near it.
-void Swing(Aircraft* a, const Executor& x, int32_t first, int32_t swing, int32_t tolerance, int32_t pitch) {
+void Swing(Aircraft* a, const Executor& x, Steering& s, int32_t first, int32_t swing, int32_t tolerance, int32_t pitch) {
     if (Starting(a, x, 100, 1500)) a->wantedHeading = wrap::U16(a->track + first);
     int phase = PhaseOf(a);
     if (Within(a->track, a->wantedHeading, tolerance)) {
@@ -206,18 +203,18 @@ void Swing(Aircraft* a, const Executor& x, int32_t first, int32_t swing, int32_t
     // The full model's swing also ends once the target no longer presses;
     // the kinematic one only with its timer.
     if (!x.kinematic && phase == 2 && !over) {
-        bool near = MeasureTarget(a) && g_Steering.range <= 25000 && TargetHeadingAtUs(a, 7282);
+        bool near = MeasureTarget(a, s) && s.range <= 25000 && TargetHeadingAtUs(a, s, 7282);
         over = !near;
     }
     if (over) End(a);
 }
 
-void Scissors(Aircraft* a, const Executor& x) { Swing(a, x, 21845, 21845, 18204, x.Pick(728, 364)); }  // 4
-void Weave(Aircraft* a, const Executor& x) { Swing(a, x, -2731, 5461, 909, x.Pick(1092, 0)); }          // 5
+void Scissors(Aircraft* a, const Executor& x, Steering& s) { Swing(a, x, s, 21845, 21845, 18204, x.Pick(728, 364)); }  // 4
+void Weave(Aircraft* a, const Executor& x, Steering& s) { Swing(a, x, s, -2731, 5461, 909, x.Pick(1092, 0)); }          // 5
 
-void Pursuit(Aircraft* a, const Executor& x) {  // 6
+void Pursuit(Aircraft* a, const Executor& x, Steering& s) {  // 6
     Starting(a, x, 100, 1500);
-    x.Pursue(a, 30480);
+    x.Pursue(a, 30480, s);
     if (TimeUp(a)) End(a);
 }
 
@@ -230,7 +227,7 @@ void HoldLevel(Aircraft* a, const Executor& x, int phase) {
     else ElevatorLaw(a, path < 0 ? path + 728 : 0, 1);
 }
 
-void LevelOff(Aircraft* a, const Executor& x) {  // 9
+void LevelOff(Aircraft* a, const Executor& x, Steering&) {  // 9
     Starting(a, x, 80, 2000);
     int phase = PhaseOf(a);
     x.Bank(a, 0, 1);
@@ -247,9 +244,9 @@ void LevelOff(Aircraft* a, const Executor& x) {  // 9
     if (TimeUp(a)) End(a);
 }
 
-void Flee(Aircraft* a, const Executor& x) {  // 12
+void Flee(Aircraft* a, const Executor& x, Steering& s) {  // 12
     int32_t homeRange;
-    uint16_t home = HomeBearing(a, &homeRange);
+    uint16_t home = HomeBearing(a, s, &homeRange);
     bool high = a->y > kHigh;
     bool over;
     if (high) {
@@ -259,42 +256,42 @@ void Flee(Aircraft* a, const Executor& x) {  // 12
     } else {
         x.Pitch(a, 0, 1);
         if (x.kinematic) BankTowards(a, 0);  // the kinematic model levels its wings down low
-        MeasureTarget(a);
-        over = g_Steering.range < 185196;
+        MeasureTarget(a, s);
+        over = s.range < 185196;
     }
-    MeasureTarget(a);
-    if (g_Steering.range > 185196) over = true;
+    MeasureTarget(a, s);
+    if (s.range > 185196) over = true;
     if (over) End(a);
 }
 
 // A leg of the zigzag home: the home bearing taken afresh, offset to
 // alternate sides while a skilled pilot has the target close astern.
-void ZigzagLeg(Aircraft* a, int32_t ticks) {
+void ZigzagLeg(Aircraft* a, Steering& s, int32_t ticks) {
     SetThinkDelay(a, ticks);
-    uint16_t home = HomeBearing(a);
+    uint16_t home = HomeBearing(a, s);
     int32_t side = PhaseOf(a) == 1 ? -1 : 1;
     SetPhase(a, side > 0 ? 1 : 2);
-    bool dodge = MeasureTarget(a) && TargetAstern(a, 1820) && g_Steering.range < 60000 && a->Skill() > 5;
+    bool dodge = MeasureTarget(a, s) && TargetAstern(a, s, 1820) && s.range < 60000 && a->Skill() > 5;
     a->wantedHeading = wrap::U16(home + (dodge ? side * 3641 : 0));
 }
 
-void ZigzagHome(Aircraft* a, const Executor& x) {  // 13
+void ZigzagHome(Aircraft* a, const Executor& x, Steering& s) {  // 13
     if (PhaseOf(a) == 0) {
         x.Throttle(a, 100);
-        ZigzagLeg(a, 1000);
+        ZigzagLeg(a, s, 1000);
     }
     x.Pitch(a, 0, 1);
     x.Turn(a, a->wantedHeading);
-    if (TimeUp(a)) ZigzagLeg(a, 500);
-    MeasureTarget(a);
-    if (g_Steering.range < 15000 || g_Steering.range > 390000) End(a);
+    if (TimeUp(a)) ZigzagLeg(a, s, 500);
+    MeasureTarget(a, s);
+    if (s.range < 15000 || s.range > 390000) End(a);
 }
 
-void TurnAway(Aircraft* a, const Executor& x) {  // 15
+void TurnAway(Aircraft* a, const Executor& x, Steering& s) {  // 15
     Starting(a, x, 100, 2000);
-    if (LostTarget(a)) return;
+    if (LostTarget(a, s)) return;
     int phase = PhaseOf(a);
-    uint16_t reverse = wrap::U16(g_Steering.heading + 0x8000);
+    uint16_t reverse = wrap::U16(s.heading + 0x8000);
     x.Turn(a, reverse);
     if (phase == 1) {
         x.Pitch(a, 0, 1);
@@ -311,17 +308,17 @@ void TurnAway(Aircraft* a, const Executor& x) {  // 15
 }
 
 // The heading error to the target, sharpened when small.
-int16_t DivingTurnError(Aircraft* a) {
-    int32_t e = S16(a->track - g_Steering.heading);
+int16_t DivingTurnError(const Aircraft* a, const Steering& s) {
+    int32_t e = S16(a->track - s.heading);
     if (Abs(e) < 8192) e = e * 5 / 4;
     return S16(e);
 }
 
-void DivingTurn(Aircraft* a, const Executor& x) {  // 17
+void DivingTurn(Aircraft* a, const Executor& x, Steering& s) {  // 17
     Starting(a, x, 100, 1000);
-    if (LostTarget(a)) return;
+    if (LostTarget(a, s)) return;
     int phase = PhaseOf(a);
-    a->wantedBank = S16(AiBankFor(a, DivingTurnError(a)));
+    a->wantedBank = S16(AiBankFor(a, DivingTurnError(a, s)));
     x.Bank(a, a->wantedBank, a->Skill() / 3 + 1);
     if (phase == 1) {
         x.Pitch(a, -3641, 2);
@@ -337,15 +334,15 @@ void DivingTurn(Aircraft* a, const Executor& x) {  // 17
 
 // Head-on pass: straight at the target while it comes straight on, a break
 // to the side close in, then a pursuit.
-void HeadOnPass(Aircraft* a, const Executor& x) {  // 20
+void HeadOnPass(Aircraft* a, const Executor& x, Steering& s) {  // 20
     Starting(a, x, 100);
-    if (LostTarget(a)) return;
+    if (LostTarget(a, s)) return;
     int phase = PhaseOf(a);
     if (phase == 1) {
-        if (TargetAhead(a, 2731) && TargetHeadingAtUs(a, 2731)) {
-            int32_t r = g_Steering.range;
-            uint16_t bearing = g_Steering.heading;
-            x.Pitch(a, static_cast<int16_t>(g_Steering.pitch), 1);
+        if (TargetAhead(a, s, 2731) && TargetHeadingAtUs(a, s, 2731)) {
+            int32_t r = s.range;
+            uint16_t bearing = s.heading;
+            x.Pitch(a, static_cast<int16_t>(s.pitch), 1);
             x.Turn(a, bearing);
             if (r < 8000 || (r < 15000 && a->Skill() <= 8 && a->morale < 120)) {
                 a->wantedHeading = wrap::U16(a->track + 21845);
@@ -365,56 +362,56 @@ void HeadOnPass(Aircraft* a, const Executor& x) {  // 20
             a->aileron = kAileronFull;
             a->elevator = -12000;
         }
-        if (!TargetAhead(a, 15474)) {
+        if (!TargetAhead(a, s, 15474)) {
             SetThinkDelay(a, 1000);
             SetPhase(a, 3);
         }
         return;
     }
-    x.Pursue(a, 15240);
+    x.Pursue(a, 15240, s);
     if (TimeUp(a)) End(a);
 }
 
-void HighPursuit(Aircraft* a, const Executor& x) {  // 21
+void HighPursuit(Aircraft* a, const Executor& x, Steering& s) {  // 21
     Starting(a, x, 100, 1500);
-    x.Pursue(a, 15240);
+    x.Pursue(a, 15240, s);
     if (TimeUp(a) || a->y < 21336) End(a);
 }
 
 // The dive at a target below: straight down at -5461 when hardly faster
 // than the target, otherwise at its position after the closing time.
-void DiveAt(Aircraft* a, const Executor& x) {
+void DiveAt(Aircraft* a, const Executor& x, Steering& s) {
     const Aircraft* t = AircraftTarget(a->target);
     int32_t closing = a->speed - t->speed;
     if (a->speed * 4 < t->speed * 5 || closing <= 0) {
-        x.Turn(a, g_Steering.heading);
+        x.Turn(a, s.heading);
         x.Pitch(a, -5461, 2);
         return;
     }
-    int32_t n = std::min(g_Steering.range / closing, 1000);
-    RangeAndBearing(a, wrap::Add32(t->x, t->vx * n * 3 / 10), wrap::Add32(t->y, t->vy * n * 3 / 10),
+    int32_t n = std::min(s.range / closing, 1000);
+    s = RangeAndBearing(a, wrap::Add32(t->x, t->vx * n * 3 / 10), wrap::Add32(t->y, t->vy * n * 3 / 10),
                     wrap::Add32(t->z, t->vz * n * 3 / 10));
-    x.Turn(a, g_Steering.heading);
-    x.Pitch(a, static_cast<int16_t>(g_Steering.pitch), 2);
+    x.Turn(a, s.heading);
+    x.Pitch(a, static_cast<int16_t>(s.pitch), 2);
 }
 
-void DiveAttack(Aircraft* a, const Executor& x) {  // 22
+void DiveAttack(Aircraft* a, const Executor& x, Steering& s) {  // 22
     Starting(a, x, 100);
-    if (LostTarget(a)) return;
+    if (LostTarget(a, s)) return;
     int phase = PhaseOf(a);
-    int32_t r = g_Steering.range;
+    int32_t r = s.range;
     switch (phase) {
         case 1:
             if (a->target->y < a->y && r >= 30000) {
-                DiveAt(a, x);
+                DiveAt(a, x, s);
                 return;
             }
             SetThinkDelay(a, 2000);
             SetPhase(a, 2);
             return;
         case 2: {
-            bool onTrack = Within(g_Steering.heading, a->track, 909);
-            x.Pursue(a, 30480);
+            bool onTrack = Within(s.heading, a->track, 909);
+            x.Pursue(a, 30480, s);
             if (a->Skill() < 9 && onTrack) FireGuns(a);
             if (r < 6000) {
                 a->wantedBank = RandomSide(8192);
@@ -436,21 +433,21 @@ void DiveAttack(Aircraft* a, const Executor& x) {  // 22
         default:
             x.Bank(a, 0, 1);
             x.Pitch(a, x.Pick(1820, 1274), 2);
-            if (Within(g_Steering.heading, a->track, 8192) || TimeUp(a)) End(a);
+            if (Within(s.heading, a->track, 8192) || TimeUp(a)) End(a);
     }
 }
 
 // Run home: the home bearing taken at the start; ends as the target closes
 // in or falls far behind.
-void RunHome(Aircraft* a, const Executor& x) {  // 24
-    if (Starting(a, x, 100, 1000)) a->wantedHeading = HomeBearing(a);
+void RunHome(Aircraft* a, const Executor& x, Steering& s) {  // 24
+    if (Starting(a, x, 100, 1000)) a->wantedHeading = HomeBearing(a, s);
     x.Turn(a, a->wantedHeading);
     x.Pitch(a, x.Pick(2731, 1820), StallMargin(a) < 729 ? 1 : 6);
-    MeasureTarget(a);
-    if (g_Steering.range < 15000 || g_Steering.range > kBreakOffRange) End(a);
+    MeasureTarget(a, s);
+    if (s.range < 15000 || s.range > kBreakOffRange) End(a);
 }
 
-void Dive(Aircraft* a, const Executor& x) {  // 25
+void Dive(Aircraft* a, const Executor& x, Steering&) {  // 25
     Starting(a, x, 90, 2000);
     x.Bank(a, 0, 1);
     x.Pitch(a, -3641, 2);
@@ -459,10 +456,10 @@ void Dive(Aircraft* a, const Executor& x) {  // 25
 
 // The aim of the climbing attack: the target's position led by its
 // velocity over the range / 6000 (whole) ticks.
-void ClimbingAim(Aircraft* a) {
+void ClimbingAim(Aircraft* a, Steering& s) {
     const MovingItem* t = AircraftTarget(a->target);
-    int32_t lead = g_Steering.range / 6000;
-    RangeAndBearing(a, wrap::Add32(t->x, t->vx * lead), wrap::Add32(t->y, t->vy * lead),
+    int32_t lead = s.range / 6000;
+    s = RangeAndBearing(a, wrap::Add32(t->x, t->vx * lead), wrap::Add32(t->y, t->vy * lead),
                     wrap::Add32(t->z, t->vz * lead));
 }
 
@@ -490,19 +487,19 @@ bool KinematicClimbingPull(Aircraft* a, int32_t aimPitch) {
     return a->speed <= 245;
 }
 
-void ClimbingAttack(Aircraft* a, const Executor& x) {  // 26
+void ClimbingAttack(Aircraft* a, const Executor& x, Steering& s) {  // 26
     Starting(a, x, 100, 800);
-    if (LostTarget(a)) return;
-    ClimbingAim(a);
-    int32_t aimPitch = static_cast<int16_t>(g_Steering.pitch);
-    x.Turn(a, g_Steering.heading);
+    if (LostTarget(a, s)) return;
+    ClimbingAim(a, s);
+    int32_t aimPitch = static_cast<int16_t>(s.pitch);
+    x.Turn(a, s.heading);
     bool over = x.kinematic ? KinematicClimbingPull(a, aimPitch) : FullClimbingPull(a, aimPitch);
     if (over || TimeUp(a)) End(a);
 }
 
-void ShortPursuit(Aircraft* a, const Executor& x) {  // 27
+void ShortPursuit(Aircraft* a, const Executor& x, Steering& s) {  // 27
     Starting(a, x, 100, 200);
-    x.Pursue(a, 30480);
+    x.Pursue(a, 30480, s);
     FireGuns(a);
     if (TimeUp(a)) {
         SetManoeuvre(a, 6);
@@ -510,12 +507,12 @@ void ShortPursuit(Aircraft* a, const Executor& x) {  // 27
     }
 }
 
-void Zoom(Aircraft* a, const Executor& x) {  // 28
+void Zoom(Aircraft* a, const Executor& x, Steering& s) {  // 28
     if (PhaseOf(a) == 0) {
         Aircraft* t = AircraftTarget(a->target);
         if ((t != nullptr && t->attacker == a) || a->y > a->itemType->escortCeiling) {
             SetManoeuvre(a, 6);
-            Pursuit(a, x);
+            Pursuit(a, x, s);
             return;
         }
     }
@@ -549,8 +546,7 @@ bool FormationStillFighting(Aircraft* leader) {
         // fight while nobody's programme runs it: it fights only while it
         // has a target.
         if (w == g_FlightModel.player && w->target == nullptr) return;
-        RangeAndBearing(leader, w->x, w->y, w->z);
-        fighting = g_Steering.range < 400000;
+        fighting = RangeAndBearing(leader, w->x, w->y, w->z).range < 400000;
     });
     return fighting;
 }
@@ -570,7 +566,7 @@ void FormationDisengages(Aircraft* leader, bool alwaysReport) {
 // Going home: a climb away on a random bank, then a wingman keeps its
 // height against the formation leader while a leader flies level until its
 // formation has done fighting.
-void GoingHome(Aircraft* a, const Executor& x) {  // 2
+void GoingHome(Aircraft* a, const Executor& x, Steering&) {  // 2
     if (Starting(a, x, 100, 6000)) a->wantedBank = RandomSide(5462);
     int phase = PhaseOf(a);
     if (phase == 1) {
@@ -625,14 +621,14 @@ void SpinRecovery(Aircraft* a, int wait) {
     if (TimeUp(a) || up) End(a);
 }
 
-void FullBreakTurn(Aircraft* a) {  // 3
+void FullBreakTurn(Aircraft* a, Steering&) {  // 3
     if (Starting(a, kFull, 100, 1000)) a->wantedBank = S16(TurnSide(a) * 0x4000);
     a->aileron = S16(a->wantedBank > 0 ? kAileronFull : -kAileronFull);
     a->elevator = S16(Inverted(a) ? 4000 : -12000);
     if (TimeUp(a)) End(a);
 }
 
-void FullFlatTurn(Aircraft* a) {  // 10
+void FullFlatTurn(Aircraft* a, Steering&) {  // 10
     if (PhaseOf(a) == 0) {
         SetThinkDelay(a, 1000);
         a->rudderInput = S16(a->rudderInput < 0 ? -kStickFull : kStickFull);
@@ -649,7 +645,7 @@ void FullFlatTurn(Aircraft* a) {  // 10
 
 // Spin: full up with the throttle closed until the wing stalls, full
 // rudder into the yaw, then the recovery.
-void FullSpin(Aircraft* a) {  // 11
+void FullSpin(Aircraft* a, Steering&) {  // 11
     switch (PhaseOf(a)) {
         case 0:
             SetThrottle(a, 1);
@@ -675,7 +671,7 @@ void FullSpin(Aircraft* a) {  // 11
     }
 }
 
-void FullSpinEntry(Aircraft* a) {  // 16
+void FullSpinEntry(Aircraft* a, Steering&) {  // 16
     SetThrottle(a, 0);
     a->elevator = -kStickFull;
     a->rudderInput = S16(a->turnRate <= 0 ? -kStickFull : kStickFull);
@@ -684,7 +680,7 @@ void FullSpinEntry(Aircraft* a) {  // 16
     SetPhase(a, 2);
 }
 
-void FullSpinRecovery(Aircraft* a) {  // 29
+void FullSpinRecovery(Aircraft* a, Steering&) {  // 29
     if (Starting(a, kFull, 1)) {
         a->elevator = 0;
         a->rudderInput = S16(-a->rudderInput);
@@ -693,7 +689,7 @@ void FullSpinRecovery(Aircraft* a) {  // 29
 }
 
 // Split-S: roll inverted, then pull through to a dive.
-void FullSplitS(Aircraft* a) {  // 7
+void FullSplitS(Aircraft* a, Steering&) {  // 7
     // The roll is timed too: an aircraft that cannot roll inverted pulls
     // through from where it got to instead of rolling for ever.
     if (Starting(a, kFull, 100, 1500)) a->elevator = 0;
@@ -721,7 +717,7 @@ int32_t LargestWingAngle(const Aircraft* a) {
 }
 
 // Stall turn: wings level, the wing held near the stall, then a pull down.
-void FullStallTurn(Aircraft* a) {  // 8
+void FullStallTurn(Aircraft* a, Steering&) {  // 8
     Starting(a, kFull, 0, 500);
     int phase = PhaseOf(a);
     if (phase == 1) {
@@ -745,7 +741,7 @@ void FullStallTurn(Aircraft* a) {  // 8
 }
 
 // Dive and half loop: a dive with the wings level, then a pull over the top.
-void FullHalfLoop(Aircraft* a) {  // 18
+void FullHalfLoop(Aircraft* a, Steering&) {  // 18
     Starting(a, kFull, 100, 500);
     int phase = PhaseOf(a);
     if (phase == 1) {
@@ -766,7 +762,7 @@ void FullHalfLoop(Aircraft* a) {  // 18
 
 // Zoom and wingover: wings level, a zoom climb, then a rudder-led turn
 // over the top and a roll out to the side of the turn.
-void FullZoomWingover(Aircraft* a) {  // 19
+void FullZoomWingover(Aircraft* a, Steering&) {  // 19
     int32_t side = a->turnRate > 0 ? 1 : -1;
     Starting(a, kFull, 100);
     int phase = PhaseOf(a);
@@ -809,7 +805,7 @@ void FullZoomWingover(Aircraft* a) {  // 19
 
 // --- The kinematic model's own programmes -----------------------------------------------
 
-void KinematicSplitS(Aircraft* a) {  // 7
+void KinematicSplitS(Aircraft* a, Steering&) {  // 7
     if (Starting(a, kKinematic, 100)) a->elevator = 0;
     int phase = PhaseOf(a);
     if (phase == 1) {
@@ -829,7 +825,7 @@ void KinematicSplitS(Aircraft* a) {  // 7
     }
 }
 
-void KinematicStallTurn(Aircraft* a) {  // 8
+void KinematicStallTurn(Aircraft* a, Steering&) {  // 8
     Starting(a, kKinematic, 0, 500);
     int phase = PhaseOf(a);
     BankTowards(a, 0);
@@ -850,7 +846,7 @@ void KinematicStallTurn(Aircraft* a) {  // 8
     }
 }
 
-void KinematicSpin(Aircraft* a) {  // 11, 16
+void KinematicSpin(Aircraft* a, Steering&) {  // 11, 16
     bool low = a->y <= kHigh;
     Starting(a, kKinematic, 1, 600);
     int phase = PhaseOf(a);
@@ -871,14 +867,14 @@ void KinematicSpin(Aircraft* a) {  // 11, 16
     }
 }
 
-void KinematicHalfLoop(Aircraft* a) {  // 18
+void KinematicHalfLoop(Aircraft* a, Steering&) {  // 18
     if (Starting(a, kKinematic, 100, 1000)) a->wantedBank = RandomSide(8192);
     BankTowards(a, a->wantedBank);
     KinematicClimbTo(a, 1274);
     if (TimeUp(a)) End(a);
 }
 
-void KinematicWingover(Aircraft* a) {  // 19
+void KinematicWingover(Aircraft* a, Steering&) {  // 19
     KinematicThrottle(a, 100);
     KinematicClimbTo(a, 1274);
     if (TimeUp(a)) End(a);
@@ -890,8 +886,9 @@ void AfterProgramme(Aircraft* a) {
     // A formation that went home together has left the fight already.
     if (a->Movecode() != movecode::kAirCombat) return;
     if (ManoeuvreOf(a) == 0) {
-        if (MeasureTarget(a)) {
-            ChooseManoeuvre(a);
+        Steering s;
+        if (MeasureTarget(a, s)) {
+            ChooseManoeuvre(a, s);
         } else {
             SetManoeuvre(a, 1);
         }
@@ -1070,19 +1067,17 @@ void KinematicTurnTo(Aircraft* a, uint16_t heading) {
 void KinematicClimbTo(Aircraft* a, int32_t wantedPitch) {
     if (Abs(Signed(a->angleOfAttack)) > g_PullLimit) wantedPitch = 0;
     LimitClimbBank(a, wantedPitch);
-    g_Steering.pitch = wrap::U16(wantedPitch);
-    SteerPitch(a);
+    SteerPitch(a, wrap::U16(wantedPitch));
 }
 
-int32_t CombatSpeed(Aircraft* a) {
+int32_t CombatSpeed(Aircraft* a, const Steering& s) {
     const ItemType& t = *a->itemType;
     int32_t wanted = a->throttle <= 10 ? 134 : int32_t{t.maxSpeed} * 7 / 8;
     int32_t path = Signed(a->flightPathPitch);
     if (path < 0 && t.climbAngle != 0)
         wanted = t.climbSpeed + (int32_t{t.maxSpeed} - t.climbSpeed) * (t.climbAngle - path) / t.climbAngle;
-    int32_t range = g_Steering.range;
     SpeedControl(a, wanted);
-    if (wanted == 134 && range < 7000) SpeedControl(a, wanted);
+    if (wanted == 134 && s.range < 7000) SpeedControl(a, wanted);
     return wanted;
 }
 
@@ -1090,19 +1085,19 @@ namespace {
 
 // One tick of the running manoeuvre by the executor's table, the motion,
 // then what follows the programme.
-void Execute(Aircraft* a, const Programme (&programmes)[kManoeuvres], const Executor& x) {
+void Execute(Aircraft* a, const Programme (&programmes)[kManoeuvres], const Executor& x, Steering& s) {
     int n = ManoeuvreOf(a);
     Programme p = n < kManoeuvres ? programmes[n] : nullptr;
-    if (p != nullptr) p(a);
+    if (p != nullptr) p(a, s);
     else End(a);
-    x.Move(a);
+    x.Move(a, s);
     AfterProgramme(a);
 }
 
 }  // namespace
 
-void FullModelExecutor(Aircraft* a) { Execute(a, g_FullProgrammes, kFull); }
-void KinematicExecutor(Aircraft* a) { Execute(a, g_KinematicProgrammes, kKinematic); }
+void FullModelExecutor(Aircraft* a, Steering& s) { Execute(a, g_FullProgrammes, kFull, s); }
+void KinematicExecutor(Aircraft* a, Steering& s) { Execute(a, g_KinematicProgrammes, kKinematic, s); }
 
 // --- Movecode 11 --------------------------------------------------------------------------
 
@@ -1111,16 +1106,16 @@ namespace {
 // Manoeuvre 30: up to the wingman's position; manoeuvre 31: a gentle climb
 // holding the path's bank. Neither has an end of its own in movecode 11's
 // rules; both run for the pursuit's 1500 ticks.
-void FullClimbToWingman(Aircraft* a) {  // 30
+void FullClimbToWingman(Aircraft* a, Steering& s) {  // 30
     if (PhaseOf(a) == 0) {
         SetThinkDelay(a, 1500);
         Next(a);
     }
-    PursueTarget(a, 30480);
+    PursueTarget(a, 30480, s);
     if (TimeUp(a)) End(a);
 }
 
-void FullHoldClimb(Aircraft* a) {  // 31
+void FullHoldClimb(Aircraft* a, Steering&) {  // 31
     if (PhaseOf(a) == 0) {
         SetThinkDelay(a, 1500);
         a->wantedBank = S16(Signed(a->bank));
@@ -1141,8 +1136,9 @@ Programme CombatProgramme(int n) {
 }
 
 void ChooseCombatManoeuvre(Aircraft* a) {
-    MeasureTarget(a);
-    int32_t r = g_Steering.range;
+    Steering s;
+    MeasureTarget(a, s);
+    int32_t r = s.range;
     int m;
     if (a->y < 60960 || (a->throttle == 95 && a->y < 91440)) {
         m = 31;
@@ -1184,10 +1180,11 @@ void FullModelCombat(MobileItem* item, SectorGrid*) {
         return;
     }
     a->target = w;
-    MeasureTarget(a);
+    Steering s;
+    MeasureTarget(a, s);
     if (a != g_FlightModel.player) {
         ++g_CombatStatistics.count;
-        g_CombatStatistics.rangeSum += g_Steering.range;
+        g_CombatStatistics.rangeSum += s.range;
     }
     if (ManoeuvreOf(a) == 0) {
         g_FlightModel.HandOver(a);
@@ -1198,10 +1195,10 @@ void FullModelCombat(MobileItem* item, SectorGrid*) {
     }
     int n = ManoeuvreOf(a);
     Programme p = CombatProgramme(n);
-    if (p != nullptr) p(a);
+    if (p != nullptr) p(a, s);
     else End(a);
     if (n != 18 && n != 31 && a->throttle > 90) a->throttle = 90;
     if (n == 9 && a->throttle > 80) a->throttle = 80;
-    kFull.Move(a);
+    kFull.Move(a, s);
     if (ManoeuvreOf(a) == 0) ChooseCombatManoeuvre(a);
 }

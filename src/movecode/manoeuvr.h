@@ -12,6 +12,7 @@
 class Aircraft;
 class MobileItem;
 class SectorGrid;
+struct Steering;
 
 struct AiBankPoint {
     int32_t error;
@@ -21,7 +22,9 @@ inline constexpr int kAiBankPoints = 11;
 extern const AiBankPoint g_AiBankTable[kAiBankPoints];
 
 inline constexpr int kManoeuvres = 32;
-using Programme = void (*)(Aircraft* aircraft);
+// A programme measures into the tick's steering record what the motion
+// after it reads.
+using Programme = void (*)(Aircraft* aircraft, Steering& steering);
 extern const Programme g_FullProgrammes[kManoeuvres];
 extern const Programme g_KinematicProgrammes[kManoeuvres];
 
@@ -58,12 +61,14 @@ void ClimbTo(Aircraft* a, int32_t wantedPitch);
 void KinematicThrottle(Aircraft* a, int32_t value);
 void KinematicTurnTo(Aircraft* a, uint16_t heading);
 void KinematicClimbTo(Aircraft* a, int32_t wantedPitch);
-int32_t CombatSpeed(Aircraft* a);
+// The kinematic fighter's speed, near what `steering` measured last this
+// tick.
+int32_t CombatSpeed(Aircraft* a, const Steering& steering);
 
 // The executors: one tick of the running manoeuvre, the motion, a new
 // choice when it ended, and gunnery.
-void FullModelExecutor(Aircraft* a);
-void KinematicExecutor(Aircraft* a);
+void FullModelExecutor(Aircraft* a, Steering& steering);
+void KinematicExecutor(Aircraft* a, Steering& steering);
 
 // Movecode 11: a computer aircraft flies the full flight model against its
 // next wingman, with a subset of the programmes and no tactic choice.

@@ -192,20 +192,20 @@ int32_t TurnRate(FormationItem* item) {
     return rate;
 }
 
-void WindCorrection(const FormationItem* item) {
+void WindCorrection(const FormationItem* item, Steering& s) {
     WindState w = CurrentWind();
     int32_t speed = std::max<int32_t>(item->speed, 1);
-    int32_t t = g_Steering.range / speed;
-    SinCosPair sc = Maths::SinCos(g_Steering.heading);
-    int32_t x = wrap::Add32(Q15(g_Steering.range, sc.sin), wrap::Mul32(t, w.x));
-    int32_t z = wrap::Add32(Q15(g_Steering.range, sc.cos), wrap::Mul32(t, w.z));
+    int32_t t = s.range / speed;
+    SinCosPair sc = Maths::SinCos(s.heading);
+    int32_t x = wrap::Add32(Q15(s.range, sc.sin), wrap::Mul32(t, w.x));
+    int32_t z = wrap::Add32(Q15(s.range, sc.cos), wrap::Mul32(t, w.z));
     RangeAngles r = Maths::RangeHeadingPitch(x, 0, z);
-    g_Steering.range = r.range;
-    g_Steering.heading = r.heading;
+    s.range = r.range;
+    s.heading = r.heading;
 }
 
-bool LevelWings(FormationItem* item) {
-    item->heading = g_Steering.heading;
+bool LevelWings(FormationItem* item, uint16_t heading) {
+    item->heading = heading;
     int32_t roll = static_cast<int16_t>(item->roll);
     int32_t step = int32_t{TypeOf(item).rollRateFactor} * 3 / 100;
     int32_t next = roll > 0 ? roll - step : roll + step;
@@ -214,9 +214,9 @@ bool LevelWings(FormationItem* item) {
     return next == 0;
 }
 
-bool SteerHeading(FormationItem* item) {
-    if (CurrentWind().on) WindCorrection(item);
-    int16_t e = static_cast<int16_t>(item->heading - g_Steering.heading);
+bool SteerHeading(FormationItem* item, Steering& s) {
+    if (CurrentWind().on) WindCorrection(item, s);
+    int16_t e = static_cast<int16_t>(item->heading - s.heading);
     if (Aircraft* a = AsAircraftItem(item)) a->rudderInput = Deflection(e);
     if (Abs(e) > 60) {
         item->roll = wrap::Add16(item->roll, BankStep(item, e));
@@ -226,11 +226,11 @@ bool SteerHeading(FormationItem* item) {
             return false;
         }
     }
-    return LevelWings(item);
+    return LevelWings(item, s.heading);
 }
 
-bool TurnFlat(FormationItem* item) {
-    int16_t e = static_cast<int16_t>(item->heading - g_Steering.heading);
+bool TurnFlat(FormationItem* item, uint16_t heading) {
+    int16_t e = static_cast<int16_t>(item->heading - heading);
     if (Aircraft* a = AsAircraftItem(item)) {
         a->roll = wrap::Add16(a->roll, BankStep(item, 0));
         a->aileron = 0;
@@ -242,7 +242,7 @@ bool TurnFlat(FormationItem* item) {
         item->heading = wrap::Add16(item->heading, e > 0 ? -163 : 163);
         return false;
     }
-    item->heading = g_Steering.heading;
+    item->heading = heading;
     return true;
 }
 
@@ -250,13 +250,13 @@ bool TurnFlat(FormationItem* item) {
 
 namespace {
 
-// One angle towards the steering pitch by the type's pitch step.
-bool Approach(FormationItem* item, uint16_t& angle) {
-    int32_t d = static_cast<int16_t>(g_Steering.pitch - angle);
+// One angle towards the wanted pitch by the type's pitch step.
+bool Approach(FormationItem* item, uint16_t& angle, uint16_t pitch) {
+    int32_t d = static_cast<int16_t>(pitch - angle);
     int32_t step = int32_t{TypeOf(item).pitchRateFactor} * 3 / 100;
     if (Aircraft* a = AsAircraftItem(item)) a->elevator = Deflection(d);
     if (Abs(d) < 32 || Abs(d) < step) {
-        angle = g_Steering.pitch;
+        angle = pitch;
         return true;
     }
     angle = wrap::Add16(angle, d > 0 ? step : -step);
@@ -278,13 +278,13 @@ int32_t AngleOfAttack(const FormationItem* item) {
 
 }  // namespace
 
-bool PitchTowards(FormationItem* item) { return Approach(item, item->pitch); }
+bool PitchTowards(FormationItem* item, uint16_t pitch) { return Approach(item, item->pitch, pitch); }
 
-bool SteerPitch(FormationItem* item) {
+bool SteerPitch(FormationItem* item, uint16_t pitch) {
     Aircraft* a = AsAircraftItem(item);
     // A ground item has no flight path of its own: its pitch is its path.
-    if (a == nullptr) return Approach(item, item->pitch);
-    bool on = Approach(item, a->flightPathPitch);
+    if (a == nullptr) return Approach(item, item->pitch, pitch);
+    bool on = Approach(item, a->flightPathPitch, pitch);
     a->angleOfAttack = wrap::U16(AngleOfAttack(item));
     a->pitch = static_cast<uint16_t>(a->flightPathPitch + a->angleOfAttack);
     return on;
@@ -431,7 +431,7 @@ int32_t ThinkDelayTick(FormationItem* item) {
     return 0;
 }
 
-bool Arrived(const MobileItem* item) {
-    int32_t radius = g_Steering.rangeValue != 0 ? g_Steering.rangeValue : item->horizontalSpeed;
-    return g_Steering.range < radius;
+bool Arrived(const MobileItem* item, const Steering& s) {
+    int32_t radius = s.rangeValue != 0 ? s.rangeValue : item->horizontalSpeed;
+    return s.range < radius;
 }

@@ -28,6 +28,17 @@ inline constexpr int32_t kCrashVolume = 127;
 // Formation flags: the wingman is asked to slow down.
 inline constexpr uint8_t kSlowDown = 0x01;
 
+// What a mover steers by this tick: the point it steers for, the point's
+// arrival radius, and the range, heading and pitch to it. The mover
+// measures it and hands it to each step of the kit; nothing keeps it
+// between calls.
+struct Steering {
+    int32_t targetX = 0, targetY = 0, targetZ = 0;  // the point steered for
+    int32_t rangeValue = 0;  // its arrival radius
+    int32_t range = 0;
+    uint16_t heading = 0, pitch = 0;
+};
+
 // The aircraft behind an item, or null for a ground item.
 Aircraft* AsAircraftItem(MobileItem* item);
 
@@ -38,11 +49,13 @@ bool RouteSpeed(FormationItem* item);
 // SpeedTowards), without the slow-down request.
 int32_t AttainableSpeed(const FormationItem* item, int16_t pitch);
 
-bool SteerHeading(FormationItem* item);
-bool TurnFlat(FormationItem* item);
-bool SteerPitch(FormationItem* item);
-bool PitchTowards(FormationItem* item);   // nothing calls it
-bool LevelWings(FormationItem* item);
+// Turns towards the steering heading (corrected for the wind first, when
+// it blows: the record then holds the corrected range and heading).
+bool SteerHeading(FormationItem* item, Steering& steering);
+bool TurnFlat(FormationItem* item, uint16_t heading);
+bool SteerPitch(FormationItem* item, uint16_t pitch);
+bool PitchTowards(FormationItem* item, uint16_t pitch);   // nothing calls it
+bool LevelWings(FormationItem* item, uint16_t heading);
 int32_t TurnRate(FormationItem* item);
 // The roll one step (the type's roll rate) towards a wanted bank, the
 // shorter way round.
@@ -51,7 +64,7 @@ int32_t BankStep(FormationItem* item, int16_t error);
 int32_t BankForError(const FormationItem* item, int16_t error);
 // The bearing and range to the target point corrected for the drift of the
 // wind over the time to get there.
-void WindCorrection(const FormationItem* item);
+void WindCorrection(const FormationItem* item, Steering& steering);
 
 void VelocityFromAttitude(MobileItem* item);
 void VelocityFromPath(MobileItem* item);
@@ -68,7 +81,7 @@ int32_t ThinkDelayTick(FormationItem* item);
 
 // True when the range to the target point is below its range value (or,
 // when that is 0, below the item's horizontal speed).
-bool Arrived(const MobileItem* item);
+bool Arrived(const MobileItem* item, const Steering& steering);
 
 // The part states of an aircraft's shape state: a part is its bit position
 // (0, 2, ... 20) in the damage word; 3 is destroyed.

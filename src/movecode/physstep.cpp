@@ -11,6 +11,7 @@
 #include "3d/fixmath.h"
 #include "3d/items.h"
 #include "H/acparts.h"
+#include "H/angles.h"
 #include "H/settings.h"
 #include "H/wrap.h"
 #include "bfields/itemtype.h"
@@ -33,6 +34,9 @@ inline constexpr uint16_t kNoStallCap = 0x40;   // bit 6
 using option::kLimitedAmmo;
 using option::kLoadCounts;
 inline constexpr uint8_t kHoldBits = 0x7F;
+using angles::kHalfTurn;
+using angles::kQuarterTurn;
+using angles::kThreeQuarterTurn;
 inline constexpr int32_t kRadian = 10430;       // angle units a radian
 inline constexpr int32_t kLiftScale = 24649;    // / 4096: angle into lift-curve units
 inline constexpr int32_t kRateLimit = 6284;
@@ -61,7 +65,6 @@ inline constexpr int32_t kRateStep = 312;       // / 1000: a rate into angle uni
 inline constexpr int32_t kCurveStep = 909;
 inline constexpr int32_t kHighest = 2200000;
 inline constexpr int32_t kSeaLevelDensity = 1225;
-inline constexpr int32_t kQuarter = 0x4000;
 inline constexpr int32_t kTenDegrees = 1820;
 inline constexpr int32_t kThirtyDegrees = 5461;
 inline constexpr int32_t kTwentyDegrees = 3641;
@@ -131,7 +134,7 @@ int32_t SurfaceH(const ItemType& t) { return 2000 / std::max<int32_t>(t.liftSlop
 // control's coefficient d; `top` is the coefficient the stall falls to.
 int32_t StallShape(int32_t c, int32_t a, int32_t d, int32_t h, int32_t k, int32_t z, int32_t top) {
     if (a >= 0) {
-        int32_t m = a > kQuarter ? 0x8000 - a : a;
+        int32_t m = a > kQuarterTurn ? kHalfTurn - a : a;
         if (m > kThirtyDegrees) {
             c = std::min<int32_t>(c, top - (m - kThirtyDegrees) * top / kSixtyDegrees);
         } else if (m > kTenDegrees) {
@@ -140,7 +143,7 @@ int32_t StallShape(int32_t c, int32_t a, int32_t d, int32_t h, int32_t k, int32_
             c = std::min(c, u);
         }
     } else {
-        if (a < -kQuarter) a = -0x8000 - a;
+        if (a < -kQuarterTurn) a = -kHalfTurn - a;
         if (a < -kThirtyDegrees) {
             c = (a + kThirtyDegrees) * top / kSixtyDegrees - top;
         } else if (a < -kTenDegrees) {
@@ -159,7 +162,7 @@ int32_t CurveAngle(const Aircraft* a, int32_t angle) {
         if (a->angleOfAttack > cap) cap = a->angleOfAttack;
         angle = std::min(angle, cap);
     }
-    return std::clamp(angle, -kQuarter, kQuarter);
+    return std::clamp(angle, -kQuarterTurn, kQuarterTurn);
 }
 
 int64_t SlipSpeed(const Aircraft* a, int32_t speed) { return Q(speed, Cos(a->sideslip)); }
@@ -173,7 +176,7 @@ int32_t Interpolate(const int16_t* table, int entries, int32_t x, int32_t d) {
 
 int32_t Fold(int32_t angle) {
     int32_t a = S(angle);
-    return a > kQuarter || a < -kQuarter ? S(-a - 0x8000) : a;
+    return a > kQuarterTurn || a < -kQuarterTurn ? S(-a - kHalfTurn) : a;
 }
 
 int32_t DeflectionCoefficient(int16_t control, Surface surface) {
@@ -261,9 +264,9 @@ void Wings(Aircraft* a) {
     w.aileronAngle = t.aileronTravel * a->aileron / 32767;
     if (!OptionA(kFullAileron)) w.aileronAngle /= 2;
     int32_t half = std::max(t.span / 2, 1), inner = half - t.aileronSpan;
-    bool behind = aoa > kQuarter || aoa < -kQuarter;
+    bool behind = aoa > kQuarterTurn || aoa < -kQuarterTurn;
     auto limited = [&](int32_t v) {
-        int32_t room = std::max(kQuarter - std::abs(aoa), 0);
+        int32_t room = std::max(kQuarterTurn - std::abs(aoa), 0);
         return std::clamp(v, -room, room);
     };
     int32_t wl = limited(induced(u - f) + dihedral);
@@ -342,7 +345,7 @@ void FinForce(Aircraft* a) {
     int32_t c = w.finAngle * kLiftScale / 4096 / h + r;
     c = StallShape(c, w.finAngle, r, h, 100, 0, r / 4 + 40);
     int64_t force = int64_t{t.finArea} * w.dynamicPressure / 10000 * c / 100 * t.finForceFactor / 100;
-    force -= std::abs(force) * a->accumulators[1] / kQuarter;
+    force -= std::abs(force) * a->accumulators[1] / kQuarterTurn;
     w.finForce = Clamp32(force);
 }
 
@@ -368,7 +371,7 @@ void Drag(Aircraft* a) {
     }
     int32_t stall = std::max(PlayerStall(a), 1);
     int32_t aoa = S(a->angleOfAttack);
-    int32_t slant = std::min(std::abs(aoa), stall) * kQuarter / stall;
+    int32_t slant = std::min(std::abs(aoa), stall) * kQuarterTurn / stall;
     form += form * (32768 - Cos(slant)) / 16000;
     w.formDrag = Clamp32(form);
     int32_t f = w.tipForward;
@@ -645,7 +648,7 @@ void AutoTrim(Aircraft* a) {
     fm.slowing = (fm.slowing * 7 + (fm.lastAirspeed - v)) / 8;
     fm.lastAirspeed = v;
     const bool keyed = std::abs(a->elevator) > 1;
-    const bool upright = std::abs(S(a->bank)) < kQuarter;
+    const bool upright = std::abs(S(a->bank)) < kQuarterTurn;
     const bool handsOff = airborne && !keyed && upright;
     // A wing stalled while the keys hold the elevator (or on its back),
     // beyond the peak a held pull keeps it at, is a stall the trim recovers
@@ -708,7 +711,7 @@ int32_t RollTrim(Aircraft* a, int64_t m) {
     // On its back with the elevator keys held (over the top of a loop,
     // where the bank reads half a turn) it holds nothing either: held level
     // it would roll the aircraft upright there.
-    const bool inverted = std::abs(S(a->bank)) >= kQuarter;
+    const bool inverted = std::abs(S(a->bank)) >= kQuarterTurn;
     if (stalled || (inverted && a->elevator != 0)) {
         fm.rollTrim = fm.rollHold = 0;
         fm.rollFollows = false;
@@ -799,13 +802,13 @@ void RotateAttitude(Aircraft* a) {
     a->turnRate = (S(dh - old) * 100 / 3 + a->turnRate) / 2;
     a->heading = dh;
     a->bank = dr;
-    if (dp == 0x4000) dp = 0x4001;
-    if (dp == 0xC000) dp = 0xBFFF;
+    if (dp == kQuarterTurn) dp = wrap::U16(kQuarterTurn + 1);
+    if (dp == kThreeQuarterTurn) dp = wrap::U16(kThreeQuarterTurn - 1);
     int32_t p = S(dp);
-    if (p > kQuarter || p < -kQuarter) {
+    if (p > kQuarterTurn || p < -kQuarterTurn) {
         dp = wrap::U16(Fold(p));
-        a->heading = wrap::U16(a->heading + 0x8000);
-        a->bank = wrap::U16(a->bank + 0x8000);
+        a->heading = wrap::U16(a->heading + kHalfTurn);
+        a->bank = wrap::U16(a->bank + kHalfTurn);
     }
     a->pitch = dp;
 }
@@ -818,7 +821,7 @@ void FlightPath(Aircraft* a) {
     // bank within its own half, or it would chase the half turn for 650
     // steps and bank the path the while.
     int32_t gap = S(a->bank - a->smoothedBank);
-    if (gap > kQuarter || gap < -kQuarter) gap = S(gap + 0x8000);
+    if (gap > kQuarterTurn || gap < -kQuarterTurn) gap = S(gap + kHalfTurn);
     int32_t d = std::clamp<int32_t>(gap, -50, 50);
     a->smoothedBank = wrap::U16(a->smoothedBank + d);
     int32_t weight = std::max<int32_t>(a->weight, 1);

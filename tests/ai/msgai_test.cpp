@@ -182,10 +182,10 @@ TEST_F(SightTest, LowSkillSightsLater) {
             g_Maths.RestoreRandomTable();
             Aircraft* n = Plane(0, 100000, 0, 1, s == 0 ? 0 : 15);
             Aircraft* t = Plane(150000, 100000, 0, 2);
-            RangeAndBearing(n, t->x, t->y, t->z);
-            n->heading = g_Steering.heading;
-            n->pitch = static_cast<uint16_t>(g_Steering.pitch - 1820);
-            t->heading = static_cast<uint16_t>(g_Steering.heading + heading);
+            const Steering to = RangeAndBearing(n, t->x, t->y, t->z);
+            n->heading = to.heading;
+            n->pitch = static_cast<uint16_t>(to.pitch - 1820);
+            t->heading = static_cast<uint16_t>(to.heading + heading);
             while (looks[s] < 5000 && !KnownAircraftTable::CanSpot(n, t)) ++looks[s];
         }
         EXPECT_LE(looks[1], looks[0]) << heading;
@@ -393,8 +393,7 @@ TEST_F(SightTest, EverySightingIsLogged) {
         if (c.spotter == Player) SetPlayerAircraft(n);
         Aircraft* e = Plane(c.range, 100000, 0, 2);
         e->logEntry = &enemyLog_;
-        RangeAndBearing(n, e->x, e->y, e->z);
-        n->heading = g_Steering.heading;   // straight at it
+        n->heading = RangeAndBearing(n, e->x, e->y, e->z).heading;   // straight at it
         KnownAircraftTable::slots[0] = n;
         KnownAircraftTable::slots[1] = e;
         KnownAircraftTable::scanIndex = 0;

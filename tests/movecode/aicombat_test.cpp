@@ -84,8 +84,10 @@ protected:
     void Engage(Aircraft* a, Aircraft* t) {
         a->target = t;
         a->SetMovecode(55);
-        RangeAndBearing(a, t->x, t->y, t->z);
+        to_ = RangeAndBearing(a, t->x, t->y, t->z);
     }
+
+    Steering to_;  // the steering record of the fight's tick, as the last engagement measured it
 
     SectorGrid grid;
     std::unique_ptr<Flight> flight_;
@@ -223,10 +225,10 @@ TEST_F(CombatTest, EveryProgrammeEnds) {
                 int calls = 0;
                 while (ManoeuvreOf(a) == n || (n == 16 && ManoeuvreOf(a) == 11)) {
                     ASSERT_LT(++calls, 6000) << (kinematic ? "kinematic " : "full ") << n << " " << s.what;
-                    table[ManoeuvreOf(a)](a);
+                    table[ManoeuvreOf(a)](a, to_);
                     if (kinematic) {
                         a->heading = static_cast<uint16_t>(a->heading + TurnRate(a));
-                        CombatSpeed(a);
+                        CombatSpeed(a, to_);
                         VelocityFromPath(a);
                         MoveItem(a);
                         AfterMove(a);
@@ -275,7 +277,7 @@ TEST_F(CombatTest, ProgrammesStartWithTheirThrottleAndTimer) {
             a->throttle = 50;
             a->thinkDelay = kUnset;
             SetManoeuvre(a, c.n);
-            table[c.n](a);
+            table[c.n](a, to_);
             const int* want = kinematic ? c.kinematic : c.full;
             const std::string what = (kinematic ? "kinematic " : "full ") + std::to_string(c.n);
             EXPECT_EQ(a->throttle, want[0] < 0 ? 50 : want[0]) << what;
@@ -299,7 +301,7 @@ TEST_F(CombatTest, SpinRecoveryStopsTheYaw) {
         int calls = 0;
         bool levelled = false;
         while (ManoeuvreOf(a) != 0 && ++calls < 6000) {
-            g_FullProgrammes[ManoeuvreOf(a)](a);
+            g_FullProgrammes[ManoeuvreOf(a)](a, to_);
             int phase = PhaseOf(a);
             if ((ManoeuvreOf(a) == 11 && phase == 4) || (ManoeuvreOf(a) == 29 && phase == 2)) {
                 EXPECT_LE(std::abs(a->rates[1]), 249) << n;
@@ -318,7 +320,7 @@ TEST_F(CombatTest, ManoeuvreWithoutProgrammeEnds) {
         Aircraft* a = Fighter();
         SetManoeuvre(a, n);
         a->phase |= kKinematicPhase;
-        KinematicExecutor(a);
+        KinematicExecutor(a, to_);
         EXPECT_NE(ManoeuvreOf(a), n);
     }
 }
@@ -348,7 +350,7 @@ TEST_F(CombatTest, ChooseManoeuvreTable) {
         a->skill = c.skill;
         a->manoeuvre = c.style;
         Engage(a, t);
-        ChooseManoeuvre(a);
+        ChooseManoeuvre(a, to_);
         if (c.expected >= 0) {
             EXPECT_EQ(ManoeuvreOf(a), c.expected) << c.what;
         } else {
@@ -364,7 +366,7 @@ TEST_F(CombatTest, ChooseManoeuvreTable) {
         Aircraft* a = Fighter();
         Engage(a, Fighter(0, 100000, 20000));
         a->morale = 60;
-        ChooseManoeuvre(a);
+        ChooseManoeuvre(a, to_);
         int n = ManoeuvreOf(a);
         EXPECT_TRUE(n == 16 || n == 12 || n == 25 || n == 5) << n;
     }
@@ -376,31 +378,31 @@ TEST_F(CombatTest, BreakOffTable) {
     Aircraft* a = Fighter();
     Aircraft* t = Fighter(0, 100000, 260000);
     Engage(a, t);
-    EXPECT_TRUE(BreakOffTest(a)) << "beyond 250000";
+    EXPECT_TRUE(BreakOffTest(a, to_)) << "beyond 250000";
     t->z = 20000;
     Engage(a, t);
     a->manoeuvre = 2;
-    EXPECT_FALSE(BreakOffTest(a)) << "style 2 stays";
+    EXPECT_FALSE(BreakOffTest(a, to_)) << "style 2 stays";
     // The formation's leader going home takes it along; its element's
     // leader does not.
     Aircraft* leader = Fighter(0, 100000, -5000);
     SetManoeuvre(leader, 2);
     a->leader = leader;
-    EXPECT_FALSE(BreakOffTest(a)) << "element leader going home";
+    EXPECT_FALSE(BreakOffTest(a, to_)) << "element leader going home";
     a->leader = nullptr;
     a->formationLeader = leader;
-    EXPECT_TRUE(BreakOffTest(a)) << "formation leader going home";
+    EXPECT_TRUE(BreakOffTest(a, to_)) << "formation leader going home";
     a->formationLeader = nullptr;
     t->z = -40000;
     Engage(a, t);
     a->morale = 100;
-    EXPECT_TRUE(BreakOffTest(a)) << "low morale, target astern";
+    EXPECT_TRUE(BreakOffTest(a, to_)) << "low morale, target astern";
     a->morale = 200;
-    EXPECT_FALSE(BreakOffTest(a));
+    EXPECT_FALSE(BreakOffTest(a, to_));
     // Retreat far away drops the target and searches.
     t->z = 300000;
     Engage(a, t);
-    Retreat(a);
+    Retreat(a, to_);
     EXPECT_EQ(ManoeuvreOf(a), 1);
     EXPECT_EQ(a->target, nullptr);
 }
@@ -412,17 +414,17 @@ TEST_F(CombatTest, OffensiveRulesByEntry) {
     Engage(a, t);
     a->skill = 8;
     a->manoeuvre = 1;  // style 1
-    EXPECT_TRUE(OffensiveTactic(a, 0));
+    EXPECT_TRUE(OffensiveTactic(a, 0, to_));
     EXPECT_EQ(ManoeuvreOf(a), 3) << "a: close and skilled";
-    EXPECT_TRUE(OffensiveTactic(a, 2));
+    EXPECT_TRUE(OffensiveTactic(a, 2, to_));
     EXPECT_EQ(ManoeuvreOf(a), 7) << "b: high";
     a->y = 50000;
-    EXPECT_TRUE(OffensiveTactic(a, 2));
+    EXPECT_TRUE(OffensiveTactic(a, 2, to_));
     EXPECT_EQ(ManoeuvreOf(a), 8) << "d after b and c fail";
-    EXPECT_FALSE(OffensiveTactic(a, 9));
-    EXPECT_FALSE(OffensiveTactic(a, 12));
+    EXPECT_FALSE(OffensiveTactic(a, 9, to_));
+    EXPECT_FALSE(OffensiveTactic(a, 12, to_));
     a->morale = 100;
-    EXPECT_TRUE(OffensiveTactic(a, 6));
+    EXPECT_TRUE(OffensiveTactic(a, 6, to_));
     EXPECT_EQ(ManoeuvreOf(a), 12) << "f: close with low morale";
 }
 
@@ -574,7 +576,7 @@ TEST_F(CombatTest, DefensiveRulesByEntry) {
         a->skill = c.skill;
         a->manoeuvre = c.style;
         Engage(a, t);
-        bool chose = DefensiveTactic(a, c.entry);
+        bool chose = DefensiveTactic(a, c.entry, to_);
         EXPECT_EQ(chose, c.expected >= 0) << c.what;
         EXPECT_EQ(ManoeuvreOf(a), c.expected >= 0 ? c.expected : 0) << c.what;
     }
@@ -611,7 +613,7 @@ TEST_F(CombatTest, HeadOnPassBreaksCloseIn) {
         Engage(a, t);
         if (kinematic) a->phase |= kKinematicPhase;
         SetManoeuvre(a, 20);
-        (kinematic ? g_KinematicProgrammes : g_FullProgrammes)[20](a);
+        (kinematic ? g_KinematicProgrammes : g_FullProgrammes)[20](a, to_);
         EXPECT_EQ(PhaseOf(a), 2) << kinematic;
         EXPECT_EQ(a->wantedHeading, 21845) << kinematic;
     }
@@ -624,13 +626,13 @@ TEST_F(CombatTest, DiveAttackDivesThenPursues) {
     Engage(a, t);
     a->phase |= kKinematicPhase;
     SetManoeuvre(a, 22);
-    for (int i = 0; i < 50; ++i) KinematicExecutor(a);
+    for (int i = 0; i < 50; ++i) KinematicExecutor(a, to_);
     EXPECT_EQ(ManoeuvreOf(a), 22);
     EXPECT_EQ(PhaseOf(a), 1);
     EXPECT_LT(static_cast<int16_t>(a->flightPathPitch), -1000);
     t->y = a->y;
     t->z = a->z + 20000;
-    KinematicExecutor(a);
+    KinematicExecutor(a, to_);
     EXPECT_EQ(PhaseOf(a), 2);
 }
 
@@ -648,8 +650,8 @@ TEST_F(CombatTest, GoingHomeDisengagesTheFormation) {
     }
     int calls = 0;
     while (a->Movecode() == 55 && ++calls < 5000) {
-        KinematicExecutor(a);
-        KinematicExecutor(w);
+        KinematicExecutor(a, to_);
+        KinematicExecutor(w, to_);
     }
     EXPECT_EQ(a->Movecode(), 0);
     EXPECT_EQ(w->Movecode(), 0);
@@ -670,11 +672,11 @@ TEST_F(CombatTest, AMemberGoingHomeLeavesWithItsFormationLeader) {
     SetManoeuvre(member, 2);
     member->phase = static_cast<uint8_t>(2 | kKinematicPhase);   // past the climb away
     member->thinkDelay = 0;
-    KinematicExecutor(member);
+    KinematicExecutor(member, to_);
     EXPECT_EQ(member->Movecode(), 55);
     EXPECT_EQ(ManoeuvreOf(member), 2);
     lead->SetMovecode(0);
-    KinematicExecutor(member);
+    KinematicExecutor(member, to_);
     EXPECT_EQ(member->Movecode(), 0);
     EXPECT_EQ(ManoeuvreOf(member), 0);
 }
@@ -701,7 +703,7 @@ TEST_F(CombatTest, ThePlayersAircraftHoldsItsLeaderInTheFightOnlyWithATarget) {
         p->target = c.playerHasTarget ? Fighter(0, 100000, a->z + 5000) : nullptr;
         g_FlightModel.player = p;
         int calls = 0;
-        while (a->Movecode() == 55 && ++calls < 5000) KinematicExecutor(a);
+        while (a->Movecode() == 55 && ++calls < 5000) KinematicExecutor(a, to_);
         EXPECT_EQ(a->Movecode() == 55, c.leaderStays) << c.playerHasTarget;
         g_FlightModel.player = nullptr;
     }
@@ -741,7 +743,7 @@ TEST_F(CombatTest, GunsFromTheLaunchersAndBreakOffWhenDry) {
     ASSERT_EQ(Rounds(a, 1), full);
     EXPECT_EQ(Rounds(a, 2), 0) << "no bombs";
     Engage(a, t);
-    EXPECT_FALSE(BreakOffTest(a)) << "an empty bomb rack is no dry gun";
+    EXPECT_FALSE(BreakOffTest(a, to_)) << "an empty bomb rack is no dry gun";
     const int base = Bullets();
 
     a->gunDelay = 0;
@@ -760,10 +762,10 @@ TEST_F(CombatTest, GunsFromTheLaunchersAndBreakOffWhenDry) {
     EXPECT_EQ(Bullets() - base, 3) << "only the gun with rounds fires";
     EXPECT_EQ(Rounds(a, 0), 0);
     EXPECT_EQ(Rounds(a, 1), full - 2);
-    EXPECT_TRUE(BreakOffTest(a));
+    EXPECT_TRUE(BreakOffTest(a, to_));
     // The next choice breaks off: flags cleared, the retreat's manoeuvre.
     a->formationFlags2 = kAttacking;
-    ChooseManoeuvre(a);
+    ChooseManoeuvre(a, to_);
     EXPECT_EQ(a->formationFlags2 & (kAttacking | kDefending), 0);
     EXPECT_EQ(ManoeuvreOf(a), 15) << "a keen pilot not faced turns away";
 }
@@ -792,24 +794,24 @@ TEST_F(CombatTest, TunesWhenThePlayerIsTheTarget) {
     Aircraft* a = Fighter();
     Engage(a, player);
 
-    ChooseManoeuvre(a);  // ahead, heading at us: defending
+    ChooseManoeuvre(a, to_);  // ahead, heading at us: defending
     EXPECT_EQ(a->formationFlags2 & (kAttacking | kDefending), kDefending);
     EXPECT_EQ(g_Music.currentSlot, 1) << "0x7302";
     g_Music.flags = 0;
-    ChooseManoeuvre(a);
+    ChooseManoeuvre(a, to_);
     EXPECT_EQ(g_Music.flags & MusicState::kChange, 0) << "no change, no tune";
 
     player->z = -20000;  // astern, heading at us: attacking
     player->heading = player->track = 0;
     Engage(a, player);
-    ChooseManoeuvre(a);
+    ChooseManoeuvre(a, to_);
     EXPECT_EQ(a->formationFlags2 & (kAttacking | kDefending), kAttacking);
     EXPECT_EQ(g_Music.currentSlot, 2) << "0x7303";
 
     player->z = 0, player->x = 20000;  // abeam, style 2: neither
     a->manoeuvre = 2;
     Engage(a, player);
-    ChooseManoeuvre(a);
+    ChooseManoeuvre(a, to_);
     EXPECT_EQ(a->formationFlags2 & (kAttacking | kDefending), 0);
     EXPECT_EQ(g_Music.currentSlot, 3) << "0x7304";
 
@@ -819,12 +821,12 @@ TEST_F(CombatTest, TunesWhenThePlayerIsTheTarget) {
     a->skill = 4;
     Engage(a, player);
     testrandom::SetNextDraws({1});
-    ASSERT_TRUE(OffensiveTactic(a, 5));
+    ASSERT_TRUE(OffensiveTactic(a, 5, to_));
     EXPECT_EQ(ManoeuvreOf(a), 11);
     EXPECT_EQ(g_Music.pendingSlot, 5) << "0x7306";
     // Rule f: close with low morale: flee, with the flight's phrase.
     a->morale = 100;
-    ASSERT_TRUE(OffensiveTactic(a, 6));
+    ASSERT_TRUE(OffensiveTactic(a, 6, to_));
     EXPECT_EQ(ManoeuvreOf(a), 12);
     EXPECT_NE(g_Music.flags & MusicState::kPhrasePending, 0) << "phrase 3 queued";
     // Gunnery in range but off the aim: the aim stinger.
@@ -839,7 +841,7 @@ TEST_F(CombatTest, TunesWhenThePlayerIsTheTarget) {
     Aircraft* b = Fighter();
     Engage(b, other);
     g_Music.flags = 0;
-    ChooseManoeuvre(b);
+    ChooseManoeuvre(b, to_);
     EXPECT_EQ(b->formationFlags2 & (kAttacking | kDefending), kDefending);
     EXPECT_EQ(g_Music.flags & MusicState::kChange, 0);
 }

@@ -106,8 +106,7 @@ TEST_F(AirfieldTest, LandingAtThePark) {
     EXPECT_GT(lowest, 0);  // never below the ground
     EXPECT_TRUE(landed);
     EXPECT_FALSE(a->Destroyed());
-    RangeAndBearing(a, park.x, park.y, park.z);
-    EXPECT_LT(g_Steering.range, 20001);
+    EXPECT_LT(RangeAndBearing(a, park.x, park.y, park.z).range, 20001);
     int32_t x = a->x;
     world->Run(100);
     EXPECT_EQ(a->x, x);

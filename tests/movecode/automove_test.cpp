@@ -163,9 +163,10 @@ TEST_F(RouteTest, HoldAndRouteEnd) {
     ArriveAtWaypoint(lead);
     EXPECT_EQ(lead->waypoint, nullptr);
     EXPECT_EQ(lead->formationLeader, nullptr);
-    ASSERT_TRUE(WaypointTarget(lead));
-    EXPECT_EQ(g_Steering.targetY, r[1]->y + 80000);
-    EXPECT_EQ(g_Steering.rangeValue, 160000);
+    const std::optional<Steering> home = WaypointTarget(lead);
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->targetY, r[1]->y + 80000);
+    EXPECT_EQ(home->rangeValue, 160000);
     // Without a home item an aircraft flies on level.
     lead->reference = nullptr;
     EXPECT_FALSE(WaypointTarget(lead));
@@ -836,13 +837,9 @@ TEST_F(RouteTest, QuestionsOfThePlayersRouteChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.z);
         wing->x = 0, wing->y = 200000, wing->z = c.z;
-        g_Steering = SteeringGlobals{1, 2, 3, 4, 5, 6, 7};
         EXPECT_EQ(PlayerWithinReach(wing, r[1]), c.within);
         EXPECT_EQ(PlayerArrivalPoint(wing), c.within ? r[1] : nullptr);
         EXPECT_EQ(wing->waypoint, r[0]);
-        const SteeringGlobals& s = g_Steering;
-        EXPECT_EQ(std::vector<int32_t>({s.targetX, s.targetY, s.targetZ, s.rangeValue, s.range, s.heading, s.pitch}),
-                  std::vector<int32_t>({1, 2, 3, 4, 5, 6, 7}));
     }
 }
 

@@ -67,8 +67,7 @@ protected:
             EXPECT_NE(a->target, lead) << a->Uid();
         }
         world->Run(300);
-        RangeAndBearing(wingman, lead->x, lead->y, lead->z);
-        EXPECT_GT(g_Steering.range, 50000);
+        EXPECT_GT(RangeAndBearing(wingman, lead->x, lead->y, lead->z).range, 50000);
         EXPECT_EQ(lead->Movecode(), 1);
     }
     static int Transients(int16_t shape) {

@@ -66,11 +66,6 @@ TEST_F(FormationKeepingTest, SlotsFromTheTellingRows) {
         EXPECT_EQ(p.x, lead->x + Q15(c.distance, sc.sin));
         EXPECT_EQ(p.y, lead->y + c.height);
         EXPECT_EQ(p.z, lead->z + Q15(c.distance, sc.cos));
-        // Asked, the slot changes nothing; made the point to steer to, it is.
-        EXPECT_EQ(g_Steering.targetX, 0);
-        EXPECT_EQ(SteerToSlot(w).x, p.x);
-        EXPECT_EQ(g_Steering.targetX, p.x);
-        g_Steering.targetX = 0;
     }
     w->formationPosition = 0;
     SlotPoint above = FormationSlot(w);

@@ -96,12 +96,13 @@ TEST_F(KitTest, SteeringConvergesAndStaysInRange) {
 
     a->speed = 490;
     a->roll = 0;
-    g_Steering.heading = 0x8000;
-    g_Steering.range = 10000000;
+    Steering steering;
+    steering.heading = 0x8000;
+    steering.range = 10000000;
     bool on = false;
     int ticks = 0;
     for (; ticks < 3000 && !on; ++ticks) {
-        on = SteerHeading(a);
+        on = SteerHeading(a, steering);
         EXPECT_GE(a->rudderInput, -32767);
         EXPECT_LE(a->rudderInput, 32767);
     }
@@ -111,8 +112,7 @@ TEST_F(KitTest, SteeringConvergesAndStaysInRange) {
     EXPECT_GT(ticks, 10);
 
     // Pitch: the elevator from the error, limited.
-    g_Steering.pitch = static_cast<uint16_t>(-8000);
-    SteerPitch(a);
+    SteerPitch(a, static_cast<uint16_t>(-8000));
     EXPECT_EQ(a->elevator, 32767);
 }
 

@@ -64,12 +64,10 @@ const Rule kRules[] = {
          MoveTo(w, second, slot.x + 30000, slot.y, slot.z - 20000);
          w.Run(1500);
          SlotPoint now = GroundFormationSlot(second);
-         RangeAndBearing(second, now.x, second->y, now.z);
-         EXPECT_LT(g_Steering.range, 1001);
+         EXPECT_LT(RangeAndBearing(second, now.x, second->y, now.z).range, 1001);
          w.Run(300);  // it keeps the slot as the column drives on
          now = GroundFormationSlot(second);
-         RangeAndBearing(second, now.x, second->y, now.z);
-         EXPECT_LT(g_Steering.range, 1001);
+         EXPECT_LT(RangeAndBearing(second, now.x, second->y, now.z).range, 1001);
          EXPECT_EQ(second->speed, Unit(kConvoyLeader)->speed);
      }},
     {"manoeuvre 1: a leader whose formation has done fighting goes home; one still fighting searches on",
@@ -77,11 +75,12 @@ const Rule kRules[] = {
          Aircraft* lead = Plane(kEnemyLeader);
          Aircraft* wingman = Plane(kEnemyWingman);
          InManoeuvre(lead, kSearch, 1);
-         g_KinematicProgrammes[kSearch](lead);
+         Steering steering;
+         g_KinematicProgrammes[kSearch](lead, steering);
          EXPECT_EQ(ManoeuvreOf(lead), kGoingHome);
          InManoeuvre(lead, kSearch, 1);
          InManoeuvre(wingman, 6, 1);  // its wingman still fights beside it
-         g_KinematicProgrammes[kSearch](lead);
+         g_KinematicProgrammes[kSearch](lead, steering);
          EXPECT_EQ(ManoeuvreOf(lead), kSearch);
      }},
     {"the break-off test follows the formation leader going home, not the element's leader",
@@ -93,14 +92,14 @@ const Rule kRules[] = {
          for (Aircraft* a : {second, wingman}) {
              KnownAircraftTable::Engage(a, target);
              a->manoeuvre = 2;  // attack style 2: it stays unless told otherwise
-             RangeAndBearing(a, a->x, a->y, a->z + 20000);  // the target near
          }
-         EXPECT_FALSE(BreakOffTest(wingman));
+         const Steering near = RangeAndBearing(wingman, wingman->x, wingman->y, wingman->z + 20000);  // the target near
+         EXPECT_FALSE(BreakOffTest(wingman, near));
          SetManoeuvre(second, kGoingHome);  // the wingman's element leader
-         EXPECT_FALSE(BreakOffTest(wingman));
+         EXPECT_FALSE(BreakOffTest(wingman, near));
          SetManoeuvre(lead, kGoingHome);  // the formation's leader
-         EXPECT_TRUE(BreakOffTest(wingman));
-         EXPECT_TRUE(BreakOffTest(second));
+         EXPECT_TRUE(BreakOffTest(wingman, near));
+         EXPECT_TRUE(BreakOffTest(second, near));
      }},
     {"going home: an element leader keeps its height against the formation leader, which alone ends the fight",
      [](SimWorld&) {
@@ -108,13 +107,14 @@ const Rule kRules[] = {
          Aircraft* second = Plane(kSecondElement);
          for (uint16_t uid : {kEnemyLeader, kEnemyWingman, kSecondElement, kSecondWingman})
              InManoeuvre(Plane(uid), kGoingHome, 2);
-         g_KinematicProgrammes[kGoingHome](second);
+         Steering steering;
+         g_KinematicProgrammes[kGoingHome](second, steering);
          EXPECT_EQ(second->Movecode(), kAirCombat);
          EXPECT_EQ(Plane(kSecondWingman)->Movecode(), kAirCombat);
          // Nobody fighting near it: the whole formation, both elements,
          // leaves the fight with its leader.
          for (uint16_t uid : {kEnemyWingman, kSecondElement, kSecondWingman}) SetManoeuvre(Plane(uid), kGoingHome);
-         g_KinematicProgrammes[kGoingHome](lead);
+         g_KinematicProgrammes[kGoingHome](lead, steering);
          for (uint16_t uid : {kEnemyLeader, kEnemyWingman, kSecondElement, kSecondWingman})
              EXPECT_NE(Plane(uid)->Movecode(), kAirCombat) << uid;
      }},

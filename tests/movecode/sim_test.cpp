@@ -55,8 +55,7 @@ TEST_F(SimTest, FlightFollowsItsRouteInFormation) {
     EXPECT_TRUE(inPosition);
     for (Aircraft* w : wingmen) {
         SlotPoint slot = FormationSlot(w);
-        RangeAndBearing(w, slot.x, slot.y, slot.z);
-        EXPECT_LT(g_Steering.range, 5000) << w->Uid();
+        EXPECT_LT(RangeAndBearing(w, slot.x, slot.y, slot.z).range, 5000) << w->Uid();
         EXPECT_EQ(w->waypoint, lead->waypoint);
     }
     ASSERT_TRUE(world->RunUntil(20000, until(0x102)));
@@ -98,8 +97,7 @@ TEST_F(SimTest, HoldUntilFuelShortThenHome) {
     Item* home = lead->reference;
     bool landing = world->RunUntil(30000, [&] { return lead->Movecode() == 54; });
     ASSERT_TRUE(landing);
-    RangeAndBearing(lead, home->x, home->y + 80000, home->z);
-    EXPECT_LT(g_Steering.range, 160000 + lead->speed);
+    EXPECT_LT(RangeAndBearing(lead, home->x, home->y + 80000, home->z).range, 160000 + lead->speed);
     EXPECT_TRUE(world->firstSectorFault.empty()) << world->firstSectorFault;
 }
 

@@ -113,8 +113,7 @@ TEST_F(SortieTest, TakeOffToParking) {
     EXPECT_EQ(Ground(bomber), fieldGround);
     EXPECT_LT(std::abs(bomber->y - fieldGround), 1000);
     const ParkingPoint p = ParkingPointOf(bomber);
-    RangeAndBearing(bomber, p.x, p.y, p.z);
-    EXPECT_LT(g_Steering.range, 20001);
+    EXPECT_LT(RangeAndBearing(bomber, p.x, p.y, p.z).range, 20001);
     EXPECT_TRUE(world->firstSectorFault.empty()) << world->firstSectorFault;
     CheckGolden("sortie7920", world->TraceText() + std::to_string(world->ticks) + " " +
                                   std::to_string(testsim::SimWorld::Checksum()) + "\n");

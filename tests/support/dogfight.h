@@ -108,10 +108,7 @@ private:
         }
         int32_t range = -1;
         const Item* t = a->target;
-        if (t != nullptr) {
-            RangeAndBearing(a, t->x, t->y, t->z);
-            range = g_Steering.range;
-        }
+        if (t != nullptr) range = RangeAndBearing(a, t->x, t->y, t->z).range;
         char line[200];
         std::snprintf(line, sizeof line, "%3d %4d %10d %7d %10d %5u mc %2d m %2d ph %2d tgt %4d r %7d rnd %4d dmg %06x%s\n",
                       seconds_, a->Uid(), a->x, a->y, a->z, a->heading, a->Movecode(), ManoeuvreOf(a), a->phase,

@@ -315,9 +315,7 @@ private:
     // and does not circle the slot), a little above it, clear of the
     // flight's other aircraft.
     static Aim Slot(Aircraft* a, int32_t ground) {
-        const SteeringGlobals kept = g_Steering;
         const SlotPoint slot = FormationSlot(a);
-        g_Steering = kept;
         const SinCos h = Direction(slot.heading);
         const int32_t x = slot.x + static_cast<int32_t>(h.sin * kSlotLead);
         const int32_t z = slot.z + static_cast<int32_t>(h.cos * kSlotLead);

@@ -746,12 +746,12 @@ TextRef MessageWords(uint8_t messageClass, uint16_t text, const Aircraft* a, con
     if (MeasuredMessage(messageClass, text)) {
         // Measured from the aircraft to the subject.
         if (subject == nullptr || a == nullptr) return kNoText;
-        RangeAndBearing(a, subject->x, subject->y, subject->z);
+        const Steering to = RangeAndBearing(a, subject->x, subject->y, subject->z);
         if (messageClass == 6) {
-            const int32_t compass = int32_t{g_Steering.heading} * 360 / 65536;
-            return t.Snip2(kPlaceText, ThreeDigits(compass), LengthText(g_Steering.range));
+            const int32_t compass = int32_t{to.heading} * 360 / 65536;
+            return t.Snip2(kPlaceText, ThreeDigits(compass), LengthText(to.range));
         }
-        const int32_t relative = RelativeDegrees(static_cast<uint16_t>(g_Steering.heading + kHalfDegree), a->heading);
+        const int32_t relative = RelativeDegrees(static_cast<uint16_t>(to.heading + kHalfDegree), a->heading);
         if (relative > 0) return t.Snip2(kSteerText, kSteerRight, ThreeDigits(relative));
         if (relative < 0) return t.Snip2(kSteerText, kSteerLeft, ThreeDigits(-relative));
         *deadAhead = true;
@@ -789,8 +789,8 @@ TextRef PlaceHeightWords(const Aircraft* a, int32_t y, TextRef words) {
 
 TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint) {
     TextManager& t = *g_TextManager;
-    RangeAndBearing(a, hint.x, hint.y, hint.z);
-    const int32_t relative = RelativeDegrees(static_cast<uint16_t>(g_Steering.heading + kHalfDegree), a->heading);
+    const Steering to = RangeAndBearing(a, hint.x, hint.y, hint.z);
+    const int32_t relative = RelativeDegrees(static_cast<uint16_t>(to.heading + kHalfDegree), a->heading);
     const TextRef turn = relative > 0   ? t.Snip2(kSteerText, kSteerRight, ThreeDigits(relative))
                          : relative < 0 ? t.Snip2(kSteerText, kSteerLeft, ThreeDigits(-relative))
                                         : TextRef{kDeadAhead};
@@ -802,7 +802,7 @@ TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint) {
                                                                   : (squadron ? kSquadronPlaceHint : kPlaceHint);
         return PlaceHeightWords(a, hint.y, t.Snip2(place, turn, LengthText(hint.away)));
     }
-    const TextRef away = LengthText(g_Steering.range);
+    const TextRef away = LengthText(to.range);
     if (hint.kind == SteeringHint::kTarget) return t.Snip2(kTargetHint, turn, away);
     if (hint.kind == SteeringHint::kObjective) return t.Snip2(hint.guns ? kGunsHint : kObjectiveHint, turn, away);
     // A route point says how high it lies, so that the player comes to its

@@ -823,8 +823,7 @@ TEST_F(FlightSheetTest, TheSteeringHintStaysOnCourseThroughOtherMessages) {
     const SteeringHint& hint = g_BattleField.steering;
     ASSERT_EQ(hint.kind, SteeringHint::kRoutePoint);
     // On course: the nose on the point.
-    RangeAndBearing(a, hint.x, hint.y, hint.z);
-    a->heading = g_Steering.heading;
+    a->heading = RangeAndBearing(a, hint.x, hint.y, hint.z).heading;
     const std::pair<uint8_t, uint16_t> others[] = {{7, 514}, {7, 516}, {2, 0x2A87}};
     int shownFrames = 0, frames = 0;
     for (int second = 0; second < 12; ++second) {
@@ -833,8 +832,8 @@ TEST_F(FlightSheetTest, TheSteeringHintStaysOnCourseThroughOtherMessages) {
         for (int i = 0; i < 33; ++i, ++frames) {
             printed.Clear();
             RunFrames(1);
-            RangeAndBearing(a, hint.x, hint.y, hint.z);
-            ASSERT_LT(std::abs(RelativeDegrees(g_Steering.heading, a->heading)), 30) << "on course";
+            const uint16_t bearing = RangeAndBearing(a, hint.x, hint.y, hint.z).heading;
+            ASSERT_LT(std::abs(RelativeDegrees(bearing, a->heading)), 30) << "on course";
             bool words = false;
             for (const std::string& line : printed.Strings())
                 words = words || (line.find("route point") != std::string::npos &&
