@@ -786,6 +786,39 @@ TEST_F(EveryCampaignMissionTest, OnTheClimbOutTheHintLeadsWithTheFlight) {
     EXPECT_GE(flown, 2) << "fewer missions start the player on its field than the campaigns hold";
 }
 
+// Each campaign battlefield whose flight, the player's, attacks a target on
+// the ground while the player's aircraft carries no bombs: every briefing
+// of it tells the player to attack with its guns (the road strafe's said
+// only "shoot up", and a new player looked for bombs it did not carry).
+TEST_F(EveryCampaignMissionTest, AnAttackWithoutBombsIsBriefedForTheGuns) {
+    constexpr uint8_t kFirstAttack = 8, kLastAttack = 13;   // the route's attack actions
+    constexpr int kLongestRoute = 64;
+    const std::vector<Mission> entries = EveryCampaignEntry();
+    int unarmed = 0;
+    for (const Mission& m : CampaignMissions()) {
+        SCOPED_TRACE(m.name);
+        Prepare(m);
+        Start(NewFlightSheet);
+        const Aircraft* p = Flight() != nullptr ? g_FlightModel.player : nullptr;
+        ASSERT_NE(p, nullptr);
+        bool attacks = false;
+        int points = 0;
+        for (const Waypoint* w = FlightRoutePoint(p); w != nullptr && ++points < kLongestRoute; w = w->next)
+            attacks = attacks || (w->action >= kFirstAttack && w->action <= kLastAttack);
+        const bool noBombs = p->load == 0;
+        ClearTree();
+        if (!attacks || !noBombs) continue;
+        ++unarmed;
+        for (const Mission& e : entries) {
+            if (e.mode != m.mode || e.battlefield != m.battlefield) continue;
+            const std::string briefing = g_TextManager->GetString(MissionFor(e.mode, e.step, e.choice).title);
+            EXPECT_NE(briefing.find("with your guns"), std::string::npos) << e.name << ": " << briefing;
+        }
+    }
+    // The balloon attack, the aerodrome attacks and the road strafe.
+    EXPECT_GE(unarmed, 3);
+}
+
 // Each first mission, the player in a slot of its squadron, off the ground
 // (a ground start taken off by the scripted pilot) with its flight put
 // ahead of it on its way: its flight waits for it, and the player, pointed
