@@ -256,16 +256,6 @@ void FlyLevel(FormationItem* item) {
     VelocityFromPath(item);
 }
 
-// The player far from its place: towards it, level, at the pace's speed;
-// the route waits.
-void WaitForPlayer(FormationItem* item, const Pace& pace) {
-    g_Steering.heading = pace.heading;
-    g_Steering.pitch = 0;
-    SteerAt(item, pace.speed);
-    BankAtPace(item, pace);
-    VelocityFromPath(item);
-}
-
 void RouteStep(FormationItem* item) {
     if (item->waypoint == nullptr && item->TypeCode() != item_type::kAircraft) return;  // a ground item stays
     bool waiting = item->thinkDelay > 2;
@@ -282,8 +272,6 @@ void RouteStep(FormationItem* item) {
             const Pace pace = PlayerPace(item, wanted, g_Steering.heading);
             if (pace.waits) {
                 WaitForPlayer(item, pace);
-                MoveItem(item);
-                AfterMove(item);
                 return;
             }
             int32_t range = AimAtRoute(item, pace);

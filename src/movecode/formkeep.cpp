@@ -266,9 +266,30 @@ bool KeepClearOfPlayer(Aircraft* a) {
 
 }  // namespace
 
+void WaitForPlayer(FormationItem* leader, const Pace& pace) {
+    g_Steering.heading = pace.heading;
+    g_Steering.pitch = 0;
+    SpeedControl(leader, pace.speed);
+    SteerHeading(leader);
+    SteerPitch(leader);
+    BankAtPace(leader, pace);
+    VelocityFromPath(leader);
+    MoveItem(leader);
+    AfterMove(leader);
+}
+
 void FormationKeeping(Aircraft* a) {
     Aircraft* r = ReferenceOf(a);
     if (r == nullptr || KeepClearOfPlayer(a)) return;
+    // The leader of the player's element waits for a player far behind
+    // as its group leader does: keeping its slot by a group leader turning
+    // round for the player, it raced about at its top speed, and the
+    // player's place with it.
+    if (const Pace pace = ElementPace(a); pace.waits) {
+        a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
+        WaitForPlayer(a, pace);
+        return;
+    }
     if (!Accelerating() && HardManoeuvre(r)) a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
     if ((a->formationFlags & kInPosition) != 0) {
         LockedFormation(a);

@@ -8,6 +8,7 @@ class Aircraft;
 class AttitudeItem;
 class FormationItem;
 class GroundItem;
+struct Pace;
 
 struct SlotPoint {
     int32_t x;
@@ -34,6 +35,9 @@ SlotPoint FormationSlot(const Aircraft* aircraft);
 // The slot, made the point the aircraft steers to (the steering values'
 // target), for the mover that steers it there now.
 SlotPoint SteerToSlot(const Aircraft* aircraft);
+// The player far from its place: its leader flies level on the pace's
+// heading at the pace's speed, and moves; the route waits.
+void WaitForPlayer(FormationItem* leader, const Pace& pace);
 // The item the aircraft's slot is measured from: its formation leader, or
 // for a row its own leader (the other where the first is missing).
 const AttitudeItem* SlotReference(const Aircraft* aircraft);

@@ -772,8 +772,8 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     }
     // Waiting for a player behind it, the leader flies towards it while it
     // is far, and turns back from it the more the nearer it comes, so that
-    // the player comes up behind it; its bank at the pace stays within 30
-    // degrees.
+    // the player comes up behind it as it stops waiting (1,500 ft); its bank
+    // while it waits stays within 60 degrees.
     {
         g_FlightModel.mode = FlightModel::kManual;
         wing->speed = kPlayerSpeed;
@@ -792,11 +792,11 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
             before = turnedFrom;
             lead->roll = 12000;
             BankAtPace(lead, got);
-            EXPECT_EQ(static_cast<int16_t>(lead->roll), 5461);
+            EXPECT_EQ(static_cast<int16_t>(lead->roll), 10923);
             lead->roll = 0;
         }
-        EXPECT_GT(before, 0x1000) << "turned back at 500 m";
-        EXPECT_LT(before, 0x4000) << "not yet its back to the player at 500 m";
+        EXPECT_GT(before, 0x4000) << "not turning its back to the player at 500 m";
+        EXPECT_LT(before, 0x7000) << "its back to the player already at 500 m";
     }
     // On the field at rest the squadron waits; the throttle open, it goes.
     g_FlightModel.leftGround = false;

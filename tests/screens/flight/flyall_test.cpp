@@ -883,12 +883,11 @@ protected:
 
 TEST_F(ClosingTest, APlayerFarBehindClosesFast) { ClosesFrom({300000, 100000, 4572}); }
 
-// Not met yet: from 3,300 ft the player closes at 120 ft/s and more in the
-// second and fourth campaigns only (63-116 ft/s in quick mission 1 and the
-// first and third campaigns: a leader facing away turns round too late,
-// and the third campaign's flight leader races to its slot at its top
-// speed while its group leader waits).
-TEST_F(ClosingTest, DISABLED_APlayerNearBehindClosesFast) { ClosesFrom({100584, 45720, 3658}); }
+// From 3,300 ft: a leader facing away turned round too late at a 30
+// degrees' bank, the leader of the player's element raced about its
+// waiting group leader at its top speed, and a flight still climbing out
+// turned as it climbed (100-110 ft/s).
+TEST_F(ClosingTest, APlayerNearBehindClosesFast) { ClosesFrom({100584, 45720, 3658}); }
 
 // Each campaign's first mission that starts on the field, the player in a
 // slot of its squadron: its flight stands with it while the player sits at
