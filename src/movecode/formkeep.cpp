@@ -295,7 +295,14 @@ void FormationKeeping(Aircraft* a) {
         LockedFormation(a);
         return;
     }
-    bool waiting = a->thinkDelay > 2;
+    // The leader of the player's element looks at its slot every tick, as
+    // its group leader looks at the player: flying on for up to half a
+    // minute towards where its slot had been (its group leader turning
+    // meanwhile to wait for the player, or back to its route; out of a
+    // fight, the delay the fight had left), it took the player's place
+    // 80-130 degrees off its flight's way.
+    const bool forPlayer = PlayerPace(a, a->speed, a->heading).forPlayer;
+    bool waiting = !forPlayer && a->thinkDelay > 2;
     ThinkDelayTick(a);
     if (!waiting) {
         RequestSlowDown(a->leader);
@@ -324,7 +331,7 @@ void FormationKeeping(Aircraft* a) {
         } else {
             SlotSnap(a, r);
         }
-        if (on) SetThinkDelay(a, range < kTwoMiles ? 500 : range < kFiveMiles ? 3000 : 2000);
+        if (on && !forPlayer) SetThinkDelay(a, range < kTwoMiles ? 500 : range < kFiveMiles ? 3000 : 2000);
     }
     MoveItem(a);
     AfterMove(a);
