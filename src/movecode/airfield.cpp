@@ -73,16 +73,20 @@ void LeaderTakeOff(Aircraft* a) {
         speed = kClimbSpeed;
         // A player off the field ahead of its place: the flight climbs out
         // at the player's pace, as steeply as that speed allows. One far
-        // behind it: the flight turns as it waits for it, climbing out.
+        // behind it: the flight turns as it waits for it, climbing out
+        // until it is clear of the field, and then waits on its route
+        // (climbing on, turning as it climbed, it let a player 3,300 ft
+        // behind close at little more than 100 ft/s).
         const Pace pace = PlayerPace(a, kClimbSpeed, WindHeading());
-        const bool climbedOut = wrap::Sub32(a->y, ground) > kClimbOutHeight;
+        const int32_t above = wrap::Sub32(a->y, ground);
+        const bool climbedOut = above > kClimbOutHeight;
         if (pace.waits) {
             // Turning to the way the pace gives, with the wind's drift over
             // the way to its route point allowed for.
             Steering s = WaypointTarget(a).value_or(Steering{});
             s.heading = pace.heading;
             SteerHeading(a, s);
-            if (climbedOut) ToRoute(a);
+            if (above >= kClearOfField) ToRoute(a);
         } else {
             const SpeedPitch c = ClimbAtPace(a, pace, speed, pitch);
             speed = c.speed;

@@ -256,16 +256,6 @@ void FlyLevel(FormationItem* item) {
     VelocityFromPath(item);
 }
 
-// The player far from its place: towards it, level, at the pace's speed;
-// the route waits.
-void WaitForPlayer(FormationItem* item, const Pace& pace, Steering& s) {
-    s.heading = pace.heading;
-    s.pitch = 0;
-    SteerAt(item, s, pace.speed);
-    BankAtPace(item, pace);
-    VelocityFromPath(item);
-}
-
 void RouteStep(FormationItem* item) {
     if (item->waypoint == nullptr && item->TypeCode() != item_type::kAircraft) return;  // a ground item stays
     bool waiting = item->thinkDelay > 2;
@@ -283,9 +273,7 @@ void RouteStep(FormationItem* item) {
                                        : item->itemType->cruiseSpeed;
             const Pace pace = PlayerPace(item, wanted, s.heading);
             if (pace.waits) {
-                WaitForPlayer(item, pace, s);
-                MoveItem(item);
-                AfterMove(item);
+                WaitForPlayer(item, pace, s.range);
                 return;
             }
             int32_t range = AimAtRoute(item, pace, s);

@@ -259,15 +259,44 @@ bool KeepClearOfPlayer(Aircraft* a) {
 
 }  // namespace
 
+void WaitForPlayer(FormationItem* leader, const Pace& pace, int32_t range) {
+    Steering s;
+    s.heading = pace.heading;
+    s.range = range;
+    SpeedControl(leader, pace.speed);
+    SteerHeading(leader, s);
+    SteerPitch(leader, 0);
+    BankAtPace(leader, pace);
+    VelocityFromPath(leader);
+    MoveItem(leader);
+    AfterMove(leader);
+}
+
 void FormationKeeping(Aircraft* a) {
     Aircraft* r = ReferenceOf(a);
     if (r == nullptr || KeepClearOfPlayer(a)) return;
+    // The leader of the player's element waits for a player far behind
+    // as its group leader does: keeping its slot by a group leader turning
+    // round for the player, it raced about at its top speed, and the
+    // player's place with it.
+    if (const Pace pace = ElementPace(a); pace.waits) {
+        a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
+        WaitForPlayer(a, pace, kNauticalMile);
+        return;
+    }
     if (!Accelerating() && HardManoeuvre(r)) a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
     if ((a->formationFlags & kInPosition) != 0) {
         LockedFormation(a);
         return;
     }
-    bool waiting = a->thinkDelay > 2;
+    // The leader of the player's element looks at its slot every tick, as
+    // its group leader looks at the player: flying on for up to half a
+    // minute towards where its slot had been (its group leader turning
+    // meanwhile to wait for the player, or back to its route; out of a
+    // fight, the delay the fight had left), it took the player's place
+    // 80-130 degrees off its flight's way.
+    const bool forPlayer = PlayerPace(a, a->speed, a->heading).forPlayer;
+    bool waiting = !forPlayer && a->thinkDelay > 2;
     ThinkDelayTick(a);
     SlotPoint slot{};  // where it steers for this tick (a scattered slot moves each call)
     if (!waiting) {
@@ -297,7 +326,7 @@ void FormationKeeping(Aircraft* a) {
         } else {
             SlotSnap(a, r, s);
         }
-        if (on) SetThinkDelay(a, range < kTwoMiles ? 500 : range < kFiveMiles ? 3000 : 2000);
+        if (on && !forPlayer) SetThinkDelay(a, range < kTwoMiles ? 500 : range < kFiveMiles ? 3000 : 2000);
     }
     MoveItem(a);
     AfterMove(a);

@@ -207,15 +207,20 @@ namespace {
 inline constexpr int32_t kPaceShare = 3;       // at most a third of the player's speed
 inline constexpr int32_t kPaceGain = 400;      // distance (cm) along the way per unit of speed
 inline constexpr int32_t kPaceBelow = 10000;   // 100 m: a player this far below its place is waited for
-// A leader flying for its player banks no more than 30 degrees (its turn
-// rate, by the movers' rule, the tangent of its bank (256 at 45 degrees)
-// times 120 over its speed each world tick).
+// A leader flying for its player banks no more than 30 degrees. Waiting
+// for a player far behind, it banks up to 60 degrees (its turn rate, by
+// the movers' rule, the tangent of its bank (256 at 45 degrees) times 120
+// over its speed each world tick): at 30 it took a quarter of a minute to
+// turn round, and a player coming up from 3,300 ft closed at little more
+// than its own speed over the flight's.
 inline constexpr int32_t kPacedBank = 5461;
-inline constexpr int32_t kPacedBankTangent = 148;
+inline constexpr int32_t kWaitingBank = 10923;
+inline constexpr int32_t kWaitingBankTangent = 443;
 inline constexpr int32_t kTurnRateFactor = 120;
 inline constexpr int32_t kTicksPerSecond = 100 / 3;
-inline constexpr int32_t kWaitRange = 45720;   // 1,500 ft: a player farther behind its place is waited for
-inline constexpr int32_t kJoinRange = 15000;   // 150 m: the player comes up behind its waiting flight there
+// A player farther behind its place than 1,500 ft is waited for; the
+// leader has turned its back to it as it comes up there, and goes on.
+inline constexpr int32_t kWaitRange = 45720;
 
 // Flown by hand, in the air (off its field, where a ground start keeps the
 // take-off's movecode), out of a fight or an interception.
@@ -228,26 +233,26 @@ bool Flying(const Aircraft* p) {
 // a second), lies from its waiting leader, flying at `speed` (the same) and
 // turning `rate` (angle a second), when the leader is still `turn` short of
 // facing away from it: as the leader turns back at its rate it flies
-// towards the player less and less, and the player comes up behind it as
-// it faces away.
+// towards the player less and less, and the player comes up to where the
+// wait ends (1,500 ft) as it faces away.
 int64_t RangeStillToTurn(int32_t turn, int64_t closing, int64_t speed, int64_t rate) {
     constexpr int64_t kAnglePerRadian = 10430;
     const int64_t sine = Maths::SinCos(static_cast<uint16_t>(turn)).sin;
-    return kJoinRange + (closing * turn - speed * sine * kAnglePerRadian / 32768) / std::max<int64_t>(rate, 1);
+    return kWaitRange + (closing * turn - speed * sine * kAnglePerRadian / 32768) / std::max<int64_t>(rate, 1);
 }
 
 // The heading a leader waits for its player on: turned from facing away
 // from the player by as much as it turns back round at the pace while the
 // player comes up, so that it faces away from the player as the player
-// comes up behind it. Far off (some 2,800 ft and more) it flies towards
-// the player; on whichever side it is already turned to.
+// comes up to where the wait ends. Farther off it flies towards the
+// player; on whichever side it is already turned to.
 uint16_t WaitingHeading(const FormationItem* leader, const Aircraft* p, int32_t range) {
     const uint16_t toPlayer =
         Maths::RangeHeadingPitch(wrap::Sub32(p->x, leader->x), 0, wrap::Sub32(p->z, leader->z)).heading;
     // Its turn rate at the pace (a second), the player's speed and its own
     // (tenths of a metre a second).
     const int32_t speed = std::max<int32_t>(leader->itemType->climbSpeed, 1);
-    const int64_t rate = int64_t{kPacedBankTangent} * kTurnRateFactor * kTicksPerSecond / speed;
+    const int64_t rate = int64_t{kWaitingBankTangent} * kTurnRateFactor * kTicksPerSecond / speed;
     const int64_t closing = int64_t{std::max<int32_t>(p->speed, 1)} * 10;
     int32_t lo = 0, hi = 0x8000;
     while (hi - lo > 1) {
@@ -316,6 +321,18 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     return pace;
 }
 
+Pace ElementPace(const FormationItem* leader) {
+    const Aircraft* p = g_FlightModel.player;
+    if (p == nullptr || SlotReference(p) != leader) return {};
+    const FormationItem* group = GroupLeaderOf(p);
+    RouteTarget t;
+    if (group == leader || !RoutePointTarget(group, group->waypoint, &t)) return {};
+    const uint16_t way =
+        Maths::RangeHeadingPitch(wrap::Sub32(t.x, group->x), 0, wrap::Sub32(t.z, group->z)).heading;
+    const Pace pace = PlayerPace(leader, leader->speed, way);
+    return pace.waits ? pace : Pace{};
+}
+
 int32_t PaceClimb(const FormationItem* leader, const Pace& pace) {
     if (pace.level) return 0;
     return pace.speed > 0 ? ClimbAngleFor(leader, pace.speed) : leader->itemType->climbAngle;
@@ -334,7 +351,8 @@ SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t sp
 
 void BankAtPace(FormationItem* leader, const Pace& pace) {
     if (!pace.forPlayer) return;
-    leader->roll = wrap::U16(std::clamp<int32_t>(static_cast<int16_t>(leader->roll), -kPacedBank, kPacedBank));
+    const int32_t bank = pace.waits ? kWaitingBank : kPacedBank;
+    leader->roll = wrap::U16(std::clamp<int32_t>(static_cast<int16_t>(leader->roll), -bank, bank));
 }
 
 bool WaitsForPlayer(const Aircraft* a) {

@@ -93,6 +93,10 @@ struct Pace {
     uint16_t heading = 0;
 };
 Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way);
+// The pace of the leader of the player's element (not its group leader)
+// while the player is far enough behind its place, along the way its group
+// leader flies to its route point, to be waited for; none otherwise.
+Pace ElementPace(const FormationItem* leader);
 // The steepest climb the leader takes at the pace: none while it flies
 // level, the climb that keeps the pace's speed, else its type's.
 int32_t PaceClimb(const FormationItem* leader, const Pace& pace);

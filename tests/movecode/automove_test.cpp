@@ -15,6 +15,7 @@
 #include "H/settings.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
+#include "general/maths.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
 #include "movecode/formkeep.h"
@@ -773,8 +774,8 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     }
     // Waiting for a player behind it, the leader flies towards it while it
     // is far, and turns back from it the more the nearer it comes, so that
-    // the player comes up behind it; its bank at the pace stays within 30
-    // degrees.
+    // the player comes up behind it as it stops waiting (1,500 ft); its bank
+    // while it waits stays within 60 degrees.
     {
         g_FlightModel.mode = FlightModel::kManual;
         wing->speed = kPlayerSpeed;
@@ -793,11 +794,11 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
             before = turnedFrom;
             lead->roll = 12000;
             BankAtPace(lead, got);
-            EXPECT_EQ(static_cast<int16_t>(lead->roll), 5461);
+            EXPECT_EQ(static_cast<int16_t>(lead->roll), 10923);
             lead->roll = 0;
         }
-        EXPECT_GT(before, 0x1000) << "turned back at 500 m";
-        EXPECT_LT(before, 0x4000) << "not yet its back to the player at 500 m";
+        EXPECT_GT(before, 0x4000) << "not turning its back to the player at 500 m";
+        EXPECT_LT(before, 0x7000) << "its back to the player already at 500 m";
     }
     // On the field at rest the squadron waits; the throttle open, it goes.
     g_FlightModel.leftGround = false;
@@ -818,6 +819,54 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     EXPECT_FALSE(LeavesField(wing));
     wing->speed = static_cast<int16_t>(type.landingSpeed + 1);
     EXPECT_TRUE(LeavesField(wing));
+    g_FlightModel.player = savedPlayer;
+    g_PlayerAircraft = savedAircraft;
+    g_FlightModel.mode = savedMode;
+    g_FlightModel.leftGround = savedLeftGround;
+}
+
+// The leader of the player's element, out of a fight with a think delay
+// left and its slot behind it, turns towards its slot at once: flying on
+// for up to half a minute on the delay, it took the player's place 80-130
+// degrees off its flight's way (the first balloon attack of the second
+// campaign). Another flight's leader keeps its delay.
+TEST_F(RouteTest, ThePlayersElementLeaderLooksAtItsSlotEveryTick) {
+    constexpr int kTicks = 100;
+    constexpr uint16_t kAway = 0x8000;
+    constexpr int32_t kTurned = 0x400;   // some 6 degrees
+    Aircraft* const savedPlayer = g_FlightModel.player;
+    const uint8_t savedMode = g_FlightModel.mode;
+    const bool savedLeftGround = g_FlightModel.leftGround;
+    Item* const savedAircraft = g_PlayerAircraft;
+    for (const bool players : {true, false}) {
+        SCOPED_TRACE(players ? "the player's element leader" : "another flight's leader");
+        Flight(Route({0, 0})[0]);
+        Aircraft* p = NewAircraft(grid, 0, 0, 0, 0, 490);
+        p->leader = next;
+        p->formationPosition = 32;
+        next->nextWingman = p;
+        p->waypoint = next->waypoint;
+        next->heading = kAway;   // its slot by its group leader lies behind it
+        next->thinkDelay = 3000;
+        const SlotPoint place = FormationSlot(p);
+        grid.RemoveItem(p);
+        p->x = place.x, p->y = place.y, p->z = place.z - 5000;
+        grid.AddToSector(p);
+        g_FlightModel.player = players ? p : nullptr;
+        g_PlayerAircraft = g_FlightModel.player;
+        g_FlightModel.mode = FlightModel::kManual;
+        g_FlightModel.leftGround = true;
+        for (int t = 0; t < kTicks; ++t) FormationKeeping(next);
+        const SlotPoint slot = FormationSlot(next);
+        const uint16_t toSlot = Maths::RangeHeadingPitch(slot.x - next->x, 0, slot.z - next->z).heading;
+        const int32_t was = std::abs(static_cast<int16_t>(toSlot - kAway));
+        const int32_t now = std::abs(static_cast<int16_t>(toSlot - next->heading));
+        if (players) {
+            EXPECT_LT(now, was - kTurned) << "heading " << next->heading << ", its slot at " << toSlot;
+        } else {
+            EXPECT_EQ(next->heading, kAway);
+        }
+    }
     g_FlightModel.player = savedPlayer;
     g_PlayerAircraft = savedAircraft;
     g_FlightModel.mode = savedMode;

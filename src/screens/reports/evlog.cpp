@@ -62,6 +62,11 @@ enum When : uint8_t {
     T1SetTheirs,
     T1ZeroNoSide,
     T1SetNoSide,
+    // Text 1 zero or set, count 1 zero or set.
+    T1ZeroC1Zero,
+    T1ZeroC1Set,
+    T1SetC1Zero,
+    T1SetC1Set,
 };
 struct LogLine {
     uint8_t kind;
@@ -94,8 +99,11 @@ constexpr LogLine kLines[] = {
     {6, T1Set, 2309, {C3, T2, T1}, false},
     {7, T1Zero, 2059, {C3, T2}, false},
     {7, T1Set, 2310, {C3, T2, T1}, false},
-    {8, T1Zero, 2305, {C3, T2, C1}, false},
-    {8, T1Set, 2560, {C3, T2, T1, C1}, false},
+    // A group that brought none down says only that it fought.
+    {8, T1ZeroC1Set, 2305, {C3, T2, C1}, false},
+    {8, T1SetC1Set, 2560, {C3, T2, T1, C1}, false},
+    {8, T1ZeroC1Zero, kFoughtLine, {C3, T2}, false},
+    {8, T1SetC1Zero, kFoughtNearLine, {C3, T2, T1}, false},
     {8, C2Set, 1804, {C2}, false},
     {8, T4Set, 1802, {T4}, false},
     {8, T5Set, 1803, {T5}, false},
@@ -228,6 +236,10 @@ struct LogPrinter {
         case T1SetTheirs: return e->placeText != 0 && Whose(e) == kTheirs;
         case T1ZeroNoSide: return e->placeText == 0 && Whose(e) == kNoSide;
         case T1SetNoSide: return e->placeText != 0 && Whose(e) == kNoSide;
+        case T1ZeroC1Zero: return e->placeText == 0 && e->gains == 0;
+        case T1ZeroC1Set: return e->placeText == 0 && e->gains != 0;
+        case T1SetC1Zero: return e->placeText != 0 && e->gains == 0;
+        case T1SetC1Set: return e->placeText != 0 && e->gains != 0;
         case NearSortie:
         case NotNearSortie: {
             const bool near = sortie != nullptr && int64_t{Stamp(e)} - Stamp(sortie) <= kMergeWindow &&

@@ -54,6 +54,9 @@ inline constexpr uint16_t kReportLine = 1822;
 inline constexpr uint16_t kTheirsInTheAirLine = 0x2C86;
 inline constexpr uint16_t kOursNearLine = 0x2B5E;
 inline constexpr uint16_t kTheirsNearLine = 0x2B5F;
+// A group in a fight that brought none down (and near a place).
+inline constexpr uint16_t kFoughtLine = 0x2B60;
+inline constexpr uint16_t kFoughtNearLine = 0x090B;
 }  // namespace evlog
 
 class EventLogFrame : public Sheet {

@@ -786,6 +786,39 @@ TEST_F(EveryCampaignMissionTest, OnTheClimbOutTheHintLeadsWithTheFlight) {
     EXPECT_GE(flown, 2) << "fewer missions start the player on its field than the campaigns hold";
 }
 
+// Each campaign battlefield whose flight, the player's, attacks a target on
+// the ground while the player's aircraft carries no bombs: every briefing
+// of it tells the player to attack with its guns (the road strafe's said
+// only "shoot up", and a new player looked for bombs it did not carry).
+TEST_F(EveryCampaignMissionTest, AnAttackWithoutBombsIsBriefedForTheGuns) {
+    constexpr uint8_t kFirstAttack = 8, kLastAttack = 13;   // the route's attack actions
+    constexpr int kLongestRoute = 64;
+    const std::vector<Mission> entries = EveryCampaignEntry();
+    int unarmed = 0;
+    for (const Mission& m : CampaignMissions()) {
+        SCOPED_TRACE(m.name);
+        Prepare(m);
+        Start(NewFlightSheet);
+        const Aircraft* p = Flight() != nullptr ? g_FlightModel.player : nullptr;
+        ASSERT_NE(p, nullptr);
+        bool attacks = false;
+        int points = 0;
+        for (const Waypoint* w = FlightRoutePoint(p); w != nullptr && ++points < kLongestRoute; w = w->next)
+            attacks = attacks || (w->action >= kFirstAttack && w->action <= kLastAttack);
+        const bool noBombs = p->load == 0;
+        ClearTree();
+        if (!attacks || !noBombs) continue;
+        ++unarmed;
+        for (const Mission& e : entries) {
+            if (e.mode != m.mode || e.battlefield != m.battlefield) continue;
+            const std::string briefing = g_TextManager->GetString(MissionFor(e.mode, e.step, e.choice).title);
+            EXPECT_NE(briefing.find("with your guns"), std::string::npos) << e.name << ": " << briefing;
+        }
+    }
+    // The balloon attack, the aerodrome attacks and the road strafe.
+    EXPECT_GE(unarmed, 3);
+}
+
 // Each first mission, the player in a slot of its squadron, off the ground
 // (a ground start taken off by the scripted pilot) with its flight put
 // ahead of it on its way: its flight waits for it, and the player, pointed
@@ -850,12 +883,11 @@ protected:
 
 TEST_F(ClosingTest, APlayerFarBehindClosesFast) { ClosesFrom({300000, 100000, 4572}); }
 
-// Not met yet: from 3,300 ft the player closes at 120 ft/s and more in the
-// second and fourth campaigns only (63-116 ft/s in quick mission 1 and the
-// first and third campaigns: a leader facing away turns round too late,
-// and the third campaign's flight leader races to its slot at its top
-// speed while its group leader waits).
-TEST_F(ClosingTest, DISABLED_APlayerNearBehindClosesFast) { ClosesFrom({100584, 45720, 3658}); }
+// From 3,300 ft: a leader facing away turned round too late at a 30
+// degrees' bank, the leader of the player's element raced about its
+// waiting group leader at its top speed, and a flight still climbing out
+// turned as it climbed (100-110 ft/s).
+TEST_F(ClosingTest, APlayerNearBehindClosesFast) { ClosesFrom({100584, 45720, 3658}); }
 
 // Each campaign's first mission that starts on the field, the player in a
 // slot of its squadron: its flight stands with it while the player sits at

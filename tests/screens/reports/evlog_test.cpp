@@ -107,6 +107,10 @@ TEST_F(EventLogTest, LinesByKind) {
         {{8, t, 5, 1, 3, kPilot, kType, 0, kPilot2, kPilot},
          {"Nieuport 17 near T. Keene: 3 in the fight, 3 brought down by them.", "1 of them shot down.",
           "Confirmed by W. Marsh.", "Witnessed by T. Keene."}},
+        // A group that lost one and brought none down says only that it
+        // fought, and what it lost.
+        {{8, t, 0, 1, 2, 0, kType}, {"Nieuport 17: 2 in the fight.", "1 of them shot down."}},
+        {{8, t, 0, 0, 3, kPilot, kType}, {"Nieuport 17 near T. Keene: 3 in the fight."}},
         {{9, t}, {"The flight began in the air."}},
         {{9, t, 0, 2, 0, 0, 0, kPilot}, {"Took off from T. Keene.", "2 aircraft turned back."}},
         // The player's own events, one entry each (the flight model, the
