@@ -441,8 +441,9 @@ TEST_F(EveryCampaignMissionTest, APlayerBroughtDownEndsTheFlightBroughtDown) {
             FlyFor(30);
             EXPECT_EQ(Flight(), nullptr) << Said(m, recorder.record);
             EXPECT_EQ(recorder.record.endReason, kEndCrashed) << Said(m, recorder.record);
-            if (m.mode != kQuickMissionMode)
+            if (m.mode != kQuickMissionMode) {
                 EXPECT_TRUE(TestResultFlag(g_Career.live, ResultFlag::PlayerKilled)) << Said(m, recorder.record);
+            }
             ClearTree();
         }
     }
@@ -610,7 +611,9 @@ TEST_F(EveryCampaignMissionTest, APlayerFlyingTheHintAtCruiseKeepsItsPlace) {
         pilot.Release();
         ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
         const std::string said = "from its place:" + track + "\n" + Said(m, recorder.record);
-        if (!onTheField) EXPECT_LE(firstMinute, kHintMargin) << "in the first minute " << firstMinute / 100 << " m\n" << said;
+        if (!onTheField) {
+            EXPECT_LE(firstMinute, kHintMargin) << "in the first minute " << firstMinute / 100 << " m\n" << said;
+        }
         EXPECT_LE(farthest, kStrayed) << said;
         EXPECT_LE(longestAway, kLongestAway) << said;
         EXPECT_GT(within * 2, flown) << "within the margin " << within << " s of " << flown << "\n" << said;
