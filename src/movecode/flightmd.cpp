@@ -123,16 +123,15 @@ void FlightModel::InitFlightState(Aircraft* a) {
     // leaves them as they stand.
     if (a == player) {
         controlResponse = kDefaultResponse;
-        trimMoment = trimHold = 0;
-        trimQ = 1;
-        trimFollows = rollFollows = trimStalled = rollStalled = false;
+        trimMoment = 0;
+        trimFollows = rollFollows = trimStalled = rollStalled = toStall = trimInverted = false;
         rollTrim = rollHold = 0;
         lastAoa = static_cast<int16_t>(a->angleOfAttack);
         lastPath = static_cast<int16_t>(a->speed > 0 ? a->pitch : a->flightPathPitch);
         lastAirspeed = int32_t{a->speed} * 100;
         slowing = 0;
-        keyTicks = INT16_MAX;  // taken over in the air, it holds the path flown
-        tapInAir = false;
+        liftOff = false;
+        handedOver = true;  // taken over in the air, it holds the path flown
         lastLandingCheck = 0;
     }
     a->steadyThrottle = a->throttle;

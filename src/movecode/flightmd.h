@@ -68,26 +68,22 @@ public:
     uint8_t tintFlag = 0;
     int32_t restingHeight = 0;
     int32_t trimMoment = 0;
-    // The auto-trim's moment without its pitch-rate term, at its last update,
-    // and the dynamic pressure then (with a key held the moment shrinks
-    // with it as the speed runs off).
-    int32_t trimHold = 0;
-    int32_t trimQ = 1;
-    // The auto-trim of the player's keys (physstep.cpp): hands off the
-    // elevator keys it holds the flight path they left, hands off the
-    // aileron keys the bank. Whether it held each in the last step (when it
-    // takes over again it holds a new one), the path and bank it holds,
-    // the path it steers by (the held one, flattened or steepened to keep
-    // the speed within the type's), the angle of attack it flies, and the
-    // last step's angle, path and speed that its rates are read from.
+    // The auto-trim of the player's keys (physstep.cpp): with an elevator
+    // key held it turns the nose at the key's rate; hands off the elevator
+    // keys it holds the path the nose pointed along, hands off the aileron
+    // keys the bank. Whether it held each in the last step (when it takes
+    // over again it holds a new one), the path and bank it holds, the path
+    // it steers by (the held one, flattened while too fast), the angle of
+    // attack it flies, and the last step's angle, path and speed that its
+    // rates are read from.
     bool trimFollows = false;
     bool rollFollows = false;
-    bool trimStalled = false;    // a wing went past the stall while the keys held the elevator
+    bool trimStalled = false;    // a wing went past the stall since the trim last held a path
+    bool trimInverted = false;   // the wings went past the vertical since then
     bool rollStalled = false;    // a wing went past the stall since the bank was last held
-    int16_t keyTicks = 0;        // steps the keys have held the elevator
-    bool tapInAir = false;       // and the flight path and pitch they began on
-    int16_t tapPath = 0;
-    int16_t tapPitch = 0;
+    bool toStall = false;        // the keys left the wing past the safe angle: held to the stall
+    bool liftOff = false;        // on the wheels since the path was last held
+    bool handedOver = false;     // handed over since: it holds the path flown, not the nose's
     int16_t trimPath = 0;
     int16_t trimBank = 0;
     int32_t trimPathOffset = 0;  // 1/256 of an angle unit

@@ -37,15 +37,22 @@ inline constexpr int32_t kRadian = 10430;       // angle units a radian
 inline constexpr int32_t kLiftScale = 24649;    // / 4096: angle into lift-curve units
 inline constexpr int32_t kRateLimit = 6284;
 inline constexpr int32_t kYawLimit = 4000;
-// A grass field's friction, per cent of the weight on it: the wheels
-// rolling, and more with the tail down on its skid.
-inline constexpr int64_t kRollingFriction = 6;
-inline constexpr int64_t kSkidFriction = 15;
+// A grass field's friction, per mille of the weight on it: the wheels
+// rolling, and with the tail down on its skid more, and more the faster the
+// skid ploughs the grass (0.4 % a mph): on a taxiing throttle the aircraft
+// settles at a walking pace, and only a take-off throttle runs on until
+// the tail comes up.
+inline constexpr int64_t kRollingFriction = 60;
+inline constexpr int64_t kSkidFriction = 120;
+inline constexpr int64_t kSkidPlough = 650;  // per mille a thousand units of speed
 // The tail skid steers with the rudder on the ground: the yaw rate of a
 // skid turned 20 degrees at 5 m from the wheels (7 thousandths of a radian
 // a second for each unit of speed at full rudder), at most 20 degrees a
 // second.
 inline constexpr int64_t kSkidTurn = 5;
+// The propeller's drag with the throttle closed, per cent of the dynamic
+// pressure (less with the square of the throttle's opening).
+inline constexpr int64_t kWindmillDrag = 70;
 inline constexpr int32_t kMostSkidTurn = 250;
 // The rudder's travel either way, in degrees: the fin it turns is small,
 // and at 45 degrees a second of full rudder swung the nose 30 degrees.
@@ -362,7 +369,7 @@ void Drag(Aircraft* a) {
     int32_t stall = std::max(PlayerStall(a), 1);
     int32_t aoa = S(a->angleOfAttack);
     int32_t slant = std::min(std::abs(aoa), stall) * kQuarter / stall;
-    form += form * (32768 - Cos(slant)) / 4000;
+    form += form * (32768 - Cos(slant)) / 16000;
     w.formDrag = Clamp32(form);
     int32_t f = w.tipForward;
     int32_t speeds[2] = {static_cast<int32_t>(std::min<int64_t>(u - f, 2 * u)),
@@ -388,10 +395,15 @@ void Drag(Aircraft* a) {
     int64_t total = std::abs(int64_t{w.finSideForce}) / 4 + form;
     total += speeds[0] < 0 ? -drag[0] : drag[0];
     total += speeds[1] < 0 ? -drag[1] : drag[1];
+    // The propeller, turned by the air with the throttle back, drags: with
+    // the throttle closed the glide is one of 1917 (about 1 in 7.5), not a
+    // sailplane's.
+    const int64_t idle = 100 - std::clamp<int32_t>(a->throttle, 0, 100);
+    total += int64_t{w.dynamicPressure} * kWindmillDrag / 100 * idle * idle / 10000;
     // The wheels' rolling friction on the grass, more with the tail skid down.
     if (OnGround(a)) {
-        const int64_t per = TailDown(a) ? kSkidFriction : kRollingFriction;
-        int64_t friction = (int64_t{a->weight} - w.totalLift) * per / 100;
+        const int64_t per = TailDown(a) ? kSkidFriction + int64_t{a->speed} * kSkidPlough / 1000 : kRollingFriction;
+        int64_t friction = (int64_t{a->weight} - w.totalLift) * per / 1000;
         if (friction > 0) total += friction;
     }
     if (w.thrust < total && a->speed <= 0) total = w.thrust;
@@ -415,44 +427,63 @@ int32_t Arm(const Aircraft* a) {
     return g_FlightModel.keyboardControl != 0 ? a->itemType->balanceArmHalf : a->balanceArm;
 }
 // --- The auto-trim of the player's keys ---------------------------------------
-// One rule: hands off a pair of keys, the trim holds what those keys set, as
-// a pilot's hand on a trimmed stick would, within the authority of the tail
-// and of the ailerons. Hands off the elevator keys it holds the flight path
-// they left (with the path still turning, a little further on), flattened
-// while the aircraft is too slow for it and steepened while too fast; its
-// moment turns the angle of attack towards the one that holds that path,
-// never closer to the stall than the lamps' quiet margin. Hands off the
-// aileron keys it holds the bank. With a key held it keeps the moment that
-// held the aircraft, without its rate term.
+// One rule: the trim turns the nose at the rate the keys ask for, as a
+// pilot's hand on the stick would, within the authority of the tail.
+// - An elevator key held asks for its own rate, in step with its
+//   deflection, no more than kMostLoad g can turn the path (nor less than
+//   kLeastLoad), and a pull no further than the wing's peak just past the
+//   stall (held there, the wing stays stalled).
+// - Let go, it asks for the rate that holds the path the nose points
+//   along: the path flown and the part of the angle of attack beyond what
+//   the lift of level flight, or of the turn, needs there. Its angle of
+//   attack goes no further than the safe angle (1.3 times the stall's
+//   speed: short of it the path sinks, a glide with the throttle closed),
+//   or, when the keys left the wing past the safe angle, as far as the
+//   stall; past the type's speeds it eases the path up. After a stall it
+//   flies level again, the nose lowered first.
+// - Hands off the aileron keys it holds the bank.
 inline constexpr int32_t kFraction = 256;       // the trim's integrators keep 1/256 of an angle unit
-inline constexpr int32_t kStallMargin = 637;    // 3.5 degrees short of the stall: the lamps stay quiet
-inline constexpr int32_t kLampNear = 546;       // 3 degrees short of it the lamps light
+// The wing's peak: a hair past the stall angle (the lamps red); a degree
+// past it the stall has taken the wing.
+inline constexpr int32_t kPastStall = 8;
+inline constexpr int32_t kStallTaken = 182;
+// The safe speed, per cent of the stall's: the wing at no more than
+// 1/1.69 of the stall's angle. The keys hold the nose up towards the stall
+// only near it or slower: where level flight needs the wing at nine
+// tenths of the safe angle or more (a pull let go at speed is no such).
+inline constexpr int32_t kSafeSpeedPercent = 130;
+inline constexpr int32_t kSlowShare = 90;
 inline constexpr int32_t kLowestTrimAoa = -910; // 5 degrees negative
-inline constexpr int64_t kPathLeadMs = 300;     // the lift-off's turn of the path carries on this long
-inline constexpr int32_t kTapTicks = 10;        // a key held no longer is a tap
-inline constexpr int32_t kTapCarryMs = 150;     // the nose's turn at a tap's let-go carries on this long
-inline constexpr int32_t kMostPathLead = 546;   // 3 degrees
 inline constexpr int32_t kHighestPath = 5461;   // 30 degrees of climb
 inline constexpr int32_t kLowestPath = -8192;   // 45 degrees of dive
 // Hands off at the lift-off it climbs at least this steeply: a field's
 // rise, or a bump of its own, must not meet an aircraft that flew itself
 // off level and skims it at flying speed.
 inline constexpr int32_t kLiftOffPath = 910;    // 5 degrees of climb
+// The nose's rate a key asks for at its full deflection, thousandths of a
+// radian a second: 60 degrees a second (the starting ramps' third step,
+// 23,400, asks for 43).
+inline constexpr int64_t kKeyRate = 1047;
+// The load factors (tenths of g) a held key turns the path with at most:
+// a pull of 3.5 g loops from 110-130 mph over the top at 45-60 mph; a push
+// to -1 g lowers the nose 45 degrees within two seconds.
+inline constexpr int64_t kMostLoad = 35;
+inline constexpr int64_t kLeastLoad = -10;
+inline constexpr int64_t kGravity = 981;        // cm/s/s
 // The path's loop: the path turns towards the steered one at a 66th of its
-// error a step, at most 5 degrees a second, and the angle of attack grows
-// by kPathGain/256 of what the path's turn falls short of that a step.
+// error a step, at most as fast as two g turn it, and the angle of attack
+// grows by kPathGain/256 of what the path's turn falls short of that a step.
 inline constexpr int32_t kPathSteps = 66;
-inline constexpr int32_t kMostPathTurn = 27;
+inline constexpr int64_t kTwoGTurn = 61390;     // / speed: two g's turn of the path, in angle units a step
 inline constexpr int32_t kPathGain = 256;
 // The angle of attack closes 1/kAoaSteps of its gap a step (a quarter of a
 // second), at a pitch rate of at most kMostTrimRate.
 inline constexpr int32_t kAoaSteps = 8;
 inline constexpr int32_t kMostTrimRate = 700;
-// The speeds it keeps: no slower than 1.3 times the stall's, no faster than
-// a third of the way from the type's maximum to the over-speed warning;
-// within 5 mph of those it lets the path come back to the held one at half
-// a degree a second. The speed is read three seconds ahead by its change.
-inline constexpr int32_t kSafeSpeedPercent = 130;
+// The speeds it keeps: no faster than a third of the way from the type's
+// maximum to the over-speed warning; within 5 mph of that it lets the path
+// come back to the held one at half a degree a second. The speed is read
+// three seconds ahead by its change.
 inline constexpr int32_t kWarningMargin = 45;     // the over-speed warning's, below the never-exceed speed
 inline constexpr int32_t kSpeedBand = 2235;      // airspeed x 100
 inline constexpr int32_t kLookAhead = 100;       // steps
@@ -464,44 +495,55 @@ inline constexpr int32_t kRelax = 3 * kFraction; // a step
 inline constexpr int32_t kBankLead = 3;          // /2: a rate into the bank it reaches
 inline constexpr int32_t kBankGain = 52;         // /10: units of bank per thousandth of a radian a second
 inline constexpr int32_t kMostRollRate = 500;
-inline constexpr int64_t kReferenceSpeed = 10000; // u of 100 m/s, for the stall's speed
 
 int64_t Clamp64(int64_t v, int64_t most) { return std::clamp(v, -most, most); }
 
-// The airspeed (x 100) at which the wings at the stall angle carry the
-// weight, at this height.
-int64_t StallSpeed(const Aircraft* a) {
-    int64_t lift = 2 * int64_t{WingLift(a, a->itemType->stallAngle, kReferenceSpeed)};
-    if (lift <= 0) return int64_t{a->itemType->maxSpeed} * 100;
-    double ratio = std::sqrt(static_cast<double>(a->weight) / static_cast<double>(lift));
-    return static_cast<int64_t>(kReferenceSpeed * 10 * ratio);
+// A wing past the stall (by `beyond` more).
+bool WingStalled(const Aircraft* a, int32_t beyond = 0) {
+    return std::max(S(a->wingAngles[0]), S(a->wingAngles[1])) > a->itemType->stallAngle + beyond;
 }
 
-// The offset of the steered path from the held one: lowered while the
-// speed three seconds on is short of the safe speed, raised while it is
-// past the fast one, and let back towards none between.
+// The angle of attack whose lift carries what the path and the bank ask
+// of the wings (the weight's share across the path, over the bank's
+// cosine) at this speed and height: the lift grows in step with the angle
+// up to the stall.
+int32_t NeededAoa(const Aircraft* a) {
+    const int32_t stall = a->itemType->stallAngle;
+    const int64_t most = 2 * int64_t{WingLift(a, stall, a->speed * 10)};
+    const int64_t bank = std::max<int64_t>(Cos(a->smoothedBank), 0x2000);  // no more than 4 g
+    const int64_t need = Q(a->weight, Cos(a->flightPathPitch)) * 32768 / bank;
+    if (most <= 0) return stall;
+    return static_cast<int32_t>(std::min<int64_t>(need * stall / most, stall));
+}
+
+// The offset of the steered path from the held one: raised while the speed
+// three seconds on is past the fast one (never into a climb), and let back
+// towards none below it.
 void SteerPathOffset(const Aircraft* a) {
     FlightModel& fm = g_FlightModel;
     const int64_t v = a->airspeed100;
     const int64_t ahead = v - int64_t{fm.slowing} * kLookAhead;
-    const int64_t safe = StallSpeed(a) * kSafeSpeedPercent / 100;
     const ItemType& t = *a->itemType;
     const int64_t fast = (int64_t{t.maxSpeed} + (int64_t{t.neverExceedSpeed} - kWarningMargin - t.maxSpeed) / 3) * 100;
     int64_t offset = fm.trimPathOffset;
-    if (ahead < safe)
-        offset -= std::min((safe - ahead) * kSpeedGain, kMostOffsetTurn);
-    else if (ahead > fast)
+    if (ahead > fast)
         offset += std::min((ahead - fast) * kSpeedGain, kMostOffsetTurn);
-    else if (offset < 0 && v > safe + kSpeedBand)
-        offset = std::min<int64_t>(offset + kRelax, 0);
-    else if (offset > 0 && v < fast - kSpeedBand)
+    else if (v < fast - kSpeedBand)
         offset = std::max<int64_t>(offset - kRelax, 0);
-    // Too fast it flattens a dive, but never into a climb; too slow it
-    // lowers the path as far as a dive.
     const int64_t held = fm.trimPath;
-    const int64_t highest = offset > 0 ? std::max<int64_t>(held, 0) : kHighestPath;
-    offset = std::clamp<int64_t>(offset, (kLowestPath - held) * kFraction, (highest - held) * kFraction);
+    offset = std::clamp<int64_t>(offset, 0, (std::max<int64_t>(held, 0) - held) * kFraction);
     fm.trimPathOffset = static_cast<int32_t>(offset);
+}
+
+// The wing's angle at 1.3 times the stall's speed: the lift grows in step
+// with the angle, and with the square of the speed.
+int32_t SafeAoa(const Aircraft* a) {
+    return static_cast<int32_t>(int64_t{a->itemType->stallAngle} * 10000 / (kSafeSpeedPercent * kSafeSpeedPercent));
+}
+// How far the trim takes the wing: to the safe angle, or to the stall when
+// the keys left the wing past the safe angle.
+int32_t HighestTrimAoa(const Aircraft* a) {
+    return g_FlightModel.toStall ? a->itemType->stallAngle + kPastStall : SafeAoa(a);
 }
 
 // The angle of attack the trim flies: its integrator moved by what the
@@ -511,9 +553,10 @@ int32_t SteerTrimAoa(const Aircraft* a) {
     FlightModel& fm = g_FlightModel;
     const int32_t path = S(a->flightPathPitch);
     const int64_t steered = fm.trimPath + fm.trimPathOffset / kFraction;
-    const int64_t wanted = Clamp64((steered - path) * kFraction / kPathSteps, kMostPathTurn * kFraction);
+    const int64_t most = kTwoGTurn * kFraction / std::max<int32_t>(a->speed, 40);
+    const int64_t wanted = Clamp64((steered - path) * kFraction / kPathSteps, most);
     const int64_t turn = int64_t{S(path - fm.lastPath)} * kFraction;
-    const int64_t highest = (int64_t{a->itemType->stallAngle} - kStallMargin) * kFraction;
+    const int64_t highest = int64_t{HighestTrimAoa(a)} * kFraction;
     int64_t aoa = fm.trimAoa + (wanted - turn) * kPathGain / kFraction;
     aoa = std::clamp<int64_t>(aoa, int64_t{kLowestTrimAoa} * kFraction, highest);
     fm.trimAoa = static_cast<int32_t>(aoa);
@@ -536,28 +579,49 @@ int64_t TrimRate(const Aircraft* a, int32_t wanted) {
     const int64_t close = int64_t{wanted - S(a->angleOfAttack)} * 1000 / kRateStep / kAoaSteps;
     return Clamp64(PathTurnRate(a) + close, kMostTrimRate);
 }
+// The nose's rate an elevator key asks for: its deflection before the
+// shaping (the Down arrow's is negative: nose up).
+int64_t KeyRate(const Aircraft* a) {
+    const int64_t rate = -int64_t{a->rawElevator} * kKeyRate / 32767;
+    // The turn of the path that kMostLoad g (less the weight's share across
+    // the path) gives at this speed, in thousandths of a radian a second.
+    const int64_t across = Q(Q(kGravity * 10, Cos(a->flightPathPitch)), Cos(a->bank));
+    const int64_t v = std::max<int32_t>(a->speed, 40);
+    const int64_t pull = (kMostLoad * kGravity - across) * 10 / v, push = (kLeastLoad * kGravity - across) * 10 / v;
+    return std::clamp(rate, std::min<int64_t>(push, 0), std::max<int64_t>(pull, 0));
+}
 
-// Taking over: the path held is the one flown; after a tap, the path the
-// tap began on turned as far as the nose turned, and a moment of its turn
-// on (the path barely moves while a tap lasts); at the lift-off, the one flown and the part of a
-// second its turn carries on. A stall let go (a wing near the stall now, or
-// past it while the keys held it) flies level again.
+// Taking over as the keys let go: the path the nose points along (handed
+// over in the air, the path flown); at the lift-off at least kLiftOffPath. The keys that left the wing past the safe
+// angle (and short of the stall), near the safe speed or slower, ask for
+// that path even towards the stall.
+// After a stall (a wing past it now, or since the trim last held a path)
+// it flies level again, its angle of attack starting low so the nose drops
+// first; and level again after the wings were past the vertical (over the
+// top of a loop, on its back), as the ailerons level them.
 void TakeOverPath(const Aircraft* a) {
     FlightModel& fm = g_FlightModel;
     const int32_t path = S(a->flightPathPitch);
-    int32_t held = path;
-    if (fm.keyTicks <= kTapTicks && fm.tapInAir) {
-        held = fm.tapPath + S(a->pitch - fm.tapPitch) + a->rates[0] * kTapCarryMs * kRadian / 1000 / 1000;
-    } else if (fm.keyTicks <= kTapTicks) {
-        held += static_cast<int32_t>(Clamp64(PathTurnRate(a) * kRadian * kPathLeadMs / 1000 / 1000, kMostPathLead));
-        held = std::max(held, kLiftOffPath);
-    }
-    if (fm.trimStalled || S(a->angleOfAttack) > a->itemType->stallAngle - kLampNear) held = std::max(held, 0);
-    fm.trimStalled = false;
+    const int32_t aoa = S(a->angleOfAttack);
+    int32_t held = fm.handedOver ? path : path + aoa - NeededAoa(a);
+    if (fm.liftOff) held = std::max(held, kLiftOffPath);
+    const bool stalled = !fm.liftOff && (fm.trimStalled || WingStalled(a));
+    fm.toStall = !stalled && !fm.liftOff && aoa > SafeAoa(a) && NeededAoa(a) > SafeAoa(a) * kSlowShare / 100;
+    fm.trimAoa = std::clamp<int32_t>(aoa, kLowestTrimAoa, HighestTrimAoa(a)) * kFraction;
+    if (stalled) fm.trimAoa = 0;
+    if (stalled || fm.trimInverted) held = 0;
+    fm.trimStalled = fm.trimInverted = false;
+    fm.liftOff = fm.handedOver = false;
     fm.trimPath = wrap::S16(std::clamp(held, kLowestPath, kHighestPath));
     fm.trimPathOffset = 0;
-    const int32_t highest = a->itemType->stallAngle - kStallMargin;
-    fm.trimAoa = std::clamp<int32_t>(S(a->angleOfAttack), kLowestTrimAoa, highest) * kFraction;
+}
+
+// What the tail can turn at most: its lift with the elevator at its full
+// travel (the up travel, the longer), either way.
+int64_t TailAuthority(const Aircraft* a) {
+    const ItemType& t = *a->itemType;
+    return std::abs(int64_t{LiftCoefficient(a, -32767, TailAngle(a))} * W().dynamicPressure * t.tailArea / 10000 *
+                    t.tailLiftFactor / 100 / 100 * t.tailArm / 100);
 }
 
 // What the ailerons can turn at most: the two outer panels' lift at full
@@ -580,41 +644,42 @@ void AutoTrim(Aircraft* a) {
     const int32_t v = a->airspeed100;
     fm.slowing = (fm.slowing * 7 + (fm.lastAirspeed - v)) / 8;
     fm.lastAirspeed = v;
-    const bool handsOff = airborne && std::abs(a->elevator) <= 1 && std::abs(S(a->bank)) < kQuarter;
+    const bool keyed = std::abs(a->elevator) > 1;
+    const bool upright = std::abs(S(a->bank)) < kQuarter;
+    const bool handsOff = airborne && !keyed && upright;
+    // A wing stalled while the keys hold the elevator (or on its back),
+    // beyond the peak a held pull keeps it at, is a stall the trim recovers
+    // from when it takes over; one stalled hands off is taken over again at
+    // once.
+    if (airborne && !handsOff && WingStalled(a, kStallTaken)) fm.trimStalled = true;
+    if (airborne && !upright) fm.trimInverted = true;
+    if (handsOff && fm.trimFollows && WingStalled(a)) fm.trimFollows = false;
+    int64_t wanted = 0;
+    bool turning = airborne;
     if (handsOff) {
         if (!fm.trimFollows) TakeOverPath(a);
         SteerPathOffset(a);
-        const int32_t wanted = SteerTrimAoa(a);
+        wanted = TrimRate(a, SteerTrimAoa(a));
+    } else if (keyed && airborne) {
+        // A pull no further than a degree past the stall: there the wing
+        // stays stalled while the key is held.
+        wanted = KeyRate(a);
+        if (wanted > 0) wanted = std::min(wanted, TrimRate(a, a->itemType->stallAngle + kPastStall));
+    } else {
+        turning = false;  // on its back hands off, a stalled wing held, on the wheels
+    }
+    if (!airborne) fm.liftOff = true;
+    if (!handsOff) fm.handedOver = false;
+    fm.trimFollows = handsOff;
+    if (turning) {
         const int32_t fold = Fold(a->angleOfAttack);
         const int64_t hold = TailMoment(a, fold) - WingMoment(fold, Arm(a)) - ZeroLiftMoment(a);
-        const int64_t cancel = hold - (int64_t{a->rates[0]} - TrimRate(a, wanted)) * t.pitchInertia / 30;
-        const int64_t authority = std::abs(int64_t{LiftCoefficient(a, 32767, TailAngle(a))} * W().dynamicPressure *
-                                           t.tailArea / 10000 * t.tailLiftFactor / 100 / 100 * t.tailArm / 100);
-        auto limit = [authority](int64_t m) {
-            return static_cast<int32_t>(std::clamp(Clamp64(m, 32767), -authority, authority));
-        };
-        fm.trimMoment = limit(cancel);
-        fm.trimHold = limit(hold);
+        const int64_t m = hold - (int64_t{a->rates[0]} - wanted) * t.pitchInertia / 30;
+        const int64_t authority = TailAuthority(a);
+        fm.trimMoment = static_cast<int32_t>(std::clamp(Clamp64(m, 32767), -authority, authority));
     } else {
-        // The steps the keys hold it, and the path and nose they began on;
-        // on the wheels none (the lift-off is taken over as a tap's let-go).
-        if (fm.trimFollows || !airborne) {
-            fm.keyTicks = 0;
-            fm.trimQ = std::max<int32_t>(W().dynamicPressure, 1);
-            fm.tapInAir = airborne;
-            fm.tapPath = wrap::S16(a->flightPathPitch);
-            fm.tapPitch = wrap::S16(a->pitch);
-        }
-        // The moment that held the path weakens with the air's pressure on
-        // the tail as the speed runs off, as the keys' own moment does (held
-        // as it was, it outweighed a pull over the top of a loop); it never
-        // grows past what it was, so a push that gathers speed still wins.
-        const int64_t q = std::min<int64_t>(W().dynamicPressure, fm.trimQ);
-        fm.trimMoment = static_cast<int32_t>(int64_t{fm.trimHold} * q / fm.trimQ);
-        if (fm.keyTicks < INT16_MAX && airborne) ++fm.keyTicks;
-        if (std::max(S(a->wingAngles[0]), S(a->wingAngles[1])) > t.stallAngle) fm.trimStalled = true;
+        fm.trimMoment = 0;
     }
-    fm.trimFollows = handsOff;
     // What the next step's rates are read from.
     fm.lastAoa = wrap::S16(a->angleOfAttack);
     fm.lastPath = wrap::S16(a->flightPathPitch);
@@ -625,13 +690,9 @@ void AutoTrim(Aircraft* a) {
         a->steadyCountdown = 200;
         a->steadyThrottle = a->throttle;
     }
-    // On the wheels, and with the keys pulling the wing to the stall, it lets go.
     if (!airborne) {
-        fm.trimMoment = fm.trimHold = 0;
         fm.rollTrim = fm.rollHold = 0;
         fm.rollFollows = false;
-    } else if (!handsOff && S(a->wingAngles[0]) >= int32_t{t.stallAngle} - 364) {
-        fm.trimMoment = fm.trimHold = 0;
     }
 }
 
@@ -752,7 +813,13 @@ void RotateAttitude(Aircraft* a) {
 void FlightPath(Aircraft* a) {
     const ItemType& t = *a->itemType;
     FlightWork& w = W();
-    int32_t d = std::clamp<int32_t>(S(a->bank - a->smoothedBank), -50, 50);
+    // Through the vertical the attitude and the path each turn their bank
+    // by half a turn, a step or so apart: the smoothed bank follows the
+    // bank within its own half, or it would chase the half turn for 650
+    // steps and bank the path the while.
+    int32_t gap = S(a->bank - a->smoothedBank);
+    if (gap > kQuarter || gap < -kQuarter) gap = S(gap + 0x8000);
+    int32_t d = std::clamp<int32_t>(gap, -50, 50);
     a->smoothedBank = wrap::U16(a->smoothedBank + d);
     int32_t weight = std::max<int32_t>(a->weight, 1);
     w.mass = std::max(weight / 10, 1);
@@ -876,7 +943,7 @@ void PhysicsStep(Aircraft* a) {
     if (KeyTrimmed(a)) {
         AutoTrim(a);
     } else if (IsPlayer(a)) {
-        fm.trimMoment = fm.trimHold = fm.rollTrim = fm.rollHold = 0;
+        fm.trimMoment = fm.rollTrim = fm.rollHold = 0;
         fm.trimFollows = fm.rollFollows = false;
     }
     AngularRates(a);

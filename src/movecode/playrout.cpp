@@ -281,8 +281,11 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     // its own speed and more (slowed on its way, the flight let a player at
     // full throttle close at only 67 ft/s; circling near it, it turned away
     // half the time; flying towards it to the last, it met the player head
-    // on). It goes on once the player is near.
-    if (range > kWaitRange) {
+    // on). It goes on once the player is near. A player ahead of its place
+    // along the way (gone home on its own, say) is not waited for: the
+    // flight comes up to it as it goes, and waiting, it circled short of
+    // the player and never came home.
+    if (range > kWaitRange && PlaceAhead(p, way, slot) > 0) {
         pace.waits = pace.level = true;
         pace.speed = leader->itemType->climbSpeed;
         pace.heading = WaitingHeading(leader, p, range);

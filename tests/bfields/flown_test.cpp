@@ -29,6 +29,8 @@ constexpr uint16_t kGreyUp = 0xE048;     // the stick forward: the nose goes dow
 constexpr int32_t kTicksPerSecond = 100 / testsim::kTicksPerStep;
 constexpr int32_t kAfterEnd = 500;       // the flight sheet's ticks after the end reason
 constexpr int32_t kMostTicks = 6000;
+constexpr int16_t kSteep = 8192;         // 45 degrees
+constexpr int16_t kSteepest = 10923;     // 60 degrees
 constexpr platform::Nanos kMs = 1000000;
 
 class FlownTest : public SimTest {
@@ -51,9 +53,10 @@ protected:
     }
     static bool Flag(ResultFlag f) { return TestResultFlag(g_Career.live, f); }
 
-    // The flight test: the squadron of two, the stick held forward from
-    // 10 s until the crash ends the flight, 500 ticks more, the
-    // evaluation. Returns the per-tick checksums.
+    // The flight test: the squadron of two, the stick forward from 10 s
+    // and the nose kept 45-60 degrees down until the crash ends the
+    // flight, 500 ticks more, the evaluation. Returns the per-tick
+    // checksums.
     std::vector<uint32_t> FlyIntoTheGround(int32_t* result) {
         FlightPlanBlock plan = g_Career.live.FlightPlan();
         plan.SetFlightCount(0, 2);
@@ -61,8 +64,15 @@ protected:
         g_Settings.optionSetA = 0x80;  // realistic landings: a dive into the ground is a crash
         world->LoadMission(kFlightTest);
         std::vector<uint32_t> sums;
-        world->script = [](int32_t tick) {
-            if (tick == 10 * kTicksPerSecond) Key(kGreyUp, true);
+        // Held whole, the push would carry the nose over into a bunt: the
+        // pilot eases off at 60 degrees down and pushes again above 45.
+        bool pushing = false;
+        world->script = [&pushing](int32_t tick) {
+            if (tick < 10 * kTicksPerSecond || testsim::SimWorld::EndReason() != 0) return;
+            const int16_t pitch = static_cast<int16_t>(static_cast<Aircraft*>(PlayerAircraft())->pitch);
+            const bool push = pitch > (pushing ? -kSteepest : -kSteep);
+            if (push != pushing) Key(kGreyUp, push);
+            pushing = push;
         };
         auto ended = [] { return testsim::SimWorld::EndReason() != 0; };
         bool crashed = false;
@@ -76,7 +86,8 @@ protected:
             world->Step();
             sums.push_back(testsim::SimWorld::Checksum());
         }
-        Key(kGreyUp, false);
+        if (pushing) Key(kGreyUp, false);
+        world->script = nullptr;
         *result = EvaluateMission();
         return sums;
     }

@@ -23,7 +23,7 @@ TEST_F(ItemTypeTest, TypeZeroHoldsTheValuesOfTheFlightCode) {
         {"emptyWeight", t.emptyWeight, 5539},       {"fuelCapacity", t.fuelCapacity, 130000000},
         {"name", t.name, 1250},                     {"shape", t.shape, 130},
         {"fuelFlow", t.fuelFlow, 180},              {"cruiseFuelFlow", t.cruiseFuelFlow, 144},
-        {"maxSpeed", t.maxSpeed, 545},              {"cruiseSpeed", t.cruiseSpeed, 447},
+        {"maxSpeed", t.maxSpeed, 545},              {"cruiseSpeed", t.cruiseSpeed, 441},
         {"diveLimitSpeed", t.diveLimitSpeed, 805},  {"span", t.span, 852},
         {"aileronSpan", t.aileronSpan, 213},        {"aileronTravel", t.aileronTravel, 1274},
         {"wingFactor", t.wingFactor, 215},          {"formDragFactor", t.formDragFactor, 5200},

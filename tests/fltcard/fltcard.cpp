@@ -62,6 +62,28 @@ void Print(const flightcard::Figures& f) {
     std::printf("  top speed: %.1f mph (moved %.0f ft in the last minute)\n", f.top.level, f.top.heightMoved);
     std::printf("  landing: end reason %d, %.0f ft from the start%s\n", f.landing.endReason, f.landing.fromStart,
                 f.landing.crashed ? ", CRASHED" : "");
+    const auto& fs = f.flownStall;
+    std::printf("  1 g stall: yellow at %.1f, orange at %.1f mph, warned %d, red at %.1f mph (lowest blue %.1f), height band %.0f ft;"
+                " let go: level in %.1f s, lost %.0f ft, fastest %.1f mph\n",
+                fs.yellow, fs.orange, fs.warned, fs.stalled, fs.lowestQuiet, fs.heightBand, fs.recoveredIn, fs.lostInRecovery,
+                fs.fastestInRecovery);
+    for (const auto& l : f.loops)
+        std::printf("  loop from %.1f mph: over the top at %.1f mph, out %+.0f ft, %.1f deg off; 10 s on: bank %.1f deg, turned %.1f deg%s\n",
+                    l.entry, l.overTop, l.heightOut, l.headingOut, l.bankAfter, l.turnAfter, l.crashed ? ", NOT OUT" : "");
+    std::printf("  dive: 30 deg down in %.1f s, 45 in %.1f s; pulled out at %.1f mph, then fell %.0f ft in a minute (band %.0f ft)\n",
+                f.dive.to30, f.dive.to45, f.dive.pulledAt, f.dive.sinkAfter, f.dive.bandAfter);
+    std::printf("  pushes of 0.25, 0.5, 0.75 s: slow climb %.1f %.1f %.1f deg, cruise %.1f %.1f %.1f deg\n", f.pushSteps.slow[0],
+                f.pushSteps.slow[1], f.pushSteps.slow[2], f.pushSteps.cruise[0], f.pushSteps.cruise[1], f.pushSteps.cruise[2]);
+    std::printf("  README turn: circle %.1f s, band %.0f ft, widest wing %.1f deg\n", f.readmeTurn.circle, f.readmeTurn.band,
+                f.readmeTurn.widestWing);
+    for (const auto& l : f.readmeLanding)
+        std::printf("  README landing: end reason %d, %.0f ft past the start, touched down at %.1f mph%s\n", l.endReason, l.past,
+                    l.touchDown, l.crashed ? ", CRASHED" : "");
+    const auto& tp = f.taxiPace;
+    std::printf("  taxi pace: %.1f mph at 30 s (%+.1f in the last 5 s), turned %.1f deg in 10 s, swung %.1f deg after; hangars in %.0f s,"
+                " back in %.0f s%s%s\n",
+                tp.settled, tp.gathering, tp.turned, tp.swingAfter, tp.toHangars, tp.back, tp.leftGround ? ", LEFT THE GROUND" : "",
+                tp.crashed ? ", CRASHED" : "");
     std::fflush(stdout);
 }
 
@@ -122,14 +144,14 @@ void Perf(Aircraft* a) {
 // A thrust curve that falls from its value at rest with the speed to 1.6,
 // giving a level top speed at 3,000 ft and a time to 10,000 ft: the value
 // at rest found by halving.
-void Tune(Aircraft* a, double topMph, double minutes) {
+void Tune(Aircraft* a, double topMph, double minutes, double shape) {
     ItemType& t = ItemTypeOf(static_cast<int>(a->itemType - &ItemTypeOf(0)));
     const int32_t y = a->y;
     a->y = flightcard::Cm(3000);
     auto curve = [&](double rest, double atTop) {
         for (int i = 0; i < kThrustCurvePoints; ++i) {
             const double v = flightcard::Mph(i * 100) / topMph;
-            t.thrustCurve[i] = static_cast<int16_t>(std::max(rest - (rest - atTop) * std::pow(v, 1.6), rest * 0.1));
+            t.thrustCurve[i] = static_cast<int16_t>(std::max(rest - (rest - atTop) * std::pow(v, shape), rest * 0.1));
         }
     };
     double low = 500, high = 9000;
@@ -147,17 +169,33 @@ void Tune(Aircraft* a, double topMph, double minutes) {
     }
     a->y = y;
 }
+// Tune with the shape that gives a pull at rest of `rest` times the weight:
+// a steeper fall with the speed gives a lower pull at rest for the same
+// climb.
+void TuneAtRest(Aircraft* a, double topMph, double minutes, double rest) {
+    double low = 0.6, high = 6;
+    for (int n = 0; n < 16; ++n) {
+        const double shape = (low + high) / 2;
+        Tune(a, topMph, minutes, shape);
+        if (a->itemType->thrustCurve[0] > rest * a->weight) low = shape;
+        else high = shape;
+    }
+    Tune(a, topMph, minutes, (low + high) / 2);
+    std::printf("  shape %.2f\n", (low + high) / 2);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<int> types;
     std::string row;
-    double topMph = 110, climbMinutes = 10;
+    double topMph = 110, climbMinutes = 10, shape = 1.6, rest = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "-t" && i + 1 < argc) row = argv[++i];
         else if (std::string(argv[i]) == "-top" && i + 1 < argc) topMph = std::atof(argv[++i]);
         else if (std::string(argv[i]) == "-climb" && i + 1 < argc) climbMinutes = std::atof(argv[++i]);
+        else if (std::string(argv[i]) == "-shape" && i + 1 < argc) shape = std::atof(argv[++i]);
+        else if (std::string(argv[i]) == "-rest" && i + 1 < argc) rest = std::atof(argv[++i]);
         else types.push_back(std::atoi(argv[i]));
     }
     if (types.empty())
@@ -177,7 +215,8 @@ int main(int argc, char** argv) {
             flightcard::Card card(type);
             Aircraft* a = card.Fresh();
             g_FlightModel.FuelAndWeight(a);
-            if (row == "tune") Tune(a, topMph, climbMinutes);
+            if (row == "tune" && rest > 0) TuneAtRest(a, topMph, climbMinutes, rest);
+            else if (row == "tune") Tune(a, topMph, climbMinutes, shape);
             Perf(a);
             card.Done();
         }
@@ -199,6 +238,24 @@ int main(int argc, char** argv) {
         else if (row == "climb") f.climb = card.Climb(pullAt);
         else if (row == "top") f.top = card.TopSpeed();
         else if (row == "landing") f.landing = card.Landing(pullAt);
+        else if (row == "stall1g") f.flownStall = card.FlownStall();
+        else if (row == "loop110") f.loops[0] = card.Loop(110);
+        else if (row == "loop120") f.loops[1] = card.Loop(120);
+        else if (row == "loop130") f.loops[2] = card.Loop(130);
+        else if (row == "dive") f.dive = card.Dive();
+        else if (row == "pushsteps") f.pushSteps = card.PushSteps();
+        else if (row == "rturn") f.readmeTurn = card.ReadmeTurn();
+        else if (row == "rland") f.readmeLanding[0] = card.ReadmeLanding(false);
+        else if (row == "rlandp") f.readmeLanding[1] = card.ReadmeLanding(true);
+        else if (row == "taxipace") f.taxiPace = card.TaxiPace();
+        else if (row == "where") {
+            std::printf("edge %d m behind\n", card.FieldEdgeBehind());
+            Aircraft* a = card.Fresh();
+            const Item* h = a->reference;
+            std::printf("home %d %d %d type %d; start %d %d %d heading %u\n", h->x, h->y, h->z, h->TypeCode(), a->x, a->y, a->z,
+                        a->heading);
+            card.Done();
+        }
         else if (row == "xdive") {
             Aircraft* a = card.InTheAir(5000, 95, 100);
             a->pitch = a->flightPathPitch = static_cast<uint16_t>(-13000);

@@ -80,7 +80,7 @@ void CheckTakeOffs(const Figures& f) {
         SCOPED_TRACE(testing::Message() << "take-off at " << t.throttle << " %");
         EXPECT_FALSE(t.crashed);
         EXPECT_GT(t.toFifty, 0) << "never reached 50 mph";
-        if (i > 0) EXPECT_LT(t.toFifty, f.takeOff[i - 1].toFifty) << "no quicker than at a lower throttle";
+        if (i > 0) { EXPECT_LT(t.toFifty, f.takeOff[i - 1].toFifty) << "no quicker than at a lower throttle"; }
         EXPECT_GE(t.liftOff, f.stall.stall + 2);
         EXPECT_LE(t.liftOff, f.stall.stall + 12);
         EXPECT_LT(t.widestOnWheels, flightcard::Degrees(ItemTypeOf(f.type).panelLimit) - 3) << "a lamp lit on the wheels";
@@ -152,6 +152,80 @@ TEST_F(FlightCardTest, EveryTypeFliesEveryRow) {
         // A hop straight ahead, landed and stopped on the home field.
         EXPECT_EQ(f.landing.endReason, 11) << f.landing.fromStart << " ft from the start";
         EXPECT_FALSE(f.landing.crashed);
+    }
+}
+
+// The manoeuvres a player flies by the README's words, for every type: the
+// stall at 1 g, loops, a held push and the pull-out after it, pushes of
+// every length, the steep turn, the landing and the taxi.
+TEST_F(FlightCardTest, EveryTypeFliesWhatTheReadmeSays) {
+    for (const CardType& c : flightcard::kCardTypes) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " (" << NameOf(c.type) << ")");
+        const Figures& f = CardOf(c.type);
+        // The nose held up at 1 g as the speed runs off: the lamps yellow,
+        // then orange with the warning, then red within 3 mph of the stall
+        // at 1 g; let go, it flies again within 400 ft (a two-seater 500).
+        const flightcard::FlownStallRow& s = f.flownStall;
+        EXPECT_GT(s.stalled, 0) << "no stall: the slowest with both lamps blue was " << s.lowestQuiet << " mph";
+        EXPECT_NEAR(s.stalled, f.stall.stall, 3);
+        EXPECT_GT(s.yellow, s.orange) << "no yellow before the orange";
+        EXPECT_GT(s.orange, s.stalled) << "no orange before the red";
+        EXPECT_TRUE(s.warned) << "no warning before the stall";
+        EXPECT_LE(s.heightBand, 100) << "not at 1 g";
+        EXPECT_GE(s.recoveredIn, 0) << "not flying again 30 s after letting go";
+        EXPECT_LE(s.lostInRecovery, c.twoSeater ? 500 : 400);
+        // Down held from level flight at 110, 120 and 130 mph: over the top
+        // at 45-60 mph (a two-seater from 40), out near the entry's height
+        // and heading, and let go at the bottom, on with the wings level.
+        for (const flightcard::LoopRow& l : f.loops) {
+            SCOPED_TRACE(testing::Message() << "loop from " << l.entry << " mph");
+            EXPECT_FALSE(l.crashed) << "not over the top and out";
+            EXPECT_GE(l.overTop, c.twoSeater ? 40 : 45);
+            EXPECT_LE(l.overTop, 60);
+            EXPECT_LE(std::abs(l.heightOut), 300);
+            EXPECT_LE(l.headingOut, 20);
+            EXPECT_LE(l.bankAfter, 5);
+            EXPECT_LE(l.turnAfter, 10);
+        }
+        // A held push from 80 mph: 45 degrees nose-down within 2 s; pulled
+        // out and let go, it flies level.
+        EXPECT_GT(f.dive.to45, 0);
+        EXPECT_LE(f.dive.to45, 2);
+        EXPECT_LE(std::abs(f.dive.sinkAfter), 150) << "not level after the pull-out";
+        EXPECT_LE(f.dive.bandAfter, 150);
+        // A push lowers the path in step with its length, climbing slowly as
+        // at cruise.
+        const flightcard::PushStepRow& p = f.pushSteps;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(testing::Message() << "push " << i);
+            EXPECT_GE(p.slow[i], p.cruise[i] / 2);
+            if (i > 0) { EXPECT_GT(p.slow[i], p.slow[i - 1] + 2); }
+            if (i > 0) { EXPECT_GT(p.cruise[i], p.cruise[i - 1] + 2); }
+        }
+        EXPECT_GE(p.slow[0], 2);
+        // A 60-degree turn as the README flies it holds its height within
+        // 150 ft for a full circle.
+        EXPECT_GT(f.readmeTurn.circle, 0);
+        EXPECT_LE(f.readmeTurn.band, 150);
+        // The README's landing, from level flight and after pushes: at home
+        // at the first try, not wrecked (a hard landing locks the flight
+        // model, as a crash does).
+        for (const flightcard::LandingRow& l : f.readmeLanding) {
+            EXPECT_EQ(l.endReason, 11) << l.past << " ft past the start";
+            EXPECT_FALSE(l.crashed) << "a hard landing, touched down at " << l.touchDown << " mph";
+        }
+        // Taxiing at the README's throttle: a walking pace, the rudder turns
+        // it and stops turning it, to the hangars and back.
+        const flightcard::TaxiPaceRow& t = f.taxiPace;
+        EXPECT_GE(t.settled, 3);
+        EXPECT_LT(t.settled, 15);
+        EXPECT_LE(t.gathering, 1.5) << "still gathering speed";
+        EXPECT_GE(t.turned, 90);
+        EXPECT_LE(t.swingAfter, 5);
+        EXPECT_GE(t.toHangars, 0) << "not at the hangars";
+        EXPECT_GE(t.back, 0) << "not back where it stood";
+        EXPECT_FALSE(t.leftGround);
+        EXPECT_FALSE(t.crashed);
     }
 }
 

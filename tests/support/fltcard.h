@@ -22,6 +22,7 @@
 
 #include "3d/grndalt.h"
 #include "3d/items.h"
+#include "3d/shapes.h"
 #include "H/flightkeys.h"
 #include "H/settings.h"
 #include "bfields/career.h"
@@ -139,7 +140,63 @@ struct TopSpeedRow {
 struct LandingRow {
     int endReason = 0;
     double fromStart = 0;     // ft from where it stood
+    double past = 0;          // ft past where it stood along its take-off run (less: short of it)
+    double touchDown = 0;     // mph as the wheels first touched
+    double glide = 0;         // mph, the mean speed gliding (the path 2 degrees down or more) down to the hold-off
     bool crashed = false;
+};
+// The stall flown at 1 g: the throttle closed, the height held by presses
+// of the Down arrow as the speed runs off.
+struct FlownStallRow {
+    double yellow = -1;       // mph as the first lamp turns yellow
+    double orange = -1;       // mph as the first lamp turns orange
+    bool warned = false;      // the stall warning sounded before the first red
+    double stalled = -1;      // mph as the first lamp turns red
+    double lowestQuiet = -1;  // mph: the slowest with both lamps blue
+    double heightBand = 0;    // ft between the highest and lowest point before the stall
+    double lostInRecovery = -1;  // ft from letting go to the lowest point, until flying level again
+    double fastestInRecovery = 0;  // mph
+    double recoveredIn = -1;  // s after letting go until flying level again, the lamps blue
+};
+// Down held from level flight: a loop.
+struct LoopRow {
+    double entry = 0;         // mph as the key went down
+    double overTop = -1;      // mph on its back at the top
+    double heightOut = 0;     // ft at the bottom (the nose level again) over the entry's height
+    double headingOut = 0;    // deg from the entry's heading at the bottom
+    double bankAfter = 0;     // deg, 10 s after letting go at the bottom
+    double turnAfter = 0;     // deg the heading moved in those 10 s
+    bool crashed = false;
+};
+// A held push from level flight, then the pull-out and hands off.
+struct DiveRow {
+    double to30 = -1;         // s from the key to 30 degrees nose-down
+    double to45 = -1;         // s to 45 degrees
+    double pulledAt = 0;      // mph as the pull-out began
+    double sinkAfter = 0;     // ft the height fell in the minute hands off after the pull-out
+    double bandAfter = 0;     // ft between the highest and lowest point in that minute
+};
+// Pushes of a quarter, a half and three quarters of a second, climbing
+// slowly at full throttle and cruising level: the path's change each made.
+struct PushStepRow {
+    double slow[3] = {};      // deg, climbing at the best climbing speed
+    double cruise[3] = {};    // deg, level at cruising speed
+};
+// A steep turn as the README flies it.
+struct ReadmeTurnRow {
+    double circle = -1;       // s for the full circle
+    double band = 0;          // ft between the highest and lowest point of it
+    double widestWing = 0;    // deg
+};
+// The taxi at the README's throttle.
+struct TaxiPaceRow {
+    double settled = 0;       // mph 30 s after the throttle opened
+    double gathering = 0;     // mph gained in the last 5 s of those
+    double turned = -1;       // deg in 10 s of the left rudder
+    double swingAfter = 0;    // deg the heading moved in the 5 s after letting the rudder go
+    double toHangars = -1;    // s to stop beside the hangars
+    double back = -1;         // s to come back to where it stood
+    bool leftGround = false, crashed = false;
 };
 
 struct Figures {
@@ -155,22 +212,35 @@ struct Figures {
     ClimbRow climb;
     TopSpeedRow top;
     LandingRow landing;
+    FlownStallRow flownStall;
+    LoopRow loops[3];         // from 110, 120 and 130 mph
+    DiveRow dive;
+    PushStepRow pushSteps;
+    ReadmeTurnRow readmeTurn;
+    LandingRow readmeLanding[2];  // from level flight, after pushes
+    TaxiPaceRow taxiPace;
 };
 
 // The README's table of the types' figures as the card measured them, a
-// row a type (`name` gives a type's name).
+// row a type (`name` gives a type's name): every figure the README gives
+// of a type.
 template <class Name>
 std::string FiguresTable(const std::vector<Figures>& all, Name name) {
-    std::string t = "| Aircraft | Flown by | Stall (1 g, power off) | Lift-off | Top speed (3,000 ft) | Climb (from 1,000 ft) | "
-                    "10,000 ft |\n|---|---|---|---|---|---|---|\n";
+    std::string t = "| Aircraft | Flown by | Stall (1 g, power off) | 50 mph (full throttle) | Lift-off (the pull at 58 mph) | "
+                    "Lift-off (hands off) | Best climb (from 1,000 ft) | 10,000 ft | Top speed (3,000 ft) | "
+                    "Loop from 120 mph: over the top | Glide (throttle closed) | Taxiing (40 %) |\n"
+                    "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Figures& f : all) {
         const char* by = "";
         for (const CardType& c : kCardTypes)
             if (c.type == f.type) by = c.flownBy;
-        char row[512];
-        std::snprintf(row, sizeof row, "| %s | %s | %.0f mph | %.0f mph | %.0f mph | %.0f ft/min | %.1f min |\n",
-                      name(f.type).c_str(), by, f.stall.stall, f.takeOff[2].liftOff, f.top.level,
-                      std::round(f.climb.rate / 10) * 10, f.climb.tenThousand);
+        char row[640];
+        std::snprintf(row, sizeof row,
+                      "| %s | %s | %.0f mph | %.0f s | %.0f mph | %.0f mph | %.0f ft/min at %.0f mph | %.1f min | %.0f mph | "
+                      "%.0f mph | %.0f mph | %.0f mph |\n",
+                      name(f.type).c_str(), by, f.stall.stall, f.takeOff[2].toFifty, f.takeOff[2].liftOff, f.handsOff.liftOff,
+                      std::round(f.climb.rate / 10) * 10, f.climb.speed, f.climb.tenThousand, f.top.level, f.loops[1].overTop,
+                      f.readmeLanding[0].glide, f.taxiPace.settled);
         t += row;
     }
     return t;
@@ -181,6 +251,9 @@ std::string FiguresTable(const std::vector<Figures>& all, Name name) {
 class Card {
 public:
     explicit Card(int type) : type_(type) {}
+    struct Place {
+        int32_t x, y, z;
+    };
 
     // --- The world and the keys ---------------------------------------------------
     // A fresh world: the mission loaded, the player on its field at rest.
@@ -195,6 +268,7 @@ public:
         g_ControlRamps = kStartingRamps;
         Aircraft* a = g_FlightModel.player;
         start_ = {a->x, a->y, a->z};
+        startHeading_ = a->heading;
         field_ = Ground(a);
         return a;
     }
@@ -216,13 +290,14 @@ public:
     void Trace() const {
         const Aircraft* a = Player();
         std::printf("%6d h %6.0f ft hd %6.1f p %5.1f b %6.1f path %5.1f aoa %5.1f wl %5.1f wr %5.1f slip %5.1f %5.1f mph vy %5.1f thr %3d "
-                    "el %6d ai %6d ru %6d trim %6d q %5d r %5d p %5d held %5.1f off %5.1f ad %5.1f%s\n",
+                    "el %6d ai %6d ru %6d trim %6d q %5d r %5d p %5d held %5.1f off %5.1f ad %5.1f%s T %d D %d F %d TD %d L %d W %d n %d\n",
                     world_->ticks, Feet(Above()), Degrees(a->heading), Degrees(S16(a->pitch)), Degrees(S16(a->bank)),
                     Degrees(S16(a->flightPathPitch)), Degrees(S16(a->angleOfAttack)), Degrees(S16(a->wingAngles[0])),
                     Degrees(S16(a->wingAngles[1])), Degrees(S16(a->sideslip)), Mph(a->speed), a->vy / 10.0, a->throttle,
                     a->elevator, a->aileron, a->rudderInput, g_FlightModel.trimMoment, a->rates[0], a->rates[1],
                     a->rates[2], Degrees(g_FlightModel.trimPath), Degrees(g_FlightModel.trimPathOffset / 256),
-                    Degrees(g_FlightModel.trimAoa / 256), OnWheels() ? " wheels" : "");
+                    Degrees(g_FlightModel.trimAoa / 256), OnWheels() ? " wheels" : "", g_FlightModel.work.thrust, g_FlightModel.work.totalDrag,
+                    g_FlightModel.work.formDrag, g_FlightModel.work.tailplaneDrag, g_FlightModel.work.totalLift, a->weight, a->loadFactor);
     }
     void Run(int ticks) {
         for (int i = 0; i < ticks; ++i) Step();
@@ -273,8 +348,16 @@ public:
     // The aircraft put in level flight at a height above its field, at a
     // speed and throttle, its attitude the one that carries it there: a
     // mission that starts in the air. It flies 5 s hands off before the row.
-    Aircraft* InTheAir(double feet, double mph, int throttle) {
+    // `back` metres behind the place it stood, along its heading there.
+    Aircraft* InTheAir(double feet, double mph, int throttle, int32_t back = 0, double settle = 5) {
         Aircraft* a = Fresh();
+        if (back != 0) {
+            const int32_t sector = SectorGrid::SectorOf(a);
+            a->x -= static_cast<int32_t>(std::lround(back * 100.0 * std::sin(a->heading * 2 * M_PI / 65536)));
+            a->z -= static_cast<int32_t>(std::lround(back * 100.0 * std::cos(a->heading * 2 * M_PI / 65536)));
+            world_->grid.RemoveFromSector(a, sector);
+            world_->grid.AddToSector(a);
+        }
         a->y = field_ + Cm(feet);
         a->speed = SpeedOfMph(mph);
         a->roll = a->bank = a->smoothedBank = 0;
@@ -289,7 +372,7 @@ public:
         g_FlightModel.leftGround = true;
         if (throttle < 100) Tap(ThrottleKey(throttle));
         else Tap(flightkey::kThrottleFull);
-        Run(Ticks(5));
+        Run(Ticks(settle));
         return a;
     }
     // The angle of attack that carries the weight at the aircraft's speed
@@ -314,6 +397,7 @@ public:
 
     // --- The rows ------------------------------------------------------------------
     static constexpr double kNeverPulled = 1000;   // mph: no pull on the take-off run
+    static constexpr double kReadmePull = 58;      // mph: the README's pull on the take-off run
     // From rest on the field: the throttle's key, hands off, a half-second
     // pull on the Down arrow at `pullAt` mph (once more each 5 s while still
     // on the wheels), hands off again for up to 90 s.
@@ -506,23 +590,47 @@ public:
         const ItemType& t = ItemTypeOf(type_);
         Aircraft* a = InTheAir(3000, Mph(t.cruiseSpeed), 100);
         const int32_t start = a->y;
+        const int i = PushDown(a, start - Cm(1500), &r.fastest, &r.firstPush);
+        if (a->y <= start - Cm(1500)) r.down = Seconds(i);
+        LevelOff(a, &r.fastest);
+        int32_t high = a->y, low = a->y;
+        for (int k = 0; k < Ticks(60); ++k) {
+            Step();
+            high = std::max(high, a->y), low = std::min(low, a->y);
+        }
+        r.holdBand = Feet(high - low);
+        Done();
+        return r;
+    }
+    // The README's way down: a quarter-second push on the Up arrow every
+    // 3.6 s while the aircraft sinks slower than 900 ft/min, until `floor`
+    // (4 minutes at most). The ticks it took; the fastest speed, and the
+    // height the first three pushes took off 10.8 s after the first.
+    int PushDown(Aircraft* a, int32_t floor, double* fastest, double* firstPush = nullptr) {
+        const int32_t start = a->y;
         constexpr int16_t kSinking = 46;  // 900 ft/min, in the vertical speed's units
         bool pushing = false;
         int i = 0;
-        for (; i < Ticks(240) && a->y > start - Cm(1500); ++i) {
+        for (; i < Ticks(240) && a->y > floor && !Crashed(); ++i) {
             if (i % 120 == 0) pushing = a->vy > -kSinking;
             Hold(flightkey::kElevatorUp, pushing && i % 120 < 8);
             Step();
-            r.fastest = std::max(r.fastest, Mph(a->speed));
-            if (i == 360) r.firstPush = Feet(start - a->y);
+            *fastest = std::max(*fastest, Mph(a->speed));
+            if (i == 360 && firstPush != nullptr) *firstPush = Feet(start - a->y);
         }
         Hold(flightkey::kElevatorUp, false);
-        if (a->y <= start - Cm(1500)) r.down = Seconds(i);
-        for (int s = 0, level = 0; s < 40 && level < 2; ++s) {
+        return i;
+    }
+    // The README's levelling: each time the nose has settled, while the
+    // height still moves more than a foot a second (until it has not twice
+    // running), a press on the Down arrow (on the Up arrow when it climbs),
+    // the longer the faster it moves.
+    void LevelOff(Aircraft* a, double* fastest) {
+        for (int s = 0, level = 0; s < 40 && level < 2 && !Crashed(); ++s) {
             Settle(a);  // the path settles on what the press set
             const int32_t before = a->y;
             Run(33);
-            r.fastest = std::max(r.fastest, Mph(a->speed));
+            *fastest = std::max(*fastest, Mph(a->speed));
             const int32_t fell = before - a->y;
             if (std::abs(fell) <= 30) {  // within a foot a second of level, twice running
                 ++level;
@@ -533,14 +641,6 @@ public:
             const int ticks = rate > Cm(20) ? 8 : rate > Cm(8) ? 5 : rate > Cm(3) ? 3 : 2;
             Press(fell > 0 ? flightkey::kElevatorDown : flightkey::kElevatorUp, ticks);
         }
-        int32_t high = a->y, low = a->y;
-        for (int k = 0; k < Ticks(60); ++k) {
-            Step();
-            high = std::max(high, a->y), low = std::min(low, a->y);
-        }
-        r.holdBand = Feet(high - low);
-        Done();
-        return r;
     }
     // Waits, a second at least and up to 5 s, until the path moves less
     // than a tenth of a degree in a third of a second, as a player watches
@@ -662,12 +762,328 @@ public:
         return r;
     }
 
+    // --- The rows a player flies by the README's words --------------------------
+    // The worst of the two lamps: blue, yellow, orange, red as 0-3.
+    int Lamp() const {
+        const uint16_t limit = Player()->itemType->panelLimit;
+        auto rank = [limit](uint16_t angle) {
+            const int32_t c = LampColour(S16(angle), limit);
+            return c == flpanel::kLampOver ? 3 : c == flpanel::kLampAt ? 2 : c == flpanel::kLampNear ? 1 : 0;
+        };
+        return std::max(rank(Player()->wingAngles[0]), rank(Player()->wingAngles[1]));
+    }
+    static constexpr uint8_t kAlertBits = 0x70;  // the view's alert field: 3 while the stall warning sounds
+    static bool Warning() { return (g_ViewSelector.state & kAlertBits) == 0x30; }
+    // The height held by presses of the Down arrow: 0.1 s every 0.3 s while
+    // the height a third of a second ahead is below `height`.
+    void HoldHeight(const Aircraft* a, int32_t height, int i) {
+        const int32_t error = height - a->y - a->vy * 10;
+        Hold(flightkey::kElevatorDown, error > 0 && i % 10 < 3);
+    }
+    // At 3,000 ft cruising at 70 %: the throttle closed and the nose held up
+    // by presses of the Down arrow whenever the height falls, as the speed
+    // runs off, until a lamp turns red; then let go until it flies level
+    // again with the lamps blue.
+    FlownStallRow FlownStall() {
+        FlownStallRow r;
+        const ItemType& t = ItemTypeOf(type_);
+        Aircraft* a = InTheAir(3000, Mph(t.cruiseSpeed), 70);
+        Tap(flightkey::kThrottleCut);
+        const int32_t height = a->y;
+        int32_t high = a->y, low = a->y;
+        g_ViewSelector.state = static_cast<uint8_t>(g_ViewSelector.state & ~kAlertBits);
+        for (int i = 0; i < Ticks(120) && Lamp() < 3 && !Crashed(); ++i) {
+            HoldHeight(a, height, i);
+            Step();
+            high = std::max(high, a->y), low = std::min(low, a->y);
+            const int lamp = Lamp();
+            if (lamp == 0) r.lowestQuiet = Mph(a->speed);
+            if (r.yellow < 0 && lamp == 1) r.yellow = Mph(a->speed);
+            if (r.orange < 0 && lamp == 2) r.orange = Mph(a->speed);
+            if (lamp < 3 && Warning()) r.warned = true;
+        }
+        r.heightBand = Feet(high - low);
+        if (Lamp() < 3) {
+            Done();
+            return r;
+        }
+        r.stalled = Mph(a->speed);
+        Hold(flightkey::kElevatorDown, false);
+        const int32_t letGo = a->y;
+        int32_t lowest = a->y;
+        bool steep = false;
+        for (int i = 0; i < Ticks(30) && !Crashed(); ++i) {
+            Step();
+            lowest = std::min(lowest, a->y);
+            r.fastestInRecovery = std::max(r.fastestInRecovery, Mph(a->speed));
+            const int32_t path = S16(a->flightPathPitch);
+            steep = steep || path < -Angle(10);
+            if (Quiet() && steep && path >= -Angle(10)) {
+                r.recoveredIn = Seconds(i);
+                break;
+            }
+        }
+        r.lostInRecovery = Feet(letGo - lowest);
+        Done();
+        return r;
+    }
+    // At 3,000 ft at full throttle, level at `mph`: the Down arrow held over
+    // the top and down the back until the nose is level again, then 10 s
+    // hands off.
+    LoopRow Loop(double mph) {
+        LoopRow r;
+        Aircraft* a = InTheAir(3000, mph, 100, 0, 0.3);
+        r.entry = Mph(a->speed);
+        const int32_t height = a->y;
+        const uint16_t heading = a->heading;
+        Hold(flightkey::kElevatorDown, true);
+        bool inverted = false, diving = false, out = false;
+        for (int i = 0; i < Ticks(40) && !out && !Crashed(); ++i) {
+            Step();
+            const bool onBack = std::abs(S16(a->bank)) > Angle(90);
+            if (onBack) inverted = true;
+            if (onBack && r.overTop < 0 && S16(a->pitch) <= 0) r.overTop = Mph(a->speed);
+            if (inverted && !onBack && S16(a->pitch) < 0) diving = true;
+            out = diving && S16(a->pitch) >= 0;
+        }
+        Hold(flightkey::kElevatorDown, false);
+        if (out) {
+            r.heightOut = Feet(a->y - height);
+            r.headingOut = std::abs(Degrees(S16(a->heading - heading)));
+            int32_t turned = 0;
+            uint16_t last = a->heading;
+            for (int i = 0; i < Ticks(10) && !Crashed(); ++i) {
+                Step();
+                turned += S16(a->heading - last);
+                last = a->heading;
+            }
+            r.bankAfter = std::abs(Degrees(S16(a->bank)));
+            r.turnAfter = std::abs(Degrees(turned));
+        }
+        r.crashed = !out || Crashed();
+        Done();
+        return r;
+    }
+    // At 5,000 ft level at 80 mph (50 %): the Up arrow held until the nose
+    // is 45 degrees down (10 s at most); hands off down to 130 mph; the
+    // Down arrow held until the nose is level; then a minute hands off.
+    DiveRow Dive() {
+        DiveRow r;
+        Aircraft* a = InTheAir(5000, 80, 50);
+        Hold(flightkey::kElevatorUp, true);
+        for (int i = 1; i <= Ticks(10) && r.to45 < 0; ++i) {
+            Step();
+            if (r.to30 < 0 && S16(a->pitch) <= -Angle(30)) r.to30 = Seconds(i);
+            if (S16(a->pitch) <= -Angle(45)) r.to45 = Seconds(i);
+        }
+        Hold(flightkey::kElevatorUp, false);
+        RunUntil(Ticks(30), [&] { return Mph(a->speed) >= 130; });
+        r.pulledAt = Mph(a->speed);
+        Hold(flightkey::kElevatorDown, true);
+        RunUntil(Ticks(15), [&] { return S16(a->pitch) >= 0; });
+        Hold(flightkey::kElevatorDown, false);
+        const int32_t from = a->y;
+        int32_t high = a->y, low = a->y;
+        for (int i = 0; i < Ticks(60) && !Crashed(); ++i) {
+            Step();
+            high = std::max(high, a->y), low = std::min(low, a->y);
+        }
+        r.sinkAfter = Feet(from - a->y);
+        r.bandAfter = Feet(high - low);
+        Done();
+        return r;
+    }
+    // The path's change 5 s after a push of `ticks`: climbing slowly at full
+    // throttle (from 70 mph a press of the Down arrow, then 3 s hands off),
+    // or level at cruising speed.
+    double PushStep(bool slow, int ticks) {
+        const ItemType& t = ItemTypeOf(type_);
+        Aircraft* a = InTheAir(3000, slow ? 70 : Mph(t.cruiseSpeed), slow ? 100 : 70);
+        if (slow) {
+            Press(flightkey::kElevatorDown, Ticks(0.3));
+            Run(Ticks(3));
+        }
+        const int32_t before = S16(a->flightPathPitch);
+        Press(flightkey::kElevatorUp, ticks);
+        Run(Ticks(5));
+        const double change = Degrees(before - S16(a->flightPathPitch));
+        Done();
+        return change;
+    }
+    PushStepRow PushSteps() {
+        PushStepRow r;
+        const int lengths[3] = {Ticks(0.25), Ticks(0.5), Ticks(0.75)};
+        for (int i = 0; i < 3; ++i) {
+            r.slow[i] = PushStep(true, lengths[i]);
+            r.cruise[i] = PushStep(false, lengths[i]);
+        }
+        return r;
+    }
+    // At 3,000 ft at cruising speed and full throttle, as the README says:
+    // the Left arrow held until the bank reaches 60 degrees, then hands off
+    // but for a press of the Down arrow (0.1 s) each second the height is
+    // 30 ft below the entry's, for a full circle.
+    ReadmeTurnRow ReadmeTurn() {
+        ReadmeTurnRow r;
+        const ItemType& t = ItemTypeOf(type_);
+        Aircraft* a = InTheAir(3000, Mph(t.cruiseSpeed), 100);
+        const int32_t height = a->y;
+        int32_t high = a->y, low = a->y, turned = 0;
+        uint16_t last = a->heading;
+        Hold(flightkey::kAileronLeft, true);
+        for (int i = 0; i < Ticks(120) && !Crashed(); ++i) {
+            if (S16(a->bank) + a->rates[2] * 2 <= -Angle(60)) Hold(flightkey::kAileronLeft, false);
+            Hold(flightkey::kElevatorDown, height - a->y > Cm(30) && i % 33 < 3);
+            Step();
+            turned += std::abs(S16(a->heading - last));
+            last = a->heading;
+            high = std::max(high, a->y), low = std::min(low, a->y);
+            r.widestWing = std::max(r.widestWing, Widest());
+            if (turned >= 65536) {
+                r.circle = Seconds(i);
+                break;
+            }
+        }
+        r.band = Feet(high - low);
+        Done();
+        return r;
+    }
+    // The README's landing, onto the field the aircraft stood on, lined up
+    // with its take-off run: from level flight at 500 ft a mile short of the
+    // field's edge at cruising throttle, or from 1,500 ft three miles short,
+    // come down to 500 ft by the README's pushes and levelled first. The throttle
+    // closed and a push on the Up arrow into the glide; hands off down to
+    // 20 ft; there the hold-off, the Down arrow pressed while it sinks; on
+    // the wheels the Down arrow held until it stops. The stop's check ends
+    // the flight.
+    static constexpr double kHoldOffFeet = 20;
+    LandingRow ReadmeLanding(bool afterPushes) {
+        LandingRow r;
+        const ItemType& t = ItemTypeOf(type_);
+        const int32_t edge = FieldEdgeBehind();
+        Aircraft* a = InTheAir(afterPushes ? 1500 : 500, Mph(t.cruiseSpeed), 70, edge + (afterPushes ? 8047 : 1609));
+        double fastest = 0;
+        if (afterPushes) {
+            // Down by the pushes at full throttle, levelled, and on at cruising
+            // throttle to a mile short of the field.
+            Tap(flightkey::kThrottleFull);
+            PushDown(a, field_ + Cm(600), &fastest);
+            LevelOff(a, &fastest);
+            Tap(ThrottleKey(70));
+            const Place mile = BehindStart(edge + 1609);
+            RunUntil(Ticks(240), [&] { return AlongRun(a, mile) >= 0; });
+        }
+        Tap(flightkey::kThrottleCut);
+        double gliding = 0;
+        int glided = 0;
+        bool heldOff = false;
+        for (int i = 0; i < Ticks(240) && testsim::SimWorld::EndReason() == 0 && !Crashed(); ++i) {
+            const bool low = a->y - Ground(a) < Cm(kHoldOffFeet);
+            heldOff = heldOff || low;
+            if (OnWheels()) Hold(flightkey::kElevatorDown, true);
+            else Hold(flightkey::kElevatorDown, low && a->vy < -3 && i % 10 < 3);
+            Step();
+            if (r.touchDown == 0 && OnWheels()) r.touchDown = Mph(a->speed);
+            if (!heldOff && S16(a->flightPathPitch) <= -Angle(2)) gliding += Mph(a->speed), ++glided;
+        }
+        r.glide = glided > 0 ? gliding / glided : 0;
+        r.endReason = testsim::SimWorld::EndReason();
+        r.crashed = Crashed();
+        r.fromStart = Feet(static_cast<int32_t>(std::hypot(double(a->x - start_.x), double(a->z - start_.z))));
+        r.past = Feet(static_cast<int32_t>(AlongRun(a, start_)));
+        Done();
+        return r;
+    }
+
+    // The point `back` metres behind the place the aircraft stood, along its
+    // heading there, and how far an aircraft is past a point along that
+    // heading (cm).
+    Place BehindStart(int32_t back) const {
+        const double run = startHeading_ * 2 * M_PI / 65536;
+        return Place{start_.x - static_cast<int32_t>(std::lround(back * 100.0 * std::sin(run))), start_.y,
+                     start_.z - static_cast<int32_t>(std::lround(back * 100.0 * std::cos(run)))};
+    }
+    int64_t AlongRun(const Aircraft* a, Place p) const {
+        const double run = startHeading_ * 2 * M_PI / 65536;
+        return std::llround((a->x - p.x) * std::sin(run) + (a->z - p.z) * std::cos(run));
+    }
+    // The heading of the home item: none unless it is an item with one.
+    static uint16_t HomeHeading(const Item* home) {
+        return home->TypeCode() >= item_type::kHeadingItem ? static_cast<const HeadingItem*>(home)->heading : 0;
+    }
+    // How far behind the place the aircraft stood, along its heading there,
+    // the home field's edge lies (metres): the aerodrome's grounds are its
+    // shape's box, 16 world units a box unit, turned by its heading.
+    int32_t FieldEdgeBehind() {
+        const Aircraft* a = Fresh();
+        const auto* home = static_cast<const ShapeItem*>(a->reference);
+        ShapeHold hold;
+        const ShapeHeader* shape = g_ShapeManager.GetShape(home->shape);
+        const double halfAcross = shape->BoxX() * 16.0, halfAlong = shape->BoxZ() * 16.0;
+        const double h = HomeHeading(home) * 2 * M_PI / 65536, run = a->heading * 2 * M_PI / 65536;
+        int32_t back = 0;
+        for (;; back += 10) {
+            const double dx = a->x - back * 100.0 * std::sin(run) - home->x;
+            const double dz = a->z - back * 100.0 * std::cos(run) - home->z;
+            const double along = dx * std::sin(h) + dz * std::cos(h), across = dx * std::cos(h) - dz * std::sin(h);
+            if (std::abs(along) > halfAlong || std::abs(across) > halfAcross || back > 5000) break;
+        }
+        Done();
+        return back;
+    }
+    // The README's taxiing throttle.
+    static constexpr int kTaxiThrottle = 40;
+    // From rest: the taxiing throttle for 30 s, then the left rudder held
+    // for 10 s and let go.
+    TaxiPaceRow TaxiPace() {
+        TaxiPaceRow r;
+        Aircraft* a = Fresh();
+        Run(Ticks(1));
+        Tap(ThrottleKey(kTaxiThrottle));
+        double before = 0;
+        for (int i = 1; i <= Ticks(30); ++i) {
+            Step();
+            if (i == Ticks(25)) before = Mph(a->speed);
+            r.leftGround = r.leftGround || Above() > 300;
+        }
+        r.settled = Mph(a->speed);
+        r.gathering = r.settled - before;
+        int32_t turned = 0;
+        uint16_t last = a->heading;
+        Hold(flightkey::kRudderLeft, true);
+        for (int i = 0; i < Ticks(10); ++i) {
+            Step();
+            turned += S16(a->heading - last);
+            last = a->heading;
+        }
+        r.turned = std::abs(Degrees(turned));
+        Hold(flightkey::kRudderLeft, false);
+        turned = 0;
+        for (int i = 0; i < Ticks(5); ++i) {
+            Step();
+            turned += S16(a->heading - last);
+            last = a->heading;
+        }
+        r.swingAfter = std::abs(Degrees(turned));
+        r.crashed = Crashed();
+        Done();
+        // To the hangars and back to where it stood.
+        a = Fresh();
+        Run(Ticks(1));
+        const Place hangar = Hangar(a);
+        const Place stood = start_;
+        r.toHangars = TaxiTo(a, hangar, Ticks(180), &r.leftGround);
+        if (r.toHangars >= 0) r.back = TaxiTo(a, stood, Ticks(180), &r.leftGround);
+        r.crashed = r.crashed || Crashed();
+        Done();
+        return r;
+    }
     // Every row.
     Figures All() {
         Figures f;
         f.type = type_;
         f.stall = Stall();
-        const double pullAt = f.stall.stall > 0 ? std::round(f.stall.stall) + 7 : 55;
+        const double pullAt = kReadmePull;
         const int throttles[3] = {60, 70, 100};
         for (int i = 0; i < 3; ++i) f.takeOff[i] = TakeOff(throttles[i], pullAt);
         f.handsOff = TakeOff(100, kNeverPulled);
@@ -679,10 +1095,56 @@ public:
         f.climb = Climb(pullAt);
         f.top = TopSpeed();
         f.landing = Landing(pullAt);
+        f.flownStall = FlownStall();
+        const double entries[3] = {110, 120, 130};
+        for (int i = 0; i < 3; ++i) f.loops[i] = Loop(entries[i]);
+        f.dive = Dive();
+        f.pushSteps = PushSteps();
+        f.readmeTurn = ReadmeTurn();
+        f.readmeLanding[0] = ReadmeLanding(false);
+        f.readmeLanding[1] = ReadmeLanding(true);
+        f.taxiPace = TaxiPace();
         return f;
     }
 
 private:
+    // Where the first of the home field's two hangars stands: the
+    // aerodrome's shape places it 150 m across and 400 m along the
+    // aerodrome's axis from its middle.
+    static Place Hangar(const Aircraft* a) {
+        const Item* home = a->reference;
+        const double h = HomeHeading(home) * 2 * M_PI / 65536;
+        const double across = -15000, along = 40000;
+        return Place{home->x + static_cast<int32_t>(std::lround(across * std::cos(h) + along * std::sin(h))), home->y,
+                     home->z + static_cast<int32_t>(std::lround(along * std::cos(h) - across * std::sin(h)))};
+    }
+    // Taxies to within 50 m of a place on the taxiing throttle, steering by
+    // the rudder keys (held while the nose is more than 3 degrees off it),
+    // and stops there, the throttle closed and the Down arrow held. The
+    // seconds it took, -1 when it did not get there.
+    double TaxiTo(Aircraft* a, Place to, int limit, bool* leftGround) {
+        Tap(ThrottleKey(kTaxiThrottle));
+        bool there = false;
+        for (int i = 0; i < limit && !Crashed(); ++i) {
+            const double dx = to.x - a->x, dz = to.z - a->z;
+            const int32_t off = S16(static_cast<uint16_t>(std::lround(std::atan2(dx, dz) * 65536 / (2 * M_PI))) - a->heading);
+            if (!there && std::hypot(dx, dz) < 5000) {
+                there = true;
+                Tap(flightkey::kThrottleCut);
+            }
+            Hold(flightkey::kRudderLeft, !there && off < -Angle(3));
+            Hold(flightkey::kRudderRight, !there && off > Angle(3));
+            Hold(flightkey::kElevatorDown, there);
+            Step();
+            *leftGround = *leftGround || Above() > 300;
+            if (there && a->speed == 0) {
+                ReleaseAll();
+                return Seconds(i);
+            }
+        }
+        ReleaseAll();
+        return -1;
+    }
     // Off the ground on the take-off's pull: true once 5 m up.
     bool LiftOff(double pullAt) {
         int lastPull = -1000;
@@ -764,13 +1226,11 @@ private:
                                                 down);
     }
 
-    struct Place {
-        int32_t x, y, z;
-    };
     int type_;
     std::unique_ptr<testsim::SimWorld> world_;
     int held_[kKeySlots] = {};
     Place start_{};
+    uint16_t startHeading_ = 0;
     int32_t field_ = 0;
 };
 

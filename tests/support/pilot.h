@@ -123,7 +123,10 @@ public:
         // level, so that the auto-trim sets the moment again.
         const bool against = (pitchError > kPitchSlack && a->rates[0] < kTurning) ||
                              (pitchError < -kPitchSlack && a->rates[0] > -kTurning);
-        against_ = against && above > kFloor ? against_ + 1 : 0;
+        // Not in a turn: the held key turns the nose at its rate, and
+        // levelled there the wings would lose the flight at its turn.
+        const bool turning = std::abs(wantBank) > kGentleBank / 2;
+        against_ = against && above > kFloor && !turning ? against_ + 1 : 0;
         if (against_ > kAgainstTicks) retrim_ = kRetrimTicks, against_ = 0;
         const bool handsOff = retrim_ > 0;
         if (handsOff) {

@@ -54,6 +54,8 @@ constexpr uint16_t kUp = 0xE048;
 constexpr uint16_t kThrottleFull = 0x34;       // .
 constexpr uint16_t kStickBack = 0xE050;        // grey down arrow
 constexpr uint16_t kStickForward = 0xE048;     // grey up arrow
+constexpr int16_t kSteep = 8192;               // 45 degrees
+constexpr int16_t kSteepest = 10923;           // 60 degrees
 
 // The game's option of realistic landings (option set A): without it every
 // touch of the ground is taken on the wheels.
@@ -138,6 +140,22 @@ protected:
         PressWith(kAlt, kX);
     }
 
+    // The stick forward, the nose kept 45-60 degrees down until the ground
+    // (held whole, the push would carry it over into a bunt), at most for
+    // `seconds` of the flight's clock.
+    void DiveIn(int seconds) {
+        platform::KeyboardController& k = platform::TheKeyboardController();
+        const uint32_t until = Ticks() + static_cast<uint32_t>(seconds * kTicksPerSecond);
+        bool pushing = false;
+        while (Flight() != nullptr && Reason() == 0 && Ticks() < until) {
+            const int16_t pitch = static_cast<int16_t>(g_FlightModel.player->pitch);
+            const bool push = pitch > (pushing ? -kSteepest : -kSteep);
+            if (push != pushing) k.KeyAt(platform::TheMachine().Now(), kStickForward, push);
+            pushing = push;
+            RunFrames(1);
+        }
+        if (pushing) k.KeyAt(platform::TheMachine().Now(), kStickForward, false);
+    }
     // Flies the case's way until the flight is left or has an end reason.
     void Fly(Flying flying) {
         switch (flying) {
@@ -148,8 +166,7 @@ protected:
             FlyFor(10);
             Hold(kStickBack, 0, 2000 * kMillisecond);   // lifts off and climbs
             FlyFor(10);
-            Hold(kStickForward, 0, 60000 * kMillisecond);
-            FlyFor(60);
+            DiveIn(60);
             break;
         case Flying::LandedAtHome: {
             // As a landing leaves it: off the ground once, rolling out on

@@ -932,7 +932,7 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
     g_FrameTimer.pauseFlag = 0;
 }
 
-// Flown into the ground with the elevator key held: the ground contact sets
+// Flown into the ground on the elevator key: the ground contact sets
 // an end reason (with realistic landings a crash, 6), and the root
 // switches on the frame after 500 frame ticks have run on.
 TEST_F(FlightSheetTest, FlownIntoTheGroundTheFlightEndsAfterTheRunOn) {
@@ -940,15 +940,21 @@ TEST_F(FlightSheetTest, FlownIntoTheGroundTheFlightEndsAfterTheRunOn) {
     const uint16_t options = g_Settings.optionSetA;
     g_Settings.optionSetA = static_cast<uint16_t>(options | kRealisticLanding);
     ASSERT_NE(FlyQuick(kAirStart), nullptr);
+    // The grey up arrow, the nose down: kept 45-60 degrees down (held
+    // whole, the push would carry it over into a bunt).
     platform::KeyboardController& k = platform::TheKeyboardController();
-    k.KeyAt(platform::TheMachine().Now(), 0xE048, true);  // the grey up arrow: nose down
     int frames = 0;
+    bool pushing = false;
     while (EndReason() == 0 && frames < 6000) {
+        const int16_t pitch = static_cast<int16_t>(g_FlightModel.player->pitch);
+        const bool push = pitch > (pushing ? -10923 : -8192);
+        if (push != pushing) k.KeyAt(platform::TheMachine().Now(), 0xE048, push);
+        pushing = push;
         RunFrames(1);
         ++frames;
     }
     ASSERT_NE(EndReason(), 0) << "after " << frames << " frames";
-    k.KeyAt(platform::TheMachine().Now(), 0xE048, false);
+    if (pushing) k.KeyAt(platform::TheMachine().Now(), 0xE048, false);
     int32_t ran = flight::kRunOnTicks - g_EndCountdown;
     // The top bar tells of the wreck during the run-on: no speed, no height,
     // no throttle (the engine is dead).
@@ -1767,10 +1773,10 @@ TEST_F(FlightSheetTest, ANoseOverAtTouchDownIsACrash) {
 
 // The README's way of bombing, on the keys: on the raid, F3 finds the
 // enemy's aerodrome (a hangar, its live part). On the run-in, the throttle
-// set once (5, 50 %: level at about 90 mph; five taps of = more, about 95)
-// and the height held by taps of Up and Down, keypad Enter lets a bomb go
-// when the legend's range reads the README's figure for the height: 1525
-// ft from 1000 ft above, 950 ft from 500 ft. It strikes the hangar near
+// set once (5, 50 %: level at about 90 mph; twelve taps of = more, about
+// 95) and the height held by short taps of Up and Down, keypad Enter lets
+// a bomb go when the legend's range reads the README's figure for the
+// height: 1525 ft from 1000 ft above, 950 ft from 500 ft. It strikes the hangar near
 // its middle, not at the far edge of its box, where a little more speed or
 // height misses; the combat report's log counts the hit. The run-in starts
 // 3000 ft short, level at 90 mph, with the landscape about the aircraft as
@@ -1785,7 +1791,7 @@ TEST_F(FlightSheetTest, TheReadmesBombingHitsTheRaidsTarget) {
         int32_t feet, mph, throttleUps, release;
     };
     const Case cases[] = {{"1000 ft, 90 mph", 1000, 90, 0, 1525},
-                          {"1000 ft, 95 mph", 1000, 95, 5, 1525},
+                          {"1000 ft, 95 mph", 1000, 95, 12, 1525},
                           {"500 ft, 90 mph", 500, 90, 0, 950}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1826,12 +1832,13 @@ TEST_F(FlightSheetTest, TheReadmesBombingHitsTheRaidsTarget) {
         bool dropped = false;
         for (int i = 0; i < 3000 && !dropped; ++i) {
             RunFrames(1);
-            // The height by the legend and its drift: a tenth-of-a-second
-            // tap whenever it strays or drifts.
+            // The height by the legend and its drift: a twentieth-of-a-second
+            // tap whenever it strays or drifts, the path let settle most of
+            // a second between taps.
             const int32_t above = -g_FlightPanelValues.heightDifference;
             const int32_t drift = std::clamp((c.feet - above) / 2, -15, 15);
-            if (i % 5 == 0 && a->vy > drift + 2) Press(kUp, 100 * kMillisecond);
-            if (i % 5 == 0 && a->vy < drift - 2) Press(kDown, 100 * kMillisecond);
+            if (i % 30 == 0 && a->vy > drift + 3) Press(kUp, 50 * kMillisecond);
+            if (i % 30 == 0 && a->vy < drift - 3) Press(kDown, 50 * kMillisecond);
             if (g_FlightPanelValues.range > c.release) continue;
             EXPECT_LE(std::abs(g_FlightPanelValues.bearing), 5) << "ahead";
             EXPECT_NEAR(g_FlightPanelValues.heightDifference, -c.feet, 20);
