@@ -45,6 +45,7 @@ inline constexpr int64_t kBoxScale = 16;  // world units a shape-box unit, as th
 inline constexpr int32_t kComputerTouchDown = 447;
 inline constexpr int32_t kRollSample = 0x7448;
 inline constexpr int32_t kTipLimit = 3641;
+inline constexpr int32_t kWingsVertical = 0x4000;
 inline constexpr int32_t kCrashSamples = 4;
 inline constexpr int16_t kWreckShape = 129;
 inline constexpr int16_t kFallingWreckShape = 128;  // destroyed in the air
@@ -320,7 +321,14 @@ void ContactAndDamage(Aircraft* a) {
         break;
     case 2:
     case 3: {
-        int32_t m = IsPlayer(a) ? std::abs(static_cast<int16_t>(a->roll - gr)) : 0x4000;
+        int32_t m = IsPlayer(a) ? std::abs(static_cast<int16_t>(a->roll - gr)) : kWingsVertical;
+        // On its back, faster than a hard landing, the aircraft meets the
+        // ground with its top wing and its pilot: a crash, as the nose's is,
+        // not a tip on to a wing that left the pilot whole.
+        if (m > kWingsVertical && a->speed > kHardLanding) {
+            Crash(a, gp, gr);
+            break;
+        }
         int part = code == 2 ? 0 : 4;
         if (m < kTipLimit) {
             SetPart(a, part, 2);

@@ -286,11 +286,14 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     // its own speed and more (slowed on its way, the flight let a player at
     // full throttle close at only 67 ft/s; circling near it, it turned away
     // half the time; flying towards it to the last, it met the player head
-    // on). It goes on once the player is near. A player ahead of its place
-    // along the way (gone home on its own, say) is not waited for: the
-    // flight comes up to it as it goes, and waiting, it circled short of
-    // the player and never came home.
-    if (range > kWaitRange && PlaceAhead(p, way, slot) > 0) {
+    // on). It goes on once the player is near. A player neither behind its
+    // place along the way nor flying towards it (gone home on its own, say)
+    // is not waited for: the flight comes up to it as it goes, and waiting,
+    // it circled short of the player and never came home. (The way alone
+    // turns with the flight's route and its climb-out, and lost the player
+    // who was on its way to its place.)
+    const bool coming = PlaceAhead(p, way, slot) > 0 || PlaceAhead(p, p->heading, slot) > 0;
+    if (range > kWaitRange && coming) {
         pace.waits = pace.level = true;
         pace.speed = leader->itemType->climbSpeed;
         pace.heading = WaitingHeading(leader, p, range);

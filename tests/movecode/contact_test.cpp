@@ -9,6 +9,8 @@
 // down, it did not land.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "3d/3dcom.h"
 #include "3d/transite.h"
 #include "H/acparts.h"
@@ -293,6 +295,48 @@ TEST_F(GroundContactTest, EachEndOfThePlayersFlightIsLogged) {
         EXPECT_EQ(e->level, c.level);
         EXPECT_EQ(e->kind, FlightLogEntry::kNoSide);
         EXPECT_EQ(e->timeStamp, static_cast<int32_t>(g_FrameTimer.totalTicks));
+    }
+}
+
+// The player's aircraft meets the ground on a wing: rolled less than the
+// vertical, or slow on its back, it tips over on to the wing; on its back
+// at speed it crashes, as into the nose: the wreck is destroyed and lost,
+// the flight ended crashed (a tip-over left the aircraft undestroyed and
+// the pilot whole).
+TEST_F(GroundContactTest, OnItsBackAtSpeedTheAircraftCrashes) {
+    constexpr double kDegrees = 65536.0 / 360.0;
+    constexpr double kMph = 4.47;
+    struct Case {
+        double roll, mph;
+        bool crash;
+    };
+    const Case cases[] = {
+        {180, 110, true},
+        {120, 90, true},
+        {180, 60, false},
+        {-60, 110, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rolled " << c.roll << " degrees at " << c.mph << " mph");
+        world->LoadMission(kPatrolMission);
+        SetGlobal(kGlobalFlightEndReason, 0);
+        Aircraft* p = g_FlightModel.player;
+        ASSERT_NE(p, nullptr);
+        g_FlightModel.SetMode(FlightModel::kManual);
+        p->y = -300;
+        p->pitch = 0;
+        p->roll = static_cast<uint16_t>(std::lround(c.roll * kDegrees));
+        p->speed = static_cast<int16_t>(std::lround(c.mph * kMph));
+        p->vy = p->previousVelocity[1] = -200;
+        p->flightFlags = 0;
+        physics::ContactAndDamage(p);
+        EXPECT_EQ(p->Destroyed(), c.crash);
+        EXPECT_EQ(p->Movecode(), c.crash ? movecode::kStopped : movecode::kTipOver);
+        if (c.crash) {
+            EXPECT_EQ(p->shape, 129);
+            EXPECT_EQ(GetGlobal(kGlobalFlightEndReason), 6);
+        }
+        EXPECT_EQ(g_FlightModel.mode, FlightModel::kLocked);
     }
 }
 

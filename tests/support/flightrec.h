@@ -420,7 +420,9 @@ private:
             Item* target = w->reference;
             if (target == nullptr || target == kUnresolvedLink || w->action < kFirstAttack || w->action > kLastAttack)
                 continue;
-            record.target.Take(range(target), target->Uid(), t);
+            // Along the ground: a bomber meets its target passing over it
+            // at its bombing height.
+            record.target.Take(Maths::RangeHeadingPitch(target->x - p->x, 0, target->z - p->z).range, target->Uid(), t);
         }
     }
     // A kill is the player's when the aircraft's last hit was: its state

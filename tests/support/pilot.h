@@ -123,9 +123,10 @@ public:
         // level, so that the auto-trim sets the moment again.
         const bool against = (pitchError > kPitchSlack && a->rates[0] < kTurning) ||
                              (pitchError < -kPitchSlack && a->rates[0] > -kTurning);
-        // Not in a turn: the held key turns the nose at its rate, and
-        // levelled there the wings would lose the flight at its turn.
-        const bool turning = std::abs(wantBank) > kGentleBank / 2;
+        // Not in a turn with its flight, or on a bombing run: the held key
+        // turns the nose at its rate, and levelled there the wings would
+        // lose the flight at its turn, or the run its target.
+        const bool turning = std::abs(wantBank) > kGentleBank / 2 && (hintThrottle_ != 0 || Wingman(a) || aim.steady);
         against_ = against && above > kFloor && !turning ? against_ + 1 : 0;
         if (against_ > kAgainstTicks) retrim_ = kRetrimTicks, against_ = 0;
         const bool handsOff = retrim_ > 0;
