@@ -14,7 +14,7 @@
 #include "platform/machine.h"
 #include "support/fmfree.h"
 
-namespace {
+namespace draw_bench {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kSpan = 200;
@@ -87,7 +87,7 @@ void Pictures(benchmark::State& state) {
     DoneFileManModule();
 }
 
-}  // namespace
-
 BENCHMARK(Spans)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 4}})->ArgNames({"kind", "mode"});
 BENCHMARK(Pictures);
+
+}  // namespace

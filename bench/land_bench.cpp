@@ -28,7 +28,7 @@
 #include "platform/machine.h"
 #include "scene.h"
 
-namespace {
+namespace land_bench {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;

@@ -16,7 +16,7 @@
 #include "H/settings.h"
 #include "files/fileblk.h"
 
-namespace {
+namespace lstream_bench {
 
 namespace fs = std::filesystem;
 const fs::path kDisc = fs::path(BRV_BINARY_DIR) / "demo" / "cd" / "BRV";
@@ -77,7 +77,7 @@ BENCHMARK(DecodeDemoBlocks)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-namespace {
+namespace lstream_bench {
 
 // Ground-altitude queries with the landscape streaming: every ground unit
 // asks each world tick, so a query must cost a few byte reads.

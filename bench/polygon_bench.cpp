@@ -13,7 +13,7 @@
 #include "3d/polyren.h"
 #include "graphics/spanfill.h"
 
-namespace {
+namespace polygon_bench {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;

@@ -20,7 +20,7 @@
 #include "platform/machine.h"
 #include "scene.h"
 
-namespace {
+namespace shape_bench {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -85,9 +85,9 @@ void DrawPuff(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-}  // namespace
-
 BENCHMARK(DrawPuff);
 
 // About 40 and about 300 pixels across (the wings span some 800 units).
 BENCHMARK(DrawAircraft)->Arg(10000)->Arg(1400);
+
+}  // namespace

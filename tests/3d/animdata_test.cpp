@@ -23,7 +23,7 @@
 #include "support/fatal.h"
 #include "support/interp.h"
 
-namespace {
+namespace animdata_test {
 
 using namespace testinterp;
 using testshapes::Header;

@@ -17,7 +17,7 @@
 #include "H/settings.h"
 #include "support/demoscene.h"
 
-namespace {
+namespace clouds_golden_test {
 
 using namespace testscene;
 

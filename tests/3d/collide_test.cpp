@@ -18,7 +18,7 @@
 #include "movecode/movelist.h"
 #include "support/shapes.h"
 
-namespace {
+namespace collide_test {
 
 using namespace testshapes;
 

@@ -31,7 +31,7 @@
 #include "support/shapes.h"
 #include "support/simworld.h"
 
-namespace {
+namespace damage_test {
 
 using namespace testshapes;
 using testrandom::SetNextDraws;

@@ -10,7 +10,7 @@
 #include "H/wrap.h"
 #include "general/maths.h"
 
-namespace {
+namespace fixmath_test {
 
 constexpr double kPi = 3.14159265358979323846;
 double Rad(uint16_t a) { return a * 2.0 * kPi / 65536.0; }

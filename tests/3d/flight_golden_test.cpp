@@ -22,7 +22,7 @@
 #include "support/simfix.h"
 #include "support/simframe.h"
 
-namespace {
+namespace flight_golden_test {
 
 constexpr uint16_t kMission = 0x7903;  // the squadron in the air short of its first route point
 constexpr uint8_t kMarker = 253;

@@ -17,7 +17,7 @@
 #include "3d/world.h"
 #include "support/demoscene.h"
 
-namespace {
+namespace frame_golden_test {
 
 using namespace testscene;
 

@@ -24,7 +24,7 @@
 #include "support/drawset.h"
 #include "support/interp.h"
 
-namespace {
+namespace frame_test {
 
 using testshapes::Bytes;
 using testshapes::Cat;

@@ -17,7 +17,7 @@
 #include "support/interp.h"
 #include "support/landarea.h"
 
-namespace {
+namespace grndalt_test {
 
 using testland::HeightByte;
 using testland::kArea;

@@ -20,7 +20,7 @@
 #include "support/fatal.h"
 #include "support/interp.h"
 
-namespace {
+namespace interp_test {
 
 using namespace testinterp;
 using testshapes::Header;

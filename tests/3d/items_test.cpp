@@ -11,7 +11,7 @@
 #include "platform/heap.h"
 #include "support/fatal.h"
 
-namespace {
+namespace items_test {
 
 using ItemTest = MachineTest;
 

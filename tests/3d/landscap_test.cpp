@@ -17,7 +17,7 @@
 #include "H/settings.h"
 #include "support/fatal.h"
 
-namespace {
+namespace landscap3d_test {
 
 constexpr int32_t kX = 0x2100000 + 40 * kBlockUnits + 12345;  // the eye's place
 constexpr int32_t kZ = 0x800000 + 40 * kBlockUnits + 54321;

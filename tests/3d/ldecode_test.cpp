@@ -16,7 +16,7 @@
 #include "files/fileblk.h"
 #include "support/fatal.h"
 
-namespace {
+namespace ldecode_test {
 
 using Bytes = std::vector<uint8_t>;
 

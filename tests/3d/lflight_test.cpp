@@ -18,7 +18,7 @@
 #include "general/frametim.h"
 #include "support/files.h"
 
-namespace {
+namespace lflight_test {
 
 namespace fs = std::filesystem;
 

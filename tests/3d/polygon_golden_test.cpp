@@ -28,7 +28,7 @@
 #include "platform/display.h"
 #include "support/fatal.h"
 
-namespace {
+namespace polygon_golden_test {
 
 const std::string kGoldenFolder = BRV_SOURCE_DIR "/tests/3d/golden";
 

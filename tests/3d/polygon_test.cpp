@@ -17,7 +17,7 @@
 #include "graphics/spanfill.h"
 #include "support/fatal.h"
 
-namespace {
+namespace polygon_test {
 
 constexpr int kGuard = 64;
 constexpr uint8_t kGuardByte = 0xA5;

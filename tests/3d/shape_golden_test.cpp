@@ -45,7 +45,7 @@
 #include "support/files.h"
 #include "support/golden.h"
 
-namespace {
+namespace shape_golden_test {
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "files/preload.h"
 #include "support/shapes.h"
 
-namespace {
+namespace shapes_test {
 
 using namespace testshapes;
 

@@ -23,7 +23,7 @@
 #include "support/random.h"
 #include "support/shapes.h"
 
-namespace {
+namespace transite_test {
 
 using namespace testshapes;
 using testrandom::SetNextDrawsTo;

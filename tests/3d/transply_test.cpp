@@ -27,7 +27,7 @@
 #include "support/simfix.h"
 #include "support/simframe.h"
 
-namespace {
+namespace transply_test {
 
 using testrandom::SetNextDraws;
 

@@ -19,7 +19,7 @@
 #include "support/fatal.h"
 #include "support/viewarea.h"
 
-namespace {
+namespace viewsel_test {
 
 namespace key = flightkey;
 

@@ -18,7 +18,7 @@
 #include "movecode/movelist.h"
 #include "support/simfix.h"
 
-namespace {
+namespace reinforce_test {
 
 constexpr uint16_t kPatrolMission = 0x7901;
 constexpr uint16_t kReinforcements = 0x7905;

@@ -26,7 +26,7 @@
 #include "support/interp.h"
 #include "support/shapes.h"
 
-namespace {
+namespace airgroup_test {
 
 using testbf::Bytes;
 

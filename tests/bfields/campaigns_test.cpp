@@ -27,7 +27,7 @@
 #include "support/files.h"
 #include "support/flyprep.h"
 
-namespace {
+namespace campaigns_test {
 
 using namespace testfiles;
 

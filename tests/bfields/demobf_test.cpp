@@ -33,7 +33,7 @@
 #include "support/files.h"
 #include "support/golden.h"
 
-namespace {
+namespace demobf_test {
 
 using namespace testfiles;
 

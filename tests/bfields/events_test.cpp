@@ -11,7 +11,7 @@
 #include "support/bfields.h"
 #include "support/random.h"
 
-namespace {
+namespace events_test {
 
 constexpr uint16_t kArea = 28351, kMission = 30977;
 

@@ -20,7 +20,7 @@
 #include "support/simfix.h"
 #include "H/acparts.h"
 
-namespace {
+namespace flown_test {
 
 using testsim::SimTest;
 

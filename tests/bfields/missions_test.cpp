@@ -11,7 +11,7 @@
 
 #include "support/fatal.h"
 
-namespace {
+namespace missions_test {
 
 constexpr int32_t kFirstOfMay1917 = 515289600;  // record A's date
 constexpr int32_t kSixthOfMay1917 = 515721600;

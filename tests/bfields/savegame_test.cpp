@@ -17,7 +17,7 @@
 #include "text/textref.h"
 #include "ui/settings.h"
 
-namespace {
+namespace savegame_test {
 
 // A world of items by UID: the four head bytes, a shape-state block or
 // none, and the block size the item's shape asks for.

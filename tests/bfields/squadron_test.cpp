@@ -12,7 +12,7 @@
 #include "bfields/flags.h"
 #include "support/shell.h"
 
-namespace {
+namespace squadron_test {
 
 using testshell::ShellTest;
 

@@ -14,7 +14,7 @@
 #include "H/flightkeys.h"
 #include "screens/flight/flightkm.h"
 
-namespace {
+namespace flightkeys_test {
 
 using namespace flightkey;
 
@@ -70,7 +70,7 @@ const Action kActions[] = {
     {"the in-flight map", {kMap}, {}},
     {"with time acceleration", {kAcceleratedMap}, {}},
     {"the options hub", {kOptionsHub}, {}},
-    {"the control options", {kControlOptions}, {}},
+    {"the control options", {flightkey::kControlOptions}, {}},
     {"ends the flight at once", {kQuit}, {}},
 };
 

@@ -29,7 +29,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace readme_test {
 
 constexpr char kFence[] = "```sh example";
 // Virtual seconds each example runs before the machine powers off: long

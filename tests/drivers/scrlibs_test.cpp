@@ -9,7 +9,7 @@
 
 #include "support/screen.h"
 
-namespace {
+namespace scrlibs_test {
 
 using platform::VesaMode;
 using platform::VideoConfig;

@@ -31,7 +31,7 @@
 #include "support/files.h"
 #include "text/textref.h"
 
-namespace {
+namespace files_damaged_test {
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include "general/keyboard.h"
 #include "support/files.h"
 
-namespace {
+namespace dosfile_test {
 
 using namespace testfiles;
 

@@ -21,7 +21,7 @@
 #include "support/fatal.h"
 #include "support/screen.h"
 
-namespace {
+namespace loadlib_test {
 
 using Bytes = std::vector<uint8_t>;
 namespace cl = codelib;
@@ -316,7 +316,7 @@ TEST(ScreenCodeSpaceTest, PlaceholdersAnswerBeforeAnyLoad) {
 
 }  // namespace
 
-namespace {
+namespace loadlib_test {
 
 // The same refusal for a library file opened by number: the file's buffer
 // goes back to the file cache however the load ends.
@@ -337,7 +337,7 @@ TEST_F(LoadLibraryFileTest, ScreenLibraryFileInTheAnalogueCodeSpace) {
 
 }  // namespace
 
-namespace {
+namespace loadlib_test {
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include "support/files.h"
 #include "support/shapes.h"
 
-namespace {
+namespace preload_test {
 
 using testfiles::FileSystemTest;
 using testfiles::WriteBytes;

@@ -8,7 +8,7 @@
 
 #include "support/flightrec.h"
 
-namespace {
+namespace report_test {
 
 using testflight::FlightRecord;
 using testflight::Kill;

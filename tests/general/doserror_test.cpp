@@ -6,7 +6,7 @@
 #include "graphics/wrapper.h"
 #include "support/fatal.h"
 
-namespace {
+namespace doserror_test {
 
 using ErrorReporterTest = MachineTest;
 

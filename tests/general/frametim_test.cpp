@@ -6,7 +6,7 @@
 
 #include "support/fatal.h"
 
-namespace {
+namespace frametim_test {
 
 class FrameTimerTest : public MachineTest {
 protected:

@@ -8,7 +8,7 @@
 #include "files/fileman.h"
 #include "support/fatal.h"
 
-namespace {
+namespace getset_test {
 
 const std::string kRule(80, '=');
 

@@ -16,7 +16,7 @@
 #endif
 #endif
 
-namespace {
+namespace heapsan_test {
 
 #if defined(BRV_ADDRESS_SANITIZER)
 uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }

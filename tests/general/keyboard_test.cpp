@@ -9,7 +9,7 @@
 #include "screens/flight/flightkm.h"
 #include "support/fatal.h"
 
-namespace {
+namespace keyboard_test {
 
 using platform::KeyboardController;
 

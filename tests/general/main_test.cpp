@@ -20,7 +20,7 @@
 #include "ui/forms.h"
 #include "ui/settings.h"
 
-namespace {
+namespace main_test {
 
 std::string RunProgram(std::vector<std::string> args) {
     args.insert(args.begin(), "brv");

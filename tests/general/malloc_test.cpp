@@ -12,7 +12,7 @@
 #include "platform/heap.h"
 #include "support/fatal.h"
 
-namespace {
+namespace malloc_test {
 
 uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 

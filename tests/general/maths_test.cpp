@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace maths_test {
 
 constexpr int32_t kMin = INT32_MIN;
 constexpr int32_t kMax = INT32_MAX;

@@ -21,7 +21,7 @@
 #include "support/screen.h"
 #include "text/textref.h"
 
-namespace {
+namespace golden_test {
 
 class GoldenTest : public testscreen::ScreenTest {
 public:

@@ -11,7 +11,7 @@
 
 #include "support/drawing.h"
 
-namespace {
+namespace picture_test {
 
 namespace fs = std::filesystem;
 using testdraw::DrawTest;

@@ -22,7 +22,7 @@
 #include "support/files.h"
 #include "support/video.h"
 
-namespace {
+namespace winsmack_test {
 
 namespace fs = std::filesystem;
 using testfiles::WriteBytes;

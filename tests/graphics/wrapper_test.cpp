@@ -14,7 +14,7 @@
 #include "support/drawing.h"
 #include "support/screen.h"
 
-namespace {
+namespace wrapper_test {
 
 using testdraw::DrawTest;
 

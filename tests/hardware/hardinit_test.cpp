@@ -13,7 +13,7 @@
 #include "general/getset.h"
 #include "support/screen.h"
 
-namespace {
+namespace hardinit_test {
 
 using platform::VesaMode;
 using platform::VideoConfig;
@@ -380,7 +380,7 @@ TEST_F(HardInitTest, RefusedDosMemoryIsReported) {
 
 }  // namespace
 
-namespace {
+namespace hardinit_test {
 
 // The game program from a shell, on the headless machine: each display
 // option starts the game, whose title the machine writes when it powers

@@ -10,7 +10,7 @@
 #include "platform/soundout.h"
 #include "support/files.h"
 
-namespace {
+namespace miles_test {
 
 using namespace testfiles;
 

@@ -14,7 +14,7 @@
 #include "support/input.h"
 #include "ui/settings.h"
 
-namespace {
+namespace analpub_test {
 
 using namespace testinput;
 

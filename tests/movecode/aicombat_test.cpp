@@ -34,7 +34,7 @@
 #include "support/simframe.h"  // after simfix.h, which brings the screen record
 #include "support/simworld.h"
 
-namespace {
+namespace aicombat_test {
 
 using testsim::NewAircraft;
 
@@ -727,7 +727,7 @@ TEST_F(CombatTest, NoAircraftEngagesItself) {
 
 }  // namespace
 
-namespace {
+namespace aicombat_test {
 
 // Guns loaded as a mission loads them: each gun launcher with rounds fires
 // one bullet a volley and loses a round, the bomb rack is no gun, the
@@ -876,7 +876,7 @@ TEST_F(CombatTest, FullModelCombatDrawBands) {
 
 }  // namespace
 
-namespace {
+namespace aicombat_test {
 
 using DogfightTest = testsim::SimTest;
 
@@ -902,7 +902,7 @@ TEST_F(DogfightTest, MinuteMatchesItsRecord) {
 
 }  // namespace
 
-namespace {
+namespace aicombat_test {
 
 // The dogfight seen: ten seconds of the same fight over the streamed demo
 // region, then the view from behind and above the first enemy fighter.

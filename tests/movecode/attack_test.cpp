@@ -12,7 +12,7 @@
 #include "movecode/attack.h"
 #include "support/simfix.h"
 
-namespace {
+namespace attack_test {
 
 using testsim::NewAircraft;
 using testsim::NewGroundUnit;

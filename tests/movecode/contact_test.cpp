@@ -24,7 +24,7 @@
 #include "bfields/persons.h"
 #include "support/simfix.h"
 
-namespace {
+namespace contact_test {
 
 constexpr uint16_t kPatrolMission = 0x7901;
 constexpr uint16_t kEnemyLeader = 1340;      // the enemy patrol: two elements of two

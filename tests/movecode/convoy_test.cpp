@@ -13,7 +13,7 @@
 #include "movecode/movelist.h"
 #include "support/simfix.h"
 
-namespace {
+namespace convoy_test {
 
 using testsim::NewGroundUnit;
 using testsim::NewPoint;

@@ -18,7 +18,7 @@
 #include "support/simfix.h"
 #include "text/textref.h"
 
-namespace {
+namespace fltcard_test {
 
 using flightcard::CardType;
 using flightcard::Figures;

@@ -36,7 +36,7 @@
 #include "support/flyprep.h"
 #include "support/simfix.h"
 
-namespace {
+namespace lineup_test {
 
 constexpr int32_t kRollTicks = 1000;     // 30 s
 constexpr int32_t kRollStep = 10;

@@ -18,7 +18,7 @@
 #include "movecode/physstep.h"
 #include "support/simfix.h"
 
-namespace {
+namespace rules_test {
 
 using testsim::SimWorld;
 

@@ -22,7 +22,7 @@
 #include "movecode/automove.h"
 #include "support/simfix.h"
 
-namespace {
+namespace sortie_test {
 
 constexpr uint16_t kSortie = 0x7920;
 constexpr uint16_t kSquadronLeader = 1152;

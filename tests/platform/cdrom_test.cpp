@@ -10,7 +10,7 @@
 
 #include "support/files.h"
 
-namespace {
+namespace cdrom_test {
 
 using namespace testfiles;
 using platform::CdRomServices;

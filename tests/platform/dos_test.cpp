@@ -13,7 +13,7 @@
 #include "platform/cdrom.h"
 #include "support/files.h"
 
-namespace {
+namespace dos_test {
 
 using namespace testfiles;
 using platform::DosServices;

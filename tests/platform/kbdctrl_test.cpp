@@ -8,7 +8,7 @@
 #include "platform/script.h"
 #include "support/fatal.h"
 
-namespace {
+namespace kbdctrl_test {
 
 using platform::KeyboardController;
 using platform::ScanBytes;

@@ -14,7 +14,7 @@
 #include "platform/heap.h"
 #include "support/fatal.h"
 
-namespace {
+namespace machine_test {
 
 using platform::kSecond;
 using platform::Nanos;

@@ -15,7 +15,7 @@
 #include "platform/mousedrv.h"
 #include "support/fatal.h"
 
-namespace {
+namespace script_test {
 
 constexpr platform::Nanos kMs = 1000000;
 

@@ -16,7 +16,7 @@
 #include "support/files.h"
 #include "support/video.h"
 
-namespace {
+namespace smackkit_test {
 
 using testfiles::WriteBytes;
 using testvideo::Picture;

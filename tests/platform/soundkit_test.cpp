@@ -15,7 +15,7 @@
 #include "platform/xmidi.h"
 #include "support/fatal.h"
 
-namespace {
+namespace soundkit_test {
 
 using soundfmt::Bytes;
 using soundfmt::XmidiTrack;

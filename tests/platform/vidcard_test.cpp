@@ -322,6 +322,9 @@ protected:
     void TearDown() override {
         card.AttachDisplay(nullptr);
         platform::UseHostClock(nullptr);
+        // The machine back on its own clock, without the timers a test
+        // added: theirs count into the test's own variables, gone now.
+        TheMachine().Reset(platform::MachineSettings{}, platform::ClockKind::Virtual);
         VideoCardTest::TearDown();
     }
     // Services the machine until its clock has passed `t`.

@@ -15,7 +15,7 @@
 #include "support/screen.h"
 #include "text/textref.h"
 
-namespace {
+namespace legible_test {
 
 constexpr uint16_t kFont = 0x6602;           // 16 pixels high, 8 pixels a cell
 constexpr uint16_t kBox = 0x8000;            // left, in a box, the blank halved

@@ -14,7 +14,7 @@
 #include "support/screen.h"
 #include "text/textref.h"
 
-namespace {
+namespace print_test {
 
 constexpr uint16_t kFont = 0x6602;
 constexpr uint16_t kLeft = 0x00;

@@ -13,7 +13,7 @@
 #include "H/settings.h"
 #include "support/texts.h"
 
-namespace {
+namespace textref_test {
 
 using namespace testtexts;
 

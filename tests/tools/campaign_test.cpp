@@ -12,7 +12,7 @@
 #include "databuild/graphics.h"
 #include "databuild/videos.h"
 
-namespace {
+namespace campaign_test {
 
 namespace fs = std::filesystem;
 using databuild::CampaignTables;

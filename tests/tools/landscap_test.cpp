@@ -23,7 +23,7 @@
 #include "support/fatal.h"
 #include "support/golden.h"
 
-namespace {
+namespace tools_landscap_test {
 
 namespace fs = std::filesystem;
 using namespace databuild;

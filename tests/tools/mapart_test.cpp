@@ -14,7 +14,7 @@
 #include "screens/maps/campmap.h"
 #include "screens/maps/mapmodes.h"
 
-namespace {
+namespace mapart_test {
 
 using namespace databuild;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace textcomp_test {
 
 using databuild::TextCompiler;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace videos_test {
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 100;

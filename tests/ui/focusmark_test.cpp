@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace {
+namespace focusmark_test {
 
 using Colour = std::array<uint8_t, 3>;
 using gallery::PixelRect;

@@ -4,7 +4,7 @@
 
 #include "support/sheets.h"
 
-namespace {
+namespace forms_test {
 
 using testsheets::LogSheet;
 using testsheets::SheetTest;

@@ -28,7 +28,7 @@
 #include "support/gamecopy.h"
 #include "ui/uitools.h"
 
-namespace {
+namespace closewin_test {
 
 constexpr uint8_t kEscape = 0x01;
 constexpr uint8_t kEnter = 0x1C;

@@ -38,7 +38,7 @@
 #include "support/golden.h"
 #include "support/pilot.h"
 
-namespace {
+namespace endflt_e2e_test {
 
 using testflight::kMillisecond;
 

@@ -29,7 +29,7 @@
 #include "support/golden.h"
 #include "support/shell.h"
 
-namespace {
+namespace endflt_test {
 
 using testsheets::LogSheet;
 using testshell::ShellTest;

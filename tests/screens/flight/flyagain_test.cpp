@@ -12,7 +12,7 @@
 #include "support/flight.h"
 #include "support/pilot.h"
 
-namespace {
+namespace flyagain_test {
 
 constexpr uint16_t kAlt = 0x38;
 constexpr uint16_t kX = 0x2D;

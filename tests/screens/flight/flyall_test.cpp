@@ -47,7 +47,7 @@
 #include "support/flightrec.h"
 #include "support/pilot.h"
 
-namespace {
+namespace flyall_test {
 
 using testflight::FlightRecord;
 using testflight::kTicksPerSecond;

@@ -24,7 +24,7 @@
 #include "support/front.h"
 #include "support/golden.h"
 
-namespace {
+namespace fltmap_test {
 
 // The map's golden images have a folder of their own.
 const std::string kGolden = BRV_SOURCE_DIR "/tests/screens/golden";

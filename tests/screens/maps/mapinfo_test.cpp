@@ -20,7 +20,7 @@
 #include "support/golden.h"
 #include "support/shell.h"
 
-namespace {
+namespace mapinfo_test {
 
 constexpr VirtualPoint kBox = {2000, 3000};
 

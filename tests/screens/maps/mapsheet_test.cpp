@@ -25,7 +25,7 @@
 #include "support/golden.h"
 #include "support/shell.h"
 
-namespace {
+namespace mapsheet_test {
 
 const std::string kGolden = BRV_SOURCE_DIR "/tests/screens/golden";
 void CheckGolden(const std::string& name) {
@@ -738,7 +738,7 @@ TEST_F(LocalMapTest, TheShellsStateTwentyOpensTheMapOfTheMode) {
 
 }  // namespace
 
-namespace {
+namespace mapsheet_test {
 
 // Where the demo world lies: every item of the demo campaign's missions on
 // the campaign map, the area's targets and the local start point on the

@@ -17,7 +17,7 @@
 #include "support/golden.h"
 #include "support/shell.h"
 
-namespace {
+namespace connect_test {
 
 using testcomms::ScopedComms;
 using testcomms::ScriptedComms;

@@ -25,7 +25,7 @@
 #include "ui/uitools.h"
 #include "ui/controls.h"
 
-namespace {
+namespace mplayer_test {
 
 using testcomms::ScopedComms;
 using testcomms::ScriptedComms;

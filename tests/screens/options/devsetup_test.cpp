@@ -16,7 +16,7 @@
 #include "ui/settings.h"
 #include "ui/uitools.h"
 
-namespace {
+namespace devsetup_test {
 
 using testdevices::DeviceTest;
 using Move = DeviceTest::Move;

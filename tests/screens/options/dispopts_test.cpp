@@ -18,7 +18,7 @@
 #include "support/golden.h"
 #include "support/options.h"
 
-namespace {
+namespace dispopts_test {
 
 using testoptions::Bytes;
 using testoptions::OptionsTest;

@@ -10,7 +10,7 @@
 #include "support/golden.h"
 #include "support/options.h"
 
-namespace {
+namespace flightop_test {
 
 using testoptions::Bytes;
 using testoptions::OptionsTest;

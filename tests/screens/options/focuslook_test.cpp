@@ -21,7 +21,7 @@
 #include "screens/options/soundopt.h"
 #include "support/options.h"
 
-namespace {
+namespace focuslook_test {
 
 using testoptions::OptionsTest;
 

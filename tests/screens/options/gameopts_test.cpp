@@ -12,7 +12,7 @@
 #include "support/golden.h"
 #include "support/options.h"
 
-namespace {
+namespace gameopts_test {
 
 using testoptions::Bytes;
 using testoptions::OptionsTest;

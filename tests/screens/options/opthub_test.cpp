@@ -10,7 +10,7 @@
 #include "support/front.h"
 #include "ui/uitools.h"
 
-namespace {
+namespace opthub_test {
 
 using testfront::FrontTest;
 using testsheets::LogSheet;

@@ -16,7 +16,7 @@
 #include "support/golden.h"
 #include "support/shell.h"
 
-namespace {
+namespace carevent_test {
 
 using testshell::ShellTest;
 

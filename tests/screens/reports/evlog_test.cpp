@@ -14,7 +14,7 @@
 #include "screens/reports/c_report.h"
 #include "support/shell.h"
 
-namespace {
+namespace evlog_test {
 
 using testshell::ShellTest;
 

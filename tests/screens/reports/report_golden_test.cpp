@@ -14,7 +14,7 @@
 #include "support/shell.h"
 #include "ui/uitools.h"
 
-namespace {
+namespace report_golden_test {
 
 using testshell::ShellTest;
 

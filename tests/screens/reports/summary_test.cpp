@@ -15,7 +15,7 @@
 #include "support/shell.h"
 #include "ui/uitools.h"
 
-namespace {
+namespace summary_test {
 
 using testshell::ShellTest;
 

@@ -20,7 +20,7 @@
 #include "support/golden.h"
 #include "support/shell.h"
 
-namespace {
+namespace flights_test {
 
 using testshell::ShellTest;
 

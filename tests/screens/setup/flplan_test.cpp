@@ -17,7 +17,7 @@
 #include "support/golden.h"
 #include "support/shell.h"
 
-namespace {
+namespace flplan_test {
 
 using testshell::ShellTest;
 

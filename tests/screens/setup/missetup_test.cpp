@@ -21,7 +21,7 @@
 #include "support/shell.h"
 #include "ui/uitools.h"
 
-namespace {
+namespace missetup_test {
 
 using testshell::ShellTest;
 using Values = std::array<int32_t, missetup::kValues>;

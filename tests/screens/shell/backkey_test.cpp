@@ -15,7 +15,7 @@
 #include "support/shell.h"
 #include "ui/settings.h"
 
-namespace {
+namespace backkey_test {
 
 constexpr uint8_t kEscape = 0x01;
 

@@ -28,7 +28,7 @@
 #include "screens/shell/video.h"
 #include "support/shell.h"
 
-namespace {
+namespace campflow_test {
 
 using testshell::ShellTest;
 

@@ -13,7 +13,7 @@
 #include "support/shell.h"
 #include "ui/uitools.h"
 
-namespace {
+namespace hub_test {
 
 using testshell::ShellTest;
 

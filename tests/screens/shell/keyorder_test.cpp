@@ -39,7 +39,7 @@
 #include "support/flight.h"
 #include "ui/controls.h"
 
-namespace {
+namespace keyorder_test {
 
 constexpr uint8_t kTab = 0x0F, kDown = 0x50, kUp = 0x48, kShift = 0x40;
 

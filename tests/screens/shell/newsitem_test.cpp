@@ -12,7 +12,7 @@
 #include "screens/shell/uigen.h"
 #include "support/shell.h"
 
-namespace {
+namespace newsitem_test {
 
 using testshell::ShellTest;
 

@@ -23,7 +23,7 @@
 #include "support/gamecopy.h"
 #include "support/shell.h"
 
-namespace {
+namespace shell_test {
 
 using testshell::ShellTest;
 using testshell::TestFrame;

@@ -23,7 +23,7 @@
 #include "support/shell.h"
 #include "ui/uitools.h"
 
-namespace {
+namespace shframes_test {
 
 using testshell::ShellTest;
 

@@ -21,7 +21,7 @@
 #include "support/golden.h"
 #include "ui/uitools.h"
 
-namespace {
+namespace textpage_test {
 
 using testfront::FrontTest;
 
