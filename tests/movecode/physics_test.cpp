@@ -159,7 +159,7 @@ protected:
         Balance b;
         for (int32_t aoa = 0; aoa <= a->itemType->stallAngle; aoa += 4) {
             a->angleOfAttack = static_cast<uint16_t>(aoa);
-            const physics::FlightWork w = physics::Forces(a);
+            const FlightWork w = physics::Forces(a);
             if (w.wings.totalLift >= a->weight) {
                 b.aoa = aoa;
                 b.thrust = w.thrust;
@@ -288,7 +288,7 @@ TEST_F(PhysicsTest, WingLiftPeaksAtTheStall) {
     EXPECT_EQ(physics::WingLift(a, density, 4000, 4900), atStall);  // capped
     g_Settings.optionSetA = 0x40;
     EXPECT_LT(physics::WingLift(a, density, 4000, 4900), atStall);
-    EXPECT_LT(physics::WingLift(a, -2731, 4900), 0);
+    EXPECT_LT(physics::WingLift(a, density, -2731, 4900), 0);
 }
 
 // Full throttle holds the aircraft higher than throttle 0, which glides
@@ -400,7 +400,7 @@ TEST_F(PhysicsTest, TheRateHoldStandsUntilAControlMoves) {
 TEST_F(PhysicsTest, OverSpeed) {
     Aircraft* a = Player(300000, 830);
     a->pitch = a->flightPathPitch = static_cast<uint16_t>(0x10000 - 0x3000);
-    physics::FlightWork dive = physics::Forces(a);
+    FlightWork dive = physics::Forces(a);
     dive.drag.totalDrag = 0;
     int32_t before = a->airspeed100 = 83000;
     physics::FlightPath(a, dive);
@@ -409,7 +409,7 @@ TEST_F(PhysicsTest, OverSpeed) {
     EXPECT_GE(a->airspeed100, before);  // gravity still pulls
     g_Settings.optionSetA = 0x02;       // easy flight: no failure
     Aircraft* b = Player(300000, 830);
-    physics::FlightWork level = physics::Forces(b);
+    FlightWork level = physics::Forces(b);
     level.drag.totalDrag = 0;
     physics::FlightPath(b, level);
     EXPECT_EQ(Part(b, 6), acpart::kIntact);
@@ -734,7 +734,7 @@ TEST_F(PhysicsTest, HeldBankTurns) {
         SCOPED_TRACE(bank);
         Aircraft* a = Level(0, 490, 150000, 100);
         a->bank = a->smoothedBank = a->roll = static_cast<uint16_t>(bank);
-        const physics::FlightWork w = physics::Forces(a);
+        const FlightWork w = physics::Forces(a);
         uint16_t before = a->track;
         physics::FlightPath(a, w);
         int64_t weight = a->weight, mass = weight / 10;
@@ -854,7 +854,7 @@ TEST_F(PhysicsTest, OverloadBreaksADamagedWing) {
         SCOPED_TRACE(testing::Message() << c.bit << " " << int{c.state} << " " << c.before);
         Aircraft* a = Level(0, 490, 150000, 100);
         SetPart(a, c.bit, c.state);
-        physics::FlightWork pull;
+        FlightWork pull;
         pull.air = physics::AirData(a);
         pull.thrust = physics::Thrust(a, pull.air);
         pull.wings.totalLift = a->weight * 5;  // about 5 g

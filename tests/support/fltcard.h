@@ -289,7 +289,7 @@ public:
     bool trace = false;
     void Trace() const {
         const Aircraft* a = Player();
-        const physics::FlightWork w = physics::Forces(a);  // the forces the next step starts from
+        const FlightWork w = physics::Forces(a);  // the forces the next step starts from
         std::printf("%6d h %6.0f ft hd %6.1f p %5.1f b %6.1f path %5.1f aoa %5.1f wl %5.1f wr %5.1f slip %5.1f %5.1f mph vy %5.1f thr %3d "
                     "el %6d ai %6d ru %6d trim %6d q %5d r %5d p %5d held %5.1f off %5.1f ad %5.1f%s T %d D %d F %d TD %d L %d W %d n %d\n",
                     world_->ticks, Feet(Above()), Degrees(a->heading), Degrees(S16(a->pitch)), Degrees(S16(a->bank)),
@@ -1185,7 +1185,7 @@ public:
             probe.speed = v;
             probe.throttle = 100;
             probe.angleOfAttack = static_cast<uint16_t>(LevelAngle(&probe));
-            const physics::FlightWork w = physics::Forces(&probe);
+            const FlightWork w = physics::Forces(&probe);
             const int64_t excess = (int64_t{w.thrust} - w.drag.totalDrag) * v;
             if (excess > most) most = excess, best = v;
         }
@@ -1199,7 +1199,7 @@ public:
         probe.speed = v;
         probe.throttle = throttle;
         probe.angleOfAttack = static_cast<uint16_t>(LevelAngle(&probe));
-        const physics::FlightWork w = physics::Forces(&probe);
+        const FlightWork w = physics::Forces(&probe);
         return w.thrust - w.drag.totalDrag;
     }
 
