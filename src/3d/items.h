@@ -286,8 +286,6 @@ public:
     int32_t turnRate;
     int32_t accumulators[3];    // pitch, yaw, roll
     uint8_t flightFlags;        // bit 7 on the ground
-    int16_t steadyThrottle;
-    int16_t steadyCountdown;
     int16_t indicatedAirspeed;
     int16_t airspeed10;
     int16_t rates[3];           // pitch, yaw, roll

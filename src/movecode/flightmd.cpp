@@ -134,8 +134,6 @@ void FlightModel::InitFlightState(Aircraft* a) {
         handedOver = true;  // taken over in the air, it holds the path flown
         lastLandingCheck = 0;
     }
-    a->steadyThrottle = a->throttle;
-    a->steadyCountdown = 0;
     for (int16_t& rate : a->rates) rate = 0;
     a->flightFlags = static_cast<uint8_t>(a->flightFlags & ~kOnGround);
     a->bank = a->roll;

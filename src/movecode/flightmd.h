@@ -107,7 +107,6 @@ public:
     int16_t keyHolds[6] = {};
     const int16_t* deflectionTable = nullptr;
     const int16_t* densityTable = nullptr;
-    FlightWork work;  // the physics step's per-step results
 };
 
 // The flight's model (it lives in the flight object's state).

@@ -80,8 +80,6 @@ inline constexpr int32_t kLoadVolume = 127;
 inline constexpr int32_t kItemEventDamage = 3;
 inline constexpr int kCombatClimb = 6;  // the manoeuvre whose throttle the skill raises
 
-FlightWork& W() { return g_FlightModel.work; }
-
 int64_t Q(int64_t a, int64_t s) { return (a * s + 0x4000) >> 15; }
 int16_t Sin(int32_t angle) { return Maths::SinCos(static_cast<uint16_t>(angle)).sin; }
 int16_t Cos(int32_t angle) { return Maths::SinCos(static_cast<uint16_t>(angle)).cos; }
@@ -199,19 +197,19 @@ int32_t LiftCoefficient(const Aircraft* a, int16_t elevator, int32_t angle) {
     return StallShape(c, angle, d, h, k, z, 80);
 }
 
-int32_t WingLift(const Aircraft* a, int32_t angle, int32_t speed) {
+int32_t WingLift(const Aircraft* a, int16_t density, int32_t angle, int32_t speed) {
     angle = CurveAngle(a, angle);
     int32_t c = Interpolate(a->itemType->wingLiftCurve, kLiftCurvePoints, std::abs(angle), kCurveStep);
     if (angle < 0) c = -c;
     int64_t v = SlipSpeed(a, speed);
-    return Clamp32(v * v / 100 * (c / 10) / 100 * W().density / 1000 * a->itemType->wingFactor / 4000);
+    return Clamp32(v * v / 100 * (c / 10) / 100 * density / 1000 * a->itemType->wingFactor / 4000);
 }
 
-int32_t SurfaceDrag(const Aircraft* a, int32_t angle, int32_t speed) {
+int32_t SurfaceDrag(const Aircraft* a, int16_t density, int32_t angle, int32_t speed) {
     angle = CurveAngle(a, angle);
     int32_t c = Interpolate(a->itemType->surfaceDragCurve, kDragCurvePoints, std::abs(angle), kCurveStep);
     int64_t v = SlipSpeed(a, speed);
-    return Clamp32(v * v / 100 * W().density / 1000 * c / 1000 * a->itemType->wingFactor / 4000);
+    return Clamp32(v * v / 100 * density / 1000 * c / 1000 * a->itemType->wingFactor / 4000);
 }
 
 void RotateByIncrements(uint16_t heading, uint16_t pitch, uint16_t roll, uint16_t& dPitch, uint16_t& dHeading,
@@ -229,14 +227,16 @@ void RotateByIncrements(uint16_t heading, uint16_t pitch, uint16_t roll, uint16_
     dRoll = turn.roll;
 }
 
-void AirData(Aircraft* a) {
+AirState AirData(const Aircraft* a) {
+    AirState air;
     int32_t h = std::clamp(a->y, 0, kHighest);
-    W().density = static_cast<int16_t>(Interpolate(g_FlightModel.densityTable, kDensityEntries, h, kKm));
+    air.density = static_cast<int16_t>(Interpolate(g_FlightModel.densityTable, kDensityEntries, h, kKm));
     int64_t v = a->speed;
-    W().dynamicPressure = Clamp32(v * v / 100 * W().density / 2000);
+    air.dynamicPressure = Clamp32(v * v / 100 * air.density / 2000);
+    return air;
 }
 
-void Thrust(Aircraft* a) {
+int32_t Thrust(const Aircraft* a, const AirState& air) {
     const ItemType& t = *a->itemType;
     int32_t v = a->speed;
     int32_t i = std::clamp(v / 100, 0, kThrustCurvePoints - 2);
@@ -244,20 +244,20 @@ void Thrust(Aircraft* a) {
     int32_t throttle = a->throttle;
     if (IsPlayer(a) && OptionA(kEasyFlight)) throttle *= 2;
     if (!IsPlayer(a) && a->manoeuvre == kCombatClimb && throttle > 10) throttle += 3 * a->Skill();
-    W().thrust = Clamp32(int64_t{throttle} * curve / 100 * (W().density * 1176 / kSeaLevelDensity - 176) / 1000);
+    return Clamp32(int64_t{throttle} * curve / 100 * (air.density * 1176 / kSeaLevelDensity - 176) / 1000);
 }
 
-void Wings(Aircraft* a) {
+WingForces Wings(const Aircraft* a, const AirState& air) {
     const ItemType& t = *a->itemType;
-    FlightWork& w = W();
+    WingForces w;
     int32_t aoa = S(a->angleOfAttack);
-    w.yawTip = Clamp32(int64_t{a->accumulators[1]} * t.span / 41720);
-    w.rollTip = Clamp32(int64_t{a->accumulators[2]} * t.span / 41720);
-    w.tipForward = Clamp32((int64_t{w.yawTip} * Cos(aoa) - int64_t{w.rollTip} * Sin(aoa)) >> 15);
-    w.tipNormal = Clamp32((int64_t{w.yawTip} * Sin(aoa) + int64_t{w.rollTip} * Cos(aoa)) >> 15);
+    const int32_t yawTip = Clamp32(int64_t{a->accumulators[1]} * t.span / 41720);
+    const int32_t rollTip = Clamp32(int64_t{a->accumulators[2]} * t.span / 41720);
+    w.tipForward = Clamp32((int64_t{yawTip} * Cos(aoa) - int64_t{rollTip} * Sin(aoa)) >> 15);
+    const int32_t tipNormal = Clamp32((int64_t{yawTip} * Sin(aoa) + int64_t{rollTip} * Cos(aoa)) >> 15);
     int32_t u = a->speed * 10, f = w.tipForward;
     auto induced = [&](int32_t speed) {
-        int64_t n = int64_t{w.tipNormal} * kRadian;
+        int64_t n = int64_t{tipNormal} * kRadian;
         return Compress(Clamp32(speed > 0 ? n / speed : n));
     };
     int32_t dihedral = Clamp32(int64_t{S(a->sideslip)} * t.dihedralFactor / kRadian);
@@ -271,15 +271,14 @@ void Wings(Aircraft* a) {
     };
     int32_t wl = limited(induced(u - f) + dihedral);
     int32_t left = behind ? aoa - wl : aoa + wl;
-    int64_t ll = int64_t{WingLift(a, left, u - f)} * inner / half +
-                 int64_t{WingLift(a, left - w.aileronAngle, u - f)} * t.aileronSpan / half;
-    a->wingAngles[0] = wrap::U16(left - w.aileronAngle);
+    int64_t ll = int64_t{WingLift(a, air.density, left, u - f)} * inner / half +
+                 int64_t{WingLift(a, air.density, left - w.aileronAngle, u - f)} * t.aileronSpan / half;
+    w.wingAngles[0] = wrap::U16(left - w.aileronAngle);
     int32_t wr = limited(induced(u + f) + dihedral);
     int32_t right = behind ? aoa + wr : aoa - wr;
-    int64_t rl = int64_t{WingLift(a, right, u + f)} * inner / half +
-                 int64_t{WingLift(a, right + w.aileronAngle, u + f)} * t.aileronSpan / half;
-    a->wingAngles[1] = wrap::U16(right + w.aileronAngle);
-    w.largestWingAngle = std::max({left, left - w.aileronAngle, right, right + w.aileronAngle});
+    int64_t rl = int64_t{WingLift(a, air.density, right, u + f)} * inner / half +
+                 int64_t{WingLift(a, air.density, right + w.aileronAngle, u + f)} * t.aileronSpan / half;
+    w.wingAngles[1] = wrap::U16(right + w.aileronAngle);
     int32_t slip = S(a->sideslip);
     int32_t share = std::min(std::abs(Fold(slip)), kThirtyDegrees);
     if (slip < 0) ll -= ll * share / kThirtyDegrees;
@@ -294,35 +293,34 @@ void Wings(Aircraft* a) {
     w.lift[0] = Clamp32(std::max<int64_t>(ll, 0));
     w.lift[1] = Clamp32(std::max<int64_t>(rl, 0));
     w.totalLift = Clamp32(int64_t{w.lift[0]} + w.lift[1]);
+    return w;
 }
 
 namespace {
-// The tail's angle of attack: the pitch rate counts full nose-down, half nose-up.
+// The tail's angle of attack: the wing's, and the pitch rate's angle at
+// the tail (counted full nose-down, half nose-up).
 int32_t TailAngle(const Aircraft* a) {
-    int32_t extra = a->rates[0] < 0 ? W().tailAngle : W().tailAngle / 2;
+    const int32_t u = a->speed * 10;
+    const int64_t arm = int64_t{a->itemType->tailArm} * a->accumulators[0] / kRadian * kRadian;
+    const int32_t rateAngle = Clamp32(u >= 1 ? arm / u : arm);
+    int32_t extra = a->rates[0] < 0 ? rateAngle : rateAngle / 2;
     return Fold(a->angleOfAttack) + extra;
 }
-}  // namespace
 
-void TailLift(Aircraft* a) {
+int32_t TailLift(const Aircraft* a, const AirState& air) {
     const ItemType& t = *a->itemType;
-    FlightWork& w = W();
-    int32_t u = a->speed * 10;
-    int64_t arm = int64_t{t.tailArm} * a->accumulators[0] / kRadian * kRadian;
-    w.tailAngle = Clamp32(u >= 1 ? arm / u : arm);
     int32_t c = LiftCoefficient(a, a->elevator, TailAngle(a));
     int64_t v = a->speed;
     if (v < kLowestTailSpeed && !OnGround(a)) v = kLowestTailSpeed;
-    w.tailLift = Clamp32(v * v / 100 * w.density / 2000 * t.tailArea / 10000 * t.tailLiftFactor / 100 * c / 100);
+    return Clamp32(v * v / 100 * air.density / 2000 * t.tailArea / 10000 * t.tailLiftFactor / 100 * c / 100);
 }
 
-void TailplaneDrag(Aircraft* a) {
+int32_t TailplaneDrag(const Aircraft* a, const AirState& air) {
     const ItemType& t = *a->itemType;
-    int64_t d = SurfaceDrag(a, TailAngle(a), a->speed * 10);
-    W().tailplaneDrag = Clamp32(d * t.tailArea / 1000 / std::max<int32_t>(t.wingFactor, 1) * t.tailplaneDragFactor / 100);
+    int64_t d = SurfaceDrag(a, air.density, TailAngle(a), a->speed * 10);
+    return Clamp32(d * t.tailArea / 1000 / std::max<int32_t>(t.wingFactor, 1) * t.tailplaneDragFactor / 100);
 }
 
-namespace {
 // The player's propeller's slipstream turning the fin: with the throttle,
 // falling off with the cube of the speed past kSwingSpeed.
 int32_t PropellerSwing(const Aircraft* a, int32_t u) {
@@ -331,38 +329,55 @@ int32_t PropellerSwing(const Aircraft* a, int32_t u) {
     return static_cast<int32_t>(int64_t{a->throttle} * kSwingSpeed / s * 600 / 100 * kSwingSpeed / s * kSwingSpeed / s *
                                 a->itemType->swingFactor);
 }
+// The yaw rate's angle at the fin.
+int32_t FinRateAngle(const Aircraft* a) {
+    int32_t u = a->speed * 10;
+    int64_t arm = int64_t{a->accumulators[1]} * a->itemType->tailArm / kRadian * kRadian;
+    return Compress(Clamp32(u > 0 ? arm / u : arm));
+}
+
+// The fin's angle of attack: the sideslip, less the yaw rate's angle and
+// the propeller's swing.
+int16_t FinAngle(const Aircraft* a) {
+    return wrap::S16(Fold(a->sideslip) - FinRateAngle(a) - PropellerSwing(a, a->speed * 10));
+}
+
+int32_t FinForce(const Aircraft* a, const AirState& air, int16_t finAngle) {
+    const ItemType& t = *a->itemType;
+    int32_t r = DeflectionCoefficient(a->rudderInput, Surface::kRudder);
+    int32_t h = SurfaceH(t);
+    int32_t c = finAngle * kLiftScale / 4096 / h + r;
+    c = StallShape(c, finAngle, r, h, 100, 0, r / 4 + 40);
+    int64_t force = int64_t{t.finArea} * air.dynamicPressure / 10000 * c / 100 * t.finForceFactor / 100;
+    force -= std::abs(force) * a->accumulators[1] / kQuarterTurn;
+    return Clamp32(force);
+}
+
+int32_t FinDrag(const Aircraft* a, const AirState& air) {
+    const ItemType& t = *a->itemType;
+    int64_t d = SurfaceDrag(a, air.density, S(a->sideslip) - FinRateAngle(a), a->speed * 10);
+    return Clamp32(d * t.finArea / 1000 / std::max<int32_t>(t.wingFactor, 1) * t.finDragFactor / 100);
+}
 }  // namespace
 
-void FinForce(Aircraft* a) {
-    const ItemType& t = *a->itemType;
-    FlightWork& w = W();
-    int32_t r = DeflectionCoefficient(a->rudderInput, Surface::kRudder);
-    int32_t u = a->speed * 10;
-    int64_t arm = int64_t{a->accumulators[1]} * t.tailArm / kRadian * kRadian;
-    w.finRateAngle = Compress(Clamp32(u > 0 ? arm / u : arm));
-    w.finAngle = wrap::S16(Fold(a->sideslip) - w.finRateAngle - PropellerSwing(a, u));
-    int32_t h = SurfaceH(t);
-    int32_t c = w.finAngle * kLiftScale / 4096 / h + r;
-    c = StallShape(c, w.finAngle, r, h, 100, 0, r / 4 + 40);
-    int64_t force = int64_t{t.finArea} * w.dynamicPressure / 10000 * c / 100 * t.finForceFactor / 100;
-    force -= std::abs(force) * a->accumulators[1] / kQuarterTurn;
-    w.finForce = Clamp32(force);
+TailForces TailSurfaces(const Aircraft* a, const AirState& air) {
+    TailForces tail;
+    tail.tailLift = TailLift(a, air);
+    tail.tailplaneDrag = TailplaneDrag(a, air);
+    tail.finAngle = FinAngle(a);
+    tail.finForce = FinForce(a, air, tail.finAngle);
+    tail.finDrag = FinDrag(a, air);
+    return tail;
 }
 
-void FinDrag(Aircraft* a) {
-    const ItemType& t = *a->itemType;
-    int64_t d = SurfaceDrag(a, S(a->sideslip) - W().finRateAngle, a->speed * 10);
-    W().finDrag = Clamp32(d * t.finArea / 1000 / std::max<int32_t>(t.wingFactor, 1) * t.finDragFactor / 100);
+int32_t FinSideForce(const Aircraft* a, const AirState& air, int16_t finAngle) {
+    int64_t angle = std::clamp<int32_t>(finAngle, -3277, 3277);
+    return Clamp32(-angle * a->itemType->wingFactor / 10 * air.dynamicPressure / 26075);
 }
 
-void FinSideForce(Aircraft* a) {
-    int64_t angle = std::clamp<int32_t>(W().finAngle, -3277, 3277);
-    W().finSideForce = Clamp32(-angle * a->itemType->wingFactor / 10 * W().dynamicPressure / 26075);
-}
-
-void Drag(Aircraft* a) {
+DragForces Drag(const Aircraft* a, const AirState& air, int32_t thrust, const WingForces& wings, int32_t finSideForce) {
     const ItemType& t = *a->itemType;
-    FlightWork& w = W();
+    DragForces w;
     int64_t u = a->speed * 10;
     int64_t form = u * u / 100 * t.formDragFactor / 2000000;
     if (LoadCounts()) {
@@ -374,17 +389,17 @@ void Drag(Aircraft* a) {
     int32_t slant = std::min(std::abs(aoa), stall) * kQuarterTurn / stall;
     form += form * (32768 - Cos(slant)) / 16000;
     w.formDrag = Clamp32(form);
-    int32_t f = w.tipForward;
+    int32_t f = wings.tipForward;
     int32_t speeds[2] = {static_cast<int32_t>(std::min<int64_t>(u - f, 2 * u)),
                          static_cast<int32_t>(std::min<int64_t>(u + f, 2 * u))};
     int32_t half = std::max(t.span / 2, 1), inner = half - t.aileronSpan;
-    int32_t aileron = w.aileronAngle * t.aileronDragFactor / 100;
+    int32_t aileron = wings.aileronAngle * t.aileronDragFactor / 100;
     int64_t drag[2];
     for (int side : {0, 1}) {
         int32_t s = speeds[side];
-        drag[side] = int64_t{SurfaceDrag(a, aoa, s)} * inner / half;
+        drag[side] = int64_t{SurfaceDrag(a, air.density, aoa, s)} * inner / half;
         if (!OptionA(kFullAileron))
-            drag[side] += int64_t{SurfaceDrag(a, side == 0 ? aoa - aileron : aoa + aileron, s)} * t.aileronSpan / half;
+            drag[side] += int64_t{SurfaceDrag(a, air.density, side == 0 ? aoa - aileron : aoa + aileron, s)} * t.aileronSpan / half;
     }
     int32_t slip = S(a->sideslip);
     int32_t share = std::min(std::abs(Fold(slip)), kThirtyDegrees);
@@ -395,35 +410,36 @@ void Drag(Aircraft* a) {
     if (Destroyed(damage, 0) || Destroyed(damage, 1)) drag[1] /= 2;
     w.wingDrag[0] = Clamp32(drag[0]);
     w.wingDrag[1] = Clamp32(drag[1]);
-    int64_t total = std::abs(int64_t{w.finSideForce}) / 4 + form;
+    int64_t total = std::abs(int64_t{finSideForce}) / 4 + form;
     total += speeds[0] < 0 ? -drag[0] : drag[0];
     total += speeds[1] < 0 ? -drag[1] : drag[1];
     // The propeller, turned by the air with the throttle back, drags: with
     // the throttle closed the glide is one of 1917 (about 1 in 7.5), not a
     // sailplane's.
     const int64_t idle = 100 - std::clamp<int32_t>(a->throttle, 0, 100);
-    total += int64_t{w.dynamicPressure} * kWindmillDrag / 100 * idle * idle / 10000;
+    total += int64_t{air.dynamicPressure} * kWindmillDrag / 100 * idle * idle / 10000;
     // The wheels' rolling friction on the grass, more with the tail skid down.
     if (OnGround(a)) {
         const int64_t per = TailDown(a) ? kSkidFriction + int64_t{a->speed} * kSkidPlough / 1000 : kRollingFriction;
-        int64_t friction = (int64_t{a->weight} - w.totalLift) * per / 1000;
+        int64_t friction = (int64_t{a->weight} - wings.totalLift) * per / 1000;
         if (friction > 0) total += friction;
     }
-    if (w.thrust < total && a->speed <= 0) total = w.thrust;
+    if (thrust < total && a->speed <= 0) total = thrust;
     w.totalDrag = Clamp32(total);
+    return w;
 }
 
 namespace {
 // The pitching moment of the wing and tail at the angle a (folded).
-int64_t ZeroLiftMoment(const Aircraft* a) {
+int64_t ZeroLiftMoment(const Aircraft* a, const AirState& air) {
     const ItemType& t = *a->itemType;
-    return int64_t{t.wingFactor} * t.chord / 10 * W().dynamicPressure / 100 * t.pitchingMoment / 10000;
+    return int64_t{t.wingFactor} * t.chord / 10 * air.dynamicPressure / 100 * t.pitchingMoment / 10000;
 }
-int64_t WingMoment(int32_t fold, int32_t arm) {
-    return ((int64_t{W().totalDrag} * Sin(fold) + int64_t{W().totalLift} * Cos(fold)) >> 15) * arm / 1000;
+int64_t WingMoment(const FlightWork& w, int32_t fold, int32_t arm) {
+    return ((int64_t{w.drag.totalDrag} * Sin(fold) + int64_t{w.wings.totalLift} * Cos(fold)) >> 15) * arm / 1000;
 }
-int64_t TailMoment(const Aircraft* a, int32_t fold) {
-    return ((int64_t{W().tailLift} * Cos(fold) + int64_t{W().tailplaneDrag} * Sin(fold)) >> 15) *
+int64_t TailMoment(const Aircraft* a, const TailForces& tail, int32_t fold) {
+    return ((int64_t{tail.tailLift} * Cos(fold) + int64_t{tail.tailplaneDrag} * Sin(fold)) >> 15) *
            a->itemType->tailArm / 100;
 }
 int32_t Arm(const Aircraft* a) {
@@ -445,59 +461,61 @@ int32_t Arm(const Aircraft* a) {
 //   stall; past the type's speeds it eases the path up. After a stall it
 //   flies level again, the nose lowered first.
 // - Hands off the aileron keys it holds the bank.
-inline constexpr int32_t kFraction = 256;       // the trim's integrators keep 1/256 of an angle unit
-// The wing's peak: a hair past the stall angle (the lamps red); a degree
-// past it the stall has taken the wing.
-inline constexpr int32_t kPastStall = 8;
-inline constexpr int32_t kStallTaken = 182;
-// The safe speed, per cent of the stall's: the wing at no more than
-// 1/1.69 of the stall's angle. The keys hold the nose up towards the stall
-// only near it or slower: where level flight needs the wing at nine
-// tenths of the safe angle or more (a pull let go at speed is no such).
-inline constexpr int32_t kSafeSpeedPercent = 130;
-inline constexpr int32_t kSlowShare = 90;
-inline constexpr int32_t kLowestTrimAoa = -910; // 5 degrees negative
-inline constexpr int32_t kHighestPath = 5461;   // 30 degrees of climb
-inline constexpr int32_t kLowestPath = -8192;   // 45 degrees of dive
+// Units: an angle unit is 1/65536 of a turn (182 to the degree); a rate is
+// in thousandths of a radian a second; a speed unit is a tenth of a metre a
+// second (about 0.22 mph); a step is one world tick, 30 ms.
+//
+// The trim's integrators: 1/256 of an angle unit per count.
+inline constexpr int32_t kFraction = 256;        // counts an angle unit: the resolution of the held path and angle
+// The wing's peak and the stall that takes it.
+inline constexpr int32_t kPastStall = 8;         // angle units past the stall angle: how far a held pull takes the wing
+inline constexpr int32_t kStallTaken = 182;      // angle units (1 degree) past the stall: a stall the trim recovers from
+// The safe speed and when the keys may hold the nose towards the stall
+// (where level flight needs the wing at nine tenths of the safe angle or
+// more; a pull let go at speed is no such).
+inline constexpr int32_t kSafeSpeedPercent = 130; // per cent of the stall's speed: the highest angle the trim flies
+inline constexpr int32_t kSlowShare = 90;         // per cent of the safe angle: how slow the keys may hold towards the stall
+// The path and angle it holds.
+inline constexpr int32_t kLowestTrimAoa = -910;   // angle units (5 degrees negative): the lowest angle of attack it flies
+inline constexpr int32_t kHighestPath = 5461;     // angle units (30 degrees of climb): the steepest climb it holds
+inline constexpr int32_t kLowestPath = -8192;     // angle units (45 degrees of dive): the steepest dive it holds
 // Hands off at the lift-off it climbs at least this steeply: a field's
 // rise, or a bump of its own, must not meet an aircraft that flew itself
 // off level and skims it at flying speed.
-inline constexpr int32_t kLiftOffPath = 910;    // 5 degrees of climb
-// The nose's rate a key asks for at its full deflection, thousandths of a
-// radian a second: 60 degrees a second (the starting ramps' third step,
-// 23,400, asks for 43).
-inline constexpr int64_t kKeyRate = 1047;
-// The load factors (tenths of g) a held key turns the path with at most:
-// a pull of 3.5 g loops from 110-130 mph over the top at 45-60 mph; a push
-// to -1 g lowers the nose 45 degrees within two seconds.
-inline constexpr int64_t kMostLoad = 35;
-inline constexpr int64_t kLeastLoad = -10;
-inline constexpr int64_t kGravity = 981;        // cm/s/s
+inline constexpr int32_t kLiftOffPath = 910;      // angle units (5 degrees of climb): the least climb after the lift-off
+// A held key's rate (the starting ramps' third step, 23,400, asks for 43
+// degrees a second), and the loads it turns the path with at most: a pull
+// of 3.5 g loops from 110-130 mph over the top at 45-60 mph; a push to
+// -1 g lowers the nose 45 degrees within two seconds.
+inline constexpr int64_t kKeyRate = 1047;         // thousandths of a radian a second (60 degrees): the nose's rate at full key
+inline constexpr int64_t kMostLoad = 35;          // tenths of g: the hardest pull a key turns the path with
+inline constexpr int64_t kLeastLoad = -10;        // tenths of g: the hardest push
+inline constexpr int64_t kGravity = 981;          // cm/s/s: turns those loads into the path's turn
 // The path's loop: the path turns towards the steered one at a 66th of its
 // error a step, at most as fast as two g turn it, and the angle of attack
 // grows by kPathGain/256 of what the path's turn falls short of that a step.
-inline constexpr int32_t kPathSteps = 66;
-inline constexpr int64_t kTwoGTurn = 61390;     // / speed: two g's turn of the path, in angle units a step
-inline constexpr int32_t kPathGain = 256;
-// The angle of attack closes 1/kAoaSteps of its gap a step (a quarter of a
-// second), at a pitch rate of at most kMostTrimRate.
-inline constexpr int32_t kAoaSteps = 8;
-inline constexpr int32_t kMostTrimRate = 700;
+inline constexpr int32_t kPathSteps = 66;         // steps (2 s): how soon the path closes on the steered one
+inline constexpr int64_t kTwoGTurn = 61390;       // angle units a step times speed units: the fastest turn of the path it asks
+inline constexpr int32_t kPathGain = 256;         // 1/256: how hard the angle of attack answers a path falling short
+// The angle of attack closes 1/kAoaSteps of its gap a step, at a pitch
+// rate of at most kMostTrimRate.
+inline constexpr int32_t kAoaSteps = 8;           // steps (a quarter of a second): how soon the nose meets the wanted angle
+inline constexpr int32_t kMostTrimRate = 700;     // thousandths of a radian a second (40 degrees): the fastest trimmed pitch rate
 // The speeds it keeps: no faster than a third of the way from the type's
 // maximum to the over-speed warning; within 5 mph of that it lets the path
 // come back to the held one at half a degree a second. The speed is read
 // three seconds ahead by its change.
-inline constexpr int32_t kWarningMargin = 45;     // the over-speed warning's, below the never-exceed speed
-inline constexpr int32_t kSpeedBand = 2235;      // airspeed x 100
-inline constexpr int32_t kLookAhead = 100;       // steps
-inline constexpr int32_t kSpeedGain = 2;         // 1/256 of a unit of path a step per unit of airspeed x 100
-inline constexpr int64_t kMostOffsetTurn = 30 * kFraction;  // 5 degrees a second
-inline constexpr int32_t kRelax = 3 * kFraction; // a step
+inline constexpr int32_t kWarningMargin = 45;     // speed units (10 mph) below the never-exceed speed: the over-speed warning
+inline constexpr int32_t kSpeedBand = 2235;       // airspeed x 100 (5 mph): below the fast speed by this, the path eases back
+inline constexpr int32_t kLookAhead = 100;        // steps (3 s): how far ahead the speed is read
+inline constexpr int32_t kSpeedGain = 2;          // counts a step per airspeed x 100 too fast: how fast the path is raised
+inline constexpr int64_t kMostOffsetTurn = 30 * kFraction;  // counts a step (5 degrees a second): the fastest raise
+inline constexpr int32_t kRelax = 3 * kFraction;  // counts a step (half a degree a second): the path's ease back
 // The bank: held where the keys left it (and a sixth of a second of its
 // roll on), the roll rate 2 per second of the bank's error, at most 500.
-inline constexpr int32_t kBankLead = 3;          // /2: a rate into the bank it reaches
-inline constexpr int32_t kBankGain = 52;         // /10: units of bank per thousandth of a radian a second
-inline constexpr int32_t kMostRollRate = 500;
+inline constexpr int32_t kBankLead = 3;           // halves of an angle unit per unit of roll rate: the roll on into the held bank
+inline constexpr int32_t kBankGain = 52;          // tenths of an angle unit of error a unit of roll rate: how hard the bank's error rolls
+inline constexpr int32_t kMostRollRate = 500;     // thousandths of a radian a second (29 degrees): the fastest trimmed roll
 
 int64_t Clamp64(int64_t v, int64_t most) { return std::clamp(v, -most, most); }
 
@@ -510,9 +528,9 @@ bool WingStalled(const Aircraft* a, int32_t beyond = 0) {
 // of the wings (the weight's share across the path, over the bank's
 // cosine) at this speed and height: the lift grows in step with the angle
 // up to the stall.
-int32_t NeededAoa(const Aircraft* a) {
+int32_t NeededAoa(const Aircraft* a, int16_t density) {
     const int32_t stall = a->itemType->stallAngle;
-    const int64_t most = 2 * int64_t{WingLift(a, stall, a->speed * 10)};
+    const int64_t most = 2 * int64_t{WingLift(a, density, stall, a->speed * 10)};
     const int64_t bank = std::max<int64_t>(Cos(a->smoothedBank), 0x2000);  // no more than 4 g
     const int64_t need = Q(a->weight, Cos(a->flightPathPitch)) * 32768 / bank;
     if (most <= 0) return stall;
@@ -569,18 +587,18 @@ int32_t SteerTrimAoa(const Aircraft* a) {
 // How fast the forces turn the flight path in the aircraft's own pitch
 // plane, in thousandths of a radian a second: the lift and the thrust's
 // part across the path against the weight's, as the path's step turns it.
-int64_t PathTurnRate(const Aircraft* a) {
+int64_t PathTurnRate(const Aircraft* a, const FlightWork& w) {
     const int32_t weight = std::max<int32_t>(a->weight, 1);
     const int64_t per = std::max<int64_t>(int64_t{std::max<int32_t>(a->speed, 40)} * std::max(weight / 10, 1) / 10, 1);
-    const int64_t up = Q(W().thrust, Sin(a->angleOfAttack)) + W().totalLift -
+    const int64_t up = Q(w.thrust, Sin(a->angleOfAttack)) + w.wings.totalLift -
                        Q(Q(weight, Cos(a->flightPathPitch)), Cos(a->smoothedBank));
     return up * 1000 / per;
 }
 // The pitch rate that turns the angle of attack to the wanted one: the
 // path's own turn, which holds the angle where it is, and a part of the gap.
-int64_t TrimRate(const Aircraft* a, int32_t wanted) {
+int64_t TrimRate(const Aircraft* a, const FlightWork& w, int32_t wanted) {
     const int64_t close = int64_t{wanted - S(a->angleOfAttack)} * 1000 / kRateStep / kAoaSteps;
-    return Clamp64(PathTurnRate(a) + close, kMostTrimRate);
+    return Clamp64(PathTurnRate(a, w) + close, kMostTrimRate);
 }
 // The nose's rate an elevator key asks for: its deflection before the
 // shaping (the Down arrow's is negative: nose up).
@@ -602,14 +620,15 @@ int64_t KeyRate(const Aircraft* a) {
 // it flies level again, its angle of attack starting low so the nose drops
 // first; and level again after the wings were past the vertical (over the
 // top of a loop, on its back), as the ailerons level them.
-void TakeOverPath(const Aircraft* a) {
+void TakeOverPath(const Aircraft* a, int16_t density) {
     FlightModel& fm = g_FlightModel;
     const int32_t path = S(a->flightPathPitch);
     const int32_t aoa = S(a->angleOfAttack);
-    int32_t held = fm.handedOver ? path : path + aoa - NeededAoa(a);
+    const int32_t needed = NeededAoa(a, density);
+    int32_t held = fm.handedOver ? path : path + aoa - needed;
     if (fm.liftOff) held = std::max(held, kLiftOffPath);
     const bool stalled = !fm.liftOff && (fm.trimStalled || WingStalled(a));
-    fm.toStall = !stalled && !fm.liftOff && aoa > SafeAoa(a) && NeededAoa(a) > SafeAoa(a) * kSlowShare / 100;
+    fm.toStall = !stalled && !fm.liftOff && aoa > SafeAoa(a) && needed > SafeAoa(a) * kSlowShare / 100;
     fm.trimAoa = std::clamp<int32_t>(aoa, kLowestTrimAoa, HighestTrimAoa(a)) * kFraction;
     if (stalled) fm.trimAoa = 0;
     if (stalled || fm.trimInverted) held = 0;
@@ -621,26 +640,26 @@ void TakeOverPath(const Aircraft* a) {
 
 // What the tail can turn at most: its lift with the elevator at its full
 // travel (the up travel, the longer), either way.
-int64_t TailAuthority(const Aircraft* a) {
+int64_t TailAuthority(const Aircraft* a, const AirState& air) {
     const ItemType& t = *a->itemType;
-    return std::abs(int64_t{LiftCoefficient(a, -32767, TailAngle(a))} * W().dynamicPressure * t.tailArea / 10000 *
+    return std::abs(int64_t{LiftCoefficient(a, -32767, TailAngle(a))} * air.dynamicPressure * t.tailArea / 10000 *
                     t.tailLiftFactor / 100 / 100 * t.tailArm / 100);
 }
 
 // What the ailerons can turn at most: the two outer panels' lift at full
 // travel, one up, one down.
-int64_t AileronAuthority(const Aircraft* a) {
+int64_t AileronAuthority(const Aircraft* a, int16_t density) {
     const ItemType& t = *a->itemType;
     int32_t travel = t.aileronTravel;
     if (!OptionA(kFullAileron)) travel /= 2;
     const int32_t aoa = S(a->angleOfAttack), u = a->speed * 10;
-    const int64_t lift = std::abs(int64_t{WingLift(a, aoa + travel, u)} - WingLift(a, aoa - travel, u));
+    const int64_t lift = std::abs(int64_t{WingLift(a, density, aoa + travel, u)} - WingLift(a, density, aoa - travel, u));
     const int64_t half = std::max(t.span / 2, 1);
     return lift * t.aileronSpan / half * t.span / 400;
 }
 }  // namespace
 
-void AutoTrim(Aircraft* a) {
+void AutoTrim(Aircraft* a, const FlightWork& w) {
     const ItemType& t = *a->itemType;
     FlightModel& fm = g_FlightModel;
     const bool airborne = !OnGround(a);
@@ -660,14 +679,14 @@ void AutoTrim(Aircraft* a) {
     int64_t wanted = 0;
     bool turning = airborne;
     if (handsOff) {
-        if (!fm.trimFollows) TakeOverPath(a);
+        if (!fm.trimFollows) TakeOverPath(a, w.air.density);
         SteerPathOffset(a);
-        wanted = TrimRate(a, SteerTrimAoa(a));
+        wanted = TrimRate(a, w, SteerTrimAoa(a));
     } else if (keyed && airborne) {
         // A pull no further than a degree past the stall: there the wing
         // stays stalled while the key is held.
         wanted = KeyRate(a);
-        if (wanted > 0) wanted = std::min(wanted, TrimRate(a, a->itemType->stallAngle + kPastStall));
+        if (wanted > 0) wanted = std::min(wanted, TrimRate(a, w, a->itemType->stallAngle + kPastStall));
     } else {
         turning = false;  // on its back hands off, a stalled wing held, on the wheels
     }
@@ -676,9 +695,9 @@ void AutoTrim(Aircraft* a) {
     fm.trimFollows = handsOff;
     if (turning) {
         const int32_t fold = Fold(a->angleOfAttack);
-        const int64_t hold = TailMoment(a, fold) - WingMoment(fold, Arm(a)) - ZeroLiftMoment(a);
+        const int64_t hold = TailMoment(a, w.tail, fold) - WingMoment(w, fold, Arm(a)) - ZeroLiftMoment(a, w.air);
         const int64_t m = hold - (int64_t{a->rates[0]} - wanted) * t.pitchInertia / 30;
-        const int64_t authority = TailAuthority(a);
+        const int64_t authority = TailAuthority(a, w.air);
         fm.trimMoment = static_cast<int32_t>(std::clamp(Clamp64(m, 32767), -authority, authority));
     } else {
         fm.trimMoment = 0;
@@ -686,13 +705,6 @@ void AutoTrim(Aircraft* a) {
     // What the next step's rates are read from.
     fm.lastAoa = wrap::S16(a->angleOfAttack);
     fm.lastPath = wrap::S16(a->flightPathPitch);
-    // The throttle's steady time (kept, though the trim no longer waits for it).
-    if (a->throttle == a->steadyThrottle) {
-        a->steadyCountdown = static_cast<int16_t>(std::max(a->steadyCountdown - 3, 0));
-    } else {
-        a->steadyCountdown = 200;
-        a->steadyThrottle = a->throttle;
-    }
     if (!airborne) {
         fm.rollTrim = fm.rollHold = 0;
         fm.rollFollows = false;
@@ -703,7 +715,7 @@ namespace {
 // The roll moment the trim adds to the natural moment m: hands off the
 // aileron keys, the one that turns the roll rate towards the held bank.
 // Let go again it holds the bank of that moment.
-int32_t RollTrim(Aircraft* a, int64_t m) {
+int32_t RollTrim(Aircraft* a, int16_t density, int64_t m) {
     FlightModel& fm = g_FlightModel;
     // A stalled wing's ailerons hold nothing: past the stall it lets go,
     // and a wing drops as the stall takes it.
@@ -725,7 +737,7 @@ int32_t RollTrim(Aircraft* a, int64_t m) {
             fm.trimBank = fm.rollStalled || inverted ? 0 : wrap::S16(S(a->bank) + a->rates[2] * kBankLead / 2);
         fm.rollStalled = false;
         const int64_t wanted = Clamp64(int64_t{S(fm.trimBank - a->bank)} * 10 / kBankGain, kMostRollRate);
-        const int64_t authority = AileronAuthority(a);
+        const int64_t authority = AileronAuthority(a, density);
         const int64_t inertia = std::max<int32_t>(a->itemType->rollInertia, 1);
         fm.rollTrim = static_cast<int32_t>(std::clamp<int64_t>((wanted - a->rates[2]) * inertia / 30 - m, -authority, authority));
         fm.rollHold = static_cast<int32_t>(std::clamp<int64_t>(-m, -authority, authority));
@@ -737,9 +749,8 @@ int32_t RollTrim(Aircraft* a, int64_t m) {
 }
 }  // namespace
 
-void AngularRates(Aircraft* a) {
+void AngularRates(Aircraft* a, const FlightWork& w) {
     const ItemType& t = *a->itemType;
-    FlightWork& w = W();
     FlightModel& fm = g_FlightModel;
     bool gyro = IsPlayer(a) && OptionA(kGyroscopic);
     int32_t full = std::max<int32_t>(t.engineSpeedFull, 1);
@@ -747,7 +758,7 @@ void AngularRates(Aircraft* a) {
     int32_t fold = Fold(aoa);
     // Pitch.
     const int32_t trim = KeyTrimmed(a) ? fm.trimMoment : 0;
-    int64_t m = ZeroLiftMoment(a) + WingMoment(fold, Arm(a)) + trim - TailMoment(a, fold);
+    int64_t m = ZeroLiftMoment(a, w.air) + WingMoment(w, fold, Arm(a)) + trim - TailMoment(a, w.tail, fold);
     if (aoa > PlayerStall(a)) m += Q(-std::abs(int64_t{a->rates[1]}), Sin(a->pitch)) / 4;
     int64_t pitch = a->rates[0];
     // On the wheels the ground holds the attitude: a rate hold (the flight
@@ -763,9 +774,11 @@ void AngularRates(Aircraft* a) {
     if (gyro) pitch -= int64_t{a->rates[1]} * t.gyroFactor / 1000 * a->engineSpeed / full;
     // Yaw.
     int32_t slip = Fold(a->sideslip);
-    m = ((int64_t{w.lift[0]} * Sin(aoa) + int64_t{w.wingDrag[0]} * Cos(aoa) - int64_t{w.wingDrag[1]} * Cos(aoa) -
-          int64_t{w.lift[1]} * Sin(aoa)) >> 15) * t.span / 400 +
-        ((int64_t{w.finForce} * Cos(slip) + int64_t{w.finDrag} * Sin(slip)) >> 15) * t.tailArm / 100;
+    const int32_t* lift = w.wings.lift;
+    const int32_t* wingDrag = w.drag.wingDrag;
+    m = ((int64_t{lift[0]} * Sin(aoa) + int64_t{wingDrag[0]} * Cos(aoa) - int64_t{wingDrag[1]} * Cos(aoa) -
+          int64_t{lift[1]} * Sin(aoa)) >> 15) * t.span / 400 +
+        ((int64_t{w.tail.finForce} * Cos(slip) + int64_t{w.tail.finDrag} * Sin(slip)) >> 15) * t.tailArm / 100;
     int64_t yaw = a->rates[1] + m * 1000 / std::max<int32_t>(t.yawInertia, 1) * 3 / 100;
     if (gyro) yaw += int64_t{a->rates[0]} * t.gyroFactor / 1000 * a->engineSpeed / full;
     // On the ground with the tail down the skid steers: the yaw rate is the
@@ -773,13 +786,13 @@ void AngularRates(Aircraft* a) {
     if (OnGround(a) && TailDown(a))
         yaw = Clamp64(int64_t{a->rudderInput} * a->speed * kSkidTurn / 32767, kMostSkidTurn);
     // Roll.
-    m = ((int64_t{w.lift[1]} * Cos(aoa) + int64_t{w.wingDrag[0]} * Sin(aoa) - int64_t{w.wingDrag[1]} * Sin(aoa) -
-          int64_t{w.lift[0]} * Cos(aoa)) >> 15) * t.span / 400;
+    m = ((int64_t{lift[1]} * Cos(aoa) + int64_t{wingDrag[0]} * Sin(aoa) - int64_t{wingDrag[1]} * Sin(aoa) -
+          int64_t{lift[0]} * Cos(aoa)) >> 15) * t.span / 400;
     if (IsPlayer(a) && OptionA(kTorque)) {
         int64_t v = a->speed, c = std::max((int64_t{t.cruiseSpeed} + t.maxSpeed) / 2, int64_t{1});
-        m += v * v / c * t.torqueFactor / c * w.density / kSeaLevelDensity - int64_t{w.thrust} * v * 95 / 100 / full;
+        m += v * v / c * t.torqueFactor / c * w.air.density / kSeaLevelDensity - int64_t{w.thrust} * v * 95 / 100 / full;
     }
-    if (KeyTrimmed(a)) m += RollTrim(a, m);
+    if (KeyTrimmed(a)) m += RollTrim(a, w.air.density, m);
     int64_t roll = a->rates[2];
     if (a->y - fm.restingHeight <= 20)
         roll = 0;
@@ -813,9 +826,8 @@ void RotateAttitude(Aircraft* a) {
     a->pitch = dp;
 }
 
-void FlightPath(Aircraft* a) {
+void FlightPath(Aircraft* a, const FlightWork& w) {
     const ItemType& t = *a->itemType;
-    FlightWork& w = W();
     // Through the vertical the attitude and the path each turn their bank
     // by half a turn, a step or so apart: the smoothed bank follows the
     // bank within its own half, or it would chase the half turn for 650
@@ -825,14 +837,14 @@ void FlightPath(Aircraft* a) {
     int32_t d = std::clamp<int32_t>(gap, -50, 50);
     a->smoothedBank = wrap::U16(a->smoothedBank + d);
     int32_t weight = std::max<int32_t>(a->weight, 1);
-    w.mass = std::max(weight / 10, 1);
+    const int32_t mass = std::max(weight / 10, 1);
     a->previousVelocity[0] = a->vx;
     a->previousVelocity[1] = a->vy;
     a->previousVelocity[2] = a->vz;
     int64_t v = std::max<int32_t>(a->speed, 40);
     // Load factor, and what it does to a damaged wing and to the pilot.
     int32_t before = a->loadFactor;
-    a->loadFactor = Clamp32((int64_t{w.totalLift} - Q(weight, Cos(a->smoothedBank))) * 10 / weight + 10);
+    a->loadFactor = Clamp32((int64_t{w.wings.totalLift} - Q(weight, Cos(a->smoothedBank))) * 10 / weight + 10);
     auto crossing = [&](int32_t level) { return before <= level && a->loadFactor > level; };
     if (IsPlayer(a)) {
         if (crossing(kWingBreakLoad) && (PartAt(a, 0) > 2 || PartAt(a, 2) > 2)) {
@@ -847,7 +859,7 @@ void FlightPath(Aircraft* a) {
     }
     // Along the path.
     int32_t aoa = S(a->angleOfAttack);
-    int64_t drag = w.totalDrag;
+    int64_t drag = w.drag.totalDrag;
     if (OptionA(kEasyFlight) && a->throttle < 20) drag *= 2;
     int64_t force = Q(w.thrust, Cos(aoa)) - Q(weight, Sin(a->flightPathPitch)) - drag;
     if (force > 0 && a->speed > t.maxSpeed) {
@@ -863,11 +875,11 @@ void FlightPath(Aircraft* a) {
             g_CommsObject.SendItemEvent(a, 0, kItemEventDamage, 0);
         }
     }
-    a->airspeed100 = Clamp32(std::max<int64_t>(a->airspeed100 + force * 30 / w.mass, 0));
+    a->airspeed100 = Clamp32(std::max<int64_t>(a->airspeed100 + force * 30 / mass, 0));
     // Direction of flight.
-    int64_t per = v * w.mass / 10;
+    int64_t per = v * mass / 10;
     per = std::max<int64_t>(per, 1);
-    int64_t up = Q(w.thrust, Sin(aoa)) + w.totalLift - Q(Q(weight, Cos(a->flightPathPitch)), Cos(a->smoothedBank));
+    int64_t up = Q(w.thrust, Sin(aoa)) + w.wings.totalLift - Q(Q(weight, Cos(a->flightPathPitch)), Cos(a->smoothedBank));
     int64_t dPitch = up * kRateStep / per;
     if ((a->flightFlags & kOnGround) != 0 && dPitch < 0) dPitch = 0;
     int64_t side = Q(Q(weight, Cos(a->flightPathPitch)), Sin(a->smoothedBank)) + w.finSideForce;
@@ -918,40 +930,53 @@ void ItemState(Aircraft* a) {
     a->speed = wrap::S16(a->airspeed10 / 10);
 }
 
+namespace {
+// The tail's forces as the aircraft keeps them, for when the tail fails.
+TailForces KeptTail(const Aircraft* a) {
+    TailForces tail;
+    tail.tailLift = a->keptTail[0];
+    tail.tailplaneDrag = a->keptTail[1];
+    tail.finForce = a->keptTail[2];
+    tail.finDrag = a->keptTail[3];
+    tail.finAngle = a->keptFinAngle;
+    return tail;
+}
+void Keep(Aircraft* a, const TailForces& tail) {
+    a->keptTail[0] = tail.tailLift;
+    a->keptTail[1] = tail.tailplaneDrag;
+    a->keptTail[2] = tail.finForce;
+    a->keptTail[3] = tail.finDrag;
+    a->keptFinAngle = tail.finAngle;
+}
+}  // namespace
+
+FlightWork Forces(const Aircraft* a) {
+    FlightWork w;
+    w.air = AirData(a);
+    w.thrust = Thrust(a, w.air);
+    w.wings = Wings(a, w.air);
+    // The tail's forces froze when it failed, with this aircraft.
+    w.tail = Destroyed(a, 4) ? KeptTail(a) : TailSurfaces(a, w.air);
+    w.finSideForce = FinSideForce(a, w.air, w.tail.finAngle);
+    w.drag = Drag(a, w.air, w.thrust, w.wings, w.finSideForce);
+    return w;
+}
+
 void PhysicsStep(Aircraft* a) {
-    AirData(a);
-    Thrust(a);
-    Wings(a);
-    if (!Destroyed(a, 4)) {
-        TailLift(a);
-        TailplaneDrag(a);
-        FinForce(a);
-        FinDrag(a);
-        a->keptTail[0] = W().tailLift;
-        a->keptTail[1] = W().tailplaneDrag;
-        a->keptTail[2] = W().finForce;
-        a->keptTail[3] = W().finDrag;
-        a->keptFinAngle = W().finAngle;
-    } else {
-        // The tail's forces froze when it failed, with this aircraft.
-        W().tailLift = a->keptTail[0];
-        W().tailplaneDrag = a->keptTail[1];
-        W().finForce = a->keptTail[2];
-        W().finDrag = a->keptTail[3];
-        W().finAngle = a->keptFinAngle;
-    }
-    FinSideForce(a);
-    Drag(a);
+    const FlightWork w = Forces(a);
+    a->wingAngles[0] = w.wings.wingAngles[0];
+    a->wingAngles[1] = w.wings.wingAngles[1];
+    Keep(a, w.tail);
     FlightModel& fm = g_FlightModel;
     if (KeyTrimmed(a)) {
-        AutoTrim(a);
+        AutoTrim(a, w);
     } else if (IsPlayer(a)) {
         fm.trimMoment = fm.rollTrim = fm.rollHold = 0;
         fm.trimFollows = fm.rollFollows = false;
     }
-    AngularRates(a);
+    AngularRates(a, w);
     RotateAttitude(a);
-    FlightPath(a);
+    FlightPath(a, w);
     BodyVelocity(a);
     ItemState(a);
     ContactAndDamage(a);

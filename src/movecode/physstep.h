@@ -9,31 +9,48 @@
 
 class Aircraft;
 
-// The step's per-step results (the flight model object keeps one set).
-struct FlightWork {
+// What each stage of the step computes, handed to the stages after it.
+// The air at the aircraft's height: density (thousandths of kg/m3) and
+// dynamic pressure.
+struct AirState {
     int16_t density = 0;
     int32_t dynamicPressure = 0;
-    int32_t thrust = 0;
-    int32_t lift[2] = {};        // left, right
-    int32_t wingDrag[2] = {};    // left, right
+};
+// The two wing halves (left, right): their lift, the speed the yaw rate
+// adds to the right tip (taken off the left's), the ailerons' angle and
+// each half's angle of attack with its aileron.
+struct WingForces {
+    int32_t lift[2] = {};
     int32_t totalLift = 0;
-    int32_t totalDrag = 0;
-    int32_t formDrag = 0;
+    int32_t tipForward = 0;
+    int32_t aileronAngle = 0;
+    uint16_t wingAngles[2] = {};
+};
+// The tail surfaces: the tailplane's lift and drag, the fin's force and
+// drag and its angle of attack.
+struct TailForces {
     int32_t tailLift = 0;
     int32_t tailplaneDrag = 0;
     int32_t finForce = 0;
     int32_t finDrag = 0;
-    int32_t finSideForce = 0;
     int16_t finAngle = 0;
-    int32_t yawTip = 0;
-    int32_t rollTip = 0;
-    int32_t tipForward = 0;      // f
-    int32_t tipNormal = 0;       // n
-    int32_t tailAngle = 0;       // the pitch-rate tail angle
-    int32_t finRateAngle = 0;    // the yaw-rate fin angle
-    int32_t aileronAngle = 0;
-    int32_t largestWingAngle = 0;
-    int32_t mass = 0;
+};
+// The drag: the body's form drag, each wing half's and the total along
+// the path.
+struct DragForces {
+    int32_t formDrag = 0;
+    int32_t wingDrag[2] = {};
+    int32_t totalDrag = 0;
+};
+// Every force on the aircraft in one step, as the moments and the path
+// read them.
+struct FlightWork {
+    AirState air;
+    int32_t thrust = 0;
+    WingForces wings;
+    TailForces tail;
+    int32_t finSideForce = 0;
+    DragForces drag;
 };
 
 namespace physics {
@@ -42,20 +59,23 @@ namespace physics {
 inline constexpr uint8_t kOnGround = 0x80;
 inline constexpr int32_t kKm = 100000;
 
-// Stages, in the order PhysicsStep runs them.
-void AirData(Aircraft* a);
-void Thrust(Aircraft* a);
-void Wings(Aircraft* a);
-void TailLift(Aircraft* a);
-void TailplaneDrag(Aircraft* a);
-void FinForce(Aircraft* a);
-void FinDrag(Aircraft* a);
-void FinSideForce(Aircraft* a);
-void Drag(Aircraft* a);
-void AutoTrim(Aircraft* a);
-void AngularRates(Aircraft* a);
+// Stages, in the order PhysicsStep runs them: each returns what it
+// computes and takes what it needs of the earlier ones.
+AirState AirData(const Aircraft* a);
+int32_t Thrust(const Aircraft* a, const AirState& air);
+WingForces Wings(const Aircraft* a, const AirState& air);
+// The tail surfaces' forces now (the tailplane, then the fin).
+TailForces TailSurfaces(const Aircraft* a, const AirState& air);
+int32_t FinSideForce(const Aircraft* a, const AirState& air, int16_t finAngle);
+DragForces Drag(const Aircraft* a, const AirState& air, int32_t thrust, const WingForces& wings, int32_t finSideForce);
+// The stages up to the drag: every force on the aircraft as it flies now,
+// the tail's those it froze with when the tail failed. The aircraft is
+// left as it is.
+FlightWork Forces(const Aircraft* a);
+void AutoTrim(Aircraft* a, const FlightWork& w);
+void AngularRates(Aircraft* a, const FlightWork& w);
 void RotateAttitude(Aircraft* a);
-void FlightPath(Aircraft* a);
+void FlightPath(Aircraft* a, const FlightWork& w);
 void BodyVelocity(Aircraft* a);
 void ItemState(Aircraft* a);
 // Moves the aircraft and decides what touching the ground means.
@@ -71,8 +91,8 @@ void LandingResult(Aircraft* a);
 enum class Surface { kElevator, kRudder };
 int32_t DeflectionCoefficient(int16_t control, Surface surface);
 int32_t LiftCoefficient(const Aircraft* a, int16_t elevator, int32_t angle);
-int32_t WingLift(const Aircraft* a, int32_t angle, int32_t speed);
-int32_t SurfaceDrag(const Aircraft* a, int32_t angle, int32_t speed);
+int32_t WingLift(const Aircraft* a, int16_t density, int32_t angle, int32_t speed);
+int32_t SurfaceDrag(const Aircraft* a, int16_t density, int32_t angle, int32_t speed);
 // Turns the attitude (heading, pitch, roll) by the increments in the
 // aircraft's own axes; the results replace the increments.
 void RotateByIncrements(uint16_t heading, uint16_t pitch, uint16_t roll, uint16_t& dPitch, uint16_t& dHeading,

@@ -161,7 +161,7 @@ TEST_F(LineUpTest, EveryPlaceRollsUndamaged) {
         ASSERT_NE(a, nullptr) << "no roster slot stands at " << p.x << " " << p.z;
         SCOPED_TRACE(Where(a));
         SetGlobal(kGlobalFlightEndReason, 0);
-        a->throttle = a->steadyThrottle = 100;
+        a->throttle = 100;
         // The take-off roll: until the aircraft flies, at most 30 s.
         for (int32_t t = 0; t < kRollTicks && !g_FlightModel.leftGround; t += kRollStep) Roll(kRollStep);
         const uint32_t damage = acpart::DamageWord(a->animData, AnimBlockSize(a->animData));

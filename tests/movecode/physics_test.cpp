@@ -159,11 +159,11 @@ protected:
         Balance b;
         for (int32_t aoa = 0; aoa <= a->itemType->stallAngle; aoa += 4) {
             a->angleOfAttack = static_cast<uint16_t>(aoa);
-            Forces(a);
-            if (g_FlightModel.work.totalLift >= a->weight) {
+            const FlightWork w = physics::Forces(a);
+            if (w.wings.totalLift >= a->weight) {
                 b.aoa = aoa;
-                b.thrust = g_FlightModel.work.thrust;
-                b.drag = g_FlightModel.work.totalDrag;
+                b.thrust = w.thrust;
+                b.drag = w.drag.totalDrag;
                 break;
             }
         }
@@ -179,18 +179,8 @@ protected:
         a->pitch = static_cast<uint16_t>(b.aoa - a->itemType->wingIncidence);
         a->flightPathPitch = 0;
         a->angleOfAttack = static_cast<uint16_t>(b.aoa);
-        a->throttle = a->steadyThrottle = throttle;
+        a->throttle = throttle;
         return a;
-    }
-    // The flight model's stages that give the forces on the aircraft as it
-    // stands, up to its drag.
-    static void Forces(Aircraft* a) {
-        physics::AirData(a);
-        physics::Thrust(a);
-        physics::Wings(a);
-        physics::FinForce(a);
-        physics::FinSideForce(a);
-        physics::Drag(a);
     }
     // The throttle (per cent, rounded up) that holds a type level at its
     // cruising speed at a height.
@@ -222,7 +212,7 @@ protected:
         TakeOffRun run;
         Aircraft* a = run.a = Player(0, 0, type);
         a->load = static_cast<int16_t>(a->itemType->bombs * launcher::kBombWeight);
-        a->throttle = a->steadyThrottle = 0;
+        a->throttle = 0;
         a->flightFlags = 0x80;  // on the ground
         a->thinkDelay = 50;
         Tick({flightkey::kThrottleFull});
@@ -292,13 +282,13 @@ TEST_F(PhysicsTest, Helpers) {
 // the curve there unless option bit 6 lifts it.
 TEST_F(PhysicsTest, WingLiftPeaksAtTheStall) {
     Aircraft* a = Player(200000, 490);
-    physics::AirData(a);
-    int32_t atStall = physics::WingLift(a, 2731, 4900);
-    EXPECT_GT(atStall, physics::WingLift(a, 1820, 4900));
-    EXPECT_EQ(physics::WingLift(a, 4000, 4900), atStall);  // capped
+    const int16_t density = physics::AirData(a).density;
+    int32_t atStall = physics::WingLift(a, density, 2731, 4900);
+    EXPECT_GT(atStall, physics::WingLift(a, density, 1820, 4900));
+    EXPECT_EQ(physics::WingLift(a, density, 4000, 4900), atStall);  // capped
     g_Settings.optionSetA = 0x40;
-    EXPECT_LT(physics::WingLift(a, 4000, 4900), atStall);
-    EXPECT_LT(physics::WingLift(a, -2731, 4900), 0);
+    EXPECT_LT(physics::WingLift(a, density, 4000, 4900), atStall);
+    EXPECT_LT(physics::WingLift(a, density, -2731, 4900), 0);
 }
 
 // Full throttle holds the aircraft higher than throttle 0, which glides
@@ -307,7 +297,7 @@ TEST_F(PhysicsTest, WingLiftPeaksAtTheStall) {
 TEST_F(PhysicsTest, ThrottleClimbsAndGlides) {
     auto fly = [&](uint8_t throttle) {
         Aircraft* a = Player(300000, 490);
-        a->throttle = a->steadyThrottle = throttle;
+        a->throttle = throttle;
         for (int i = 0; i < 1000; ++i) Tick();
         int32_t y = a->y;
         EXPECT_GT(y, 0);
@@ -325,8 +315,7 @@ TEST_F(PhysicsTest, RatesAndTheVertical) {
     Aircraft* a = Player(300000, 490);
     a->rates[1] = 6000;
     a->rudderInput = 32767;
-    physics::AirData(a);
-    physics::AngularRates(a);
+    physics::AngularRates(a, physics::Forces(a));
     EXPECT_LE(std::abs(a->rates[1]), 4000);
     a->pitch = 0x3F00;
     a->heading = 0x1000;
@@ -341,7 +330,7 @@ TEST_F(PhysicsTest, RatesAndTheVertical) {
 }
 
 // The tail gone: its forces stay those of the aircraft's own last step,
-// whatever another aircraft's step leaves in the shared working values.
+// whatever another aircraft's tail does between.
 TEST_F(PhysicsTest, LostTailKeepsItsOwnForces) {
     Aircraft* a = Player(300000, 490);
     a->elevator = 20000;
@@ -352,17 +341,17 @@ TEST_F(PhysicsTest, LostTailKeepsItsOwnForces) {
     other->elevator = -32767;
     g_FlightModel.FuelAndWeight(other);
     physics::PhysicsStep(other);
-    EXPECT_NE(g_FlightModel.work.tailLift, kept);
+    EXPECT_NE(physics::Forces(other).tail.tailLift, kept);
     Tick();
     EXPECT_EQ(a->keptTail[0], kept);
-    EXPECT_EQ(g_FlightModel.work.tailLift, kept);
+    EXPECT_EQ(physics::Forces(a).tail.tailLift, kept);
 }
 
 // At rest on the ground with the engine idle the aircraft never rolls
 // backwards.
 TEST_F(PhysicsTest, NoRollingBackwardsAtRest) {
     Aircraft* a = Player(0, 0);
-    a->throttle = a->steadyThrottle = 0;
+    a->throttle = 0;
     a->flightFlags = 0x80;
     for (int i = 0; i < 50; ++i) {
         Tick();
@@ -384,8 +373,7 @@ TEST_F(PhysicsTest, TheRateHoldStandsUntilAControlMoves) {
         a->aileron = a->rudderInput = 0;
         a->angleOfAttack = 0x0400;
         for (int16_t& r : a->rates) r = 0;
-        Forces(a);
-        physics::AngularRates(a);
+        physics::AngularRates(a, physics::Forces(a));
         return a->rates[0];
     };
     const int16_t free = rates(0, 0);
@@ -412,19 +400,18 @@ TEST_F(PhysicsTest, TheRateHoldStandsUntilAControlMoves) {
 TEST_F(PhysicsTest, OverSpeed) {
     Aircraft* a = Player(300000, 830);
     a->pitch = a->flightPathPitch = static_cast<uint16_t>(0x10000 - 0x3000);
-    physics::AirData(a);
-    physics::Thrust(a);
-    physics::Wings(a);
-    g_FlightModel.work.totalDrag = 0;
+    FlightWork dive = physics::Forces(a);
+    dive.drag.totalDrag = 0;
     int32_t before = a->airspeed100 = 83000;
-    physics::FlightPath(a);
+    physics::FlightPath(a, dive);
     EXPECT_EQ(Part(a, 6), acpart::kDestroyed);
     EXPECT_EQ(Part(a, 2), acpart::kDestroyed);
     EXPECT_GE(a->airspeed100, before);  // gravity still pulls
     g_Settings.optionSetA = 0x02;       // easy flight: no failure
     Aircraft* b = Player(300000, 830);
-    physics::AirData(b);
-    physics::FlightPath(b);
+    FlightWork level = physics::Forces(b);
+    level.drag.totalDrag = 0;
+    physics::FlightPath(b, level);
     EXPECT_EQ(Part(b, 6), acpart::kIntact);
 }
 
@@ -747,12 +734,12 @@ TEST_F(PhysicsTest, HeldBankTurns) {
         SCOPED_TRACE(bank);
         Aircraft* a = Level(0, 490, 150000, 100);
         a->bank = a->smoothedBank = a->roll = static_cast<uint16_t>(bank);
-        Forces(a);
+        const FlightWork w = physics::Forces(a);
         uint16_t before = a->track;
-        physics::FlightPath(a);
+        physics::FlightPath(a, w);
         int64_t weight = a->weight, mass = weight / 10;
         int64_t side = ((weight * 32767 + 0x4000) >> 15) * (bank > 0 ? 16384 : -16384);
-        side = ((side + 0x4000) >> 15) + g_FlightModel.work.finSideForce;
+        side = ((side + 0x4000) >> 15) + w.finSideForce;
         int32_t expected = static_cast<int32_t>(side * 312 / (490 * mass / 10));
         EXPECT_NEAR(static_cast<int16_t>(a->track - before), expected, 2);
         // Held for five seconds the turn goes on to the same side.
@@ -826,7 +813,7 @@ TEST_F(PhysicsTest, TouchDownAndHardLanding) {
         g_Settings.optionSetA = c.realistic ? 0x80 : 0;
         g_FrameTimer.totalTicks = 5000;
         Aircraft* a = Player(400, c.speed);
-        a->throttle = a->steadyThrottle = 0;
+        a->throttle = 0;
         // Slow with the tail down, or fast and flat on a shallow descent.
         a->pitch = c.speed < 300 ? 910 : 0;
         a->flightPathPitch = static_cast<uint16_t>(c.speed < 300 ? -182 : -600);
@@ -867,12 +854,12 @@ TEST_F(PhysicsTest, OverloadBreaksADamagedWing) {
         SCOPED_TRACE(testing::Message() << c.bit << " " << int{c.state} << " " << c.before);
         Aircraft* a = Level(0, 490, 150000, 100);
         SetPart(a, c.bit, c.state);
-        physics::AirData(a);
-        physics::Thrust(a);
-        g_FlightModel.work.totalDrag = 0;
-        g_FlightModel.work.totalLift = a->weight * 5;  // about 5 g
+        FlightWork pull;
+        pull.air = physics::AirData(a);
+        pull.thrust = physics::Thrust(a, pull.air);
+        pull.wings.totalLift = a->weight * 5;  // about 5 g
         a->loadFactor = c.before;
-        physics::FlightPath(a);
+        physics::FlightPath(a, pull);
         EXPECT_GT(a->loadFactor, 40);
         for (int bit : {6, 2, 4, 0})
             if (c.breaks) { EXPECT_EQ(Part(a, bit), acpart::kDestroyed) << bit; }
@@ -943,7 +930,7 @@ TEST_F(PhysicsTest, AutoTrimFlattensAFastDive) {
         Aircraft* a = Player(kHeight, static_cast<int16_t>(t.maxSpeed), type);
         a->pitch = a->flightPathPitch = static_cast<uint16_t>(kDive);
         g_FlightModel.HandOver(a);
-        a->throttle = a->steadyThrottle = 100;
+        a->throttle = 100;
         int32_t fastest = 0;
         for (int i = 0; i < 333; ++i) {
             Tick();
@@ -967,7 +954,7 @@ TEST_F(PhysicsTest, ATaxiingThrottleMovesTheAircraftFromRest) {
         for (int tenths = 4; tenths <= 10; ++tenths) {
             SCOPED_TRACE(testing::Message() << "type " << type << ", throttle " << tenths * 10 << " %");
             Aircraft* a = Player(0, 0, type);
-            a->throttle = a->steadyThrottle = 0;
+            a->throttle = 0;
             a->flightFlags = 0x80;  // on the ground
             a->thinkDelay = 50;
             Tick({tenths == 10 ? flightkey::kThrottle100 : flightkey::kThrottle10 + 2 * (tenths - 1)});
@@ -1364,9 +1351,7 @@ TEST_F(PhysicsTest, ThePropellerSwingsTheFin) {
         a->throttle = c.throttle;
         a->sideslip = 0;
         for (int32_t& sum : a->accumulators) sum = 0;
-        physics::AirData(a);
-        physics::FinForce(a);
-        EXPECT_EQ(g_FlightModel.work.finAngle, -c.swing);
+        EXPECT_EQ(physics::TailSurfaces(a, physics::AirData(a)).finAngle, -c.swing);
         g_FlightModel.ClearPlayer();
     }
     // Flown for two seconds at 60 mph and full throttle, the controls

@@ -289,6 +289,7 @@ public:
     bool trace = false;
     void Trace() const {
         const Aircraft* a = Player();
+        const FlightWork w = physics::Forces(a);  // the forces the next step starts from
         std::printf("%6d h %6.0f ft hd %6.1f p %5.1f b %6.1f path %5.1f aoa %5.1f wl %5.1f wr %5.1f slip %5.1f %5.1f mph vy %5.1f thr %3d "
                     "el %6d ai %6d ru %6d trim %6d q %5d r %5d p %5d held %5.1f off %5.1f ad %5.1f%s T %d D %d F %d TD %d L %d W %d n %d\n",
                     world_->ticks, Feet(Above()), Degrees(a->heading), Degrees(S16(a->pitch)), Degrees(S16(a->bank)),
@@ -296,8 +297,8 @@ public:
                     Degrees(S16(a->wingAngles[1])), Degrees(S16(a->sideslip)), Mph(a->speed), a->vy / 10.0, a->throttle,
                     a->elevator, a->aileron, a->rudderInput, g_FlightModel.trimMoment, a->rates[0], a->rates[1],
                     a->rates[2], Degrees(g_FlightModel.trimPath), Degrees(g_FlightModel.trimPathOffset / 256),
-                    Degrees(g_FlightModel.trimAoa / 256), OnWheels() ? " wheels" : "", g_FlightModel.work.thrust, g_FlightModel.work.totalDrag,
-                    g_FlightModel.work.formDrag, g_FlightModel.work.tailplaneDrag, g_FlightModel.work.totalLift, a->weight, a->loadFactor);
+                    Degrees(g_FlightModel.trimAoa / 256), OnWheels() ? " wheels" : "", w.thrust, w.drag.totalDrag,
+                    w.drag.formDrag, w.tail.tailplaneDrag, w.wings.totalLift, a->weight, a->loadFactor);
     }
     void Run(int ticks) {
         for (int i = 0; i < ticks; ++i) Step();
@@ -387,10 +388,7 @@ public:
         g_FlightModel.FuelAndWeight(a);
         for (int32_t aoa = 0; aoa <= a->itemType->panelLimit + 8; aoa += 8) {
             a->angleOfAttack = static_cast<uint16_t>(aoa);
-            physics::AirData(a);
-            physics::Thrust(a);
-            physics::Wings(a);
-            if (g_FlightModel.work.totalLift >= a->weight) return aoa;
+            if (physics::Wings(a, physics::AirData(a)).totalLift >= a->weight) return aoa;
         }
         return a->itemType->panelLimit + 16;
     }
@@ -1187,11 +1185,8 @@ public:
             probe.speed = v;
             probe.throttle = 100;
             probe.angleOfAttack = static_cast<uint16_t>(LevelAngle(&probe));
-            physics::AirData(&probe);
-            physics::Thrust(&probe);
-            physics::Wings(&probe);
-            physics::Drag(&probe);
-            const int64_t excess = (int64_t{g_FlightModel.work.thrust} - g_FlightModel.work.totalDrag) * v;
+            const FlightWork w = physics::Forces(&probe);
+            const int64_t excess = (int64_t{w.thrust} - w.drag.totalDrag) * v;
             if (excess > most) most = excess, best = v;
         }
         a->speed = speed, a->angleOfAttack = aoa, a->throttle = throttle, a->airspeed100 = air100;
@@ -1204,11 +1199,8 @@ public:
         probe.speed = v;
         probe.throttle = throttle;
         probe.angleOfAttack = static_cast<uint16_t>(LevelAngle(&probe));
-        physics::AirData(&probe);
-        physics::Thrust(&probe);
-        physics::Wings(&probe);
-        physics::Drag(&probe);
-        return g_FlightModel.work.thrust - g_FlightModel.work.totalDrag;
+        const FlightWork w = physics::Forces(&probe);
+        return w.thrust - w.drag.totalDrag;
     }
 
 private:

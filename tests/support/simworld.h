@@ -126,7 +126,6 @@ inline Aircraft* NewAircraft(SectorGrid& grid, int32_t x, int32_t y, int32_t z, 
     a->turnRate = 0;
     for (int32_t& sum : a->accumulators) sum = 0;
     a->flightFlags = 0;
-    a->steadyThrottle = a->steadyCountdown = 0;
     a->indicatedAirspeed = a->airspeed10 = 0;
     for (int16_t& rate : a->rates) rate = 0;
     a->airspeed100 = 0;
