@@ -57,6 +57,8 @@ inline constexpr int64_t kSkidTurn = 5;
 // The propeller's drag with the throttle closed, per cent of the dynamic
 // pressure (less with the square of the throttle's opening).
 inline constexpr int64_t kWindmillDrag = 70;
+// Up to this speed a part throttle pulls less than its share (30 mph).
+inline constexpr int32_t kPartPullSpeed = 134;
 inline constexpr int32_t kMostSkidTurn = 250;
 // The rudder's travel either way, in degrees: the fin it turns is small,
 // and at 45 degrees a second of full rudder swung the nose 30 degrees.
@@ -236,12 +238,26 @@ AirState AirData(const Aircraft* a) {
     return air;
 }
 
+namespace {
+// A propeller turning slower pulls less than in proportion at low speed:
+// up to 30 mph the pull of a part throttle goes as its opening to the power
+// 1.6 (40 % pulls 23 % of full throttle's), from 60 mph up in proportion to
+// the opening, between the two blended. A taxiing throttle then rolls at a
+// walking pace while full throttle pulls hard from rest.
+int32_t PullingThrottle(int32_t throttle, int32_t speed) {
+    const int32_t open = std::clamp(throttle, 0, 100);
+    const int32_t low = static_cast<int32_t>(std::lround(open * std::pow(open / 100.0, 0.6)));
+    const int32_t past = std::clamp(speed - kPartPullSpeed, 0, kPartPullSpeed);
+    return low + (open - low) * past / kPartPullSpeed;
+}
+}  // namespace
+
 int32_t Thrust(const Aircraft* a, const AirState& air) {
     const ItemType& t = *a->itemType;
     int32_t v = a->speed;
     int32_t i = std::clamp(v / 100, 0, kThrustCurvePoints - 2);
     int32_t curve = t.thrustCurve[i] + (v - i * 100) * (t.thrustCurve[i + 1] - t.thrustCurve[i]) / 100;
-    int32_t throttle = a->throttle;
+    int32_t throttle = PullingThrottle(a->throttle, v);
     if (IsPlayer(a) && OptionA(kEasyFlight)) throttle *= 2;
     if (!IsPlayer(a) && a->manoeuvre == kCombatClimb && throttle > 10) throttle += 3 * a->Skill();
     return Clamp32(int64_t{throttle} * curve / 100 * (air.density * 1176 / kSeaLevelDensity - 176) / 1000);

@@ -71,10 +71,12 @@ protected:
 };
 
 // A take-off at 60, 70 and full throttle: 50 mph the sooner the wider the
-// throttle is open, off the ground a few mph above the stall on a pull at
-// 7 mph above it, the wings short of the lamps on the take-off run, 30 m up
-// within 90 s of the throttle opening.
+// throttle is open, and at full throttle within 6 s (a pull at rest that
+// let the taxiing throttle creep took 8-9 s), off the ground a few mph
+// above the stall on a pull at 7 mph above it, the wings short of the lamps
+// on the take-off run, 30 m up within 90 s of the throttle opening.
 void CheckTakeOffs(const Figures& f) {
+    EXPECT_LE(f.takeOff[2].toFifty, 6) << "full throttle slow to 50 mph";
     for (int i = 0; i < 3; ++i) {
         const flightcard::TakeOffRow& t = f.takeOff[i];
         SCOPED_TRACE(testing::Message() << "take-off at " << t.throttle << " %");
