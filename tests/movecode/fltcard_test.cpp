@@ -83,6 +83,7 @@ void CheckTakeOffs(const Figures& f) {
         EXPECT_FALSE(t.crashed);
         EXPECT_GT(t.toFifty, 0) << "never reached 50 mph";
         if (i > 0) { EXPECT_LT(t.toFifty, f.takeOff[i - 1].toFifty) << "no quicker than at a lower throttle"; }
+        EXPECT_GE(t.seenOff, t.liftOff - 1) << "ALT off 0 before the wheels left";
         EXPECT_GE(t.liftOff, f.stall.stall + 2);
         EXPECT_LE(t.liftOff, f.stall.stall + 12);
         EXPECT_LT(t.widestOnWheels, flightcard::Degrees(ItemTypeOf(f.type).panelLimit) - 3) << "a lamp lit on the wheels";

@@ -72,6 +72,12 @@ inline constexpr CardType kCardTypes[] = {
 // Units as the flight's panel shows them.
 inline double Mph(int32_t speed) { return speed * 100.0 / 447.0; }
 inline int16_t SpeedOfMph(double mph) { return static_cast<int16_t>(std::lround(mph * 4.47)); }
+// The panel's figures as a player reads them: whole mph of the airspeed
+// indicator, whole feet above the ground under the aircraft.
+inline int PanelMph(const Aircraft* a) { return a->indicatedAirspeed * 100 / 447; }
+inline int PanelFeet(const Aircraft* a) {
+    return static_cast<int>((int64_t{a->y} - GroundAltitude::AltitudeAt(a->x, a->y, a->z)) * 100 / 3048);
+}
 inline double Feet(int32_t cm) { return cm / 30.48; }
 inline int32_t Cm(double feet) { return static_cast<int32_t>(std::lround(feet * 30.48)); }
 inline double Degrees(int32_t angle) { return angle * 360.0 / 65536.0; }
@@ -85,6 +91,7 @@ struct TakeOffRow {
     int throttle = 0;
     double toFifty = -1;     // s from the throttle's key to 50 mph
     double liftOff = -1;     // mph as the wheels leave the ground for good
+    double seenOff = -1;     // mph the panel shows as its ALT first leaves 0, off for good
     double widestOnWheels = 0;  // deg: the widest wing angle rolling faster than 35 mph
     double toThirtyMetres = -1;  // s from the throttle's key to 30 m above the field
     bool crashed = false;
@@ -238,7 +245,7 @@ std::string FiguresTable(const std::vector<Figures>& all, Name name) {
         std::snprintf(row, sizeof row,
                       "| %s | %s | %.0f mph | %.0f s | %.0f mph | %.0f mph | %.0f ft/min at %.0f mph | %.1f min | %.0f mph | "
                       "%.0f mph | %.0f mph | %.0f mph |\n",
-                      name(f.type).c_str(), by, f.stall.stall, f.takeOff[2].toFifty, f.takeOff[2].liftOff, f.handsOff.liftOff,
+                      name(f.type).c_str(), by, f.stall.stall, f.takeOff[2].toFifty, f.takeOff[2].seenOff, f.handsOff.seenOff,
                       std::round(f.climb.rate / 10) * 10, f.climb.speed, f.climb.tenThousand, f.top.level, f.loops[1].overTop,
                       f.readmeLanding[0].glide, f.taxiPace.settled);
         t += row;
@@ -406,7 +413,7 @@ public:
         Run(Ticks(1));
         Tap(ThrottleKey(percent));
         int lastPull = -1000;
-        double leftAt = -1;
+        double leftAt = -1, seenAt = -1;
         for (int t = 1; t <= Ticks(90); ++t) {
             const bool wheels = OnWheels();
             if (r.toFifty < 0 && Mph(a->speed) >= 50) r.toFifty = Seconds(t);
@@ -419,8 +426,11 @@ public:
             Step();
             // The lift-off: the wheels leave the ground for good.
             if (wheels && !OnWheels()) leftAt = Mph(a->speed);
-            if (OnWheels()) leftAt = -1;
-            if (r.liftOff < 0 && leftAt > 0 && Above() > 300) r.liftOff = leftAt;
+            if (OnWheels()) leftAt = seenAt = -1;
+            // What a player sees: the aircraft skims the grass a moment
+            // before ALT leaves 0, gathering speed the while.
+            if (leftAt > 0 && seenAt < 0 && PanelFeet(a) >= 1) seenAt = PanelMph(a);
+            if (r.liftOff < 0 && leftAt > 0 && Above() > 300) r.liftOff = leftAt, r.seenOff = seenAt;
             if (r.toThirtyMetres < 0 && Above() >= 3000) r.toThirtyMetres = Seconds(t);
             if (Crashed()) {
                 r.crashed = true;
