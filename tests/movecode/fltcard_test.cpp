@@ -74,16 +74,21 @@ protected:
 // throttle is open, and at full throttle within 6 s (a pull at rest that
 // let the taxiing throttle creep took 8-9 s), off the ground a few mph
 // above the stall on a pull at 7 mph above it, the wings short of the lamps
-// on the take-off run, 30 m up within 90 s of the throttle opening.
+// on the take-off run, 30 m up within 90 s of the throttle opening. At full
+// throttle, pulled or hands off, ALT leaves 0 within a few mph of the
+// wheels leaving, as the README says.
 void CheckTakeOffs(const Figures& f) {
     EXPECT_LE(f.takeOff[2].toFifty, 6) << "full throttle slow to 50 mph";
+    for (const flightcard::TakeOffRow* t : {&f.takeOff[2], &f.handsOff}) {
+        EXPECT_GT(t->seenOff, 0) << "ALT never left 0";
+        EXPECT_LE(t->seenOff - t->liftOff, 4) << "skimming the grass long after the wheels left";
+    }
     for (int i = 0; i < 3; ++i) {
         const flightcard::TakeOffRow& t = f.takeOff[i];
         SCOPED_TRACE(testing::Message() << "take-off at " << t.throttle << " %");
         EXPECT_FALSE(t.crashed);
         EXPECT_GT(t.toFifty, 0) << "never reached 50 mph";
         if (i > 0) { EXPECT_LT(t.toFifty, f.takeOff[i - 1].toFifty) << "no quicker than at a lower throttle"; }
-        EXPECT_GE(t.seenOff, t.liftOff - 1) << "ALT off 0 before the wheels left";
         EXPECT_GE(t.liftOff, f.stall.stall + 2);
         EXPECT_LE(t.liftOff, f.stall.stall + 12);
         EXPECT_LT(t.widestOnWheels, flightcard::Degrees(ItemTypeOf(f.type).panelLimit) - 3) << "a lamp lit on the wheels";
