@@ -3,6 +3,7 @@
 #include "movecode/flightmd.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "3d/3dcom.h"
 #include "3d/grndalt.h"
@@ -124,7 +125,7 @@ void FlightModel::InitFlightState(Aircraft* a) {
     if (a == player) {
         controlResponse = kDefaultResponse;
         trimMoment = 0;
-        trimFollows = rollFollows = trimStalled = rollStalled = toStall = trimInverted = false;
+        trimFollows = rollFollows = trimStalled = rollStalled = toStall = trimInverted = loopedOver = false;
         rollTrim = rollHold = 0;
         lastAoa = static_cast<int16_t>(a->angleOfAttack);
         lastPath = static_cast<int16_t>(a->speed > 0 ? a->pitch : a->flightPathPitch);
@@ -133,6 +134,7 @@ void FlightModel::InitFlightState(Aircraft* a) {
         liftOff = false;
         handedOver = true;  // taken over in the air, it holds the path flown
         lastLandingCheck = 0;
+        for (int k : {0, 1}) std::fill_n(lampAngles[k], kLampSteps, static_cast<int16_t>(a->wingAngles[k]));
     }
     for (int16_t& rate : a->rates) rate = 0;
     a->flightFlags = static_cast<uint8_t>(a->flightFlags & ~kOnGround);
@@ -206,9 +208,21 @@ void FlightModel::Tick() {
         grid->RemoveFromSector(a, sector);
         grid->AddToSector(a);
     }
-    g_ViewSelector.flightValues[0] = static_cast<int16_t>(a->wingAngles[0]);
-    g_ViewSelector.flightValues[1] = static_cast<int16_t>(a->wingAngles[1]);
+    PublishLampValues(a);
     PlayerRouteCheck(a);
+}
+
+void FlightModel::PublishLampValues(const Aircraft* a) {
+    const bool onWheels = (a->flightFlags & kOnGround) != 0 || a->y <= restingHeight;
+    auto wider = [](int16_t x, int16_t y) { return std::abs(int32_t{x}) < std::abs(int32_t{y}); };
+    for (int k : {0, 1}) {
+        int16_t* seen = lampAngles[k];
+        const auto now = static_cast<int16_t>(a->wingAngles[k]);
+        if (onWheels) std::fill_n(seen, kLampSteps, now);
+        seen[lampStep] = now;
+        g_ViewSelector.flightValues[k] = *std::max_element(seen, seen + kLampSteps, wider);
+    }
+    lampStep = static_cast<int16_t>((lampStep + 1) % kLampSteps);
 }
 
 void FlightModel::PhysicsSteps(Aircraft* a) {

@@ -44,6 +44,8 @@ public:
     void Tick();
     // What the screen tints read of the player's aircraft and of this model.
     void PublishTintInputs(const Aircraft* a);
+    // The two values the stall lamps show, from the player's wing angles.
+    void PublishLampValues(const Aircraft* a);
     void PhysicsSteps(Aircraft* aircraft);
     // One full-model step of a computer aircraft.
     void StepAircraft(Aircraft* aircraft);
@@ -78,9 +80,10 @@ public:
     // rates are read from.
     bool trimFollows = false;
     bool rollFollows = false;
+    bool loopedOver = false;     // the wings went past the vertical in a loop since the elevator keys were let go
     bool trimStalled = false;    // a wing went past the stall since the trim last held a path
     bool trimInverted = false;   // the wings went past the vertical since then
-    bool rollStalled = false;    // a wing went past the stall since the bank was last held
+    bool rollStalled = false;    // a wing went past the stall (or a loop over the top ended) since the bank was last held
     bool toStall = false;        // the keys left the wing past the safe angle: held to the stall
     bool liftOff = false;        // on the wheels since the path was last held
     bool handedOver = false;     // handed over since: it holds the path flown, not the nose's
@@ -105,6 +108,16 @@ public:
     int16_t stepRemainder = 0;
     int16_t controlResponse = kDefaultResponse;
     int16_t keyHolds[6] = {};
+    // The stall lamps show each wing's angle of attack at its widest over
+    // the last second (kLampSteps world ticks): a tap that takes the wing
+    // past the stall for a tick shows red long enough to be seen, a pull
+    // that holds the wing at its peak, a hair past the stall, shows a steady
+    // red rather than one that flickers across the limit, and the taps that
+    // hold the nose up as the speed runs off move the lamps only up. On the
+    // wheels they show the angle as it is.
+    static constexpr int kLampSteps = 33;
+    int16_t lampAngles[2][kLampSteps] = {};
+    int16_t lampStep = 0;
     const int16_t* deflectionTable = nullptr;
     const int16_t* densityTable = nullptr;
 };

@@ -532,6 +532,11 @@ inline constexpr int32_t kRelax = 3 * kFraction;  // counts a step (half a degre
 inline constexpr int32_t kBankLead = 3;           // halves of an angle unit per unit of roll rate: the roll on into the held bank
 inline constexpr int32_t kBankGain = 52;          // tenths of an angle unit of error a unit of roll rate: how hard the bank's error rolls
 inline constexpr int32_t kMostRollRate = 500;     // thousandths of a radian a second (29 degrees): the fastest trimmed roll
+// A loop: an elevator key held with the nose this steep, up or down, or
+// the wings past the vertical. There the bank read from the attitude swings
+// by itself as the nose passes the vertical, and the trim holds the wings
+// where they are (the roll rate at none) rather than the bank.
+inline constexpr int32_t kLoopPitch = 10923;      // angle units (60 degrees): the nose's pitch that makes a pull a loop
 
 int64_t Clamp64(int64_t v, int64_t most) { return std::clamp(v, -most, most); }
 
@@ -736,17 +741,42 @@ int32_t RollTrim(Aircraft* a, int16_t density, int64_t m) {
     // A stalled wing's ailerons hold nothing: past the stall it lets go,
     // and a wing drops as the stall takes it.
     const bool stalled = std::max(S(a->wingAngles[0]), S(a->wingAngles[1])) > a->itemType->stallAngle;
-    // On its back with the elevator keys held (over the top of a loop,
-    // where the bank reads half a turn) it holds nothing either: held level
-    // it would roll the aircraft upright there.
     const bool inverted = std::abs(S(a->bank)) >= kQuarterTurn;
+    const bool handsOff = a->aileron == 0 && a->y - fm.restingHeight > 20;
+    // In a loop, hands off the aileron keys, it holds the wings where they
+    // are: held to the bank the attitude reads, it rolled the aircraft as
+    // the nose neared the vertical (a bank of a degree or two at the entry
+    // came out 20-30 degrees off the heading, or in a spiral). The pull
+    // keeps the wing at its peak, where the ailerons still bite, so it holds
+    // them stalled or not. Out of the loop it holds the bank it comes out
+    // with: levelled on the way down, the roll would turn the steep nose
+    // off the heading.
+    const bool looping = a->elevator != 0 && (inverted || std::abs(S(a->pitch)) >= kLoopPitch);
+    // The elevator keys let go after a loop over the top: it levels the
+    // wings, as after a stall.
+    if (a->elevator == 0 && fm.loopedOver) {
+        fm.loopedOver = false;
+        fm.rollStalled = true;
+        fm.rollFollows = false;
+    }
+    if (looping && handsOff) {
+        fm.loopedOver = fm.loopedOver || inverted;
+        const int64_t authority = AileronAuthority(a, density);
+        const int64_t inertia = std::max<int32_t>(a->itemType->rollInertia, 1);
+        fm.rollTrim = static_cast<int32_t>(std::clamp<int64_t>(-int64_t{a->rates[2]} * inertia / 30 - m, -authority, authority));
+        fm.rollHold = 0;
+        fm.rollFollows = false;
+        return fm.rollTrim;
+    }
+    // On its back with the elevator keys held (over the top of a loop,
+    // where the bank reads half a turn) and an aileron key held too, it
+    // holds no bank either: held level it would roll the aircraft upright.
     if (stalled || (inverted && a->elevator != 0)) {
         fm.rollTrim = fm.rollHold = 0;
         fm.rollFollows = false;
         fm.rollStalled = fm.rollStalled || stalled;
         return 0;
     }
-    const bool handsOff = a->aileron == 0 && a->y - fm.restingHeight > 20;
     if (handsOff) {
         // Taking over after a stall, or on its back, it levels the wings.
         if (!fm.rollFollows)

@@ -41,8 +41,9 @@ void Print(const flightcard::Figures& f) {
     std::printf("type %d\n", f.type);
     const auto& s = f.stall;
     std::printf("  stall: %.1f mph at 1 g, lamps red at %.1f mph on the pull, both red %d, nose drop %.1f deg, height lost %.0f ft, wing drop %.1f deg,"
-                " recovered in %.1f s, lost %.0f ft\n",
-                s.stall, s.pulledRed, s.bothRed, s.noseDrop, s.heightLost, s.wingDrop, s.recoveredIn, s.lostInRecovery);
+                " recovered in %.1f s, lost %.0f ft; lamps in order %d, red for %.2f s\n",
+                s.stall, s.pulledRed, s.bothRed, s.noseDrop, s.heightLost, s.wingDrop, s.recoveredIn, s.lostInRecovery, s.inOrder,
+                s.redFor);
     for (const auto& t : f.takeOff)
         std::printf("  take-off %d %%: 50 mph at %.1f s, lift-off %.1f mph, widest wing on wheels %.1f deg, 30 m at %.1f s%s\n",
                     t.throttle, t.toFifty, t.liftOff, t.widestOnWheels, t.toThirtyMetres, t.crashed ? ", CRASHED" : "");
@@ -64,12 +65,13 @@ void Print(const flightcard::Figures& f) {
                 f.landing.crashed ? ", CRASHED" : "");
     const auto& fs = f.flownStall;
     std::printf("  1 g stall: yellow at %.1f, orange at %.1f mph, warned %d, red at %.1f mph (lowest blue %.1f), height band %.0f ft;"
-                " let go: level in %.1f s, lost %.0f ft, fastest %.1f mph\n",
+                " let go: level in %.1f s, lost %.0f ft, fastest %.1f mph; lamps in order %d, red for %.2f s\n",
                 fs.yellow, fs.orange, fs.warned, fs.stalled, fs.lowestQuiet, fs.heightBand, fs.recoveredIn, fs.lostInRecovery,
-                fs.fastestInRecovery);
+                fs.fastestInRecovery, fs.inOrder, fs.redFor);
     for (const auto& l : f.loops)
-        std::printf("  loop from %.1f mph: over the top at %.1f mph, out %+.0f ft, %.1f deg off; 10 s on: bank %.1f deg, turned %.1f deg%s\n",
-                    l.entry, l.overTop, l.heightOut, l.headingOut, l.bankAfter, l.turnAfter, l.crashed ? ", NOT OUT" : "");
+        std::printf("  loop from %.1f mph, bank %+.1f deg: over the top at %.1f mph, out %+.0f ft, %.1f deg off; 10 s on: bank %.1f deg,"
+                    " turned %.1f deg%s\n",
+                    l.entry, l.bank, l.overTop, l.heightOut, l.headingOut, l.bankAfter, l.turnAfter, l.crashed ? ", NOT OUT" : "");
     std::printf("  dive: 30 deg down in %.1f s, 45 in %.1f s; pulled out at %.1f mph, then fell %.0f ft in a minute (band %.0f ft)\n",
                 f.dive.to30, f.dive.to45, f.dive.pulledAt, f.dive.sinkAfter, f.dive.bandAfter);
     std::printf("  pushes of 0.25, 0.5, 0.75 s: slow climb %.1f %.1f %.1f deg, cruise %.1f %.1f %.1f deg\n", f.pushSteps.slow[0],

@@ -116,6 +116,10 @@ TEST_F(FlightCardTest, EveryTypeFliesEveryRow) {
         EXPECT_GE(f.stall.stall, e.stallLow);
         EXPECT_LE(f.stall.stall, e.stallHigh);
         EXPECT_TRUE(f.stall.bothRed) << "the pull never reached the stall";
+        // As the panel shows them the lamps go up to red and stay red while
+        // the pull holds the wing stalled.
+        EXPECT_TRUE(f.stall.inOrder) << "a lamp fell back before the red";
+        EXPECT_GE(f.stall.redFor, 1) << "the red flickered out under the held pull";
         EXPECT_GE(f.stall.noseDrop, 10);
         EXPECT_GE(f.stall.heightLost, 20);
         EXPECT_GE(f.stall.wingDrop, 5);
@@ -179,16 +183,22 @@ TEST_F(FlightCardTest, EveryTypeFliesWhatTheReadmeSays) {
         EXPECT_GT(s.yellow, s.orange) << "no yellow before the orange";
         EXPECT_GT(s.orange, s.stalled) << "no orange before the red";
         EXPECT_TRUE(s.warned) << "no warning before the stall";
+        // As the panel shows them, taps and all: the lamps never fall back
+        // before the red, and the red shows long enough to be seen.
+        EXPECT_TRUE(s.inOrder) << "a lamp fell back before the red";
+        EXPECT_GE(s.redFor, 0.3) << "the stall's red too short to see";
         EXPECT_LE(s.heightBand, 100) << "not at 1 g";
         EXPECT_GE(s.recoveredIn, 0) << "not flying again 30 s after letting go";
         EXPECT_LE(s.lostInRecovery, c.twoSeater ? 500 : 400);
         // Down held from level flight at 110, 120 and 130 mph: over the top
         // at 45-60 mph (a two-seater from 40), out near the entry's height
-        // and heading, and let go at the bottom, on with the wings level.
+        // and heading, and let go at the bottom, on with the wings level;
+        // the same with the wings 2 degrees off level either way, as a
+        // player levels them by eye (over the top a little slower).
         for (const flightcard::LoopRow& l : f.loops) {
-            SCOPED_TRACE(testing::Message() << "loop from " << l.entry << " mph");
+            SCOPED_TRACE(testing::Message() << "loop from " << l.entry << " mph, bank " << l.bank);
             EXPECT_FALSE(l.crashed) << "not over the top and out";
-            EXPECT_GE(l.overTop, c.twoSeater ? 40 : 45);
+            if (l.bank == 0) { EXPECT_GE(l.overTop, c.twoSeater ? 40 : 45); }
             EXPECT_LE(l.overTop, 60);
             EXPECT_LE(std::abs(l.heightOut), 300);
             EXPECT_LE(l.headingOut, 20);

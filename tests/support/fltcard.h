@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "3d/shapes.h"
+#include "3d/viewsel.h"
 #include "H/flightkeys.h"
 #include "H/settings.h"
 #include "bfields/career.h"
@@ -119,6 +121,8 @@ struct StallRow {
     double recoveredIn = -1;  // s after letting go until the lamps are quiet and the path is no steeper than 10 degrees down
     double lostInRecovery = 0;  // ft lost by then
     bool bothRed = false;
+    bool inOrder = false;     // the lamps went only up to the first red, as the panel showed them
+    double redFor = 0;        // s the first red showed, the pull held
 };
 struct SteepTurnRow {
     double circle = -1;      // s for a full circle at 60 degrees of bank
@@ -164,10 +168,13 @@ struct FlownStallRow {
     double lostInRecovery = -1;  // ft from letting go to the lowest point, until flying level again
     double fastestInRecovery = 0;  // mph
     double recoveredIn = -1;  // s after letting go until flying level again, the lamps blue
+    bool inOrder = false;     // the lamps went only up to the first red, as the panel showed them
+    double redFor = 0;        // s the first red showed
 };
 // Down held from level flight: a loop.
 struct LoopRow {
     double entry = 0;         // mph as the key went down
+    double bank = 0;          // deg of bank as the key went down
     double overTop = -1;      // mph on its back at the top
     double heightOut = 0;     // ft at the bottom (the nose level again) over the entry's height
     double headingOut = 0;    // deg from the entry's heading at the bottom
@@ -175,6 +182,14 @@ struct LoopRow {
     double turnAfter = 0;     // deg the heading moved in those 10 s
     bool crashed = false;
 };
+// Where the loops start: level at 110, 120 and 130 mph, and at each speed
+// with the wings 2 degrees off level either way, as a player levels them
+// by eye.
+struct LoopEntry {
+    double mph, bank;
+};
+inline constexpr LoopEntry kLoopEntries[] = {{110, 0}, {120, 0}, {130, 0},  {110, -2}, {110, 2},
+                                             {120, -2}, {120, 2}, {130, -2}, {130, 2}};
 // A held push from level flight, then the pull-out and hands off.
 struct DiveRow {
     double to30 = -1;         // s from the key to 30 degrees nose-down
@@ -220,7 +235,7 @@ struct Figures {
     TopSpeedRow top;
     LandingRow landing;
     FlownStallRow flownStall;
-    LoopRow loops[3];         // from 110, 120 and 130 mph
+    LoopRow loops[std::size(kLoopEntries)];
     DiveRow dive;
     PushStepRow pushSteps;
     ReadmeTurnRow readmeTurn;
@@ -338,17 +353,13 @@ public:
     double Widest() const {
         return Degrees(std::max(std::abs(S16(Player()->wingAngles[0])), std::abs(S16(Player()->wingAngles[1]))));
     }
-    // The panel's stall lamps: red beyond the type's limit.
-    int Red() const {
-        const uint16_t limit = Player()->itemType->panelLimit;
-        return (LampColour(S16(Player()->wingAngles[0]), limit) == flpanel::kLampOver) +
-               (LampColour(S16(Player()->wingAngles[1]), limit) == flpanel::kLampOver);
+    // The panel's stall lamps, from the two values the flight model hands
+    // the panel for them: red beyond the type's limit.
+    int LampColourOf(int wing) const {
+        return LampColour(g_ViewSelector.flightValues[wing], Player()->itemType->panelLimit);
     }
-    bool Quiet() const {
-        const uint16_t limit = Player()->itemType->panelLimit;
-        return LampColour(S16(Player()->wingAngles[0]), limit) == flpanel::kLampQuiet &&
-               LampColour(S16(Player()->wingAngles[1]), limit) == flpanel::kLampQuiet;
-    }
+    int Red() const { return (LampColourOf(0) == flpanel::kLampOver) + (LampColourOf(1) == flpanel::kLampOver); }
+    bool Quiet() const { return LampColourOf(0) == flpanel::kLampQuiet && LampColourOf(1) == flpanel::kLampQuiet; }
     static int ThrottleKey(int percent) {
         return percent >= 100 ? flightkey::kThrottleFull : flightkey::kThrottle10 + 2 * (percent / 10 - 1);
     }
@@ -357,7 +368,7 @@ public:
     // speed and throttle, its attitude the one that carries it there: a
     // mission that starts in the air. It flies 5 s hands off before the row.
     // `back` metres behind the place it stood, along its heading there.
-    Aircraft* InTheAir(double feet, double mph, int throttle, int32_t back = 0, double settle = 5) {
+    Aircraft* InTheAir(double feet, double mph, int throttle, int32_t back = 0, double settle = 5, double bank = 0) {
         Aircraft* a = Fresh();
         if (back != 0) {
             const int32_t sector = SectorGrid::SectorOf(a);
@@ -368,7 +379,7 @@ public:
         }
         a->y = field_ + Cm(feet);
         a->speed = SpeedOfMph(mph);
-        a->roll = a->bank = a->smoothedBank = 0;
+        a->roll = a->bank = a->smoothedBank = static_cast<uint16_t>(Angle(bank));
         a->flightPathPitch = 0;
         a->flightFlags = 0;
         a->thinkDelay = 0;
@@ -503,8 +514,10 @@ public:
         Tap(flightkey::kThrottleCut);
         Run(Ticks(15));
         Hold(flightkey::kElevatorDown, true);
+        LampWatch watch;
         for (int i = 0; i < Ticks(10) && Red() < 2; ++i) {
             Step();
+            watch.See(Lamp());
             if (r.pulledRed < 0 && Red() > 0) r.pulledRed = Mph(a->speed);
         }
         r.bothRed = Red() == 2;
@@ -515,12 +528,15 @@ public:
         for (int i = 0; i < Ticks(6); ++i) {
             Hold(flightkey::kRudderLeft, i >= Ticks(3));
             Step();
+            watch.See(Lamp());
             highest = std::max<int32_t>(highest, S16(a->pitch));
             top = std::max(top, a->y);
             r.noseDrop = std::max(r.noseDrop, Degrees(highest - S16(a->pitch)));
             r.heightLost = std::max(r.heightLost, Feet(top - a->y));
             if (i >= Ticks(3)) r.wingDrop = std::max(r.wingDrop, std::abs(Degrees(S16(a->bank))));
         }
+        r.inOrder = watch.InOrder();
+        r.redFor = watch.RedFor();
         Hold(flightkey::kRudderLeft, false);
         Hold(flightkey::kElevatorDown, false);
         const int32_t letGo = a->y;
@@ -771,15 +787,31 @@ public:
     }
 
     // --- The rows a player flies by the README's words --------------------------
-    // The worst of the two lamps: blue, yellow, orange, red as 0-3.
+    // The worst of the two lamps as the panel shows them: blue, yellow,
+    // orange, red as 0-3.
     int Lamp() const {
-        const uint16_t limit = Player()->itemType->panelLimit;
-        auto rank = [limit](uint16_t angle) {
-            const int32_t c = LampColour(S16(angle), limit);
+        auto rank = [this](int wing) {
+            const int32_t c = LampColourOf(wing);
             return c == flpanel::kLampOver ? 3 : c == flpanel::kLampAt ? 2 : c == flpanel::kLampNear ? 1 : 0;
         };
-        return std::max(rank(Player()->wingAngles[0]), rank(Player()->wingAngles[1]));
+        return std::max(rank(0), rank(1));
     }
+    // The lamps watched tick by tick as a player watches them: whether they
+    // only went up until the first red (never back to a colour below one
+    // they had shown), and how long that red showed.
+    struct LampWatch {
+        int highest = 0;
+        bool fellBack = false, redOver = false;
+        int redTicks = 0;
+        void See(int lamp) {
+            if (highest < 3 && lamp < highest) fellBack = true;
+            if (highest == 3 && lamp < 3) redOver = true;
+            if (lamp == 3 && !redOver) ++redTicks;
+            highest = std::max(highest, lamp);
+        }
+        bool InOrder() const { return highest == 3 && !fellBack; }
+        double RedFor() const { return Seconds(redTicks); }
+    };
     static constexpr uint8_t kAlertBits = 0x70;  // the view's alert field: 3 while the stall warning sounds
     static bool Warning() { return (g_ViewSelector.state & kAlertBits) == 0x30; }
     // The height held by presses of the Down arrow: 0.1 s every 0.3 s while
@@ -800,11 +832,13 @@ public:
         const int32_t height = a->y;
         int32_t high = a->y, low = a->y;
         g_ViewSelector.state = static_cast<uint8_t>(g_ViewSelector.state & ~kAlertBits);
+        LampWatch watch;
         for (int i = 0; i < Ticks(120) && Lamp() < 3 && !Crashed(); ++i) {
             HoldHeight(a, height, i);
             Step();
             high = std::max(high, a->y), low = std::min(low, a->y);
             const int lamp = Lamp();
+            watch.See(lamp);
             if (lamp == 0) r.lowestQuiet = Mph(a->speed);
             if (r.yellow < 0 && lamp == 1) r.yellow = Mph(a->speed);
             if (r.orange < 0 && lamp == 2) r.orange = Mph(a->speed);
@@ -822,6 +856,7 @@ public:
         bool steep = false;
         for (int i = 0; i < Ticks(30) && !Crashed(); ++i) {
             Step();
+            watch.See(Lamp());
             lowest = std::min(lowest, a->y);
             r.fastestInRecovery = std::max(r.fastestInRecovery, Mph(a->speed));
             const int32_t path = S16(a->flightPathPitch);
@@ -832,16 +867,19 @@ public:
             }
         }
         r.lostInRecovery = Feet(letGo - lowest);
+        r.inOrder = watch.InOrder();
+        r.redFor = watch.RedFor();
         Done();
         return r;
     }
     // At 3,000 ft at full throttle, level at `mph`: the Down arrow held over
     // the top and down the back until the nose is level again, then 10 s
     // hands off.
-    LoopRow Loop(double mph) {
+    LoopRow Loop(double mph, double bank = 0) {
         LoopRow r;
-        Aircraft* a = InTheAir(3000, mph, 100, 0, 0.3);
+        Aircraft* a = InTheAir(3000, mph, 100, 0, 0.3, bank);
         r.entry = Mph(a->speed);
+        r.bank = Degrees(S16(a->bank));
         const int32_t height = a->y;
         const uint16_t heading = a->heading;
         Hold(flightkey::kElevatorDown, true);
@@ -1104,8 +1142,7 @@ public:
         f.top = TopSpeed();
         f.landing = Landing(pullAt);
         f.flownStall = FlownStall();
-        const double entries[3] = {110, 120, 130};
-        for (int i = 0; i < 3; ++i) f.loops[i] = Loop(entries[i]);
+        for (size_t i = 0; i < std::size(kLoopEntries); ++i) f.loops[i] = Loop(kLoopEntries[i].mph, kLoopEntries[i].bank);
         f.dive = Dive();
         f.pushSteps = PushSteps();
         f.readmeTurn = ReadmeTurn();
