@@ -358,6 +358,83 @@ void BankAtPace(FormationItem* leader, const Pace& pace) {
     leader->roll = wrap::U16(std::clamp<int32_t>(static_cast<int16_t>(leader->roll), -bank, bank));
 }
 
+void WaitForPlayer(FormationItem* leader, const Pace& pace, int32_t range) {
+    Steering s;
+    s.heading = pace.heading;
+    s.range = range;
+    SpeedControl(leader, pace.speed);
+    SteerHeading(leader, s);
+    SteerPitch(leader, 0);
+    BankAtPace(leader, pace);
+    VelocityFromPath(leader);
+    MoveItem(leader);
+    AfterMove(leader);
+}
+
+
+namespace {
+
+inline constexpr int32_t kClearOfPlayer = 2500;   // 25 m: nearer the player's aircraft than any slot lies
+inline constexpr int16_t kDodgePitch = 1820;      // 10 degrees
+
+// An aircraft of the player's squadron keeping station keeps clear of the
+// player's aircraft flown by hand: the player turns harder than any
+// computer's aircraft, and a wingman cutting the turn towards its slot flew
+// into it (so did another flight's, the player coming up to its own place
+// among them). Nearer than any slot lies, it turns away from it, below or
+// above it, as fast as it flies.
+bool KeepClearOfPlayer(Aircraft* a) {
+    const Aircraft* r = g_FlightModel.player;
+    if (r == nullptr || r == a || g_FlightModel.mode != FlightModel::kManual || !InPlayerSquadron(a)) return false;
+    Steering s = RangeAndBearing(a, r->x, r->y, r->z);
+    if (s.range >= kClearOfPlayer) return false;
+    a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
+    s.heading = static_cast<uint16_t>(s.heading + 0x8000);
+    s.pitch = wrap::U16(a->y < r->y ? -kDodgePitch : kDodgePitch);
+    SteerHeading(a, s);
+    SteerPitch(a, s.pitch);
+    SpeedControl(a, r->speed);
+    VelocityFromPath(a);
+    MoveItem(a);
+    AfterMove(a);
+    return true;
+}
+
+}  // namespace
+
+bool MovesForPlayer(Aircraft* a) {
+    if (KeepClearOfPlayer(a)) return true;
+    // The leader of the player's element waits for a player far behind
+    // as its group leader does: keeping its slot by a group leader turning
+    // round for the player, it raced about at its top speed, and the
+    // player's place with it.
+    const Pace pace = ElementPace(a);
+    if (!pace.waits) return false;
+    a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
+    WaitForPlayer(a, pace, kNauticalMile);
+    return true;
+}
+
+bool LeaderClimbsForPlayer(Aircraft* leader, int32_t wanted, uint16_t way, SpeedPitch& climb) {
+    const Pace pace = PlayerPace(leader, wanted, way);
+    if (pace.waits) {
+        // Turning to the way the pace gives, with the wind's drift over
+        // the way to its route point allowed for.
+        Steering s = WaypointTarget(leader).value_or(Steering{});
+        s.heading = pace.heading;
+        SteerHeading(leader, s);
+        return true;
+    }
+    climb = ClimbAtPace(leader, pace, climb.speed, climb.pitch);
+    return false;
+}
+
+bool ElementClimbsForPlayer(const FormationItem* leader, int32_t wanted, uint16_t way, SpeedPitch& climb) {
+    const Pace pace = PlayerPace(leader, wanted, way);
+    climb = ClimbAtPace(leader, pace, climb.speed, climb.pitch);
+    return pace.waits;
+}
+
 bool WaitsForPlayer(const Aircraft* a) {
     const Aircraft* p = g_FlightModel.player;
     return p != nullptr && a != p && a->speed == 0 && !p->Destroyed() && InPlayerSquadron(a) &&

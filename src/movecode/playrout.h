@@ -117,6 +117,26 @@ SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t sp
 // it: banked 60-70 degrees it turned round in 10 s, and the place swung
 // away 800 m from a player flying with it.
 void BankAtPace(FormationItem* leader, const Pace& pace);
+// The player far from its place: its leader flies level on the pace's
+// heading at the pace's speed, the wind's drift allowed for over `range`,
+// and moves; the route waits.
+void WaitForPlayer(FormationItem* leader, const Pace& pace, int32_t range);
+// An aircraft keeping station moves for its player this tick, out of its
+// slot (true): one of the player's squadron nearer the player's aircraft
+// flown by hand than any slot lies turns away from it, below or above it,
+// as fast as it flies; the leader of the player's element waits for a
+// player far behind as its group leader does (`ElementPace`).
+bool MovesForPlayer(Aircraft* aircraft);
+// The leader of the player's flight climbing out from its field at
+// `climb` (the take-off's `wanted` speed, on the heading `way`): with the
+// player far behind it turns to the heading the pace gives, the climb
+// stands, and it waits for the player (true); otherwise it climbs at the
+// player's pace (`ClimbAtPace`).
+bool LeaderClimbsForPlayer(Aircraft* leader, int32_t wanted, uint16_t way, SpeedPitch& climb);
+// The leader of the player's element climbing out at `climb`: the player's
+// pace, as its group leader keeps it; true while the player is far behind
+// and its group leader waits for it.
+bool ElementClimbsForPlayer(const FormationItem* leader, int32_t wanted, uint16_t way, SpeedPitch& climb);
 // An aircraft of the player's squadron at rest, the player's aircraft
 // standing on its field at rest (a ground start before the throttle opens):
 // the flight waits for it there, so that the player takes off with it; one
@@ -135,3 +155,8 @@ bool NearsRouteEnd(const Aircraft* player, int32_t within);
 // point stays where the route began while the flight model flies it), when
 // the point is announced.
 bool HearsOfPoint(const FormationItem* member, const Waypoint* point);
+// The player's own route check, each tick while the player flies (in
+// playchk.cpp): the triggers its arrival with its flight fires, its route
+// point reached (its attack's target hit, the point is done with), its
+// fight or interception ended, and the steering hint left standing.
+void PlayerRouteCheck(Aircraft* aircraft);
