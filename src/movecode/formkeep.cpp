@@ -179,13 +179,7 @@ bool FormationSpeed(Aircraft* a, const Steering& steering) {
     // itself a slow climbing wingman's angle of attack would hold it below
     // its reference for good.
     int32_t wanted = theirs + s;
-    // The leader of the player's element, behind its own slot, comes up no
-    // faster than the player's pace lets it while the player's place lies
-    // ahead of the player: racing at its top speed it took the place away
-    // from a player at cruise.
-    const Pace pace = PlayerPace(a, wanted, a->heading);
-    if (pace.holdsBack) wanted = std::min(wanted, pace.speed);
-    return SpeedControl(a, wanted);
+    return SpeedControl(a, ElementSpeed(a, wanted));
 }
 
 void SlotSnap(Aircraft* a, const Aircraft* r, const Steering& steering) {
@@ -242,7 +236,7 @@ void FormationKeeping(Aircraft* a) {
     // meanwhile to wait for the player, or back to its route; out of a
     // fight, the delay the fight had left), it took the player's place
     // 80-130 degrees off its flight's way.
-    const bool forPlayer = PlayerPace(a, a->speed, a->heading).forPlayer;
+    const bool forPlayer = LooksAtPlayer(a);
     bool waiting = !forPlayer && a->thinkDelay > 2;
     ThinkDelayTick(a);
     SlotPoint slot{};  // where it steers for this tick (a scattered slot moves each call)
@@ -264,7 +258,7 @@ void FormationKeeping(Aircraft* a) {
             on = SteerHeading(a, s) && on;
             // The leader of the player's element, towards its slot, turns
             // no harder than its group leader turns for the player.
-            BankAtPace(a, PlayerPace(a, a->speed, a->heading));
+            BankForPlayer(a);
             VelocityFromPath(a);
         } else if (range > kFlatRange || theirRoll > kModestBank) {
             TurnFlat(a, s.heading);

@@ -21,10 +21,8 @@
 
 namespace {
 
-using movecode::kRoute;
-using movecode::kTransit;
-using movecode::kEscort;
-using movecode::kAirCombat;
+using namespace movecode;
+
 inline constexpr int32_t kTargetRadius = 50000;
 inline constexpr int32_t kCombatRadius = 10000;
 inline constexpr int32_t kFastTransit = 300;
@@ -168,14 +166,7 @@ inline constexpr int32_t kNearTarget = 300000;   // 3 km: the hint leads to an a
 
 // The target of the attack point the player flies to by its own route
 // (not in a slot), whether standing or hit; none for another point.
-Item* PlayerAttackTarget(const Aircraft* a) {
-    const Waypoint* wp = a->waypoint;
-    if (wp == nullptr || !IsAttack(wp->action) || KeepsSlot(a)) return nullptr;
-    Item* t = wp->reference;
-    return t != nullptr && t != kUnresolvedLink ? t : nullptr;
-}
-
-bool TargetHit(const Item* t) { return t->Destroyed() || t->RepairCount() != 0; }
+Item* PlayerAttackTarget(const Aircraft* a) { return KeepsSlot(a) ? nullptr : AttackTargetOf(a->waypoint); }
 
 // Near the standing target of its attack point the hint leads to the
 // target itself, however high the point over it lies: a player who comes
@@ -184,8 +175,7 @@ bool TargetHit(const Item* t) { return t->Destroyed() || t->RepairCount() != 0; 
 void LeadToTarget(const Aircraft* a) {
     const Item* t = a->Movecode() < kEscort ? PlayerAttackTarget(a) : nullptr;
     if (t == nullptr || TargetHit(t)) return;
-    const int32_t flat = Maths::RangeHeadingPitch(wrap::Sub32(t->x, a->x), 0, wrap::Sub32(t->z, a->z)).range;
-    if (flat < kNearTarget) g_BattleField.SteerTowards(SteeringHint::kObjective, t->x, t->y, t->z, 0);
+    if (FlatRange(a, t->x, t->z) < kNearTarget) g_BattleField.SteerTowards(SteeringHint::kObjective, t->x, t->y, t->z, 0);
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ bool FiresRouteTriggers(const FormationItem* item, const Waypoint* point);
 // otherwise to the place itself. Both say how far the place lies and
 // whose it is.
 SteeringHint PlaceHint(const Aircraft* player, uint8_t shown);
+// How far the point (`x`, `z`) lies from the item along the ground.
+int32_t FlatRange(const Item* from, int32_t x, int32_t z);
+// The item an attack point attacks: its reference, once loaded, whether
+// standing or hit; none for another point.
+Item* AttackTargetOf(const Waypoint* point);
+// A target hit: destroyed, or damaged.
+bool TargetHit(const Item* target);
 // The standing target of the attack of a player's flight: the target of
 // the attack point its flight flies to (from "The target is ahead" on),
 // while neither destroyed nor damaged; none otherwise.
@@ -117,6 +124,19 @@ SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t sp
 // it: banked 60-70 degrees it turned round in 10 s, and the place swung
 // away 800 m from a player flying with it.
 void BankAtPace(FormationItem* leader, const Pace& pace);
+// The leader of the player's element keeping station, behind its own
+// slot, at `wanted`: no faster than the player's pace lets it while the
+// player's place lies ahead of the player (`Pace::holdsBack`); otherwise
+// `wanted`.
+int32_t ElementSpeed(const FormationItem* leader, int32_t wanted);
+// The leader flies at a pace for its player, on its own heading and at its
+// own speed: it looks at its slot every tick, as its group leader looks at
+// the player.
+bool LooksAtPlayer(const FormationItem* leader);
+// Its bank held to the pace's (`BankAtPace`), on its own heading and at its
+// own speed: towards its slot, the leader of the player's element turns no
+// harder than its group leader turns for the player.
+void BankForPlayer(FormationItem* leader);
 // The player far from its place: its leader flies level on the pace's
 // heading at the pace's speed, the wind's drift allowed for over `range`,
 // and moves; the route waits.
