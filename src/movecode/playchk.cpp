@@ -175,7 +175,8 @@ Item* PlayerAttackTarget(const Aircraft* a) { return KeepsSlot(a) ? nullptr : At
 void LeadToTarget(const Aircraft* a) {
     const Item* t = a->Movecode() < kEscort ? PlayerAttackTarget(a) : nullptr;
     if (t == nullptr || TargetHit(t)) return;
-    if (FlatRange(a, t->x, t->z) < kNearTarget) g_BattleField.SteerTowards(SteeringHint::kObjective, t->x, t->y, t->z, 0);
+    if (FlatRange(a, t->x, t->z) < kNearTarget)
+        g_BattleField.SteerTowards(SteeringHint::kObjective, t->x, t->y, t->z, 0);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The player's route: who flies with the player, the route point its
 // flight flies to, whose arrival at a route point fires its triggers, and
 // what a flight does for a player in one of its slots (its pace and climb,
-// its wait on the field and in the air).
+// its wait on the field and in the air, and keeping clear of the player's
+// aircraft).
 #include "movecode/playrout.h"
 
 #include "3d/items.h"
@@ -394,7 +395,6 @@ void WaitForPlayer(FormationItem* leader, const Pace& pace, int32_t range) {
     MoveItem(leader);
     AfterMove(leader);
 }
-
 
 namespace {
 

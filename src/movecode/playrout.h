@@ -1,10 +1,13 @@
-// The player's route. The route the player's squadron shares is the
-// player's: the triggers of its points go with the player's own arrival,
-// and a player who keeps a slot in its flight goes with its flight's route
-// point. The answers here change nothing: who flies with the player, the
-// point its flight flies to, whose arrival at a point fires the point's
-// triggers, and how a flight flies for a player in one of its slots (the
-// callers steer by them).
+// The player's route, and what a flight does for its player. The route
+// the player's squadron shares is the player's: the triggers of its points
+// go with the player's own arrival, and a player who keeps a slot in its
+// flight goes with its flight's route point. The questions change nothing:
+// who flies with the player, the point its flight flies to, whose arrival
+// at a point fires the point's triggers, and how a flight flies for a
+// player in one of its slots. The flight's acts for its player are here
+// too: its wait in the air and on its climb-out, the element leader's
+// pace, and keeping clear of the player's aircraft; the player's own route
+// check is in playchk.cpp.
 #pragma once
 #include <cstdint>
 
@@ -175,8 +178,8 @@ bool NearsRouteEnd(const Aircraft* player, int32_t within);
 // point stays where the route began while the flight model flies it), when
 // the point is announced.
 bool HearsOfPoint(const FormationItem* member, const Waypoint* point);
-// The player's own route check, each tick while the player flies (in
-// playchk.cpp): the triggers its arrival with its flight fires, its route
-// point reached (its attack's target hit, the point is done with), its
-// fight or interception ended, and the steering hint left standing.
+// The player's own route check, each tick while the player flies: the
+// triggers its arrival with its flight fires, its route point reached (its
+// attack's target hit, the point is done with), its fight or interception
+// ended, and the steering hint left standing.
 void PlayerRouteCheck(Aircraft* aircraft);
