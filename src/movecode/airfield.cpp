@@ -77,25 +77,16 @@ void LeaderTakeOff(Aircraft* a) {
         // until it is clear of the field, and then waits on its route
         // (climbing on, turning as it climbed, it let a player 3,300 ft
         // behind close at little more than 100 ft/s).
-        const Pace pace = PlayerPace(a, kClimbSpeed, WindHeading());
         const int32_t above = wrap::Sub32(a->y, ground);
-        const bool climbedOut = above > kClimbOutHeight;
-        if (pace.waits) {
-            // Turning to the way the pace gives, with the wind's drift over
-            // the way to its route point allowed for.
-            Steering s = WaypointTarget(a).value_or(Steering{});
-            s.heading = pace.heading;
-            SteerHeading(a, s);
+        SpeedPitch c{speed, pitch};
+        if (LeaderClimbsForPlayer(a, kClimbSpeed, WindHeading(), c)) {
             if (above >= kClearOfField) ToRoute(a);
-        } else {
-            const SpeedPitch c = ClimbAtPace(a, pace, speed, pitch);
-            speed = c.speed;
-            pitch = c.pitch;
-        }
-        if (!pace.waits && climbedOut) {
+        } else if (above > kClimbOutHeight) {
             std::optional<Steering> route = WaypointTarget(a);
             if (route && SteerHeading(a, *route)) ToRoute(a);
         }
+        speed = c.speed;
+        pitch = c.pitch;
     }
     Fly(a, speed, pitch);
 }
@@ -126,12 +117,12 @@ void WingmanTakeOff(Aircraft* a) {
         // The leader of the player's element: the player's pace, as its
         // group leader keeps it; with the player far behind, off the field
         // it keeps station on its waiting group leader at once.
-        const Pace pace = PlayerPace(a, kWingmanSpeed, WindHeading());
-        const SpeedPitch c = ClimbAtPace(a, pace, speed, pitch);
+        SpeedPitch c{speed, pitch};
+        const bool waits = ElementClimbsForPlayer(a, kWingmanSpeed, WindHeading(), c);
         speed = c.speed;
         pitch = c.pitch;
         const int32_t above = wrap::Sub32(a->y, ground);
-        if (above >= kClimbOutHeight || (pace.waits && above >= kClearOfField)) ToRoute(a);
+        if (above >= kClimbOutHeight || (waits && above >= kClearOfField)) ToRoute(a);
     }
     Fly(a, speed, pitch);
 }

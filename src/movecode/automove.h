@@ -1,8 +1,7 @@
 // Automatic movement: route following. An item steers towards its current
 // route point, arrives when it comes within the point's range, and then the
 // point's triggers run and its action applies to the item and every member
-// of its formation. Also the player's own route check while the player
-// flies.
+// of its formation.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -51,6 +50,8 @@ inline constexpr uint8_t kSkipAttack = 23;
 inline constexpr uint8_t kNothing = 24;
 inline constexpr uint8_t kLand = 25;
 }  // namespace wpaction
+// The actions that start an attack on the point's reference item.
+bool IsAttack(uint8_t action);
 
 // The movers of movecodes 0 and 6, and of movecode 3.
 void FollowRoute(MobileItem* item);
@@ -80,6 +81,5 @@ void AdvanceWaypoint(MobileItem* item);
 // home at cruising speed, scaled by the type's range fuel factor; never
 // without a home item.
 bool LowFuel(const Aircraft* aircraft, int32_t reserve);
-void PlayerRouteCheck(Aircraft* aircraft);
 // The item a route ends at: an aircraft's reference item; none for others.
 Item* HomeItem(const FormationItem* item);

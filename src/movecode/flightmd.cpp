@@ -22,6 +22,7 @@
 #include "movecode/movekit.h"
 #include "movecode/physstep.h"
 #include "movecode/playctl.h"
+#include "movecode/playrout.h"
 
 
 namespace {

@@ -132,7 +132,6 @@ SlotPoint FormationSlotFixed(const Aircraft* aircraft) { return Slot(aircraft, k
 
 namespace {
 
-inline constexpr uint8_t kInPosition = 0x80;
 inline constexpr int32_t kHardManoeuvre = 3641;
 inline constexpr int32_t kWingStall = 2549;
 inline constexpr int32_t kFarFromSlot = 50000;
@@ -180,13 +179,7 @@ bool FormationSpeed(Aircraft* a, const Steering& steering) {
     // itself a slow climbing wingman's angle of attack would hold it below
     // its reference for good.
     int32_t wanted = theirs + s;
-    // The leader of the player's element, behind its own slot, comes up no
-    // faster than the player's pace lets it while the player's place lies
-    // ahead of the player: racing at its top speed it took the place away
-    // from a player at cruise.
-    const Pace pace = PlayerPace(a, wanted, a->heading);
-    if (pace.holdsBack) wanted = std::min(wanted, pace.speed);
-    return SpeedControl(a, wanted);
+    return SpeedControl(a, ElementSpeed(a, wanted));
 }
 
 void SlotSnap(Aircraft* a, const Aircraft* r, const Steering& steering) {
@@ -229,61 +222,9 @@ void LockedFormation(Aircraft* a) {
     a->SetMoved(true);
 }
 
-namespace {
-
-inline constexpr int32_t kClearOfPlayer = 2500;   // 25 m: nearer the player's aircraft than any slot lies
-inline constexpr int16_t kDodgePitch = 1820;      // 10 degrees
-
-// An aircraft of the player's squadron keeping station keeps clear of the
-// player's aircraft flown by hand: the player turns harder than any
-// computer's aircraft, and a wingman cutting the turn towards its slot flew
-// into it (so did another flight's, the player coming up to its own place
-// among them). Nearer than any slot lies, it turns away from it, below or
-// above it, as fast as it flies.
-bool KeepClearOfPlayer(Aircraft* a) {
-    const Aircraft* r = g_FlightModel.player;
-    if (r == nullptr || r == a || g_FlightModel.mode != FlightModel::kManual || !InPlayerSquadron(a)) return false;
-    Steering s = RangeAndBearing(a, r->x, r->y, r->z);
-    if (s.range >= kClearOfPlayer) return false;
-    a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
-    s.heading = static_cast<uint16_t>(s.heading + 0x8000);
-    s.pitch = wrap::U16(a->y < r->y ? -kDodgePitch : kDodgePitch);
-    SteerHeading(a, s);
-    SteerPitch(a, s.pitch);
-    SpeedControl(a, r->speed);
-    VelocityFromPath(a);
-    MoveItem(a);
-    AfterMove(a);
-    return true;
-}
-
-}  // namespace
-
-void WaitForPlayer(FormationItem* leader, const Pace& pace, int32_t range) {
-    Steering s;
-    s.heading = pace.heading;
-    s.range = range;
-    SpeedControl(leader, pace.speed);
-    SteerHeading(leader, s);
-    SteerPitch(leader, 0);
-    BankAtPace(leader, pace);
-    VelocityFromPath(leader);
-    MoveItem(leader);
-    AfterMove(leader);
-}
-
 void FormationKeeping(Aircraft* a) {
     Aircraft* r = ReferenceOf(a);
-    if (r == nullptr || KeepClearOfPlayer(a)) return;
-    // The leader of the player's element waits for a player far behind
-    // as its group leader does: keeping its slot by a group leader turning
-    // round for the player, it raced about at its top speed, and the
-    // player's place with it.
-    if (const Pace pace = ElementPace(a); pace.waits) {
-        a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
-        WaitForPlayer(a, pace, kNauticalMile);
-        return;
-    }
+    if (r == nullptr || MovesForPlayer(a)) return;
     if (!Accelerating() && HardManoeuvre(r)) a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
     if ((a->formationFlags & kInPosition) != 0) {
         LockedFormation(a);
@@ -295,7 +236,7 @@ void FormationKeeping(Aircraft* a) {
     // meanwhile to wait for the player, or back to its route; out of a
     // fight, the delay the fight had left), it took the player's place
     // 80-130 degrees off its flight's way.
-    const bool forPlayer = PlayerPace(a, a->speed, a->heading).forPlayer;
+    const bool forPlayer = LooksAtPlayer(a);
     bool waiting = !forPlayer && a->thinkDelay > 2;
     ThinkDelayTick(a);
     SlotPoint slot{};  // where it steers for this tick (a scattered slot moves each call)
@@ -317,7 +258,7 @@ void FormationKeeping(Aircraft* a) {
             on = SteerHeading(a, s) && on;
             // The leader of the player's element, towards its slot, turns
             // no harder than its group leader turns for the player.
-            BankAtPace(a, PlayerPace(a, a->speed, a->heading));
+            BankForPlayer(a);
             VelocityFromPath(a);
         } else if (range > kFlatRange || theirRoll > kModestBank) {
             TurnFlat(a, s.heading);

@@ -9,7 +9,10 @@ class Aircraft;
 class AttitudeItem;
 class FormationItem;
 class GroundItem;
-struct Pace;
+
+// Formation flags: the aircraft is in its slot and copies its reference's
+// motion.
+inline constexpr uint8_t kInPosition = 0x80;
 
 struct SlotPoint {
     int32_t x;
@@ -33,10 +36,6 @@ int FormationTypeOf(const FormationItem* unit);
 // formation leader; a row (bits 5-7) by the row table relative to its
 // leader; a column by the column table relative to the formation leader.
 SlotPoint FormationSlot(const Aircraft* aircraft);
-// The player far from its place: its leader flies level on the pace's
-// heading at the pace's speed, the wind's drift allowed for over `range`,
-// and moves; the route waits.
-void WaitForPlayer(FormationItem* leader, const Pace& pace, int32_t range);
 // The item the aircraft's slot is measured from: its formation leader, or
 // for a row its own leader (the other where the first is missing).
 const AttitudeItem* SlotReference(const Aircraft* aircraft);

@@ -1,7 +1,8 @@
 // The player's route: who flies with the player, the route point its
 // flight flies to, whose arrival at a route point fires its triggers, and
 // what a flight does for a player in one of its slots (its pace and climb,
-// its wait on the field and in the air).
+// its wait on the field and in the air, and keeping clear of the player's
+// aircraft).
 #include "movecode/playrout.h"
 
 #include "3d/items.h"
@@ -70,12 +71,22 @@ bool FliesWithPlayer(const FormationItem* item) {
     return p != nullptr && (item == p || (item == SlotLeader(p) && item->waypoint != nullptr));
 }
 
-bool PlayerWithinReach(const Aircraft* p, const Waypoint* wp) {
+namespace {
+
+// The aircraft lies within `margin` of the reach of the route point (for
+// none, of the point above its home).
+bool WithinReachOf(const Aircraft* a, const Waypoint* wp, int32_t margin) {
     RouteTarget t;
-    if (wp == nullptr || !RoutePointTarget(p, wp, &t)) return false;
+    if (!RoutePointTarget(a, wp, &t)) return false;
     const int32_t range =
-        Maths::RangeHeadingPitch(wrap::Sub32(t.x, p->x), wrap::Sub32(t.y, p->y), wrap::Sub32(t.z, p->z)).range;
-    return range < wrap::Add32(t.rangeValue, kHintMargin);
+        Maths::RangeHeadingPitch(wrap::Sub32(t.x, a->x), wrap::Sub32(t.y, a->y), wrap::Sub32(t.z, a->z)).range;
+    return range < wrap::Add32(t.rangeValue, margin);
+}
+
+}  // namespace
+
+bool PlayerWithinReach(const Aircraft* p, const Waypoint* wp) {
+    return wp != nullptr && WithinReachOf(p, wp, kHintMargin);
 }
 
 namespace {
@@ -163,28 +174,32 @@ SteeringHint PlaceHint(const Aircraft* p, uint8_t shown) {
 namespace {
 
 inline constexpr int32_t kGivenUp = 300000;   // 3 km: a player this much farther than it came to its target has left it
-inline constexpr uint8_t kFirstAttack = 8, kLastAttack = 13;
 
 bool GunAttack(uint8_t action) { return action == 10 || action == 12 || action == 13; }
 
-int32_t FlatRange(const Item* from, const Item* to) {
-    return Maths::RangeHeadingPitch(wrap::Sub32(to->x, from->x), 0, wrap::Sub32(to->z, from->z)).range;
-}
-
 }  // namespace
 
-Item* FlightAttackTarget(const Aircraft* p) {
-    const Waypoint* w = FlightRoutePoint(p);
-    if (w == nullptr || w->action < kFirstAttack || w->action > kLastAttack) return nullptr;
+int32_t FlatRange(const Item* from, int32_t x, int32_t z) {
+    return Maths::RangeHeadingPitch(wrap::Sub32(x, from->x), 0, wrap::Sub32(z, from->z)).range;
+}
+
+Item* AttackTargetOf(const Waypoint* w) {
+    if (w == nullptr || !IsAttack(w->action)) return nullptr;
     Item* t = w->reference;
-    if (t == nullptr || t == kUnresolvedLink || t->Destroyed() || t->RepairCount() != 0) return nullptr;
-    return t;
+    return t != nullptr && t != kUnresolvedLink ? t : nullptr;
+}
+
+bool TargetHit(const Item* t) { return t->Destroyed() || t->RepairCount() != 0; }
+
+Item* FlightAttackTarget(const Aircraft* p) {
+    Item* t = AttackTargetOf(FlightRoutePoint(p));
+    return t != nullptr && !TargetHit(t) ? t : nullptr;
 }
 
 SteeringHint SlotHint(const Aircraft* p, const SteeringHint& shown) {
     const Item* t = FlightAttackTarget(p);
     if (t != nullptr && (shown.attack != t || shown.kind == SteeringHint::kObjective)) {
-        const int32_t flat = FlatRange(p, t);
+        const int32_t flat = FlatRange(p, t->x, t->z);
         const int32_t nearest = shown.attack == t ? std::min(shown.reach, flat) : flat;
         if (flat <= wrap::Add32(nearest, kGivenUp)) {
             SteeringHint h;
@@ -343,8 +358,7 @@ int32_t PaceClimb(const FormationItem* leader, const Pace& pace) {
 
 bool PassesUnderPoint(const FormationItem* leader, const Pace& pace, int32_t x, int32_t z, int32_t reach) {
     if (!pace.level) return false;
-    const int32_t flat = Maths::RangeHeadingPitch(wrap::Sub32(x, leader->x), 0, wrap::Sub32(z, leader->z)).range;
-    return flat < (reach != 0 ? reach : leader->horizontalSpeed);
+    return FlatRange(leader, x, z) < (reach != 0 ? reach : leader->horizontalSpeed);
 }
 
 SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t speed, int32_t pitch) {
@@ -356,6 +370,93 @@ void BankAtPace(FormationItem* leader, const Pace& pace) {
     if (!pace.forPlayer) return;
     const int32_t bank = pace.waits ? kWaitingBank : kPacedBank;
     leader->roll = wrap::U16(std::clamp<int32_t>(static_cast<int16_t>(leader->roll), -bank, bank));
+}
+
+int32_t ElementSpeed(const FormationItem* leader, int32_t wanted) {
+    // Racing at its top speed it took the place away from a player at
+    // cruise.
+    const Pace pace = PlayerPace(leader, wanted, leader->heading);
+    return pace.holdsBack ? std::min(wanted, pace.speed) : wanted;
+}
+
+bool LooksAtPlayer(const FormationItem* leader) { return PlayerPace(leader, leader->speed, leader->heading).forPlayer; }
+
+void BankForPlayer(FormationItem* leader) { BankAtPace(leader, PlayerPace(leader, leader->speed, leader->heading)); }
+
+void WaitForPlayer(FormationItem* leader, const Pace& pace, int32_t range) {
+    Steering s;
+    s.heading = pace.heading;
+    s.range = range;
+    SpeedControl(leader, pace.speed);
+    SteerHeading(leader, s);
+    SteerPitch(leader, 0);
+    BankAtPace(leader, pace);
+    VelocityFromPath(leader);
+    MoveItem(leader);
+    AfterMove(leader);
+}
+
+namespace {
+
+inline constexpr int32_t kClearOfPlayer = 2500;   // 25 m: nearer the player's aircraft than any slot lies
+inline constexpr int16_t kDodgePitch = 1820;      // 10 degrees
+
+// An aircraft of the player's squadron keeping station keeps clear of the
+// player's aircraft flown by hand: the player turns harder than any
+// computer's aircraft, and a wingman cutting the turn towards its slot flew
+// into it (so did another flight's, the player coming up to its own place
+// among them). Nearer than any slot lies, it turns away from it, below or
+// above it, as fast as it flies.
+bool KeepClearOfPlayer(Aircraft* a) {
+    const Aircraft* r = g_FlightModel.player;
+    if (r == nullptr || r == a || g_FlightModel.mode != FlightModel::kManual || !InPlayerSquadron(a)) return false;
+    Steering s = RangeAndBearing(a, r->x, r->y, r->z);
+    if (s.range >= kClearOfPlayer) return false;
+    a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
+    s.heading = static_cast<uint16_t>(s.heading + 0x8000);
+    s.pitch = wrap::U16(a->y < r->y ? -kDodgePitch : kDodgePitch);
+    SteerHeading(a, s);
+    SteerPitch(a, s.pitch);
+    SpeedControl(a, r->speed);
+    VelocityFromPath(a);
+    MoveItem(a);
+    AfterMove(a);
+    return true;
+}
+
+}  // namespace
+
+bool MovesForPlayer(Aircraft* a) {
+    if (KeepClearOfPlayer(a)) return true;
+    // The leader of the player's element waits for a player far behind
+    // as its group leader does: keeping its slot by a group leader turning
+    // round for the player, it raced about at its top speed, and the
+    // player's place with it.
+    const Pace pace = ElementPace(a);
+    if (!pace.waits) return false;
+    a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
+    WaitForPlayer(a, pace, kNauticalMile);
+    return true;
+}
+
+bool LeaderClimbsForPlayer(Aircraft* leader, int32_t wanted, uint16_t way, SpeedPitch& climb) {
+    const Pace pace = PlayerPace(leader, wanted, way);
+    if (pace.waits) {
+        // Turning to the way the pace gives, with the wind's drift over
+        // the way to its route point allowed for.
+        Steering s = WaypointTarget(leader).value_or(Steering{});
+        s.heading = pace.heading;
+        SteerHeading(leader, s);
+        return true;
+    }
+    climb = ClimbAtPace(leader, pace, climb.speed, climb.pitch);
+    return false;
+}
+
+bool ElementClimbsForPlayer(const FormationItem* leader, int32_t wanted, uint16_t way, SpeedPitch& climb) {
+    const Pace pace = PlayerPace(leader, wanted, way);
+    climb = ClimbAtPace(leader, pace, climb.speed, climb.pitch);
+    return pace.waits;
 }
 
 bool WaitsForPlayer(const Aircraft* a) {
@@ -370,11 +471,7 @@ bool NearsRouteEnd(const Aircraft* p, int32_t within) {
     const Waypoint* w = FlightRoutePoint(p);
     if (w != nullptr && w->next != nullptr && w->action != wpaction::kLand && w->action != wpaction::kEndOfRoute)
         return false;
-    RouteTarget t;
-    if (!RoutePointTarget(p, w, &t)) return false;
-    const int32_t range =
-        Maths::RangeHeadingPitch(wrap::Sub32(t.x, p->x), wrap::Sub32(t.y, p->y), wrap::Sub32(t.z, p->z)).range;
-    return range < wrap::Add32(t.rangeValue, within);
+    return WithinReachOf(p, w, within);
 }
 
 bool HearsOfPoint(const FormationItem* m, const Waypoint* wp) {

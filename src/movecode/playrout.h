@@ -1,10 +1,13 @@
-// The player's route. The route the player's squadron shares is the
-// player's: the triggers of its points go with the player's own arrival,
-// and a player who keeps a slot in its flight goes with its flight's route
-// point. The answers here change nothing: who flies with the player, the
-// point its flight flies to, whose arrival at a point fires the point's
-// triggers, and how a flight flies for a player in one of its slots (the
-// callers steer by them).
+// The player's route, and what a flight does for its player. The route
+// the player's squadron shares is the player's: the triggers of its points
+// go with the player's own arrival, and a player who keeps a slot in its
+// flight goes with its flight's route point. The questions change nothing:
+// who flies with the player, the point its flight flies to, whose arrival
+// at a point fires the point's triggers, and how a flight flies for a
+// player in one of its slots. The flight's acts for its player are here
+// too: its wait in the air and on its climb-out, the element leader's
+// pace, and keeping clear of the player's aircraft; the player's own route
+// check is in playchk.cpp.
 #pragma once
 #include <cstdint>
 
@@ -46,6 +49,13 @@ bool FiresRouteTriggers(const FormationItem* item, const Waypoint* point);
 // otherwise to the place itself. Both say how far the place lies and
 // whose it is.
 SteeringHint PlaceHint(const Aircraft* player, uint8_t shown);
+// How far the point (`x`, `z`) lies from the item along the ground.
+int32_t FlatRange(const Item* from, int32_t x, int32_t z);
+// The item an attack point attacks: its reference, once loaded, whether
+// standing or hit; none for another point.
+Item* AttackTargetOf(const Waypoint* point);
+// A target hit: destroyed, or damaged.
+bool TargetHit(const Item* target);
 // The standing target of the attack of a player's flight: the target of
 // the attack point its flight flies to (from "The target is ahead" on),
 // while neither destroyed nor damaged; none otherwise.
@@ -117,6 +127,39 @@ SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t sp
 // it: banked 60-70 degrees it turned round in 10 s, and the place swung
 // away 800 m from a player flying with it.
 void BankAtPace(FormationItem* leader, const Pace& pace);
+// The leader of the player's element keeping station, behind its own
+// slot, at `wanted`: no faster than the player's pace lets it while the
+// player's place lies ahead of the player (`Pace::holdsBack`); otherwise
+// `wanted`.
+int32_t ElementSpeed(const FormationItem* leader, int32_t wanted);
+// The leader flies at a pace for its player, on its own heading and at its
+// own speed: it looks at its slot every tick, as its group leader looks at
+// the player.
+bool LooksAtPlayer(const FormationItem* leader);
+// Its bank held to the pace's (`BankAtPace`), on its own heading and at its
+// own speed: towards its slot, the leader of the player's element turns no
+// harder than its group leader turns for the player.
+void BankForPlayer(FormationItem* leader);
+// The player far from its place: its leader flies level on the pace's
+// heading at the pace's speed, the wind's drift allowed for over `range`,
+// and moves; the route waits.
+void WaitForPlayer(FormationItem* leader, const Pace& pace, int32_t range);
+// An aircraft keeping station moves for its player this tick, out of its
+// slot (true): one of the player's squadron nearer the player's aircraft
+// flown by hand than any slot lies turns away from it, below or above it,
+// as fast as it flies; the leader of the player's element waits for a
+// player far behind as its group leader does (`ElementPace`).
+bool MovesForPlayer(Aircraft* aircraft);
+// The leader of the player's flight climbing out from its field at
+// `climb` (the take-off's `wanted` speed, on the heading `way`): with the
+// player far behind it turns to the heading the pace gives, the climb
+// stands, and it waits for the player (true); otherwise it climbs at the
+// player's pace (`ClimbAtPace`).
+bool LeaderClimbsForPlayer(Aircraft* leader, int32_t wanted, uint16_t way, SpeedPitch& climb);
+// The leader of the player's element climbing out at `climb`: the player's
+// pace, as its group leader keeps it; true while the player is far behind
+// and its group leader waits for it.
+bool ElementClimbsForPlayer(const FormationItem* leader, int32_t wanted, uint16_t way, SpeedPitch& climb);
 // An aircraft of the player's squadron at rest, the player's aircraft
 // standing on its field at rest (a ground start before the throttle opens):
 // the flight waits for it there, so that the player takes off with it; one
@@ -135,3 +178,8 @@ bool NearsRouteEnd(const Aircraft* player, int32_t within);
 // point stays where the route began while the flight model flies it), when
 // the point is announced.
 bool HearsOfPoint(const FormationItem* member, const Waypoint* point);
+// The player's own route check, each tick while the player flies: the
+// triggers its arrival with its flight fires, its route point reached (its
+// attack's target hit, the point is done with), its fight or interception
+// ended, and the steering hint left standing.
+void PlayerRouteCheck(Aircraft* aircraft);

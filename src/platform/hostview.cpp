@@ -32,6 +32,16 @@ constexpr char kTitle[] = "brv";
 constexpr int kSmallestHeight = 480;   // a window at least this high unless scaled
 constexpr uint32_t kInsistTicks = 1000;   // milliseconds a mode's window size is asked again
 
+// The largest 4:3 rectangle in an area `w` by `h`, centred.
+HostBox FourByThree(int w, int h) {
+    HostBox box;
+    box.width = std::min(w, h * 4 / 3);
+    box.height = box.width * 3 / 4;
+    box.x = (w - box.width) / 2;
+    box.y = (h - box.height) / 2;
+    return box;
+}
+
 class SdlDisplay : public Display {
 public:
     explicit SdlDisplay(int scale) : scale_(scale) {}
@@ -58,12 +68,8 @@ public:
         g_sdl.SDL_UpdateTexture(texture_, nullptr, image.rgb.data(), image.width * 3);
         int w = 0, h = 0;
         g_sdl.SDL_GetRendererOutputSize(renderer_, &w, &h);
-        // The largest 4:3 rectangle in the window, centred.
-        SDL_Rect box;
-        box.w = std::min(w, h * 4 / 3);
-        box.h = box.w * 3 / 4;
-        box.x = (w - box.w) / 2;
-        box.y = (h - box.h) / 2;
+        const HostBox shown = FourByThree(w, h);
+        const SDL_Rect box{shown.x, shown.y, shown.width, shown.height};
         // A picture shown smaller than the mode (a large mode on a small
         // screen) is filtered, so that no row or column of it is lost.
         const bool smaller = box.w < image.width || box.h < image.height;
@@ -180,12 +186,7 @@ private:
     HostBox Picture() const {
         int w = 0, h = 0;
         g_sdl.SDL_GetWindowSize(window_, &w, &h);
-        HostBox box;
-        box.width = std::min(w, h * 4 / 3);
-        box.height = box.width * 3 / 4;
-        box.x = (w - box.width) / 2;
-        box.y = (h - box.height) / 2;
-        return box;
+        return FourByThree(w, h);
     }
 
     int scale_;

@@ -19,6 +19,7 @@
 #include "general/frametim.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
+#include "movecode/playrout.h"
 #include "support/simfix.h"
 
 namespace {

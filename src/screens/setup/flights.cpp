@@ -18,9 +18,7 @@ using forms::kDrawn;
 using forms::kFocusable;
 using forms::kInitialFocus;
 
-struct Rect {
-    int16_t x, y, w, h;
-};
+using flplan::Rect;
 struct Point {
     int16_t x, y;
 };
@@ -33,12 +31,7 @@ constexpr Rect kFirstSlot = {1360, 2800, 6760, 1600};
 constexpr Rect kPlace = {0, 0, 1040, 1160};     // x from the base
 constexpr Rect kBack = {23880, 7520, 1360, 1480};
 
-struct Labelled {
-    Rect place;
-    ElementHandler draw;
-    uint16_t text;
-};
-const Labelled kLegends[] = {
+const flplan::Legend kLegends[] = {
     {{21680, 16880, 4000, 800}, FlightsSheet::DrawTextColour4, flplan::kLegendLower},
     {{21680, 14160, 4000, 800}, FlightsSheet::DrawTextColour14, flplan::kLegendLevel},
     {{21680, 11480, 4000, 800}, FlightsSheet::DrawTextColour15, flplan::kLegendHigher},
@@ -231,10 +224,7 @@ void FlightsSheet::AddGroupControls() {
 }
 
 void FlightsSheet::AddTotals() {
-    for (const Labelled& l : kLegends) {
-        auto* e = new TextElement(l.place.x, l.place.y, l.place.w, l.place.h);
-        AddElement(kDrawn, e->SetText(l.text)->SetDraw(l.draw));
-    }
+    for (const flplan::Legend& l : kLegends) AddElement(kDrawn, NewLegendElement(l));
     AddElement(kDrawn, NewPlanElement(kTotals[0], kAvailable)->SetDraw(DrawAircraftNumber));
     AddElement(kDrawn, NewPlanElement(kTotals[1], kAssigned)->SetDraw(DrawAircraftNumber));
 }

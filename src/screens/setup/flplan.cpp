@@ -22,9 +22,6 @@ using forms::kDrawn;
 using forms::kFocusable;
 using forms::kInitialFocus;
 
-struct Rect {
-    int16_t x, y, w, h;
-};
 constexpr Rect kOk = {24040, 7560, 1440, 1480};
 constexpr Rect kCancel = {22040, 7640, 1440, 1280};
 constexpr Rect kNextArrangement = {24040, 1040, 960, 1880};
@@ -36,11 +33,6 @@ constexpr Rect kBox = {600, 2400, 4880, 4520};
 constexpr Rect kArrow = {600, 2400, 360, 400};
 constexpr Rect kTitle = {360, 1000, 21040, 720};
 
-struct Legend {
-    Rect place;
-    ElementHandler draw;
-    uint16_t text;
-};
 const Legend kLegends[] = {
     {{21680, 16880, 4000, 800}, FlightPlanSheet::DrawLegend4, kLegendLower},
     {{21680, 14160, 4000, 800}, FlightPlanSheet::DrawLegend14, kLegendLevel},
@@ -136,6 +128,11 @@ int32_t StepArrangement(Sheet* sheet, int16_t (*step)(int16_t)) {
 }
 }  // namespace
 
+UiElement* NewLegendElement(const Legend& l) {
+    auto* label = new TextElement(l.place.x, l.place.y, l.place.w, l.place.h);
+    return label->SetText(l.text)->SetDraw(l.draw);
+}
+
 // --- Stepping the numbers ------------------------------------------------------------------
 
 int FormationEntry(int16_t formation) { return formation >= 0 && formation < kFormations ? formation : 0; }
@@ -203,10 +200,7 @@ void FlightPlanSheet::AddDiagram() {
 
 void FlightPlanSheet::AddRows() {
     Add(this, kDrawn, (new UiElement(kTitle.x, kTitle.y, kTitle.w, kTitle.h))->SetDraw(DrawTitle));
-    for (const Legend& l : kLegends) {
-        auto* label = new TextElement(l.place.x, l.place.y, l.place.w, l.place.h);
-        Add(this, kDrawn, label->SetText(l.text)->SetDraw(l.draw));
-    }
+    for (const Legend& l : kLegends) Add(this, kDrawn, NewLegendElement(l));
     for (int f = 0; f < kPlanFlights; ++f) {
         const int16_t y = static_cast<int16_t>(kRowTop + kRowHeight * f);
         Add(this, kDrawn, NewPlanElement({kNameColumn.x, y, kNameColumn.w, kNameColumn.h}, f)->SetDraw(DrawFlightName));

@@ -58,7 +58,23 @@ inline constexpr int32_t kCentimetresPerMetre = 100;
 inline constexpr int32_t kBearingSpan = 65535;
 inline constexpr int32_t kDegrees = 360;
 inline constexpr int kLeaderGlyph = 54;
+
+// An element's place on a plan sheet.
+struct Rect {
+    int16_t x, y, w, h;
+};
+// A text of a plan sheet's legend: where it stands, how it is drawn and
+// its number; the flight plan and the flights sheet show the same three
+// height colours.
+struct Legend {
+    Rect place;
+    ElementHandler draw;
+    uint16_t text;
+};
 }  // namespace flplan
+
+// The legend's text element.
+UiElement* NewLegendElement(const flplan::Legend& legend);
 
 // A marker, a box, an arrow or a row element: its number (marker 1-18, or
 // the flight 0-2).

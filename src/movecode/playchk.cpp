@@ -1,0 +1,232 @@
+// The player's own route check while the player flies: the point its
+// flight, its fight or its interception measures against, its arrival
+// there, and the steering hint it leaves standing.
+#include "movecode/playrout.h"
+
+#include <optional>
+
+#include "3d/items.h"
+#include "H/codes.h"
+#include "H/wrap.h"
+#include "ai/msgai.h"
+#include "bfields/persons.h"
+#include "general/maths.h"
+#include "movecode/aicombat.h"
+#include "movecode/automove.h"
+#include "movecode/escort.h"
+#include "movecode/formkeep.h"
+#include "movecode/manoeuvr.h"
+#include "movecode/movekit.h"
+#include "movecode/movelist.h"
+
+namespace {
+
+using namespace movecode;
+
+inline constexpr int32_t kTargetRadius = 50000;
+inline constexpr int32_t kCombatRadius = 10000;
+inline constexpr int32_t kFastTransit = 300;
+inline constexpr uint8_t kOrderClass = 8;
+inline constexpr uint16_t kGoingHomeText = 550;
+inline constexpr uint16_t kLeavingText = 937;
+
+Aircraft* AircraftItem(Item* item) {
+    return item != nullptr && item->TypeCode() == item_type::kAircraft ? static_cast<Aircraft*>(item) : nullptr;
+}
+
+void PointAt(Steering& s, int32_t x, int32_t y, int32_t z) { s.targetX = x, s.targetY = y, s.targetZ = z; }
+
+// Intercepting: the target itself once it is near, otherwise the point the
+// interception aims at; a flight leader without a target is back on its
+// route, a wingman keeps its slot while its leader intercepts, and goes on
+// as its leader does once the leader has done (kept intercepting, its route
+// never went on).
+bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
+    Item* target = a->target;
+    if (target == nullptr) {
+        Aircraft* leader = wingman ? AircraftItem(a->formationLeader != nullptr ? a->formationLeader : a->leader) : nullptr;
+        if (leader == nullptr || leader->Destroyed()) {
+            a->SetMovecode(kRoute);
+            return false;
+        }
+        if (leader->Movecode() != kEscort) {
+            a->SetMovecode(leader->Movecode());
+            return false;
+        }
+        const SlotPoint slot = FormationSlot(a);
+        PointAt(s, slot.x, slot.y, slot.z);
+        *radius = 0;
+        return true;
+    }
+    *radius = kTargetRadius;
+    s = RangeAndBearing(a, target->x, target->y, target->z);
+    // A target that got away beyond sight is given up, as a fight's target
+    // beyond the break-off range: kept, it would hold the check on it, and
+    // the route would never go on.
+    if (s.range > sight::kSightRange) {
+        KnownAircraftTable::Disengage(a);
+        return false;
+    }
+    if (s.range <= kTargetRadius) return true;
+    const InterceptTarget p = InterceptPoint(a);
+    PointAt(s, p.x, p.y, p.z);
+    return true;
+}
+
+// In air combat: a wingman follows its formation leader out of the fight
+// and home; without a target a flight leader leaves the fight, or goes home
+// while its formation still fights near it.
+bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
+    if (wingman) {
+        Aircraft* leader = AircraftItem(a->formationLeader != nullptr ? a->formationLeader : a->leader);
+        if (leader != nullptr && leader->Movecode() != kAirCombat) {
+            a->SetMovecode(leader->Movecode());
+            return false;
+        }
+        if (leader != nullptr && ManoeuvreOf(leader) == kGoingHome && ManoeuvreOf(a) != kGoingHome) {
+            g_BattleField.PostMessage(kOrderClass, kGoingHomeText, leader);
+            SetManoeuvre(a, kGoingHome);
+            Aircraft* t = AircraftItem(a->target);
+            if (t != nullptr && t->attacker == a) t->attacker = nullptr;
+            a->target = nullptr;
+        }
+    }
+    // The player's own fight is over once its target is farther than the
+    // air combat's pilots break off at: the target is dropped, as they drop
+    // theirs. Kept, an enemy that got away would hold the player's check on
+    // it, and the route would never go on.
+    if (Aircraft* t = AircraftItem(a->target)) {
+        if (RangeAndBearing(a, t->x, t->y, t->z).range > kBreakOffRange) {
+            if (t->attacker == a) t->attacker = nullptr;
+            a->target = nullptr;
+        }
+    }
+    if (a->target == nullptr) {
+        if (wingman) return false;
+        if (FormationStillFighting(a)) {
+            SetManoeuvre(a, kGoingHome);
+        } else {
+            g_BattleField.PostMessage(kOrderClass, kLeavingText, a);
+            a->SetMovecode(kRoute);
+            SetManoeuvre(a, 0);
+        }
+        return false;
+    }
+    PointAt(s, a->target->x, a->target->y, a->target->z);
+    *radius = kCombatRadius;
+    return true;
+}
+
+// The point the check measures against and its radius; false when the
+// check ends here.
+bool CheckPoint(Aircraft* a, int32_t* radius, Steering& s) {
+    uint8_t code = a->Movecode();
+    bool wingman = a->formationPosition != 0;
+    if (code == kEscort) return InterceptCheck(a, wingman, radius, s);
+    if (code == kAirCombat) return CombatCheck(a, wingman, radius, s);
+    if (a->waypoint != nullptr && KeepsSlot(a)) {
+        const SlotPoint slot = FormationSlot(a);
+        PointAt(s, slot.x, slot.y, slot.z);
+        *radius = 0;
+        return true;
+    }
+    const std::optional<Steering> route = WaypointTarget(a);
+    if (!route) return false;
+    s = *route;
+    *radius = wrap::Add32(s.rangeValue, kHintMargin);
+    if (code == kTransit && a->speed > kFastTransit) a->SetMovecode(kRoute);
+    return true;
+}
+
+// The steering hint the check leaves standing, on course too: a route point
+// until it is reached, with the range that reaches it; the aircraft fought
+// or intercepted while it lies farther than the margin beyond its radius;
+// for a player who keeps a slot, its place or, at its place, the way its
+// flight goes.
+void LeaveSteeringHint(const Aircraft* a, int32_t radius, const Steering& s) {
+    const uint8_t code = a->Movecode();
+    const uint8_t kind = code == kEscort || code == kAirCombat ? SteeringHint::kTarget
+                         : radius == 0                         ? SteeringHint::kPlace
+                                                               : SteeringHint::kRoutePoint;
+    if (kind == SteeringHint::kPlace) {
+        g_BattleField.steering = SlotHint(a, g_BattleField.steering);
+        return;
+    }
+    if (kind != SteeringHint::kRoutePoint && s.range <= wrap::Add32(radius, kHintMargin)) {
+        g_BattleField.ClearSteering();
+        return;
+    }
+    g_BattleField.SteerTowards(kind, s.targetX, s.targetY, s.targetZ,
+                               code < kEscort ? radius : 0);
+}
+
+void PlayerCheck(Aircraft* a);
+
+inline constexpr int32_t kNearTarget = 300000;   // 3 km: the hint leads to an attack's target
+
+// The target of the attack point the player flies to by its own route
+// (not in a slot), whether standing or hit; none for another point.
+Item* PlayerAttackTarget(const Aircraft* a) { return KeepsSlot(a) ? nullptr : AttackTargetOf(a->waypoint); }
+
+// Near the standing target of its attack point the hint leads to the
+// target itself, however high the point over it lies: a player who comes
+// down for its run (the bombs go from a few hundred metres) passes under
+// the point, and a hint back to it led away from the target.
+void LeadToTarget(const Aircraft* a) {
+    const Item* t = a->Movecode() < kEscort ? PlayerAttackTarget(a) : nullptr;
+    if (t == nullptr || TargetHit(t)) return;
+    if (FlatRange(a, t->x, t->z) < kNearTarget)
+        g_BattleField.SteerTowards(SteeringHint::kObjective, t->x, t->y, t->z, 0);
+}
+
+}  // namespace
+
+void PlayerRouteCheck(Aircraft* a) {
+    // A player who keeps a slot arrives with its leader (and takes its
+    // actions, a landing too); its own coming fires the triggers its flight
+    // left at the point it flies to.
+    if (Waypoint* point = PlayerArrivalPoint(a)) g_BattleField.RunTriggers(g_MovementLists.currentGrid, point, a);
+    // Its attack's target hit (by its bombs from under the point, or by
+    // another's), the attack point is done with wherever the player is, in a
+    // fight too: the arrival there gives the route on past it.
+    if (const Item* t = PlayerAttackTarget(a); t != nullptr && TargetHit(t)) ArriveAtWaypoint(a);
+    PlayerCheck(a);
+    LeadToTarget(a);
+}
+
+namespace {
+
+void PlayerCheck(Aircraft* a) {
+    int32_t radius = 0;
+    auto fighting = [a] { return a->Movecode() == kEscort || a->Movecode() == kAirCombat; };
+    const bool wasFighting = fighting();
+    Steering s;
+    bool point = CheckPoint(a, &radius, s);
+    // Out of its fight or interception just now: the route's point at once,
+    // no frame without its hint.
+    if (!point && wasFighting && !fighting()) point = CheckPoint(a, &radius, s);
+    if (!point) {
+        g_BattleField.ClearSteering();
+        return;
+    }
+    s = RangeAndBearing(a, s.targetX, s.targetY, s.targetZ);
+    if (s.range < radius) {
+        g_BattleField.ClearSteering();
+        if (a->Movecode() < kEscort) {
+            ArriveAtWaypoint(a);
+            // The hint leads on to the next point at once: no frame goes
+            // without it.
+            if (a->Movecode() < kEscort && CheckPoint(a, &radius, s)) {
+                s = RangeAndBearing(a, s.targetX, s.targetY, s.targetZ);
+                if (s.range >= radius) LeaveSteeringHint(a, radius, s);
+            }
+        } else if (a->Movecode() == kEscort) {
+            // The interception ends in the fight it was flown for.
+            if (Aircraft* t = AircraftItem(a->target)) KnownAircraftTable::Engage(a, t);
+        }
+        return;
+    }
+    LeaveSteeringHint(a, radius, s);
+}
+
+}  // namespace
