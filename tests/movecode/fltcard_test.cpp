@@ -229,6 +229,39 @@ TEST_F(FlightCardTest, EveryTypeFliesWhatTheReadmeSays) {
     }
 }
 
+// Taxiing about the home aerodrome and on to the grass beyond it, where the
+// ground rises and falls, as a flight has it (the player's aircraft strikes
+// what it meets): at the taxiing throttle and a faster one the aircraft
+// keeps its wheels on the grass over every crest and gets where it was
+// steered. (Over a crest the tail's point of contact took the weight and
+// threw the aircraft up, and the nose, pitching down from the hop, went on
+// through the ground's line on the wheels until it dug in: wrecked at
+// 17-24 mph with nothing near it.)
+TEST_F(FlightCardTest, ATaxiOverTheRisesAndFallsOfTheGrassStaysOnItsWheels) {
+    struct Trip {
+        double across, along;  // m from the aerodrome's middle
+        int throttle;
+    };
+    const Trip trips[] = {{400, 1100, 40}, {250, 500, 40}, {-300, 200, 40}, {100, 900, 40}, {-400, -300, 40}, {300, -400, 40}};
+    for (const Trip& t : trips) {
+        SCOPED_TRACE(testing::Message() << "to " << t.across << " m across, " << t.along << " m along at " << t.throttle
+                                        << " %");
+        flightcard::Card card(0);
+        card.collisions = true;
+        Aircraft* a = card.Fresh();
+        card.Run(1);
+        bool leftGround = false;
+        int32_t hop = 0;
+        const double took = card.TaxiTo(a, flightcard::Card::OnTheField(a, t.across, t.along), flightcard::Ticks(240),
+                                        &leftGround, t.throttle, &hop);
+        EXPECT_FALSE(card.Crashed()) << "wrecked " << flightcard::Feet(a->y - flightcard::Card::Ground(a)) << " ft up, "
+                                     << flightcard::Mph(a->speed) << " mph";
+        EXPECT_GE(took, 0) << "never got there";
+        EXPECT_LE(hop, 30) << "thrown " << hop << " cm into the air";
+        card.Done();
+    }
+}
+
 // The README's table of the types is the card's: rewritten with
 // BRV_UPDATE_GOLDEN=1.
 TEST_F(FlightCardTest, TheReadmeTableIsTheCards) {
