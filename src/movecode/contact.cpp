@@ -305,6 +305,9 @@ void ContactAndDamage(Aircraft* a) {
         a->bank = a->smoothedBank = gr;
         a->accumulators[2] = 0;
         if (a->speed > 100) {
+            // The wheels' grip on the grass damps a swing, as they do at a
+            // taxiing pace: let go, a rolling aircraft keeps its heading.
+            a->rates[1] = Towards0(a->rates[1]);
             GroundAttitude(a, gr, gp);
             return;
         }

@@ -380,6 +380,28 @@ public:
         Run(Ticks(settle));
         return a;
     }
+    // The aircraft put on its wheels at a place, rolling on its heading at
+    // a speed with its tail up and the throttle closed, as after a
+    // touch-down: a landing's roll-out.
+    Aircraft* RollingAt(Place at, uint16_t heading, double mph) {
+        Aircraft* a = Fresh();
+        const int32_t sector = SectorGrid::SectorOf(a);
+        a->x = at.x, a->z = at.z;
+        world_->grid.RemoveFromSector(a, sector);
+        world_->grid.AddToSector(a);
+        a->heading = a->track = heading;
+        uint16_t pitch = 0, roll = 0;
+        GroundAltitude::SettleOnGround(a, pitch, roll);
+        a->pitch = a->flightPathPitch = pitch;
+        a->roll = a->bank = a->smoothedBank = roll;
+        a->speed = SpeedOfMph(mph);
+        a->airspeed100 = a->speed * 100;
+        a->throttle = 0;
+        a->flightFlags = physics::kOnGround;
+        a->thinkDelay = 50;
+        g_FlightModel.leftGround = true;
+        return a;
+    }
     // The angle of attack that carries the weight at the aircraft's speed
     // and height.
     static int32_t LevelAngle(Aircraft* a) {
