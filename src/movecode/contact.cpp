@@ -91,6 +91,27 @@ void GroundAttitude(Aircraft* a, uint16_t groundRoll, uint16_t groundPitch) {
     if (static_cast<int16_t>(a->roll - groundRoll) < 0) a->roll = wrap::Add16(a->roll, 3);
 }
 
+// On its wheels the player's aircraft lies between the ground's attitude
+// (the tail up) and the ground's with the tail down on its skid: the nose
+// never dips through the wheels' line into the ground, nor the tail
+// through it, and a pitch rate that would take it there ends at the limit.
+// Returns true when the pitch had to be brought back.
+bool OnItsWheels(Aircraft* a, uint16_t groundPitch) {
+    const int32_t least = static_cast<int16_t>(groundPitch), most = least + a->itemType->maxGroundPitch;
+    const int32_t pitch = static_cast<int16_t>(a->pitch);
+    if (pitch < least) {
+        a->pitch = groundPitch;
+        a->rates[0] = std::max<int16_t>(a->rates[0], 0);
+        return true;
+    }
+    if (pitch > most) {
+        a->pitch = wrap::U16(most);
+        a->rates[0] = std::min<int16_t>(a->rates[0], 0);
+        return true;
+    }
+    return false;
+}
+
 void LogLanding(uint8_t level);
 
 // A nose-in crash. The aircraft leaves its formations, so no wingman keeps
@@ -247,6 +268,10 @@ void ContactAndDamage(Aircraft* a) {
     int code;
     if ((a->flightFlags & kOnGround) != 0) {
         GroundAltitude::SettleOnGround(a, gp, gr);
+        // Over a crest the ground falls away from the tail: the aircraft
+        // rocks back on to its wheels and skid, as it stood, rather than
+        // resting on the tail's point alone, a metre and more above them.
+        if (IsPlayer(a) && OnItsWheels(a, gp)) a->y = GroundAltitude::RestingHeight(a, gp, gr);
         code = d[1] < 1 ? 1 : 0;
         if (code == 0) a->flightFlags = static_cast<uint8_t>(a->flightFlags & ~kOnGround);
     } else {
@@ -280,12 +305,16 @@ void ContactAndDamage(Aircraft* a) {
         a->bank = a->smoothedBank = gr;
         a->accumulators[2] = 0;
         if (a->speed > 100) {
+            // The wheels' grip on the grass damps a swing, as they do at a
+            // taxiing pace: let go, a rolling aircraft keeps its heading.
+            a->rates[1] = Towards0(a->rates[1]);
             GroundAttitude(a, gr, gp);
             return;
         }
         for (int16_t& r : a->rates) r = Towards0(r);
         int32_t most = static_cast<int16_t>(gp) + a->itemType->maxGroundPitch;
         a->pitch = wrap::U16(std::min<int32_t>(static_cast<int16_t>(a->pitch) + 24, most));
+        OnItsWheels(a, gp);
         a->flightPathPitch = gp;
         return;
     }

@@ -928,7 +928,10 @@ void FlightPath(Aircraft* a, const FlightWork& w) {
     int64_t up = Q(w.thrust, Sin(aoa)) + w.wings.totalLift - Q(Q(weight, Cos(a->flightPathPitch)), Cos(a->smoothedBank));
     int64_t dPitch = up * kRateStep / per;
     if ((a->flightFlags & kOnGround) != 0 && dPitch < 0) dPitch = 0;
-    int64_t side = Q(Q(weight, Cos(a->flightPathPitch)), Sin(a->smoothedBank)) + w.finSideForce;
+    // On the wheels the ground carries the weight: its slope across the
+    // way the aircraft rolls is no bank and turns no path.
+    const bool wheels = OnGround(a) || (a->flightFlags & kOnGround) != 0;
+    int64_t side = (wheels ? 0 : Q(Q(weight, Cos(a->flightPathPitch)), Sin(a->smoothedBank))) + w.finSideForce;
     int64_t dTrack = side * kRateStep / per;
     uint16_t dp = wrap::U16(static_cast<int32_t>(std::clamp<int64_t>(dPitch, -32768, 32767)));
     uint16_t dh = wrap::U16(static_cast<int32_t>(std::clamp<int64_t>(dTrack, -32768, 32767)));

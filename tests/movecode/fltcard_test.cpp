@@ -247,6 +247,82 @@ TEST_F(FlightCardTest, EveryTypeFliesWhatTheReadmeSays) {
     }
 }
 
+// Taxiing about the home aerodrome and on to the grass beyond it, where the
+// ground rises and falls, as a flight has it (the player's aircraft strikes
+// what it meets): at the taxiing throttle and a faster one the aircraft
+// keeps its wheels on the grass over every crest and gets where it was
+// steered. (Over a crest the tail's point of contact took the weight and
+// threw the aircraft up, and the nose, pitching down from the hop, went on
+// through the ground's line on the wheels until it dug in: wrecked at
+// 17-24 mph with nothing near it.)
+TEST_F(FlightCardTest, ATaxiOverTheRisesAndFallsOfTheGrassStaysOnItsWheels) {
+    struct Trip {
+        double across, along;  // m from the aerodrome's middle
+        int throttle;
+    };
+    const Trip trips[] = {{400, 1100, 40}, {250, 500, 40}, {-300, 200, 40}, {100, 900, 40}, {-400, -300, 40}, {300, -400, 40}};
+    for (const Trip& t : trips) {
+        SCOPED_TRACE(testing::Message() << "to " << t.across << " m across, " << t.along << " m along at " << t.throttle
+                                        << " %");
+        flightcard::Card card(0);
+        card.collisions = true;
+        Aircraft* a = card.Fresh();
+        card.Run(1);
+        bool leftGround = false;
+        int32_t hop = 0;
+        const double took = card.TaxiTo(a, flightcard::Card::OnTheField(a, t.across, t.along), flightcard::Ticks(240),
+                                        &leftGround, t.throttle, &hop);
+        EXPECT_FALSE(card.Crashed()) << "wrecked " << flightcard::Feet(a->y - flightcard::Card::Ground(a)) << " ft up, "
+                                     << flightcard::Mph(a->speed) << " mph";
+        EXPECT_GE(took, 0) << "never got there";
+        EXPECT_LE(hop, 30) << "thrown " << hop << " cm into the air";
+        card.Done();
+    }
+}
+
+// A landing's roll-out on grass that slopes across the way it rolls, no key
+// held: the aircraft keeps its heading until it stops, the way its wheels
+// point (a little swing is fine). The ground's slope is not a bank: on the
+// wheels the ground carries the weight, and it turns no path. (The path
+// turned as in a banked turn, by the weight's share along the slope, and
+// the heading followed it: 30-50 degrees and more as the speed ran off.)
+TEST_F(FlightCardTest, ALandingsRollOutOnASideSlopeKeepsItsHeading) {
+    flightcard::Card card(0);
+    // The steepest slope across a way of rolling within 1.5 km of the
+    // aerodrome's middle, of the ways north, east, south and west.
+    Aircraft* a = card.Fresh();
+    flightcard::Card::Place steepest{};
+    uint16_t way = 0;
+    int32_t most = 0;
+    for (int across = -1500; across <= 1500; across += 100)
+        for (int along = -1500; along <= 1500; along += 100)
+            for (uint16_t h : {0x0000, 0x4000, 0x8000, 0xC000}) {
+                const flightcard::Card::Place p = flightcard::Card::OnTheField(a, across, along);
+                a->x = p.x, a->z = p.z, a->heading = h;
+                uint16_t pitch = 0, roll = 0;
+                GroundAltitude::SettleOnGround(a, pitch, roll);
+                if (std::abs(flightcard::S16(roll)) > most) most = std::abs(flightcard::S16(roll)), steepest = p, way = h;
+            }
+    card.Done();
+    ASSERT_GE(most, flightcard::Angle(2)) << "no slope across a way of rolling";
+    struct Case {
+        double mph;
+    };
+    for (const Case c : {Case{50}, Case{35}}) {
+        SCOPED_TRACE(testing::Message() << "from " << c.mph << " mph on a slope of " << flightcard::Degrees(most)
+                                        << " degrees across");
+        a = card.RollingAt(steepest, way, c.mph);
+        double swing = 0;
+        for (int i = 0; i < flightcard::Ticks(30) && a->speed > 0 && !card.Crashed(); ++i) {
+            card.Step();
+            swing = std::max(swing, std::abs(flightcard::Degrees(flightcard::S16(a->heading - way))));
+        }
+        EXPECT_FALSE(card.Crashed());
+        EXPECT_LE(swing, 10) << "swung round on the roll-out";
+        card.Done();
+    }
+}
+
 // The README's table of the types is the card's: rewritten with
 // BRV_UPDATE_GOLDEN=1.
 TEST_F(FlightCardTest, TheReadmeTableIsTheCards) {

@@ -287,6 +287,7 @@ public:
         world_->SetOptions(option::kSetADefaults, option::kSetBDefaults);
         world_->LoadMission(kCardMission);
         world_->script = [](int32_t) { platform::TheMachine().Advance(kWorldTick); };
+        world_->PlayerSteps(collisions);
         g_ControlRamps = kStartingRamps;
         Aircraft* a = g_FlightModel.player;
         start_ = {a->x, a->y, a->z};
@@ -307,6 +308,9 @@ public:
         world_->Step();
         if (trace) Trace();
     }
+    // With collisions on, the player's aircraft strikes what it meets, as
+    // in a flight (the world tick's collision and weapons steps).
+    bool collisions = false;
     // With trace on, each world tick prints a line of the player's state.
     bool trace = false;
     void Trace() const {
@@ -392,6 +396,28 @@ public:
         if (throttle < 100) Tap(ThrottleKey(throttle));
         else Tap(flightkey::kThrottleFull);
         Run(Ticks(settle));
+        return a;
+    }
+    // The aircraft put on its wheels at a place, rolling on its heading at
+    // a speed with its tail up and the throttle closed, as after a
+    // touch-down: a landing's roll-out.
+    Aircraft* RollingAt(Place at, uint16_t heading, double mph) {
+        Aircraft* a = Fresh();
+        const int32_t sector = SectorGrid::SectorOf(a);
+        a->x = at.x, a->z = at.z;
+        world_->grid.RemoveFromSector(a, sector);
+        world_->grid.AddToSector(a);
+        a->heading = a->track = heading;
+        uint16_t pitch = 0, roll = 0;
+        GroundAltitude::SettleOnGround(a, pitch, roll);
+        a->pitch = a->flightPathPitch = pitch;
+        a->roll = a->bank = a->smoothedBank = roll;
+        a->speed = SpeedOfMph(mph);
+        a->airspeed100 = a->speed * 100;
+        a->throttle = 0;
+        a->flightFlags = physics::kOnGround;
+        a->thinkDelay = 50;
+        g_FlightModel.leftGround = true;
         return a;
     }
     // The angle of attack that carries the weight at the aircraft's speed
@@ -1152,23 +1178,27 @@ public:
         return f;
     }
 
-private:
-    // Where the first of the home field's two hangars stands: the
-    // aerodrome's shape places it 150 m across and 400 m along the
-    // aerodrome's axis from its middle.
-    static Place Hangar(const Aircraft* a) {
+    // A place on the home aerodrome: metres across and along its axis from
+    // its middle.
+    static Place OnTheField(const Aircraft* a, double across, double along) {
         const Item* home = a->reference;
         const double h = HomeHeading(home) * 2 * M_PI / 65536;
-        const double across = -15000, along = 40000;
+        across *= 100, along *= 100;
         return Place{home->x + static_cast<int32_t>(std::lround(across * std::cos(h) + along * std::sin(h))), home->y,
                      home->z + static_cast<int32_t>(std::lround(along * std::cos(h) - across * std::sin(h)))};
     }
-    // Taxies to within 50 m of a place on the taxiing throttle, steering by
-    // the rudder keys (held while the nose is more than 3 degrees off it),
-    // and stops there, the throttle closed and the Down arrow held. The
-    // seconds it took, -1 when it did not get there.
-    double TaxiTo(Aircraft* a, Place to, int limit, bool* leftGround) {
-        Tap(ThrottleKey(kTaxiThrottle));
+    // Where the first of the home field's two hangars stands: the
+    // aerodrome's shape places it 150 m across and 400 m along the
+    // aerodrome's axis from its middle.
+    static Place Hangar(const Aircraft* a) { return OnTheField(a, -150, 400); }
+    // Taxies to within 50 m of a place on a throttle (the taxiing one
+    // unless given), steering by the rudder keys (held while the nose is
+    // more than 3 degrees off it), and stops there, the throttle closed and
+    // the Down arrow held. The seconds it took, -1 when it did not get
+    // there; `hop` receives the most the aircraft rose above the ground
+    // under it (cm).
+    double TaxiTo(Aircraft* a, Place to, int limit, bool* leftGround, int throttle = kTaxiThrottle, int32_t* hop = nullptr) {
+        Tap(ThrottleKey(throttle));
         bool there = false;
         for (int i = 0; i < limit && !Crashed(); ++i) {
             const double dx = to.x - a->x, dz = to.z - a->z;
@@ -1182,6 +1212,7 @@ private:
             Hold(flightkey::kElevatorDown, there);
             Step();
             *leftGround = *leftGround || Above() > 300;
+            if (hop != nullptr) *hop = std::max(*hop, a->y - Ground(a));
             if (there && a->speed == 0) {
                 ReleaseAll();
                 return Seconds(i);
@@ -1190,6 +1221,8 @@ private:
         ReleaseAll();
         return -1;
     }
+
+private:
     // Off the ground on the take-off's pull: true once 5 m up.
     bool LiftOff(double pullAt) {
         int lastPull = -1000;
