@@ -133,7 +133,17 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
             EXPECT_NEAR(m->y, GroundAltitude::AltitudeAt(m->x, m->y, m->z), 100);
         }
         int aircraft = 0;
-        for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) ++aircraft;
+        for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
+            ++aircraft;
+            // The flight log counts a group of the computer's under its own
+            // type, never under a group loaded after it.
+            const auto* a = static_cast<const Aircraft*>(m);
+            const auto* group = a->leader != nullptr ? static_cast<const Aircraft*>(a->leader) : a;
+            if (group->formationLeader != nullptr) group = static_cast<const Aircraft*>(group->formationLeader);
+            ASSERT_NE(a->logEntry, nullptr);
+            if (a->logEntry->level != FlightLogEntry::kPlayerSquadron)
+                EXPECT_EQ(a->logEntry->typeText, group->itemType->name) << "aircraft " << a->Uid();
+        }
         const bool quick = file >= kFirstQuickFile && file <= kLastQuickFile;
         // The quick missions' second half and the Jasta's missions fly the
         // other side, from its own field; its squadron leads the other
