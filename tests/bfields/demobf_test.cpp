@@ -29,6 +29,7 @@
 #include "general/frametim.h"
 #include "bfields/globals.h"
 #include "support/bfields.h"
+#include "support/campof.h"
 #include "support/demobf.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -93,15 +94,6 @@ void CheckDump(uint16_t file, const std::string& dump) {
     testgolden::CheckFile(dump, std::string(BRV_SOURCE_DIR "/tests/bfields/golden/") + name);
 }
 
-// The game mode whose table flies a mission file: one of campaigns 2-4,
-// or 0 (the first campaign's and the quick missions').
-int ModeFlying(uint16_t file) {
-    for (int mode = 1; mode <= 3; ++mode)
-        for (int step = 0; step < CampaignSteps(mode); ++step)
-            if (MissionFor(mode, step, 0).battlefield == file) return mode;
-    return 0;
-}
-
 TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
     std::set<uint16_t> missions = Missions();
     ASSERT_FALSE(missions.empty());
@@ -109,9 +101,8 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
         SCOPED_TRACE(file);
         // Each with the default career of the game mode that flies it: its
         // area file, its squadron's base and home point.
-        const int mode = ModeFlying(file);
-        g_GameMode = static_cast<uint8_t>(mode);
-        CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[mode], kCareerBytes);
+        testsim::UseCampaignOf(file);
+        const int mode = g_GameMode;
         const uint16_t baseUid = g_Career.live.BaseUid(), homeUid = g_Career.live.HomePoint();
         // The other campaigns' squadrons fly their career's type (the first
         // campaign's and the quick missions' keep type 0).

@@ -40,7 +40,6 @@
 #include "bfields/flightob.h"
 #include "bfields/globals.h"
 #include "bfields/itemtype.h"
-#include "bfields/missions.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
 #include "general/maths.h"
@@ -48,6 +47,7 @@
 #include "movecode/movelist.h"
 #include "3d/3dcode.h"
 #include "3d/lstream.h"
+#include "support/campof.h"
 #include "support/scenetab.h"
 
 namespace testsim {
@@ -168,27 +168,6 @@ inline Waypoint* NewPoint(int32_t x, int32_t y, int32_t z, uint8_t action, Waypo
     w->rangeValue = 0;
     w->reference = nullptr;
     return w;
-}
-
-// The campaign (game mode 0-3) whose mission table flies a battlefield; 0
-// for one that none flies (the quick missions' and the tests' own). Its
-// career record names the area file whose items the battlefield refers to.
-inline int CampaignOf(uint16_t battlefield) {
-    for (int mode = 0; mode < kCampaignModes; ++mode)
-        for (int step = 0; step < CampaignSteps(mode); ++step)
-            for (int choice = 0; choice < (mode == 0 ? kMode0Choices : 1); ++choice)
-                if (MissionFor(mode, step, choice).battlefield == battlefield) return mode;
-    return 0;
-}
-
-// What the game sets up before it loads a campaign's mission: the game mode
-// and that campaign's new career record (its squadron, aircraft type and
-// area file). Returns the area file to load before the battlefield.
-inline uint16_t UseCampaignOf(uint16_t battlefield) {
-    const int mode = CampaignOf(battlefield);
-    g_GameMode = static_cast<uint8_t>(mode);
-    CareerRecord::CopyFrom(g_Career.live, DefaultCareerRecord(mode), kCareerBytes);
-    return g_Career.live.AreaFile();
 }
 
 class SimWorld {
