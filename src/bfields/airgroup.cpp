@@ -288,10 +288,16 @@ void BattleField::BuildSquadron(BfCursor& at, const AirGroupDef& group) {
 }
 
 // The group's flight-log entry: a group of another side than the head
-// entry's starts a new entry.
+// entry's starts a new entry, and so does a group of another type than the
+// head's group of the computer's: the entry names one type and counts its
+// aircraft, so that a fight with one group is never told as a fight with
+// the type of the group loaded after it.
 void BattleField::LogAirGroup(Aircraft* leader, int32_t count, bool squadron) {
     FlightLogEntry* head = flightLog;
-    if (head == nullptr || (head->kind != FlightLogEntry::kNoSide && head->kind != leader->Side())) {
+    const bool otherSide = head != nullptr && head->kind != FlightLogEntry::kNoSide && head->kind != leader->Side();
+    const bool otherType = head != nullptr && head->kind != FlightLogEntry::kNoSide && !squadron &&
+                           head->level != FlightLogEntry::kPlayerSquadron && head->typeText != leader->itemType->name;
+    if (head == nullptr || otherSide || otherType) {
         head = new FlightLogEntry{};
         head->kind = FlightLogEntry::kNoSide;
         head->timeStamp = static_cast<int32_t>(g_FrameTimer.totalTicks);

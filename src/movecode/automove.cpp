@@ -605,7 +605,10 @@ void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoi
             WaypointPosition(waypoint, &x, &y, &z);
             const uint16_t name = ReportedName(waypoint);
             g_BattleField.PostMessageAt(kRouteReportClass, name, x, y, z);
-            if (GoalPoint(waypoint->action)) g_BattleField.LogReport(name);
+            if (GoalPoint(waypoint->action)) {
+                g_BattleField.LogReport(name);
+                LeadBackFromAttack(&g_BattleField.steering);
+            }
         }
         if (m->Movecode() != movecode || m->waypoint != waypoint) continue;
         const uint8_t passed = ApplyOne(m, action);

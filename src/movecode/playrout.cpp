@@ -196,6 +196,10 @@ Item* FlightAttackTarget(const Aircraft* p) {
     return t != nullptr && !TargetHit(t) ? t : nullptr;
 }
 
+void LeadBackFromAttack(SteeringHint* hint) {
+    if (hint->kind == SteeringHint::kObjective) hint->kind = SteeringHint::kPlace;
+}
+
 SteeringHint SlotHint(const Aircraft* p, const SteeringHint& shown) {
     const Item* t = FlightAttackTarget(p);
     if (t != nullptr && (shown.attack != t || shown.kind == SteeringHint::kObjective)) {

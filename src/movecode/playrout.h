@@ -68,6 +68,10 @@ Item* FlightAttackTarget(const Aircraft* player);
 // not led to again: the hint never turns from one aim to the other and
 // back.
 SteeringHint SlotHint(const Aircraft* player, const SteeringHint& shown);
+// The player's flight has reported its goal done or given up ("... return
+// home"): a player still led to the flight's target has left it, and the
+// next hint leads it back to its flight.
+void LeadBackFromAttack(SteeringHint* hint);
 // The point whose triggers the player's own coming fires in its route
 // check, or none: a player who keeps a slot arrives with its leader, and
 // the triggers its flight left at the point it flies to go with the

@@ -29,6 +29,7 @@
 #include "general/frametim.h"
 #include "bfields/globals.h"
 #include "support/bfields.h"
+#include "support/campof.h"
 #include "support/demobf.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -93,15 +94,6 @@ void CheckDump(uint16_t file, const std::string& dump) {
     testgolden::CheckFile(dump, std::string(BRV_SOURCE_DIR "/tests/bfields/golden/") + name);
 }
 
-// The game mode whose table flies a mission file: one of campaigns 2-4,
-// or 0 (the first campaign's and the quick missions').
-int ModeFlying(uint16_t file) {
-    for (int mode = 1; mode <= 3; ++mode)
-        for (int step = 0; step < CampaignSteps(mode); ++step)
-            if (MissionFor(mode, step, 0).battlefield == file) return mode;
-    return 0;
-}
-
 TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
     std::set<uint16_t> missions = Missions();
     ASSERT_FALSE(missions.empty());
@@ -109,9 +101,8 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
         SCOPED_TRACE(file);
         // Each with the default career of the game mode that flies it: its
         // area file, its squadron's base and home point.
-        const int mode = ModeFlying(file);
-        g_GameMode = static_cast<uint8_t>(mode);
-        CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[mode], kCareerBytes);
+        testsim::UseCampaignOf(file);
+        const int mode = g_GameMode;
         const uint16_t baseUid = g_Career.live.BaseUid(), homeUid = g_Career.live.HomePoint();
         // The other campaigns' squadrons fly their career's type (the first
         // campaign's and the quick missions' keep type 0).
@@ -133,7 +124,17 @@ TEST_F(DemoBattlefieldTest, EveryMissionLoadsAfterTheAreaFile) {
             EXPECT_NEAR(m->y, GroundAltitude::AltitudeAt(m->x, m->y, m->z), 100);
         }
         int aircraft = 0;
-        for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) ++aircraft;
+        for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
+            ++aircraft;
+            // The flight log counts a group of the computer's under its own
+            // type, never under a group loaded after it.
+            const auto* a = static_cast<const Aircraft*>(m);
+            const auto* group = a->leader != nullptr ? static_cast<const Aircraft*>(a->leader) : a;
+            if (group->formationLeader != nullptr) group = static_cast<const Aircraft*>(group->formationLeader);
+            ASSERT_NE(a->logEntry, nullptr);
+            if (a->logEntry->level != FlightLogEntry::kPlayerSquadron)
+                EXPECT_EQ(a->logEntry->typeText, group->itemType->name) << "aircraft " << a->Uid();
+        }
         const bool quick = file >= kFirstQuickFile && file <= kLastQuickFile;
         // The quick missions' second half and the Jasta's missions fly the
         // other side, from its own field; its squadron leads the other

@@ -421,6 +421,42 @@ TEST_F(RouteTest, APlayerInASlotIsLedToItsFlightsTargetUntilItLeavesIt) {
     delete target;
 }
 
+// A flight that reports its goal done ("targets hit, return home") goes
+// home: a player still led to the target, who never made the attack, is
+// led back to its flight at once, even while the point its flight flies
+// to is still the attack's, and is not led to the target again.
+TEST_F(RouteTest, APlayerToldToReturnHomeIsLedBackToItsFlight) {
+    std::vector<Waypoint*> r = Route({0, 10, 19, 0});
+    auto* target = new ShapeItem;
+    target->shape = 41;
+    target->x = 0, target->y = 0, target->z = 900000;
+    r[1]->reference = target;
+    Flight(r[0]);
+    lead->waypoint = r[1];
+    g_FlightModel.player = wing;
+    const SlotPoint slot = FormationSlot(wing);
+    wing->x = slot.x, wing->y = slot.y, wing->z = slot.z;
+    wing->heading = 0;
+    g_BattleField.RemoveMessages(0);
+    PlayerRouteCheck(wing);
+    ASSERT_EQ(g_BattleField.steering.kind, SteeringHint::kObjective);
+    // The report reaches the player with a member of its flight past the
+    // attack point; its leader still flies to it.
+    ApplyWaypointAction(wing, wing->Movecode(), r[2], r[2]->action);
+    ASSERT_EQ(g_BattleField.messages[0].messageClass, 2);
+    for (const int32_t z : {slot.z, int32_t{900000}}) {
+        SCOPED_TRACE(z == slot.z ? "at its place" : "over the target");
+        wing->z = z;
+        PlayerRouteCheck(wing);
+        EXPECT_EQ(lead->waypoint, r[1]);
+        EXPECT_NE(g_BattleField.steering.kind, SteeringHint::kObjective);
+        EXPECT_EQ(g_BattleField.steering.attack, target) << "the attack stays given up";
+    }
+    g_FlightModel.player = nullptr;
+    r[1]->reference = nullptr;
+    delete target;
+}
+
 // Intercepting: the interception ends in air combat once the target is
 // within 50000; farther off the check steers at the target (option bit 3
 // off: the interception point is the target itself); a target that got

@@ -29,6 +29,27 @@ const char kFlight[] =
 
 constexpr uint16_t kLeader = kBandAircraftSide1;  // the first aircraft of side 1
 
+// Each campaign's first missions load on the harness as the game loads
+// them (simrun's way: the campaign's career record and its area file) and
+// fly: the second campaign's lie on a stretch of front of their own.
+TEST_F(SimTest, EveryCampaignsMissionsLoadAsTheGameLoadsThem) {
+    for (int mode = 0; mode < kCampaignModes; ++mode) {
+        for (int step = 0; step < 3; ++step) {
+            const uint16_t file = MissionFor(mode, step, 0).battlefield;
+            SCOPED_TRACE(testing::Message() << "campaign " << mode + 1 << " mission " << step + 1 << " file " << file);
+            const uint16_t area = testsim::UseCampaignOf(file);
+            EXPECT_EQ(g_GameMode, mode);
+            ASSERT_NO_THROW(world->LoadMission(file, area));
+            const auto* player = static_cast<const Aircraft*>(PlayerAircraft());
+            ASSERT_NE(player, nullptr);
+            EXPECT_EQ(player->Side(), mode == 1 ? 2 : 1);
+            testsim::SimWorld::Autopilot();
+            ASSERT_NO_THROW(world->Run(300));
+            EXPECT_EQ(world->firstSectorFault, "");
+        }
+    }
+}
+
 // The leader reaches its points in order and holds at the third; the
 // wingmen keep their slots; every item stays in its sector.
 TEST_F(SimTest, FlightFollowsItsRouteInFormation) {

@@ -8,9 +8,11 @@
 //   simrun [-m mission] [-n ticks] [-e every] [-p tracks.png] [-s script] [-w 1] [-g 1] [-t type]
 //   simrun -d seconds
 //
-// The mission is a battlefield file number (default 0x7903), read after the
-// demo's area file as a mission would be; -t gives the squadron's aircraft
-// type (otherwise the first career record's). The player's aircraft is flown by
+// The mission is a battlefield file number (default 0x7903), read as the
+// game reads it: after the area file of the campaign whose missions fly
+// it, with that campaign's game mode and new career record (the first
+// campaign's for a battlefield none flies); -t gives the squadron's
+// aircraft type (otherwise the career record's). The player's aircraft is flown by
 // the computer. With a script (the machine's BRV_SCRIPT form: key lines at
 // virtual milliseconds, one world tick every 30) the player flies it on the
 // flight keys instead, with a new game's flight options, and every tick
@@ -175,8 +177,7 @@ int main(int argc, char** argv) {
     if (!g_FileManager.Init()) return 1;
     InitTextModule();
     InitShapesModule();
-    g_GameMode = 0;
-    CareerRecord::CopyFrom(g_Career.live, g_DefaultCareerRecords[0], kCareerBytes);
+    const uint16_t area = testsim::UseCampaignOf(o.mission);
     if (o.aircraftType >= 0) g_Career.live.FlightPlan().SetAircraftType(static_cast<uint8_t>(o.aircraftType));
 
     int status = 0;
@@ -210,7 +211,7 @@ int main(int argc, char** argv) {
         }
         world.landscapeGround = o.landscapeGround < 0 ? !o.script.empty() : o.landscapeGround != 0;
         world.messageSeen = PrintMessage;
-        world.LoadMission(o.mission);
+        world.LoadMission(o.mission, area);
         if (o.script.empty()) {
             testsim::SimWorld::Autopilot();
         } else {

@@ -47,6 +47,7 @@
 #include "movecode/movelist.h"
 #include "3d/3dcode.h"
 #include "3d/lstream.h"
+#include "support/campof.h"
 #include "support/scenetab.h"
 
 namespace testsim {
