@@ -260,6 +260,7 @@ TEST_F(FlightCardTest, ATaxiOverTheRisesAndFallsOfTheGrassStaysOnItsWheels) {
         double across, along;  // m from the aerodrome's middle
         int throttle;
     };
+    // Up to 1.2 km at a taxi's 10 mph: six minutes is ample.
     const Trip trips[] = {{400, 1100, 40}, {250, 500, 40}, {-300, 200, 40}, {100, 900, 40}, {-400, -300, 40}, {300, -400, 40}};
     for (const Trip& t : trips) {
         SCOPED_TRACE(testing::Message() << "to " << t.across << " m across, " << t.along << " m along at " << t.throttle
@@ -270,7 +271,7 @@ TEST_F(FlightCardTest, ATaxiOverTheRisesAndFallsOfTheGrassStaysOnItsWheels) {
         card.Run(1);
         bool leftGround = false;
         int32_t hop = 0;
-        const double took = card.TaxiTo(a, flightcard::Card::OnTheField(a, t.across, t.along), flightcard::Ticks(240),
+        const double took = card.TaxiTo(a, flightcard::Card::OnTheField(a, t.across, t.along), flightcard::Ticks(360),
                                         &leftGround, t.throttle, &hop);
         EXPECT_FALSE(card.Crashed()) << "wrecked " << flightcard::Feet(a->y - flightcard::Card::Ground(a)) << " ft up, "
                                      << flightcard::Mph(a->speed) << " mph";
