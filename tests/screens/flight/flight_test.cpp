@@ -2246,4 +2246,76 @@ TEST_F(FlightSheetTest, ACaptionLeavesTheLegendsFiguresInSight) {
     platform::WritePng(platform::TheVideoCard().ScanOut(), BRV_BINARY_DIR "/caption-640.png");
 }
 
+// The flight's world steps at 30 ms of the clock whatever the frames cost:
+// a window whose pictures come late (a busy host) runs the steps due since
+// the last frame in the next one. The same keys on frames of 30 ms, of 70
+// and 120 ms, and of 30 and 200 ms by turns (a clock that jumps) give the
+// same taxi at 40 % (a walking pace 30 s on), the same time to 50 mph at
+// full throttle and a flight's clock that keeps the host's.
+TEST_F(FlightSheetTest, TheFlightIsTheSameWhateverTheFramesCost) {
+    constexpr uint16_t kThrottle40 = 0x05;  // "4"
+    struct Taxi {
+        double mph = 0;          // 30 s after "4"
+        double toFifty = -1;     // seconds from "." to 50 mph by the clock
+        int throttle = 0;        // 30 s after "4"
+        double clockRatio = 0;   // the flight's clock against the host's
+        double worldRatio = 0;   // the world's steps (30 ms each) against it
+    };
+    // Frames of `ticks` timer ticks (two lengths by turns) of the clock,
+    // until `seconds` of it have passed or `until` holds.
+    auto fly = [this](std::pair<int, int> ticks, double seconds, auto until) {
+        platform::Machine& m = platform::TheMachine();
+        const platform::Nanos from = m.Now();
+        for (int n = 0; m.Now() - from < static_cast<platform::Nanos>(seconds * 1e9) && !until(); ++n) {
+            const int d = n % 2 == 0 ? ticks.first : ticks.second;
+            m.Advance(d * 10 * kMillisecond);
+            RunSheetFrame(screen);
+        }
+        return static_cast<double>(m.Now() - from) / 1e9;
+    };
+    auto run = [&](std::pair<int, int> ticks) {
+        Taxi t;
+        double host = 0, game = 0, world = 0;
+        for (uint16_t key : {kThrottle40, kFullThrottle}) {
+            ClearTree();
+            if (FlyQuick(0) == nullptr) return t;
+            Aircraft* a = g_FlightModel.player;
+            RunFrames(60);  // standing on the field
+            const uint32_t gameFrom = g_FrameTimer.totalTicks, worldFrom = g_FrameTimer.worldTickClock;
+            Press(key);
+            if (key == kThrottle40) {
+                host += fly(ticks, 30, [] { return false; });
+                t.mph = a->speed * 100.0 / 447;
+                t.throttle = a->throttle;
+            } else {
+                const double toFifty = fly(ticks, 15, [a] { return a->speed * 100 >= 50 * 447; });
+                if (a->speed * 100 >= 50 * 447) t.toFifty = toFifty;
+                host += toFifty;
+            }
+            game += (g_FrameTimer.totalTicks - gameFrom) / 100.0;
+            world += (g_FrameTimer.worldTickClock - worldFrom) / 100.0;
+        }
+        t.clockRatio = game / host;
+        t.worldRatio = world / host;
+        return t;
+    };
+    const Taxi onTime = run({3, 3});
+    ASSERT_FALSE(HasFailure());
+    EXPECT_GT(onTime.mph, 5);
+    EXPECT_LT(onTime.mph, 15) << "a walking pace";
+    EXPECT_NEAR(onTime.toFifty, 5.5, 1.0);
+    EXPECT_EQ(onTime.throttle, 40);
+    EXPECT_NEAR(onTime.clockRatio, 1.0, 0.01);
+    EXPECT_NEAR(onTime.worldRatio, 1.0, 0.01);
+    for (std::pair<int, int> late : {std::pair{7, 7}, std::pair{12, 12}, std::pair{3, 20}}) {
+        SCOPED_TRACE(testing::Message() << "frames of " << late.first * 10 << " and " << late.second * 10 << " ms");
+        const Taxi t = run(late);
+        EXPECT_NEAR(t.mph, onTime.mph, 1.0);
+        EXPECT_NEAR(t.toFifty, onTime.toFifty, 0.25);
+        EXPECT_EQ(t.throttle, 40);
+        EXPECT_NEAR(t.clockRatio, 1.0, 0.01);
+        EXPECT_NEAR(t.worldRatio, 1.0, 0.01);
+    }
+}
+
 }  // namespace
