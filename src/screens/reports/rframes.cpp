@@ -21,6 +21,7 @@ constexpr int32_t kNoSample = 100;
 constexpr uint16_t kPlayerKilledType = 1510;   // the mission type with its own text for the player's death
 constexpr uint16_t kKilledOnTypeText = 1493;
 constexpr uint16_t kKilledText = 1427;
+constexpr uint16_t kWorkUndoneGrade = 1474;    // "Poor marks: the flight came home with its work undone."
 
 struct Rect {
     int16_t x, y, w, h;
@@ -124,12 +125,19 @@ TextRef OutcomeRef(TextManager& t) {
     }
     return kNoText;
 }
+// The log's closing line that a grade already says in its own words.
+bool GradeSaysIt(uint16_t grade, const FlightLogEntry& closing) {
+    return closing.level == FlightLogEntry::kLeftEarly ||
+           (closing.level == FlightLogEntry::kHomeWorkUndone && grade == kWorkUndoneGrade);
+}
+
 // A quick mission's grade comes without the combat report: under it, a
-// line apart, the log's own words on how the flight ended. The flight left
-// with the quit key needs none: its grade says so.
-void TellQuickEnd(Window& w, int32_t below) {
+// line apart, the log's own words on how the flight ended, unless the grade
+// already says it (the flight left with the quit key, or brought home with
+// its work undone): the box says each thing once. The log keeps its line.
+void TellQuickEnd(Window& w, uint16_t grade, int32_t below) {
     const FlightLogEntry* closing = ClosingEntry(EventLogHead());
-    if (closing == nullptr || closing->level == FlightLogEntry::kLeftEarly) return;
+    if (closing == nullptr || GradeSaysIt(grade, *closing)) return;
     int32_t height = 0;
     w.FontMetrics(nullptr, nullptr, &height);
     PrintEntryLines(w, closing, {kNewsAt.x, below + 2 * height}, kNewsBox.x, kPlain);
@@ -269,7 +277,7 @@ int32_t CareerNewsPanel::DrawNews(Sheet* sheet, UiElement* e) {
     const TextRef ref = NewsTextRef(t, news);
     if (ref == kNoText) t.PrintSimple(news, end, *sheet->window, kNewsAt, kNewsBox, kPlain);
     else t.Print(end, *sheet->window, kNewsAt, kNewsBox, kPlain, ref);
-    if (g_GameMode == kQuickMissionMode) TellQuickEnd(*sheet->window, end.y);
+    if (g_GameMode == kQuickMissionMode) TellQuickEnd(*sheet->window, news, end.y);
     return 0;
 }
 

@@ -347,6 +347,8 @@ TEST_F(EndToldTest, EveryDemoEndReadsAsItHappened) {
         // The dawn patrols (quick 0 and 8): the end-reason grade.
         {"602 patrol over, home", 5, 602, 11, 0, {}, {}, 0, 0, true, "event",
          {"Full marks: you brought your aircraft home.", kDone}, 0},
+        // Home with the patrol's work undone: the grade already says so.
+        {"602 home, work undone", 5, 602, 2, 0, {kHome}, {}, 0, 0, true, "event", {kUndoneGrade}, 0},
         {"602 landed at home", 5, 602, 11, 0, {kHome}, {}, 0, 0, true, "event",
          {"Full marks: you brought your aircraft home.", "Our aircraft landed at the aerodrome."}, 0},
         {"602 landed away", 5, 602, 10, 0, {kAway}, {}, 0, 0, true, "event",
