@@ -141,8 +141,13 @@ public:
         // end would store a nose-down moment the key cannot pull against.
         const int32_t rate = a->rates[0];
         const bool check = !handsOff && std::abs(pitchError) <= kPitchSlack && std::abs(rate) > kFastTurning;
-        Hold(kStickBack, !handsOff && (pitchError > kPitchSlack || (check && rate < 0)));
-        Hold(kStickForward, !handsOff && (pitchError < -kPitchSlack || (check && rate > 0)));
+        // The nose steady near where it is wanted, hands off: a key moves it
+        // faster than a frame can stop it, and taken up for a degree or two
+        // the keys chased the nose up and down for good.
+        const bool steady = !held_[Slot(kStickBack)] && !held_[Slot(kStickForward)] && std::abs(rate) <= kFastTurning;
+        const int32_t slack = steady ? kSteadySlack : kPitchSlack;
+        Hold(kStickBack, !handsOff && (pitchError > slack || (check && rate < 0)));
+        Hold(kStickForward, !handsOff && (pitchError < -slack || (check && rate > 0)));
         // An aileron key held while the wings roll the other way (the
         // auto-trim holds the roll moment it set as the key went down, and
         // the air has changed since): let go a moment, so that it sets the
@@ -538,6 +543,7 @@ private:
     static constexpr int32_t kGentleBank = 3000;
     static constexpr int32_t kSteepBank = 8192;       // 45 degrees
     static constexpr int32_t kPitchSlack = 250;
+    static constexpr int32_t kSteadySlack = 500;      // the nose steady and hands off: about 3 degrees
     static constexpr int32_t kPitchLead = 3;          // a third of a second of the pitch rate
     static constexpr uint32_t kAgainstTicks = 15;     // the nose turning against the key this long
     static constexpr int16_t kTurning = 60;           // a pitch rate that turns the nose (3 degrees a second)

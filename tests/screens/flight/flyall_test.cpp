@@ -165,6 +165,10 @@ protected:
         ClearTree();
         return nullptr;
     }
+    // In a fight or an interception: the hint leads to the aircraft fought.
+    static bool InAFight(const Aircraft* p) {
+        return p->Movecode() == movecode::kAirCombat || p->Movecode() == movecode::kEscort;
+    }
     // The player's distance to its place in its flight, height included.
     static int32_t RangeToPlace(const Aircraft* p) {
         const SlotPoint slot = FormationSlot(p);
@@ -578,7 +582,10 @@ TEST_F(EveryCampaignMissionTest, TimeAccelerationHandsBackLevel) {
 // more than three minutes on end (a turn of the flight, its climb-out, or
 // the wingman it keeps station on coming back to its own place, can leave
 // it behind a while), and is within it more than half the time. Distances are to
-// the place itself, height included.
+// the place itself, height included. A fight aside: once the player is in
+// one (an enemy came near and the hint leads to it), its place is the
+// fight's to keep or lose, and the run is judged up to there (at least its
+// first two minutes).
 TEST_F(EveryCampaignMissionTest, APlayerFlyingTheHintAtCruiseKeepsItsPlace) {
     constexpr int kCruiseThrottle = flightkey::kThrottle10 + 2 * 6;  // 70 %
     constexpr int kRunSeconds = 360, kLongestAway = 180, kFirstMinute = 60;
@@ -595,9 +602,14 @@ TEST_F(EveryCampaignMissionTest, APlayerFlyingTheHintAtCruiseKeepsItsPlace) {
         pilot.FollowHint(kCruiseThrottle);
         recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
         int away = 0, longestAway = 0, farthest = 0, range = 0, firstMinute = 0, within = 0, flown = 0;
-        std::string track;
+        std::string track, fight;
         for (int t = 1; t <= kRunSeconds && Flight() != nullptr; ++t) {
             FlyFor(1);
+            if (InAFight(p)) {
+                fight = "in a fight from " + std::to_string(t) + " s, " + std::to_string(RangeToPlace(p) / 100) +
+                        " m from its place\n";
+                break;
+            }
             range = RangeToPlace(p);
             farthest = std::max(farthest, range);
             if (t <= kFirstMinute) firstMinute = farthest;
@@ -610,10 +622,12 @@ TEST_F(EveryCampaignMissionTest, APlayerFlyingTheHintAtCruiseKeepsItsPlace) {
         recorder.beforeTick = nullptr;
         pilot.Release();
         ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
-        const std::string said = "from its place:" + track + "\n" + Said(m, recorder.record);
+        const std::string said = "from its place:" + track + "\n" + fight + Said(m, recorder.record);
         if (!onTheField) {
             EXPECT_LE(firstMinute, kHintMargin) << "in the first minute " << firstMinute / 100 << " m\n" << said;
         }
+        // No first mission meets an enemy so soon that little is judged.
+        EXPECT_GE(flown, 2 * kFirstMinute) << said;
         EXPECT_LE(farthest, kStrayed) << said;
         EXPECT_LE(longestAway, kLongestAway) << said;
         EXPECT_GT(within * 2, flown) << "within the margin " << within << " s of " << flown << "\n" << said;
