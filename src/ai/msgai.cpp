@@ -213,15 +213,6 @@ void ClaimTarget(Aircraft* n, Item* t) {
     target->attacker = n;
 }
 
-// The player sent at `a` (its leader's order, or its own): another of its
-// side already attacking `a` does not hide it from the player. Hidden, the
-// player's target was dropped at its next look, it fell back to its place,
-// the order came again, and its hint went back and forth between the enemy
-// and the place.
-bool SentAt(const Aircraft* n, const Aircraft* a) {
-    return IsPlayer(n) && n->target == a && n->Movecode() == sight::kFormationAttack;
-}
-
 void NoAttack(Aircraft* n, Aircraft* e) { g_BattleField.PostToFlight(n, 7, 516, e); }
 
 // The flight-log levels of a sighting: by the player's squadron, and
@@ -261,8 +252,7 @@ bool KnownAircraftTable::CanSee(Aircraft* n, Aircraft* a) {
     } else {
         Aircraft* hunter = AircraftOf(a->attacker);
         bool busy = hunter != nullptr && hunter->target == a &&
-                    (hunter->Movecode() == sight::kFormationAttack || hunter->Movecode() == sight::kAirCombat) &&
-                    !SentAt(n, a);
+                    (hunter->Movecode() == sight::kFormationAttack || hunter->Movecode() == sight::kAirCombat);
         bool near = std::abs(int64_t{a->x} - n->x) < sight::kSightRange &&
                     std::abs(int64_t{a->z} - n->z) < sight::kSightRange;
         bool sameLayer = (n->y > CloudLayer()) == (a->y > CloudLayer());

@@ -172,43 +172,6 @@ TEST_F(SightTest, SeeingNeedsRangeTheSameCloudSideAndAFreeTarget) {
     EXPECT_TRUE(KnownAircraftTable::CanSpot(n, a));
 }
 
-// An enemy another of the side already attacks is hidden from the rest,
-// but not from the player its leader sent at it: dropped, the player fell
-// back to its place at its next look, the order came again, and its hint
-// went back and forth between the enemy and its place.
-TEST_F(SightTest, ThePlayerSentAtAnAttackedEnemyKeepsIt) {
-    struct Case {
-        const char* name;
-        bool player;
-        bool sent;   // ordered at it (formation attack), else its target only
-        bool kept;
-    };
-    const Case cases[] = {
-        {"the player sent at it", true, true, true},
-        {"the player, only its target", true, false, false},
-        {"another pilot sent at it", false, true, false},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        Aircraft* lead = Plane(0, 100000, 0, 1);
-        lead->tactics = 2;
-        Aircraft* n = Wingman(lead, -2000);
-        n->formationFlags = 0;
-        if (k.player) SetPlayerAircraft(n);
-        Aircraft* e = Plane(250000, 100000, 0, 2);
-        KnownAircraftTable::AttackOrder(lead, e);
-        ASSERT_EQ(e->attacker, lead);
-        n->target = e;
-        if (k.sent) n->SetMovecode(sight::kFormationAttack);
-        EXPECT_EQ(KnownAircraftTable::CanSee(n, e), k.kept);
-        EXPECT_EQ(n->target, k.kept ? e : nullptr);
-        SetPlayerAircraft(nullptr);
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
-    }
-}
-
 TEST_F(SightTest, LowSkillSightsLater) {
     // Two spotters that differ only in skill, behind the same target at
     // 150000, each from the same generator state.
