@@ -53,6 +53,14 @@ protected:
         g_Settings = settings_;
         SimTest::TearDown();
     }
+    // A target on the ground at z along the way, the point's to attack.
+    static ShapeItem* TargetFor(Waypoint* w, int32_t z) {
+        auto* target = new ShapeItem;
+        target->shape = 41;
+        target->x = 0, target->y = 0, target->z = z;
+        w->reference = target;
+        return target;
+    }
     // Rounds in the first launcher of the aircraft.
     static void Arm(Aircraft* a, int rounds) {
         StateView v{a->animData, AnimBlockSize(a->animData)};
@@ -336,10 +344,7 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
 // player's route goes on past the attack point, wherever the player is.
 TEST_F(RouteTest, OnAnAttackTheHintLeadsToTheTarget) {
     std::vector<Waypoint*> r = Route({8, 0});
-    auto* target = new ShapeItem;
-    target->shape = 41;
-    target->x = 0, target->y = 0, target->z = 500000;
-    r[0]->reference = target;
+    ShapeItem* target = TargetFor(r[0], 500000);
     r[0]->x = 0, r[0]->y = 140000, r[0]->z = 0;
     lead = NewAircraft(grid, 0, 30000, 420000, 0, 490);
     lead->waypoint = r[0];
@@ -373,10 +378,7 @@ TEST_F(RouteTest, OnAnAttackTheHintLeadsToTheTarget) {
 // flight again.
 TEST_F(RouteTest, APlayerInASlotIsLedToItsFlightsTargetUntilItLeavesIt) {
     std::vector<Waypoint*> r = Route({0, 10, 0});
-    auto* target = new ShapeItem;
-    target->shape = 41;
-    target->x = 0, target->y = 0, target->z = 900000;
-    r[1]->reference = target;
+    ShapeItem* target = TargetFor(r[1], 900000);
     Flight(r[0]);
     lead->waypoint = r[1];
     const SlotPoint slot = FormationSlot(wing);
@@ -427,10 +429,7 @@ TEST_F(RouteTest, APlayerInASlotIsLedToItsFlightsTargetUntilItLeavesIt) {
 // to is still the attack's, and is not led to the target again.
 TEST_F(RouteTest, APlayerToldToReturnHomeIsLedBackToItsFlight) {
     std::vector<Waypoint*> r = Route({0, 10, 19, 0});
-    auto* target = new ShapeItem;
-    target->shape = 41;
-    target->x = 0, target->y = 0, target->z = 900000;
-    r[1]->reference = target;
+    ShapeItem* target = TargetFor(r[1], 900000);
     Flight(r[0]);
     lead->waypoint = r[1];
     g_FlightModel.player = wing;
