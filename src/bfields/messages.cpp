@@ -125,6 +125,13 @@ void BattleField::LogReport(uint16_t words) {
     flightLog->firstText = words;
 }
 
+bool BattleField::FirstTelling(const Item* point, uint16_t words) {
+    const std::pair<const Item*, uint16_t> telling{point, words};
+    if (std::find(told.begin(), told.end(), telling) != told.end()) return false;
+    told.push_back(telling);
+    return true;
+}
+
 // Counts at the entry's level only: a higher level starts the counts again.
 void BattleField::LogEvent(FlightLogEntry* entry, int32_t amount, uint8_t level) {
     if (entry == nullptr || level < entry->level) return;

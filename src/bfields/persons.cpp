@@ -150,6 +150,7 @@ void BattleField::Reset() {
     pendingSubject = nullptr;
     pendingActor = nullptr;
     nesting = 0;
+    ForgetTold();
 }
 
 void BattleField::LoadBattlefield(SectorGrid* g, uint16_t file) {

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "3d/items.h"
@@ -438,6 +439,15 @@ public:
     void LogPlayerBombs(int32_t dropped, int32_t struck);
     // A report of the flight's goal the player heard, kept for the log.
     void LogReport(uint16_t words);
+    // Whether the player is yet to be told `words` about a route point in
+    // its flight's pass along the route; asking marks them told. The
+    // aircraft of a squadron reach a point one after another (each on its
+    // own attack run, the player on its own pass before its leader), and
+    // the player hears of the point once.
+    bool FirstTelling(const Item* point, uint16_t words);
+    // The flight goes round its route again (the next pass of a patrol or
+    // an attack): its points are told anew.
+    void ForgetTold() { told.clear(); }
     // The flight log holds an entry at `level` (the player's events that
     // it tells once: the aircraft brought down, the flight left early).
     bool Logged(uint8_t level) const {
@@ -469,6 +479,9 @@ public:
     // Items the loader built that wait for the item they stand relative to
     // before they enter the sector grid; a load that stops leaves them here.
     std::unordered_set<Item*> awaitingGrid;
+    // What the player has been told of the route points in its flight's
+    // pass: each point with the words told of it.
+    std::vector<std::pair<const Item*, uint16_t>> told;
 
     // Class statics.
     static Item* (&uidTable)[kUidCount];  // in the flight object's state

@@ -343,7 +343,7 @@ void ArriveAtWaypoint(FormationItem* item) {
     Waypoint* now = item->waypoint;
     if (OfPlayerFlight(item) && now != nullptr && now->reference != nullptr && now->reference != kUnresolvedLink) {
         uint8_t act = now->action;
-        if (act == 8 || (act >= 10 && act <= 13)) {
+        if ((act == 8 || (act >= 10 && act <= 13)) && g_BattleField.FirstTelling(now, 562)) {
             g_BattleField.PostMessage(7, 562, now->reference);
             g_SoundManager.PlayTune(0x731B, 127, 500);
         }
@@ -600,7 +600,7 @@ void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoi
     for (FormationItem* m = item; m != nullptr && visited++ < kMaxWalk; m = NextMember(m)) {
         // A player who keeps a slot hears of the point with its flight, but
         // takes the action only with the flight's movecode.
-        if (HearsOfPoint(m, waypoint)) {
+        if (HearsOfPoint(m, waypoint) && g_BattleField.FirstTelling(waypoint, ReportedName(waypoint))) {
             int32_t x, y, z;
             WaypointPosition(waypoint, &x, &y, &z);
             const uint16_t name = ReportedName(waypoint);
@@ -612,13 +612,17 @@ void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoi
         }
         if (m->Movecode() != movecode || m->waypoint != waypoint) continue;
         const uint8_t passed = ApplyOne(m, action);
+        // Sent back along its route for another pass, the player's flight
+        // comes to its points anew.
+        if (action == wpaction::kAttackEnd && passed == wpaction::kAttackEnd && FliesWithPlayer(m))
+            g_BattleField.ForgetTold();
         givenUp = givenUp || (IsAttack(action) && passed == wpaction::kSkipAttack);
         if (givenUp && passed == wpaction::kSkipAttack && FliesWithPlayer(m)) told = m;
         action = passed;
     }
     // An attack given up: a player who flies with one that gave it up hears
     // of it as of a route point reached, after the point itself.
-    if (told != nullptr) {
+    if (told != nullptr && g_BattleField.FirstTelling(told->waypoint, kAttackGivenUpText)) {
         int32_t x, y, z;
         WaypointPosition(told->waypoint, &x, &y, &z);
         g_BattleField.PostMessageAt(kRouteReportClass, kAttackGivenUpText, x, y, z);

@@ -94,6 +94,15 @@ struct FlightRecord {
     std::vector<uint16_t> flightHeading;
     // Each second, the kind of the route hint standing.
     std::vector<uint8_t> hintKind;
+    // Each message put in the player's message row, in the order given
+    // (the steering hint's class 1 aside).
+    struct Told {
+        uint8_t messageClass;
+        uint16_t text;
+        uint32_t at;        // ticks into the flight
+        int32_t x, z;       // the place it is about (0, 0 for an item)
+    };
+    std::vector<Told> told;
     uint8_t side = 0;
 
     bool MetEnemy(int32_t within) const {
@@ -361,6 +370,7 @@ private:
             record.playerDestroyed = true;
         LookHome(p, t);
         LookAtEnemies(p, t);
+        LookAtMessages(t);
         while (record.placeRange.size() <= t / kTicksPerSecond) {
             record.placeRange.push_back(PlaceRange(p));
             const AttitudeItem* lead = KeepsSlot(p) ? SlotReference(p) : nullptr;
@@ -371,6 +381,38 @@ private:
             record.hintKind.push_back(g_BattleField.steering.kind);
         }
         flights.back() = record;
+    }
+    // A message is given at the head of the row and pushes the others down
+    // (one of its class, or the oldest, leaves it): those given since the
+    // last look stand above the longest tail of the row that the last look
+    // saw, in its order.
+    struct Shown {
+        uint8_t messageClass = 0;
+        uint16_t text = 0;
+        const Item* subject = nullptr;
+        int32_t x = 0, y = 0, z = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    void LookAtMessages(uint32_t t) {
+        std::vector<Shown> row;
+        for (const MessageSlot& m : g_BattleField.messages) {
+            if (m.messageClass == 0 || m.messageClass == 1) continue;
+            const bool place = m.subject == &m.item;
+            row.push_back({m.messageClass, m.text, place ? nullptr : m.subject, place ? m.item.x : 0,
+                           place ? m.item.y : 0, place ? m.item.z : 0});
+        }
+        size_t given = 0;
+        auto inOrder = [this, &row](size_t from) {
+            size_t j = 0;
+            for (size_t i = from; i < row.size(); ++i, ++j) {
+                while (j < row_.size() && !(row_[j] == row[i])) ++j;
+                if (j == row_.size()) return false;
+            }
+            return true;
+        };
+        while (given < row.size() && !inOrder(given)) ++given;
+        for (size_t i = given; i-- > 0;) record.told.push_back({row[i].messageClass, row[i].text, t, row[i].x, row[i].z});
+        row_ = std::move(row);
     }
     // A route point counts as reached when the aircraft came within a
     // generous radius of it (a point passed by an order counts as not).
@@ -441,6 +483,7 @@ private:
         player_ = p;
         waypoint_ = p->waypoint;
         destroyed_.clear();
+        row_.clear();
         // What was down before the flight began is no kill of it.
         for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink)
             if (m->Destroyed()) destroyed_.insert(m);
@@ -456,6 +499,7 @@ private:
     const Aircraft* player_ = nullptr;
     Waypoint* waypoint_ = nullptr;
     std::set<const MobileItem*> destroyed_;
+    std::vector<Shown> row_;
 };
 
 }  // namespace testflight

@@ -18,9 +18,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <typeinfo>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "3d/grndalt.h"
@@ -946,6 +948,59 @@ TEST_F(EveryCampaignMissionTest, AFlightOnItsFieldWaitsForThePlayer) {
         ClearTree();
     }
     EXPECT_GE(ground, 2) << "fewer first missions start on the field than the campaigns hold";
+}
+
+// The ground attacks flown by the scripted pilot until the flight's goal
+// is reported and a while after: each route point's report is told once,
+// whoever of the squadron arrives there first (the player on its own pass,
+// its leader, a wingman on its attack run), and the log holds each report
+// of the goal that the message row told, once.
+TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
+    constexpr uint8_t kReportClass = 2;        // "Report: " and a route point's name
+    constexpr uint16_t kTargetsHit = 0x2A88;   // "targets hit, return home"
+    constexpr int kLongestSeconds = 600, kAfterGoal = 120;
+    // The goal's reports: patrol over, targets hit, escort over our lines,
+    // escort lost, an attack broken off.
+    const std::set<uint16_t> goals = {0x2A87, 0x2A88, 0x2A89, 0x2A8A, 0x2ADE};
+    const Mission attacks[] = {{"campaign 1 step 2", 1, 0, 2, 0, CampaignMission(1, 2, 0).battlefield},
+                               {"campaign 3 step 2", 3, 0, 2, 0, CampaignMission(3, 2, 0).battlefield}};
+    for (const Mission& m : attacks) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Prepare(m);
+        Start(NewFlightSheet);
+        ASSERT_NE(Flight(), nullptr);
+        testflight::ScriptedPilot pilot;
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        uint32_t goalAt = 0;
+        FlyFor(kLongestSeconds, [&] {
+            if (goalAt == 0 && g_BattleField.Logged(FlightLogEntry::kReported)) goalAt = recorder.record.ticks;
+            return goalAt != 0 && recorder.record.ticks > goalAt + kAfterGoal * kTicksPerSecond;
+        });
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        const FlightRecord& r = recorder.record;
+        std::string row;
+        std::map<std::tuple<uint16_t, int32_t, int32_t>, int> reports;
+        for (const FlightRecord::Told& t : r.told) {
+            char line[64];
+            std::snprintf(line, sizeof line, "  %s: class %u text %04X\n", testflight::Seconds(t.at).c_str(),
+                          t.messageClass, t.text);
+            row += line;
+            if (t.messageClass == kReportClass) ++reports[{t.text, t.x, t.z}];
+        }
+        std::map<uint16_t, int> logged;
+        for (const FlightLogEntry* e = g_BattleField.flightLog; e != nullptr; e = e->next)
+            if (e->level == FlightLogEntry::kReported) ++logged[e->firstText];
+        EXPECT_NE(goalAt, 0u) << "no goal reported\n" << Said(m, r) << row;
+        EXPECT_EQ(logged[kTargetsHit], 1) << Said(m, r) << row;
+        for (const auto& [report, times] : reports) {
+            EXPECT_EQ(times, 1) << "report " << Hex(std::get<0>(report)) << " told " << times << " times\n" << row;
+            if (goals.count(std::get<0>(report)) != 0) EXPECT_EQ(logged[std::get<0>(report)], 1) << Hex(std::get<0>(report));
+        }
+        for (const auto& [words, times] : logged) EXPECT_EQ(times, 1) << "logged " << Hex(words) << " " << times << " times";
+        ClearTree();
+    }
 }
 
 }  // namespace
