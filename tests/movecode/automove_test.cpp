@@ -712,6 +712,52 @@ TEST_F(RouteTest, ReportsSayWhichPointWasReached) {
     }
 }
 
+// The player hears of each route point once in its flight's pass, from
+// the first of the squadron to arrive: on its own pass ahead of its leader,
+// or after a wingman of the leading flight on its own run, the leader's
+// arrival tells nothing again (a goal's report is logged once); a flight
+// sent back round its loop (armed, at the end of an attack's pass) hears of
+// the point on each pass.
+TEST_F(RouteTest, EachPointIsToldOnceInAPass) {
+    enum Who { kLead, kWing, kNext };
+    const struct {
+        const char* name;
+        uint8_t action;   // the second point's
+        Who player, first;
+        bool again;       // the leader's arrival is told too
+    } cases[] = {
+        {"the player ahead of its leader", 0, kWing, kWing, false},
+        {"the player ahead of its leader at the goal", 19, kWing, kWing, false},
+        {"a wingman ahead of the leader", 0, kNext, kWing, false},
+        {"a wingman ahead of the leader at the goal", 19, kNext, kWing, false},
+        {"the loop's next pass", wpaction::kAttackEnd, kWing, kLead, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Waypoint*> r = Route({wpaction::kAttackEnd, c.action, 0});
+        Flight(r[1]);
+        Aircraft* const who[] = {lead, wing, next};
+        for (Aircraft* a : who) Arm(a, 100);
+        g_FlightModel.player = who[c.player];
+        g_BattleField.RemoveMessages(0);
+        ArriveAtWaypoint(who[c.first]);
+        EXPECT_EQ(g_BattleField.messages[0].messageClass, 2);
+        // Round the loop: back at the first point, on to the second again.
+        if (c.first == kLead) ArriveAtWaypoint(lead);
+        for (Aircraft* a : who) a->waypoint = r[1];
+        g_BattleField.RemoveMessages(0);
+        ArriveAtWaypoint(lead);
+        EXPECT_EQ(g_BattleField.messages[0].messageClass, c.again ? 2 : 0);
+        int logged = 0;
+        for (const FlightLogEntry* e = g_BattleField.flightLog; e != nullptr; e = e->next)
+            logged += e->level == FlightLogEntry::kReported;
+        EXPECT_EQ(logged, c.action == 19 ? 1 : 0);
+        g_FlightModel.player = nullptr;
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+}
+
 // Whether the player is within reach of a route point, as its route check
 // measures an arrival, and which point its own coming fires the triggers
 // of: asked, they change nothing (the steering values, the player's own
