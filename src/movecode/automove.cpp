@@ -339,11 +339,15 @@ void ArriveAtWaypoint(FormationItem* item) {
     if (FiresRouteTriggers(item, item->waypoint))
         g_BattleField.RunTriggers(g_MovementLists.currentGrid, item->waypoint, item);
     Waypoint* wp = item->waypoint;
+    const bool accelerated = g_FrameTimer.accelerateFlag != 0;
     ApplyWaypointAction(item, item->Movecode(), wp, wp != nullptr ? wp->action : wpaction::kLand);
     Waypoint* now = item->waypoint;
     if (OfPlayerFlight(item) && now != nullptr && now->reference != nullptr && now->reference != kUnresolvedLink) {
         uint8_t act = now->action;
-        if ((act == 8 || (act >= 10 && act <= 13)) && g_BattleField.FirstTelling(now, 562)) {
+        // Told once in the flight's pass, and again as the reason when the
+        // attack's start ends time acceleration.
+        const bool accelerationEnds = accelerated && g_FrameTimer.accelerateFlag == 0;
+        if ((act == 8 || (act >= 10 && act <= 13)) && (g_BattleField.FirstTelling(now, 562) || accelerationEnds)) {
             g_BattleField.PostMessage(7, 562, now->reference);
             g_SoundManager.PlayTune(0x731B, 127, 500);
         }

@@ -758,6 +758,41 @@ TEST_F(RouteTest, EachPointIsToldOnceInAPass) {
     }
 }
 
+// "The target is ahead" is told once in a pass, but again when the start
+// of the attack ends time acceleration: it is the reason the acceleration
+// ends, and the map says it.
+TEST_F(RouteTest, TheTargetAheadIsToldAgainAsTheReasonAccelerationEnds) {
+    constexpr uint16_t kTargetAheadText = 562;
+    FlightLogEntry squadron{};
+    squadron.level = FlightLogEntry::kPlayerSquadron;
+    for (const bool accelerated : {false, true}) {
+        SCOPED_TRACE(accelerated ? "accelerated" : "at the flight's pace");
+        std::vector<Waypoint*> r = Route({0, 10, 0});
+        ShapeItem* target = TargetFor(r[1], 200000);
+        Flight(r[0]);
+        for (Aircraft* a : {lead, wing, next}) {
+            Arm(a, 100);
+            a->logEntry = &squadron;
+        }
+        g_FlightModel.player = wing;
+        ArriveAtWaypoint(lead);
+        EXPECT_EQ(g_BattleField.messages[0].text, kTargetAheadText);
+        g_BattleField.RemoveMessages(0);
+        g_FrameTimer.accelerateFlag = accelerated ? 1 : 0;
+        ArriveAtWaypoint(lead);
+        EXPECT_EQ(lead->Movecode(), 16) << "the attack starts";
+        EXPECT_EQ(g_FrameTimer.accelerateFlag, 0);
+        bool told = false;
+        for (const MessageSlot& m : g_BattleField.messages) told = told || (m.messageClass == 7 && m.text == kTargetAheadText);
+        EXPECT_EQ(told, accelerated);
+        g_FlightModel.player = nullptr;
+        for (Aircraft* a : {lead, wing, next}) a->logEntry = nullptr;
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+        delete target;
+    }
+}
+
 // Whether the player is within reach of a route point, as its route check
 // measures an arrival, and which point its own coming fires the triggers
 // of: asked, they change nothing (the steering values, the player's own
