@@ -566,18 +566,21 @@ bool KnownAircraftTable::MayLeaveFlight() {
 // --- Losses -------------------------------------------------------------------------------
 
 namespace {
-// How a leader of the player's squadron was lost: on the ground, to the
-// enemy that was attacking it, or in the air otherwise (a collision).
-inline constexpr uint8_t kLossClass = 5;
-inline constexpr uint16_t kLeaderCrashedText = 0x1703;
+// How a leader of the player's squadron was lost (on the ground, to the
+// enemy that was attacking it, or in the air otherwise: a collision) and
+// who leads now, told in one message of the new leader's class: the row
+// shows the newest message alone, so a loss told apart went unseen.
+inline constexpr uint16_t kLeaderCrashedText = 0x1703;   // "...: a new leader takes the flight"
 inline constexpr uint16_t kLeaderShotDownText = 0x1704;
 inline constexpr uint16_t kLeaderDownText = 0x1705;
+inline constexpr uint16_t kYouLeadFrom = 3;              // 1706-1708: "...: you lead the flight now"
 inline constexpr int32_t kOnTheGround = 500;   // 5 m
 
-uint16_t HowLost(const Aircraft* x) {
-    if (wrap::Sub32(x->y, GroundAltitude::AltitudeAt(x->x, x->y, x->z)) < kOnTheGround) return kLeaderCrashedText;
+uint16_t HowLost(const Aircraft* x, bool playerLeads) {
+    const uint16_t you = playerLeads ? kYouLeadFrom : 0;
+    if (wrap::Sub32(x->y, GroundAltitude::AltitudeAt(x->x, x->y, x->z)) < kOnTheGround) return kLeaderCrashedText + you;
     const Aircraft* by = AircraftOf(x->attacker);
-    return by != nullptr && by->Side() != x->Side() ? kLeaderShotDownText : kLeaderDownText;
+    return (by != nullptr && by->Side() != x->Side() ? kLeaderShotDownText : kLeaderDownText) + you;
 }
 }  // namespace
 
@@ -587,10 +590,10 @@ void KnownAircraftTable::RemoveFromFormations(Aircraft* x) {
     if (s != nullptr) {
         if (IsGroupLeader(x) && !IsPlayer(x)) {
             int32_t px = x->x, py = x->y, pz = x->z;
-            // First how the leader was lost, so that the new leader does not
-            // come out of nowhere.
-            if (InSquadron(x)) g_BattleField.PostMessageAt(kLossClass, HowLost(x), px, py, pz);
-            g_BattleField.PostMessageAt(8, IsPlayer(s) ? 552 : 551, px, py, pz);
+            // The squadron hears how its leader was lost with the new
+            // leader, so that the new leader does not come out of nowhere.
+            const uint16_t said = InSquadron(x) ? HowLost(x, IsPlayer(s)) : IsPlayer(s) ? 552 : 551;
+            g_BattleField.PostMessageAt(8, said, px, py, pz);
         }
         s->formationPosition = x->formationPosition;
         if (s == NextWingman(x)) {

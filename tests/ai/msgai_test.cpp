@@ -503,19 +503,23 @@ TEST_F(SightTest, FormationsCloseUpAfterALoss) {
     EXPECT_EQ(c->Movecode(), 1);  // shapes 63-66 follow it down
 }
 
-// The player's squadron hears how its leader was lost before the new
-// leader takes the flight: on the ground, to the enemy attacking it, or in
-// the air otherwise.
+// The player's squadron hears how its leader was lost in the message that
+// a new leader (or the player) takes the flight, the newest, which the
+// message row shows: on the ground, to the enemy attacking it, or in the
+// air otherwise. Told apart, the loss stood under the new leader, unseen.
 TEST_F(SightTest, TheSquadronHearsHowItsLeaderWasLost) {
-    constexpr uint16_t kCrashed = 0x1703, kShotDown = 0x1704, kDown = 0x1705;
     struct Case {
         const char* name;
         int32_t height;
         bool attacked;
+        bool playerNext;
         uint16_t said;
-    } cases[] = {{"on the ground", 100, true, kCrashed},
-                 {"shot down", 100000, true, kShotDown},
-                 {"in the air, no enemy near", 100000, false, kDown}};
+    } cases[] = {{"on the ground", 100, true, false, 0x1703},
+                 {"shot down", 100000, true, false, 0x1704},
+                 {"in the air, no enemy near", 100000, false, false, 0x1705},
+                 {"on the ground, the player next", 100, true, true, 0x1706},
+                 {"shot down, the player next", 100000, true, true, 0x1707},
+                 {"in the air, the player next", 100000, false, true, 0x1708}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_BattleField.RemoveMessages(0);
@@ -523,12 +527,14 @@ TEST_F(SightTest, TheSquadronHearsHowItsLeaderWasLost) {
         l->logEntry = &squadron_;
         Aircraft* w = Wingman(l, -2000);
         w->logEntry = &squadron_;
+        if (c.playerNext) SetPlayerAircraft(w);
         Aircraft* enemy = Plane(50000, 100000, 0, 2);
         if (c.attacked) l->attacker = enemy;
         KnownAircraftTable::RemoveFromFormations(l);
-        EXPECT_EQ(g_BattleField.messages[0].text, 551);
-        EXPECT_EQ(g_BattleField.messages[1].messageClass, 5);
-        EXPECT_EQ(g_BattleField.messages[1].text, c.said);
+        EXPECT_EQ(g_BattleField.messages[0].messageClass, 8);
+        EXPECT_EQ(g_BattleField.messages[0].text, c.said);
+        EXPECT_EQ(g_BattleField.messages[1].messageClass, 0) << "one message";
+        SetPlayerAircraft(nullptr);
     }
 }
 
