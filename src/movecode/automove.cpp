@@ -603,7 +603,8 @@ void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoi
     const FormationItem* told = nullptr;
     for (FormationItem* m = item; m != nullptr && visited++ < kMaxWalk; m = NextMember(m)) {
         // A player who keeps a slot hears of the point with its flight, but
-        // takes the action only with the flight's movecode.
+        // takes the action only with the flight's movecode; it hears once
+        // in the pass, from the first of the squadron to arrive.
         if (HearsOfPoint(m, waypoint) && g_BattleField.FirstTelling(waypoint, ReportedName(waypoint))) {
             int32_t x, y, z;
             WaypointPosition(waypoint, &x, &y, &z);
