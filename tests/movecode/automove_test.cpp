@@ -582,6 +582,51 @@ TEST_F(RouteTest, PlayerDropsATargetThatGotAway) {
     }
 }
 
+// At the edge of an attack the hint neither comes and goes nor hides for
+// good: it goes within 500 m beyond the radius the check measures by (1 km
+// from an enemy intercepted, 600 m from one fought) and comes back only
+// 1 km beyond it. A player drifting 60 m either side of the edge for two
+// minutes sees it change once; one that drops back well outside sees it
+// again and keeps it until it is near once more.
+TEST_F(RouteTest, AtTheEdgeOfAnAttackTheHintDoesNotComeAndGo) {
+    struct Case {
+        uint8_t movecode;
+        int32_t edge;   // where the hint goes
+    } cases[] = {{53, 100000}, {55, 60000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.movecode));
+        Aircraft* enemy = Engaged(c.movecode, 200000);
+        enemy->attacker = lead;
+        lead->heading = 0x8000;
+        PlayerRouteCheck(lead);
+        ASSERT_EQ(g_BattleField.steering.kind, SteeringHint::kTarget);
+        // One check a second, the enemy drifting in and out over 17 s.
+        uint8_t was = SteeringHint::kTarget;
+        int changes = 0;
+        for (int t = 0; t < 120; ++t) {
+            enemy->z = c.edge + static_cast<int32_t>(std::lround(6000 * std::sin(t * 2 * M_PI / 17)));
+            PlayerRouteCheck(lead);
+            changes += g_BattleField.steering.kind != was ? 1 : 0;
+            was = g_BattleField.steering.kind;
+        }
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(lead->target, enemy);
+        struct Step {
+            int32_t z;
+            uint8_t kind;
+        } steps[] = {{c.edge - 20000, SteeringHint::kNone},  {c.edge + 40000, SteeringHint::kNone},
+                     {c.edge + 60000, SteeringHint::kTarget}, {c.edge + 30000, SteeringHint::kTarget},
+                     {c.edge - 10000, SteeringHint::kNone}};
+        for (const Step& s : steps) {
+            enemy->z = s.z;
+            PlayerRouteCheck(lead);
+            EXPECT_EQ(g_BattleField.steering.kind, s.kind) << "the enemy " << s.z / 100 << " m off";
+        }
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+}
+
 }  // namespace
 
 namespace {
