@@ -144,6 +144,25 @@ protected:
         }
         return -1;
     }
+    // A quick mission started in the air on a screen `width` pixels wide in
+    // panel mode 3, flown on until its first message and caption have
+    // gone, the world then paused; none when it did not start.
+    FlightSheet* FlyQuietAndPaused(int width) {
+        g_Settings.flightScreenWidth = static_cast<int16_t>(width);
+        g_Settings.panelMode = 3;
+        FlightSheet* f = FlyQuick(kAirStart);
+        if (f == nullptr) return nullptr;
+        for (int i = 0; i < 400 && (i < 2 || f->messageTimer != 0 || f->captionTimer != 0); ++i) RunFrames(1);
+        g_FrameTimer.pauseFlag = 1;
+        return f;
+    }
+    // The world going again, the flight left with Alt+X.
+    void UnpauseAndLeave() {
+        g_FrameTimer.pauseFlag = 0;
+        PressWith(kAlt, kX);
+        FramesUntilEnded(5);
+        RunFrames(3);
+    }
 };
 
 TEST_F(FlightSheetTest, TheFactoryLeavesAFlightReadyToFly) {
@@ -2163,12 +2182,8 @@ TEST_F(FlightSheetTest, EveryMessageFitsItsRow) {
 TEST_F(FlightSheetTest, TheSlowDownHintReadsWholeAtEveryWidth) {
     for (int width : {320, 640}) {
         SCOPED_TRACE(width);
-        g_Settings.flightScreenWidth = static_cast<int16_t>(width);
-        g_Settings.panelMode = 3;
-        FlightSheet* f = FlyQuick(kAirStart);
+        FlightSheet* f = FlyQuietAndPaused(width);
         ASSERT_NE(f, nullptr);
-        for (int i = 0; i < 400 && (i < 2 || f->messageTimer != 0 || f->captionTimer != 0); ++i) RunFrames(1);
-        g_FrameTimer.pauseFlag = 1;
         const Aircraft* a = g_FlightModel.player;
         SteeringHint hint;
         hint.kind = SteeringHint::kFlight;
@@ -2197,10 +2212,7 @@ TEST_F(FlightSheetTest, TheSlowDownHintReadsWholeAtEveryWidth) {
         EXPECT_EQ(shown, letters) << "the hint cut";
         for (const std::string& m : watch.misfits) ADD_FAILURE() << m;
         platform::WritePng(platform::TheVideoCard().ScanOut(), BRV_BINARY_DIR "/hint-slowdown-" + std::to_string(width) + ".png");
-        g_FrameTimer.pauseFlag = 0;
-        PressWith(kAlt, kX);
-        FramesUntilEnded(5);
-        RunFrames(3);
+        UnpauseAndLeave();
     }
 }
 
@@ -2217,17 +2229,13 @@ TEST_F(FlightSheetTest, EveryLegendWordReadsWholeAtEveryWidth) {
                                  "-19000 ft"};
     for (int width : {320, 640, 800, 1024}) {
         SCOPED_TRACE(width);
-        g_Settings.flightScreenWidth = static_cast<int16_t>(width);
-        g_Settings.panelMode = 3;
-        FlightSheet* f = FlyQuick(kAirStart);
+        FlightSheet* f = FlyQuietAndPaused(width);
         ASSERT_NE(f, nullptr);
-        for (int i = 0; i < 400 && (i < 2 || f->messageTimer != 0 || f->captionTimer != 0); ++i) RunFrames(1);
         Aircraft* a = g_FlightModel.player;
         ShapeItem* target = nullptr;
         for (ShapeItem* head : f->world.heads)
             if (target == nullptr && head != a) target = head;
         ASSERT_NE(target, nullptr);
-        g_FrameTimer.pauseFlag = 1;
         a->heading = 0;
         target->x = a->x + 1000000;     // behind, to the right: 177 degrees
         target->z = a->z - 25000000;    // 250 km: six figures of feet
@@ -2271,10 +2279,7 @@ TEST_F(FlightSheetTest, EveryLegendWordReadsWholeAtEveryWidth) {
         for (const std::string& m : watch.misfits) ADD_FAILURE() << m;
         EXPECT_GE(f->hintRow->y, f->legend->y + f->legend->h - flpanel::kRowOverlap) << "the hint over the legend";
         platform::WritePng(platform::TheVideoCard().ScanOut(), BRV_BINARY_DIR "/legend-" + std::to_string(width) + ".png");
-        g_FrameTimer.pauseFlag = 0;
-        PressWith(kAlt, kX);
-        FramesUntilEnded(5);
-        RunFrames(3);
+        UnpauseAndLeave();
     }
 }
 

@@ -867,6 +867,13 @@ protected:
             g_BattleField.grid->AddToSector(a);
         }
     }
+    // Off its field (a ground start taken off by the scripted pilot) and
+    // 50 m above the ground.
+    void ClimbOut(const Aircraft* p) {
+        FlyFor(kTakeOffSeconds * 2, [&] {
+            return g_FlightModel.leftGround && p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClimbedOut;
+        });
+    }
     void ClosesFrom(const Behind& c) {
         constexpr int kLongest = 60;
         int flown = 0;
@@ -880,9 +887,7 @@ protected:
             pilot.FollowHint(flightkey::kThrottle100);
             recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
             const FlightRecord& r = recorder.record;
-            FlyFor(kTakeOffSeconds * 2, [&] {
-                return g_FlightModel.leftGround && p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClimbedOut;
-            });
+            ClimbOut(p);
             FlyFor(kAirStartSeconds);
             // The flight on ahead, as though the player had dropped back.
             PlaceAhead(p, c.behind);
@@ -939,9 +944,7 @@ TEST_F(ClosingTest, APlayerAheadOfItsPlaceIsToldToSlowDown) {
         pilot.SlowsDownWhenTold(kSlowThrottle);
         recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
         const FlightRecord& r = recorder.record;
-        FlyFor(kTakeOffSeconds * 2, [&] {
-            return g_FlightModel.leftGround && p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClimbedOut;
-        });
+        ClimbOut(p);
         // Well clear of the ground, where a player turns as it is told.
         FlyFor(kClimbSeconds, [&] { return p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClear; });
         PlaceAhead(p, -kAhead);
