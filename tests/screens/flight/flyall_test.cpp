@@ -680,8 +680,8 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
 // of its squadron, flown as a new player who loses the flight: turned away
 // from its way (135 degrees to the right) for a minute after lift-off (or
 // the start) at full throttle, then by the route hint alone, at full
-// throttle while it leads to the place and at 80 % while it leads with the
-// flight. Its flight waits for it: within three minutes of turning to the
+// throttle while it leads to the place, at 80 % while it leads with the
+// flight and at 60 % while it tells it to slow down. Its flight waits for it: within three minutes of turning to the
 // hint the player is within the hint's margin of its place (500 m, height
 // included). Then it keeps its place through the route's next two turns
 // (a route point after which the flight turns 45 degrees or more): from
@@ -692,6 +692,7 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
 TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThroughTheTurns) {
     constexpr int kAwaySeconds = 60, kJoinSeconds = 180, kLongest = 720, kTurns = 2, kTurnSlack = 10;
     constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %
+    constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;  // 60 %
     constexpr uint16_t kTurnAway = 0x6000;                          // 135 degrees
     constexpr int32_t kKept = 80000;                                // 800 m
     int flown = 0;
@@ -705,6 +706,7 @@ TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThrou
         const int turns = m.mode < kCampaignModes ? kTurns : 1;
         testflight::ScriptedPilot pilot;
         pilot.FollowHintAfterStraight(flightkey::kThrottle100, kAwaySeconds, kNearThrottle, kTurnAway);
+        pilot.SlowsDownWhenTold(kSlowThrottle);
         recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
         const FlightRecord& r = recorder.record;
         FlyFor(kTakeOffSeconds * 2, [&] { return r.offGround != 0; });
