@@ -138,11 +138,16 @@ bool CheckPoint(Aircraft* a, int32_t* radius, Steering& s) {
     return true;
 }
 
+// An attack's hint, gone near the aircraft fought or intercepted, comes
+// back only this far beyond the radius: a player drifting along the edge
+// where it goes saw it come and go every 15-20 s.
+inline constexpr int32_t kTargetHintAgain = 2 * kHintMargin;
+
 // The steering hint the check leaves standing, on course too: a route point
 // until it is reached, with the range that reaches it; the aircraft fought
-// or intercepted while it lies farther than the margin beyond its radius;
-// for a player who keeps a slot, its place or, at its place, the way its
-// flight goes.
+// or intercepted while it lies farther than the margin beyond its radius
+// (once gone, twice the margin); for a player who keeps a slot, its place
+// or, at its place, the way its flight goes.
 void LeaveSteeringHint(const Aircraft* a, int32_t radius, const Steering& s) {
     const uint8_t code = a->Movecode();
     const uint8_t kind = code == kEscort || code == kAirCombat ? SteeringHint::kTarget
@@ -152,7 +157,8 @@ void LeaveSteeringHint(const Aircraft* a, int32_t radius, const Steering& s) {
         g_BattleField.steering = SlotHint(a, g_BattleField.steering);
         return;
     }
-    if (kind != SteeringHint::kRoutePoint && s.range <= wrap::Add32(radius, kHintMargin)) {
+    const bool shown = g_BattleField.steering.kind != SteeringHint::kNone;
+    if (kind != SteeringHint::kRoutePoint && s.range <= wrap::Add32(radius, shown ? kHintMargin : kTargetHintAgain)) {
         g_BattleField.ClearSteering();
         return;
     }

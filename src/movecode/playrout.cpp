@@ -128,6 +128,10 @@ namespace {
 inline constexpr int32_t kPlaceLeft = 80000;   // 800 m: a player farther from its place has clearly left it
 inline constexpr int32_t kAbreast = 16384;     // 90 degrees: a player turned farther from its flight's way flies elsewhere
 inline constexpr int32_t kFlightLead = 50000;  // 500 m: with the flight, the hint's point lies this far ahead
+// With the flight, a place farther behind the player on the flight's way
+// than 100 m: the player is told to slow down until it is within 30 m.
+inline constexpr int32_t kOvertaken = 10000;
+inline constexpr int32_t kCaughtUp = 3000;
 
 // How far the player's place in its flight lies ahead of it along a
 // heading (behind it: less than 0).
@@ -139,7 +143,7 @@ int32_t PlaceAhead(const Aircraft* p, uint16_t heading, const SlotPoint& slot) {
 
 }  // namespace
 
-SteeringHint PlaceHint(const Aircraft* p, uint8_t shown) {
+SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     const SlotPoint slot = FormationSlot(p);
     const int32_t dx = wrap::Sub32(slot.x, p->x), dz = wrap::Sub32(slot.z, p->z);
     SteeringHint h;
@@ -150,7 +154,7 @@ SteeringHint PlaceHint(const Aircraft* p, uint8_t shown) {
     // a player near the edge of one is not told back and forth. It is found
     // flying the flight's way: a player who meets its flight head on is led
     // round to its place.
-    const bool kept = shown == SteeringHint::kFlight
+    const bool kept = shown.kind == SteeringHint::kFlight
                           ? h.away <= kPlaceLeft
                           : h.away <= kHintMargin && std::abs(static_cast<int16_t>(p->heading - slot.heading)) < kAbreast;
     if (!kept) {
@@ -165,7 +169,13 @@ SteeringHint PlaceHint(const Aircraft* p, uint8_t shown) {
     // or ahead of it (the flight's pace closes that).
     h.kind = SteeringHint::kFlight;
     const SinCosPair way = Maths::SinCos(slot.heading);
-    const int64_t lead = int64_t{kFlightLead} - PlaceAhead(p, slot.heading, slot);
+    const int32_t ahead = PlaceAhead(p, slot.heading, slot);
+    // A player ahead of its place is told to slow down: led on the way
+    // alone, at the speed it flew, it drew away from a flight slowed or
+    // turning until it was led round to its place from 2,600 ft.
+    const bool slowing = shown.kind == SteeringHint::kFlight && shown.slowDown;
+    h.slowDown = -ahead > (slowing ? kCaughtUp : kOvertaken);
+    const int64_t lead = int64_t{kFlightLead} - ahead;
     h.x = wrap::Add32(slot.x, static_cast<int32_t>(lead * way.sin >> 15));
     h.z = wrap::Add32(slot.z, static_cast<int32_t>(lead * way.cos >> 15));
     return h;
@@ -216,7 +226,7 @@ SteeringHint SlotHint(const Aircraft* p, const SteeringHint& shown) {
         }
     }
     // With the flight, or to the place; an attack given up stays given up.
-    SteeringHint h = PlaceHint(p, shown.kind);
+    SteeringHint h = PlaceHint(p, shown);
     if (t != nullptr) h.attack = t;
     return h;
 }
@@ -311,8 +321,13 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     // it circled short of the player and never came home. (The way alone
     // turns with the flight's route and its climb-out, and lost the player
     // who was on its way to its place.)
+    // Nor is a player ahead of its place flying the flight's way: told to
+    // slow down, it lets the flight come up (waiting, the flight circled
+    // short of it as it slowed, and the gap grew to 2,600 ft).
     const bool coming = PlaceAhead(p, way, slot) > 0 || PlaceAhead(p, p->heading, slot) > 0;
-    if (range > kWaitRange && coming) {
+    const bool overtaken = PlaceAhead(p, slot.heading, slot) < -kOvertaken &&
+                           std::abs(static_cast<int16_t>(p->heading - slot.heading)) < kAbreast;
+    if (range > kWaitRange && coming && !overtaken) {
         pace.waits = pace.level = true;
         pace.speed = leader->itemType->climbSpeed;
         pace.heading = WaitingHeading(leader, p, range);
@@ -329,7 +344,10 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     const int32_t ahead = PlaceAhead(p, leader->heading, slot);
     const int32_t closing = std::min(std::abs(ahead) / kPaceGain, p->speed / kPaceShare);
     if (ahead < 0) {
-        pace.speed = std::min<int32_t>(p->speed + closing, leader->itemType->maxSpeed);
+        // Never slower than the route's own speed: a player told to slow
+        // down lets its flight come up (slowed with it, the flight came no
+        // nearer).
+        pace.speed = std::max(wanted, std::min<int32_t>(p->speed + closing, leader->itemType->maxSpeed));
         return pace;
     }
     if (ahead == 0) return pace;

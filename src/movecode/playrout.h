@@ -42,13 +42,14 @@ bool OnPlayerRoute(const Aircraft* player, const Waypoint* point);
 // end of its flight's route is the flight's own.
 bool FiresRouteTriggers(const FormationItem* item, const Waypoint* point);
 // The route hint of a player who keeps a slot, flown by hand out of a
-// fight, `shown` the kind of the hint standing: while the player keeps its
-// place (within the hint's margin of it, and until it is clearly farther:
-// 800 m) "with the flight", to a point 500 m ahead of the player's own
-// point abreast of its place on the flight's way, level with the place;
-// otherwise to the place itself. Both say how far the place lies and
-// whose it is.
-SteeringHint PlaceHint(const Aircraft* player, uint8_t shown);
+// fight, `shown` the hint standing: while the player keeps its place
+// (within the hint's margin of it, and until it is clearly farther: 800 m)
+// "with the flight", to a point 500 m ahead of the player's own point
+// abreast of its place on the flight's way, level with the place, and
+// with the place more than 100 m behind the player on that way (until it
+// is within 30 m), telling it to slow down; otherwise to the place itself.
+// Both say how far the place lies and whose it is.
+SteeringHint PlaceHint(const Aircraft* player, const SteeringHint& shown);
 // How far the point (`x`, `z`) lies from the item along the ground.
 int32_t FlatRange(const Item* from, int32_t x, int32_t z);
 // The item an attack point attacks: its reference, once loaded, whether

@@ -14,7 +14,8 @@
 // the flight keys; --rejoin flies it turned away from its way (by 135
 // degrees to the right, or the degrees given) for a minute after lift-off
 // (or the start) at full throttle and then by the route hint (at 80 % with
-// its flight), as a new player who has lost its flight, and the report says
+// its flight, 60 % when the hint tells it to slow down), as a new player
+// who has lost its flight, and the report says
 // how it came back to its place and kept it through the route's turns;
 // --report prints, when the program ends, how each flight
 // went: its end reason and when it came, the route points reached, the
@@ -63,6 +64,7 @@ std::unique_ptr<testflight::FlightRecorder> g_recorder;
 constexpr int kStraightSeconds = 60;   // --rejoin: straight on after lift-off
 constexpr int kKeepSeconds = 300;      // and then at its place
 constexpr int kCruiseThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %: with its flight
+constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;    // 60 %: told to slow down
 constexpr int32_t kKeptRange = 80000;  // 800 m: a turn's place kept, never farther
 constexpr int kTurnSlack = 10;         // seconds beyond the margin a turn may take
 testflight::ScriptedPilot g_pilot;
@@ -87,9 +89,11 @@ Sheet* FirstFlight() {
             if (g_choice.pilot) g_pilot.Tick(a);
         };
     }
-    if (g_choice.rejoin)
+    if (g_choice.rejoin) {
         g_pilot.FollowHintAfterStraight(testflight::ScriptedPilot::kThrottleFull, kStraightSeconds, kCruiseThrottle,
                                         static_cast<uint16_t>(g_choice.turnAway * 65536 / 360));
+        g_pilot.SlowsDownWhenTold(kSlowThrottle);
+    }
     return NewFlightSheet();
 }
 

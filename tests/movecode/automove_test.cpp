@@ -281,8 +281,9 @@ TEST_F(RouteTest, PlayerRouteCheck) {
 // A player in a slot of its flight: at its place (within the margin, flying
 // its flight's way) the hint leads with the flight, to a point 500 m ahead
 // of the player's own point abreast of its place on the flight's way, level
-// with the place; away from it, to the place itself; both say how far the
-// place lies and whose it is. The hint changes only at two distances well
+// with the place, and tells a player whose place lies more than 100 m
+// behind it to slow down (until it is within 30 m); away from it, to the
+// place itself; both say how far the place lies and whose it is. The hint changes only at two distances well
 // apart (500 m to come in, 800 m to go out): a player between them keeps
 // the hint it has; one that meets its flight head on is led round to the
 // place.
@@ -296,10 +297,16 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         int32_t across, along;   // the player from its place, to the right and ahead on the flight's way
         uint16_t heading;        // the player's
         uint8_t shown, kind;     // the hint standing, the hint left
+        bool slowing = false;    // the hint standing tells it to slow down
+        bool slowDown = false;   // the hint left does
     } cases[] = {
         {"at its place", 0, 0, 0, SteeringHint::kNone, SteeringHint::kFlight},
         {"beside it, 400 m to the right", 40000, 0, 0, SteeringHint::kNone, SteeringHint::kFlight},
-        {"400 m ahead of it", 0, 40000, 0, SteeringHint::kNone, SteeringHint::kFlight},
+        {"400 m ahead of it", 0, 40000, 0, SteeringHint::kNone, SteeringHint::kFlight, false, true},
+        {"600 m ahead of it, with the flight", 0, 60000, 0, SteeringHint::kFlight, SteeringHint::kFlight, false, true},
+        {"80 m ahead of it", 0, 8000, 0, SteeringHint::kFlight, SteeringHint::kFlight},
+        {"80 m ahead of it, slowing down", 0, 8000, 0, SteeringHint::kFlight, SteeringHint::kFlight, true, true},
+        {"20 m ahead of it, slowing down", 0, 2000, 0, SteeringHint::kFlight, SteeringHint::kFlight, true, false},
         {"600 m behind it, with the flight", 0, -60000, 0, SteeringHint::kFlight, SteeringHint::kFlight},
         {"600 m behind it, led to it", 0, -60000, 0, SteeringHint::kPlace, SteeringHint::kPlace},
         {"900 m behind it, with the flight", 0, -90000, 0, SteeringHint::kFlight, SteeringHint::kPlace},
@@ -312,9 +319,11 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         wing->heading = c.heading;
         g_BattleField.RemoveMessages(0);
         g_BattleField.steering.kind = c.shown;
+        g_BattleField.steering.slowDown = c.slowing;
         PlayerRouteCheck(wing);
         const SteeringHint& hint = g_BattleField.steering;
         EXPECT_EQ(hint.kind, c.kind);
+        EXPECT_EQ(hint.slowDown, c.slowDown);
         EXPECT_EQ(hint.y, slot.y);
         EXPECT_EQ(hint.whose, SteeringHint::kByLeader);
         EXPECT_NEAR(hint.away, std::hypot(c.across, c.along), 5);
@@ -577,6 +586,51 @@ TEST_F(RouteTest, PlayerDropsATargetThatGotAway) {
         EXPECT_EQ(enemy->attacker, c.kept ? lead : nullptr);
         EXPECT_EQ(lead->Movecode(), c.kept ? 55 : 0);
         EXPECT_EQ(g_BattleField.steering.kind, c.kept ? SteeringHint::kTarget : SteeringHint::kRoutePoint);
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+}
+
+// At the edge of an attack the hint neither comes and goes nor hides for
+// good: it goes within 500 m beyond the radius the check measures by (1 km
+// from an enemy intercepted, 600 m from one fought) and comes back only
+// 1 km beyond it. A player drifting 60 m either side of the edge for two
+// minutes sees it change once; one that drops back well outside sees it
+// again and keeps it until it is near once more.
+TEST_F(RouteTest, AtTheEdgeOfAnAttackTheHintDoesNotComeAndGo) {
+    struct Case {
+        uint8_t movecode;
+        int32_t edge;   // where the hint goes
+    } cases[] = {{53, 100000}, {55, 60000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.movecode));
+        Aircraft* enemy = Engaged(c.movecode, 200000);
+        enemy->attacker = lead;
+        lead->heading = 0x8000;
+        PlayerRouteCheck(lead);
+        ASSERT_EQ(g_BattleField.steering.kind, SteeringHint::kTarget);
+        // One check a second, the enemy drifting in and out over 17 s.
+        uint8_t was = SteeringHint::kTarget;
+        int changes = 0;
+        for (int t = 0; t < 120; ++t) {
+            enemy->z = c.edge + static_cast<int32_t>(std::lround(6000 * std::sin(t * 2 * M_PI / 17)));
+            PlayerRouteCheck(lead);
+            changes += g_BattleField.steering.kind != was ? 1 : 0;
+            was = g_BattleField.steering.kind;
+        }
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(lead->target, enemy);
+        struct Step {
+            int32_t z;
+            uint8_t kind;
+        } steps[] = {{c.edge - 20000, SteeringHint::kNone},  {c.edge + 40000, SteeringHint::kNone},
+                     {c.edge + 60000, SteeringHint::kTarget}, {c.edge + 30000, SteeringHint::kTarget},
+                     {c.edge - 10000, SteeringHint::kNone}};
+        for (const Step& s : steps) {
+            enemy->z = s.z;
+            PlayerRouteCheck(lead);
+            EXPECT_EQ(g_BattleField.steering.kind, s.kind) << "the enemy " << s.z / 100 << " m off";
+        }
         g_BattleField.Reset();
         grid.DeleteAllItems();
     }

@@ -188,7 +188,10 @@ public:
         if (hintThrottle_ != 0) {
             // From the field at full throttle, as a new player takes off;
             // the one throttle once off the ground.
-            const int key = !g_FlightModel.leftGround ? kThrottleFull : NearItsPlace() ? nearThrottle_ : hintThrottle_;
+            const int key = !g_FlightModel.leftGround ? kThrottleFull
+                            : ToldToSlowDown()            ? slowThrottle_
+                            : NearItsPlace()              ? nearThrottle_
+                                                          : hintThrottle_;
             if (ticks_ == 1 || key != hintKey_) Tap(key);
             else Hold(key, false);
             hintKey_ = key;
@@ -224,6 +227,9 @@ public:
         straightTicks_ = static_cast<uint32_t>(seconds) * kWorldTicksPerMinute / 60;
         turnAway_ = turnAway;
     }
+    // Following the hint, it closes the throttle to `key` while the hint
+    // tells it to slow down (ahead of its place in its flight).
+    void SlowsDownWhenTold(int key) { slowThrottle_ = key; }
     // Still flying straight on before it follows the hint.
     bool Straight() const { return straightTicks_ != 0 && (straightFrom_ == 0 || ticks_ - straightFrom_ < straightTicks_); }
     // The most ticks on end it held the guns' key: a burst opened on a
@@ -353,6 +359,10 @@ private:
     // throttles back.
     bool NearItsPlace() const {
         return nearThrottle_ != 0 && !Straight() && g_BattleField.steering.kind == SteeringHint::kFlight;
+    }
+    bool ToldToSlowDown() const {
+        const SteeringHint& h = g_BattleField.steering;
+        return slowThrottle_ != 0 && !Straight() && h.kind == SteeringHint::kFlight && h.slowDown;
     }
     Aim StraightAim(Aircraft* a, int32_t ground) const {
         const int32_t y = std::max(a->y, ground + kSafeHeight);
@@ -605,6 +615,7 @@ private:
     bool full_ = true;
     int hintThrottle_ = 0;  // the throttle key while it flies the hint
     int hintKey_ = 0;       // the throttle key it last tapped then
+    int slowThrottle_ = 0;  // the throttle key while the hint tells it to slow down
     int nearThrottle_ = 0;  // the throttle key at its place; 0 the one throttle
     uint32_t straightTicks_ = 0;   // straight on this long before it follows the hint
     uint32_t straightFrom_ = 0;    // the tick it lifted off (or started in the air); 0 not yet

@@ -795,11 +795,12 @@ TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint) {
                          : relative < 0 ? t.Snip2(kSteerText, kSteerLeft, ThreeDigits(-relative))
                                         : TextRef{kDeadAhead};
     if (hint.kind == SteeringHint::kPlace || hint.kind == SteeringHint::kFlight) {
-        // Whose place it is, how far, and how far to climb or come down to
-        // it.
+        // Whose place it is, how far (behind a player to slow down), and
+        // how far to climb or come down to it.
         const bool squadron = hint.whose == SteeringHint::kBySquadronLeader;
-        const uint16_t place = hint.kind == SteeringHint::kFlight ? (squadron ? kSquadronHint : kFlightHint)
-                                                                  : (squadron ? kSquadronPlaceHint : kPlaceHint);
+        const uint16_t place = hint.kind != SteeringHint::kFlight ? (squadron ? kSquadronPlaceHint : kPlaceHint)
+                               : hint.slowDown                    ? (squadron ? kSquadronSlowDownHint : kSlowDownHint)
+                                                                  : (squadron ? kSquadronHint : kFlightHint);
         return PlaceHeightWords(a, hint.y, t.Snip2(place, turn, LengthText(hint.away)));
     }
     const TextRef away = LengthText(to.range);

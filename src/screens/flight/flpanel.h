@@ -107,6 +107,9 @@ inline constexpr uint16_t kSquadronHint = 0x2B5A;
 inline constexpr uint16_t kAboveHint = 0x2B5B;
 inline constexpr uint16_t kBelowHint = 0x2B5C;
 inline constexpr uint16_t kLevelHint = 0x2C84;
+// With the flight (the squadron), the place behind the player: slow down.
+inline constexpr uint16_t kSlowDownHint = 0x2B61;
+inline constexpr uint16_t kSquadronSlowDownHint = 0x2B62;
 // The target of an attack made with the guns.
 inline constexpr uint16_t kGunsHint = 0x2B5D;
 inline constexpr int32_t kLevelWith = 1524;

@@ -144,6 +144,25 @@ protected:
         }
         return -1;
     }
+    // A quick mission started in the air on a screen `width` pixels wide in
+    // panel mode 3, flown on until its first message and caption have
+    // gone, the world then paused; none when it did not start.
+    FlightSheet* FlyQuietAndPaused(int width) {
+        g_Settings.flightScreenWidth = static_cast<int16_t>(width);
+        g_Settings.panelMode = 3;
+        FlightSheet* f = FlyQuick(kAirStart);
+        if (f == nullptr) return nullptr;
+        for (int i = 0; i < 400 && (i < 2 || f->messageTimer != 0 || f->captionTimer != 0); ++i) RunFrames(1);
+        g_FrameTimer.pauseFlag = 1;
+        return f;
+    }
+    // The world going again, the flight left with Alt+X.
+    void UnpauseAndLeave() {
+        g_FrameTimer.pauseFlag = 0;
+        PressWith(kAlt, kX);
+        FramesUntilEnded(5);
+        RunFrames(3);
+    }
 };
 
 TEST_F(FlightSheetTest, TheFactoryLeavesAFlightReadyToFly) {
@@ -879,6 +898,7 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
         const char* words;    // the whole text, or its start for a route point's reach
         int32_t up = 0;       // above the aircraft
         uint8_t whose = SteeringHint::kByLeader;
+        bool slowDown = false;
     };
     constexpr int32_t k300ft = 9144, k1500ft = 45720, k2000ft = 60960;
     const Case cases[] = {
@@ -898,6 +918,13 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
         {"with the squadron", 0, 304800, SteeringHint::kFlight, k300ft,
          "Dead ahead; with the squadron, your flight's place 300 ft away, level with you", 0,
          SteeringHint::kBySquadronLeader},
+        // Ahead of its place: slow down, the place behind.
+        {"with the flight, ahead of its place", 0, 304800, SteeringHint::kFlight, k1500ft,
+         "Dead ahead; slow down: your place in the flight 1500 ft behind you, 300 ft below you", -k300ft,
+         SteeringHint::kByLeader, true},
+        {"with the squadron, ahead of its place", 304800, 0, SteeringHint::kFlight, k1500ft,
+         "Turn right 090\xB0; slow down: your flight's place 1500 ft behind you, level with you", 0,
+         SteeringHint::kBySquadronLeader, true},
         {"a route point", 304800, 0, SteeringHint::kRoutePoint, 0, "Turn right 090\xB0; route point 10000 ft away"},
         {"a route point's reach", 304800, 0, SteeringHint::kRoutePoint, 100000,
          "Turn right 090\xB0; route point 10000 ft away; reach it within 3280 ft, "},
@@ -919,6 +946,7 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
             const bool aPlace = c.kind == SteeringHint::kPlace || c.kind == SteeringHint::kFlight;
             (aPlace ? hint.away : hint.reach) = c.reach;
             hint.whose = c.whose;
+            hint.slowDown = c.slowDown;
             words = SteeringWords(a, hint);
         }
         const std::string text = g_TextManager->GetString(words);
@@ -2147,6 +2175,47 @@ TEST_F(FlightSheetTest, EveryMessageFitsItsRow) {
     }
 }
 
+// The hint that tells a player ahead of its place to slow down, with the
+// longest words it takes (the squadron's place, four figures of feet
+// behind and below), reads whole in the hint's row at 320 and 640 pixels
+// wide (two rows at 320): every word of it shown, no line outside the row.
+TEST_F(FlightSheetTest, TheSlowDownHintReadsWholeAtEveryWidth) {
+    for (int width : {320, 640}) {
+        SCOPED_TRACE(width);
+        FlightSheet* f = FlyQuietAndPaused(width);
+        ASSERT_NE(f, nullptr);
+        const Aircraft* a = g_FlightModel.player;
+        SteeringHint hint;
+        hint.kind = SteeringHint::kFlight;
+        hint.slowDown = true;
+        hint.whose = SteeringHint::kBySquadronLeader;
+        hint.x = a->x + 300000, hint.y = a->y - 45720, hint.z = a->z;
+        hint.away = 79248;   // 2,600 ft
+        g_BattleField.steering = hint;
+        RunFrames(1);
+        MessageLines watch;
+        RunFrames(1);
+        ASSERT_GT(f->hintRows, 0);
+        const std::string words = g_TextManager->GetString(SteeringWords(a, hint));
+        EXPECT_NE(words.find("slow down: your flight's place 2600 ft behind you, 1500 ft below you"), std::string::npos)
+            << words;
+        std::string shown;
+        for (const MessageLines::Printed& p : watch.lines) {
+            if (p.whole != words) continue;
+            shown += p.words;
+            EXPECT_GE(p.cell.y, f->hintRow->y) << "\"" << p.words << "\" above the row";
+            EXPECT_LE(p.cell.y + p.cell.height, f->hintRow->y + f->hintRow->h) << "\"" << p.words << "\" below the row";
+        }
+        std::string letters = words;
+        std::erase(letters, ' ');
+        std::erase(shown, ' ');
+        EXPECT_EQ(shown, letters) << "the hint cut";
+        for (const std::string& m : watch.misfits) ADD_FAILURE() << m;
+        platform::WritePng(platform::TheVideoCard().ScanOut(), BRV_BINARY_DIR "/hint-slowdown-" + std::to_string(width) + ".png");
+        UnpauseAndLeave();
+    }
+}
+
 // Every label and value of the legend reads whole, with its unit, at every
 // width a flight is flown in: with the widest word of each field (the route
 // point's target, the flight path view, a range of six figures, a bearing
@@ -2160,17 +2229,13 @@ TEST_F(FlightSheetTest, EveryLegendWordReadsWholeAtEveryWidth) {
                                  "-19000 ft"};
     for (int width : {320, 640, 800, 1024}) {
         SCOPED_TRACE(width);
-        g_Settings.flightScreenWidth = static_cast<int16_t>(width);
-        g_Settings.panelMode = 3;
-        FlightSheet* f = FlyQuick(kAirStart);
+        FlightSheet* f = FlyQuietAndPaused(width);
         ASSERT_NE(f, nullptr);
-        for (int i = 0; i < 400 && (i < 2 || f->messageTimer != 0 || f->captionTimer != 0); ++i) RunFrames(1);
         Aircraft* a = g_FlightModel.player;
         ShapeItem* target = nullptr;
         for (ShapeItem* head : f->world.heads)
             if (target == nullptr && head != a) target = head;
         ASSERT_NE(target, nullptr);
-        g_FrameTimer.pauseFlag = 1;
         a->heading = 0;
         target->x = a->x + 1000000;     // behind, to the right: 177 degrees
         target->z = a->z - 25000000;    // 250 km: six figures of feet
@@ -2214,10 +2279,7 @@ TEST_F(FlightSheetTest, EveryLegendWordReadsWholeAtEveryWidth) {
         for (const std::string& m : watch.misfits) ADD_FAILURE() << m;
         EXPECT_GE(f->hintRow->y, f->legend->y + f->legend->h - flpanel::kRowOverlap) << "the hint over the legend";
         platform::WritePng(platform::TheVideoCard().ScanOut(), BRV_BINARY_DIR "/legend-" + std::to_string(width) + ".png");
-        g_FrameTimer.pauseFlag = 0;
-        PressWith(kAlt, kX);
-        FramesUntilEnded(5);
-        RunFrames(3);
+        UnpauseAndLeave();
     }
 }
 

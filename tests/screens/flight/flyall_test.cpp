@@ -682,8 +682,8 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
 // of its squadron, flown as a new player who loses the flight: turned away
 // from its way (135 degrees to the right) for a minute after lift-off (or
 // the start) at full throttle, then by the route hint alone, at full
-// throttle while it leads to the place and at 80 % while it leads with the
-// flight. Its flight waits for it: within three minutes of turning to the
+// throttle while it leads to the place, at 80 % while it leads with the
+// flight and at 60 % while it tells it to slow down. Its flight waits for it: within three minutes of turning to the
 // hint the player is within the hint's margin of its place (500 m, height
 // included). Then it keeps its place through the route's next two turns
 // (a route point after which the flight turns 45 degrees or more): from
@@ -694,6 +694,7 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
 TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThroughTheTurns) {
     constexpr int kAwaySeconds = 60, kJoinSeconds = 180, kLongest = 720, kTurns = 2, kTurnSlack = 10;
     constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %
+    constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;  // 60 %
     constexpr uint16_t kTurnAway = 0x6000;                          // 135 degrees
     constexpr int32_t kKept = 80000;                                // 800 m
     int flown = 0;
@@ -707,6 +708,7 @@ TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThrou
         const int turns = m.mode < kCampaignModes ? kTurns : 1;
         testflight::ScriptedPilot pilot;
         pilot.FollowHintAfterStraight(flightkey::kThrottle100, kAwaySeconds, kNearThrottle, kTurnAway);
+        pilot.SlowsDownWhenTold(kSlowThrottle);
         recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
         const FlightRecord& r = recorder.record;
         FlyFor(kTakeOffSeconds * 2, [&] { return r.offGround != 0; });
@@ -851,6 +853,31 @@ struct Behind {
 };
 class ClosingTest : public EveryCampaignMissionTest {
 protected:
+    // The player's flight moved so that its place lies `ahead` (behind it:
+    // less than 0) of the player on the player's heading, each aircraft as
+    // high above the ground there as where it was.
+    static void PlaceAhead(const Aircraft* p, int32_t ahead) {
+        const SlotPoint slot = FormationSlot(p);
+        const double heading = p->heading * 2 * M_PI / 65536;
+        const int32_t dx = static_cast<int32_t>(std::sin(heading) * ahead) - (slot.x - p->x);
+        const int32_t dz = static_cast<int32_t>(std::cos(heading) * ahead) - (slot.z - p->z);
+        for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) {
+            auto* a = static_cast<Aircraft*>(i);
+            if (a == p || !InPlayerSquadron(a)) continue;
+            const int32_t ground = GroundAltitude::AltitudeAt(a->x, a->y, a->z);
+            g_BattleField.grid->RemoveItem(a);
+            a->x += dx, a->z += dz;
+            a->y += GroundAltitude::AltitudeAt(a->x, a->y, a->z) - ground;
+            g_BattleField.grid->AddToSector(a);
+        }
+    }
+    // Off its field (a ground start taken off by the scripted pilot) and
+    // 50 m above the ground.
+    void ClimbOut(const Aircraft* p) {
+        FlyFor(kTakeOffSeconds * 2, [&] {
+            return g_FlightModel.leftGround && p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClimbedOut;
+        });
+    }
     void ClosesFrom(const Behind& c) {
         constexpr int kLongest = 60;
         int flown = 0;
@@ -864,25 +891,10 @@ protected:
             pilot.FollowHint(flightkey::kThrottle100);
             recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
             const FlightRecord& r = recorder.record;
-            FlyFor(kTakeOffSeconds * 2, [&] {
-                return g_FlightModel.leftGround && p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClimbedOut;
-            });
+            ClimbOut(p);
             FlyFor(kAirStartSeconds);
             // The flight on ahead, as though the player had dropped back.
-            const SlotPoint slot = FormationSlot(p);
-            const double heading = p->heading * 2 * M_PI / 65536;
-            const int32_t dx = static_cast<int32_t>(std::sin(heading) * c.behind) - (slot.x - p->x);
-            const int32_t dz = static_cast<int32_t>(std::cos(heading) * c.behind) - (slot.z - p->z);
-            for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) {
-                auto* a = static_cast<Aircraft*>(i);
-                if (a == p || !InPlayerSquadron(a)) continue;
-                // As high above the ground there as here.
-                const int32_t ground = GroundAltitude::AltitudeAt(a->x, a->y, a->z);
-                g_BattleField.grid->RemoveItem(a);
-                a->x += dx, a->z += dz;
-                a->y += GroundAltitude::AltitudeAt(a->x, a->y, a->z) - ground;
-                g_BattleField.grid->AddToSector(a);
-            }
+            PlaceAhead(p, c.behind);
             const int from = static_cast<int>(r.placeRange.size());
             FlyFor(kLongest,
                    [&] { return static_cast<int>(r.placeRange.size()) > from + 1 && r.placeRange.back() <= c.near; });
@@ -907,6 +919,59 @@ TEST_F(ClosingTest, APlayerFarBehindClosesFast) { ClosesFrom({300000, 100000, 45
 // waiting group leader at its top speed, and a flight still climbing out
 // turned as it climbed (100-110 ft/s).
 TEST_F(ClosingTest, APlayerNearBehindClosesFast) { ClosesFrom({100584, 45720, 3658}); }
+
+// Each first mission, the player in a slot of its squadron, off the ground
+// and flying the hint (full throttle to its place, 80 % with the flight,
+// and 60 % while the hint tells it to slow down), its flight put behind
+// it on its way as though it had overtaken it, 1,400 ft (and the height
+// between them) off its place: the hint tells it to slow down at once,
+// and the player is back within 500 ft of its place within a minute, the
+// gap never more than 150 ft wider than it was. (Told only "with the
+// flight" and led straight on, a player ahead of a slowed or circling
+// flight widened the gap to 2,600 ft, and was then led round to its
+// place.)
+TEST_F(ClosingTest, APlayerAheadOfItsPlaceIsToldToSlowDown) {
+    constexpr int32_t kAhead = 42672, kBack = 15240, kWider = 4572;   // 1,400 ft, 500 ft, 150 ft
+    constexpr int kLongest = 60, kClimbSeconds = 180;
+    constexpr int32_t kClear = 35000;   // 350 m above the ground
+    constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;   // 80 %
+    constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;   // 60 %
+    int flown = 0;
+    for (const Mission& m : FirstMissions()) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Aircraft* p = StartInASlot(m);
+        if (p == nullptr) continue;
+        ++flown;
+        testflight::ScriptedPilot pilot;
+        pilot.FollowHintAfterStraight(flightkey::kThrottle100, 0, kNearThrottle);
+        pilot.SlowsDownWhenTold(kSlowThrottle);
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        const FlightRecord& r = recorder.record;
+        ClimbOut(p);
+        // Well clear of the ground, where a player turns as it is told.
+        FlyFor(kClimbSeconds, [&] { return p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClear; });
+        PlaceAhead(p, -kAhead);
+        const int32_t gap = RangeToPlace(p);
+        const int from = static_cast<int>(r.placeRange.size());
+        bool told = false;
+        FlyFor(kLongest, [&] {
+            told = told || g_BattleField.steering.slowDown;
+            return static_cast<int>(r.placeRange.size()) > from + 1 && r.placeRange.back() <= kBack;
+        });
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        const std::string said = "from its place:" + testflight::PlaceTrack(r, from, 2) + "\n" + Said(m, r);
+        EXPECT_TRUE(told) << said;
+        const testflight::Rejoin j = testflight::RejoinOf(r, from, 0, kBack);
+        EXPECT_GE(j.joinedAfter, 0) << "not within " << kBack / 100 << " m of its place in " << kLongest << " s\n" << said;
+        int32_t farthest = 0;
+        for (size_t s = static_cast<size_t>(from); s < r.placeRange.size(); ++s) farthest = std::max(farthest, r.placeRange[s]);
+        EXPECT_LE(farthest, gap + kWider) << "from " << gap / 100 << " m\n" << said;
+        ClearTree();
+    }
+    EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
+}
 
 // Each campaign's first mission that starts on the field, the player in a
 // slot of its squadron: its flight stands with it while the player sits at
