@@ -58,6 +58,12 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
         *radius = 0;
         return true;
     }
+    // A player in a slot sent at an enemy its flight no longer fights (nor
+    // is it after the player) gives it up and goes back to its place.
+    if (KeepsSlot(a) && !KnownAircraftTable::HoldsItsFight(a)) {
+        KnownAircraftTable::Disengage(a);
+        return false;
+    }
     *radius = kTargetRadius;
     s = RangeAndBearing(a, target->x, target->y, target->z);
     // A target that got away beyond sight is given up, as a fight's target
@@ -79,7 +85,10 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
 bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
     if (wingman) {
         Aircraft* leader = AircraftItem(a->formationLeader != nullptr ? a->formationLeader : a->leader);
-        if (leader != nullptr && leader->Movecode() != kAirCombat) {
+        // The player keeps its fight while its flight fights (or the enemy is
+        // after it), whatever its leader does meanwhile: sent back to its
+        // place, it was sent at the enemy again at its next look.
+        if (leader != nullptr && leader->Movecode() != kAirCombat && !KnownAircraftTable::HoldsItsFight(a)) {
             a->SetMovecode(leader->Movecode());
             return false;
         }
