@@ -534,38 +534,38 @@ namespace {
 // How far from its leader a member of a formation still fights with it.
 constexpr int32_t kFlightsFightReach = 400000;
 
-// The player is within its flight's fight: nearer its leader than that
-// reaches. Farther, an enemy has drawn it out of the fight.
-bool WithItsFlight(const Aircraft* player) {
+// The player and the enemy `e` are in its flight's fight: the enemy within
+// 3 km of the player's leader, the player within 4 km of it. Farther, an
+// enemy has drawn the player out of the fight (and would draw it out
+// again).
+bool NearTheFlight(const Aircraft* player, const Aircraft* e) {
     const Aircraft* lead = Superior(player);
-    return lead == nullptr || RangeTo(player, lead) < kFlightsFightReach;
+    return lead == nullptr || (RangeTo(player, lead) < kFlightsFightReach && RangeTo(lead, e) < sight::kNearRange);
 }
 
-// Another aircraft of the player's formation has an enemy aircraft for its
-// target: attacking or fighting it (`attacking`), or at all.
-bool FlightAfterAnEnemy(Aircraft* player, bool attacking) {
+// Another aircraft of the player's formation attacks or fights an enemy
+// aircraft.
+bool FlightAttacks(Aircraft* player) {
     for (Aircraft* m : Formation(player)) {
         const Aircraft* t = AircraftOf(m->target);
-        if (m == player || m->Destroyed() || t == nullptr || t->Side() == m->Side()) continue;
-        if (!attacking || m->Movecode() == sight::kFormationAttack || m->Movecode() == sight::kAirCombat) return true;
+        if (m != player && !m->Destroyed() && t != nullptr && t->Side() != m->Side() &&
+            (m->Movecode() == sight::kFormationAttack || m->Movecode() == sight::kAirCombat))
+            return true;
     }
     return false;
 }
 }  // namespace
 
 bool KnownAircraftTable::InFlightsFight(Aircraft* player, Aircraft* e) {
-    if (e != nullptr && e->target == player) return true;
-    // An enemy away from the flight is not its fight: one that drew the
-    // player out would draw it out again.
-    const Aircraft* lead = Superior(player);
-    const bool nearTheFlight = e == nullptr || lead == nullptr || RangeTo(lead, e) < sight::kNearRange;
-    return nearTheFlight && WithItsFlight(player) && FlightAfterAnEnemy(player, true);
+    if (e == nullptr) return false;
+    if (e->target == player) return true;
+    return NearTheFlight(player, e) && FlightAttacks(player);
 }
 
 bool KnownAircraftTable::HoldsItsFight(Aircraft* player) {
     Aircraft* t = AircraftOf(player->target);
     if (!PlayerInASlot(player) || t == nullptr || t->Destroyed()) return false;
-    return t->target == player || (WithItsFlight(player) && FlightAfterAnEnemy(player, false));
+    return t->target == player || NearTheFlight(player, t);
 }
 
 void KnownAircraftTable::ReactToHit(Item* hit, Item* by) {

@@ -89,14 +89,13 @@ public:
     static Aircraft* ElementLeaderAttack(Aircraft* e, Aircraft* current);
 
     // The player who keeps a slot in a flight fights with its flight: an
-    // enemy `e` is its to fight when `e` is after the player, or while
+    // enemy `e` is its to go for when `e` is after the player, or while
     // another of its formation attacks or fights an enemy, `e` lies within
     // 3 km of the player's leader and the player within 4 km of it.
     static bool InFlightsFight(Aircraft* player, Aircraft* e);
     // The player who keeps a slot holds on to the enemy it was sent at or
-    // fights, its target, while that enemy is after the player, or while
-    // another of its formation still has an enemy for its target and the
-    // player is within 4 km of its leader.
+    // fights, its target, while that enemy is up and after the player, or
+    // within 3 km of the player's leader with the player within 4 km of it.
     static bool HoldsItsFight(Aircraft* player);
 
     static void ReactToHit(Item* a, Item* b);

@@ -58,8 +58,9 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
         *radius = 0;
         return true;
     }
-    // A player in a slot sent at an enemy its flight no longer fights (nor
-    // is it after the player) gives it up and goes back to its place.
+    // A player in a slot sent at an enemy that is no longer in its flight's
+    // fight (away from its leader, or the player drawn away from it) gives
+    // it up and goes back to its place.
     if (KeepsSlot(a) && !KnownAircraftTable::HoldsItsFight(a)) {
         KnownAircraftTable::Disengage(a);
         return false;
@@ -85,8 +86,8 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
 bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
     if (wingman) {
         Aircraft* leader = AircraftItem(a->formationLeader != nullptr ? a->formationLeader : a->leader);
-        // The player keeps its fight while its flight fights (or the enemy is
-        // after it), whatever its leader does meanwhile: sent back to its
+        // The player keeps its fight while its enemy is in its flight's fight
+        // (or after it), whatever its leader does meanwhile: sent back to its
         // place, it was sent at the enemy again at its next look.
         if (leader != nullptr && leader->Movecode() != kAirCombat && !KnownAircraftTable::HoldsItsFight(a)) {
             a->SetMovecode(leader->Movecode());

@@ -217,27 +217,28 @@ TEST_F(SightTest, ThePlayerInASlotGoesForAnEnemyOnlyWithItsFlight) {
 }
 
 // An enemy another of the side already attacks is hidden from the rest,
-// but not from the player in a slot sent at it while its flight is still
-// after the enemy: dropped, the player fell back to its place at its next
-// look, the order came again, and its hint went back and forth between the
-// enemy and its place. Drawn farther than 4 km from its leader, with its
-// flight no longer after an enemy, leading a flight of its own, or a
-// computer pilot, it loses sight of it as before.
-TEST_F(SightTest, ThePlayerSentAtAnAttackedEnemyKeepsItWhileItsFlightIsAfterIt) {
+// but not from the player in a slot sent at it while the enemy is in its
+// flight's fight (within 3 km of its leader, the player within 4 km):
+// dropped, the player fell back to its place at its next look, the order
+// came again, and its hint went back and forth between the enemy and its
+// place. Drawn farther from its leader, the enemy away from the flight,
+// leading a flight of its own, or a computer pilot, it loses sight of it
+// as before.
+TEST_F(SightTest, ThePlayerSentAtAnAttackedEnemyKeepsItInItsFlightsFight) {
     struct Case {
         const char* name;
         bool player;
         bool inASlot;
-        bool hunterInFlight;   // the one who attacks it flies in the player's formation
-        int32_t fromLeader;
+        int32_t fromLeader;    // the player, aside
+        int32_t enemyAhead;    // of the player and its leader
         bool kept;
     };
     const Case cases[] = {
-        {"the player sent at it", true, true, true, 2000, true},
-        {"the player drawn 4 km from its leader", true, true, true, 410000, false},
-        {"the player, its flight no longer after it", true, true, false, 2000, false},
-        {"the player leading its own flight", true, false, true, 2000, false},
-        {"a computer pilot sent at it", false, true, true, 2000, false},
+        {"the player sent at it", true, true, 2000, 250000, true},
+        {"the player drawn 4 km from its leader", true, true, 410000, 250000, false},
+        {"the player, the enemy 3 km from its leader", true, true, 2000, 320000, false},
+        {"the player leading its own flight", true, false, 2000, 250000, false},
+        {"a computer pilot sent at it", false, true, 2000, 250000, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -249,9 +250,8 @@ TEST_F(SightTest, ThePlayerSentAtAnAttackedEnemyKeepsItWhileItsFlightIsAfterIt) 
             n->leader = nullptr;
         }
         if (k.player) SetPlayerAircraft(n);
-        Aircraft* e = Plane(-k.fromLeader, 100000, 250000, 2);
-        Aircraft* hunter = k.hunterInFlight ? Wingman(lead, 2000) : Plane(0, 100000, 240000, 1);
-        hunter->formationFlags = 0;
+        Aircraft* e = Plane(-k.fromLeader, 100000, k.enemyAhead, 2);
+        Aircraft* hunter = Plane(0, 100000, k.enemyAhead - 10000, 1);
         KnownAircraftTable::AttackOrder(hunter, e);
         ASSERT_EQ(e->attacker, hunter);
         n->target = e;

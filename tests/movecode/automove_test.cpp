@@ -560,42 +560,36 @@ TEST_F(RouteTest, PlayerLeavesTheFightAndTheRouteGoesOn) {
 
 // The player in a slot, fighting the enemy it was sent at (or still
 // closing on it), keeps its fight whatever its leader does meanwhile, while
-// another of its flight is still after an enemy or that enemy is after the
-// player: sent back to its place because its leader was not fighting, it
-// was sent at the enemy again at its next look, and its hint went back and
-// forth. With its flight's fight over, or drawn more than 4 km from its
-// leader, it goes back to its place.
-TEST_F(RouteTest, APlayerInASlotKeepsItsFightWhileItsFlightFights) {
+// that enemy is within 3 km of its leader and the player within 4 km of
+// it, or the enemy is after the player: sent back to its place because its
+// leader was not fighting, it was sent at the enemy again at its next look,
+// and its hint went back and forth. An enemy away from its flight, or the
+// player drawn away from it, and it goes back to its place.
+TEST_F(RouteTest, APlayerInASlotKeepsItsFightNearItsFlight) {
     struct Case {
         const char* name;
         uint8_t movecode;        // the player's: in the fight, or closing on the enemy
-        bool nextFights;         // the flight behind fights an enemy of its own
         bool afterThePlayer;
-        int32_t fromLeader;
+        int32_t aside, ahead;    // the player from its place
         bool kept;
     } cases[] = {
-        {"fighting, its leader on its route, the flight behind fighting", 55, true, false, 0, true},
-        {"closing, its leader on its route, the flight behind fighting", 53, true, false, 0, true},
-        {"fighting, the enemy after it", 55, false, true, 0, true},
-        {"fighting, its flight's fight over", 55, false, false, 0, false},
-        {"closing, its flight's fight over", 53, false, false, 0, false},
-        {"fighting, drawn 4 km from its leader", 55, true, false, 420000, false},
+        {"fighting, its leader on its route", 55, false, 0, 0, true},
+        {"closing, its leader on its route", 53, false, 0, 0, true},
+        {"fighting, the enemy 3.5 km from its leader, after the player", 55, true, 0, 200000, true},
+        {"fighting, the enemy 3.5 km from its leader", 55, false, 0, 200000, false},
+        {"closing, the enemy 3.5 km from its leader", 53, false, 0, 200000, false},
+        {"fighting, drawn 4 km from its leader", 55, false, 420000, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Flight(Route({0, 0})[0]);
         g_FlightModel.player = wing;
         SetPlayerAircraft(wing);
-        wing->x += c.fromLeader;
+        wing->x += c.aside;
+        wing->z += c.ahead;
         Aircraft* enemy = NewAircraft(grid, wing->x, wing->y, wing->z + 150000, 0, 490);
         enemy->SetSide(2);
         if (c.afterThePlayer) enemy->target = wing;
-        if (c.nextFights) {
-            Aircraft* other = NewAircraft(grid, 0, 230000, -300000, 0, 490);
-            other->SetSide(2);
-            next->SetMovecode(55);
-            next->target = other;
-        }
         wing->SetMovecode(c.movecode);
         wing->target = enemy;
         for (int tick = 0; tick < 3; ++tick) PlayerRouteCheck(wing);
