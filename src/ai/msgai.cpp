@@ -203,6 +203,11 @@ int32_t CountFormation(const Aircraft* x, int32_t wingmanSize) {
     return n;
 }
 
+// The player keeps a slot in a flight: its place is taken from a leader.
+bool PlayerInASlot(const Aircraft* n) {
+    return IsPlayer(n) && (n->leader != nullptr || n->formationLeader != nullptr);
+}
+
 // The attacker link a new attack sets, unless the target's attacker already
 // targets it or the attacker is the player.
 void ClaimTarget(Aircraft* n, Item* t) {
@@ -251,8 +256,13 @@ bool KnownAircraftTable::CanSee(Aircraft* n, Aircraft* a) {
         seen = true;
     } else {
         Aircraft* hunter = AircraftOf(a->attacker);
+        // The player in a slot keeps the enemy it was sent at, though another
+        // of its side attacks it, while it holds that fight: hidden, its target
+        // was dropped at its next look, it fell back to its place, and the
+        // next order sent it at the enemy again.
         bool busy = hunter != nullptr && hunter->target == a &&
-                    (hunter->Movecode() == sight::kFormationAttack || hunter->Movecode() == sight::kAirCombat);
+                    (hunter->Movecode() == sight::kFormationAttack || hunter->Movecode() == sight::kAirCombat) &&
+                    !(n->target == a && n->Movecode() == sight::kFormationAttack && HoldsItsFight(n));
         bool near = std::abs(int64_t{a->x} - n->x) < sight::kSightRange &&
                     std::abs(int64_t{a->z} - n->z) < sight::kSightRange;
         bool sameLayer = (n->y > CloudLayer()) == (a->y > CloudLayer());
@@ -352,6 +362,10 @@ void KnownAircraftTable::ScanSightings() {
 bool KnownAircraftTable::EnemySighted(Aircraft* n, Aircraft* e) {
     EnemyTune(n, e);
     g_BattleField.RunTriggers(g_MovementLists.currentGrid, e, n);
+    // The player who keeps a slot goes for an enemy with its flight, not by
+    // its own look alone: sent off so, its hint led it kilometres from its
+    // place after an enemy its flight let pass.
+    if (PlayerInASlot(n) && !InFlightsFight(n, e)) return false;
     int32_t r = RangeTo(n, e);
     if (r > sight::kEngageRange && (n->skill & sight::kReportBit) != 0 && IsWingman(n)) {
         Aircraft* boss = Superior(n);
@@ -514,6 +528,44 @@ Aircraft* KnownAircraftTable::ElementLeaderAttack(Aircraft* e, Aircraft* current
     for (Aircraft* w = NextWingman(e); w != nullptr && ++steps < kMaxChain; w = NextWingman(w))
         current = WingmanAttack(w, current);
     return current;
+}
+
+namespace {
+// How far from its leader a member of a formation still fights with it.
+constexpr int32_t kFlightsFightReach = 400000;
+
+// The player and the enemy `e` are in its flight's fight: the enemy within
+// 3 km of the player's leader, the player within 4 km of it. Farther, an
+// enemy has drawn the player out of the fight (and would draw it out
+// again).
+bool NearTheFlight(const Aircraft* player, const Aircraft* e) {
+    const Aircraft* lead = Superior(player);
+    return lead == nullptr || (RangeTo(player, lead) < kFlightsFightReach && RangeTo(lead, e) < sight::kNearRange);
+}
+
+// Another aircraft of the player's formation attacks or fights an enemy
+// aircraft.
+bool FlightAttacks(Aircraft* player) {
+    for (Aircraft* m : Formation(player)) {
+        const Aircraft* t = AircraftOf(m->target);
+        if (m != player && !m->Destroyed() && t != nullptr && t->Side() != m->Side() &&
+            (m->Movecode() == sight::kFormationAttack || m->Movecode() == sight::kAirCombat))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool KnownAircraftTable::InFlightsFight(Aircraft* player, Aircraft* e) {
+    if (e == nullptr) return false;
+    if (e->target == player) return true;
+    return NearTheFlight(player, e) && FlightAttacks(player);
+}
+
+bool KnownAircraftTable::HoldsItsFight(Aircraft* player) {
+    Aircraft* t = AircraftOf(player->target);
+    if (!PlayerInASlot(player) || t == nullptr || t->Destroyed()) return false;
+    return t->target == player || NearTheFlight(player, t);
 }
 
 void KnownAircraftTable::ReactToHit(Item* hit, Item* by) {

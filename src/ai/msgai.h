@@ -88,6 +88,16 @@ public:
     static Aircraft* WingmanAttack(Aircraft* w, Aircraft* current);
     static Aircraft* ElementLeaderAttack(Aircraft* e, Aircraft* current);
 
+    // The player who keeps a slot in a flight fights with its flight: an
+    // enemy `e` is its to go for when `e` is after the player, or while
+    // another of its formation attacks or fights an enemy, `e` lies within
+    // 3 km of the player's leader and the player within 4 km of it.
+    static bool InFlightsFight(Aircraft* player, Aircraft* e);
+    // The player who keeps a slot holds on to the enemy it was sent at or
+    // fights, its target, while that enemy is up and after the player, or
+    // within 3 km of the player's leader with the player within 4 km of it.
+    static bool HoldsItsFight(Aircraft* player);
+
     static void ReactToHit(Item* a, Item* b);
     // Asked before the player ends a flight.
     static bool MayLeaveFlight();

@@ -58,6 +58,13 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
         *radius = 0;
         return true;
     }
+    // A player in a slot sent at an enemy that is no longer in its flight's
+    // fight (away from its leader, or the player drawn away from it) gives
+    // it up and goes back to its place.
+    if (KeepsSlot(a) && !KnownAircraftTable::HoldsItsFight(a)) {
+        KnownAircraftTable::Disengage(a);
+        return false;
+    }
     *radius = kTargetRadius;
     s = RangeAndBearing(a, target->x, target->y, target->z);
     // A target that got away beyond sight is given up, as a fight's target
@@ -79,7 +86,10 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
 bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
     if (wingman) {
         Aircraft* leader = AircraftItem(a->formationLeader != nullptr ? a->formationLeader : a->leader);
-        if (leader != nullptr && leader->Movecode() != kAirCombat) {
+        // The player keeps its fight while its enemy is in its flight's fight
+        // (or after it), whatever its leader does meanwhile: sent back to its
+        // place, it was sent at the enemy again at its next look.
+        if (leader != nullptr && leader->Movecode() != kAirCombat && !KnownAircraftTable::HoldsItsFight(a)) {
             a->SetMovecode(leader->Movecode());
             return false;
         }

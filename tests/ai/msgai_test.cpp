@@ -172,6 +172,99 @@ TEST_F(SightTest, SeeingNeedsRangeTheSameCloudSideAndAFreeTarget) {
     EXPECT_TRUE(KnownAircraftTable::CanSpot(n, a));
 }
 
+// The player keeping a slot in its flight goes for an enemy it sees only
+// with its flight: while another of its formation attacks an enemy near
+// the flight, or when the enemy is after the player. Sent off by its own
+// look alone, its hint led it kilometres from its place after an enemy its
+// flight let pass. A computer pilot in the same slot goes as before.
+TEST_F(SightTest, ThePlayerInASlotGoesForAnEnemyOnlyWithItsFlight) {
+    struct Case {
+        const char* name;
+        bool player;
+        bool flightAttacks;     // its other wingman attacks another enemy
+        bool afterThePlayer;    // the enemy has the player for its target
+        int32_t enemyFromLeader;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"its flight on its route", true, false, false, 150000, false},
+        {"its flight attacking", true, true, false, 150000, true},
+        {"the enemy after it", true, false, true, 150000, true},
+        {"its flight attacking, the enemy away from it", true, true, false, 350000, false},
+        {"a computer pilot, its flight on its route", false, false, false, 150000, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        Aircraft* n = Wingman(lead, -2000);
+        Aircraft* other = Wingman(lead, 2000);
+        n->formationFlags = 0;   // the player flies its place itself
+        if (k.player) SetPlayerAircraft(n);
+        Aircraft* e = Plane(0, 100000, k.enemyFromLeader, 2);
+        n->z = k.enemyFromLeader - 150000;
+        if (k.afterThePlayer) e->target = n;
+        if (k.flightAttacks) {
+            other->target = Plane(0, 100000, -100000, 2);
+            other->SetMovecode(sight::kFormationAttack);
+        }
+        KnownAircraftTable::EnemySighted(n, e);
+        EXPECT_EQ(n->Movecode() == sight::kFormationAttack && n->target == e, k.sent);
+        SetPlayerAircraft(nullptr);
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+    }
+}
+
+// An enemy another of the side already attacks is hidden from the rest,
+// but not from the player in a slot sent at it while the enemy is in its
+// flight's fight (within 3 km of its leader, the player within 4 km):
+// dropped, the player fell back to its place at its next look, the order
+// came again, and its hint went back and forth between the enemy and its
+// place. Drawn farther from its leader, the enemy away from the flight,
+// leading a flight of its own, or a computer pilot, it loses sight of it
+// as before.
+TEST_F(SightTest, ThePlayerSentAtAnAttackedEnemyKeepsItInItsFlightsFight) {
+    struct Case {
+        const char* name;
+        bool player;
+        bool inASlot;
+        int32_t fromLeader;    // the player, aside
+        int32_t enemyAhead;    // of the player and its leader
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the player sent at it", true, true, 2000, 250000, true},
+        {"the player drawn 4 km from its leader", true, true, 410000, 250000, false},
+        {"the player, the enemy 3 km from its leader", true, true, 2000, 320000, false},
+        {"the player leading its own flight", true, false, 2000, 250000, false},
+        {"a computer pilot sent at it", false, true, 2000, 250000, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        Aircraft* n = Wingman(lead, -k.fromLeader);
+        n->formationFlags = 0;
+        if (!k.inASlot) {
+            lead->nextWingman = nullptr;
+            n->leader = nullptr;
+        }
+        if (k.player) SetPlayerAircraft(n);
+        Aircraft* e = Plane(-k.fromLeader, 100000, k.enemyAhead, 2);
+        Aircraft* hunter = Plane(0, 100000, k.enemyAhead - 10000, 1);
+        KnownAircraftTable::AttackOrder(hunter, e);
+        ASSERT_EQ(e->attacker, hunter);
+        n->target = e;
+        n->SetMovecode(sight::kFormationAttack);
+        EXPECT_EQ(KnownAircraftTable::CanSee(n, e), k.kept);
+        EXPECT_EQ(n->target, k.kept ? e : nullptr);
+        SetPlayerAircraft(nullptr);
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+    }
+}
+
 TEST_F(SightTest, LowSkillSightsLater) {
     // Two spotters that differ only in skill, behind the same target at
     // 150000, each from the same generator state.

@@ -567,6 +567,51 @@ TEST_F(RouteTest, PlayerLeavesTheFightAndTheRouteGoesOn) {
     EXPECT_EQ(lead->waypoint, r[1]);
 }
 
+// The player in a slot, fighting the enemy it was sent at (or still
+// closing on it), keeps its fight whatever its leader does meanwhile, while
+// that enemy is within 3 km of its leader and the player within 4 km of
+// it, or the enemy is after the player: sent back to its place because its
+// leader was not fighting, it was sent at the enemy again at its next look,
+// and its hint went back and forth. An enemy away from its flight, or the
+// player drawn away from it, and it goes back to its place.
+TEST_F(RouteTest, APlayerInASlotKeepsItsFightNearItsFlight) {
+    struct Case {
+        const char* name;
+        uint8_t movecode;        // the player's: in the fight, or closing on the enemy
+        bool afterThePlayer;
+        int32_t aside, ahead;    // the player from its place
+        bool kept;
+    } cases[] = {
+        {"fighting, its leader on its route", 55, false, 0, 0, true},
+        {"closing, its leader on its route", 53, false, 0, 0, true},
+        {"fighting, the enemy 3.5 km from its leader, after the player", 55, true, 0, 200000, true},
+        {"fighting, the enemy 3.5 km from its leader", 55, false, 0, 200000, false},
+        {"closing, the enemy 3.5 km from its leader", 53, false, 0, 200000, false},
+        {"fighting, drawn 4 km from its leader", 55, false, 420000, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flight(Route({0, 0})[0]);
+        g_FlightModel.player = wing;
+        SetPlayerAircraft(wing);
+        wing->x += c.aside;
+        wing->z += c.ahead;
+        Aircraft* enemy = NewAircraft(grid, wing->x, wing->y, wing->z + 150000, 0, 490);
+        enemy->SetSide(2);
+        if (c.afterThePlayer) enemy->target = wing;
+        wing->SetMovecode(c.movecode);
+        wing->target = enemy;
+        for (int tick = 0; tick < 3; ++tick) PlayerRouteCheck(wing);
+        EXPECT_EQ(wing->Movecode(), c.kept ? c.movecode : 0);
+        const uint8_t hint = g_BattleField.steering.kind;
+        EXPECT_EQ(hint == SteeringHint::kTarget, c.kept) << "hint " << int{hint};
+        g_FlightModel.player = nullptr;
+        SetPlayerAircraft(nullptr);
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+}
+
 // The player's fight with a target that got farther away than the air
 // combat's pilots break off at (2.5 km) is over: the target is dropped (its
 // attacker link too) and, nobody of the flight fighting near, the player

@@ -37,6 +37,7 @@
 #include "bfields/missions.h"
 #include "general/frametim.h"
 #include "general/maths.h"
+#include "movecode/aicombat.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
 #include "movecode/formkeep.h"
@@ -1066,6 +1067,72 @@ TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
         for (const auto& [words, times] : logged) EXPECT_EQ(times, 1) << "logged " << Hex(words) << " " << times << " times";
         ClearTree();
     }
+}
+
+// The road strafe of the fourth campaign (its third mission), the player
+// in a slot of its squadron flying the hint at full throttle while its
+// squadron meets the enemy's fighters: sent at an enemy (by its flight's
+// order or its own look with its flight), the player holds that aim. The
+// hint leaves that enemy only once it is down, lost, farther than a fight
+// is broken off at (2.5 km), or the player's flight has stopped fighting;
+// and it never comes back to the same enemy within 15 s (five of the
+// player's looks). Before, a player who reached its enemy was sent back
+// to its place at once because its leader was not fighting, 500 m from the
+// enemy with its squadron still at it; and the enemy another of the flight
+// attacked was dropped at the player's next look, so the next order sent
+// it back, and the hint went back and forth.
+TEST_F(EveryCampaignMissionTest, TheHintHoldsOneAimThroughAnAttackOrder) {
+    constexpr int kSeconds = 300;
+    constexpr uint32_t kBackTooSoon = 15 * kTicksPerSecond;
+    const Mission m{"campaign 3 road strafe", 3, 0, 2, 0, CampaignMission(3, 2, 0).battlefield};
+    testflight::FlightRecorder recorder;
+    Aircraft* p = StartInASlot(m);
+    ASSERT_NE(p, nullptr) << m.name << ": the player keeps no slot";
+    testflight::ScriptedPilot pilot;
+    pilot.FollowHint(flightkey::kThrottleFull);
+    recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+    auto aim = [p]() -> const Item* { return InAFight(p) ? p->target : nullptr; };
+    // Another of the player's squadron attacks or fights an enemy aircraft.
+    auto squadronFights = [p] {
+        for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) {
+            auto* a = static_cast<Aircraft*>(i);
+            if (a != p && InPlayerSquadron(a) && InAFight(a) && a->target != nullptr &&
+                a->target->TypeCode() == item_type::kAircraft &&
+                static_cast<const Aircraft*>(a->target)->Side() != a->Side())
+                return true;
+        }
+        return false;
+    };
+    const Item* was = nullptr;
+    const Item* left = nullptr;
+    uint32_t leftAt = 0, sentFor = 0;
+    std::string faults;
+    const uint32_t until = g_FrameTimer.totalTicks + kSeconds * kTicksPerSecond;
+    while (Flight() != nullptr && g_FrameTimer.totalTicks < until) {
+        Frame();
+        const Item* now = aim();
+        const uint32_t t = recorder.record.ticks;
+        const std::string at = " at " + std::to_string(t / kTicksPerSecond) + " s";
+        if (now != nullptr) ++sentFor;
+        if (now == was) continue;
+        if (was != nullptr) {
+            const int32_t range = Maths::RangeHeadingPitch(was->x - p->x, was->y - p->y, was->z - p->z).range;
+            if (p->target == was && !was->Destroyed() && range < kBreakOffRange && squadronFights())
+                faults += at + " sent back to its place " + std::to_string(range / 100) +
+                          " m from its enemy, its squadron fighting;";
+            left = was, leftAt = t;
+        }
+        if (now != nullptr && now == left && t - leftAt < kBackTooSoon)
+            faults += at + " back at the same enemy after " + std::to_string((t - leftAt) / kTicksPerSecond) +
+                      " s at its place;";
+        was = now;
+    }
+    recorder.beforeTick = nullptr;
+    pilot.Release();
+    ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
+    EXPECT_GT(sentFor, 0u) << "never sent at an enemy\n" << Said(m, recorder.record);
+    EXPECT_TRUE(faults.empty()) << faults << "\n" << Said(m, recorder.record);
+    ClearTree();
 }
 
 }  // namespace
