@@ -584,9 +584,9 @@ TEST_F(RouteTest, APlayerInASlotKeepsItsFightNearItsFlight) {
     } cases[] = {
         {"fighting, its leader on its route", 55, false, 0, 0, true},
         {"closing, its leader on its route", 53, false, 0, 0, true},
-        {"fighting, the enemy 3.5 km from its leader, after the player", 55, true, 0, 200000, true},
-        {"fighting, the enemy 3.5 km from its leader", 55, false, 0, 200000, false},
-        {"closing, the enemy 3.5 km from its leader", 53, false, 0, 200000, false},
+        {"fighting, the enemy 3.8 km from its leader, after the player", 55, true, 0, 200000, true},
+        {"fighting, the enemy 3.8 km from its leader", 55, false, 0, 200000, false},
+        {"closing, the enemy 3.8 km from its leader", 53, false, 0, 200000, false},
         {"fighting, drawn 4 km from its leader", 55, false, 420000, 0, false},
     };
     for (const Case& c : cases) {
@@ -596,7 +596,8 @@ TEST_F(RouteTest, APlayerInASlotKeepsItsFightNearItsFlight) {
         SetPlayerAircraft(wing);
         wing->x += c.aside;
         wing->z += c.ahead;
-        Aircraft* enemy = NewAircraft(grid, wing->x, wing->y, wing->z + 150000, 0, 490);
+        // 1.8 km ahead: beyond where the hint to an enemy, never shown, first shows.
+        Aircraft* enemy = NewAircraft(grid, wing->x, wing->y, wing->z + 180000, 0, 490);
         enemy->SetSide(2);
         if (c.afterThePlayer) enemy->target = wing;
         wing->SetMovecode(c.movecode);
