@@ -107,8 +107,8 @@ inline constexpr uint16_t kSquadronHint = 0x2B5A;
 inline constexpr uint16_t kAboveHint = 0x2B5B;
 inline constexpr uint16_t kBelowHint = 0x2B5C;
 inline constexpr uint16_t kLevelHint = 0x2C84;
-// The target of an attack made with the guns.
-inline constexpr uint16_t kGunsHint = 0x2B5D;
+// The target of an attack made with the guns: after its height.
+inline constexpr uint16_t kGunsHint = 0x2C8C;
 inline constexpr int32_t kLevelWith = 1524;
 inline constexpr uint8_t kHintInk = 15;
 }  // namespace flpanel
