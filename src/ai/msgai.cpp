@@ -574,6 +574,15 @@ inline constexpr uint16_t kLeaderShotDownText = 0x1704;
 inline constexpr uint16_t kLeaderDownText = 0x1705;
 inline constexpr int32_t kOnTheGround = 500;   // 5 m
 
+// The leader of the element the player flies in: its loss changes whom
+// the player keeps its place by, as a group leader's does.
+bool LeadsPlayer(const Aircraft* x) {
+    std::size_t steps = 0;
+    for (const Aircraft* w = NextWingman(x); w != nullptr && ++steps < kMaxChain; w = NextWingman(w))
+        if (IsPlayer(w)) return true;
+    return false;
+}
+
 uint16_t HowLost(const Aircraft* x) {
     if (wrap::Sub32(x->y, GroundAltitude::AltitudeAt(x->x, x->y, x->z)) < kOnTheGround) return kLeaderCrashedText;
     const Aircraft* by = AircraftOf(x->attacker);
@@ -585,7 +594,7 @@ void KnownAircraftTable::RemoveFromFormations(Aircraft* x) {
     if (IsPlayer(x)) HandToPlayer(0, nullptr);
     Aircraft* s = NextWingman(x) != nullptr ? NextWingman(x) : x->nextFlight;
     if (s != nullptr) {
-        if (IsGroupLeader(x) && !IsPlayer(x)) {
+        if ((IsGroupLeader(x) || LeadsPlayer(x)) && !IsPlayer(x)) {
             int32_t px = x->x, py = x->y, pz = x->z;
             // First how the leader was lost, so that the new leader does not
             // come out of nowhere.
