@@ -30,6 +30,7 @@
 #include "hardware/miles.h"
 #include "movecode/flightmd.h"
 #include "movecode/movelist.h"
+#include "movecode/playrout.h"
 #include "text/textref.h"
 
 namespace {
@@ -161,7 +162,17 @@ bool EnemyUnit(const Item* launcher) {
 
 int32_t UnitCredit(const Item* unit) { return SideOf(unit) == SideOf(PlayerAircraft()) ? -1 : 1; }
 
+// The target of the attack the player's flight is sent on, brought down
+// by the player's own shot: the player hears it at once, as it hears a
+// mission target's, and is not left to find it in the smoke.
+bool PlayersFlightTarget(const Item* item, const TransientItem* projectile) {
+    const Aircraft* p = AircraftOf(PlayerAircraft());
+    return p != nullptr && projectile->launcher == p && AttackTargetOf(FlightRoutePoint(p)) == item;
+}
+
 void CreditDestroyed(ShapeItem* item, const TransientItem* projectile) {
+    if (!IsMissionTarget(item) && PlayersFlightTarget(item, projectile))
+        g_BattleField.PostMessage(kTargetMessageClass, kTargetDestroyedText, item);
     if (IsMissionTarget(item)) {
         FlightLogEntry* entry = HitLog(g_BattleField.groundTargetLog);
         const int32_t credit = EnemyUnit(projectile->launcher) ? -1 : 1;

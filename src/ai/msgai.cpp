@@ -628,6 +628,15 @@ inline constexpr uint16_t kLeaderDownText = 0x1705;
 inline constexpr uint16_t kYouLeadFrom = 3;              // 1706-1708: "...: you lead the flight now"
 inline constexpr int32_t kOnTheGround = 500;   // 5 m
 
+// The leader of the element the player flies in: its loss changes whom
+// the player keeps its place by, as a group leader's does.
+bool LeadsPlayer(const Aircraft* x) {
+    std::size_t steps = 0;
+    for (const Aircraft* w = NextWingman(x); w != nullptr && ++steps < kMaxChain; w = NextWingman(w))
+        if (IsPlayer(w)) return true;
+    return false;
+}
+
 uint16_t HowLost(const Aircraft* x, bool playerLeads) {
     const uint16_t you = playerLeads ? kYouLeadFrom : 0;
     if (wrap::Sub32(x->y, GroundAltitude::AltitudeAt(x->x, x->y, x->z)) < kOnTheGround) return kLeaderCrashedText + you;
@@ -640,7 +649,7 @@ void KnownAircraftTable::RemoveFromFormations(Aircraft* x) {
     if (IsPlayer(x)) HandToPlayer(0, nullptr);
     Aircraft* s = NextWingman(x) != nullptr ? NextWingman(x) : x->nextFlight;
     if (s != nullptr) {
-        if (IsGroupLeader(x) && !IsPlayer(x)) {
+        if ((IsGroupLeader(x) || LeadsPlayer(x)) && !IsPlayer(x)) {
             int32_t px = x->x, py = x->y, pz = x->z;
             // The squadron hears how its leader was lost with the new
             // leader, so that the new leader does not come out of nowhere.

@@ -338,12 +338,17 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
         uint8_t level;
         int gains, losses;
         uint8_t message;     // class of slot 0
+        bool attacked = false;  // the target of the player's own attack point
     };
+    // The target of the player's own attack, though no mission target,
+    // says "Target destroyed" when the player brings it down.
     const Case cases[] = {
         {"target by the player", true, false, false, false, 55, 19, 1, 0, 8},
         {"target by an enemy", true, false, true, false, 54, 19, 0, 1, 0},
         {"enemy unit", false, true, false, false, -1, 20, 1, 0, 0},
         {"own unit", false, true, false, true, -1, 20, 0, 1, 0},
+        {"the flight's target by the player", false, true, false, false, -1, 20, 1, 0, 8, true},
+        {"the flight's target by an enemy", false, true, true, false, -1, 20, 1, 0, 0, true},
     };
     for (const Case& c : cases) {
         g_BattleField.Reset();
@@ -356,6 +361,10 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
         if (c.ground) static_cast<GroundItem*>(item)->SetSide(c.ownSideUnit ? 1 : 2);
         item->SetUid(300);
         g_Career.live.SetU16(career::kStartSet, c.target ? 300 : 0);
+        Waypoint attack;
+        attack.action = 10;  // a strafe
+        attack.reference = item;
+        if (c.attacked) player->waypoint = &attack;
         g_TransientManager.HitEffect(item, Shot(c.enemyShooter ? enemy : player, item), &grid,
                                      TransientManager::kWholeItem, true);
         FlightLogEntry* e = c.target ? g_BattleField.groundTargetLog : g_BattleField.groundUnitLog;
@@ -367,6 +376,9 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
         EXPECT_EQ(TestResultFlag(g_Career.live, 55), c.flag == 55) << c.name;
         EXPECT_EQ(TestResultFlag(g_Career.live, 54), c.flag == 54) << c.name;
         EXPECT_EQ(g_BattleField.messages[0].messageClass, c.message) << c.name;
+        if (c.message != 0) EXPECT_EQ(g_BattleField.messages[0].text, 563) << c.name;
+        EXPECT_EQ(g_BattleField.messages[1].messageClass, 0) << c.name << ": said once";
+        player->waypoint = nullptr;
         grid.DeleteAllItems();
         g_MovementLists.Clear();
         g_TransientManager.DeleteKilled();

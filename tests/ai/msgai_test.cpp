@@ -631,6 +631,48 @@ TEST_F(SightTest, TheSquadronHearsHowItsLeaderWasLost) {
     }
 }
 
+// The leader of the player's own flight lost in a squadron: the player
+// hears how, and who leads the flight now (itself, or the next wingman);
+// another flight's loss changes nothing for it and is not said.
+TEST_F(SightTest, ThePlayerHearsItsFlightLeaderLost) {
+    enum Player { kSecond, kThird, kOtherFlight };
+    struct Case {
+        const char* name;
+        Player player;
+        uint16_t said;   // newest message; 0 none
+    } cases[] = {{"the player steps up", kSecond, 552},
+                 {"its wingman steps up", kThird, 551},
+                 {"another flight's leader", kOtherFlight, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.RemoveMessages(0);
+        // Squadron leader L with wingman W; flight leader E with wingmen
+        // E2, E3.
+        Aircraft* l = Plane(0, 100000, 0, 1);
+        Aircraft* w = Wingman(l, -2000);
+        Aircraft* e = Plane(0, 100000, -5000, 1);
+        e->formationLeader = l;
+        e->formationPosition = 1;
+        l->nextFlight = e;
+        Aircraft* e2 = Wingman(e, -2000);
+        Aircraft* e3 = Wingman(e, -4000);
+        for (Aircraft* a : {l, w, e, e2, e3}) a->logEntry = &squadron_;
+        e2->formationLeader = e3->formationLeader = l;
+        SetPlayerAircraft(c.player == kSecond ? e2 : c.player == kThird ? e3 : w);
+        e->attacker = Plane(50000, 100000, 0, 2);
+        KnownAircraftTable::RemoveFromFormations(e);
+        EXPECT_EQ(e2->formationPosition, 1) << "the next wingman leads the flight";
+        if (c.said == 0) {
+            EXPECT_EQ(PostedCount(), 0);
+        } else {
+            EXPECT_EQ(g_BattleField.messages[0].text, c.said);
+            EXPECT_EQ(g_BattleField.messages[1].messageClass, 5);
+            EXPECT_EQ(g_BattleField.messages[1].text, 0x1704) << "shot down";
+        }
+        SetPlayerAircraft(nullptr);
+    }
+}
+
 // Time acceleration that a fight ends says why, and where the enemy is;
 // a hit on the player says it itself; without acceleration nothing more
 // is said.

@@ -785,6 +785,15 @@ TextRef PlaceHeightWords(const Aircraft* a, int32_t y, TextRef words) {
     return t.Snip2(climb > 0 ? kAboveHint : kBelowHint, words, LengthText(std::abs(climb)));
 }
 
+// The target of an attack: how far, how far to come down (or climb) to
+// it, as a place says, then what to attack it with. A balloon low in the
+// haze is seen only by one who knows to come down to it.
+TextRef ObjectiveWords(const Aircraft* a, const SteeringHint& hint, TextRef turn, TextRef away) {
+    TextManager& t = *g_TextManager;
+    const TextRef words = PlaceHeightWords(a, hint.y, t.Snip2(kObjectiveHint, turn, away));
+    return hint.guns ? t.Snip1(kGunsHint, words) : words;
+}
+
 }  // namespace
 
 TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint) {
@@ -805,7 +814,7 @@ TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint) {
     }
     const TextRef away = LengthText(to.range);
     if (hint.kind == SteeringHint::kTarget) return t.Snip2(kTargetHint, turn, away);
-    if (hint.kind == SteeringHint::kObjective) return t.Snip2(hint.guns ? kGunsHint : kObjectiveHint, turn, away);
+    if (hint.kind == SteeringHint::kObjective) return ObjectiveWords(a, hint, turn, away);
     // A route point says how high it lies, so that the player comes to its
     // height by the top bar's ALT.
     const int32_t ground = GroundAltitude::AltitudeAt(hint.x, hint.y, hint.z);

@@ -110,8 +110,8 @@ inline constexpr uint16_t kLevelHint = 0x2C84;
 // With the flight (the squadron), the place behind the player: slow down.
 inline constexpr uint16_t kSlowDownHint = 0x2B61;
 inline constexpr uint16_t kSquadronSlowDownHint = 0x2B62;
-// The target of an attack made with the guns.
-inline constexpr uint16_t kGunsHint = 0x2B5D;
+// The target of an attack made with the guns: after its height.
+inline constexpr uint16_t kGunsHint = 0x2C8C;
 inline constexpr int32_t kLevelWith = 1524;
 inline constexpr uint8_t kHintInk = 15;
 }  // namespace flpanel

@@ -899,6 +899,7 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
         int32_t up = 0;       // above the aircraft
         uint8_t whose = SteeringHint::kByLeader;
         bool slowDown = false;
+        bool guns = false;
     };
     constexpr int32_t k300ft = 9144, k1500ft = 45720, k2000ft = 60960;
     const Case cases[] = {
@@ -925,6 +926,13 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
         {"with the squadron, ahead of its place", 304800, 0, SteeringHint::kFlight, k1500ft,
          "Turn right 090\xB0; slow down: your flight's place 1500 ft behind you, level with you", 0,
          SteeringHint::kBySquadronLeader, true},
+        // The target of an attack says how far to come down to it, then
+        // what to attack it with.
+        {"a target below, for the guns", 0, k2000ft, SteeringHint::kObjective, 0,
+         "Dead ahead; the target 2515 ft away, 1500 ft below you: attack it with your guns", -k1500ft,
+         SteeringHint::kByLeader, false, true},
+        {"a target to bomb, level", 60960, 0, SteeringHint::kObjective, 0,
+         "Turn right 090\xB0; the target 2000 ft away, level with you"},
         {"a route point", 304800, 0, SteeringHint::kRoutePoint, 0, "Turn right 090\xB0; route point 10000 ft away"},
         {"a route point's reach", 304800, 0, SteeringHint::kRoutePoint, 100000,
          "Turn right 090\xB0; route point 10000 ft away; reach it within 3280 ft, "},
@@ -947,11 +955,13 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
             (aPlace ? hint.away : hint.reach) = c.reach;
             hint.whose = c.whose;
             hint.slowDown = c.slowDown;
+            hint.guns = c.guns;
             words = SteeringWords(a, hint);
         }
         const std::string text = g_TextManager->GetString(words);
         g_TextManager->FreeDynamic(words);
         EXPECT_EQ(text.substr(0, std::strlen(c.words)), c.words);
+        if (c.kind == SteeringHint::kObjective) EXPECT_EQ(text, c.words) << "the whole text";
         if (c.reach != 0 && c.kind == SteeringHint::kRoutePoint) {
             EXPECT_EQ(text.substr(text.size() - std::strlen(" ft above the ground")), " ft above the ground");
         }
