@@ -632,16 +632,17 @@ TEST_F(SightTest, TheSquadronHearsHowItsLeaderWasLost) {
 }
 
 // The leader of the player's own flight lost in a squadron: the player
-// hears how, and who leads the flight now (itself, or the next wingman);
-// another flight's loss changes nothing for it and is not said.
+// hears how, and who leads the flight now (itself, or the next wingman),
+// in one message; another flight's loss changes nothing for it and is not
+// said.
 TEST_F(SightTest, ThePlayerHearsItsFlightLeaderLost) {
     enum Player { kSecond, kThird, kOtherFlight };
     struct Case {
         const char* name;
         Player player;
-        uint16_t said;   // newest message; 0 none
-    } cases[] = {{"the player steps up", kSecond, 552},
-                 {"its wingman steps up", kThird, 551},
+        uint16_t said;   // the one message of the loss and who leads now; 0 none
+    } cases[] = {{"the player steps up", kSecond, 0x1707},   // "Our leader is shot down: you lead the flight now"
+                 {"its wingman steps up", kThird, 0x1704},   // "...: a new leader takes the flight"
                  {"another flight's leader", kOtherFlight, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -665,9 +666,8 @@ TEST_F(SightTest, ThePlayerHearsItsFlightLeaderLost) {
         if (c.said == 0) {
             EXPECT_EQ(PostedCount(), 0);
         } else {
+            EXPECT_EQ(PostedCount(), 1);
             EXPECT_EQ(g_BattleField.messages[0].text, c.said);
-            EXPECT_EQ(g_BattleField.messages[1].messageClass, 5);
-            EXPECT_EQ(g_BattleField.messages[1].text, 0x1704) << "shot down";
         }
         SetPlayerAircraft(nullptr);
     }
