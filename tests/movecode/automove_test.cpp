@@ -344,6 +344,27 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         }
         EXPECT_EQ(wing->waypoint, r[0]);
     }
+    // Come up to its place from afar, off to a side (150 m to its left,
+    // 250 m behind it), the player is led with the flight from where the
+    // place lay, the hint's way turning on to the flight's within a few
+    // seconds: switched at once, it jumped 30 degrees here.
+    {
+        constexpr int kChecksPerSecond = 33;
+        wing->x = slot.x - 15000, wing->y = slot.y, wing->z = slot.z - 25000;
+        wing->heading = 0;
+        g_BattleField.steering.kind = SteeringHint::kPlace;
+        PlayerRouteCheck(wing);
+        const SteeringHint& hint = g_BattleField.steering;
+        const uint16_t toPlace = Maths::RangeHeadingPitch(slot.x - wing->x, 0, slot.z - wing->z).heading;
+        auto toHint = [&] { return Maths::RangeHeadingPitch(hint.x - wing->x, 0, hint.z - wing->z).heading; };
+        EXPECT_EQ(hint.kind, SteeringHint::kFlight);
+        EXPECT_LE(std::abs(static_cast<int16_t>(toHint() - toPlace)), 182);   // within a degree
+        for (int i = 0; i < kChecksPerSecond * 4; ++i) PlayerRouteCheck(wing);
+        EXPECT_EQ(hint.kind, SteeringHint::kFlight);
+        EXPECT_EQ(hint.way, slot.heading);
+        EXPECT_NEAR(hint.x, slot.x, 5);
+        EXPECT_NEAR(hint.z, wing->z + kLead, 5);
+    }
     // The leader of a flight of its own in the squadron is led to its
     // flight's place by the squadron's leader.
     next->x = lead->x, next->y = lead->y, next->z = lead->z - 300000;
