@@ -126,8 +126,16 @@ Waypoint* PlayerArrivalPoint(const Aircraft* p) {
 namespace {
 
 inline constexpr int32_t kPlaceLeft = 80000;   // 800 m: a player farther from its place has clearly left it
+// A player farther behind its place than 1,500 ft is waited for; the
+// leader has turned its back to it as it comes up there, and goes on.
+inline constexpr int32_t kWaitRange = 45720;
+// 1,000 ft: a player coming up to its place is back with its flight.
+inline constexpr int32_t kRejoined = 30480;
 inline constexpr int32_t kAbreast = 16384;     // 90 degrees: a player turned farther from its flight's way flies elsewhere
 inline constexpr int32_t kFlightLead = 50000;  // 500 m: with the flight, the hint's point lies this far ahead
+// Found coming up to the place, the hint's way turns on to the flight's
+// at 10 degrees a second (a world tick's share).
+inline constexpr int32_t kWayTurn = 55;
 // With the flight, a place farther behind the player on the flight's way
 // than 100 m: the player is told to slow down until it is within 30 m.
 inline constexpr int32_t kOvertaken = 10000;
@@ -141,6 +149,12 @@ int32_t PlaceAhead(const Aircraft* p, uint16_t heading, const SlotPoint& slot) {
     return static_cast<int32_t>(along >> 15);
 }
 
+// A player ahead of its place by more than 100 m, flying the way
+// `heading`: its flight does not wait for it but comes up to it.
+bool Overtaken(const Aircraft* p, uint16_t heading, const SlotPoint& slot) {
+    return PlaceAhead(p, heading, slot) < -kOvertaken && std::abs(static_cast<int16_t>(p->heading - heading)) < kAbreast;
+}
+
 }  // namespace
 
 SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
@@ -150,13 +164,22 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     h.away = Maths::RangeHeadingPitch(dx, wrap::Sub32(slot.y, p->y), dz).range;
     h.whose = (p->formationPosition >> 5) != 0 ? SteeringHint::kByLeader : SteeringHint::kBySquadronLeader;
     h.y = slot.y;
+    const uint16_t flightWay = slot.heading;
     // The place is left, and found again, only at two distances well apart:
-    // a player near the edge of one is not told back and forth. It is found
-    // flying the flight's way: a player who meets its flight head on is led
-    // round to its place.
+    // a player near the edge of one is not told back and forth. A player
+    // its flight waits for (behind its place by more than 1,500 ft) is led
+    // to the place itself, and with the flight again from 1,000 ft: led
+    // along the waiting leader's heading, which swings as it wheels round
+    // for the player, it flew beside the flight, or circled outside it. A
+    // player ahead of its place is waited for by no one: with the flight
+    // it is told to slow down, out to 800 m. It is found flying the
+    // flight's way: a player who meets its flight head on is led round to
+    // its place.
+    const bool ahead = Overtaken(p, flightWay, slot);
     const bool kept = shown.kind == SteeringHint::kFlight
-                          ? h.away <= kPlaceLeft
-                          : h.away <= kHintMargin && std::abs(static_cast<int16_t>(p->heading - slot.heading)) < kAbreast;
+                          ? h.away <= (ahead ? kPlaceLeft : kWaitRange)
+                          : h.away <= (ahead ? kHintMargin : kRejoined) &&
+                                std::abs(static_cast<int16_t>(p->heading - flightWay)) < kAbreast;
     if (!kept) {
         h.kind = SteeringHint::kPlace;
         h.x = slot.x, h.z = slot.z;
@@ -168,16 +191,30 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // beside its place back over to it, whether it lies behind the place
     // or ahead of it (the flight's pace closes that).
     h.kind = SteeringHint::kFlight;
-    const SinCosPair way = Maths::SinCos(slot.heading);
-    const int32_t ahead = PlaceAhead(p, slot.heading, slot);
+    // Found coming up to the place from afar, it starts at the place
+    // itself, where the hint led, and turns on to the flight's way from
+    // there: switched at once it jumped 50-70 degrees, the leader still
+    // turning back to its route after its wait.
+    h.way = flightWay;
+    if (shown.kind == SteeringHint::kFlight && shown.joining) {
+        const int32_t turn = static_cast<int16_t>(flightWay - shown.way);
+        h.joining = std::abs(turn) > kWayTurn;
+        if (h.joining) h.way = static_cast<uint16_t>(shown.way + (turn > 0 ? kWayTurn : -kWayTurn));
+    } else if (shown.kind == SteeringHint::kPlace && h.away > kOvertaken) {
+        h.way = Maths::RangeHeadingPitch(dx, 0, dz).heading;
+        h.joining = true;
+    }
+    const uint16_t way = h.way;
+    const SinCosPair along = Maths::SinCos(way);
+    const int32_t before = PlaceAhead(p, way, slot);
     // A player ahead of its place is told to slow down: led on the way
     // alone, at the speed it flew, it drew away from a flight slowed or
     // turning until it was led round to its place from 2,600 ft.
     const bool slowing = shown.kind == SteeringHint::kFlight && shown.slowDown;
-    h.slowDown = -ahead > (slowing ? kCaughtUp : kOvertaken);
-    const int64_t lead = int64_t{kFlightLead} - ahead;
-    h.x = wrap::Add32(slot.x, static_cast<int32_t>(lead * way.sin >> 15));
-    h.z = wrap::Add32(slot.z, static_cast<int32_t>(lead * way.cos >> 15));
+    h.slowDown = -before > (slowing ? kCaughtUp : kOvertaken);
+    const int64_t lead = int64_t{kFlightLead} - before;
+    h.x = wrap::Add32(slot.x, static_cast<int32_t>(lead * along.sin >> 15));
+    h.z = wrap::Add32(slot.z, static_cast<int32_t>(lead * along.cos >> 15));
     return h;
 }
 
@@ -247,9 +284,6 @@ inline constexpr int32_t kWaitingBank = 10923;
 inline constexpr int32_t kWaitingBankTangent = 443;
 inline constexpr int32_t kTurnRateFactor = 120;
 inline constexpr int32_t kTicksPerSecond = 100 / 3;
-// A player farther behind its place than 1,500 ft is waited for; the
-// leader has turned its back to it as it comes up there, and goes on.
-inline constexpr int32_t kWaitRange = 45720;
 
 // Flown by hand, in the air (off its field, where a ground start keeps the
 // take-off's movecode), out of a fight or an interception.
@@ -325,8 +359,7 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     // slow down, it lets the flight come up (waiting, the flight circled
     // short of it as it slowed, and the gap grew to 2,600 ft).
     const bool coming = PlaceAhead(p, way, slot) > 0 || PlaceAhead(p, p->heading, slot) > 0;
-    const bool overtaken = PlaceAhead(p, slot.heading, slot) < -kOvertaken &&
-                           std::abs(static_cast<int16_t>(p->heading - slot.heading)) < kAbreast;
+    const bool overtaken = Overtaken(p, slot.heading, slot);
     if (range > kWaitRange && coming && !overtaken) {
         pace.waits = pace.level = true;
         pace.speed = leader->itemType->climbSpeed;

@@ -283,10 +283,12 @@ TEST_F(RouteTest, PlayerRouteCheck) {
 // of the player's own point abreast of its place on the flight's way, level
 // with the place, and tells a player whose place lies more than 100 m
 // behind it to slow down (until it is within 30 m); away from it, to the
-// place itself; both say how far the place lies and whose it is. The hint changes only at two distances well
-// apart (500 m to come in, 800 m to go out): a player between them keeps
-// the hint it has; one that meets its flight head on is led round to the
-// place.
+// place itself; both say how far the place lies and whose it is. The hint
+// changes only at two distances well apart: a player behind or beside its
+// place, whom its flight waits for beyond 1,500 ft, comes in at 1,000 ft
+// and goes out at 1,500 ft; one ahead of it on the flight's way comes in
+// at 500 m and goes out at 800 m. A player between them keeps the hint it
+// has; one that meets its flight head on is led round to the place.
 TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
     std::vector<Waypoint*> r = Route({0, 0});
     Flight(r[0]);
@@ -301,15 +303,19 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         bool slowDown = false;   // the hint left does
     } cases[] = {
         {"at its place", 0, 0, 0, SteeringHint::kNone, SteeringHint::kFlight},
-        {"beside it, 400 m to the right", 40000, 0, 0, SteeringHint::kNone, SteeringHint::kFlight},
+        {"beside it, 250 m to the right", 25000, 0, 0, SteeringHint::kNone, SteeringHint::kFlight},
+        {"beside it, 400 m to the right", 40000, 0, 0, SteeringHint::kNone, SteeringHint::kPlace},
+        {"beside it, 400 m to the right, with the flight", 40000, 0, 0, SteeringHint::kFlight, SteeringHint::kFlight},
         {"400 m ahead of it", 0, 40000, 0, SteeringHint::kNone, SteeringHint::kFlight, false, true},
         {"600 m ahead of it, with the flight", 0, 60000, 0, SteeringHint::kFlight, SteeringHint::kFlight, false, true},
         {"80 m ahead of it", 0, 8000, 0, SteeringHint::kFlight, SteeringHint::kFlight},
         {"80 m ahead of it, slowing down", 0, 8000, 0, SteeringHint::kFlight, SteeringHint::kFlight, true, true},
         {"20 m ahead of it, slowing down", 0, 2000, 0, SteeringHint::kFlight, SteeringHint::kFlight, true, false},
-        {"600 m behind it, with the flight", 0, -60000, 0, SteeringHint::kFlight, SteeringHint::kFlight},
-        {"600 m behind it, led to it", 0, -60000, 0, SteeringHint::kPlace, SteeringHint::kPlace},
-        {"900 m behind it, with the flight", 0, -90000, 0, SteeringHint::kFlight, SteeringHint::kPlace},
+        {"400 m behind it, with the flight", 0, -40000, 0, SteeringHint::kFlight, SteeringHint::kFlight},
+        {"400 m behind it, led to it", 0, -40000, 0, SteeringHint::kPlace, SteeringHint::kPlace},
+        {"250 m behind it, led to it", 0, -25000, 0, SteeringHint::kPlace, SteeringHint::kFlight},
+        {"600 m behind it, with the flight, waited for", 0, -60000, 0, SteeringHint::kFlight, SteeringHint::kPlace},
+        {"900 m ahead of it, with the flight", 0, 90000, 0, SteeringHint::kFlight, SteeringHint::kPlace},
         {"300 m ahead, head on", 0, 30000, 0x8000, SteeringHint::kPlace, SteeringHint::kPlace},
         {"2 km off", 200000, 0, 0, SteeringHint::kNone, SteeringHint::kPlace},
     };
@@ -320,6 +326,7 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         g_BattleField.RemoveMessages(0);
         g_BattleField.steering.kind = c.shown;
         g_BattleField.steering.slowDown = c.slowing;
+        g_BattleField.steering.way = 0, g_BattleField.steering.joining = false;
         PlayerRouteCheck(wing);
         const SteeringHint& hint = g_BattleField.steering;
         EXPECT_EQ(hint.kind, c.kind);
@@ -336,6 +343,27 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
             EXPECT_EQ(hint.z, slot.z);
         }
         EXPECT_EQ(wing->waypoint, r[0]);
+    }
+    // Come up to its place from afar, off to a side (150 m to its left,
+    // 250 m behind it), the player is led with the flight from where the
+    // place lay, the hint's way turning on to the flight's within a few
+    // seconds: switched at once, it jumped 30 degrees here.
+    {
+        constexpr int kChecksPerSecond = 33;
+        wing->x = slot.x - 15000, wing->y = slot.y, wing->z = slot.z - 25000;
+        wing->heading = 0;
+        g_BattleField.steering.kind = SteeringHint::kPlace;
+        PlayerRouteCheck(wing);
+        const SteeringHint& hint = g_BattleField.steering;
+        const uint16_t toPlace = Maths::RangeHeadingPitch(slot.x - wing->x, 0, slot.z - wing->z).heading;
+        auto toHint = [&] { return Maths::RangeHeadingPitch(hint.x - wing->x, 0, hint.z - wing->z).heading; };
+        EXPECT_EQ(hint.kind, SteeringHint::kFlight);
+        EXPECT_LE(std::abs(static_cast<int16_t>(toHint() - toPlace)), 182);   // within a degree
+        for (int i = 0; i < kChecksPerSecond * 4; ++i) PlayerRouteCheck(wing);
+        EXPECT_EQ(hint.kind, SteeringHint::kFlight);
+        EXPECT_EQ(hint.way, slot.heading);
+        EXPECT_NEAR(hint.x, slot.x, 5);
+        EXPECT_NEAR(hint.z, wing->z + kLead, 5);
     }
     // The leader of a flight of its own in the squadron is led to its
     // flight's place by the squadron's leader.

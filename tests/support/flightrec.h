@@ -27,6 +27,7 @@
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "H/codes.h"
+#include "H/wrap.h"
 #include "bfields/globals.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
@@ -94,6 +95,8 @@ struct FlightRecord {
     std::vector<uint16_t> flightHeading;
     // Each second, the kind of the route hint standing.
     std::vector<uint8_t> hintKind;
+    // Each second, the heading from the player to the hint's point.
+    std::vector<uint16_t> hintHeading;
     // Each message put in the player's message row, in the order given
     // (the steering hint's class 1 aside).
     struct Told {
@@ -379,6 +382,9 @@ private:
             record.flightPoint.push_back(point != nullptr ? point->Uid() : kNoUid);
             record.flightHeading.push_back(lead != nullptr ? lead->heading : p->heading);
             record.hintKind.push_back(g_BattleField.steering.kind);
+            const SteeringHint& hint = g_BattleField.steering;
+            record.hintHeading.push_back(
+                Maths::RangeHeadingPitch(wrap::Sub32(hint.x, p->x), 0, wrap::Sub32(hint.z, p->z)).heading);
         }
         flights.back() = record;
     }

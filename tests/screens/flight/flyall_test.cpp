@@ -923,6 +923,66 @@ TEST_F(ClosingTest, APlayerNearBehindClosesFast) { ClosesFrom({100584, 45720, 36
 
 // Each first mission, the player in a slot of its squadron, off the ground
 // and flying the hint (full throttle to its place, 80 % with the flight,
+// 60 % while it tells it to slow down), its flight put ahead of it on its
+// way 1,600, 2,000 and 2,500 ft, where its flight waits for it: the player
+// comes within 1,000 ft of its place within a minute without circling:
+// till then the gap is never wider than 100 ft more than it was 5 s
+// before, and the hint's heading never swings more than 60 degrees in
+// 5 s. (Led along the waiting
+// leader's heading out to 2,600 ft, the hint swung 50-130 degrees in 3-5 s
+// as the leader wheeled round, and a player following it flew beside the
+// flight or circled outside it.)
+TEST_F(ClosingTest, APlayerTheFlightWaitsForIsLedToItsPlaceWithoutCircling) {
+    constexpr int32_t kBack = 30480, kWider = 3048;   // 1,000 ft, 100 ft
+    constexpr int32_t kSwing = 10923;                 // 60 degrees
+    constexpr int kLongest = 60, kSpan = 5, kClimbSeconds = 180;
+    constexpr int32_t kClear = 35000;   // 350 m above the ground
+    constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;   // 80 %
+    constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;   // 60 %
+    for (const int32_t behind : {48768, 60960, 76200}) {
+        int flown = 0;
+        for (const Mission& m : FirstMissions()) {
+            SCOPED_TRACE(m.name + ", " + std::to_string(behind / 100) + " m behind");
+            testflight::FlightRecorder recorder;
+            Aircraft* p = StartInASlot(m);
+            if (p == nullptr) continue;
+            ++flown;
+            testflight::ScriptedPilot pilot;
+            pilot.FollowHintAfterStraight(flightkey::kThrottle100, 0, kNearThrottle);
+            pilot.SlowsDownWhenTold(kSlowThrottle);
+            recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+            const FlightRecord& r = recorder.record;
+            ClimbOut(p);
+            FlyFor(kClimbSeconds, [&] { return p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClear; });
+            PlaceAhead(p, behind);
+            const size_t from = r.placeRange.size();
+            FlyFor(kLongest, [&] { return r.placeRange.size() > from + 1 && r.placeRange.back() <= kBack; });
+            recorder.beforeTick = nullptr;
+            pilot.Release();
+            std::string track;
+            int32_t wider = 0, swing = 0;
+            bool back = false;
+            for (size_t s = from + 1; s < r.placeRange.size(); ++s) {
+                const size_t before = std::max(s, from + kSpan) - kSpan;
+                wider = std::max(wider, r.placeRange[s] - r.placeRange[before]);
+                back = back || r.placeRange[s] <= kBack;
+                for (size_t b = before; b < s; ++b)
+                    swing = std::max<int32_t>(swing, std::abs(static_cast<int16_t>(r.hintHeading[s] - r.hintHeading[b])));
+                track += " " + std::to_string(s - from) + " s: " + std::to_string(r.placeRange[s] / 100) + " m, hint " +
+                         std::to_string(r.hintKind[s]) + " " + std::to_string(r.hintHeading[s] * 360 / 65536) + ";";
+            }
+            const std::string said = track + "\n" + Said(m, r);
+            EXPECT_TRUE(back) << "not within " << kBack / 100 << " m of its place in " << kLongest << " s\n" << said;
+            EXPECT_LE(wider, kWider) << said;
+            EXPECT_LE(swing, kSwing) << "the hint swung " << swing * 360 / 65536 << " degrees\n" << said;
+            ClearTree();
+        }
+        EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
+    }
+}
+
+// Each first mission, the player in a slot of its squadron, off the ground
+// and flying the hint (full throttle to its place, 80 % with the flight,
 // and 60 % while the hint tells it to slow down), its flight put behind
 // it on its way as though it had overtaken it, 1,400 ft (and the height
 // between them) off its place: the hint tells it to slow down at once,
