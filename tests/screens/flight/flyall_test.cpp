@@ -879,6 +879,22 @@ protected:
             return g_FlightModel.leftGround && p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClimbedOut;
         });
     }
+    // The scripted pilot flies the hint as a player does (full throttle to
+    // its place, 80 % with the flight, 60 % while told to slow down), off
+    // its field and 350 m clear of the ground, where a player turns as it
+    // is told.
+    void FlyTheHintClearOfTheGround(Aircraft* p, testflight::ScriptedPilot& pilot,
+                                    testflight::FlightRecorder& recorder) {
+        constexpr int kClimbSeconds = 180;
+        constexpr int32_t kClear = 35000;
+        constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;
+        constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;
+        pilot.FollowHintAfterStraight(flightkey::kThrottle100, 0, kNearThrottle);
+        pilot.SlowsDownWhenTold(kSlowThrottle);
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        ClimbOut(p);
+        FlyFor(kClimbSeconds, [&] { return p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClear; });
+    }
     void ClosesFrom(const Behind& c) {
         constexpr int kLongest = 60;
         int flown = 0;
@@ -935,10 +951,7 @@ TEST_F(ClosingTest, APlayerNearBehindClosesFast) { ClosesFrom({100584, 45720, 36
 TEST_F(ClosingTest, APlayerTheFlightWaitsForIsLedToItsPlaceWithoutCircling) {
     constexpr int32_t kBack = 30480, kWider = 3048;   // 1,000 ft, 100 ft
     constexpr int32_t kSwing = 10923;                 // 60 degrees
-    constexpr int kLongest = 60, kSpan = 5, kClimbSeconds = 180;
-    constexpr int32_t kClear = 35000;   // 350 m above the ground
-    constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;   // 80 %
-    constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;   // 60 %
+    constexpr int kLongest = 60, kSpan = 5;
     for (const int32_t behind : {48768, 60960, 76200}) {
         int flown = 0;
         for (const Mission& m : FirstMissions()) {
@@ -948,12 +961,8 @@ TEST_F(ClosingTest, APlayerTheFlightWaitsForIsLedToItsPlaceWithoutCircling) {
             if (p == nullptr) continue;
             ++flown;
             testflight::ScriptedPilot pilot;
-            pilot.FollowHintAfterStraight(flightkey::kThrottle100, 0, kNearThrottle);
-            pilot.SlowsDownWhenTold(kSlowThrottle);
-            recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+            FlyTheHintClearOfTheGround(p, pilot, recorder);
             const FlightRecord& r = recorder.record;
-            ClimbOut(p);
-            FlyFor(kClimbSeconds, [&] { return p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClear; });
             PlaceAhead(p, behind);
             const size_t from = r.placeRange.size();
             FlyFor(kLongest, [&] { return r.placeRange.size() > from + 1 && r.placeRange.back() <= kBack; });
@@ -993,10 +1002,7 @@ TEST_F(ClosingTest, APlayerTheFlightWaitsForIsLedToItsPlaceWithoutCircling) {
 // place.)
 TEST_F(ClosingTest, APlayerAheadOfItsPlaceIsToldToSlowDown) {
     constexpr int32_t kAhead = 42672, kBack = 15240, kWider = 4572;   // 1,400 ft, 500 ft, 150 ft
-    constexpr int kLongest = 60, kClimbSeconds = 180;
-    constexpr int32_t kClear = 35000;   // 350 m above the ground
-    constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;   // 80 %
-    constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;   // 60 %
+    constexpr int kLongest = 60;
     int flown = 0;
     for (const Mission& m : FirstMissions()) {
         SCOPED_TRACE(m.name);
@@ -1005,13 +1011,8 @@ TEST_F(ClosingTest, APlayerAheadOfItsPlaceIsToldToSlowDown) {
         if (p == nullptr) continue;
         ++flown;
         testflight::ScriptedPilot pilot;
-        pilot.FollowHintAfterStraight(flightkey::kThrottle100, 0, kNearThrottle);
-        pilot.SlowsDownWhenTold(kSlowThrottle);
-        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        FlyTheHintClearOfTheGround(p, pilot, recorder);
         const FlightRecord& r = recorder.record;
-        ClimbOut(p);
-        // Well clear of the ground, where a player turns as it is told.
-        FlyFor(kClimbSeconds, [&] { return p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z) > kClear; });
         PlaceAhead(p, -kAhead);
         const int32_t gap = RangeToPlace(p);
         const int from = static_cast<int>(r.placeRange.size());
