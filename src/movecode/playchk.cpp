@@ -13,7 +13,6 @@
 #include "general/maths.h"
 #include "movecode/aicombat.h"
 #include "movecode/automove.h"
-#include "movecode/escort.h"
 #include "movecode/formkeep.h"
 #include "movecode/manoeuvr.h"
 #include "movecode/movekit.h"
@@ -36,11 +35,10 @@ Aircraft* AircraftItem(Item* item) {
 
 void PointAt(Steering& s, int32_t x, int32_t y, int32_t z) { s.targetX = x, s.targetY = y, s.targetZ = z; }
 
-// Intercepting: the target itself once it is near, otherwise the point the
-// interception aims at; a flight leader without a target is back on its
-// route, a wingman keeps its slot while its leader intercepts, and goes on
-// as its leader does once the leader has done (kept intercepting, its route
-// never went on).
+// Intercepting: the target itself; a flight leader without a target is
+// back on its route, a wingman keeps its slot while its leader intercepts,
+// and goes on as its leader does once the leader has done (kept
+// intercepting, its route never went on).
 bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
     Item* target = a->target;
     if (target == nullptr) {
@@ -74,9 +72,11 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
         KnownAircraftTable::Disengage(a);
         return false;
     }
-    if (s.range <= kTargetRadius) return true;
-    const InterceptTarget p = InterceptPoint(a);
-    PointAt(s, p.x, p.y, p.z);
+    // The player flying by hand is led to the enemy itself, never to the
+    // point off it that the computer's pilots approach from: that point
+    // stands on the player's own bearing to the enemy, so it ran round as
+    // the player turned to it, and the hint with it.
+    PointAt(s, target->x, target->y, target->z);
     return true;
 }
 

@@ -209,9 +209,12 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     const int32_t before = PlaceAhead(p, way, slot);
     // A player ahead of its place is told to slow down: led on the way
     // alone, at the speed it flew, it drew away from a flight slowed or
-    // turning until it was led round to its place from 2,600 ft.
+    // turning until it was led round to its place from 2,600 ft. Only one
+    // that flies the flight's way: turned away from it, slowing down
+    // brings it no nearer.
     const bool slowing = shown.kind == SteeringHint::kFlight && shown.slowDown;
-    h.slowDown = -before > (slowing ? kCaughtUp : kOvertaken);
+    h.slowDown = -before > (slowing ? kCaughtUp : kOvertaken) &&
+                 std::abs(static_cast<int16_t>(p->heading - flightWay)) < kAbreast;
     const int64_t lead = int64_t{kFlightLead} - before;
     h.x = wrap::Add32(slot.x, static_cast<int32_t>(lead * along.sin >> 15));
     h.z = wrap::Add32(slot.z, static_cast<int32_t>(lead * along.cos >> 15));

@@ -17,6 +17,7 @@
 #include "general/frametim.h"
 #include "general/maths.h"
 #include "movecode/automove.h"
+#include "movecode/escort.h"
 #include "movecode/flightmd.h"
 #include "movecode/formkeep.h"
 #include "movecode/manoeuvr.h"
@@ -317,6 +318,11 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         {"600 m behind it, with the flight, waited for", 0, -60000, 0, SteeringHint::kFlight, SteeringHint::kPlace},
         {"900 m ahead of it, with the flight", 0, 90000, 0, SteeringHint::kFlight, SteeringHint::kPlace},
         {"300 m ahead, head on", 0, 30000, 0x8000, SteeringHint::kPlace, SteeringHint::kPlace},
+        // Flying away from its flight, slowing down brings it no nearer.
+        {"400 m ahead of it, flying the other way, with the flight", 0, 40000, 0x8000, SteeringHint::kFlight,
+         SteeringHint::kFlight},
+        {"400 m ahead of it, across the flight's way, slowing down", 0, 40000, 0x4800, SteeringHint::kFlight,
+         SteeringHint::kFlight, true, false},
         {"2 km off", 200000, 0, 0, SteeringHint::kNone, SteeringHint::kPlace},
     };
     for (const Case& c : cases) {
@@ -494,10 +500,12 @@ TEST_F(RouteTest, APlayerToldToReturnHomeIsLedBackToItsFlight) {
 }
 
 // Intercepting: the interception ends in air combat once the target is
-// within 50000; farther off the check steers at the target (option bit 3
-// off: the interception point is the target itself); a target that got
-// away beyond sight (5 km) is given up, its attacker link too, and the
-// hint leads on along the route at once.
+// within 50000; farther off the check steers at the target itself, with
+// the computer pilots' offset approach on too (led to the point off the
+// enemy, which stands on the player's own bearing to it, the hint ran
+// round as the player turned to it); a target that got away beyond sight
+// (5 km) is given up, its attacker link too, and the hint leads on along
+// the route at once.
 TEST_F(RouteTest, PlayerInterceptionEndsInTheFight) {
     struct Case {
         int32_t targetZ;
@@ -508,25 +516,36 @@ TEST_F(RouteTest, PlayerInterceptionEndsInTheFight) {
                  {300000, 53, true, SteeringHint::kTarget},
                  {490000, 53, true, SteeringHint::kTarget},
                  {510000, 0, false, SteeringHint::kRoutePoint}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.targetZ);
-        Aircraft* enemy = Engaged(53, c.targetZ);
-        enemy->attacker = lead;
-        Waypoint* point = lead->waypoint;
-        lead->heading = 0x8000;  // facing away: a far target gets a hint
-        g_BattleField.RemoveMessages(0);
-        PlayerRouteCheck(lead);
-        EXPECT_EQ(lead->Movecode(), c.movecode);
-        EXPECT_EQ(lead->target, c.kept ? enemy : nullptr);
-        EXPECT_EQ(enemy->attacker, c.kept ? lead : nullptr);
-        EXPECT_EQ(lead->waypoint, point);
-        EXPECT_EQ(g_BattleField.steering.kind, c.hint);
-        if (c.hint != SteeringHint::kRoutePoint) {
-            EXPECT_EQ(g_BattleField.steering.reach, 0) << "an interception is not reached by a range";
+    const uint16_t options = g_Settings.optionSetB;
+    for (const bool offset : {false, true}) {
+        g_Settings.optionSetB = static_cast<uint16_t>(offset ? options | kOffsetApproach : options & ~kOffsetApproach);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.targetZ) + (offset ? ", offset approach" : ""));
+            Aircraft* enemy = Engaged(53, c.targetZ);
+            enemy->attacker = lead;
+            enemy->heading = 0x4000;  // crossing: the offset point stands well off it
+            Waypoint* point = lead->waypoint;
+            lead->heading = 0x8000;  // facing away: a far target gets a hint
+            g_BattleField.RemoveMessages(0);
+            PlayerRouteCheck(lead);
+            EXPECT_EQ(lead->Movecode(), c.movecode);
+            EXPECT_EQ(lead->target, c.kept ? enemy : nullptr);
+            EXPECT_EQ(enemy->attacker, c.kept ? lead : nullptr);
+            EXPECT_EQ(lead->waypoint, point);
+            const SteeringHint& hint = g_BattleField.steering;
+            EXPECT_EQ(hint.kind, c.hint);
+            if (c.hint == SteeringHint::kTarget) {
+                EXPECT_EQ(hint.x, enemy->x) << "led to the enemy itself";
+                EXPECT_EQ(hint.z, enemy->z) << "led to the enemy itself";
+            }
+            if (c.hint != SteeringHint::kRoutePoint) {
+                EXPECT_EQ(hint.reach, 0) << "an interception is not reached by a range";
+            }
+            g_BattleField.Reset();
+            grid.DeleteAllItems();
         }
-        g_BattleField.Reset();
-        grid.DeleteAllItems();
     }
+    g_Settings.optionSetB = options;
 }
 
 // In air combat: a wingman follows its leader out of the fight and home; a
