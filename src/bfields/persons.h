@@ -218,7 +218,7 @@ struct FlightLogEntry {
     // The player's bombs: the third count those dropped, the first those
     // that struck something.
     static constexpr uint8_t kPlayerBombs = 23;
-    // A report the player heard of its flight's goal (its work done or
+    // A route report the player heard (a point reached, its work done or
     // given up, the way home): its words the first text.
     static constexpr uint8_t kReported = 24;
     FlightLogEntry* next;
@@ -445,7 +445,7 @@ public:
     // Counts the player's bombs dropped and those that struck something in
     // the flight's one entry of them (made at the first drop).
     void LogPlayerBombs(int32_t dropped, int32_t struck);
-    // A report of the flight's goal the player heard, kept for the log.
+    // A route report the player heard on its message row, kept for the log.
     void LogReport(uint16_t words);
     // Whether the player is yet to be told `words` about a route point in
     // its flight's pass along the route; asking marks them told. The

@@ -537,7 +537,7 @@ uint8_t ApplyOne(FormationItem* item, uint8_t action) {
 }
 
 // The points after a mission's goal (patrol over, targets hit, escort over
-// our lines or lost): what their reports say goes in the log too.
+// our lines or lost): the player is led back from its attack there.
 bool GoalPoint(uint8_t action) { return action == 2 || action == 4 || action == 18 || action == 19; }
 
 }  // namespace
@@ -610,10 +610,8 @@ void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoi
             WaypointPosition(waypoint, &x, &y, &z);
             const uint16_t name = ReportedName(waypoint);
             g_BattleField.PostMessageAt(kRouteReportClass, name, x, y, z);
-            if (GoalPoint(waypoint->action)) {
-                g_BattleField.LogReport(name);
-                LeadBackFromAttack(&g_BattleField.steering);
-            }
+            g_BattleField.LogReport(name);
+            if (GoalPoint(waypoint->action)) LeadBackFromAttack(&g_BattleField.steering);
         }
         if (m->Movecode() != movecode || m->waypoint != waypoint) continue;
         const uint8_t passed = ApplyOne(m, action);

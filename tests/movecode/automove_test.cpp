@@ -835,9 +835,9 @@ TEST_F(RouteTest, AnAttackThatCannotGoOnIsGivenUp) {
 }
 
 // A route point reached without a name of its own is reported by its place
-// on the route ("route point 3", here with no names loaded at all); a point
-// after the mission's goal (targets hit) goes in the log too, in the words
-// the message row gave it; another does not.
+// on the route ("route point 3", here with no names loaded at all); the
+// report goes in the log too, in the words the message row gave it, for a
+// point after the mission's goal (targets hit) as for any other.
 TEST_F(RouteTest, ReportsSayWhichPointWasReached) {
     constexpr uint16_t kThirdPoint = 0x1712;
     for (const uint8_t action : {uint8_t{0}, uint8_t{19}}) {
@@ -850,9 +850,9 @@ TEST_F(RouteTest, ReportsSayWhichPointWasReached) {
         EXPECT_EQ(g_BattleField.messages[0].messageClass, 2);
         EXPECT_EQ(g_BattleField.messages[0].text, kThirdPoint);
         const FlightLogEntry* e = g_BattleField.flightLog;
-        const bool logged = e != nullptr && e->level == FlightLogEntry::kReported;
-        EXPECT_EQ(logged, action == 19);
-        if (logged) { EXPECT_EQ(e->firstText, g_BattleField.messages[0].text); }
+        ASSERT_TRUE(e != nullptr && e->level == FlightLogEntry::kReported) << "the row's report is not in the log";
+        EXPECT_EQ(e->firstText, g_BattleField.messages[0].text);
+        EXPECT_EQ(e->next, nullptr) << "logged twice";
         g_FlightModel.player = nullptr;
         g_BattleField.Reset();
         grid.DeleteAllItems();
@@ -862,9 +862,9 @@ TEST_F(RouteTest, ReportsSayWhichPointWasReached) {
 // The player hears of each route point once in its flight's pass, from
 // the first of the squadron to arrive: on its own pass ahead of its leader,
 // or after a wingman of the leading flight on its own run, the leader's
-// arrival tells nothing again (a goal's report is logged once); a flight
-// sent back round its loop (armed, at the end of an attack's pass) hears of
-// the point on each pass.
+// arrival tells nothing again; a flight sent back round its loop (armed,
+// at the end of an attack's pass) hears of the point on each pass. The log
+// holds each report as often as the row told it.
 TEST_F(RouteTest, EachPointIsToldOnceInAPass) {
     enum Who { kLead, kWing, kNext };
     const struct {
@@ -887,18 +887,23 @@ TEST_F(RouteTest, EachPointIsToldOnceInAPass) {
         for (Aircraft* a : who) Arm(a, 100);
         g_FlightModel.player = who[c.player];
         g_BattleField.RemoveMessages(0);
-        ArriveAtWaypoint(who[c.first]);
+        int told = 0;
+        auto arrive = [&told](Aircraft* a) {
+            g_BattleField.RemoveMessages(0);
+            ArriveAtWaypoint(a);
+            told += g_BattleField.messages[0].messageClass == 2;
+        };
+        arrive(who[c.first]);
         EXPECT_EQ(g_BattleField.messages[0].messageClass, 2);
         // Round the loop: back at the first point, on to the second again.
-        if (c.first == kLead) ArriveAtWaypoint(lead);
+        if (c.first == kLead) arrive(lead);
         for (Aircraft* a : who) a->waypoint = r[1];
-        g_BattleField.RemoveMessages(0);
-        ArriveAtWaypoint(lead);
+        arrive(lead);
         EXPECT_EQ(g_BattleField.messages[0].messageClass, c.again ? 2 : 0);
         int logged = 0;
         for (const FlightLogEntry* e = g_BattleField.flightLog; e != nullptr; e = e->next)
             logged += e->level == FlightLogEntry::kReported;
-        EXPECT_EQ(logged, c.action == 19 ? 1 : 0);
+        EXPECT_EQ(logged, told);
         g_FlightModel.player = nullptr;
         g_BattleField.Reset();
         grid.DeleteAllItems();
