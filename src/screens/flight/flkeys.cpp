@@ -72,6 +72,16 @@ void HandBackLevel(Aircraft* a) {
     g_FlightModel.HandOver(a);
 }
 
+// A flight paused by its key before a screen was opened over it runs
+// again when the screen goes: the row, still saying so, says it runs.
+void SayResumed() {
+    for (const MessageSlot& slot : g_BattleField.messages) {
+        if (slot.messageClass != kPauseMessageClass) continue;
+        if (slot.text == kPauseText) g_BattleField.PostMessage(kPauseMessageClass, kResumeText, nullptr);
+        return;
+    }
+}
+
 }  // namespace
 
 void FlightSheet::LeaveFlight(bool freeImageMaps, bool shutStreamer) {
@@ -94,6 +104,7 @@ void FlightSheet::ResumeFlight(Sheet* closing) {
     if (closing == currentChild) {
         g_FrameRenderer.ResetPalette(false);
         g_FrameTimer.SetAccelerate(0);
+        SayResumed();
         g_FlightModel.SetMode(FlightModel::kManual);
         SetPointer(kPointerHidden);
         Redraw(kRedrawSheet, nullptr);

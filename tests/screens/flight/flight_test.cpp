@@ -549,6 +549,35 @@ TEST_F(FlightSheetTest, TheMapKeys) {
     }
 }
 
+// Paused by its key, then left for the map, the accelerated map or the
+// hub: the flight runs again when the screen closes, and the row, which
+// said "Game paused", now says "Game resumed". Unpaused, closing a screen
+// says nothing of it.
+TEST_F(FlightSheetTest, BackFromAScreenThePausedFlightSaysItRunsAgain) {
+    FlightSheet* f = FlyQuick(0);
+    ASSERT_NE(f, nullptr);
+    for (const bool paused : {true, false}) {
+        for (const uint16_t key : {kM, kTab, kF12}) {
+            SCOPED_TRACE(testing::Message() << "key " << key << (paused ? ", paused first" : ""));
+            g_BattleField.RemoveMessages(0);
+            if (paused) {
+                Press(kP);
+                RunFrames(2);
+                ASSERT_TRUE(Posted(flight::kPauseText));
+            }
+            Press(key);
+            RunFrames(3);
+            if (f->currentChild == nullptr) continue;   // the accelerated map refused
+            f->currentChild->Close(0);
+            RunFrames(2);
+            f->currentChild = nullptr;
+            EXPECT_EQ(g_FrameTimer.pauseFlag, 0);
+            EXPECT_FALSE(Posted(flight::kPauseText)) << "the running flight still reads as paused";
+            EXPECT_EQ(Posted(flight::kResumeText), paused);
+        }
+    }
+}
+
 // A flight without a player's aircraft runs: the values that need one draw
 // nothing and the keys that need one do nothing.
 TEST_F(FlightSheetTest, AFlightWithoutAPlayersAircraftRuns) {
