@@ -5,6 +5,7 @@
 // aircraft).
 #include "movecode/playrout.h"
 
+#include "3d/grndalt.h"
 #include "3d/items.h"
 #include "H/codes.h"
 #include "H/wrap.h"
@@ -58,6 +59,23 @@ namespace {
 // The aircraft an aircraft keeps its slot by: its leader, else its group
 // leader; none for one that keeps no slot.
 const FormationItem* SlotLeader(const Aircraft* a) { return a->leader != nullptr ? a->leader : a->formationLeader; }
+
+// An aircraft standing on its field may stand a little above the ground
+// there; one this high has left it.
+inline constexpr int32_t kOffTheField = 500;
+
+// The player's place in its flight. On the field, the player and the
+// aircraft its place is taken from both still on the ground, the place is
+// on the field too: a slot stepped up in the air (a flight's in its
+// squadron) read "334 ft above you" to a player yet to take off.
+SlotPoint PlaceOf(const Aircraft* p) {
+    SlotPoint slot = FormationSlot(p);
+    const AttitudeItem* giver = SlotReference(p);
+    const int32_t above = wrap::Sub32(giver->y, GroundAltitude::AltitudeAt(giver->x, giver->y, giver->z));
+    const bool onTheField = (p->flightFlags & physics::kOnGround) != 0 && above < kOffTheField;
+    if (onTheField) slot.y = GroundAltitude::AltitudeAt(slot.x, slot.y, slot.z);
+    return slot;
+}
 
 }  // namespace
 
@@ -158,7 +176,7 @@ bool Overtaken(const Aircraft* p, uint16_t heading, const SlotPoint& slot) {
 }  // namespace
 
 SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
-    const SlotPoint slot = FormationSlot(p);
+    const SlotPoint slot = PlaceOf(p);
     const int32_t dx = wrap::Sub32(slot.x, p->x), dz = wrap::Sub32(slot.z, p->z);
     SteeringHint h;
     h.away = Maths::RangeHeadingPitch(dx, wrap::Sub32(slot.y, p->y), dz).range;
