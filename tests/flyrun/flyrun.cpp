@@ -20,7 +20,8 @@
 // --report prints, when the program ends, how each flight
 // went: its end reason and when it came, the route points reached, the
 // closest enemy aircraft, ground unit and attack target, the enemies
-// destroyed by anyone (and which the player's aircraft hit last), and how
+// destroyed by anyone (the route's attack targets among them, and which
+// the player's aircraft hit last), and how
 // far it went from its home field and was from it at the end (the
 // recorder's Describe, tests/support/flightrec.h), and for a player in a
 // flight how far it was from its place every 20 s. --minutes n ends the program once

@@ -58,14 +58,17 @@ TEST(FlyrunReport, HomeFieldLinesSayWhatTheyMeasureAndAgree) {
     EXPECT_NE(testflight::Describe(none).find("home field: none\n"), std::string::npos);
 }
 
-// The destroyed enemies are everyone's: the count says so, and the
-// player's own (the aircraft whose last hit was its) are counted apart.
+// The destroyed enemies are everyone's, the route's attack targets among
+// them: the count says so, and the player's own (the aircraft whose last
+// hit was its) are counted apart.
 TEST(FlyrunReport, KillsCountEveryonesAndThePlayersApart) {
     FlightRecord r;
-    r.kills = {Kill{1290, 30000, true, true}, Kill{1291, 31000, true, false}, Kill{1400, 32000, false, false}};
+    r.kills = {Kill{1290, 30000, true, true}, Kill{1291, 31000, true, false}, Kill{1400, 32000, false, false},
+               Kill{3396, 33000, false, false, true}};
     const std::string out = testflight::Describe(r);
-    EXPECT_NE(out.find("enemies destroyed during the flight, by anyone: 3 (aircraft UID 1290 at 300.00 s, the "
-                       "player's) (aircraft UID 1291 at 310.00 s) (ground unit UID 1400 at 320.00 s)\n"),
+    EXPECT_NE(out.find("enemies destroyed during the flight, by anyone: 4 (aircraft UID 1290 at 300.00 s, the "
+                       "player's) (aircraft UID 1291 at 310.00 s) (ground unit UID 1400 at 320.00 s) (attack target "
+                       "UID 3396 at 330.00 s)\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("of them enemy aircraft whose last hit was the player's: 1\n"), std::string::npos) << out;

@@ -60,6 +60,7 @@ struct Kill {
     uint32_t at = 0;        // ticks into the flight
     bool aircraft = false;  // an aircraft, else a ground unit
     bool byPlayer = false;  // an aircraft whose last hit came from the player's
+    bool target = false;    // the target of an attack on the player's route
 };
 
 struct FlightRecord {
@@ -175,8 +176,9 @@ inline std::string Describe(const FlightRecord& r) {
     std::snprintf(line, sizeof line, "enemies destroyed during the flight, by anyone: %zu", r.kills.size());
     out += line;
     for (const Kill& k : r.kills) {
-        std::snprintf(line, sizeof line, " (%s UID %u at %s%s)", k.aircraft ? "aircraft" : "ground unit", k.uid,
-                      Seconds(k.at).c_str(), k.byPlayer ? ", the player's" : "");
+        const char* what = k.target ? "attack target" : k.aircraft ? "aircraft" : "ground unit";
+        std::snprintf(line, sizeof line, " (%s UID %u at %s%s)", what, k.uid, Seconds(k.at).c_str(),
+                      k.byPlayer ? ", the player's" : "");
         out += line;
     }
     std::snprintf(line, sizeof line, "\nof them enemy aircraft whose last hit was the player's: %d", byPlayer);
@@ -454,6 +456,11 @@ private:
             return Maths::RangeHeadingPitch(i->x - p->x, i->y - p->y, i->z - p->z).range;
         };
         auto enemy = [side](const MobileItem* m) { return m->Side() != side && (m->Side() == 1 || m->Side() == 2); };
+        // The route's attack targets (a building or a ground unit) count as
+        // the enemies they are: "Target destroyed" is a kill too.
+        for (const Item* target : targets_)
+            if (target->Destroyed() && destroyed_.insert(target).second)
+                record.kills.push_back({target->Uid(), t, false, false, true});
         for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
             if (!enemy(m)) continue;
             Watch(m, t, true);
@@ -471,6 +478,8 @@ private:
             // Along the ground: a bomber meets its target passing over it
             // at its bombing height.
             record.target.Take(Maths::RangeHeadingPitch(target->x - p->x, 0, target->z - p->z).range, target->Uid(), t);
+            // One down before it was met is no kill of this flight.
+            if (targets_.insert(target).second && target->Destroyed()) destroyed_.insert(target);
         }
     }
     // A kill is the player's when the aircraft's last hit was: its state
@@ -489,6 +498,7 @@ private:
         player_ = p;
         waypoint_ = p->waypoint;
         destroyed_.clear();
+        targets_.clear();
         row_.clear();
         // What was down before the flight began is no kill of it.
         for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink)
@@ -504,7 +514,8 @@ private:
     WorldTickSteps* inner_ = nullptr;
     const Aircraft* player_ = nullptr;
     Waypoint* waypoint_ = nullptr;
-    std::set<const MobileItem*> destroyed_;
+    std::set<const Item*> destroyed_;
+    std::set<const Item*> targets_;   // the attack targets met on the route
     std::vector<Shown> row_;
 };
 
