@@ -224,26 +224,31 @@ TEST_F(ViewTest, NoticeByteAfterKeySequences) {
 }
 
 // A player who keeps a slot in its flight sees first, of the friends, the
-// aircraft its place is taken from (its leader, 1 km ahead), not the
-// nearest friend (its own wingman behind it); pressed again, the friends
-// by their range; searched anew, its leader again. One that keeps no slot
-// sees the nearest friend.
+// aircraft its place is taken from (its leader, 1 km ahead; for a player
+// leading a flight of its own, the squadron's leader its flight's slot is
+// kept by), not the nearest friend (its own wingman behind it); pressed
+// again, the friends by their range; searched anew, the place's aircraft
+// again. One that keeps no slot sees the nearest friend.
 TEST_F(ViewTest, TheFriendViewShowsFirstWhomThePlayerFollows) {
     Aircraft* wingman = Plane(kBase, kHeight, kBase - 3000, 1);
     Aircraft* leader = Plane(kBase + 20000, kHeight, kBase + 100000, 1);
-    own->leader = leader;
-    own->formationPosition = 32;
-    view.AttachToPlayer(own);
-    Press({key::kFriendView});
-    EXPECT_EQ(view.target, leader);
-    Press({key::kFriendView});
-    EXPECT_EQ(view.target, wingman);
-    Press({key::kNearestFriend});
-    EXPECT_EQ(view.target, leader);
-    own->leader = nullptr;
-    own->formationPosition = 0;
-    Press({key::kNearestFriend});
-    EXPECT_EQ(view.target, wingman);
+    for (const bool ownFlight : {false, true}) {
+        SCOPED_TRACE(ownFlight ? "leading a flight in the squadron" : "in a slot of its leader's flight");
+        if (ownFlight) own->formationLeader = leader;
+        else own->leader = leader;
+        own->formationPosition = ownFlight ? 1 : 32;
+        view.AttachToPlayer(own);
+        Press({key::kFriendView});
+        EXPECT_EQ(view.target, leader);
+        Press({key::kFriendView});
+        EXPECT_EQ(view.target, wingman);
+        Press({key::kNearestFriend});
+        EXPECT_EQ(view.target, leader);
+        own->leader = own->formationLeader = nullptr;
+        own->formationPosition = 0;
+        Press({key::kNearestFriend});
+        EXPECT_EQ(view.target, wingman);
+    }
 }
 
 TEST_F(ViewTest, ModeKeys) {

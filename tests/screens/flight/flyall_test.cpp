@@ -16,6 +16,7 @@
 // six or seven world ticks and a quarter as large.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -1077,15 +1078,55 @@ TEST_F(EveryCampaignMissionTest, AFlightOnItsFieldWaitsForThePlayer) {
     EXPECT_GE(ground, 2) << "fewer first missions start on the field than the campaigns hold";
 }
 
+// Each campaign's first mission that starts on the field, the player in a
+// slot of its squadron: standing on the field, its place is on the field
+// too, level with it, whatever step the flight's slot takes in the air (the
+// fourth campaign's player leads a flight whose slot in the squadron lies
+// 100 m above the squadron's leader); once off, the place is the slot in
+// the air again.
+TEST_F(EveryCampaignMissionTest, OnTheFieldThePlaceIsLevelWithThePlayer) {
+    constexpr int kCruiseThrottle = flightkey::kThrottle10 + 2 * 6;  // 70 %
+    int ground = 0;
+    for (const Mission& m : FirstMissions()) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Aircraft* p = StartInASlot(m);
+        if (p == nullptr) continue;
+        if (p->Movecode() != movecode::kTakeOff) {
+            ClearTree();
+            continue;
+        }
+        ++ground;
+        FlyFor(2);
+        const SteeringHint& h = g_BattleField.steering;
+        ASSERT_TRUE(h.kind == SteeringHint::kFlight || h.kind == SteeringHint::kPlace);
+        const std::string words = g_TextManager->GetString(SteeringWords(p, h));
+        EXPECT_NE(words.find("level with you"), std::string::npos) << words;
+        testflight::ScriptedPilot pilot;
+        pilot.FollowHint(kCruiseThrottle);
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        FlyFor(kTakeOffSeconds);
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        ASSERT_NE(recorder.record.offGround, 0u) << Said(m, recorder.record);
+        FlyFor(1);
+        EXPECT_EQ(g_BattleField.steering.y, FormationSlot(p).y) << "off the field, the place is its slot in the air";
+        ClearTree();
+    }
+    EXPECT_GE(ground, 2) << "fewer first missions start on the field than the campaigns hold";
+}
+
 // The ground attacks flown by the scripted pilot until the flight's goal
 // is reported and a while after: each route point's report is told once,
 // whoever of the squadron arrives there first (the player on its own pass,
 // its leader, a wingman on its attack run), and the log holds each report
-// of the goal that the message row told, once.
+// that the message row told (the points on the way as the goal), once. The
+// flight's record counts the targets brought down among the enemies
+// destroyed.
 TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
     constexpr uint8_t kReportClass = 2;        // "Report: " and a route point's name
     constexpr uint16_t kTargetsHit = 0x2A88;   // "targets hit, return home"
-    constexpr int kLongestSeconds = 600, kAfterGoal = 120;
+    constexpr int kLongestSeconds = 600, kAfterGoal = 120, kLongestRoute = 64;
     // The goal's reports: patrol over, targets hit, escort over our lines,
     // escort lost, an attack broken off.
     const std::set<uint16_t> goals = {0x2A87, 0x2A88, 0x2A89, 0x2A8A, 0x2ADE};
@@ -1097,11 +1138,18 @@ TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
         Prepare(m);
         Start(NewFlightSheet);
         ASSERT_NE(Flight(), nullptr);
+        // The route's targets, to see that the flight's record counts those
+        // brought down among the enemies destroyed.
+        std::set<const Item*> targets;
+        int points = 0;
+        for (const Waypoint* w = FlightRoutePoint(g_FlightModel.player); w != nullptr && ++points < kLongestRoute; w = w->next)
+            if (const Item* t = AttackTargetOf(w)) targets.insert(t);
         testflight::ScriptedPilot pilot;
         recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
         uint32_t goalAt = 0;
         FlyFor(kLongestSeconds, [&] {
-            if (goalAt == 0 && g_BattleField.Logged(FlightLogEntry::kReported)) goalAt = recorder.record.ticks;
+            for (const FlightLogEntry* e = g_BattleField.flightLog; goalAt == 0 && e != nullptr; e = e->next)
+                if (e->level == FlightLogEntry::kReported && goals.count(e->firstText) != 0) goalAt = recorder.record.ticks;
             return goalAt != 0 && recorder.record.ticks > goalAt + kAfterGoal * kTicksPerSecond;
         });
         recorder.beforeTick = nullptr;
@@ -1121,11 +1169,22 @@ TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
             if (e->level == FlightLogEntry::kReported) ++logged[e->firstText];
         EXPECT_NE(goalAt, 0u) << "no goal reported\n" << Said(m, r) << row;
         EXPECT_EQ(logged[kTargetsHit], 1) << Said(m, r) << row;
+        std::map<uint16_t, int> toldByWords;
         for (const auto& [report, times] : reports) {
             EXPECT_EQ(times, 1) << "report " << Hex(std::get<0>(report)) << " told " << times << " times\n" << row;
-            if (goals.count(std::get<0>(report)) != 0) EXPECT_EQ(logged[std::get<0>(report)], 1) << Hex(std::get<0>(report));
+            toldByWords[std::get<0>(report)] += times;
         }
-        for (const auto& [words, times] : logged) EXPECT_EQ(times, 1) << "logged " << Hex(words) << " " << times << " times";
+        // The log holds what the row told, as often as it told it.
+        EXPECT_EQ(logged, toldByWords) << row;
+        int down = 0;
+        for (const Item* t : targets) {
+            if (!t->Destroyed()) continue;
+            ++down;
+            const bool counted = std::any_of(r.kills.begin(), r.kills.end(),
+                                             [t](const testflight::Kill& k) { return k.uid == t->Uid() && k.target; });
+            EXPECT_TRUE(counted) << "target UID " << t->Uid() << " down, not counted\n" << Said(m, r);
+        }
+        EXPECT_GT(down, 0) << "no target brought down to count\n" << Said(m, r);
         ClearTree();
     }
 }
