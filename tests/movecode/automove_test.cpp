@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "3d/world.h"
@@ -1082,6 +1083,67 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     EXPECT_FALSE(LeavesField(wing));
     wing->speed = static_cast<int16_t>(type.landingSpeed + 1);
     EXPECT_TRUE(LeavesField(wing));
+    g_FlightModel.player = savedPlayer;
+    g_PlayerAircraft = savedAircraft;
+    g_FlightModel.mode = savedMode;
+    g_FlightModel.leftGround = savedLeftGround;
+}
+
+// The flight's wait for a player behind its place begins beyond 1,500 ft
+// and ends within 1,000 ft, so that a player drifting about either
+// distance does not see its flight wheel round and go on by turns (it went
+// on at 1,440 ft and waited again past 1,500 ft). Taken out of its slot's
+// keeping (flown by the computer, as in a fight), the player is waited for
+// anew.
+TEST_F(RouteTest, TheFlightsWaitBeginsFarAndEndsNear) {
+    Flight(Route({0, 0})[0]);
+    Aircraft* const savedPlayer = g_FlightModel.player;
+    const uint8_t savedMode = g_FlightModel.mode;
+    const bool savedLeftGround = g_FlightModel.leftGround;
+    Item* const savedAircraft = g_PlayerAircraft;
+    g_FlightModel.player = wing;
+    g_PlayerAircraft = wing;
+    g_FlightModel.leftGround = true;
+    wing->SetMovecode(movecode::kTakeOff);   // a ground start keeps it in the air
+    wing->flightFlags = static_cast<uint8_t>(wing->flightFlags & ~physics::kOnGround);
+    wing->speed = 400;
+    const SlotPoint slot = FormationSlot(wing);
+    struct Step {
+        int32_t feet;   // behind its place
+        bool byHand;
+        bool waits;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"drifting about 1,500 ft",
+         {{1450, true, false}, {1550, true, true}, {1450, true, true}, {1550, true, true}, {1440, true, true},
+          {1530, true, true}, {1460, true, true}}},
+        {"coming up from 1,600 ft",
+         {{1600, true, true}, {1400, true, true}, {1200, true, true}, {1050, true, true}, {950, true, false},
+          {1200, true, false}, {1450, true, false}}},
+        {"falling back from 1,200 ft", {{1200, true, false}, {1490, true, false}, {1510, true, true}}},
+        {"flown by the computer between",
+         {{1600, true, true}, {1600, false, false}, {1200, true, false}, {1600, true, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.playerWaitedFor = false;
+        std::string said;
+        bool wrong = false;
+        for (const Step& s : c.steps) {
+            wing->x = slot.x, wing->y = slot.y, wing->z = slot.z - s.feet * 3048 / 100;
+            g_FlightModel.mode = s.byHand ? FlightModel::kManual : FlightModel::kComputer;
+            // The flight's leaders ask several times a tick; each asking
+            // gives the same answer.
+            const bool waits = PlayerPace(lead, lead->speed, 0).waits;
+            EXPECT_EQ(PlayerPace(lead, lead->speed, lead->heading).waits, waits);
+            said += " " + std::to_string(s.feet) + " ft: " + (waits ? "waits;" : "goes on;");
+            wrong = wrong || waits != s.waits;
+        }
+        EXPECT_FALSE(wrong) << said;
+    }
     g_FlightModel.player = savedPlayer;
     g_PlayerAircraft = savedAircraft;
     g_FlightModel.mode = savedMode;
