@@ -1092,9 +1092,10 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
 // The flight's wait for a player behind its place begins beyond 1,500 ft
 // and ends within 1,000 ft, so that a player drifting about either
 // distance does not see its flight wheel round and go on by turns (it went
-// on at 1,440 ft and waited again past 1,500 ft). Taken out of its slot's
-// keeping (flown by the computer, as in a fight), the player is waited for
-// anew.
+// on at 1,440 ft and waited again past 1,500 ft). A player ahead of its
+// place on its flight's way is not waited for. Taken out of its slot's
+// keeping (flown by the computer, as in a fight), the player is waited
+// for anew.
 TEST_F(RouteTest, TheFlightsWaitBeginsFarAndEndsNear) {
     Flight(Route({0, 0})[0]);
     Aircraft* const savedPlayer = g_FlightModel.player;
@@ -1108,10 +1109,13 @@ TEST_F(RouteTest, TheFlightsWaitBeginsFarAndEndsNear) {
     wing->flightFlags = static_cast<uint8_t>(wing->flightFlags & ~physics::kOnGround);
     wing->speed = 400;
     const SlotPoint slot = FormationSlot(wing);
+    constexpr uint16_t kAcross = 0xD000;   // 67 degrees left of the leader's heading
     struct Step {
-        int32_t feet;   // behind its place
+        int32_t feet;   // behind its place on the leader's heading
         bool byHand;
         bool waits;
+        int32_t right = 0;   // feet to the right of its place
+        uint16_t heading = 0;
     };
     struct Case {
         const char* name;
@@ -1124,6 +1128,7 @@ TEST_F(RouteTest, TheFlightsWaitBeginsFarAndEndsNear) {
          {{1600, true, true}, {1400, true, true}, {1200, true, true}, {1050, true, true}, {950, true, false},
           {1200, true, false}, {1450, true, false}}},
         {"falling back from 1,200 ft", {{1200, true, false}, {1490, true, false}, {1510, true, true}}},
+        {"ahead of its place", {{-1300, true, false, 1300, kAcross}}},
         {"flown by the computer between",
          {{1600, true, true}, {1600, false, false}, {1200, true, false}, {1600, true, true}}},
     };
@@ -1133,7 +1138,8 @@ TEST_F(RouteTest, TheFlightsWaitBeginsFarAndEndsNear) {
         std::string said;
         bool wrong = false;
         for (const Step& s : c.steps) {
-            wing->x = slot.x, wing->y = slot.y, wing->z = slot.z - s.feet * 3048 / 100;
+            wing->x = slot.x + s.right * 3048 / 100, wing->y = slot.y, wing->z = slot.z - s.feet * 3048 / 100;
+            wing->heading = s.heading;
             g_FlightModel.mode = s.byHand ? FlightModel::kManual : FlightModel::kComputer;
             // The flight's leaders ask several times a tick; each asking
             // gives the same answer.
@@ -1144,6 +1150,7 @@ TEST_F(RouteTest, TheFlightsWaitBeginsFarAndEndsNear) {
         }
         EXPECT_FALSE(wrong) << said;
     }
+    wing->heading = 0;
     g_FlightModel.player = savedPlayer;
     g_PlayerAircraft = savedAircraft;
     g_FlightModel.mode = savedMode;
