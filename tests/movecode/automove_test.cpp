@@ -55,6 +55,33 @@ protected:
         g_Settings = settings_;
         SimTest::TearDown();
     }
+    // The wingman is the player's aircraft, off the ground, while it
+    // stands; the player's aircraft and its model's mode as they were
+    // after.
+    class WingFlownByHand {
+    public:
+        explicit WingFlownByHand(Aircraft* wing)
+            : player_(g_FlightModel.player), aircraft_(g_PlayerAircraft), mode_(g_FlightModel.mode),
+              leftGround_(g_FlightModel.leftGround) {
+            g_FlightModel.player = wing;
+            g_PlayerAircraft = wing;
+            g_FlightModel.leftGround = true;
+        }
+        ~WingFlownByHand() {
+            g_FlightModel.player = player_;
+            g_PlayerAircraft = aircraft_;
+            g_FlightModel.mode = mode_;
+            g_FlightModel.leftGround = leftGround_;
+        }
+        WingFlownByHand(const WingFlownByHand&) = delete;
+        WingFlownByHand& operator=(const WingFlownByHand&) = delete;
+
+    private:
+        Aircraft* player_;
+        Item* aircraft_;
+        uint8_t mode_;
+        bool leftGround_;
+    };
     // A target on the ground at z along the way, the point's to attack.
     static ShapeItem* TargetFor(Waypoint* w, int32_t z) {
         auto* target = new ShapeItem;
@@ -958,13 +985,7 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     const ItemType& type = *lead->itemType;
     const int32_t cruise = type.cruiseSpeed;
     constexpr int16_t kPlayerSpeed = 400;
-    Aircraft* const savedPlayer = g_FlightModel.player;
-    const uint8_t savedMode = g_FlightModel.mode;
-    const bool savedLeftGround = g_FlightModel.leftGround;
-    Item* const savedAircraft = g_PlayerAircraft;
-    g_FlightModel.player = wing;
-    g_PlayerAircraft = wing;
-    g_FlightModel.leftGround = true;
+    const WingFlownByHand byHand(wing);
     const SlotPoint slot = FormationSlot(wing);
     // Closing a unit of speed for each 4 m, at most a third of the player's
     // speed (a little over 400 m: the sine table's rounding).
@@ -1083,10 +1104,6 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     EXPECT_FALSE(LeavesField(wing));
     wing->speed = static_cast<int16_t>(type.landingSpeed + 1);
     EXPECT_TRUE(LeavesField(wing));
-    g_FlightModel.player = savedPlayer;
-    g_PlayerAircraft = savedAircraft;
-    g_FlightModel.mode = savedMode;
-    g_FlightModel.leftGround = savedLeftGround;
 }
 
 // The flight's wait for a player behind its place begins beyond 1,500 ft
@@ -1098,13 +1115,7 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
 // for anew.
 TEST_F(RouteTest, TheFlightsWaitBeginsFarAndEndsNear) {
     Flight(Route({0, 0})[0]);
-    Aircraft* const savedPlayer = g_FlightModel.player;
-    const uint8_t savedMode = g_FlightModel.mode;
-    const bool savedLeftGround = g_FlightModel.leftGround;
-    Item* const savedAircraft = g_PlayerAircraft;
-    g_FlightModel.player = wing;
-    g_PlayerAircraft = wing;
-    g_FlightModel.leftGround = true;
+    const WingFlownByHand byHand(wing);
     wing->SetMovecode(movecode::kTakeOff);   // a ground start keeps it in the air
     wing->flightFlags = static_cast<uint8_t>(wing->flightFlags & ~physics::kOnGround);
     wing->speed = 400;
@@ -1151,10 +1162,6 @@ TEST_F(RouteTest, TheFlightsWaitBeginsFarAndEndsNear) {
         EXPECT_FALSE(wrong) << said;
     }
     wing->heading = 0;
-    g_FlightModel.player = savedPlayer;
-    g_PlayerAircraft = savedAircraft;
-    g_FlightModel.mode = savedMode;
-    g_FlightModel.leftGround = savedLeftGround;
 }
 
 // The leader of the player's element, out of a fight with a think delay
