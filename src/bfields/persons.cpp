@@ -151,6 +151,7 @@ void BattleField::Reset() {
     pendingActor = nullptr;
     nesting = 0;
     ForgetTold();
+    playerWaitedFor = false;
 }
 
 void BattleField::LoadBattlefield(SectorGrid* g, uint16_t file) {

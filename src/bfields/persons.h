@@ -482,6 +482,10 @@ public:
     Item* pendingActor = nullptr;
     uint8_t newMessage = 0;
     SteeringHint steering;
+    // The player's flight waits for it: begun with the player far behind
+    // its place, the wait lasts until it is near, so that a player at the
+    // edge does not see its flight wheel round and go on by turns.
+    bool playerWaitedFor = false;
     uint32_t wantedBits[1024 / 32] = {};
     int32_t nesting = 0;    // how deep the reader is inside lists, values and triggers
     // Items the loader built that wait for the item they stand relative to

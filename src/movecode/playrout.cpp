@@ -145,9 +145,10 @@ namespace {
 
 inline constexpr int32_t kPlaceLeft = 80000;   // 800 m: a player farther from its place has clearly left it
 // A player farther behind its place than 1,500 ft is waited for; the
-// leader has turned its back to it as it comes up there, and goes on.
+// leader has turned its back to it as it comes up there.
 inline constexpr int32_t kWaitRange = 45720;
-// 1,000 ft: a player coming up to its place is back with its flight.
+// 1,000 ft: a player coming up to its place is back with its flight, and
+// a leader waiting for it goes on.
 inline constexpr int32_t kRejoined = 30480;
 inline constexpr int32_t kAbreast = 16384;     // 90 degrees: a player turned farther from its flight's way flies elsewhere
 inline constexpr int32_t kFlightLead = 50000;  // 500 m: with the flight, the hint's point lies this far ahead
@@ -318,7 +319,8 @@ bool Flying(const Aircraft* p) {
 // turning `rate` (angle a second), when the leader is still `turn` short of
 // facing away from it: as the leader turns back at its rate it flies
 // towards the player less and less, and the player comes up to where the
-// wait ends (1,500 ft) as it faces away.
+// wait could begin (1,500 ft) as it faces away; nearer, it flies on
+// away from the player, slowly, until the player is within 1,000 ft.
 int64_t RangeStillToTurn(int32_t turn, int64_t closing, int64_t speed, int64_t rate) {
     constexpr int64_t kAnglePerRadian = 10430;
     const int64_t sine = Maths::SinCos(static_cast<uint16_t>(turn)).sin;
@@ -356,7 +358,13 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     const Aircraft* p = g_FlightModel.player;
     // The group leader sets the flight's pace; the leader of the player's
     // element, while it climbs out, keeps it too.
-    if (p == nullptr || p == leader || !KeepsSlot(p) || !Flying(p)) return {};
+    if (p == nullptr || p == leader) return {};
+    if (!KeepsSlot(p) || !Flying(p)) {
+        // Out of its slot or fighting, it is waited for anew when it comes
+        // back.
+        g_BattleField.playerWaitedFor = false;
+        return {};
+    }
     if (GroupLeaderOf(p) != leader && SlotReference(p) != leader) return {};
     const SlotPoint slot = FormationSlot(p);
     const int32_t range =
@@ -379,9 +387,15 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     // Nor is a player ahead of its place flying the flight's way: told to
     // slow down, it lets the flight come up (waiting, the flight circled
     // short of it as it slowed, and the gap grew to 2,600 ft).
+    // The wait begins beyond 1,500 ft and lasts until the player is
+    // within 1,000 ft, where the hint leads it with the flight: ended where
+    // it began, the flight went on as the player came up to 1,440 ft, drew
+    // away past 1,500 ft and wheeled round again, by turns.
     const bool coming = PlaceAhead(p, way, slot) > 0 || PlaceAhead(p, p->heading, slot) > 0;
     const bool overtaken = Overtaken(p, slot.heading, slot);
-    if (range > kWaitRange && coming && !overtaken) {
+    bool& waited = g_BattleField.playerWaitedFor;
+    waited = range > (waited ? kRejoined : kWaitRange) && coming && !overtaken;
+    if (waited) {
         pace.waits = pace.level = true;
         pace.speed = leader->itemType->climbSpeed;
         pace.heading = WaitingHeading(leader, p, range);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "3d/world.h"
@@ -54,6 +55,33 @@ protected:
         g_Settings = settings_;
         SimTest::TearDown();
     }
+    // The wingman is the player's aircraft, off the ground, while it
+    // stands; the player's aircraft and its model's mode as they were
+    // after.
+    class WingFlownByHand {
+    public:
+        explicit WingFlownByHand(Aircraft* wing)
+            : player_(g_FlightModel.player), aircraft_(g_PlayerAircraft), mode_(g_FlightModel.mode),
+              leftGround_(g_FlightModel.leftGround) {
+            g_FlightModel.player = wing;
+            g_PlayerAircraft = wing;
+            g_FlightModel.leftGround = true;
+        }
+        ~WingFlownByHand() {
+            g_FlightModel.player = player_;
+            g_PlayerAircraft = aircraft_;
+            g_FlightModel.mode = mode_;
+            g_FlightModel.leftGround = leftGround_;
+        }
+        WingFlownByHand(const WingFlownByHand&) = delete;
+        WingFlownByHand& operator=(const WingFlownByHand&) = delete;
+
+    private:
+        Aircraft* player_;
+        Item* aircraft_;
+        uint8_t mode_;
+        bool leftGround_;
+    };
     // A target on the ground at z along the way, the point's to attack.
     static ShapeItem* TargetFor(Waypoint* w, int32_t z) {
         auto* target = new ShapeItem;
@@ -962,13 +990,7 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     const ItemType& type = *lead->itemType;
     const int32_t cruise = type.cruiseSpeed;
     constexpr int16_t kPlayerSpeed = 400;
-    Aircraft* const savedPlayer = g_FlightModel.player;
-    const uint8_t savedMode = g_FlightModel.mode;
-    const bool savedLeftGround = g_FlightModel.leftGround;
-    Item* const savedAircraft = g_PlayerAircraft;
-    g_FlightModel.player = wing;
-    g_PlayerAircraft = wing;
-    g_FlightModel.leftGround = true;
+    const WingFlownByHand byHand(wing);
     const SlotPoint slot = FormationSlot(wing);
     // Closing a unit of speed for each 4 m, at most a third of the player's
     // speed (a little over 400 m: the sine table's rounding).
@@ -1087,10 +1109,64 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     EXPECT_FALSE(LeavesField(wing));
     wing->speed = static_cast<int16_t>(type.landingSpeed + 1);
     EXPECT_TRUE(LeavesField(wing));
-    g_FlightModel.player = savedPlayer;
-    g_PlayerAircraft = savedAircraft;
-    g_FlightModel.mode = savedMode;
-    g_FlightModel.leftGround = savedLeftGround;
+}
+
+// The flight's wait for a player behind its place begins beyond 1,500 ft
+// and ends within 1,000 ft, so that a player drifting about either
+// distance does not see its flight wheel round and go on by turns (it went
+// on at 1,440 ft and waited again past 1,500 ft). A player ahead of its
+// place on its flight's way is not waited for. Taken out of its slot's
+// keeping (flown by the computer, as in a fight), the player is waited
+// for anew.
+TEST_F(RouteTest, TheFlightsWaitBeginsFarAndEndsNear) {
+    Flight(Route({0, 0})[0]);
+    const WingFlownByHand byHand(wing);
+    wing->SetMovecode(movecode::kTakeOff);   // a ground start keeps it in the air
+    wing->flightFlags = static_cast<uint8_t>(wing->flightFlags & ~physics::kOnGround);
+    wing->speed = 400;
+    const SlotPoint slot = FormationSlot(wing);
+    constexpr uint16_t kAcross = 0xD000;   // 67 degrees left of the leader's heading
+    struct Step {
+        int32_t feet;   // behind its place on the leader's heading
+        bool byHand;
+        bool waits;
+        int32_t right = 0;   // feet to the right of its place
+        uint16_t heading = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"drifting about 1,500 ft",
+         {{1450, true, false}, {1550, true, true}, {1450, true, true}, {1550, true, true}, {1440, true, true},
+          {1530, true, true}, {1460, true, true}}},
+        {"coming up from 1,600 ft",
+         {{1600, true, true}, {1400, true, true}, {1200, true, true}, {1050, true, true}, {950, true, false},
+          {1200, true, false}, {1450, true, false}}},
+        {"falling back from 1,200 ft", {{1200, true, false}, {1490, true, false}, {1510, true, true}}},
+        {"ahead of its place", {{-1300, true, false, 1300, kAcross}}},
+        {"flown by the computer between",
+         {{1600, true, true}, {1600, false, false}, {1200, true, false}, {1600, true, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.playerWaitedFor = false;
+        std::string said;
+        bool wrong = false;
+        for (const Step& s : c.steps) {
+            wing->x = slot.x + s.right * 3048 / 100, wing->y = slot.y, wing->z = slot.z - s.feet * 3048 / 100;
+            wing->heading = s.heading;
+            g_FlightModel.mode = s.byHand ? FlightModel::kManual : FlightModel::kComputer;
+            // The flight's leaders ask several times a tick; each asking
+            // gives the same answer.
+            const bool waits = PlayerPace(lead, lead->speed, 0).waits;
+            EXPECT_EQ(PlayerPace(lead, lead->speed, lead->heading).waits, waits);
+            said += " " + std::to_string(s.feet) + " ft: " + (waits ? "waits;" : "goes on;");
+            wrong = wrong || waits != s.waits;
+        }
+        EXPECT_FALSE(wrong) << said;
+    }
+    wing->heading = 0;
 }
 
 // The leader of the player's element, out of a fight with a think delay

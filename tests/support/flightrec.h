@@ -246,7 +246,9 @@ inline Closing ClosingOf(const FlightRecord& r, int from, int to, int32_t near) 
 // point and, within the minute after, turned 45 degrees or more from the
 // way it was going. A turn is held when the player was within `margin` of
 // its place from 10 s before it to a minute after (or the record's end),
-// allowing `slack` seconds beyond it but never beyond `kept`.
+// allowing `slack` seconds beyond it but never beyond `kept`. A turn in
+// which the hint led the player to the target of its flight's attack is
+// not counted: the player is at its work, not at its place.
 struct RouteTurns {
     int turns = 0, held = 0;
     std::vector<bool> each;   // held, turn by turn
@@ -264,6 +266,15 @@ inline RouteTurns RouteTurnsOf(const FlightRecord& r, int from, int32_t margin, 
         for (int u = s; u < std::min(seconds, s + kAfter); ++u)
             turned = std::max<int32_t>(turned, std::abs(static_cast<int16_t>(r.flightHeading[u] - r.flightHeading[s - 1])));
         if (turned < kTurned) continue;
+        bool attacking = false;
+        for (int u = std::max(from, s - kBefore); u < std::min(seconds, s + kAfter); ++u)
+            attacking = attacking || r.hintKind[u] == SteeringHint::kObjective;
+        if (attacking) {
+            char part[64];
+            std::snprintf(part, sizeof part, " %d s (%d degrees): led to the target;", s, turned * 360 / 65536);
+            t.said += part;
+            continue;
+        }
         ++t.turns;
         int beyond = 0;
         int32_t farthest = 0;

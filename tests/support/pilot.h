@@ -148,11 +148,16 @@ public:
         const int32_t slack = steady ? kSteadySlack : kPitchSlack;
         Hold(kStickBack, !handsOff && (pitchError > slack || (check && rate < 0)));
         Hold(kStickForward, !handsOff && (pitchError < -slack || (check && rate > 0)));
-        // An aileron key held while the wings roll the other way (the
-        // auto-trim holds the roll moment it set as the key went down, and
-        // the air has changed since): let go a moment, so that it sets the
-        // moment again.
-        const bool rollAgainst = (bankError > kBankSlack && a->rates[2] <= 0) || (bankError < -kBankSlack && a->rates[2] >= 0);
+        // An aileron key held while the wings roll the other way, or
+        // hardly roll at all (the auto-trim holds the roll moment it set as
+        // the key went down, and the air has changed since; set in the
+        // moment between a key to one side and one to the other, as a fast
+        // roll stopped, it held the wings at a degree a second against the
+        // key, and a turn with the flight ran on 90 degrees past its way):
+        // let go a moment, so that it sets the moment again, as a player
+        // whose wings do not come up lets go and presses again.
+        const bool rollAgainst = (bankError > kBankSlack && a->rates[2] < kRolling) ||
+                                 (bankError < -kBankSlack && a->rates[2] > -kRolling);
         rollAgainst_ = rollAgainst && above > kFloor ? rollAgainst_ + 1 : 0;
         if (rollAgainst_ > kAgainstTicks) rollRetrim_ = kRollRetrimTicks, rollAgainst_ = 0;
         const bool rollFree = rollRetrim_ > 0;
@@ -558,6 +563,7 @@ private:
     static constexpr uint32_t kAgainstTicks = 15;     // the nose turning against the key this long
     static constexpr int16_t kTurning = 60;           // a pitch rate that turns the nose (3 degrees a second)
     static constexpr int16_t kFastTurning = 150;      // 9 degrees a second
+    static constexpr int16_t kRolling = 60;           // a roll rate that rolls the wings (3 degrees a second)
     static constexpr uint32_t kRetrimTicks = 10;      // then hands off this long
     static constexpr uint32_t kRollRetrimTicks = 3;   // off the aileron keys this long
     static constexpr int32_t kLevelWings = 1500;      // the auto-trim works with the wings this level
