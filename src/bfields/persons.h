@@ -195,6 +195,7 @@ struct SteeringHint {
     // tick from the place's bearing (`joining` until it is there).
     uint16_t way = 0;
     bool joining = false;
+    bool held = false;      // the way held while the aircraft the place is kept by is turned at an enemy
 };
 
 struct FlightLogEntry {

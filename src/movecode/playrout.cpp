@@ -174,6 +174,13 @@ bool Overtaken(const Aircraft* p, uint16_t heading, const SlotPoint& slot) {
     return PlaceAhead(p, heading, slot) < -kOvertaken && std::abs(static_cast<int16_t>(p->heading - heading)) < kAbreast;
 }
 
+// The aircraft the player's place is kept by flies at an enemy, not on its
+// flight's way.
+bool TurnedAtEnemy(const Aircraft* p) {
+    const auto* reference = static_cast<const FormationItem*>(SlotReference(p));
+    return reference != p && reference->Movecode() >= movecode::kEscort;
+}
+
 }  // namespace
 
 SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
@@ -213,11 +220,19 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // Found coming up to the place from afar, it starts at the place
     // itself, where the hint led, and turns on to the flight's way from
     // there: switched at once it jumped 50-70 degrees, the leader still
-    // turning back to its route after its wait.
+    // turning back to its route after its wait. At its place, the way
+    // stays while the aircraft the place is kept by is turned at an enemy,
+    // and turns on to its heading so once it is back on its route: a
+    // leader's turn at one, dropped again a moment later (40-50 degrees in
+    // 2-3 s, then back round), swung the hint as far.
     h.way = flightWay;
-    if (shown.kind == SteeringHint::kFlight && shown.joining) {
+    if (shown.kind == SteeringHint::kFlight && TurnedAtEnemy(p) && (!shown.joining || shown.held)) {
+        h.way = shown.way;
+        h.joining = h.held = true;
+    } else if (shown.kind == SteeringHint::kFlight && shown.joining) {
         const int32_t turn = static_cast<int16_t>(flightWay - shown.way);
         h.joining = std::abs(turn) > kWayTurn;
+        h.held = shown.held && h.joining;
         if (h.joining) h.way = static_cast<uint16_t>(shown.way + (turn > 0 ? kWayTurn : -kWayTurn));
     } else if (shown.kind == SteeringHint::kPlace && h.away > kOvertaken) {
         h.way = Maths::RangeHeadingPitch(dx, 0, dz).heading;

@@ -1,7 +1,8 @@
 // flyrun: the game's start-up and main loop with a mission's flight as the
 // first root, for a person to fly one without the screens before it.
 //
-//   flyrun [mission] [--scenario n] [--pilot] [--rejoin [degrees]] [--report] [--minutes n] [game arguments]
+//   flyrun [mission] [--scenario n] [--pilot] [--rejoin [degrees]] [--report] [--hints] [--minutes n]
+//          [game arguments]
 //
 // The mission is a quick-mission number (default 0; flown in scenario n,
 // by default the first of its half of the list), or c<mode>.<step>.<choice>
@@ -24,7 +25,15 @@
 // the player's aircraft hit last), and how
 // far it went from its home field and was from it at the end (the
 // recorder's Describe, tests/support/flightrec.h), and for a player in a
-// flight how far it was from its place every 20 s. --minutes n ends the program once
+// flight how far it was from its place every 20 s. --hints prints, each
+// second of a flight in which the player keeps a slot, the route hint (its
+// kind and the heading to its point, its way with the flight), the
+// player's heading and distance from its place, the heading and movecode
+// of the aircraft its place is kept by and how far that one is from its
+// own station (for one that keeps a slot), and the heading and movecode of
+// that one's own leader; and at the end where the hint swung with the
+// flight, more than 30 degrees out and back within 10 s, the player at
+// its place. --minutes n ends the program once
 // the first flight has flown n minutes of its clock, or a few seconds after
 // its end reason came.
 //
@@ -36,8 +45,16 @@
 #include <string>
 #include <vector>
 
+#include "3d/items.h"
+#include "H/wrap.h"
+#include "bfields/itemtype.h"
+#include "bfields/persons.h"
 #include "brv/gamemods.h"
 #include "general/main.h"
+#include "general/maths.h"
+#include "movecode/automove.h"
+#include "movecode/formkeep.h"
+#include "movecode/playrout.h"
 #include "platform/startup.h"
 #include "screens/flight/flight.h"
 #include "screens/maps/fltmap.h"
@@ -55,6 +72,7 @@ struct Choice {
     bool pilot = false;
     bool report = false;
     bool rejoin = false;        // the pilot flies turned away a minute, then the hint
+    bool hints = false;         // each second's hint and whom the place is kept by
     int turnAway = 135;         // degrees to the right
     int minutes = 0;            // the first flight's longest run; 0 no limit
 };
@@ -69,6 +87,42 @@ constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;    // 60 %: told t
 constexpr int32_t kKeptRange = 80000;  // 800 m: a turn's place kept, never farther
 constexpr int kTurnSlack = 10;         // seconds beyond the margin a turn may take
 testflight::ScriptedPilot g_pilot;
+constexpr int32_t kSwing = 5461;       // 30 degrees: --hints, a swing of the hint with the flight
+
+int Degrees(uint16_t angle) { return angle * 360 / 65536; }
+int SignedDegrees(uint16_t angle) { return static_cast<int16_t>(angle) * 360 / 65536; }
+
+// --hints: one line for the second just begun.
+void PrintHint(const Aircraft* a, const testflight::FlightRecord& r) {
+    static uint32_t printed = ~0u;
+    const uint32_t second = r.ticks / testflight::kTicksPerSecond;
+    if (!r.started || !KeepsSlot(a) || second == printed) return;
+    printed = second;
+    const SteeringHint& h = g_BattleField.steering;
+    const SlotPoint slot = FormationSlot(a);
+    const uint16_t aim = Maths::RangeHeadingPitch(wrap::Sub32(h.x, a->x), 0, wrap::Sub32(h.z, a->z)).heading;
+    const int32_t place =
+        Maths::RangeHeadingPitch(wrap::Sub32(slot.x, a->x), wrap::Sub32(slot.y, a->y), wrap::Sub32(slot.z, a->z)).range;
+    std::printf("%4u s: hint %d to %03d (way %03d%s%s), player %03d bank %4d, place %5d m", second, h.kind,
+                Degrees(aim), Degrees(h.way), h.joining ? ", joining" : "", h.slowDown ? ", slow down" : "",
+                Degrees(a->heading), SignedDegrees(a->roll), place / 100);
+    const auto* by = static_cast<const MobileItem*>(SlotReference(a));
+    if (by != a) {
+        std::printf(" | kept by %03d bank %4d code %2d", Degrees(by->heading), SignedDegrees(by->roll), by->Movecode());
+        const auto* keeper = by->TypeCode() == item_type::kAircraft ? static_cast<const Aircraft*>(by) : nullptr;
+        if (keeper != nullptr && KeepsSlot(keeper)) {
+            const SlotPoint station = FormationSlot(keeper);
+            const int32_t off = Maths::RangeHeadingPitch(wrap::Sub32(station.x, by->x), wrap::Sub32(station.y, by->y),
+                                                         wrap::Sub32(station.z, by->z))
+                                    .range;
+            const auto* its = static_cast<const MobileItem*>(SlotReference(keeper));
+            std::printf(", %d m off its station | its leader %03d bank %4d code %2d", off / 100, Degrees(its->heading),
+                        SignedDegrees(its->roll), its->Movecode());
+        }
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
 
 // The first flight's time is up, or its end came a moment ago.
 bool RunOver(const testflight::FlightRecord& r) {
@@ -83,11 +137,12 @@ Sheet* FirstFlight() {
         testflight::PrepareCampaignFlight(g_choice.mode, g_choice.step, g_choice.variant);
     else
         testflight::PrepareQuickFlight(g_choice.entry, g_choice.scenario);
-    if (g_choice.pilot || g_choice.report || g_choice.minutes > 0) {
+    if (g_choice.pilot || g_choice.report || g_choice.hints || g_choice.minutes > 0) {
         g_recorder = std::make_unique<testflight::FlightRecorder>();
         g_recorder->beforeTick = [](Aircraft* a, const testflight::FlightRecord& r) {
             if (g_choice.minutes > 0 && r.started && RunOver(r)) std::exit(0);
             if (g_choice.pilot) g_pilot.Tick(a);
+            if (g_choice.hints) PrintHint(a, r);
         };
     }
     if (g_choice.rejoin) {
@@ -129,11 +184,16 @@ void PrintReport() {
     if (g_recorder == nullptr) return;
     int n = 0;
     for (const testflight::FlightRecord& r : g_recorder->flights) {
-        std::printf("\nflight %d:\n%s", ++n, testflight::Describe(r).c_str());
-        if (g_choice.rejoin) PrintRejoin(r);
-        // A player on its own keys: how far it kept from its place.
-        else if (!r.placeRange.empty() && r.placeRange.back() >= 0)
-            std::printf("from its place:%s\n", testflight::PlaceTrack(r, 0, 20).c_str());
+        std::printf("\nflight %d:\n", ++n);
+        if (g_choice.report) {
+            std::printf("%s", testflight::Describe(r).c_str());
+            if (g_choice.rejoin) PrintRejoin(r);
+            // A player on its own keys: how far it kept from its place.
+            else if (!r.placeRange.empty() && r.placeRange.back() >= 0)
+                std::printf("from its place:%s\n", testflight::PlaceTrack(r, 0, 20).c_str());
+        }
+        if (g_choice.hints)
+            std::printf("the hint swung with the flight:%s\n", testflight::HintSwings(r, 0, kHintMargin, kSwing).c_str());
     }
     std::fflush(stdout);
 }
@@ -165,11 +225,12 @@ int main(int argc, char** argv) {
             if (i + 1 < argc && IsNumber(argv[i + 1])) g_choice.turnAway = std::atoi(argv[++i]);
         }
         else if (a == "--report") g_choice.report = true;
+        else if (a == "--hints") g_choice.hints = true;
         else if (a == "--scenario" && i + 1 < argc) g_choice.scenario = std::atoi(argv[++i]);
         else if (a == "--minutes" && i + 1 < argc) g_choice.minutes = std::atoi(argv[++i]);
         else args.push_back(argv[i]);
     }
-    if (g_choice.report) std::atexit(PrintReport);
+    if (g_choice.report || g_choice.hints) std::atexit(PrintReport);
     if (!platform::PowerOn()) return 1;
     RegisterGameHooks();
     StartModules(GameModules());

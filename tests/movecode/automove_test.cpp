@@ -408,6 +408,54 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
     EXPECT_EQ(g_BattleField.steering.whose, SteeringHint::kBySquadronLeader);
 }
 
+// A player at its place, led with the flight, whose leader turns at an
+// enemy for a moment (45 degrees off its way for 2 s, then back on its
+// route and round to its way again at 10 degrees a second): the hint's way
+// turns no faster than 10 degrees a second and never swings more than 30
+// degrees off the flight's way; once the leader flies its way again, so
+// does the hint. (Taken from the leader's heading at once, it swung the
+// whole 45 degrees out and back.)
+TEST_F(RouteTest, WithTheFlightALeadersTurnAtAnEnemyIsNoTurnOfTheWay) {
+    constexpr int kChecksPerSecond = 33;
+    constexpr uint16_t kOff = 0x2000;          // 45 degrees
+    constexpr int32_t kSwing = 5461;           // 30 degrees
+    constexpr int32_t kTickTurn = 55;          // 10 degrees a second
+    std::vector<Waypoint*> r = Route({0, 0});
+    Flight(r[0]);
+    Aircraft* enemy = NewAircraft(grid, 300000, 200000, 300000, 0, 490);
+    enemy->SetSide(2);
+    const SlotPoint slot = FormationSlot(wing);
+    wing->x = slot.x, wing->y = slot.y, wing->z = slot.z;
+    wing->heading = 0;
+    g_BattleField.steering.kind = SteeringHint::kNone;
+    PlayerRouteCheck(wing);
+    const SteeringHint& hint = g_BattleField.steering;
+    ASSERT_EQ(hint.kind, SteeringHint::kFlight);
+    ASSERT_EQ(hint.way, 0);
+    // The leader's heading each check: turned at the enemy for 2 s, then
+    // on its route, turning back at its pace.
+    std::vector<std::pair<uint8_t, uint16_t>> leader;
+    for (int i = 0; i < 2 * kChecksPerSecond; ++i) leader.emplace_back(movecode::kEscort, kOff);
+    for (int32_t h = kOff; h > 0; h -= kTickTurn) leader.emplace_back(movecode::kRoute, static_cast<uint16_t>(h));
+    for (int i = 0; i < 2 * kChecksPerSecond; ++i) leader.emplace_back(movecode::kRoute, 0);
+    int32_t swing = 0, fastest = 0;
+    uint16_t last = hint.way;
+    for (const auto& [code, heading] : leader) {
+        lead->SetMovecode(code);
+        lead->target = code == movecode::kEscort ? enemy : nullptr;
+        lead->heading = heading;
+        PlayerRouteCheck(wing);
+        ASSERT_EQ(hint.kind, SteeringHint::kFlight);
+        swing = std::max<int32_t>(swing, std::abs(static_cast<int16_t>(hint.way)));
+        fastest = std::max<int32_t>(fastest, std::abs(static_cast<int16_t>(hint.way - last)));
+        last = hint.way;
+    }
+    EXPECT_LE(swing, kSwing) << swing * 360 / 65536 << " degrees";
+    EXPECT_LE(fastest, kTickTurn);
+    EXPECT_EQ(hint.way, 0);
+    EXPECT_FALSE(hint.joining);
+}
+
 // On an attack the hint leads to the target once it is near, however high
 // the point over it lies: a player come down for its bombing run passes
 // under the point (here 1100 m under it, out of its reach). Farther off it

@@ -252,6 +252,7 @@ inline Closing ClosingOf(const FlightRecord& r, int from, int to, int32_t near) 
 struct RouteTurns {
     int turns = 0, held = 0;
     std::vector<bool> each;   // held, turn by turn
+    std::vector<int> at;      // the second of each turn
     int lastEnds = 0;         // the second the last turn's minute after it ends
     std::string said;   // each turn: its second, and held or the farthest the place was
 };
@@ -285,6 +286,7 @@ inline RouteTurns RouteTurnsOf(const FlightRecord& r, int from, int32_t margin, 
         const bool held = beyond <= slack && farthest <= kept;
         t.held += held;
         t.each.push_back(held);
+        t.at.push_back(s);
         t.lastEnds = s + kAfter;
         char part[96];
         std::snprintf(part, sizeof part, " %d s (%d degrees): %s, farthest %d m, %d s beyond %d m;", s,
@@ -306,6 +308,43 @@ inline int PlaceHintChanges(const FlightRecord& r, int from) {
         last = k;
     }
     return changes;
+}
+
+// The swings of the hint "with the flight" from `from` on, the player
+// within `margin` of its place: its heading turned more than `out` from
+// where it stood and came back within 10 degrees of it within 10 s, the
+// hint with the flight and the player at its place all the while. Each:
+// " 412-418 s (47 degrees: 120 134 ... 122);", with the hint's heading
+// each second.
+inline std::string HintSwings(const FlightRecord& r, int from, int32_t margin, int32_t out) {
+    constexpr int kBackWithin = 10;
+    constexpr int32_t kBack = 1820;   // 10 degrees
+    const int seconds = static_cast<int>(r.hintHeading.size());
+    auto inPlace = [&](int s) {
+        return r.hintKind[s] == SteeringHint::kFlight && r.placeRange[s] >= 0 && r.placeRange[s] <= margin;
+    };
+    auto off = [&](int s, int u) { return std::abs(static_cast<int16_t>(r.hintHeading[u] - r.hintHeading[s])); };
+    std::string said;
+    for (int s = std::max(from, 0); s < seconds; ++s) {
+        if (!inPlace(s)) continue;
+        int32_t farthest = 0;
+        int back = -1;
+        for (int u = s + 1; u < std::min(seconds, s + kBackWithin + 1) && inPlace(u); ++u) {
+            if (farthest > out && off(s, u) <= kBack) {
+                back = u;
+                break;
+            }
+            farthest = std::max(farthest, off(s, u));
+        }
+        if (back < 0) continue;
+        char part[64];
+        std::snprintf(part, sizeof part, " %d-%d s (%d degrees:", s, back, farthest * 360 / 65536);
+        said += part;
+        for (int u = s; u <= back; ++u) said += " " + std::to_string(r.hintHeading[u] * 360 / 65536);
+        said += ");";
+        s = back;
+    }
+    return said;
 }
 
 // The distance to the place every `every` seconds from `from` on, for a

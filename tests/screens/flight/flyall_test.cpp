@@ -750,6 +750,75 @@ TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThrou
     EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
 }
 
+// Each first mission, the player in a slot of its squadron flying the hint
+// from the start (full throttle to its place, 80 % with the flight, 60 %
+// while told to slow down) through its route's next two turns (the quick
+// mission's one): while the player keeps its place, the hint with the
+// flight never swings more than 30 degrees and back within 10 s, and
+// through each turn it comes round on to the flight's new way no later
+// than 5 s after the flight does. Led along the heading of the aircraft
+// the place is kept by, it swings with that one. Still seen, so the test
+// stays off until they are mended (each a wingman that leads the player's
+// element, making up its own station on its leader, and the place with
+// it): 63 degrees out and back in 10 s as its climb-out ends and it turns
+// in to its station 80 m off (the first campaign's), 39 degrees as it
+// overshoots a turn's end, and 32 degrees at a route turn towards its
+// side, where its station, 550 m off its leader, sweeps behind it and it
+// turns away from the turn to fall back to it (the third campaign's).
+// Led along the group leader's heading instead, the player lost its place
+// there, 700-1,100 m off. A leader's turn at an enemy, dropped a moment
+// later, no longer swings it.
+TEST_F(EveryCampaignMissionTest, DISABLED_WithTheFlightTheHintTurnsAsTheFlightTurnsWithoutSwinging) {
+    constexpr int kLongest = 720, kTurns = 2, kTurnSlack = 10, kAfter = 60, kLate = 5;
+    constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %
+    constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;  // 60 %
+    constexpr int32_t kKept = 80000;                                // 800 m
+    constexpr int32_t kSwing = 5461;                                // 30 degrees
+    constexpr int32_t kOnTheWay = 3641;                             // 20 degrees
+    int flown = 0;
+    for (const Mission& m : FirstMissions()) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Aircraft* p = StartInASlot(m);
+        if (p == nullptr) continue;
+        ++flown;
+        const int turns = m.mode < kCampaignModes ? kTurns : 1;
+        testflight::ScriptedPilot pilot;
+        pilot.FollowHintAfterStraight(flightkey::kThrottle100, 0, kNearThrottle);
+        pilot.SlowsDownWhenTold(kSlowThrottle);
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        const FlightRecord& r = recorder.record;
+        FlyFor(kTakeOffSeconds * 2, [&] { return r.offGround != 0; });
+        const int from = static_cast<int>(r.offGround / kTicksPerSecond);
+        FlyFor(kLongest, [&] {
+            const testflight::RouteTurns t = testflight::RouteTurnsOf(r, from, kHintMargin, kKept, kTurnSlack);
+            return r.endReason != 0 || (t.turns >= turns && static_cast<int>(r.placeRange.size()) > t.lastEnds);
+        });
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        const testflight::RouteTurns t = testflight::RouteTurnsOf(r, from, kHintMargin, kKept, kTurnSlack);
+        const std::string said = "from its place:" + testflight::PlaceTrack(r, 0, 10) + "\nturns:" + t.said + "\n" + Said(m, r);
+        ASSERT_GE(t.turns, turns) << said;
+        EXPECT_EQ(testflight::HintSwings(r, from, kHintMargin, kSwing), "") << said;
+        const int seconds = static_cast<int>(r.hintHeading.size());
+        for (int turn = 0; turn < turns; ++turn) {
+            const int s = t.at[turn];
+            const uint16_t way = r.flightHeading[std::min(seconds, s + kAfter) - 1];
+            auto onTheWay = [&](uint16_t heading) { return std::abs(static_cast<int16_t>(heading - way)) < kOnTheWay; };
+            int flight = s, hint = s;
+            while (flight < seconds && !onTheWay(r.flightHeading[flight])) ++flight;
+            while (hint < seconds && !(r.hintKind[hint] == SteeringHint::kFlight && onTheWay(r.hintHeading[hint]))) ++hint;
+            std::string track;
+            for (int u = s; u < std::min(seconds, s + kAfter); u += 2)
+                track += " " + std::to_string(u) + " s: " + std::to_string(r.flightHeading[u] * 360 / 65536) + "/" +
+                         std::to_string(r.hintHeading[u] * 360 / 65536) + " (" + std::to_string(r.hintKind[u]) + ");";
+            EXPECT_LE(hint, flight + kLate) << "turn at " << s << " s, the flight's heading/the hint's:" << track;
+        }
+        ClearTree();
+    }
+    EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
+}
+
 // The missions that start the player in a slot of its squadron standing on
 // its field: the first and the second campaign mission of the first
 // campaign and the fourth's first. The player takes off with its flight at
