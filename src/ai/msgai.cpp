@@ -237,6 +237,32 @@ void EnemyTune(Aircraft* n, Aircraft* e) {
     Tune(n, e->target != nullptr ? 29463 : EngineKind(e) <= 1 ? 29451 : 29454);
 }
 
+// The flight `n` flies in has done its work and flies home: its own route,
+// or its group leader's, has passed the goal.
+bool FlightGoesHome(const Aircraft* n) {
+    const Aircraft* element = LeaderOf(n) != nullptr ? LeaderOf(n) : n;
+    const Aircraft* group = element->formationLeader != nullptr ? element->formationLeader : element;
+    return PastGoal(n->waypoint) || PastGoal(group->waypoint);
+}
+
+// The enemy is after one of the formation `n` flies in.
+bool AfterTheFormation(Aircraft* n, Aircraft* e) {
+    const Aircraft* t = AircraftOf(e->target);
+    if (t == nullptr) return false;
+    for (Aircraft* m : Formation(n))
+        if (m == t) return true;
+    return false;
+}
+
+// The player's squadron on its way home, its work done, lets an enemy go
+// that lies beyond the climbing range (where a pilot weighs the odds before
+// an attack at all) and is after none of its formation: it still fights one
+// that comes at it or comes close. Sent at enemies 3 km off, a flight
+// going home turned away from home for minutes, and the player with it.
+bool LetsItGoOnTheWayHome(Aircraft* n, Aircraft* e) {
+    return InSquadron(n) && RangeTo(n, e) > sight::kClimbRange && FlightGoesHome(n) && !AfterTheFormation(n, e);
+}
+
 }  // namespace
 
 void KnownAircraftTable::RemoveKnownAircraft(Aircraft* aircraft) {
@@ -366,6 +392,7 @@ bool KnownAircraftTable::EnemySighted(Aircraft* n, Aircraft* e) {
     // its own look alone: sent off so, its hint led it kilometres from its
     // place after an enemy its flight let pass.
     if (PlayerInASlot(n) && !InFlightsFight(n, e)) return false;
+    if (LetsItGoOnTheWayHome(n, e)) return false;
     int32_t r = RangeTo(n, e);
     if (r > sight::kEngageRange && (n->skill & sight::kReportBit) != 0 && IsWingman(n)) {
         Aircraft* boss = Superior(n);
@@ -449,7 +476,7 @@ bool KnownAircraftTable::AttackSighted(Aircraft* n, Aircraft* e) {
 
 bool KnownAircraftTable::DistantSighted(Aircraft* n, Aircraft* a) {
     bool enemy = a->Side() != n->Side();
-    if (enemy && n->target == nullptr) n->target = a;
+    if (enemy && n->target == nullptr && !LetsItGoOnTheWayHome(n, a)) n->target = a;
     LogSighting(n, a);
     if (InSquadron(n) && !InSquadron(a)) {
         g_BattleField.PostMessage(7, 514, a);
@@ -510,7 +537,7 @@ Aircraft* KnownAircraftTable::WingmanAttack(Aircraft* w, Aircraft* current) {
     StopFollowing(w);
     if (BadlyDamaged(w) || EngineKind(w) == 0 || w->Movecode() > 52) return current;
     Aircraft* choice = WingmanChoice(w, current);
-    if (choice == nullptr) return current;
+    if (choice == nullptr || LetsItGoOnTheWayHome(w, choice)) return current;
     AttackOrder(w, choice);
     return choice;
 }
@@ -519,7 +546,7 @@ Aircraft* KnownAircraftTable::ElementLeaderAttack(Aircraft* e, Aircraft* current
     if (e->Movecode() < sight::kFormationAttack && e->LeaderTactic() != 0) {
         StopFollowing(e);
         Aircraft* choice = LeaderChoice(e, current);
-        if (choice != nullptr && !BadlyDamaged(e) && EngineKind(e) != 0) {
+        if (choice != nullptr && !BadlyDamaged(e) && EngineKind(e) != 0 && !LetsItGoOnTheWayHome(e, choice)) {
             AttackOrder(e, choice);
             current = choice;
         }

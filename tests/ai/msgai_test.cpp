@@ -380,6 +380,86 @@ TEST_F(SightTest, DecisionsOnSightingAnEnemy) {
     }
 }
 
+// The player's squadron on its way home, its route past its goal, lets an
+// enemy go that lies beyond the climbing range (1.85 km) and is after none
+// of it, and sends no element (the player's either) at one that far; it
+// still fights one that comes at it or comes close. Before its goal, or
+// another side's flight, attacks as before. Before, a flight going home
+// after its work sent its elements, the player's too, at enemies 2-6 km
+// off.
+TEST_F(SightTest, AFlightGoingHomeFightsOnlyWhatComesAtIt) {
+    struct Case {
+        const char* name;
+        bool pastGoal;
+        bool squadron;
+        bool playerLeadsElement;
+        int32_t enemyAhead;    // of the squadron's leader; its second element 2 km behind it
+        bool afterTheFlight;   // the enemy has the leader's wingman for its target
+        bool leaderSent;
+        bool elementSent;
+    };
+    const Case cases[] = {
+        {"on its way home, an enemy 2.7 km off", true, true, false, 274000, false, false, false},
+        {"on its way home, the player's element", true, true, true, 274000, false, false, false},
+        {"on its way home, that enemy after the flight", true, true, true, 274000, true, true, true},
+        {"on its way home, an enemy 1.5 km from the leader", true, true, true, 150000, false, true, false},
+        {"before its goal", false, true, true, 274000, false, true, true},
+        {"another side's flight on its way home", true, false, false, 274000, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Waypoint* goal = testsim::NewPoint(0, 100000, 500000, 19);
+        Waypoint* home = testsim::NewPoint(0, 100000, -500000, 25, goal);
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        lead->tactics = 2;
+        Aircraft* w = Wingman(lead, -2000);
+        Aircraft* el = Plane(0, 100000, -200000, 1, 0x66);   // leader tactic 6: the leader's choice itself
+        el->formationLeader = lead;
+        el->formationPosition = 1;
+        lead->nextFlight = el;
+        Aircraft* elWing = Wingman(el, -2000);
+        for (Aircraft* a : {lead, w, el, elWing}) {
+            if (c.squadron) a->logEntry = &squadron_;
+            a->waypoint = c.pastGoal ? home : goal;
+        }
+        if (c.playerLeadsElement) SetPlayerAircraft(el);
+        Aircraft* e = Plane(0, 100000, c.enemyAhead, 2);
+        e->logEntry = &enemyLog_;
+        if (c.afterTheFlight) e->target = w;
+        KnownAircraftTable::EnemySighted(lead, e);
+        EXPECT_EQ(lead->Movecode() == sight::kFormationAttack && lead->target == e, c.leaderSent);
+        EXPECT_EQ(el->Movecode() == sight::kFormationAttack && el->target == e, c.elementSent);
+        EXPECT_EQ(elWing->Movecode() == sight::kFormationAttack, c.elementSent);
+        if (!c.leaderSent) EXPECT_EQ(lead->target, nullptr) << "the enemy is not its aim either";
+        SetPlayerAircraft(nullptr);
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+        delete home;
+        delete goal;
+    }
+    // Seen beyond 3 km, a far enemy is no aim of one of the squadron on its
+    // way home whose attack has lost its enemy: taken, it flew at it.
+    for (bool pastGoal : {true, false}) {
+        SCOPED_TRACE(pastGoal ? "a far enemy on the way home" : "a far enemy before the goal");
+        Waypoint* goal = testsim::NewPoint(0, 100000, 500000, 19);
+        Waypoint* home = testsim::NewPoint(0, 100000, -500000, 25, goal);
+        Aircraft* n = Plane(0, 100000, 0, 1);
+        n->logEntry = &squadron_;
+        n->waypoint = pastGoal ? home : goal;
+        n->SetMovecode(sight::kFormationAttack);
+        Aircraft* e = Plane(0, 100000, 350000, 2);
+        e->logEntry = &enemyLog_;
+        KnownAircraftTable::DistantSighted(n, e);
+        EXPECT_EQ(n->target, pastGoal ? nullptr : e);
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+        delete home;
+        delete goal;
+    }
+}
+
 // A squadron still on its field when its leader sights the enemy: the
 // wingman in its take-off and the one standing take no order; the one in
 // the air does.
