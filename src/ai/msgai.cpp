@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "3d/3dcom.h"
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "3d/landscap.h"
@@ -645,15 +646,20 @@ bool KnownAircraftTable::MayLeaveFlight() {
 // --- Losses -------------------------------------------------------------------------------
 
 namespace {
-// How a leader of the player's squadron was lost (on the ground, to the
-// enemy that was attacking it, or in the air otherwise: a collision) and
-// who leads now, told in one message of the new leader's class: the row
-// shows the newest message alone, so a loss told apart went unseen.
-inline constexpr uint16_t kLeaderCrashedText = 0x1703;   // "...: a new leader takes the flight"
-inline constexpr uint16_t kLeaderShotDownText = 0x1704;
-inline constexpr uint16_t kLeaderDownText = 0x1705;
-inline constexpr uint16_t kYouLeadFrom = 3;              // 1706-1708: "...: you lead the flight now"
+// How a leader of the player's squadron was lost and who leads now, told in
+// one message of the new leader's class: the row shows the newest message
+// alone, so a loss told apart went unseen. The first text of each pair says
+// a new leader takes the flight, the second that the player leads it now.
+struct LossWords {
+    uint16_t newLeader, playerLeads;
+};
+inline constexpr LossWords kCrashed{0x1703, 0x1706};     // on the ground
+inline constexpr LossWords kShotDown{0x1704, 0x1707};    // by an enemy aircraft
+inline constexpr LossWords kDown{0x1705, 0x1708};        // in the air, hit by nothing known
+inline constexpr LossWords kGroundFire{0x1720, 0x1721};
+inline constexpr LossWords kOwnSide{0x1722, 0x1723};     // by an aircraft of its own side
 inline constexpr int32_t kOnTheGround = 500;   // 5 m
+inline constexpr uint16_t kShooterMask = 0x0FFF;
 
 // The leader of the element the player flies in: its loss changes whom
 // the player keeps its place by, as a group leader's does.
@@ -664,11 +670,28 @@ bool LeadsPlayer(const Aircraft* x) {
     return false;
 }
 
+// What hit the aircraft last (a round marks its shooter's UID in the
+// aircraft's state); null when nothing did, or no item has that UID now.
+Item* LastHitBy(const Aircraft* x) {
+    const uint16_t uid = ItemState(x).U16(anim::kWord91) & kShooterMask;
+    return uid == 0 || uid == kNoUid ? nullptr : BattleField::ItemByUID(uid);
+}
+
+// By what the aircraft was lost: the ground under it, else the last round
+// that hit it (an enemy aircraft's, one of its own side's, or the guns on
+// the ground); hit by nothing, it is only down.
+LossWords LossCause(const Aircraft* x) {
+    if (wrap::Sub32(x->y, GroundAltitude::AltitudeAt(x->x, x->y, x->z)) < kOnTheGround) return kCrashed;
+    Item* by = LastHitBy(x);
+    if (by == nullptr) return kDown;
+    const Aircraft* a = AircraftOf(by);
+    if (a == nullptr) return kGroundFire;
+    return a->Side() != x->Side() ? kShotDown : kOwnSide;
+}
+
 uint16_t HowLost(const Aircraft* x, bool playerLeads) {
-    const uint16_t you = playerLeads ? kYouLeadFrom : 0;
-    if (wrap::Sub32(x->y, GroundAltitude::AltitudeAt(x->x, x->y, x->z)) < kOnTheGround) return kLeaderCrashedText + you;
-    const Aircraft* by = AircraftOf(x->attacker);
-    return (by != nullptr && by->Side() != x->Side() ? kLeaderShotDownText : kLeaderDownText) + you;
+    const LossWords w = LossCause(x);
+    return playerLeads ? w.playerLeads : w.newLeader;
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "3d/3dcom.h"
 #include "3d/landscap.h"
 #include "3d/world.h"
 #include "H/acparts.h"
@@ -45,6 +46,7 @@ protected:
         enemyLog_.level = 1;
     }
     void TearDown() override {
+        for (uint16_t uid : uids_) BattleField::uidTable[uid] = nullptr;
         SetPlayerAircraft(nullptr);
         g_BattleField.Reset();
         grid.DeleteAllItems();
@@ -71,6 +73,15 @@ protected:
         last->nextWingman = w;
         return w;
     }
+    // A round of `shooter` hit `a` last: the shooter's UID in the state of
+    // `a`, where a hit marks it.
+    void HitBy(Aircraft* a, Item* shooter, uint16_t uid) {
+        if (a->animData == nullptr) a->animData = NewAnimBlock(kStateBytes);
+        shooter->SetUid(uid);
+        BattleField::uidTable[uid] = shooter;
+        uids_.push_back(uid);
+        ItemState(a).Set16(anim::kWord91, uid);
+    }
     static bool Posted(uint8_t cls, uint16_t text) {
         for (const MessageSlot& m : g_BattleField.messages)
             if (m.messageClass == cls && m.text == text) return true;
@@ -82,7 +93,9 @@ protected:
         return n;
     }
 
+    static constexpr uint32_t kStateBytes = 128;
     SectorGrid grid;
+    std::vector<uint16_t> uids_;
     SettingsRecord settings_{};
     ItemType type_;
     FlightLogEntry squadron_{};
@@ -678,21 +691,31 @@ TEST_F(SightTest, FormationsCloseUpAfterALoss) {
 
 // The player's squadron hears how its leader was lost in the message that
 // a new leader (or the player) takes the flight, the newest, which the
-// message row shows: on the ground, to the enemy attacking it, or in the
-// air otherwise. Told apart, the loss stood under the new leader, unseen.
+// message row shows: by what, from the ground under it or the last round
+// that hit it; only "down" when nothing hit it. Told apart, the loss stood
+// under the new leader, unseen; "shot down" stood for an enemy ordered at
+// it from afar, and "down" for its own side's rounds.
 TEST_F(SightTest, TheSquadronHearsHowItsLeaderWasLost) {
+    enum Hit { kNone, kEnemyAircraft, kOwnAircraft, kGroundGun };
     struct Case {
         const char* name;
         int32_t height;
-        bool attacked;
+        Hit hit;
+        bool orderedAt;     // an enemy far off has it for its attack
         bool playerNext;
         uint16_t said;
-    } cases[] = {{"on the ground", 100, true, false, 0x1703},
-                 {"shot down", 100000, true, false, 0x1704},
-                 {"in the air, no enemy near", 100000, false, false, 0x1705},
-                 {"on the ground, the player next", 100, true, true, 0x1706},
-                 {"shot down, the player next", 100000, true, true, 0x1707},
-                 {"in the air, the player next", 100000, false, true, 0x1708}};
+    } cases[] = {{"on the ground", 100, kEnemyAircraft, false, false, 0x1703},
+                 {"shot down by an enemy aircraft", 100000, kEnemyAircraft, false, false, 0x1704},
+                 {"in the air, hit by nothing", 100000, kNone, false, false, 0x1705},
+                 {"hit by nothing, an enemy ordered at it", 100000, kNone, true, false, 0x1705},
+                 {"by ground fire", 100000, kGroundGun, false, false, 0x1720},
+                 {"by its own side", 100000, kOwnAircraft, true, false, 0x1722},
+                 {"on the ground, the player next", 100, kNone, false, true, 0x1706},
+                 {"shot down, the player next", 100000, kEnemyAircraft, false, true, 0x1707},
+                 {"in the air, the player next", 100000, kNone, false, true, 0x1708},
+                 {"by ground fire, the player next", 100000, kGroundGun, false, true, 0x1721},
+                 {"by its own side, the player next", 100000, kOwnAircraft, false, true, 0x1723}};
+    uint16_t uid = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_BattleField.RemoveMessages(0);
@@ -701,8 +724,11 @@ TEST_F(SightTest, TheSquadronHearsHowItsLeaderWasLost) {
         Aircraft* w = Wingman(l, -2000);
         w->logEntry = &squadron_;
         if (c.playerNext) SetPlayerAircraft(w);
-        Aircraft* enemy = Plane(50000, 100000, 0, 2);
-        if (c.attacked) l->attacker = enemy;
+        Aircraft* enemy = Plane(500000, 100000, 0, 2);
+        if (c.orderedAt) l->attacker = enemy;
+        if (c.hit == kEnemyAircraft) HitBy(l, enemy, ++uid);
+        if (c.hit == kOwnAircraft) HitBy(l, Plane(0, 100000, -5000, 1), ++uid);
+        if (c.hit == kGroundGun) HitBy(l, testsim::NewGroundUnit(grid, 0, 0, 0), ++uid);
         KnownAircraftTable::RemoveFromFormations(l);
         EXPECT_EQ(g_BattleField.messages[0].messageClass, 8);
         EXPECT_EQ(g_BattleField.messages[0].text, c.said);
@@ -721,7 +747,7 @@ TEST_F(SightTest, ThePlayerHearsItsFlightLeaderLost) {
         const char* name;
         Player player;
         uint16_t said;   // the one message of the loss and who leads now; 0 none
-    } cases[] = {{"the player steps up", kSecond, 0x1707},   // "Our leader is shot down: you lead the flight now"
+    } cases[] = {{"the player steps up", kSecond, 0x1707},   // "An enemy pilot downs our leader: you lead the flight now"
                  {"its wingman steps up", kThird, 0x1704},   // "...: a new leader takes the flight"
                  {"another flight's leader", kOtherFlight, 0}};
     for (const Case& c : cases) {
@@ -741,6 +767,7 @@ TEST_F(SightTest, ThePlayerHearsItsFlightLeaderLost) {
         e2->formationLeader = e3->formationLeader = l;
         SetPlayerAircraft(c.player == kSecond ? e2 : c.player == kThird ? e3 : w);
         e->attacker = Plane(50000, 100000, 0, 2);
+        HitBy(e, e->attacker, 300);
         KnownAircraftTable::RemoveFromFormations(e);
         EXPECT_EQ(e2->formationPosition, 1) << "the next wingman leads the flight";
         if (c.said == 0) {
