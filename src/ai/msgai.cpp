@@ -593,6 +593,9 @@ bool KnownAircraftTable::InFlightsFight(Aircraft* player, Aircraft* e) {
 bool KnownAircraftTable::HoldsItsFight(Aircraft* player) {
     Aircraft* t = AircraftOf(player->target);
     if (!PlayerInASlot(player) || t == nullptr || t->Destroyed()) return false;
+    // Its flight turned home, the player gives up an enemy its flight lets
+    // go: kept, the hint led it on at an enemy 12,000 ft off, away from home.
+    if (LetsItGoOnTheWayHome(player, t)) return false;
     return t->target == player || NearTheFlight(player, t);
 }
 

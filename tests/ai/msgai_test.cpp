@@ -473,6 +473,51 @@ TEST_F(SightTest, AFlightGoingHomeFightsOnlyWhatComesAtIt) {
     }
 }
 
+// The player in a slot, sent at an enemy before its flight turned home,
+// gives it up once the flight goes home unless the enemy is after it or
+// within the climbing range (1.85 km); before the goal it keeps it as its
+// flight's fight. Before, the hint led the player on at an enemy 12,000 ft
+// off for a minute after "Report: targets hit, return home".
+TEST_F(SightTest, ThePlayerSentAtAnEnemyGivesItUpOnceItsFlightGoesHome) {
+    struct Case {
+        const char* name;
+        bool pastGoal;
+        int32_t enemyAhead;   // of the player and its leader
+        bool afterThePlayer;
+        bool held;
+    };
+    const Case cases[] = {
+        {"its flight going home, the enemy 2.7 km off", true, 274000, false, false},
+        {"its flight going home, the enemy after the player", true, 274000, true, true},
+        {"its flight going home, the enemy 1.5 km off", true, 150000, false, true},
+        {"before its goal", false, 274000, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Waypoint* goal = testsim::NewPoint(0, 100000, 500000, 19);
+        Waypoint* home = testsim::NewPoint(0, 100000, -500000, 25, goal);
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        Aircraft* n = Wingman(lead, -2000);
+        n->formationFlags = 0;
+        for (Aircraft* a : {lead, n}) {
+            a->logEntry = &squadron_;
+            a->waypoint = c.pastGoal ? home : goal;
+        }
+        SetPlayerAircraft(n);
+        Aircraft* e = Plane(-2000, 100000, c.enemyAhead, 2);
+        if (c.afterThePlayer) e->target = n;
+        n->target = e;
+        n->SetMovecode(sight::kFormationAttack);
+        EXPECT_EQ(KnownAircraftTable::HoldsItsFight(n), c.held);
+        SetPlayerAircraft(nullptr);
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+        delete home;
+        delete goal;
+    }
+}
+
 // A squadron still on its field when its leader sights the enemy: the
 // wingman in its take-off and the one standing take no order; the one in
 // the air does.

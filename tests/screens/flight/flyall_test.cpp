@@ -1202,9 +1202,10 @@ TEST_F(EveryCampaignMissionTest, TheHintHoldsOneAimThroughAnAttackOrder) {
 // scripted pilot on the hint: once a member of the player's squadron, or
 // its flight's leader, has passed the route's goal ("targets hit, return
 // home"), neither it nor the player is sent at an enemy farther than the
-// climbing range (1.85 km) that is after none of its formation. Before, the
-// squadron's leaders still sent their flights, and the player, at enemies
-// 2-6 km off on the way home.
+// climbing range (1.85 km) that is after none of its formation, and the
+// player sent at one before is led at it no more. Before, the squadron's
+// leaders still sent their flights, and the player, at enemies 2-6 km off
+// on the way home.
 TEST_F(EveryCampaignMissionTest, AFlightGoingHomeIsNotSentAtFarEnemies) {
     constexpr int kSeconds = 360;
     constexpr int32_t kFar = sight::kClimbRange + 10000;   // and the frame's closing
@@ -1227,7 +1228,7 @@ TEST_F(EveryCampaignMissionTest, AFlightGoingHomeIsNotSentAtFarEnemies) {
         return false;
     };
     std::map<const Aircraft*, const Item*> sentAt;
-    int homeward = 0;
+    int homeward = 0, heldFar = 0;
     std::string faults;
     const uint32_t until = g_FrameTimer.totalTicks + kSeconds * kTicksPerSecond;
     while (Flight() != nullptr && g_FrameTimer.totalTicks < until) {
@@ -1239,6 +1240,12 @@ TEST_F(EveryCampaignMissionTest, AFlightGoingHomeIsNotSentAtFarEnemies) {
                               a->target->TypeCode() == item_type::kAircraft;
             const Item* was = sentAt[a];
             sentAt[a] = sent ? a->target : nullptr;
+            if (sent && a == p && goesHome(p)) {
+                // Sent before, the player is led on at it only while it is near.
+                const auto* e = static_cast<const Aircraft*>(p->target);
+                const int32_t range = Maths::RangeHeadingPitch(e->x - p->x, e->y - p->y, e->z - p->z).range;
+                if (range > kFar && !afterIt(p, e)) ++heldFar;
+            }
             if (!sent || was == a->target || !goesHome(a)) continue;
             ++homeward;
             const auto* e = static_cast<const Aircraft*>(a->target);
@@ -1253,6 +1260,7 @@ TEST_F(EveryCampaignMissionTest, AFlightGoingHomeIsNotSentAtFarEnemies) {
     pilot.Release();
     ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
     EXPECT_TRUE(faults.empty()) << "on the way home:" << faults << "\n" << Said(m, recorder.record);
+    EXPECT_EQ(heldFar, 0) << "frames the player was led at a far enemy on the way home\n" << Said(m, recorder.record);
     EXPECT_GT(homeward, 0) << "no attack on the way home: the test shows nothing\n" << Said(m, recorder.record);
     ClearTree();
 }
