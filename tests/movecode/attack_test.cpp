@@ -5,10 +5,12 @@
 // and the runs without a target going back to the route.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "3d/3dcom.h"
 #include "3d/items.h"
+#include "general/maths.h"
 #include "movecode/attack.h"
 #include "support/simfix.h"
 
@@ -171,8 +173,9 @@ TEST_F(AttackTest, AGunPassPutsNoRoundIntoAFriend) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         world.reset();
-        SimTest::SetUp();
+        world = std::make_unique<testsim::SimWorld>();
         world->Begin();
+        g_Maths.RestoreRandomTable();
         Target(30000);
         Aircraft* a = Attacker(75000, -150000, 0, 0, 16);
         a->SetSide(1);
