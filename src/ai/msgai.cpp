@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "3d/3dcom.h"
 #include "3d/grndalt.h"
 #include "3d/items.h"
 #include "3d/landscap.h"
@@ -237,6 +238,32 @@ void EnemyTune(Aircraft* n, Aircraft* e) {
     Tune(n, e->target != nullptr ? 29463 : EngineKind(e) <= 1 ? 29451 : 29454);
 }
 
+// The flight `n` flies in has done its work and flies home: its own route,
+// or its group leader's, has passed the goal.
+bool FlightGoesHome(const Aircraft* n) {
+    const Aircraft* element = LeaderOf(n) != nullptr ? LeaderOf(n) : n;
+    const Aircraft* group = element->formationLeader != nullptr ? element->formationLeader : element;
+    return PastGoal(n->waypoint) || PastGoal(group->waypoint);
+}
+
+// The enemy is after one of the formation `n` flies in.
+bool AfterTheFormation(Aircraft* n, Aircraft* e) {
+    const Aircraft* t = AircraftOf(e->target);
+    if (t == nullptr) return false;
+    for (Aircraft* m : Formation(n))
+        if (m == t) return true;
+    return false;
+}
+
+// The player's squadron on its way home, its work done, lets an enemy go
+// that lies beyond the climbing range (where a pilot weighs the odds before
+// an attack at all) and is after none of its formation: it still fights one
+// that comes at it or comes close. Sent at enemies 3 km off, a flight
+// going home turned away from home for minutes, and the player with it.
+bool LetsItGoOnTheWayHome(Aircraft* n, Aircraft* e) {
+    return InSquadron(n) && RangeTo(n, e) > sight::kClimbRange && FlightGoesHome(n) && !AfterTheFormation(n, e);
+}
+
 }  // namespace
 
 void KnownAircraftTable::RemoveKnownAircraft(Aircraft* aircraft) {
@@ -366,6 +393,7 @@ bool KnownAircraftTable::EnemySighted(Aircraft* n, Aircraft* e) {
     // its own look alone: sent off so, its hint led it kilometres from its
     // place after an enemy its flight let pass.
     if (PlayerInASlot(n) && !InFlightsFight(n, e)) return false;
+    if (LetsItGoOnTheWayHome(n, e)) return false;
     int32_t r = RangeTo(n, e);
     if (r > sight::kEngageRange && (n->skill & sight::kReportBit) != 0 && IsWingman(n)) {
         Aircraft* boss = Superior(n);
@@ -449,7 +477,7 @@ bool KnownAircraftTable::AttackSighted(Aircraft* n, Aircraft* e) {
 
 bool KnownAircraftTable::DistantSighted(Aircraft* n, Aircraft* a) {
     bool enemy = a->Side() != n->Side();
-    if (enemy && n->target == nullptr) n->target = a;
+    if (enemy && n->target == nullptr && !LetsItGoOnTheWayHome(n, a)) n->target = a;
     LogSighting(n, a);
     if (InSquadron(n) && !InSquadron(a)) {
         g_BattleField.PostMessage(7, 514, a);
@@ -510,7 +538,7 @@ Aircraft* KnownAircraftTable::WingmanAttack(Aircraft* w, Aircraft* current) {
     StopFollowing(w);
     if (BadlyDamaged(w) || EngineKind(w) == 0 || w->Movecode() > 52) return current;
     Aircraft* choice = WingmanChoice(w, current);
-    if (choice == nullptr) return current;
+    if (choice == nullptr || LetsItGoOnTheWayHome(w, choice)) return current;
     AttackOrder(w, choice);
     return choice;
 }
@@ -519,7 +547,7 @@ Aircraft* KnownAircraftTable::ElementLeaderAttack(Aircraft* e, Aircraft* current
     if (e->Movecode() < sight::kFormationAttack && e->LeaderTactic() != 0) {
         StopFollowing(e);
         Aircraft* choice = LeaderChoice(e, current);
-        if (choice != nullptr && !BadlyDamaged(e) && EngineKind(e) != 0) {
+        if (choice != nullptr && !BadlyDamaged(e) && EngineKind(e) != 0 && !LetsItGoOnTheWayHome(e, choice)) {
             AttackOrder(e, choice);
             current = choice;
         }
@@ -565,6 +593,9 @@ bool KnownAircraftTable::InFlightsFight(Aircraft* player, Aircraft* e) {
 bool KnownAircraftTable::HoldsItsFight(Aircraft* player) {
     Aircraft* t = AircraftOf(player->target);
     if (!PlayerInASlot(player) || t == nullptr || t->Destroyed()) return false;
+    // Its flight turned home, the player gives up an enemy its flight lets
+    // go: kept, the hint led it on at an enemy 12,000 ft off, away from home.
+    if (LetsItGoOnTheWayHome(player, t)) return false;
     return t->target == player || NearTheFlight(player, t);
 }
 
@@ -618,15 +649,20 @@ bool KnownAircraftTable::MayLeaveFlight() {
 // --- Losses -------------------------------------------------------------------------------
 
 namespace {
-// How a leader of the player's squadron was lost (on the ground, to the
-// enemy that was attacking it, or in the air otherwise: a collision) and
-// who leads now, told in one message of the new leader's class: the row
-// shows the newest message alone, so a loss told apart went unseen.
-inline constexpr uint16_t kLeaderCrashedText = 0x1703;   // "...: a new leader takes the flight"
-inline constexpr uint16_t kLeaderShotDownText = 0x1704;
-inline constexpr uint16_t kLeaderDownText = 0x1705;
-inline constexpr uint16_t kYouLeadFrom = 3;              // 1706-1708: "...: you lead the flight now"
+// How a leader of the player's squadron was lost and who leads now, told in
+// one message of the new leader's class: the row shows the newest message
+// alone, so a loss told apart went unseen. The first text of each pair says
+// a new leader takes the flight, the second that the player leads it now.
+struct LossWords {
+    uint16_t newLeader, playerLeads;
+};
+inline constexpr LossWords kCrashed{0x1703, 0x1706};     // on the ground
+inline constexpr LossWords kShotDown{0x1704, 0x1707};    // by an enemy aircraft
+inline constexpr LossWords kDown{0x1705, 0x1708};        // in the air, hit by nothing known
+inline constexpr LossWords kGroundFire{0x1720, 0x1721};
+inline constexpr LossWords kOwnSide{0x1722, 0x1723};     // by an aircraft of its own side
 inline constexpr int32_t kOnTheGround = 500;   // 5 m
+inline constexpr uint16_t kShooterMask = 0x0FFF;
 
 // The leader of the element the player flies in: its loss changes whom
 // the player keeps its place by, as a group leader's does.
@@ -637,11 +673,28 @@ bool LeadsPlayer(const Aircraft* x) {
     return false;
 }
 
+// What hit the aircraft last (a round marks its shooter's UID in the
+// aircraft's state); null when nothing did, or no item has that UID now.
+Item* LastHitBy(const Aircraft* x) {
+    const uint16_t uid = ItemState(x).U16(anim::kWord91) & kShooterMask;
+    return uid == 0 || uid == kNoUid ? nullptr : BattleField::ItemByUID(uid);
+}
+
+// By what the aircraft was lost: the ground under it, else the last round
+// that hit it (an enemy aircraft's, one of its own side's, or the guns on
+// the ground); hit by nothing, it is only down.
+LossWords LossCause(const Aircraft* x) {
+    if (wrap::Sub32(x->y, GroundAltitude::AltitudeAt(x->x, x->y, x->z)) < kOnTheGround) return kCrashed;
+    Item* by = LastHitBy(x);
+    if (by == nullptr) return kDown;
+    const Aircraft* a = AircraftOf(by);
+    if (a == nullptr) return kGroundFire;
+    return a->Side() != x->Side() ? kShotDown : kOwnSide;
+}
+
 uint16_t HowLost(const Aircraft* x, bool playerLeads) {
-    const uint16_t you = playerLeads ? kYouLeadFrom : 0;
-    if (wrap::Sub32(x->y, GroundAltitude::AltitudeAt(x->x, x->y, x->z)) < kOnTheGround) return kLeaderCrashedText + you;
-    const Aircraft* by = AircraftOf(x->attacker);
-    return (by != nullptr && by->Side() != x->Side() ? kLeaderShotDownText : kLeaderDownText) + you;
+    const LossWords w = LossCause(x);
+    return playerLeads ? w.playerLeads : w.newLeader;
 }
 }  // namespace
 

@@ -95,7 +95,9 @@ public:
     static bool InFlightsFight(Aircraft* player, Aircraft* e);
     // The player who keeps a slot holds on to the enemy it was sent at or
     // fights, its target, while that enemy is up and after the player, or
-    // within 3 km of the player's leader with the player within 4 km of it.
+    // within 3 km of the player's leader with the player within 4 km of it;
+    // once its flight goes home, not one farther than the climbing range
+    // that is after none of its formation.
     static bool HoldsItsFight(Aircraft* player);
 
     static void ReactToHit(Item* a, Item* b);

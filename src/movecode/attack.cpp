@@ -98,8 +98,38 @@ bool CarriesBombs(Aircraft* a) {
     return any;
 }
 
-// Every gun with rounds fires one shot when the gun delay has run down.
+// How near the line of its guns, and how far along it, an aircraft of the
+// pilot's own side holds its fire: passes flown in line astern put the
+// leader ahead in its wingmen's fire over the target, and they shot it down.
+inline constexpr int64_t kClearOfTheLine = 2000;   // 20 m: a wingspan and then some
+inline constexpr int64_t kBulletReach = 100000;    // 1 km
+
+// An aircraft of the pilot's side lies ahead of its guns, within their reach
+// and near their line.
+bool FriendInTheLine(const Aircraft* a) {
+    const SinCosPair h = Maths::SinCos(a->heading);
+    const SinCosPair p = Maths::SinCos(a->pitch);
+    // The line of the guns: the nose's direction, in 2^30ths.
+    const int64_t ux = int64_t{p.cos} * h.sin, uy = int64_t{p.sin} * 32768, uz = int64_t{p.cos} * h.cos;
+    for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
+        if (m == a || m->Destroyed() || m->Side() != a->Side()) continue;
+        const int64_t dx = int64_t{m->x} - a->x, dy = int64_t{m->y} - a->y, dz = int64_t{m->z} - a->z;
+        if (std::abs(dx) > kBulletReach || std::abs(dy) > kBulletReach || std::abs(dz) > kBulletReach) continue;
+        const int64_t along = (dx * ux + dy * uy + dz * uz) >> 30;
+        const int64_t apart = dx * dx + dy * dy + dz * dz;
+        // Close beside the guns a friend is in the way wherever it lies:
+        // the rounds leave the muzzles inside it.
+        if (apart < kClearOfTheLine * kClearOfTheLine) return true;
+        if (along > 0 && along <= kBulletReach && apart - along * along < kClearOfTheLine * kClearOfTheLine)
+            return true;
+    }
+    return false;
+}
+
+// Every gun with rounds fires one shot when the gun delay has run down, and
+// no friend is in the line.
 void FireGuns(Aircraft* a) {
+    if (FriendInTheLine(a)) return;
     if (a->gunDelay > kGunDelayStep) {
         a->gunDelay = static_cast<int16_t>(a->gunDelay - kGunDelayStep);
         return;

@@ -544,6 +544,14 @@ bool GoalPoint(uint8_t action) { return action == 2 || action == 4 || action == 
 
 bool IsAttack(uint8_t action) { return action >= 8 && action <= 13; }
 
+bool PastGoal(const Waypoint* point) {
+    int steps = 0;
+    for (const Waypoint* w = point != nullptr ? point->previous : nullptr; w != nullptr && steps < kMaxWaypointChain;
+         w = w->previous, ++steps)
+        if (GoalPoint(w->action)) return true;
+    return false;
+}
+
 uint16_t ReportedName(const Waypoint* wp) {
     const uint16_t name = WaypointName(wp);
     if (name != kNoName) return name;

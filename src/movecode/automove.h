@@ -52,6 +52,10 @@ inline constexpr uint8_t kLand = 25;
 }  // namespace wpaction
 // The actions that start an attack on the point's reference item.
 bool IsAttack(uint8_t action);
+// The route has passed its goal (patrol over, targets hit, escort over or
+// lost): a point before `point` on it is one of those, and the way on leads
+// home.
+bool PastGoal(const Waypoint* point);
 
 // The movers of movecodes 0 and 6, and of movecode 3.
 void FollowRoute(MobileItem* item);

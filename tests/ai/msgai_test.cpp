@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "3d/3dcom.h"
 #include "3d/landscap.h"
 #include "3d/world.h"
 #include "H/acparts.h"
@@ -45,6 +46,7 @@ protected:
         enemyLog_.level = 1;
     }
     void TearDown() override {
+        for (uint16_t uid : uids_) BattleField::uidTable[uid] = nullptr;
         SetPlayerAircraft(nullptr);
         g_BattleField.Reset();
         grid.DeleteAllItems();
@@ -71,6 +73,15 @@ protected:
         last->nextWingman = w;
         return w;
     }
+    // A round of `shooter` hit `a` last: the shooter's UID in the state of
+    // `a`, where a hit marks it.
+    void HitBy(Aircraft* a, Item* shooter, uint16_t uid) {
+        if (a->animData == nullptr) a->animData = NewAnimBlock(kStateBytes);
+        shooter->SetUid(uid);
+        BattleField::uidTable[uid] = shooter;
+        uids_.push_back(uid);
+        ItemState(a).Set16(anim::kWord91, uid);
+    }
     static bool Posted(uint8_t cls, uint16_t text) {
         for (const MessageSlot& m : g_BattleField.messages)
             if (m.messageClass == cls && m.text == text) return true;
@@ -82,7 +93,9 @@ protected:
         return n;
     }
 
+    static constexpr uint32_t kStateBytes = 128;
     SectorGrid grid;
+    std::vector<uint16_t> uids_;
     SettingsRecord settings_{};
     ItemType type_;
     FlightLogEntry squadron_{};
@@ -380,6 +393,131 @@ TEST_F(SightTest, DecisionsOnSightingAnEnemy) {
     }
 }
 
+// The player's squadron on its way home, its route past its goal, lets an
+// enemy go that lies beyond the climbing range (1.85 km) and is after none
+// of it, and sends no element (the player's either) at one that far; it
+// still fights one that comes at it or comes close. Before its goal, or
+// another side's flight, attacks as before. Before, a flight going home
+// after its work sent its elements, the player's too, at enemies 2-6 km
+// off.
+TEST_F(SightTest, AFlightGoingHomeFightsOnlyWhatComesAtIt) {
+    struct Case {
+        const char* name;
+        bool pastGoal;
+        bool squadron;
+        bool playerLeadsElement;
+        int32_t enemyAhead;    // of the squadron's leader; its second element 2 km behind it
+        bool afterTheFlight;   // the enemy has the leader's wingman for its target
+        bool leaderSent;
+        bool elementSent;
+    };
+    const Case cases[] = {
+        {"on its way home, an enemy 2.7 km off", true, true, false, 274000, false, false, false},
+        {"on its way home, the player's element", true, true, true, 274000, false, false, false},
+        {"on its way home, that enemy after the flight", true, true, true, 274000, true, true, true},
+        {"on its way home, an enemy 1.5 km from the leader", true, true, true, 150000, false, true, false},
+        {"before its goal", false, true, true, 274000, false, true, true},
+        {"another side's flight on its way home", true, false, false, 274000, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Waypoint* goal = testsim::NewPoint(0, 100000, 500000, 19);
+        Waypoint* home = testsim::NewPoint(0, 100000, -500000, 25, goal);
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        lead->tactics = 2;
+        Aircraft* w = Wingman(lead, -2000);
+        Aircraft* el = Plane(0, 100000, -200000, 1, 0x66);   // leader tactic 6: the leader's choice itself
+        el->formationLeader = lead;
+        el->formationPosition = 1;
+        lead->nextFlight = el;
+        Aircraft* elWing = Wingman(el, -2000);
+        for (Aircraft* a : {lead, w, el, elWing}) {
+            if (c.squadron) a->logEntry = &squadron_;
+            a->waypoint = c.pastGoal ? home : goal;
+        }
+        if (c.playerLeadsElement) SetPlayerAircraft(el);
+        Aircraft* e = Plane(0, 100000, c.enemyAhead, 2);
+        e->logEntry = &enemyLog_;
+        if (c.afterTheFlight) e->target = w;
+        KnownAircraftTable::EnemySighted(lead, e);
+        EXPECT_EQ(lead->Movecode() == sight::kFormationAttack && lead->target == e, c.leaderSent);
+        EXPECT_EQ(el->Movecode() == sight::kFormationAttack && el->target == e, c.elementSent);
+        EXPECT_EQ(elWing->Movecode() == sight::kFormationAttack, c.elementSent);
+        if (!c.leaderSent) EXPECT_EQ(lead->target, nullptr) << "the enemy is not its aim either";
+        SetPlayerAircraft(nullptr);
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+        delete home;
+        delete goal;
+    }
+    // Seen beyond 3 km, a far enemy is no aim of one of the squadron on its
+    // way home whose attack has lost its enemy: taken, it flew at it.
+    for (bool pastGoal : {true, false}) {
+        SCOPED_TRACE(pastGoal ? "a far enemy on the way home" : "a far enemy before the goal");
+        Waypoint* goal = testsim::NewPoint(0, 100000, 500000, 19);
+        Waypoint* home = testsim::NewPoint(0, 100000, -500000, 25, goal);
+        Aircraft* n = Plane(0, 100000, 0, 1);
+        n->logEntry = &squadron_;
+        n->waypoint = pastGoal ? home : goal;
+        n->SetMovecode(sight::kFormationAttack);
+        Aircraft* e = Plane(0, 100000, 350000, 2);
+        e->logEntry = &enemyLog_;
+        KnownAircraftTable::DistantSighted(n, e);
+        EXPECT_EQ(n->target, pastGoal ? nullptr : e);
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+        delete home;
+        delete goal;
+    }
+}
+
+// The player in a slot, sent at an enemy before its flight turned home,
+// gives it up once the flight goes home unless the enemy is after it or
+// within the climbing range (1.85 km); before the goal it keeps it as its
+// flight's fight. Before, the hint led the player on at an enemy 12,000 ft
+// off for a minute after "Report: targets hit, return home".
+TEST_F(SightTest, ThePlayerSentAtAnEnemyGivesItUpOnceItsFlightGoesHome) {
+    struct Case {
+        const char* name;
+        bool pastGoal;
+        int32_t enemyAhead;   // of the player and its leader
+        bool afterThePlayer;
+        bool held;
+    };
+    const Case cases[] = {
+        {"its flight going home, the enemy 2.7 km off", true, 274000, false, false},
+        {"its flight going home, the enemy after the player", true, 274000, true, true},
+        {"its flight going home, the enemy 1.5 km off", true, 150000, false, true},
+        {"before its goal", false, 274000, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Waypoint* goal = testsim::NewPoint(0, 100000, 500000, 19);
+        Waypoint* home = testsim::NewPoint(0, 100000, -500000, 25, goal);
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        Aircraft* n = Wingman(lead, -2000);
+        n->formationFlags = 0;
+        for (Aircraft* a : {lead, n}) {
+            a->logEntry = &squadron_;
+            a->waypoint = c.pastGoal ? home : goal;
+        }
+        SetPlayerAircraft(n);
+        Aircraft* e = Plane(-2000, 100000, c.enemyAhead, 2);
+        if (c.afterThePlayer) e->target = n;
+        n->target = e;
+        n->SetMovecode(sight::kFormationAttack);
+        EXPECT_EQ(KnownAircraftTable::HoldsItsFight(n), c.held);
+        SetPlayerAircraft(nullptr);
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+        delete home;
+        delete goal;
+    }
+}
+
 // A squadron still on its field when its leader sights the enemy: the
 // wingman in its take-off and the one standing take no order; the one in
 // the air does.
@@ -598,21 +736,31 @@ TEST_F(SightTest, FormationsCloseUpAfterALoss) {
 
 // The player's squadron hears how its leader was lost in the message that
 // a new leader (or the player) takes the flight, the newest, which the
-// message row shows: on the ground, to the enemy attacking it, or in the
-// air otherwise. Told apart, the loss stood under the new leader, unseen.
+// message row shows: by what, from the ground under it or the last round
+// that hit it; only "down" when nothing hit it. Told apart, the loss stood
+// under the new leader, unseen; "shot down" stood for an enemy ordered at
+// it from afar, and "down" for its own side's rounds.
 TEST_F(SightTest, TheSquadronHearsHowItsLeaderWasLost) {
+    enum Hit { kNone, kEnemyAircraft, kOwnAircraft, kGroundGun };
     struct Case {
         const char* name;
         int32_t height;
-        bool attacked;
+        Hit hit;
+        bool orderedAt;     // an enemy far off has it for its attack
         bool playerNext;
         uint16_t said;
-    } cases[] = {{"on the ground", 100, true, false, 0x1703},
-                 {"shot down", 100000, true, false, 0x1704},
-                 {"in the air, no enemy near", 100000, false, false, 0x1705},
-                 {"on the ground, the player next", 100, true, true, 0x1706},
-                 {"shot down, the player next", 100000, true, true, 0x1707},
-                 {"in the air, the player next", 100000, false, true, 0x1708}};
+    } cases[] = {{"on the ground", 100, kEnemyAircraft, false, false, 0x1703},
+                 {"shot down by an enemy aircraft", 100000, kEnemyAircraft, false, false, 0x1704},
+                 {"in the air, hit by nothing", 100000, kNone, false, false, 0x1705},
+                 {"hit by nothing, an enemy ordered at it", 100000, kNone, true, false, 0x1705},
+                 {"by ground fire", 100000, kGroundGun, false, false, 0x1720},
+                 {"by its own side", 100000, kOwnAircraft, true, false, 0x1722},
+                 {"on the ground, the player next", 100, kNone, false, true, 0x1706},
+                 {"shot down, the player next", 100000, kEnemyAircraft, false, true, 0x1707},
+                 {"in the air, the player next", 100000, kNone, false, true, 0x1708},
+                 {"by ground fire, the player next", 100000, kGroundGun, false, true, 0x1721},
+                 {"by its own side, the player next", 100000, kOwnAircraft, false, true, 0x1723}};
+    uint16_t uid = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_BattleField.RemoveMessages(0);
@@ -621,8 +769,11 @@ TEST_F(SightTest, TheSquadronHearsHowItsLeaderWasLost) {
         Aircraft* w = Wingman(l, -2000);
         w->logEntry = &squadron_;
         if (c.playerNext) SetPlayerAircraft(w);
-        Aircraft* enemy = Plane(50000, 100000, 0, 2);
-        if (c.attacked) l->attacker = enemy;
+        Aircraft* enemy = Plane(500000, 100000, 0, 2);
+        if (c.orderedAt) l->attacker = enemy;
+        if (c.hit == kEnemyAircraft) HitBy(l, enemy, ++uid);
+        if (c.hit == kOwnAircraft) HitBy(l, Plane(0, 100000, -5000, 1), ++uid);
+        if (c.hit == kGroundGun) HitBy(l, testsim::NewGroundUnit(grid, 0, 0, 0), ++uid);
         KnownAircraftTable::RemoveFromFormations(l);
         EXPECT_EQ(g_BattleField.messages[0].messageClass, 8);
         EXPECT_EQ(g_BattleField.messages[0].text, c.said);
@@ -641,7 +792,7 @@ TEST_F(SightTest, ThePlayerHearsItsFlightLeaderLost) {
         const char* name;
         Player player;
         uint16_t said;   // the one message of the loss and who leads now; 0 none
-    } cases[] = {{"the player steps up", kSecond, 0x1707},   // "Our leader is shot down: you lead the flight now"
+    } cases[] = {{"the player steps up", kSecond, 0x1707},   // "An enemy pilot downs our leader: you lead the flight now"
                  {"its wingman steps up", kThird, 0x1704},   // "...: a new leader takes the flight"
                  {"another flight's leader", kOtherFlight, 0}};
     for (const Case& c : cases) {
@@ -661,6 +812,7 @@ TEST_F(SightTest, ThePlayerHearsItsFlightLeaderLost) {
         e2->formationLeader = e3->formationLeader = l;
         SetPlayerAircraft(c.player == kSecond ? e2 : c.player == kThird ? e3 : w);
         e->attacker = Plane(50000, 100000, 0, 2);
+        HitBy(e, e->attacker, 300);
         KnownAircraftTable::RemoveFromFormations(e);
         EXPECT_EQ(e2->formationPosition, 1) << "the next wingman leads the flight";
         if (c.said == 0) {

@@ -5,10 +5,12 @@
 // and the runs without a target going back to the route.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "3d/3dcom.h"
 #include "3d/items.h"
+#include "general/maths.h"
 #include "movecode/attack.h"
 #include "support/simfix.h"
 
@@ -148,6 +150,51 @@ TEST_F(AttackTest, GroundAttackGunsAtTheirPace) {
     for (size_t i = 1; i < bursts.size(); ++i) EXPECT_GE(bursts[i] - bursts[i - 1], 4);
     EXPECT_EQ(bursts[1] - bursts[0], 4);
     EXPECT_EQ(Rounds(a, kBombSlot), 0);
+}
+
+// A gun pass with an aircraft of the attacker's own side in the line of its
+// guns puts no round into it; an enemy there is hit, and a friend clear of
+// the line does not stop the guns. Before, the wingmen of a flight strafing a balloon in line astern
+// shot their leader down over it.
+TEST_F(AttackTest, AGunPassPutsNoRoundIntoAFriend) {
+    constexpr uint16_t kAttackerUid = 77;
+    struct Case {
+        const char* name;
+        int32_t aside;       // off the line, to the right
+        uint8_t side;        // the other's; the attacker flies side 1
+        bool fires;
+        bool hit;            // the other aircraft
+    };
+    const Case cases[] = {
+        {"a friend in the line", 0, 1, false, false},
+        {"a friend 60 m off the line", 6000, 1, true, false},
+        {"an enemy in the line", 0, 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.reset();
+        world = std::make_unique<testsim::SimWorld>();
+        world->Begin();
+        g_Maths.RestoreRandomTable();
+        Target(30000);
+        Aircraft* a = Attacker(75000, -150000, 0, 0, 16);
+        a->SetSide(1);
+        a->SetUid(kAttackerUid);
+        // Standing 100 m ahead of the attacker where its guns open fire.
+        Aircraft* o = NewAircraft(world->grid, c.aside, 42992, -11691, 0, 0);
+        g_ShapeInterpreter.NewAnimData(o, 0);
+        o->SetSide(c.side);
+        o->SetMovecode(1);
+        world->Loaded();
+        const int full = Rounds(a, 0);
+        for (int t = 0; t < 3000 && a->Movecode() == 16 && a->z < o->z; ++t) world->Step();
+        world->Run(100);   // the last rounds on their way
+        if (c.fires) EXPECT_LT(Rounds(a, 0), full);
+        // A hit marks its shooter in the aircraft's state.
+        EXPECT_EQ((ItemState(o).U16(anim::kWord91) & 0x0FFF) == kAttackerUid, c.hit);
+        for (Waypoint* w : points) delete w;
+        points.clear();
+    }
 }
 
 // Far behind a damaged column vehicle the attack passes to the next one;

@@ -2169,48 +2169,55 @@ public:
 };
 
 // Every message fits its row at every width: a long one (the refusal of
-// time acceleration for a damaged aircraft, a report of a long place name)
-// stands whole within the message row, no line of it below the row over
-// the legend, nothing of it cut.
+// time acceleration for a damaged aircraft, the loss of the leader by an
+// enemy aircraft and the new leader, told where it fell) stands whole
+// within the message row, no line of it below the row over the legend,
+// nothing of it cut.
 TEST_F(FlightSheetTest, EveryMessageFitsItsRow) {
     constexpr uint16_t kDamagedText = 0x2A8F;
-    for (int width : {320, 640, 800}) {
-        SCOPED_TRACE(width);
-        g_Settings.flightScreenWidth = static_cast<int16_t>(width);
-        g_Settings.panelMode = 3;
-        FlightSheet* f = FlyQuick(0);
-        ASSERT_NE(f, nullptr);
-        RunFrames(3);
-        const std::string words = g_TextManager->GetString(kDamagedText);
-        // In the message row as it comes, then in the first of the four
-        // message panels once the row has gone.
-        for (const char* where : {"row", "panel"}) {
-            SCOPED_TRACE(where);
-            MessageLines watch;
-            if (where[0] == 'r') {
-                g_BattleField.PostMessage(7, kDamagedText, nullptr);
-                RunFrames(2);
-            } else {
-                for (int i = 0; i < 3000 && f->messageTimer != 0; ++i) RunFrames(1);
-                ASSERT_EQ(f->messageTimer, 0);
-                f->Redraw(kRedrawPlain, f->infoPanels[0]);
-                RunFrames(2);
+    constexpr uint16_t kLeaderLostText = 0x1704;   // the longest of the loss's words
+    for (uint16_t text : {kDamagedText, kLeaderLostText}) {
+        for (int width : {320, 640, 800}) {
+            SCOPED_TRACE(std::to_string(width) + " wide, text " + std::to_string(text));
+            g_Settings.flightScreenWidth = static_cast<int16_t>(width);
+            g_Settings.panelMode = 3;
+            FlightSheet* f = FlyQuick(0);
+            ASSERT_NE(f, nullptr);
+            RunFrames(3);
+            const std::string words = g_TextManager->GetString(text);
+            // In the message row as it comes, then in the first of the four
+            // message panels once the row has gone.
+            for (const char* where : {"row", "panel"}) {
+                SCOPED_TRACE(where);
+                MessageLines watch;
+                if (where[0] == 'r') {
+                    const Aircraft* a = g_FlightModel.player;
+                    if (text == kLeaderLostText) g_BattleField.PostMessageAt(8, text, a->x + 50000, a->y, a->z);
+                    else g_BattleField.PostMessage(7, text, nullptr);
+                    RunFrames(2);
+                } else {
+                    for (int i = 0; i < 3000 && f->messageTimer != 0; ++i) RunFrames(1);
+                    ASSERT_EQ(f->messageTimer, 0);
+                    f->Redraw(kRedrawPlain, f->infoPanels[0]);
+                    RunFrames(2);
+                }
+                const UiElement* row = where[0] == 'r' ? static_cast<UiElement*>(f->messageRow) : f->infoPanels[0];
+                int32_t shown = 0;
+                for (const MessageLines::Printed& p : watch.lines) {
+                    if (p.whole != words) continue;
+                    shown += static_cast<int32_t>(p.words.size());
+                    EXPECT_LE(p.cell.y + p.cell.height, row->y + flpanel::kRowHeight) << "\"" << p.words << "\" below the row";
+                }
+                EXPECT_GE(shown, static_cast<int32_t>(words.size()) - 2) << "the message cut";
+                for (const std::string& m : watch.misfits) ADD_FAILURE() << m;
+                const std::string name = text == kDamagedText ? "message-" : "message-loss-";
+                platform::WritePng(platform::TheVideoCard().ScanOut(),
+                                   BRV_BINARY_DIR "/" + name + std::string(where) + "-" + std::to_string(width) + ".png");
             }
-            const UiElement* row = where[0] == 'r' ? static_cast<UiElement*>(f->messageRow) : f->infoPanels[0];
-            int32_t shown = 0;
-            for (const MessageLines::Printed& p : watch.lines) {
-                if (p.whole != words) continue;
-                shown += static_cast<int32_t>(p.words.size());
-                EXPECT_LE(p.cell.y + p.cell.height, row->y + flpanel::kRowHeight) << "\"" << p.words << "\" below the row";
-            }
-            EXPECT_GE(shown, static_cast<int32_t>(words.size()) - 2) << "the message cut";
-            for (const std::string& m : watch.misfits) ADD_FAILURE() << m;
-            platform::WritePng(platform::TheVideoCard().ScanOut(),
-                               BRV_BINARY_DIR "/message-" + std::string(where) + "-" + std::to_string(width) + ".png");
+            PressWith(kAlt, kX);
+            FramesUntilEnded(5);
+            RunFrames(3);
         }
-        PressWith(kAlt, kX);
-        FramesUntilEnded(5);
-        RunFrames(3);
     }
 }
 

@@ -26,6 +26,7 @@
 #include <tuple>
 #include <vector>
 
+#include "3d/3dcom.h"
 #include "3d/grndalt.h"
 #include "3d/transite.h"
 #include "H/acparts.h"
@@ -36,6 +37,7 @@
 #include "bfields/flags.h"
 #include "bfields/globals.h"
 #include "bfields/missions.h"
+#include "bfields/persons.h"
 #include "general/frametim.h"
 #include "general/maths.h"
 #include "movecode/aicombat.h"
@@ -1320,6 +1322,118 @@ TEST_F(EveryCampaignMissionTest, TheHintHoldsOneAimThroughAnAttackOrder) {
     pilot.Release();
     ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
     EXPECT_GT(sentFor, 0u) << "never sent at an enemy\n" << Said(m, recorder.record);
+    EXPECT_TRUE(faults.empty()) << faults << "\n" << Said(m, recorder.record);
+    ClearTree();
+}
+
+// The road strafe of the fourth campaign (its third mission) flown by the
+// scripted pilot on the hint: once a member of the player's squadron, or
+// its flight's leader, has passed the route's goal ("targets hit, return
+// home"), neither it nor the player is sent at an enemy farther than the
+// climbing range (1.85 km) that is after none of its formation, and the
+// player sent at one before is led at it no more. Before, the squadron's
+// leaders still sent their flights, and the player, at enemies 2-6 km off
+// on the way home.
+TEST_F(EveryCampaignMissionTest, AFlightGoingHomeIsNotSentAtFarEnemies) {
+    constexpr int kSeconds = 360;
+    constexpr int32_t kFar = sight::kClimbRange + 10000;   // and the frame's closing
+    const Mission m{"campaign 3 road strafe", 3, 0, 2, 0, CampaignMission(3, 2, 0).battlefield};
+    testflight::FlightRecorder recorder;
+    Aircraft* p = StartInASlot(m);
+    ASSERT_NE(p, nullptr) << m.name << ": the player keeps no slot";
+    testflight::ScriptedPilot pilot;
+    pilot.FollowHint(flightkey::kThrottleFull);
+    recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+    auto groupOf = [](const Aircraft* a) {
+        const Aircraft* e = a->leader != nullptr ? static_cast<const Aircraft*>(a->leader) : a;
+        return e->formationLeader != nullptr ? e->formationLeader : e;
+    };
+    auto goesHome = [&](const Aircraft* a) { return PastGoal(a->waypoint) || PastGoal(groupOf(a)->waypoint); };
+    // The enemy has one of the formation of `a` for its target.
+    auto afterIt = [&](const Aircraft* a, const Aircraft* e) {
+        for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink)
+            if (e->target == i && groupOf(static_cast<const Aircraft*>(i)) == groupOf(a)) return true;
+        return false;
+    };
+    std::map<const Aircraft*, const Item*> sentAt;
+    int homeward = 0, heldFar = 0;
+    std::string faults;
+    const uint32_t until = g_FrameTimer.totalTicks + kSeconds * kTicksPerSecond;
+    while (Flight() != nullptr && g_FrameTimer.totalTicks < until) {
+        Frame();
+        for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) {
+            auto* a = static_cast<Aircraft*>(i);
+            if (a != p && !InPlayerSquadron(a)) continue;
+            const bool sent = a->Movecode() == movecode::kEscort && a->target != nullptr &&
+                              a->target->TypeCode() == item_type::kAircraft;
+            const Item* was = sentAt[a];
+            sentAt[a] = sent ? a->target : nullptr;
+            if (sent && a == p && goesHome(p)) {
+                // Sent before, the player is led on at it only while it is near.
+                const auto* e = static_cast<const Aircraft*>(p->target);
+                const int32_t range = Maths::RangeHeadingPitch(e->x - p->x, e->y - p->y, e->z - p->z).range;
+                if (range > kFar && !afterIt(p, e)) ++heldFar;
+            }
+            if (!sent || was == a->target || !goesHome(a)) continue;
+            ++homeward;
+            const auto* e = static_cast<const Aircraft*>(a->target);
+            const int32_t range = Maths::RangeHeadingPitch(e->x - a->x, e->y - a->y, e->z - a->z).range;
+            if (range > kFar && !afterIt(a, e))
+                faults += " at " + std::to_string(recorder.record.ticks / kTicksPerSecond) + " s " +
+                          (a == p ? "the player" : "a wingman or leader") + " sent " + std::to_string(range / 100) +
+                          " m;";
+        }
+    }
+    recorder.beforeTick = nullptr;
+    pilot.Release();
+    ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
+    EXPECT_TRUE(faults.empty()) << "on the way home:" << faults << "\n" << Said(m, recorder.record);
+    EXPECT_EQ(heldFar, 0) << "frames the player was led at a far enemy on the way home\n" << Said(m, recorder.record);
+    EXPECT_GT(homeward, 0) << "no attack on the way home: the test shows nothing\n" << Said(m, recorder.record);
+    ClearTree();
+}
+
+// The balloon attack of the second campaign (its third mission), the player
+// in its slot flying the hint: through the attack on the balloons, no
+// aircraft of the player's squadron is hit by a round of its own side.
+// Before, the wingmen strafing a balloon in line astern hit their leaders
+// ahead of them 10-60 times a pass, and most runs lost the leaders of the
+// player's flight over the balloon with no enemy aircraft near.
+TEST_F(EveryCampaignMissionTest, ABalloonAttackPutsNoRoundIntoTheSquadron) {
+    constexpr int kSeconds = 300;
+    const Mission m{"campaign 1 balloon attack", 1, 0, 2, 0, CampaignMission(1, 2, 0).battlefield};
+    testflight::FlightRecorder recorder;
+    Aircraft* p = StartInASlot(m);
+    ASSERT_NE(p, nullptr) << m.name << ": the player keeps no slot";
+    testflight::ScriptedPilot pilot;
+    pilot.FollowHint(flightkey::kThrottleFull);
+    recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+    std::map<const Aircraft*, uint16_t> lastHit;
+    std::string faults;
+    int attacking = 0;
+    const uint32_t until = g_FrameTimer.totalTicks + kSeconds * kTicksPerSecond;
+    while (Flight() != nullptr && g_FrameTimer.totalTicks < until) {
+        Frame();
+        for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) {
+            auto* a = static_cast<Aircraft*>(i);
+            if (!InPlayerSquadron(a)) continue;
+            if (a->Movecode() == movecode::kGunAttack) ++attacking;
+            // A hit marks its shooter's UID in the aircraft's state.
+            const uint16_t by = ItemState(a).U16(anim::kWord91) & 0x0FFF;
+            if (by == lastHit[a]) continue;
+            lastHit[a] = by;
+            const Item* shooter = BattleField::ItemByUID(by);
+            if (shooter != nullptr && shooter->TypeCode() == item_type::kAircraft &&
+                static_cast<const Aircraft*>(shooter)->Side() == a->Side())
+                faults += " at " + std::to_string(recorder.record.ticks / kTicksPerSecond) + " s " +
+                          (a == p ? "the player" : "one of the squadron") + " hit by " +
+                          (shooter == p ? "the player" : "one of its own side") + ";";
+        }
+    }
+    recorder.beforeTick = nullptr;
+    pilot.Release();
+    ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
+    EXPECT_GT(attacking, 0) << "no attack on the balloons\n" << Said(m, recorder.record);
     EXPECT_TRUE(faults.empty()) << faults << "\n" << Said(m, recorder.record);
     ClearTree();
 }
