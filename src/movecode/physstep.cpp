@@ -733,7 +733,7 @@ void AutoTrim(Aircraft* a, const FlightWork& w) {
     fm.lastAoa = wrap::S16(a->angleOfAttack);
     fm.lastPath = wrap::S16(a->flightPathPitch);
     if (!airborne) {
-        fm.rollTrim = fm.rollHold = 0;
+        fm.rollTrim = fm.rollHold = fm.rollStill = 0;
         fm.rollFollows = false;
     }
 }
@@ -768,10 +768,10 @@ int64_t StillRollMoment(const Aircraft* a, const FlightWork& w) {
 // The roll moment the trim adds to the natural moment m of the forces w:
 // hands off the aileron keys, the one that turns the roll rate towards the
 // held bank. Let go again it holds the bank of that moment. A key pressed
-// then keeps the moment that holds the wings still (the engine's torque, a
-// slip, a damaged wing), so it rolls them at its own rate whether they were
-// still rolling or not: the damping of a roll going on held against the
-// key would keep them rolling the other way.
+// then keeps the moment that held the roll as it was; pressed against a
+// roll still going on, the one that holds the wings still (the engine's
+// torque, a slip, a damaged wing): the damping of that roll, held against
+// the key, kept the wings rolling the other way.
 int32_t RollTrim(Aircraft* a, const FlightWork& w, int64_t m) {
     FlightModel& fm = g_FlightModel;
     const int16_t density = w.air.density;
@@ -801,7 +801,7 @@ int32_t RollTrim(Aircraft* a, const FlightWork& w, int64_t m) {
         const int64_t authority = AileronAuthority(a, density);
         const int64_t inertia = std::max<int32_t>(a->itemType->rollInertia, 1);
         fm.rollTrim = static_cast<int32_t>(std::clamp<int64_t>(-int64_t{a->rates[2]} * inertia / 30 - m, -authority, authority));
-        fm.rollHold = 0;
+        fm.rollHold = fm.rollStill = 0;
         fm.rollFollows = false;
         return fm.rollTrim;
     }
@@ -809,7 +809,7 @@ int32_t RollTrim(Aircraft* a, const FlightWork& w, int64_t m) {
     // where the bank reads half a turn) and an aileron key held too, it
     // holds no bank either: held level it would roll the aircraft upright.
     if (stalled || (inverted && a->elevator != 0)) {
-        fm.rollTrim = fm.rollHold = 0;
+        fm.rollTrim = fm.rollHold = fm.rollStill = 0;
         fm.rollFollows = false;
         fm.rollStalled = fm.rollStalled || stalled;
         return 0;
@@ -823,9 +823,11 @@ int32_t RollTrim(Aircraft* a, const FlightWork& w, int64_t m) {
         const int64_t authority = AileronAuthority(a, density);
         const int64_t inertia = std::max<int32_t>(a->itemType->rollInertia, 1);
         fm.rollTrim = static_cast<int32_t>(std::clamp<int64_t>((wanted - a->rates[2]) * inertia / 30 - m, -authority, authority));
-        fm.rollHold = static_cast<int32_t>(std::clamp<int64_t>(-StillRollMoment(a, w), -authority, authority));
+        fm.rollHold = static_cast<int32_t>(std::clamp<int64_t>(-m, -authority, authority));
+        fm.rollStill = static_cast<int32_t>(std::clamp<int64_t>(-StillRollMoment(a, w), -authority, authority));
     } else if (fm.rollFollows) {
-        fm.rollTrim = fm.rollHold;
+        const bool against = (a->aileron > 0 && a->rates[2] < 0) || (a->aileron < 0 && a->rates[2] > 0);
+        fm.rollTrim = against ? fm.rollStill : fm.rollHold;
     }
     fm.rollFollows = handsOff;
     return fm.rollTrim;
@@ -1052,7 +1054,7 @@ void PhysicsStep(Aircraft* a) {
     if (KeyTrimmed(a)) {
         AutoTrim(a, w);
     } else if (IsPlayer(a)) {
-        fm.trimMoment = fm.rollTrim = fm.rollHold = 0;
+        fm.trimMoment = fm.rollTrim = fm.rollHold = fm.rollStill = 0;
         fm.trimFollows = fm.rollFollows = false;
     }
     AngularRates(a, w);
