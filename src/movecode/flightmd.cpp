@@ -127,7 +127,7 @@ void FlightModel::InitFlightState(Aircraft* a) {
         controlResponse = kDefaultResponse;
         trimMoment = 0;
         trimFollows = rollFollows = trimStalled = rollStalled = toStall = trimInverted = loopedOver = false;
-        rollTrim = rollHold = 0;
+        rollTrim = rollHold = rollStill = 0;
         lastAoa = static_cast<int16_t>(a->angleOfAttack);
         lastPath = static_cast<int16_t>(a->speed > 0 ? a->pitch : a->flightPathPitch);
         lastAirspeed = int32_t{a->speed} * 100;

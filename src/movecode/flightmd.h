@@ -92,7 +92,8 @@ public:
     int32_t trimPathOffset = 0;  // 1/256 of an angle unit
     int32_t trimAoa = 0;         // 1/256 of an angle unit
     int32_t rollTrim = 0;        // the roll moment it adds
-    int32_t rollHold = 0;        // that moment without its roll-rate term
+    int32_t rollHold = 0;        // the moment that held the roll rate, let go of the keys
+    int32_t rollStill = 0;       // that without the roll rate's damping
     int16_t lastAoa = 0;
     int16_t lastPath = 0;
     int32_t lastAirspeed = 0;    // airspeed x 100

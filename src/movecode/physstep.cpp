@@ -263,12 +263,15 @@ int32_t Thrust(const Aircraft* a, const AirState& air) {
     return Clamp32(int64_t{throttle} * curve / 100 * (air.density * 1176 / kSeaLevelDensity - 176) / 1000);
 }
 
-WingForces Wings(const Aircraft* a, const AirState& air) {
+namespace {
+// The wings' forces with the wing tips moving at a roll rate of their own
+// (the smoothed rate's units).
+WingForces WingsRolling(const Aircraft* a, const AirState& air, int32_t rolling) {
     const ItemType& t = *a->itemType;
     WingForces w;
     int32_t aoa = S(a->angleOfAttack);
     const int32_t yawTip = Clamp32(int64_t{a->accumulators[1]} * t.span / 41720);
-    const int32_t rollTip = Clamp32(int64_t{a->accumulators[2]} * t.span / 41720);
+    const int32_t rollTip = Clamp32(int64_t{rolling} * t.span / 41720);
     w.tipForward = Clamp32((int64_t{yawTip} * Cos(aoa) - int64_t{rollTip} * Sin(aoa)) >> 15);
     const int32_t tipNormal = Clamp32((int64_t{yawTip} * Sin(aoa) + int64_t{rollTip} * Cos(aoa)) >> 15);
     int32_t u = a->speed * 10, f = w.tipForward;
@@ -311,6 +314,9 @@ WingForces Wings(const Aircraft* a, const AirState& air) {
     w.totalLift = Clamp32(int64_t{w.lift[0]} + w.lift[1]);
     return w;
 }
+}  // namespace
+
+WingForces Wings(const Aircraft* a, const AirState& air) { return WingsRolling(a, air, a->accumulators[2]); }
 
 namespace {
 // The tail's angle of attack: the wing's, and the pitch rate's angle at
@@ -727,17 +733,48 @@ void AutoTrim(Aircraft* a, const FlightWork& w) {
     fm.lastAoa = wrap::S16(a->angleOfAttack);
     fm.lastPath = wrap::S16(a->flightPathPitch);
     if (!airborne) {
-        fm.rollTrim = fm.rollHold = 0;
+        fm.rollTrim = fm.rollHold = fm.rollStill = 0;
         fm.rollFollows = false;
     }
 }
 
 namespace {
-// The roll moment the trim adds to the natural moment m: hands off the
-// aileron keys, the one that turns the roll rate towards the held bank.
-// Let go again it holds the bank of that moment.
-int32_t RollTrim(Aircraft* a, int16_t density, int64_t m) {
+// The rolling moment of the forces w: the wings' lift and drag, and the
+// engine's torque.
+int64_t RollMoment(const Aircraft* a, const FlightWork& w) {
+    const ItemType& t = *a->itemType;
+    const int32_t aoa = S(a->angleOfAttack);
+    const int32_t* lift = w.wings.lift;
+    const int32_t* wingDrag = w.drag.wingDrag;
+    int64_t m = ((int64_t{lift[1]} * Cos(aoa) + int64_t{wingDrag[0]} * Sin(aoa) - int64_t{wingDrag[1]} * Sin(aoa) -
+                  int64_t{lift[0]} * Cos(aoa)) >> 15) * t.span / 400;
+    if (IsPlayer(a) && OptionA(kTorque)) {
+        const int32_t full = std::max<int32_t>(t.engineSpeedFull, 1);
+        int64_t v = a->speed, c = std::max((int64_t{t.cruiseSpeed} + t.maxSpeed) / 2, int64_t{1});
+        m += v * v / c * t.torqueFactor / c * w.air.density / kSeaLevelDensity - int64_t{w.thrust} * v * 95 / 100 / full;
+    }
+    return m;
+}
+
+// The rolling moment of the forces w with the wings not rolling: what
+// holds them still at this attitude, without the damping of a roll going on.
+int64_t StillRollMoment(const Aircraft* a, const FlightWork& w) {
+    FlightWork still = w;
+    still.wings = WingsRolling(a, w.air, 0);
+    still.drag = Drag(a, w.air, w.thrust, still.wings, w.finSideForce);
+    return RollMoment(a, still);
+}
+
+// The roll moment the trim adds to the natural moment m of the forces w:
+// hands off the aileron keys, the one that turns the roll rate towards the
+// held bank. Let go again it holds the bank of that moment. A key pressed
+// then keeps the moment that held the roll as it was; pressed against a
+// roll still going on, the one that holds the wings still (the engine's
+// torque, a slip, a damaged wing): the damping of that roll, held against
+// the key, kept the wings rolling the other way.
+int32_t RollTrim(Aircraft* a, const FlightWork& w, int64_t m) {
     FlightModel& fm = g_FlightModel;
+    const int16_t density = w.air.density;
     // A stalled wing's ailerons hold nothing: past the stall it lets go,
     // and a wing drops as the stall takes it.
     const bool stalled = std::max(S(a->wingAngles[0]), S(a->wingAngles[1])) > a->itemType->stallAngle;
@@ -764,7 +801,7 @@ int32_t RollTrim(Aircraft* a, int16_t density, int64_t m) {
         const int64_t authority = AileronAuthority(a, density);
         const int64_t inertia = std::max<int32_t>(a->itemType->rollInertia, 1);
         fm.rollTrim = static_cast<int32_t>(std::clamp<int64_t>(-int64_t{a->rates[2]} * inertia / 30 - m, -authority, authority));
-        fm.rollHold = 0;
+        fm.rollHold = fm.rollStill = 0;
         fm.rollFollows = false;
         return fm.rollTrim;
     }
@@ -772,7 +809,7 @@ int32_t RollTrim(Aircraft* a, int16_t density, int64_t m) {
     // where the bank reads half a turn) and an aileron key held too, it
     // holds no bank either: held level it would roll the aircraft upright.
     if (stalled || (inverted && a->elevator != 0)) {
-        fm.rollTrim = fm.rollHold = 0;
+        fm.rollTrim = fm.rollHold = fm.rollStill = 0;
         fm.rollFollows = false;
         fm.rollStalled = fm.rollStalled || stalled;
         return 0;
@@ -787,8 +824,10 @@ int32_t RollTrim(Aircraft* a, int16_t density, int64_t m) {
         const int64_t inertia = std::max<int32_t>(a->itemType->rollInertia, 1);
         fm.rollTrim = static_cast<int32_t>(std::clamp<int64_t>((wanted - a->rates[2]) * inertia / 30 - m, -authority, authority));
         fm.rollHold = static_cast<int32_t>(std::clamp<int64_t>(-m, -authority, authority));
+        fm.rollStill = static_cast<int32_t>(std::clamp<int64_t>(-StillRollMoment(a, w), -authority, authority));
     } else if (fm.rollFollows) {
-        fm.rollTrim = fm.rollHold;
+        const bool against = (a->aileron > 0 && a->rates[2] < 0) || (a->aileron < 0 && a->rates[2] > 0);
+        fm.rollTrim = against ? fm.rollStill : fm.rollHold;
     }
     fm.rollFollows = handsOff;
     return fm.rollTrim;
@@ -832,13 +871,8 @@ void AngularRates(Aircraft* a, const FlightWork& w) {
     if (OnGround(a) && TailDown(a))
         yaw = Clamp64(int64_t{a->rudderInput} * a->speed * kSkidTurn / 32767, kMostSkidTurn);
     // Roll.
-    m = ((int64_t{lift[1]} * Cos(aoa) + int64_t{wingDrag[0]} * Sin(aoa) - int64_t{wingDrag[1]} * Sin(aoa) -
-          int64_t{lift[0]} * Cos(aoa)) >> 15) * t.span / 400;
-    if (IsPlayer(a) && OptionA(kTorque)) {
-        int64_t v = a->speed, c = std::max((int64_t{t.cruiseSpeed} + t.maxSpeed) / 2, int64_t{1});
-        m += v * v / c * t.torqueFactor / c * w.air.density / kSeaLevelDensity - int64_t{w.thrust} * v * 95 / 100 / full;
-    }
-    if (KeyTrimmed(a)) m += RollTrim(a, w.air.density, m);
+    m = RollMoment(a, w);
+    if (KeyTrimmed(a)) m += RollTrim(a, w, m);
     int64_t roll = a->rates[2];
     if (a->y - fm.restingHeight <= 20)
         roll = 0;
@@ -1020,7 +1054,7 @@ void PhysicsStep(Aircraft* a) {
     if (KeyTrimmed(a)) {
         AutoTrim(a, w);
     } else if (IsPlayer(a)) {
-        fm.trimMoment = fm.rollTrim = fm.rollHold = 0;
+        fm.trimMoment = fm.rollTrim = fm.rollHold = fm.rollStill = 0;
         fm.trimFollows = fm.rollFollows = false;
     }
     AngularRates(a, w);

@@ -324,6 +324,62 @@ TEST_F(FlightCardTest, ALandingsRollOutOnASideSlopeKeepsItsHeading) {
     }
 }
 
+// The aileron keys changed quickly, as a player rolls out of a bank and
+// into the other: from level at cruising speed, 1 s on one arrow, hands
+// off for a tick or a few, then the other arrow for 2 s. The wings roll to
+// the second key's side at 85 % at least of what the key rolls them in 2 s
+// from steady flight, past level into a bank that turns the heading its
+// way within 3 s of letting go. (The moment that held the wings in the
+// ticks between the keys, the damping of the roll still going on, stayed
+// held against the second key: the wings rolled a few degrees a second
+// its way and the aircraft turned on the other way.)
+TEST_F(FlightCardTest, TheWingsFollowAQuickChangeOfAileronKeys) {
+    using flightcard::Card;
+    using flightcard::Degrees;
+    using flightcard::Ticks;
+    struct Change {
+        const char* name;
+        int first, second;
+        int pause;  // world ticks hands off between the keys
+    };
+    const Change changes[] = {
+        {"left then right", flightkey::kAileronLeft, flightkey::kAileronRight, 1},
+        {"right then left", flightkey::kAileronRight, flightkey::kAileronLeft, 1},
+        {"left, 0.1 s hands off, then right", flightkey::kAileronLeft, flightkey::kAileronRight, 3},
+        {"right, 0.2 s hands off, then left", flightkey::kAileronRight, flightkey::kAileronLeft, 6},
+    };
+    auto bank = [](const Aircraft* a) { return Degrees(static_cast<int16_t>(a->bank)); };
+    for (const CardType& c : flightcard::kCardTypes) {
+        const double cruise = flightcard::Mph(ItemTypeOf(c.type).cruiseSpeed);
+        for (const Change& k : changes) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << k.name);
+            const double side = k.second == flightkey::kAileronRight ? 1 : -1;
+            Card card(c.type);
+            Aircraft* a = card.InTheAir(3000, cruise, 100);
+            double before = bank(a);
+            card.Press(k.second, Ticks(2));
+            const double own = side * (bank(a) - before);
+            card.Done();
+            ASSERT_GT(own, 30) << "the key hardly rolls the wings from steady flight";
+
+            a = card.InTheAir(3000, cruise, 100);
+            card.Press(k.first, Ticks(1));
+            card.Run(k.pause);
+            before = bank(a);
+            ASSERT_LT(side * before, -15) << "the first key never banked the wings";
+            card.Press(k.second, Ticks(2));
+            const double rolled = side * (bank(a) - before);
+            EXPECT_GE(rolled, own * 0.85) << "rolled " << rolled << " degrees in 2 s, from steady flight " << own;
+            card.Run(Ticks(2));
+            const uint16_t heading = a->heading;
+            card.Run(Ticks(1));
+            EXPECT_GT(side * Degrees(static_cast<int16_t>(a->heading - heading)), 1)
+                << "still turning the other way, bank " << bank(a);
+            card.Done();
+        }
+    }
+}
+
 // The README's table of the types is the card's: rewritten with
 // BRV_UPDATE_GOLDEN=1.
 TEST_F(FlightCardTest, TheReadmeTableIsTheCards) {
