@@ -152,6 +152,7 @@ void BattleField::Reset() {
     nesting = 0;
     ForgetTold();
     playerWaitedFor = false;
+    playerWaitFacesAway = false;
 }
 
 void BattleField::LoadBattlefield(SectorGrid* g, uint16_t file) {

@@ -487,6 +487,11 @@ public:
     // its place, the wait lasts until it is near, so that a player at the
     // edge does not see its flight wheel round and go on by turns.
     bool playerWaitedFor = false;
+    // Once the player has come up to where the wait could begin, the
+    // waiting flight faces away from it until the wait ends: turned back
+    // and forth by the player's range about that distance, it wheeled
+    // through half a turn and more, and the place on its arm swung away.
+    bool playerWaitFacesAway = false;
     uint32_t wantedBits[1024 / 32] = {};
     int32_t nesting = 0;    // how deep the reader is inside lists, values and triggers
     // Items the loader built that wait for the item they stand relative to

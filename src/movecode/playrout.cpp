@@ -377,7 +377,7 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     if (!KeepsSlot(p) || !Flying(p)) {
         // Out of its slot or fighting, it is waited for anew when it comes
         // back.
-        g_BattleField.playerWaitedFor = false;
+        g_BattleField.playerWaitedFor = g_BattleField.playerWaitFacesAway = false;
         return {};
     }
     if (GroupLeaderOf(p) != leader && SlotReference(p) != leader) return {};
@@ -410,10 +410,15 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     const bool overtaken = Overtaken(p, slot.heading, slot);
     bool& waited = g_BattleField.playerWaitedFor;
     waited = range > (waited ? kRejoined : kWaitRange) && coming && !overtaken;
+    // Once the player has come up to where the wait began, the leader
+    // faces away from it until the wait ends, or the player falls back
+    // twice as far.
+    bool& away = g_BattleField.playerWaitFacesAway;
+    away = waited && range <= (away ? 2 * kWaitRange : kWaitRange);
     if (waited) {
         pace.waits = pace.level = true;
         pace.speed = leader->itemType->climbSpeed;
-        pace.heading = WaitingHeading(leader, p, range);
+        pace.heading = WaitingHeading(leader, p, away ? 0 : range);
         return pace;
     }
     // A place ahead along the way is closed by the pace, the faster the

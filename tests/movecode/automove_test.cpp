@@ -1198,7 +1198,7 @@ TEST_F(RouteTest, TheFlightsWaitBeginsFarAndEndsNear) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_BattleField.playerWaitedFor = false;
+        g_BattleField.playerWaitedFor = g_BattleField.playerWaitFacesAway = false;
         std::string said;
         bool wrong = false;
         for (const Step& s : c.steps) {
@@ -1214,6 +1214,29 @@ TEST_F(RouteTest, TheFlightsWaitBeginsFarAndEndsNear) {
         }
         EXPECT_FALSE(wrong) << said;
     }
+    // Once the player has come within 1,500 ft, the waiting leader faces
+    // away from it until the wait ends, though the player drifts out past
+    // that distance again: turned back towards it by each drift, it wheeled
+    // at 60 degrees of bank through half a turn, and the place on its arm
+    // swung away from the player.
+    g_BattleField.playerWaitedFor = g_BattleField.playerWaitFacesAway = false;
+    g_FlightModel.mode = FlightModel::kManual;
+    std::string said;
+    int32_t most = 0;
+    bool within = false;
+    for (const int32_t feet : {1600, 1450, 1550, 1700, 1600, 2900}) {
+        wing->x = slot.x, wing->y = slot.y, wing->z = slot.z - feet * 3048 / 100;
+        const uint16_t away = static_cast<uint16_t>(
+            Maths::RangeHeadingPitch(wrap::Sub32(wing->x, lead->x), 0, wrap::Sub32(wing->z, lead->z)).heading + 0x8000);
+        const Pace pace = PlayerPace(lead, lead->speed, 0);
+        EXPECT_TRUE(pace.waits) << feet << " ft";
+        within = within || feet <= 1500;
+        if (!within) continue;
+        const int32_t off = std::abs(static_cast<int16_t>(pace.heading - away));
+        said += " " + std::to_string(feet) + " ft: " + std::to_string(off * 360 / 65536) + " degrees off;";
+        most = std::max(most, off);
+    }
+    EXPECT_LE(most, 0x100) << said;
     wing->heading = 0;
 }
 

@@ -1386,7 +1386,8 @@ TEST_F(EveryCampaignMissionTest, AFlightGoingHomeIsNotSentAtFarEnemies) {
     }
     recorder.beforeTick = nullptr;
     pilot.Release();
-    ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
+    // The flight may end over home first: its work done, it came home.
+    if (Flight() == nullptr) EXPECT_EQ(kHomeEnds.count(recorder.record.endReason), 1u) << Said(m, recorder.record);
     EXPECT_TRUE(faults.empty()) << "on the way home:" << faults << "\n" << Said(m, recorder.record);
     EXPECT_EQ(heldFar, 0) << "frames the player was led at a far enemy on the way home\n" << Said(m, recorder.record);
     EXPECT_GT(homeward, 0) << "no attack on the way home: the test shows nothing\n" << Said(m, recorder.record);
