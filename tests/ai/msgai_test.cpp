@@ -358,6 +358,7 @@ TEST_F(SightTest, DecisionsOnSightingAnEnemy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_BattleField.RemoveMessages(0);
+        g_BattleField.ForgetTold();
         Aircraft* lead = Plane(0, 100000, 0, 1);
         lead->logEntry = &squadron_;
         Aircraft* own1 = Wingman(lead, -2000);
@@ -390,6 +391,42 @@ TEST_F(SightTest, DecisionsOnSightingAnEnemy) {
         grid.DeleteAllItems();
         g_MovementLists.Clear();
         g_MovementLists.currentGrid = &grid;
+    }
+}
+
+// An enemy formation out of reach is said once, whoever of the squadron
+// sights it again and whichever of its aircraft, and though "Aircraft in
+// the distance" came between; another formation is said. Before, each
+// sighting said it afresh: 8 times in 45 s on a campaign's first mission.
+TEST_F(SightTest, OutOfReachIsSaidOncePerEnemyFormation) {
+    Aircraft* lead = Plane(0, 100000, 0, 1);
+    Aircraft* own = Wingman(lead, -2000);
+    Aircraft* enemy = Plane(250000, 100000, 0, 2);
+    Aircraft* enemyWingman = Wingman(enemy, 2000);
+    Aircraft* another = Plane(-250000, 100000, 0, 2);
+    for (Aircraft* a : {lead, own}) {
+        a->logEntry = &squadron_;
+        a->tactics = 3;   // attacks nothing out of reach
+    }
+    for (Aircraft* a : {enemy, enemyWingman, another}) a->logEntry = &enemyLog_;
+    struct Step {
+        const char* name;
+        Aircraft* spotter;
+        Aircraft* seen;
+        bool distant;   // "Aircraft in the distance" is said first
+        bool said;
+    } steps[] = {{"first sighting", lead, enemy, false, true},
+                 {"the same again", lead, enemy, false, false},
+                 {"again after the distance's words", lead, enemy, true, false},
+                 {"its wingman, by another of the squadron", own, enemyWingman, true, false},
+                 {"another formation", lead, another, true, true}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        if (st.distant) KnownAircraftTable::DistantSighted(st.spotter, st.seen);
+        g_BattleField.newMessage = 0;
+        EXPECT_FALSE(KnownAircraftTable::EnemySighted(st.spotter, st.seen));
+        const bool shown = g_BattleField.messages[0].messageClass == 7 && g_BattleField.messages[0].text == 516;
+        EXPECT_EQ(shown && g_BattleField.newMessage != 0, st.said);
     }
 }
 
@@ -710,7 +747,7 @@ TEST_F(SightTest, FormationsCloseUpAfterALoss) {
     EXPECT_EQ(w3->formationLeader, w1);
     EXPECT_EQ(enemy->target, nullptr);
     EXPECT_EQ(enemy->attacker, nullptr);
-    EXPECT_TRUE(Posted(8, 551));
+    EXPECT_EQ(PostedCount(), 0) << "another squadron's new leader is not the player's to hear";
 
     // The player taking over gets 552.
     g_BattleField.RemoveMessages(0);
