@@ -196,7 +196,7 @@ void TellTargetDestroyed(ShapeItem* item, const Item* launcher, bool missionTarg
     }
     const uint16_t words = ByWhomWords(launcher);
     if (words == 0) return;
-    g_BattleField.PostMessage(kReportClass, words, item);
+    g_BattleField.PostMessageAt(kReportClass, words, item->x, item->y, item->z);
     g_BattleField.LogReport(words);
 }
 

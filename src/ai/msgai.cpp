@@ -675,8 +675,11 @@ inline constexpr int32_t kOnTheGround = 500;   // 5 m
 inline constexpr uint16_t kShooterMask = 0x0FFF;
 
 // The leader of the element the player flies in: its loss changes whom
-// the player keeps its place by, as a group leader's does.
+// the player keeps its place by, as a group leader's does. A wingman ahead
+// of the player in the element leads no one: its loss only moves the
+// player up a slot.
 bool LeadsPlayer(const Aircraft* x) {
+    if (IsWingman(x)) return false;
     std::size_t steps = 0;
     for (const Aircraft* w = NextWingman(x); w != nullptr && ++steps < kMaxChain; w = NextWingman(w))
         if (IsPlayer(w)) return true;

@@ -822,16 +822,20 @@ TEST_F(SightTest, TheSquadronHearsHowItsLeaderWasLost) {
 // The leader of the player's own flight lost in a squadron: the player
 // hears how, and who leads the flight now (itself, or the next wingman),
 // in one message; another flight's loss changes nothing for it and is not
-// said.
+// said, nor is the loss of a wingman ahead of the player in its flight,
+// which leads nothing (before, the player behind it heard "you lead the
+// flight now").
 TEST_F(SightTest, ThePlayerHearsItsFlightLeaderLost) {
     enum Player { kSecond, kThird, kOtherFlight };
     struct Case {
         const char* name;
         Player player;
-        uint16_t said;   // the one message of the loss and who leads now; 0 none
-    } cases[] = {{"the player steps up", kSecond, 0x1707},   // "An enemy pilot downs our leader: you lead the flight now"
-                 {"its wingman steps up", kThird, 0x1704},   // "...: a new leader takes the flight"
-                 {"another flight's leader", kOtherFlight, 0}};
+        bool wingmanLost;  // the flight's second, not its leader
+        uint16_t said;     // the one message of the loss and who leads now; 0 none
+    } cases[] = {{"the player steps up", kSecond, false, 0x1707},   // "An enemy pilot downs our leader: you lead the flight now"
+                 {"its wingman steps up", kThird, false, 0x1704},   // "...: a new leader takes the flight"
+                 {"another flight's leader", kOtherFlight, false, 0},
+                 {"the wingman ahead of the player", kThird, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_BattleField.RemoveMessages(0);
@@ -848,10 +852,12 @@ TEST_F(SightTest, ThePlayerHearsItsFlightLeaderLost) {
         for (Aircraft* a : {l, w, e, e2, e3}) a->logEntry = &squadron_;
         e2->formationLeader = e3->formationLeader = l;
         SetPlayerAircraft(c.player == kSecond ? e2 : c.player == kThird ? e3 : w);
-        e->attacker = Plane(50000, 100000, 0, 2);
-        HitBy(e, e->attacker, 300);
-        KnownAircraftTable::RemoveFromFormations(e);
-        EXPECT_EQ(e2->formationPosition, 1) << "the next wingman leads the flight";
+        Aircraft* lost = c.wingmanLost ? e2 : e;
+        lost->attacker = Plane(50000, 100000, 0, 2);
+        HitBy(lost, lost->attacker, 300);
+        KnownAircraftTable::RemoveFromFormations(lost);
+        if (!c.wingmanLost) EXPECT_EQ(e2->formationPosition, 1) << "the next wingman leads the flight";
+        else EXPECT_EQ(e3->leader, e) << "its leader still leads it";
         if (c.said == 0) {
             EXPECT_EQ(PostedCount(), 0);
         } else {
