@@ -176,20 +176,19 @@ bool PlayersFlightTarget(const Item* item) {
 
 // Who of the player's side brought a target down, in the report's words;
 // 0 for the player itself and for anyone not of its side.
-uint16_t ByWhomWords(const Item* launcher) {
+uint16_t ByWhomWords(Item* launcher) {
     if (launcher == nullptr || IsPlayer(launcher) || SideOf(launcher) != SideOf(PlayerAircraft())) return 0;
-    const Aircraft* a = AircraftOf(const_cast<Item*>(launcher));
+    const Aircraft* a = AircraftOf(launcher);
     if (a == nullptr) return launcher->TypeCode() == item_type::kGroundItem ? kByOurGunsText : 0;
     return OfPlayerFlight(a) ? kBySquadronMateText : kByAnotherFlightText;
 }
 
 // The player hears that its target is down at once, and is not left to
-// find it in the smoke: "Target destroyed" for its own shot; brought down
-// by another of its side, who did it, on the row and in the log (the hint
-// just went back to the flight, and "Target destroyed" read as the
-// player's own).
-// A mission target's words stand for a shot from no one.
-void TellTargetDestroyed(ShapeItem* item, const Item* launcher, bool missionTarget) {
+// find it in the smoke: "Target destroyed" for its own shot (a mission
+// target's for a shot from no one too); brought down by another of its
+// side, who did it, on the row and in the log (the hint just went back to
+// the flight, and "Target destroyed" read as the player's own).
+void TellTargetDestroyed(ShapeItem* item, Item* launcher, bool missionTarget) {
     if (IsPlayer(launcher) || (missionTarget && launcher == nullptr)) {
         g_BattleField.PostMessage(kTargetMessageClass, kTargetDestroyedText, item);
         return;
