@@ -61,6 +61,12 @@ constexpr uint8_t kLogHitByFriend = 7;
 constexpr uint8_t kLogFrightened = 6;
 constexpr uint8_t kTargetMessageClass = 8;
 constexpr uint16_t kTargetDestroyedText = 563;
+// The target brought down by another of the player's side, reported as a
+// route point is ("Report: " and the words), on the row and in the log.
+constexpr uint8_t kReportClass = 2;
+constexpr uint16_t kBySquadronMateText = 0x1724;
+constexpr uint16_t kByAnotherFlightText = 0x1725;
+constexpr uint16_t kByOurGunsText = 0x1726;
 constexpr int kFlagTargetByPlayer = 55;
 constexpr int kFlagTargetByEnemy = 54;
 
@@ -162,22 +168,44 @@ bool EnemyUnit(const Item* launcher) {
 
 int32_t UnitCredit(const Item* unit) { return SideOf(unit) == SideOf(PlayerAircraft()) ? -1 : 1; }
 
-// The target of the attack the player's flight is sent on, brought down
-// by the player's own shot: the player hears it at once, as it hears a
-// mission target's, and is not left to find it in the smoke.
-bool PlayersFlightTarget(const Item* item, const TransientItem* projectile) {
+// The target of the attack the player's flight is sent on.
+bool PlayersFlightTarget(const Item* item) {
     const Aircraft* p = AircraftOf(PlayerAircraft());
-    return p != nullptr && projectile->launcher == p && AttackTargetOf(FlightRoutePoint(p)) == item;
+    return p != nullptr && AttackTargetOf(FlightRoutePoint(p)) == item;
+}
+
+// Who of the player's side brought a target down, in the report's words;
+// 0 for the player itself and for anyone not of its side.
+uint16_t ByWhomWords(Item* launcher) {
+    if (launcher == nullptr || IsPlayer(launcher) || SideOf(launcher) != SideOf(PlayerAircraft())) return 0;
+    const Aircraft* a = AircraftOf(launcher);
+    if (a == nullptr) return launcher->TypeCode() == item_type::kGroundItem ? kByOurGunsText : 0;
+    return OfPlayerFlight(a) ? kBySquadronMateText : kByAnotherFlightText;
+}
+
+// The player hears that its target is down at once, and is not left to
+// find it in the smoke: "Target destroyed" for its own shot (a mission
+// target's for a shot from no one too); brought down by another of its
+// side, who did it, on the row and in the log (the hint just went back to
+// the flight, and "Target destroyed" read as the player's own).
+void TellTargetDestroyed(ShapeItem* item, Item* launcher, bool missionTarget) {
+    if (IsPlayer(launcher) || (missionTarget && launcher == nullptr)) {
+        g_BattleField.PostMessage(kTargetMessageClass, kTargetDestroyedText, item);
+        return;
+    }
+    const uint16_t words = ByWhomWords(launcher);
+    if (words == 0) return;
+    g_BattleField.PostMessageAt(kReportClass, words, item->x, item->y, item->z);
+    g_BattleField.LogReport(words);
 }
 
 void CreditDestroyed(ShapeItem* item, const TransientItem* projectile) {
-    if (!IsMissionTarget(item) && PlayersFlightTarget(item, projectile))
-        g_BattleField.PostMessage(kTargetMessageClass, kTargetDestroyedText, item);
+    if (!IsMissionTarget(item) && PlayersFlightTarget(item)) TellTargetDestroyed(item, projectile->launcher, false);
     if (IsMissionTarget(item)) {
         FlightLogEntry* entry = HitLog(g_BattleField.groundTargetLog);
         const int32_t credit = EnemyUnit(projectile->launcher) ? -1 : 1;
         if (credit > 0) {
-            g_BattleField.PostMessage(kTargetMessageClass, kTargetDestroyedText, item);
+            TellTargetDestroyed(item, projectile->launcher, true);
             SetResultFlag(g_Career.live, kFlagTargetByPlayer);
         } else {
             SetResultFlag(g_Career.live, kFlagTargetByEnemy);

@@ -783,7 +783,9 @@ void ViewSelector::SelectTarget(uint8_t kind, bool again) {
         switch (kind) {
             case kEnemyTarget: chosen = NearestAircraft(OwnSide() == 2 ? 1 : 2, before); break;
             case kFriendTarget:
-                chosen = before == nullptr ? PlaceGiver() : nullptr;
+                // The friend shown before is down: the aircraft the place
+                // is taken from now (its successor) comes first again.
+                chosen = before == nullptr || before->Destroyed() ? PlaceGiver() : nullptr;
                 if (chosen == nullptr) chosen = NearestAircraft(OwnSide(), before);
                 break;
             case kObjectiveTarget: chosen = NextObjective(before); break;

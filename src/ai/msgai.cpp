@@ -219,7 +219,17 @@ void ClaimTarget(Aircraft* n, Item* t) {
     target->attacker = n;
 }
 
-void NoAttack(Aircraft* n, Aircraft* e) { g_BattleField.PostToFlight(n, 7, 516, e); }
+// An enemy formation out of reach is said once: each of the squadron
+// that sighted it again, and it said afresh after every "Aircraft in the
+// distance", told it to the player over and over while nothing changed.
+// Another pass of the flight along its route tells it anew.
+inline constexpr uint16_t kOutOfReachText = 516;
+void TellOutOfReach(Aircraft* n, Aircraft* e, bool playerOnly) {
+    if (!(playerOnly ? IsPlayer(n) : InSquadron(n))) return;
+    if (g_BattleField.FirstTelling(Formation(e).front(), kOutOfReachText))
+        g_BattleField.PostMessage(7, kOutOfReachText, e);
+}
+void NoAttack(Aircraft* n, Aircraft* e) { TellOutOfReach(n, e, false); }
 
 // The flight-log levels of a sighting: by the player's squadron, and
 // between two others.
@@ -402,7 +412,7 @@ bool KnownAircraftTable::EnemySighted(Aircraft* n, Aircraft* e) {
             n->target = e;
             return true;
         }
-        g_BattleField.PostToPlayer(n, 7, 516, e);
+        TellOutOfReach(n, e, true);
     }
     if (r > sight::kClimbRange) {
         if (n->Movecode() != sight::kAirCombat) n->target = e;
@@ -665,8 +675,11 @@ inline constexpr int32_t kOnTheGround = 500;   // 5 m
 inline constexpr uint16_t kShooterMask = 0x0FFF;
 
 // The leader of the element the player flies in: its loss changes whom
-// the player keeps its place by, as a group leader's does.
+// the player keeps its place by, as a group leader's does. A wingman ahead
+// of the player in the element leads no one: its loss only moves the
+// player up a slot.
 bool LeadsPlayer(const Aircraft* x) {
+    if (IsWingman(x)) return false;
     std::size_t steps = 0;
     for (const Aircraft* w = NextWingman(x); w != nullptr && ++steps < kMaxChain; w = NextWingman(w))
         if (IsPlayer(w)) return true;
@@ -706,8 +719,11 @@ void KnownAircraftTable::RemoveFromFormations(Aircraft* x) {
             int32_t px = x->x, py = x->y, pz = x->z;
             // The squadron hears how its leader was lost with the new
             // leader, so that the new leader does not come out of nowhere.
-            const uint16_t said = InSquadron(x) ? HowLost(x, IsPlayer(s)) : IsPlayer(s) ? 552 : 551;
-            g_BattleField.PostMessageAt(8, said, px, py, pz);
+            // Another squadron's new leader, friend's or enemy's, is not
+            // the player's to hear: told without whose flight it was, it
+            // read as a change in the player's own.
+            if (InSquadron(x)) g_BattleField.PostMessageAt(8, HowLost(x, IsPlayer(s)), px, py, pz);
+            else if (IsPlayer(s)) g_BattleField.PostMessageAt(8, 552, px, py, pz);
         }
         s->formationPosition = x->formationPosition;
         if (s == NextWingman(x)) {

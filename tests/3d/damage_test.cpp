@@ -328,28 +328,39 @@ TEST_F(DamageTest, OneRowPerKindOfDestroyedPart) {
 // --- Credits ---------------------------------------------------------------------------------
 
 TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
+    enum Shooter { kPlayer, kEnemy, kSquadronMate, kOtherFlight, kOurGun };
     struct Case {
         const char* name;
         bool target;
         bool ground;
-        bool enemyShooter;
+        Shooter shooter;
         bool ownSideUnit;
         int flag;            // -1 none
         uint8_t level;
         int gains, losses;
         uint8_t message;     // class of slot 0
+        uint16_t text;       // its words, reported in the log too for class 2
         bool attacked = false;  // the target of the player's own attack point
     };
     // The target of the player's own attack, though no mission target,
-    // says "Target destroyed" when the player brings it down.
+    // says "Target destroyed" when the player brings it down; brought down
+    // by another of the player's side, a target says who did it on the row
+    // and in the log (before: nothing of the flight's target, and "Target
+    // destroyed" of a mission target, as though the player's own).
     const Case cases[] = {
-        {"target by the player", true, false, false, false, 55, 19, 1, 0, 8},
-        {"target by an enemy", true, false, true, false, 54, 19, 0, 1, 0},
-        {"enemy unit", false, true, false, false, -1, 20, 1, 0, 0},
-        {"own unit", false, true, false, true, -1, 20, 0, 1, 0},
-        {"the flight's target by the player", false, true, false, false, -1, 20, 1, 0, 8, true},
-        {"the flight's target by an enemy", false, true, true, false, -1, 20, 1, 0, 0, true},
+        {"target by the player", true, false, kPlayer, false, 55, 19, 1, 0, 8, 563},
+        {"target by an enemy", true, false, kEnemy, false, 54, 19, 0, 1, 0, 0},
+        {"target by a squadron mate", true, false, kSquadronMate, false, 55, 19, 1, 0, 2, 0x1724},
+        {"enemy unit", false, true, kPlayer, false, -1, 20, 1, 0, 0, 0},
+        {"own unit", false, true, kPlayer, true, -1, 20, 0, 1, 0, 0},
+        {"the flight's target by the player", false, true, kPlayer, false, -1, 20, 1, 0, 8, 563, true},
+        {"the flight's target by an enemy", false, true, kEnemy, false, -1, 20, 1, 0, 0, 0, true},
+        {"the flight's target by a squadron mate", false, true, kSquadronMate, false, -1, 20, 1, 0, 2, 0x1724, true},
+        {"the flight's target by another flight", false, true, kOtherFlight, false, -1, 20, 1, 0, 2, 0x1725, true},
+        {"the flight's target by our guns", false, true, kOurGun, false, -1, 20, 1, 0, 2, 0x1726, true},
     };
+    FlightLogEntry squadron{};
+    squadron.level = FlightLogEntry::kPlayerSquadron;
     for (const Case& c : cases) {
         g_BattleField.Reset();
         ClearResultFlags(g_Career.live);
@@ -357,6 +368,11 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
         player->SetSide(1);
         Aircraft* enemy = Plane(kBase + 300000);
         enemy->SetSide(2);
+        Aircraft* mate = Plane(kBase - 300000);
+        mate->SetSide(1);
+        mate->logEntry = c.shooter == kSquadronMate ? &squadron : nullptr;
+        GroundItem* gun = testsim::NewGroundUnit(grid, kBase, kBase - 300000, 0);
+        gun->SetSide(1);
         ShapeItem* item = c.ground ? static_cast<ShapeItem*>(Unit()) : Add<ShapeItem>(kTargetShape);
         if (c.ground) static_cast<GroundItem*>(item)->SetSide(c.ownSideUnit ? 1 : 2);
         item->SetUid(300);
@@ -365,8 +381,9 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
         attack.action = 10;  // a strafe
         attack.reference = item;
         if (c.attacked) player->waypoint = &attack;
-        g_TransientManager.HitEffect(item, Shot(c.enemyShooter ? enemy : player, item), &grid,
-                                     TransientManager::kWholeItem, true);
+        Item* const shooters[] = {player, enemy, mate, mate, gun};
+        g_TransientManager.HitEffect(item, Shot(shooters[c.shooter], item), &grid, TransientManager::kWholeItem,
+                                     true);
         FlightLogEntry* e = c.target ? g_BattleField.groundTargetLog : g_BattleField.groundUnitLog;
         ASSERT_NE(e, nullptr) << c.name;
         EXPECT_EQ(e->level, c.level) << c.name;
@@ -376,8 +393,12 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
         EXPECT_EQ(TestResultFlag(g_Career.live, 55), c.flag == 55) << c.name;
         EXPECT_EQ(TestResultFlag(g_Career.live, 54), c.flag == 54) << c.name;
         EXPECT_EQ(g_BattleField.messages[0].messageClass, c.message) << c.name;
-        if (c.message != 0) EXPECT_EQ(g_BattleField.messages[0].text, 563) << c.name;
+        if (c.message != 0) EXPECT_EQ(g_BattleField.messages[0].text, c.text) << c.name;
         EXPECT_EQ(g_BattleField.messages[1].messageClass, 0) << c.name << ": said once";
+        bool logged = false;
+        for (const FlightLogEntry* l = g_BattleField.flightLog; l != nullptr; l = l->next)
+            logged = logged || (l->level == FlightLogEntry::kReported && l->firstText == c.text);
+        EXPECT_EQ(logged, c.message == 2) << c.name << ": the report in the log";
         player->waypoint = nullptr;
         grid.DeleteAllItems();
         g_MovementLists.Clear();

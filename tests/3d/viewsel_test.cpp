@@ -251,6 +251,34 @@ TEST_F(ViewTest, TheFriendViewShowsFirstWhomThePlayerFollows) {
     }
 }
 
+// The aircraft the place was taken from is lost and its successor takes
+// the flight: the friend view shows the successor, whom the place is taken
+// from now, whether the player looks at friends still or comes back to
+// them from the enemies; before, it showed the nearest friend (the
+// player's own wingman behind it).
+TEST_F(ViewTest, TheFriendViewShowsTheNewLeaderOnceTheOldIsLost) {
+    for (const bool stillOnFriends : {true, false}) {
+        SCOPED_TRACE(stillOnFriends ? "F2 again" : "F2 after the enemy view");
+        Aircraft* wingman = Plane(kBase, kHeight, kBase - 3000, 1);
+        Aircraft* leader = Plane(kBase + 20000, kHeight, kBase + 100000, 1);
+        Aircraft* successor = Plane(kBase - 30000, kHeight, kBase + 90000, 1);
+        Plane(kBase + 5000, kHeight, kBase + 200000, 2);
+        own->leader = leader;
+        own->formationPosition = 32;
+        view.AttachToPlayer(own);
+        Press({key::kFriendView});
+        ASSERT_EQ(view.target, leader);
+        if (!stillOnFriends) Press({key::kEnemyView});
+        leader->SetDestroyed(true);
+        own->leader = successor;
+        Press({key::kFriendView});
+        EXPECT_EQ(view.target, successor);
+        EXPECT_NE(view.target, wingman);
+        own->leader = nullptr;
+        own->formationPosition = 0;
+    }
+}
+
 TEST_F(ViewTest, ModeKeys) {
     struct Row {
         uint8_t from;

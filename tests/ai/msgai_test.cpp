@@ -358,6 +358,7 @@ TEST_F(SightTest, DecisionsOnSightingAnEnemy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_BattleField.RemoveMessages(0);
+        g_BattleField.ForgetTold();
         Aircraft* lead = Plane(0, 100000, 0, 1);
         lead->logEntry = &squadron_;
         Aircraft* own1 = Wingman(lead, -2000);
@@ -390,6 +391,42 @@ TEST_F(SightTest, DecisionsOnSightingAnEnemy) {
         grid.DeleteAllItems();
         g_MovementLists.Clear();
         g_MovementLists.currentGrid = &grid;
+    }
+}
+
+// An enemy formation out of reach is said once, whoever of the squadron
+// sights it again and whichever of its aircraft, and though "Aircraft in
+// the distance" came between; another formation is said. Before, each
+// sighting said it afresh: 8 times in 45 s on a campaign's first mission.
+TEST_F(SightTest, OutOfReachIsSaidOncePerEnemyFormation) {
+    Aircraft* lead = Plane(0, 100000, 0, 1);
+    Aircraft* own = Wingman(lead, -2000);
+    Aircraft* enemy = Plane(250000, 100000, 0, 2);
+    Aircraft* enemyWingman = Wingman(enemy, 2000);
+    Aircraft* another = Plane(-250000, 100000, 0, 2);
+    for (Aircraft* a : {lead, own}) {
+        a->logEntry = &squadron_;
+        a->tactics = 3;   // attacks nothing out of reach
+    }
+    for (Aircraft* a : {enemy, enemyWingman, another}) a->logEntry = &enemyLog_;
+    struct Step {
+        const char* name;
+        Aircraft* spotter;
+        Aircraft* seen;
+        bool distant;   // "Aircraft in the distance" is said first
+        bool said;
+    } steps[] = {{"first sighting", lead, enemy, false, true},
+                 {"the same again", lead, enemy, false, false},
+                 {"again after the distance's words", lead, enemy, true, false},
+                 {"its wingman, by another of the squadron", own, enemyWingman, true, false},
+                 {"another formation", lead, another, true, true}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        if (st.distant) KnownAircraftTable::DistantSighted(st.spotter, st.seen);
+        g_BattleField.newMessage = 0;
+        EXPECT_FALSE(KnownAircraftTable::EnemySighted(st.spotter, st.seen));
+        const bool shown = g_BattleField.messages[0].messageClass == 7 && g_BattleField.messages[0].text == 516;
+        EXPECT_EQ(shown && g_BattleField.newMessage != 0, st.said);
     }
 }
 
@@ -710,7 +747,7 @@ TEST_F(SightTest, FormationsCloseUpAfterALoss) {
     EXPECT_EQ(w3->formationLeader, w1);
     EXPECT_EQ(enemy->target, nullptr);
     EXPECT_EQ(enemy->attacker, nullptr);
-    EXPECT_TRUE(Posted(8, 551));
+    EXPECT_EQ(PostedCount(), 0) << "another squadron's new leader is not the player's to hear";
 
     // The player taking over gets 552.
     g_BattleField.RemoveMessages(0);
@@ -785,16 +822,20 @@ TEST_F(SightTest, TheSquadronHearsHowItsLeaderWasLost) {
 // The leader of the player's own flight lost in a squadron: the player
 // hears how, and who leads the flight now (itself, or the next wingman),
 // in one message; another flight's loss changes nothing for it and is not
-// said.
+// said, nor is the loss of a wingman ahead of the player in its flight,
+// which leads nothing (before, the player behind it heard "you lead the
+// flight now").
 TEST_F(SightTest, ThePlayerHearsItsFlightLeaderLost) {
     enum Player { kSecond, kThird, kOtherFlight };
     struct Case {
         const char* name;
         Player player;
-        uint16_t said;   // the one message of the loss and who leads now; 0 none
-    } cases[] = {{"the player steps up", kSecond, 0x1707},   // "An enemy pilot downs our leader: you lead the flight now"
-                 {"its wingman steps up", kThird, 0x1704},   // "...: a new leader takes the flight"
-                 {"another flight's leader", kOtherFlight, 0}};
+        bool wingmanLost;  // the flight's second, not its leader
+        uint16_t said;     // the one message of the loss and who leads now; 0 none
+    } cases[] = {{"the player steps up", kSecond, false, 0x1707},   // "An enemy pilot downs our leader: you lead the flight now"
+                 {"its wingman steps up", kThird, false, 0x1704},   // "...: a new leader takes the flight"
+                 {"another flight's leader", kOtherFlight, false, 0},
+                 {"the wingman ahead of the player", kThird, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_BattleField.RemoveMessages(0);
@@ -811,10 +852,12 @@ TEST_F(SightTest, ThePlayerHearsItsFlightLeaderLost) {
         for (Aircraft* a : {l, w, e, e2, e3}) a->logEntry = &squadron_;
         e2->formationLeader = e3->formationLeader = l;
         SetPlayerAircraft(c.player == kSecond ? e2 : c.player == kThird ? e3 : w);
-        e->attacker = Plane(50000, 100000, 0, 2);
-        HitBy(e, e->attacker, 300);
-        KnownAircraftTable::RemoveFromFormations(e);
-        EXPECT_EQ(e2->formationPosition, 1) << "the next wingman leads the flight";
+        Aircraft* lost = c.wingmanLost ? e2 : e;
+        lost->attacker = Plane(50000, 100000, 0, 2);
+        HitBy(lost, lost->attacker, 300);
+        KnownAircraftTable::RemoveFromFormations(lost);
+        if (!c.wingmanLost) EXPECT_EQ(e2->formationPosition, 1) << "the next wingman leads the flight";
+        else EXPECT_EQ(e3->leader, e) << "its leader still leads it";
         if (c.said == 0) {
             EXPECT_EQ(PostedCount(), 0);
         } else {

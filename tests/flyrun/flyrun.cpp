@@ -19,17 +19,20 @@
 // who has lost its flight, and the report says
 // how it came back to its place and kept it through the route's turns;
 // --report prints, when the program ends, how each flight
-// went: its end reason and when it came, the route points reached, the
+// went: its end reason and when it came, the route points reached (for a
+// player in a slot, those its flight reached with it within 3 km), the
 // closest enemy aircraft, ground unit and attack target, the enemies
 // destroyed by anyone (the route's attack targets among them, and which
 // the player's aircraft hit last), and how
 // far it went from its home field and was from it at the end (the
-// recorder's Describe, tests/support/flightrec.h), and for a player in a
-// flight how far it was from its place every 20 s. --hints prints, each
+// recorder's Describe, tests/support/flightrec.h), what the message row
+// said (when, each message's class and text number), and for a player in a
+// flight how far it was from its place every 20 s, and the UID and
+// movecode of the aircraft its place is kept by. --hints prints, each
 // second of a flight in which the player keeps a slot, the route hint (its
 // kind and the heading to its point, its way with the flight), the
-// player's heading and distance from its place, the heading and movecode
-// of the aircraft its place is kept by and how far that one is from its
+// player's heading and distance from its place, the UID, heading and
+// movecode of the aircraft its place is kept by and how far that one is from its
 // own station (for one that keeps a slot), and the heading and movecode of
 // that one's own leader; and at the end where the hint swung with the
 // flight, more than 30 degrees out and back within 10 s, the player at
@@ -108,7 +111,8 @@ void PrintHint(const Aircraft* a, const testflight::FlightRecord& r) {
                 Degrees(a->heading), SignedDegrees(a->roll), place / 100);
     const auto* by = static_cast<const MobileItem*>(SlotReference(a));
     if (by != a) {
-        std::printf(" | kept by %03d bank %4d code %2d", Degrees(by->heading), SignedDegrees(by->roll), by->Movecode());
+        std::printf(" | kept by UID %u %03d bank %4d code %2d", by->Uid(), Degrees(by->heading), SignedDegrees(by->roll),
+                    by->Movecode());
         const auto* keeper = by->TypeCode() == item_type::kAircraft ? static_cast<const Aircraft*>(by) : nullptr;
         if (keeper != nullptr && KeepsSlot(keeper)) {
             const SlotPoint station = FormationSlot(keeper);
@@ -187,6 +191,10 @@ void PrintReport() {
         std::printf("\nflight %d:\n", ++n);
         if (g_choice.report) {
             std::printf("%s", testflight::Describe(r).c_str());
+            std::printf("the message row said:");
+            for (const testflight::FlightRecord::Told& t : r.told)
+                std::printf(" %s class %u text %04X;", testflight::Seconds(t.at).c_str(), t.messageClass, t.text);
+            std::printf("\n");
             if (g_choice.rejoin) PrintRejoin(r);
             // A player on its own keys: how far it kept from its place.
             else if (!r.placeRange.empty() && r.placeRange.back() >= 0)

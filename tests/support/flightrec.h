@@ -1,7 +1,8 @@
 // How a flight went, watched from the world tick: the game's own world-tick
 // steps run unchanged, and after each tick the recorder looks at the
 // player's aircraft and the world around it. It keeps the end reason and
-// when it came, the route points the player's aircraft reached, the
+// when it came, the route points the player's aircraft reached (for one
+// that keeps a slot, those its flight flew to, reached within 3 km), the
 // closest the enemy came (aircraft, ground units and the targets of the
 // route's attack points), the enemies destroyed (by anyone, and which
 // enemy aircraft the player's aircraft hit last), what the player's
@@ -94,6 +95,9 @@ struct FlightRecord {
     // (kNoUid none) and the heading its place faces: where the route turns.
     std::vector<uint16_t> flightPoint;
     std::vector<uint16_t> flightHeading;
+    // Each second, the UID of the aircraft the player's place is taken from
+    // (kNoUid while it keeps no slot): who leads it.
+    std::vector<uint16_t> placeBy;
     // Each second, the kind of the route hint standing.
     std::vector<uint8_t> hintKind;
     // Each second, the heading from the player to the hint's point.
@@ -347,13 +351,21 @@ inline std::string HintSwings(const FlightRecord& r, int from, int32_t margin, i
     return said;
 }
 
-// The distance to the place every `every` seconds from `from` on, for a
-// failure's message: " 30 s: 1234 m;" ...
+// The distance to the place every `every` seconds from `from` on, with the
+// movecode of the aircraft the place is taken from, and that aircraft's
+// UID where it is another than before, for a failure's message:
+// " 30 s: 1234 m (UID 1283, movecode 0);" ... " 50 s: 98 m (movecode 16);".
 inline std::string PlaceTrack(const FlightRecord& r, int from, int every) {
     std::string out;
-    char part[48];
+    char part[80];
+    uint16_t by = kNoUid;
     for (int s = from; s < static_cast<int>(r.placeRange.size()); s += every) {
-        std::snprintf(part, sizeof part, " %d s: %d m (%d);", s, r.placeRange[s] / 100, r.leaderCode[s]);
+        if (r.placeBy[s] != by)
+            std::snprintf(part, sizeof part, " %d s: %d m (UID %u, movecode %d);", s, r.placeRange[s] / 100,
+                          r.placeBy[s], r.leaderCode[s]);
+        else
+            std::snprintf(part, sizeof part, " %d s: %d m (movecode %d);", s, r.placeRange[s] / 100, r.leaderCode[s]);
+        by = r.placeBy[s];
         out += part;
     }
     return out;
@@ -413,9 +425,13 @@ private:
         }
         // The flight's last word on how it ended (a crash's end stays).
         if (reason != 0) record.endReason = reason;
-        if (p->waypoint != waypoint_) {
+        // A player who keeps a slot reaches the points its flight flies to:
+        // its own route point stands still while it flies from the field
+        // with the take-off's movecode.
+        Waypoint* const point = KeepsSlot(p) ? FlightRoutePoint(p) : p->waypoint;
+        if (point != waypoint_) {
             if (waypoint_ != nullptr && Arrived(waypoint_, p)) record.reached.emplace_back(waypoint_->Uid(), t);
-            waypoint_ = p->waypoint;
+            waypoint_ = point;
         }
         const int32_t above = p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z);
         if (g_FlightModel.leftGround && record.offGround == 0) record.offGround = t;
@@ -430,6 +446,7 @@ private:
             record.placeRange.push_back(PlaceRange(p));
             const AttitudeItem* lead = KeepsSlot(p) ? SlotReference(p) : nullptr;
             record.leaderCode.push_back(lead != nullptr && lead != p ? static_cast<const MobileItem*>(lead)->Movecode() : 0);
+            record.placeBy.push_back(lead != nullptr && lead != p ? lead->Uid() : kNoUid);
             const Waypoint* point = FlightRoutePoint(p);
             record.flightPoint.push_back(point != nullptr ? point->Uid() : kNoUid);
             record.flightHeading.push_back(lead != nullptr ? lead->heading : p->heading);
@@ -546,7 +563,7 @@ private:
         record.place = p->formationPosition;
         record.side = p->Side();
         player_ = p;
-        waypoint_ = p->waypoint;
+        waypoint_ = KeepsSlot(p) ? FlightRoutePoint(p) : p->waypoint;
         destroyed_.clear();
         targets_.clear();
         row_.clear();

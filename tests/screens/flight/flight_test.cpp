@@ -854,6 +854,20 @@ TEST_F(FlightSheetTest, EveryRoutePointIsReportedByName) {
         const std::vector<std::string> lines = printed.Strings();
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.report), lines.end());
     }
+    // A target brought down by another of the player's side is reported
+    // with who did it.
+    const std::pair<uint16_t, const char*> byWhom[] = {
+        {0x1724, "Report: target destroyed by a squadron mate"},
+        {0x1725, "Report: target destroyed by another flight"},
+        {0x1726, "Report: target destroyed by our guns"},
+    };
+    for (const auto& [text, report] : byWhom) {
+        printed.Clear();
+        g_BattleField.PostMessageAt(2, text, 0, 0, 0);
+        RunFrames(2);
+        const std::vector<std::string> lines = printed.Strings();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), report), lines.end()) << report;
+    }
 }
 
 // The steering hint stands in its own row below the panel rows while the

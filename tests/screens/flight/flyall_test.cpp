@@ -637,6 +637,14 @@ TEST_F(EveryCampaignMissionTest, APlayerFlyingTheHintAtCruiseKeepsItsPlace) {
         EXPECT_LE(farthest, kStrayed) << said;
         EXPECT_LE(longestAway, kLongestAway) << said;
         EXPECT_GT(within * 2, flown) << "within the margin " << within << " s of " << flown << "\n" << said;
+        // The route points the row reported, its flight reaching them with
+        // the player at its place, are in the record, from the field too
+        // (where the player's own point stands still).
+        const auto& told = recorder.record.told;
+        const bool reported = std::any_of(told.begin(), told.end(), [](const FlightRecord::Told& t) {
+            return t.messageClass == 2;
+        });
+        EXPECT_TRUE(!reported || !recorder.record.reached.empty()) << "reported on the row, not recorded\n" << said;
         ClearTree();
     }
     EXPECT_GE(air, 2) << "fewer first missions start in the air than the campaigns hold";
