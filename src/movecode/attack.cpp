@@ -203,12 +203,16 @@ void PassAhead(Aircraft* a, int32_t ty, Steering& s) {
     if (speedOn && headingOn && pitchOn && r > kNauticalMile) SetThinkDelay(a, kPassWait);
 }
 
-// Past the target: climb away straight on and re-arm.
+// Past the target: climb away straight on and re-arm. The climb is no
+// steeper than the type climbs, and the speed is figured from the flight
+// path, as the route's movers figure it: figured from the nose, which rises
+// as the aircraft slows, it fell to 15-17 m/s for half a minute, below any
+// speed the type flies at, and the player in its flight passed it.
 void ClimbAway(Aircraft* a, Steering& s) {
     s.heading = a->heading;
-    s.pitch = wrap::U16(kClimbAway);
+    s.pitch = wrap::U16(std::min<int32_t>(kClimbAway, a->itemType->climbAngle));
     if (Phase(a) == attack::kDropped) SetPhase(a, attack::kUnarmed);
-    const bool speedOn = SpeedTowards(a, a->itemType->maxSpeed);
+    const bool speedOn = SpeedControl(a, a->itemType->maxSpeed);
     const bool headingOn = SteerHeading(a, s);
     const bool pitchOn = SteerPitch(a, s.pitch);
     if (speedOn && headingOn && pitchOn) SetThinkDelay(a, kClimbWait);

@@ -429,6 +429,11 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     // its type can. A player at its place (or abreast, or above) flies with
     // the flight as it goes.
     pace.level = wrap::Sub32(slot.y, p->y) > kPaceBelow;
+    // A player well above its place is let come down to it: the flight
+    // descends no further meanwhile. Diving for home at 20 degrees, the
+    // flight left a player led level with its place 600 m above it, the
+    // place under its wings.
+    pace.holdsHeight = wrap::Sub32(p->y, slot.y) > kPaceBelow;
     const int32_t ahead = PlaceAhead(p, leader->heading, slot);
     const int32_t closing = std::min(std::abs(ahead) / kPaceGain, p->speed / kPaceShare);
     if (ahead < 0) {

@@ -96,7 +96,7 @@ bool FliesWithPlayer(const FormationItem* item);
 // `wanted`; while it lies behind: the player's speed, more by the same
 // measure, up to the type's top speed (the caller climbs no more steeply
 // than that speed allows). And level, no climb, while the player is well
-// below its place. A speed of 0 (the route's own speed and climb) for any
+// below its place; no descent while it is well above it. A speed of 0 (the route's own speed and climb) for any
 // other leader, a player at its place, or one behind it that is as fast as
 // the route.
 struct Pace {
@@ -106,6 +106,7 @@ struct Pace {
     bool waits = false;      // the player far behind: the leader waits for it, turning to `heading`
     bool holdsBack = false;  // the player's place ahead of it: `speed` is below the player's
     uint16_t heading = 0;
+    bool holdsHeight = false;  // the player well above its place: the leader descends no further
 };
 Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way);
 // The pace of the leader of the player's element (not its group leader)

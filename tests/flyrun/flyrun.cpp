@@ -106,13 +106,14 @@ void PrintHint(const Aircraft* a, const testflight::FlightRecord& r) {
     const uint16_t aim = Maths::RangeHeadingPitch(wrap::Sub32(h.x, a->x), 0, wrap::Sub32(h.z, a->z)).heading;
     const int32_t place =
         Maths::RangeHeadingPitch(wrap::Sub32(slot.x, a->x), wrap::Sub32(slot.y, a->y), wrap::Sub32(slot.z, a->z)).range;
-    std::printf("%4u s: hint %d to %03d (way %03d%s%s), player %03d bank %4d, place %5d m", second, h.kind,
-                Degrees(aim), Degrees(h.way), h.joining ? ", joining" : "", h.slowDown ? ", slow down" : "",
-                Degrees(a->heading), SignedDegrees(a->roll), place / 100);
+    std::printf("%4u s: hint %d to %03d (way %03d%s%s), player %03d bank %4d %3d m/s, place %5d m (%+d m up) code %d%s", second,
+                h.kind, Degrees(aim), Degrees(h.way), h.joining ? ", joining" : "", h.slowDown ? ", slow down" : "",
+                Degrees(a->heading), SignedDegrees(a->roll), a->speed / 10, place / 100, wrap::Sub32(slot.y, a->y) / 100, a->Movecode(),
+                a->waypoint == nullptr ? " no point" : "");
     const auto* by = static_cast<const MobileItem*>(SlotReference(a));
     if (by != a) {
-        std::printf(" | kept by UID %u %03d bank %4d code %2d", by->Uid(), Degrees(by->heading), SignedDegrees(by->roll),
-                    by->Movecode());
+        std::printf(" | kept by UID %u %03d bank %4d pitch %3d %3d m/s code %2d", by->Uid(), Degrees(by->heading),
+                    SignedDegrees(by->roll), SignedDegrees(by->pitch), by->speed / 10, by->Movecode());
         const auto* keeper = by->TypeCode() == item_type::kAircraft ? static_cast<const Aircraft*>(by) : nullptr;
         if (keeper != nullptr && KeepsSlot(keeper)) {
             const SlotPoint station = FormationSlot(keeper);

@@ -197,6 +197,26 @@ TEST_F(AttackTest, AGunPassPutsNoRoundIntoAFriend) {
     }
 }
 
+// Past its target the attacker climbs away straight on, no slower than its
+// type climbs: its speed figured from its nose, which rose as it slowed,
+// it fell to 15-17 m/s for half a minute, slower than it can fly, and a
+// player in its flight could not stay with it.
+TEST_F(AttackTest, AClimbAwayKeepsTheClimbingSpeed) {
+    Target(0);
+    Aircraft* a = Attacker(30000, 20000, 0, 0, 16);
+    world->Loaded();
+    const int32_t from = a->y;
+    int32_t slowest = a->speed;
+    ASSERT_TRUE(world->RunUntil(3000, [&] {
+        slowest = std::min<int32_t>(slowest, a->speed);
+        return a->z > 80000 || a->Movecode() != 16 || a->Destroyed();
+    }));
+    EXPECT_EQ(a->Movecode(), 16);
+    EXPECT_GE(slowest, a->itemType->climbSpeed);
+    EXPECT_GT(a->y, from + 10000) << "it climbs";
+    EXPECT_EQ(world->SectorFault(), "");
+}
+
 // Far behind a damaged column vehicle the attack passes to the next one;
 // with none left, or without a target at all, back to the route.
 TEST_F(AttackTest, DamagedTargetAndNoTarget) {

@@ -1061,6 +1061,7 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
         {"400 m ahead: the leader goes faster", k400m, 0, true,
          {std::min<int32_t>(kPlayerSpeed + closes400m, type.maxSpeed), false, true, false, false, 0}, kLess},
         {"150 m below: the leader climbs no more", 0, -15000, true, {0, true, true, false, false, 0}, kNone},
+        {"150 m above: the leader descends no more", 0, 15000, true, {0, false, true, false, false, 0, true}, kTypes},
         {"1.5 km behind: the leader flies towards it", -150000, 0, true,
          {type.climbSpeed, true, true, true, false, 0x8000}, kNone},
         {"flown by the computer", -40000, 0, false, {}, kTypes},
@@ -1078,6 +1079,7 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
         EXPECT_EQ(got.forPlayer, c.want.forPlayer);
         EXPECT_EQ(got.waits, c.want.waits);
         EXPECT_EQ(got.holdsBack, c.want.holdsBack);
+        EXPECT_EQ(got.holdsHeight, c.want.holdsHeight);
         const int32_t climb = PaceClimb(lead, got);
         if (c.climb == kNone) {
             EXPECT_EQ(climb, 0);
@@ -1110,6 +1112,22 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
         }
         EXPECT_FALSE(PlayerPace(next, cruise, 0).forPlayer) << "the next flight";
     }
+    // Going down to a route point below (home, after the route), the leader
+    // descends with a player at its place, and no further while the player
+    // is well above it: diving for home it left the player 600 m above.
+    g_FlightModel.mode = FlightModel::kManual;
+    points[0]->y = 100000;
+    for (const int32_t above : {0, 15000}) {
+        SCOPED_TRACE(above);
+        lead->x = 0, lead->y = 200000, lead->z = 0;
+        lead->heading = lead->pitch = lead->flightPathPitch = 0;
+        lead->speed = static_cast<int16_t>(cruise);
+        const SlotPoint place = FormationSlot(wing);
+        wing->x = place.x, wing->y = place.y + above, wing->z = place.z;
+        FollowRoute(lead);
+        EXPECT_EQ(static_cast<int16_t>(lead->flightPathPitch) < 0, above == 0);
+    }
+    points[0]->y = 200000;
     // Waiting for a player behind it, the leader flies towards it while it
     // is far, and turns back from it the more the nearer it comes, so that
     // the player comes up behind it as it stops waiting (1,500 ft); its bank

@@ -91,6 +91,8 @@ struct FlightRecord {
     // Each second, the movecode of the aircraft the player keeps its place
     // by (its leader): its route, a fight, an attack.
     std::vector<uint8_t> leaderCode;
+    // Each second, the player's own movecode: sent at an enemy, it fights.
+    std::vector<uint8_t> playerCode;
     // Each second, the UID of the route point the player's flight flies to
     // (kNoUid none) and the heading its place faces: where the route turns.
     std::vector<uint16_t> flightPoint;
@@ -252,7 +254,9 @@ inline Closing ClosingOf(const FlightRecord& r, int from, int to, int32_t near) 
 // its place from 10 s before it to a minute after (or the record's end),
 // allowing `slack` seconds beyond it but never beyond `kept`. A turn in
 // which the hint led the player to the target of its flight's attack is
-// not counted: the player is at its work, not at its place.
+// not counted: the player is at its work, not at its place; nor is one in
+// which the player was sent at an enemy (intercepting or in air combat):
+// there the hint leads it to the enemy, or shows nothing near it.
 struct RouteTurns {
     int turns = 0, held = 0;
     std::vector<bool> each;   // held, turn by turn
@@ -271,12 +275,15 @@ inline RouteTurns RouteTurnsOf(const FlightRecord& r, int from, int32_t margin, 
         for (int u = s; u < std::min(seconds, s + kAfter); ++u)
             turned = std::max<int32_t>(turned, std::abs(static_cast<int16_t>(r.flightHeading[u] - r.flightHeading[s - 1])));
         if (turned < kTurned) continue;
-        bool attacking = false;
-        for (int u = std::max(from, s - kBefore); u < std::min(seconds, s + kAfter); ++u)
+        bool attacking = false, fighting = false;
+        for (int u = std::max(from, s - kBefore); u < std::min(seconds, s + kAfter); ++u) {
             attacking = attacking || r.hintKind[u] == SteeringHint::kObjective;
-        if (attacking) {
+            fighting = fighting || r.playerCode[u] == movecode::kEscort || r.playerCode[u] == movecode::kAirCombat;
+        }
+        if (attacking || fighting) {
             char part[64];
-            std::snprintf(part, sizeof part, " %d s (%d degrees): led to the target;", s, turned * 360 / 65536);
+            std::snprintf(part, sizeof part, " %d s (%d degrees): %s;", s, turned * 360 / 65536,
+                          attacking ? "led to the target" : "in a fight");
             t.said += part;
             continue;
         }
@@ -447,6 +454,7 @@ private:
             const AttitudeItem* lead = KeepsSlot(p) ? SlotReference(p) : nullptr;
             record.leaderCode.push_back(lead != nullptr && lead != p ? static_cast<const MobileItem*>(lead)->Movecode() : 0);
             record.placeBy.push_back(lead != nullptr && lead != p ? lead->Uid() : kNoUid);
+            record.playerCode.push_back(code);
             const Waypoint* point = FlightRoutePoint(p);
             record.flightPoint.push_back(point != nullptr ? point->Uid() : kNoUid);
             record.flightHeading.push_back(lead != nullptr ? lead->heading : p->heading);

@@ -1273,7 +1273,8 @@ TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
 // squadron meets the enemy's fighters: sent at an enemy (by its flight's
 // order or its own look with its flight), the player holds that aim. The
 // hint leaves that enemy only once it is down, lost, farther than a fight
-// is broken off at (2.5 km), or the player's flight has stopped fighting;
+// is broken off at (2.5 km), more than 3 km from the player's leader (out
+// of its flight's fight), or the player's flight has stopped fighting;
 // and it never comes back to the same enemy within 15 s (five of the
 // player's looks). Before, a player who reached its enemy was sent back
 // to its place at once because its leader was not fighting, 500 m from the
@@ -1302,6 +1303,11 @@ TEST_F(EveryCampaignMissionTest, TheHintHoldsOneAimThroughAnAttackOrder) {
         }
         return false;
     };
+    // The enemy within the reach of the fight of the player's leader.
+    auto nearLeader = [p](const Item* e) {
+        const Item* l = p->leader != nullptr ? p->leader : p->formationLeader;
+        return l == nullptr || Maths::RangeHeadingPitch(e->x - l->x, e->y - l->y, e->z - l->z).range < sight::kNearRange;
+    };
     const Item* was = nullptr;
     const Item* left = nullptr;
     uint32_t leftAt = 0, sentFor = 0;
@@ -1316,7 +1322,7 @@ TEST_F(EveryCampaignMissionTest, TheHintHoldsOneAimThroughAnAttackOrder) {
         if (now == was) continue;
         if (was != nullptr) {
             const int32_t range = Maths::RangeHeadingPitch(was->x - p->x, was->y - p->y, was->z - p->z).range;
-            if (p->target == was && !was->Destroyed() && range < kBreakOffRange && squadronFights())
+            if (p->target == was && !was->Destroyed() && range < kBreakOffRange && nearLeader(was) && squadronFights())
                 faults += at + " sent back to its place " + std::to_string(range / 100) +
                           " m from its enemy, its squadron fighting;";
             left = was, leftAt = t;
