@@ -276,8 +276,13 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // that flies the flight's way, and whose place comes its way: turned
     // away from it, or with its place not coming up, slowing down brings
     // it no nearer, and the hint leads with the flight (round its turn).
+    // Nor while the way still turns on to the flight's from the place's
+    // bearing: a player led round to its place was told to slow down with
+    // the turn half made, and for a moment again and again as the way came
+    // round.
     h.slowDown = -before > (slowing ? kCaughtUp : kOvertaken) &&
-                 std::abs(static_cast<int16_t>(p->heading - flightWay)) < kAbreast && comesUp;
+                 std::abs(static_cast<int16_t>(p->heading - flightWay)) < kAbreast && comesUp &&
+                 !(h.joining && !h.held);
     if (h.slowDown) h.closest = slowing ? std::min(shown.closest, h.away) : h.away;
     const int64_t lead = int64_t{kFlightLead} - before;
     h.x = wrap::Add32(slot.x, static_cast<int32_t>(lead * along.sin >> 15));

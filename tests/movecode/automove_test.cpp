@@ -343,6 +343,8 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         bool slowDown = false;   // the hint left does
         int32_t closest = 0;     // slowing: the nearest its place came since (0: where it is now)
         int16_t vx = 0, vz = kFlightSpeed;   // the flight's velocity; flying its way at its pace
+        uint16_t way = 0;        // the hint standing leads along, turning on to the flight's while `joining`
+        bool joining = false;
     } cases[] = {
         {"at its place", 0, 0, 0, SteeringHint::kNone, SteeringHint::kFlight},
         {"beside it, 250 m to the right", 25000, 0, 0, SteeringHint::kNone, SteeringHint::kFlight},
@@ -373,6 +375,9 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
          SteeringHint::kPlace, false, false, 0, kAwayX, kAwayZ},
         {"400 m ahead of it, its flight turned away", 0, 40000, 0, SteeringHint::kNone, SteeringHint::kPlace, false,
          false, 0, kAwayX, kAwayZ},
+        // Led round to its place, the way still coming on to the flight's.
+        {"400 m ahead of it, with the flight, the way 45 degrees off the flight's and joining", 0, 40000, 0,
+         SteeringHint::kFlight, SteeringHint::kFlight, false, false, 0, 0, kFlightSpeed, 0x2000, true},
         // Slowing down, its place falling back all the same (the aircraft
         // it is kept by climbing away slowly after a pass).
         {"300 m ahead of it, slowing down, its place 90 m farther than it came", 0, 30000, 0, SteeringHint::kFlight,
@@ -388,7 +393,8 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         g_BattleField.steering.kind = c.shown;
         g_BattleField.steering.slowDown = c.slowing;
         g_BattleField.steering.closest = c.closest != 0 ? c.closest : static_cast<int32_t>(std::hypot(c.across, c.along));
-        g_BattleField.steering.way = 0, g_BattleField.steering.joining = false;
+        g_BattleField.steering.way = c.way, g_BattleField.steering.joining = c.joining;
+        g_BattleField.steering.held = false;
         lead->vx = c.vx, lead->vz = c.vz;
         PlayerRouteCheck(wing);
         const SteeringHint& hint = g_BattleField.steering;
@@ -397,7 +403,9 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         EXPECT_EQ(hint.y, slot.y);
         EXPECT_EQ(hint.whose, SteeringHint::kByLeader);
         EXPECT_NEAR(hint.away, std::hypot(c.across, c.along), 5);
-        if (c.kind == SteeringHint::kFlight) {
+        if (c.kind == SteeringHint::kFlight && c.joining) {
+            EXPECT_TRUE(hint.joining);
+        } else if (c.kind == SteeringHint::kFlight) {
             // The flight flies north (heading 0): ahead of the player on it.
             EXPECT_NEAR(hint.x, slot.x, 5);
             EXPECT_NEAR(hint.z, wing->z + kLead, 5);
