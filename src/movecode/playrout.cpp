@@ -219,7 +219,10 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // on is led round to its place.
     const bool slowing = shown.kind == SteeringHint::kFlight && shown.slowDown;
     const bool fallingBack = slowing && h.away > wrap::Add32(shown.closest, kFallingBack);
-    const bool comesUp = slowing || PlaceComesUp(p, slot);
+    // Kept by an aircraft turned at an enemy, the place goes where the
+    // fight takes it: a player told to slow down as its leader dived at one
+    // saw the gap grow 100 m in 3 s.
+    const bool comesUp = slowing || (PlaceComesUp(p, slot) && !TurnedAtEnemy(p));
     const bool ahead = Overtaken(p, flightWay, slot) && comesUp;
     const bool kept = shown.kind == SteeringHint::kFlight
                           ? h.away <= (ahead ? kPlaceLeft : kWaitRange) && !fallingBack

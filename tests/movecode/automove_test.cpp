@@ -345,6 +345,7 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         int16_t vx = 0, vz = kFlightSpeed;   // the flight's velocity; flying its way at its pace
         uint16_t way = 0;        // the hint standing leads along, turning on to the flight's while `joining`
         bool joining = false;
+        uint8_t code = movecode::kRoute;   // the flight's leader's
     } cases[] = {
         {"at its place", 0, 0, 0, SteeringHint::kNone, SteeringHint::kFlight},
         {"beside it, 250 m to the right", 25000, 0, 0, SteeringHint::kNone, SteeringHint::kFlight},
@@ -375,6 +376,8 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
          SteeringHint::kPlace, false, false, 0, kAwayX, kAwayZ},
         {"400 m ahead of it, its flight turned away", 0, 40000, 0, SteeringHint::kNone, SteeringHint::kPlace, false,
          false, 0, kAwayX, kAwayZ},
+        {"400 m ahead of it, its flight's leader turned at an enemy", 0, 40000, 0, SteeringHint::kFlight,
+         SteeringHint::kFlight, false, false, 0, 0, kFlightSpeed, 0, false, movecode::kEscort},
         // Led round to its place, the way still coming on to the flight's.
         {"400 m ahead of it, with the flight, the way 45 degrees off the flight's and joining", 0, 40000, 0,
          SteeringHint::kFlight, SteeringHint::kFlight, false, false, 0, 0, kFlightSpeed, 0x2000, true},
@@ -396,7 +399,9 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         g_BattleField.steering.way = c.way, g_BattleField.steering.joining = c.joining;
         g_BattleField.steering.held = false;
         lead->vx = c.vx, lead->vz = c.vz;
+        lead->SetMovecode(c.code);
         PlayerRouteCheck(wing);
+        lead->SetMovecode(movecode::kRoute);
         const SteeringHint& hint = g_BattleField.steering;
         EXPECT_EQ(hint.kind, c.kind);
         EXPECT_EQ(hint.slowDown, c.slowDown);
