@@ -159,6 +159,11 @@ inline constexpr int32_t kWayTurn = 55;
 // than 100 m: the player is told to slow down until it is within 30 m.
 inline constexpr int32_t kOvertaken = 10000;
 inline constexpr int32_t kCaughtUp = 3000;
+// Told to slow down, a player whose place has fallen back 100 m farther
+// than the nearest it came since is not being caught up: the aircraft its
+// place is kept by climbs away slowly after a gun pass, or its flight
+// turned away. Told on, the player saw the gap grow from 400 to 1,850 ft.
+inline constexpr int32_t kFallingBack = 10000;
 
 // How far the player's place in its flight lies ahead of it along a
 // heading (behind it: less than 0).
@@ -172,6 +177,16 @@ int32_t PlaceAhead(const Aircraft* p, uint16_t heading, const SlotPoint& slot) {
 // `heading`: its flight does not wait for it but comes up to it.
 bool Overtaken(const Aircraft* p, uint16_t heading, const SlotPoint& slot) {
     return PlaceAhead(p, heading, slot) < -kOvertaken && std::abs(static_cast<int16_t>(p->heading - heading)) < kAbreast;
+}
+
+// The place comes the player's way: the aircraft it is kept by flies
+// towards the player, not across or away. Told to slow down while its
+// flight turned away from it (the player overshot the flight's turn), the
+// player saw the gap grow from 700 to 1,150 ft.
+bool PlaceComesUp(const Aircraft* p, const SlotPoint& slot) {
+    const auto* by = static_cast<const MovingItem*>(SlotReference(p));
+    const int64_t dx = wrap::Sub32(p->x, slot.x), dz = wrap::Sub32(p->z, slot.z);   // from the place to the player
+    return by->vx * dx + by->vz * dz > 0;
 }
 
 // The aircraft the player's place is kept by flies at an enemy, not on its
@@ -198,17 +213,34 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // along the waiting leader's heading, which swings as it wheels round
     // for the player, it flew beside the flight, or circled outside it. A
     // player ahead of its place is waited for by no one: with the flight
-    // it is told to slow down, out to 800 m. It is found flying the
-    // flight's way: a player who meets its flight head on is led round to
-    // its place.
-    const bool ahead = Overtaken(p, flightWay, slot);
+    // it is told to slow down, out to 800 m, while its place comes its
+    // way; one whose place falls back all the same is led round to it. It
+    // is found flying the flight's way: a player who meets its flight head
+    // on is led round to its place.
+    const bool slowing = shown.kind == SteeringHint::kFlight && shown.slowDown;
+    const bool fallingBack = slowing && h.away > wrap::Add32(shown.closest, kFallingBack);
+    // Kept by an aircraft turned at an enemy, the place goes where the
+    // fight takes it: a player told to slow down as its leader dived at one
+    // saw the gap grow 100 m in 3 s.
+    const bool comesUp = slowing || (PlaceComesUp(p, slot) && !TurnedAtEnemy(p));
+    const bool ahead = Overtaken(p, flightWay, slot) && comesUp;
     const bool kept = shown.kind == SteeringHint::kFlight
-                          ? h.away <= (ahead ? kPlaceLeft : kWaitRange)
+                          ? h.away <= (ahead ? kPlaceLeft : kWaitRange) && !fallingBack
                           : h.away <= (ahead ? kHintMargin : kRejoined) &&
                                 std::abs(static_cast<int16_t>(p->heading - flightWay)) < kAbreast;
     if (!kept) {
         h.kind = SteeringHint::kPlace;
         h.x = slot.x, h.z = slot.z;
+        // A place more above (or below) the player than off to a side is
+        // led to along its way, ahead of it: the point straight over the
+        // player swung the turn half round each time the place passed
+        // overhead, and a player circling beneath it climbed no nearer.
+        const int32_t flat = Maths::RangeHeadingPitch(dx, 0, dz).range;
+        if (flat < std::abs(int64_t{wrap::Sub32(slot.y, p->y)})) {
+            const SinCosPair along = Maths::SinCos(flightWay);
+            h.x = wrap::Add32(slot.x, static_cast<int32_t>(int64_t{kFlightLead} * along.sin >> 15));
+            h.z = wrap::Add32(slot.z, static_cast<int32_t>(int64_t{kFlightLead} * along.cos >> 15));
+        }
         return h;
     }
     // With the flight: ahead of the player's own point abreast of its
@@ -244,11 +276,17 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // A player ahead of its place is told to slow down: led on the way
     // alone, at the speed it flew, it drew away from a flight slowed or
     // turning until it was led round to its place from 2,600 ft. Only one
-    // that flies the flight's way: turned away from it, slowing down
-    // brings it no nearer.
-    const bool slowing = shown.kind == SteeringHint::kFlight && shown.slowDown;
+    // that flies the flight's way, and whose place comes its way: turned
+    // away from it, or with its place not coming up, slowing down brings
+    // it no nearer, and the hint leads with the flight (round its turn).
+    // Nor while the way still turns on to the flight's from the place's
+    // bearing: a player led round to its place was told to slow down with
+    // the turn half made, and for a moment again and again as the way came
+    // round.
     h.slowDown = -before > (slowing ? kCaughtUp : kOvertaken) &&
-                 std::abs(static_cast<int16_t>(p->heading - flightWay)) < kAbreast;
+                 std::abs(static_cast<int16_t>(p->heading - flightWay)) < kAbreast && comesUp &&
+                 !(h.joining && !h.held);
+    if (h.slowDown) h.closest = slowing ? std::min(shown.closest, h.away) : h.away;
     const int64_t lead = int64_t{kFlightLead} - before;
     h.x = wrap::Add32(slot.x, static_cast<int32_t>(lead * along.sin >> 15));
     h.z = wrap::Add32(slot.z, static_cast<int32_t>(lead * along.cos >> 15));

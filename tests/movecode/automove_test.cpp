@@ -317,12 +317,23 @@ TEST_F(RouteTest, PlayerRouteCheck) {
 // place, whom its flight waits for beyond 1,500 ft, comes in at 1,000 ft
 // and goes out at 1,500 ft; one ahead of it on the flight's way comes in
 // at 500 m and goes out at 800 m. A player between them keeps the hint it
-// has; one that meets its flight head on is led round to the place.
+// has; one that meets its flight head on is led round to the place. A
+// player ahead of its place is told to slow down only while its place comes
+// its way faster than the player flies away from it at its type's climbing
+// speed (the flight behind it flying its way at its pace), and only until
+// its place has fallen back 100 m farther than it came since: a place
+// drawing away across the player's way (the player overshot its flight's
+// turn) or hardly moving on it (kept by an aircraft zooming over its
+// target) is no nearer however slowly the player flies, and is found by
+// the flight's way, or from beyond 1,500 ft (not 800 m) by the place
+// itself. (Before, each of those was told to slow down.)
 TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
     std::vector<Waypoint*> r = Route({0, 0});
     Flight(r[0]);
     const SlotPoint slot = FormationSlot(wing);
     constexpr int32_t kLead = 50000;
+    constexpr int16_t kFlightSpeed = 490;   // 10 cm/s, as the flight's aircraft were made
+    constexpr int16_t kAwayX = 424, kAwayZ = -245;   // its speed 120 degrees off its way
     struct Case {
         const char* name;
         int32_t across, along;   // the player from its place, to the right and ahead on the flight's way
@@ -330,6 +341,11 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         uint8_t shown, kind;     // the hint standing, the hint left
         bool slowing = false;    // the hint standing tells it to slow down
         bool slowDown = false;   // the hint left does
+        int32_t closest = 0;     // slowing: the nearest its place came since (0: where it is now)
+        int16_t vx = 0, vz = kFlightSpeed;   // the flight's velocity; flying its way at its pace
+        uint16_t way = 0;        // the hint standing leads along, turning on to the flight's while `joining`
+        bool joining = false;
+        uint8_t code = movecode::kRoute;   // the flight's leader's
     } cases[] = {
         {"at its place", 0, 0, 0, SteeringHint::kNone, SteeringHint::kFlight},
         {"beside it, 250 m to the right", 25000, 0, 0, SteeringHint::kNone, SteeringHint::kFlight},
@@ -352,6 +368,25 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         {"400 m ahead of it, across the flight's way, slowing down", 0, 40000, 0x4800, SteeringHint::kFlight,
          SteeringHint::kFlight, true, false},
         {"2 km off", 200000, 0, 0, SteeringHint::kNone, SteeringHint::kPlace},
+        // Its place behind it and not coming its way: its flight turned away
+        // across it.
+        {"400 m ahead of it, its flight turned away, with the flight", 0, 40000, 0, SteeringHint::kFlight,
+         SteeringHint::kFlight, false, false, 0, kAwayX, kAwayZ},
+        {"600 m ahead of it, its flight turned away, with the flight", 0, 60000, 0, SteeringHint::kFlight,
+         SteeringHint::kPlace, false, false, 0, kAwayX, kAwayZ},
+        {"400 m ahead of it, its flight turned away", 0, 40000, 0, SteeringHint::kNone, SteeringHint::kPlace, false,
+         false, 0, kAwayX, kAwayZ},
+        {"400 m ahead of it, its flight's leader turned at an enemy", 0, 40000, 0, SteeringHint::kFlight,
+         SteeringHint::kFlight, false, false, 0, 0, kFlightSpeed, 0, false, movecode::kEscort},
+        // Led round to its place, the way still coming on to the flight's.
+        {"400 m ahead of it, with the flight, the way 45 degrees off the flight's and joining", 0, 40000, 0,
+         SteeringHint::kFlight, SteeringHint::kFlight, false, false, 0, 0, kFlightSpeed, 0x2000, true},
+        // Slowing down, its place falling back all the same (the aircraft
+        // it is kept by climbing away slowly after a pass).
+        {"300 m ahead of it, slowing down, its place 90 m farther than it came", 0, 30000, 0, SteeringHint::kFlight,
+         SteeringHint::kFlight, true, true, 21000},
+        {"300 m ahead of it, slowing down, its place fallen back 110 m farther than it came", 0, 30000, 0,
+         SteeringHint::kFlight, SteeringHint::kPlace, true, false, 19000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,15 +395,22 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
         g_BattleField.RemoveMessages(0);
         g_BattleField.steering.kind = c.shown;
         g_BattleField.steering.slowDown = c.slowing;
-        g_BattleField.steering.way = 0, g_BattleField.steering.joining = false;
+        g_BattleField.steering.closest = c.closest != 0 ? c.closest : static_cast<int32_t>(std::hypot(c.across, c.along));
+        g_BattleField.steering.way = c.way, g_BattleField.steering.joining = c.joining;
+        g_BattleField.steering.held = false;
+        lead->vx = c.vx, lead->vz = c.vz;
+        lead->SetMovecode(c.code);
         PlayerRouteCheck(wing);
+        lead->SetMovecode(movecode::kRoute);
         const SteeringHint& hint = g_BattleField.steering;
         EXPECT_EQ(hint.kind, c.kind);
         EXPECT_EQ(hint.slowDown, c.slowDown);
         EXPECT_EQ(hint.y, slot.y);
         EXPECT_EQ(hint.whose, SteeringHint::kByLeader);
         EXPECT_NEAR(hint.away, std::hypot(c.across, c.along), 5);
-        if (c.kind == SteeringHint::kFlight) {
+        if (c.kind == SteeringHint::kFlight && c.joining) {
+            EXPECT_TRUE(hint.joining);
+        } else if (c.kind == SteeringHint::kFlight) {
             // The flight flies north (heading 0): ahead of the player on it.
             EXPECT_NEAR(hint.x, slot.x, 5);
             EXPECT_NEAR(hint.z, wing->z + kLead, 5);
@@ -406,6 +448,52 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
     PlayerRouteCheck(next);
     EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kPlace);
     EXPECT_EQ(g_BattleField.steering.whose, SteeringHint::kBySquadronLeader);
+}
+
+// A player led to its place from far below it (1,450 ft, its flight
+// climbing away after an enemy) and nearly under it: the hint leads on the
+// flight's way, whichever side of the place the player is, and says how
+// far above the place lies; farther off than below, to the place itself.
+// (Led to the point straight over it, the turn swung half round as the
+// place passed overhead, and the player circled under it.)
+TEST_F(RouteTest, APlaceNearlyOverheadIsFoundAlongItsWay) {
+    std::vector<Waypoint*> r = Route({0, 0});
+    Flight(r[0]);
+    const SlotPoint slot = FormationSlot(wing);
+    constexpr int32_t kBelow = 44000;
+    constexpr int32_t kWithin = 2731;   // 15 degrees
+    const struct {
+        const char* name;
+        int32_t across, along;   // the player from under its place, to the right and ahead on the flight's way
+        bool alongTheWay;        // led on the flight's way, not to the place itself
+    } cases[] = {
+        {"50 m left of it", -5000, 0, true},
+        {"50 m right of it", 5000, 0, true},
+        {"under it", 0, 0, true},
+        {"150 m behind it", 0, -15000, true},
+        {"100 m ahead of it", 0, 10000, true},
+        {"150 m behind and 150 m to the right", 15000, -15000, true},
+        {"600 m behind it", 0, -60000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wing->x = slot.x + c.across, wing->y = slot.y - kBelow, wing->z = slot.z + c.along;
+        wing->heading = 0x4000;   // across the flight's way
+        g_BattleField.RemoveMessages(0);
+        g_BattleField.steering.kind = SteeringHint::kPlace;
+        PlayerRouteCheck(wing);
+        const SteeringHint& hint = g_BattleField.steering;
+        EXPECT_EQ(hint.kind, SteeringHint::kPlace);
+        EXPECT_EQ(hint.y, slot.y);
+        const uint16_t toHint = Maths::RangeHeadingPitch(hint.x - wing->x, 0, hint.z - wing->z).heading;
+        if (c.alongTheWay) {
+            EXPECT_LE(std::abs(static_cast<int16_t>(toHint - slot.heading)), kWithin)
+                << "led " << toHint * 360 / 65536 << " degrees";
+        } else {
+            EXPECT_EQ(hint.x, slot.x);
+            EXPECT_EQ(hint.z, slot.z);
+        }
+    }
 }
 
 // A player at its place, led with the flight, whose leader turns at an

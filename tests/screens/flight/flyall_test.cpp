@@ -1276,11 +1276,12 @@ TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
 // is broken off at (2.5 km), more than 3 km from the player's leader (out
 // of its flight's fight), or the player's flight has stopped fighting;
 // and it never comes back to the same enemy within 15 s (five of the
-// player's looks). Before, a player who reached its enemy was sent back
-// to its place at once because its leader was not fighting, 500 m from the
-// enemy with its squadron still at it; and the enemy another of the flight
-// attacked was dropped at the player's next look, so the next order sent
-// it back, and the hint went back and forth.
+// player's looks); the flight may end over home first. Before, a player
+// who reached its enemy was sent back to its place at once because its
+// leader was not fighting, 500 m from the enemy with its squadron still at
+// it; and the enemy another of the flight attacked was dropped at the
+// player's next look, so the next order sent it back, and the hint went
+// back and forth.
 TEST_F(EveryCampaignMissionTest, TheHintHoldsOneAimThroughAnAttackOrder) {
     constexpr int kSeconds = 300;
     constexpr uint32_t kBackTooSoon = 15 * kTicksPerSecond;
@@ -1334,7 +1335,8 @@ TEST_F(EveryCampaignMissionTest, TheHintHoldsOneAimThroughAnAttackOrder) {
     }
     recorder.beforeTick = nullptr;
     pilot.Release();
-    ASSERT_NE(Flight(), nullptr) << Said(m, recorder.record);
+    // The flight may end first with the player landed at home.
+    if (Flight() == nullptr) EXPECT_EQ(recorder.record.endReason, kEndHome) << Said(m, recorder.record);
     EXPECT_GT(sentFor, 0u) << "never sent at an enemy\n" << Said(m, recorder.record);
     EXPECT_TRUE(faults.empty()) << faults << "\n" << Said(m, recorder.record);
     ClearTree();
