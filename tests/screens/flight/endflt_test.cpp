@@ -520,8 +520,8 @@ TEST_F(EndToldTest, AFlightLeftOnTheGroundSaysWhoseTheAircraftInTheAirAre) {
     delete EndOfFlight();
     std::vector<std::string> said = Drawn(NewEventLogPanel());
     said.erase(said.begin());   // the heading
-    EXPECT_EQ(said, (std::vector<std::string>{"Nieuport 17: 2 of the enemy's in the air, not sighted by our flight.",
-                                              "Sopwith Camel: 4 of the enemy's in the air, not sighted by our flight.",
+    EXPECT_EQ(said, (std::vector<std::string>{"Nieuport 17: 2 of the enemy's, unseen.",
+                                              "Sopwith Camel: 4 of the enemy's, unseen.",
                                               "The flight was left before its end."}));
 }
 

@@ -167,13 +167,13 @@ TEST_F(EventLogTest, OtherAircraftSayWhoseTheyAre) {
     const Case cases[] = {
         {{1, t, 0, 0, 2, 0, kType, 0, 0, 0, 1}, At(9, 30), "Nieuport 17: 2 of ours in the air."},
         {{1, t, 0, 0, 2, 0, kType, 0, 0, 0, 2}, At(9, 30),
-         "Nieuport 17: 2 of the enemy's in the air, not sighted by our flight."},
+         "Nieuport 17: 2 of the enemy's, unseen."},
         {{2, t, 0, 0, 3, kPilot, kType, 0, 0, 0, 1}, At(9, 30), "Nieuport 17 near T. Keene: 3 of ours in the air."},
         {{2, t, 0, 0, 3, kPilot, kType, 0, 0, 0, 2}, At(9, 30),
-         "Nieuport 17 near T. Keene: 3 of the enemy's in the air, not sighted by our flight."},
+         "Nieuport 17 near T. Keene: 3 of the enemy's, unseen."},
         {{1, t, 0, 0, 2, 0, kType, 0, 0, 0, 1}, kHidden, "Nieuport 17: 2 of ours in the air."},
         {{1, t, 0, 0, 4, 0, kType, 0, 0, 0, 2}, kHidden,
-         "Nieuport 17: 4 of the enemy's in the air, not sighted by our flight."},
+         "Nieuport 17: 4 of the enemy's, unseen."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
