@@ -236,11 +236,19 @@ void NoAttack(Aircraft* n, Aircraft* e) { TellOutOfReach(n, e, false); }
 constexpr uint8_t kLogSighted = 3;
 constexpr uint8_t kLogSeenByOthers = 2;
 
+inline constexpr uint16_t kEnemyInSightText = 0x1730;
+
 // What a pilot sees goes into the flight log: by the player's squadron as
-// sighted, between two others at the level below.
-void LogSighting(Aircraft* n, Aircraft* a) {
+// sighted, between two others at the level below. An enemy group the log
+// takes as sighted for the first time is told on the message row too, where
+// nothing else tells it: the distant look says "Aircraft in the distance"
+// (`told`), a near one might say nothing at all.
+void LogSighting(Aircraft* n, Aircraft* a, bool told) {
     if (InSquadron(a)) return;
-    g_BattleField.LogEvent(a->logEntry, 0, InSquadron(n) ? kLogSighted : kLogSeenByOthers);
+    FlightLogEntry* entry = a->logEntry;
+    const bool first = InSquadron(n) && entry != nullptr && entry->level < kLogSighted;
+    g_BattleField.LogEvent(entry, 0, InSquadron(n) ? kLogSighted : kLogSeenByOthers);
+    if (first && !told && a->Side() != n->Side()) g_BattleField.PostMessage(7, kEnemyInSightText, a);
 }
 
 void EnemyTune(Aircraft* n, Aircraft* e) {
@@ -375,14 +383,18 @@ void KnownAircraftTable::ScanSightings() {
         Aircraft* a = slots[(start - k + kSlots) % kSlots];
         if (a == nullptr || a == n || !CanSpot(n, a)) continue;
         const bool enemy = a->Side() != n->Side();
+        bool told = false;   // the end of time acceleration tells of it
         if (enemy && n->target != a) {
             ++enemiesSeen;
-            if (reacts && (g_Settings.optionSetB & 8) != 0) HandToPlayer(kEnemySeenText, a);
+            if (reacts && (g_Settings.optionSetB & 8) != 0) {
+                told = g_FrameTimer.accelerateFlag != 0;
+                HandToPlayer(kEnemySeenText, a);
+            }
         }
         int32_t r = RangeTo(n, a);
         // An enemy seen is logged however near it is, not only once it is
         // far off (the distant reaction logs it as well) or fought.
-        if (enemy) LogSighting(n, a);
+        if (enemy) LogSighting(n, a, told || (reacts && r > sight::kNearRange));
         if (!reacts) continue;
         bool done = false;
         if (r > sight::kNearRange) done = DistantSighted(n, a);
@@ -488,7 +500,7 @@ bool KnownAircraftTable::AttackSighted(Aircraft* n, Aircraft* e) {
 bool KnownAircraftTable::DistantSighted(Aircraft* n, Aircraft* a) {
     bool enemy = a->Side() != n->Side();
     if (enemy && n->target == nullptr && !LetsItGoOnTheWayHome(n, a)) n->target = a;
-    LogSighting(n, a);
+    LogSighting(n, a, true);
     if (InSquadron(n) && !InSquadron(a)) {
         g_BattleField.PostMessage(7, 514, a);
         Tune(n, 29452);

@@ -338,6 +338,15 @@ void LevelTransit(MobileItem* m) {
     AfterMove(item);
 }
 
+namespace {
+// The player hears that a target is ahead only when its own flight goes for
+// it, so that the hint leads there: another flight's target is none of its.
+bool PlayersTarget(const Item* reference) {
+    const Aircraft* p = g_FlightModel.player;
+    return p == nullptr || FlightAttackTarget(p) == reference;
+}
+}  // namespace
+
 void ArriveAtWaypoint(FormationItem* item) {
     if (FiresRouteTriggers(item, item->waypoint))
         g_BattleField.RunTriggers(g_MovementLists.currentGrid, item->waypoint, item);
@@ -350,7 +359,8 @@ void ArriveAtWaypoint(FormationItem* item) {
         // Told once in the flight's pass, and again as the reason when the
         // attack's start ends time acceleration.
         const bool accelerationEnds = accelerated && g_FrameTimer.accelerateFlag == 0;
-        if ((act == 8 || (act >= 10 && act <= 13)) && (g_BattleField.FirstTelling(now, 562) || accelerationEnds)) {
+        if ((act == 8 || (act >= 10 && act <= 13)) && PlayersTarget(now->reference) &&
+            (g_BattleField.FirstTelling(now, 562) || accelerationEnds)) {
             g_BattleField.PostMessage(7, 562, now->reference);
             g_SoundManager.PlayTune(0x731B, 127, 500);
         }

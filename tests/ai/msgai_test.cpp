@@ -629,28 +629,33 @@ TEST_F(SightTest, FriendAttackAndDistantSightings) {
 // player's squadron sees (the player's own aircraft too, whatever its
 // type's engine kind) is sighted, level 3; one a close look engages stands
 // higher; one that two others' pilots see, level 2. Only a computer pilot
-// whose type's engine kind is 0 looks at nothing.
+// whose type's engine kind is 0 looks at nothing. What the log takes as
+// sighted the message row tells, once: "Aircraft in the distance" far off,
+// "Enemy aircraft in sight" nearer, where nothing else said it.
 TEST_F(SightTest, EverySightingIsLogged) {
     enum Spotter : uint8_t { Player, Squadron, Other };
+    constexpr uint16_t kInSight = 0x1730, kDistance = 514;
     struct Case {
         const char* name;
         Spotter spotter;
         uint8_t engineKind;
         int32_t range;
         uint8_t level;   // the enemy's log entry afterwards
+        uint16_t row;    // the row's words of the sighting (class 7), 0 none
     };
     const std::vector<Case> cases = {
-        {"the player passes an enemy at 1,902 ft", Player, 1, 58000, 3},
-        {"the player, a type of engine kind 0", Player, 0, 58000, 3},
-        {"the player, engine kind 0, the enemy far off", Player, 0, 400000, 3},
-        {"a squadron pilot, mid range", Squadron, 1, 100000, 3},
-        {"a squadron pilot, far off", Squadron, 1, 400000, 3},
-        {"a squadron pilot, close: engaged", Squadron, 1, 40000, 5},
-        {"a squadron pilot of engine kind 0", Squadron, 0, 58000, 1},
-        {"a pilot of another squadron", Other, 1, 58000, 2},
+        {"the player passes an enemy at 1,902 ft", Player, 1, 58000, 3, kInSight},
+        {"the player, a type of engine kind 0", Player, 0, 58000, 3, kInSight},
+        {"the player, engine kind 0, the enemy far off", Player, 0, 400000, 3, kInSight},
+        {"a squadron pilot, mid range", Squadron, 1, 100000, 3, kInSight},
+        {"a squadron pilot, far off", Squadron, 1, 400000, 3, kDistance},
+        {"a squadron pilot, close: engaged", Squadron, 1, 40000, 5, kInSight},
+        {"a squadron pilot of engine kind 0", Squadron, 0, 58000, 1, 0},
+        {"a pilot of another squadron", Other, 1, 58000, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        g_BattleField.RemoveMessages(0);
         KnownAircraftTable::ClearKnownAircraft();
         type_.engineKind = c.engineKind;
         FlightLogEntry otherLog{};
@@ -668,6 +673,14 @@ TEST_F(SightTest, EverySightingIsLogged) {
         testrandom::SetNextDraws({0, 0, 0, 0});   // a draw of 0 always spots
         KnownAircraftTable::ScanSightings();
         EXPECT_EQ(enemyLog_.level, c.level);
+        EXPECT_EQ(Posted(7, kInSight), c.row == kInSight);
+        EXPECT_EQ(Posted(7, kDistance), c.row == kDistance);
+        // Seen again, it is not told again.
+        g_BattleField.RemoveMessages(0);
+        KnownAircraftTable::scanIndex = 0;
+        testrandom::SetNextDraws({0, 0, 0, 0});
+        KnownAircraftTable::ScanSightings();
+        EXPECT_FALSE(Posted(7, kInSight));
         SetPlayerAircraft(nullptr);
         KnownAircraftTable::ClearKnownAircraft();
         grid.DeleteAllItems();

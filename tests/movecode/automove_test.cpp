@@ -1074,6 +1074,38 @@ TEST_F(RouteTest, EachPointIsToldOnceInAPass) {
     }
 }
 
+// "The target is ahead" is told to the player only of its own flight's
+// target, which its hint then leads to: another flight of the squadron
+// coming to its own target tells the player nothing.
+TEST_F(RouteTest, TheTargetAheadIsToldOnlyOfThePlayersFlightsTarget) {
+    constexpr uint16_t kTargetAheadText = 562;
+    FlightLogEntry squadron{};
+    squadron.level = FlightLogEntry::kPlayerSquadron;
+    for (const bool players : {true, false}) {
+        SCOPED_TRACE(players ? "the player's flight" : "another flight of the squadron");
+        std::vector<Waypoint*> attack = Route({0, 10, 0});
+        ShapeItem* target = TargetFor(attack[1], 200000);
+        std::vector<Waypoint*> patrol = Route({0, 0, 0});
+        Flight(players ? attack[0] : patrol[0]);
+        Aircraft* other = NewAircraft(grid, 50000, 200000, 0, 0, 490);
+        other->waypoint = attack[0];
+        for (Aircraft* a : {lead, wing, next, other}) {
+            Arm(a, 100);
+            a->logEntry = &squadron;
+        }
+        g_FlightModel.player = wing;
+        ArriveAtWaypoint(players ? lead : other);
+        bool told = false;
+        for (const MessageSlot& m : g_BattleField.messages) told = told || (m.messageClass == 7 && m.text == kTargetAheadText);
+        EXPECT_EQ(told, players);
+        g_FlightModel.player = nullptr;
+        for (Aircraft* a : {lead, wing, next, other}) a->logEntry = nullptr;
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+        delete target;
+    }
+}
+
 // "The target is ahead" is told once in a pass, but again when the start
 // of the attack ends time acceleration: it is the reason the acceleration
 // ends, and the map says it.

@@ -183,9 +183,11 @@ bool PilotKilled(const CareerRecord& career, const FlightEnd& end) {
 
 void TellTheEnd(const CareerRecord& career, const FlightEnd& end) {
     BattleField& bf = g_BattleField;
-    // The squadron's line would name the field the player took off from.
+    // The squadron's line would name the field the player took off from:
+    // it is hidden, and still tells whose the other aircraft in the log are.
     if (!end.flew) {
-        if (FlightLogEntry* sortie = NewestOfLevel(FlightLogEntry::kPlayerSquadron)) sortie->level = 0;
+        if (FlightLogEntry* sortie = NewestOfLevel(FlightLogEntry::kPlayerSquadron))
+            sortie->timeStamp = static_cast<int32_t>(evlog::kEndMarker);
     }
     if (end.reason == kEndReasonTwo)
         bf.LogPlayerEvent(FlightLogEntry::kHomeWorkUndone);

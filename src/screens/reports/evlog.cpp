@@ -76,17 +76,17 @@ struct LogLine {
     bool direct;       // printed where it lies, no copy
 };
 constexpr LogLine kLines[] = {
-    // Other aircraft in the air say whose they are.
-    {1, T1ZeroOurs, kOursInTheAirLine, {C3}, false},
-    {1, T1SetOurs, kOursNearLine, {C3, T1}, false},
-    {1, T1ZeroTheirs, kTheirsInTheAirLine, {C3}, false},
-    {1, T1SetTheirs, kTheirsNearLine, {C3, T1}, false},
+    // Other aircraft in the air say whose they are and of what type.
+    {1, T1ZeroOurs, kOursInTheAirLine, {C3, T2}, false},
+    {1, T1SetOurs, kOursNearLine, {C3, T2, T1}, false},
+    {1, T1ZeroTheirs, kTheirsInTheAirLine, {C3, T2}, false},
+    {1, T1SetTheirs, kTheirsNearLine, {C3, T2, T1}, false},
     {1, T1ZeroNoSide, 1820, {C3}, false},
     {1, T1SetNoSide, 2067, {C3, T1}, false},
-    {2, T1ZeroOurs, kOursInTheAirLine, {C3}, false},
-    {2, T1SetOurs, kOursNearLine, {C3, T1}, false},
-    {2, T1ZeroTheirs, kTheirsInTheAirLine, {C3}, false},
-    {2, T1SetTheirs, kTheirsNearLine, {C3, T1}, false},
+    {2, T1ZeroOurs, kOursInTheAirLine, {C3, T2}, false},
+    {2, T1SetOurs, kOursNearLine, {C3, T2, T1}, false},
+    {2, T1ZeroTheirs, kTheirsInTheAirLine, {C3, T2}, false},
+    {2, T1SetTheirs, kTheirsNearLine, {C3, T2, T1}, false},
     {2, T1ZeroNoSide, 1820, {C3}, false},
     {2, T1SetNoSide, 2067, {C3, T1}, false},
     {3, T1Zero, 2055, {C3, T2}, false},
@@ -195,9 +195,10 @@ struct LogPrinter {
     TextManager& t;
     Window& w;
     int32_t y;
-    const FlightLogEntry* sortie;
+    const FlightLogEntry* sortie;   // the sortie shown
     VirtualPoint column = kTextColumn;   // x, width
     uint16_t style = kLineStyle;
+    const FlightLogEntry* ours = nullptr;   // the squadron's entry, shown or hidden
 
     int32_t Value(const FlightLogEntry* e, Field f) const {
         switch (f) {
@@ -249,13 +250,13 @@ struct LogPrinter {
         }
         return false;
     }
-    // Whose a group is: the sortie's side (ours), another, or not known
-    // (no side yet, or no sortie to tell ours).
+    // Whose a group is: the squadron's side (ours), another, or not known
+    // (no side yet, or no squadron's entry to tell ours).
     enum Side { kOurs, kTheirs, kNoSide };
     Side Whose(const FlightLogEntry* e) const {
-        if (sortie == nullptr || e->kind == FlightLogEntry::kNoSide || sortie->kind == FlightLogEntry::kNoSide)
+        if (ours == nullptr || e->kind == FlightLogEntry::kNoSide || ours->kind == FlightLogEntry::kNoSide)
             return kNoSide;
-        return e->kind == sortie->kind ? kOurs : kTheirs;
+        return e->kind == ours->kind ? kOurs : kTheirs;
     }
     TextRef Param(const FlightLogEntry* e, Field f) const {
         if (f == C1 || f == C2 || f == C3) return t.NumberText(Value(e, f), 1, kStyleBlank);
@@ -389,8 +390,11 @@ int32_t DrawEventLog(Sheet* sheet, UiElement* e) {
     w.SetColour(0);
     FlightLogEntry* head = EventLogHead();
     int32_t c = MergeLog(head);
-    FlightLogEntry* sortie = NewestSortie(head);
-    LogPrinter print{*g_TextManager, w, kFirstLine, sortie};
+    // A sortie hidden (the player never left the ground) still tells whose
+    // the other aircraft are.
+    FlightLogEntry* squadron = NewestSortie(head);
+    FlightLogEntry* sortie = squadron != nullptr && Stamp(squadron) < kEndMarker ? squadron : nullptr;
+    LogPrinter print{*g_TextManager, w, kFirstLine, sortie, kTextColumn, kLineStyle, squadron};
     uint32_t previous = 0;
     bool first = true;
     for (;;) {

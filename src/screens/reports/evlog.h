@@ -46,14 +46,15 @@ inline constexpr uint16_t kKilledLine = 0x2A76;
 // The player's bombs: how many were dropped, and how many hit something.
 inline constexpr uint16_t kBombsWideLine = 0x2C53;
 inline constexpr uint16_t kBombsHitLine = 0x2B56;
-// Other aircraft in the air, whose they are: ours, the enemy's (and near a
-// place); a group whose side is not known yet keeps the plain words.
-inline constexpr uint16_t kOursInTheAirLine = 0x2C85;
+// Other aircraft in the air, whose they are and their type: ours, the
+// enemy's (and near a place); a group whose side is not known yet keeps the
+// plain words.
+inline constexpr uint16_t kOursInTheAirLine = 0x2B5E;
 // A report of the flight's goal, in the words the message row gave it.
 inline constexpr uint16_t kReportLine = 1822;
-inline constexpr uint16_t kTheirsInTheAirLine = 0x2C86;
-inline constexpr uint16_t kOursNearLine = 0x2B5E;
-inline constexpr uint16_t kTheirsNearLine = 0x2B5F;
+inline constexpr uint16_t kTheirsInTheAirLine = 0x2B5F;
+inline constexpr uint16_t kOursNearLine = 0x090C;
+inline constexpr uint16_t kTheirsNearLine = 0x090D;
 // A group in a fight that brought none down (and near a place).
 inline constexpr uint16_t kFoughtLine = 0x2B60;
 inline constexpr uint16_t kFoughtNearLine = 0x090B;

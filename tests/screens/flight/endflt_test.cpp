@@ -493,6 +493,38 @@ TEST_F(EndToldTest, TheReportSaysWhatTheBombsDid) {
     g_FlightModel.leftGround = false;
 }
 
+// A flight left on the ground (the squadron's line hidden) still says whose
+// the other aircraft in the air are and of what type: two groups of the
+// enemy's, never "Other aircraft in the air" twice with two numbers.
+TEST_F(EndToldTest, AFlightLeftOnTheGroundSaysWhoseTheAircraftInTheAirAre) {
+    constexpr TextRef kNieuport = 0x04E2, kCamel = 0x04E3;   // the two types' names
+    g_NextRoots[1] = ReportEntry;
+    Career(0);
+    g_GameMode = 5;
+    Mission(610);
+    SetGlobal(kGlobalFlightEndReason, 0);
+    SetGlobal(kGlobalSecondEndCode, 0);
+    ClearCareerFlags(c());
+    Logged({});
+    g_BattleField.flightLog->kind = 1;   // the squadron's side
+    for (const auto& [type, count] : {std::pair{kNieuport, 2}, std::pair{kCamel, 4}}) {
+        g_FrameTimer.totalTicks += 100;
+        g_BattleField.LogPlayerEvent(1);
+        g_BattleField.flightLog->kind = 2;
+        g_BattleField.flightLog->typeText = type;
+        g_BattleField.flightLog->aircraft = static_cast<uint8_t>(count);
+    }
+    g_FrameTimer.totalTicks += 5 * 100;
+    g_BattleField.LogPlayerEvent(FlightLogEntry::kLeftEarly);
+    g_FlightModel.leftGround = false;
+    delete EndOfFlight();
+    std::vector<std::string> said = Drawn(NewEventLogPanel());
+    said.erase(said.begin());   // the heading
+    EXPECT_EQ(said, (std::vector<std::string>{"Nieuport 17: 2 of the enemy's, unseen.",
+                                              "Sopwith Camel: 4 of the enemy's, unseen.",
+                                              "The flight was left before its end."}));
+}
+
 // --- The result-reset sheet ----------------------------------------------------------------
 
 class ResultResetTest : public EndOfFlightTest {

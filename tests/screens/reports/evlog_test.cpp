@@ -98,11 +98,11 @@ TEST_F(EventLogTest, LinesByKind) {
         {{1, t, 0, 0, 1}, {"Other aircraft in the air: 1."}},
         {{1, t, 0, 0, 2}, {"Other aircraft in the air: 2."}},
         {{2, t, 0, 0, 2, kPilot}, {"Other aircraft in the air near T. Keene: 2."}},
-        {{3, t, 0, 0, 3, 0, kType}, {"Nieuport 17: 3 sighted."}},
+        {{3, t, 0, 0, 3, 0, kType}, {"Nieuport 17: 3 sighted by our flight."}},
         {{4, t, 0, 0, 1, kPilot, kType}, {"Nieuport 17 near T. Keene: 1 in a fight."}},
-        {{5, t, 0, 0, 1, 0, kType}, {"Nieuport 17: 1 attacked."}},
-        {{6, t, 0, 0, 2, 0, kType}, {"Nieuport 17: 2 fired on."}},
-        {{7, t, 0, 0, 2, kPilot, kType}, {"Nieuport 17 near T. Keene: 2 hit."}},
+        {{5, t, 0, 0, 1, 0, kType}, {"Nieuport 17: 1 attacked by our flight."}},
+        {{6, t, 0, 0, 2, 0, kType}, {"Nieuport 17: 2 fired on by our flight."}},
+        {{7, t, 0, 0, 2, kPilot, kType}, {"Nieuport 17 near T. Keene: 2 hit by our flight."}},
         {{8, t, 2, 0, 3, 0, kType}, {"Nieuport 17: 3 in the fight, 2 brought down by them."}},
         {{8, t, 5, 1, 3, kPilot, kType, 0, kPilot2, kPilot},
          {"Nieuport 17 near T. Keene: 3 in the fight, 3 brought down by them.", "1 of them shot down.",
@@ -150,26 +150,37 @@ TEST_F(EventLogTest, LinesByKind) {
     }
 }
 
-// Other aircraft in the air say whose they are, by the sortie's side:
-// ours, or the enemy's; without a sortie to tell, the plain words. Two
+// Other aircraft in the air say whose they are, by the squadron's side
+// (ours, or the enemy's, which the flight never sighted), and of what type,
+// so that a group nobody saw is not read as a count of one that was; the
+// squadron's entry tells the side even when its line is hidden (the player
+// never left the ground). Without a squadron's entry, the plain words. Two
 // reports a moment apart are both told.
 TEST_F(EventLogTest, OtherAircraftSayWhoseTheyAre) {
     const int32_t t = At(9, 41);
+    constexpr int32_t kHidden = static_cast<int32_t>(evlog::kEndMarker);
     struct Case {
         Fields entry;
+        int32_t sortie;   // the squadron's time stamp
         std::string line;
     };
     const Case cases[] = {
-        {{1, t, 0, 0, 2, 0, 0, 0, 0, 0, 1}, "Other aircraft of ours in the air: 2."},
-        {{1, t, 0, 0, 2, 0, 0, 0, 0, 0, 2}, "Enemy aircraft in the air: 2."},
-        {{2, t, 0, 0, 3, kPilot, 0, 0, 0, 0, 1}, "Other aircraft of ours in the air near T. Keene: 3."},
-        {{2, t, 0, 0, 3, kPilot, 0, 0, 0, 0, 2}, "Enemy aircraft in the air near T. Keene: 3."},
+        {{1, t, 0, 0, 2, 0, kType, 0, 0, 0, 1}, At(9, 30), "Nieuport 17: 2 of ours in the air."},
+        {{1, t, 0, 0, 2, 0, kType, 0, 0, 0, 2}, At(9, 30),
+         "Nieuport 17: 2 of the enemy's, unseen."},
+        {{2, t, 0, 0, 3, kPilot, kType, 0, 0, 0, 1}, At(9, 30), "Nieuport 17 near T. Keene: 3 of ours in the air."},
+        {{2, t, 0, 0, 3, kPilot, kType, 0, 0, 0, 2}, At(9, 30),
+         "Nieuport 17 near T. Keene: 3 of the enemy's, unseen."},
+        {{1, t, 0, 0, 2, 0, kType, 0, 0, 0, 1}, kHidden, "Nieuport 17: 2 of ours in the air."},
+        {{1, t, 0, 0, 4, 0, kType, 0, 0, 0, 2}, kHidden,
+         "Nieuport 17: 4 of the enemy's, unseen."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        Log({c.entry, {9, At(9, 30), 0, 0, 0, 0, 0, 0, 0, 0, 1}});
+        Log({c.entry, {9, c.sortie, 0, 0, 0, 0, 0, 0, 0, 0, 1}});
         const std::vector<std::string> lines = Draw();
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << testing::PrintToString(lines);
+        EXPECT_EQ(lines.size(), c.sortie == kHidden ? 2u : 4u) << testing::PrintToString(lines);
     }
     Log({{24, At(9, 42), 0, 0, 0, 0, 0, kTargetsHit}, {24, At(9, 41), 0, 0, 0, 0, 0, kAttackBrokenOff}});
     const std::vector<std::string> lines = Draw();
@@ -179,16 +190,16 @@ TEST_F(EventLogTest, OtherAircraftSayWhoseTheyAre) {
 
 TEST_F(EventLogTest, RepeatedEventsMergeIntoOneBlock) {
     Log({{3, At(10, 5), 0, 0, 1, 0, kType}, {3, At(10, 3), 0, 0, 2, 0, kType}, {3, At(10, 0, 10), 0, 0, 4, 0, kType}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "Nieuport 17: 7 sighted."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "Nieuport 17: 7 sighted by our flight."}));
     EXPECT_EQ(entries[0].aircraft, 7);
     // Drawn again, the log looks the same.
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "Nieuport 17: 7 sighted."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:05", "Nieuport 17: 7 sighted by our flight."}));
 }
 
 TEST_F(EventLogTest, OtherTypesAndKindsStayApart) {
     Log({{3, At(10, 5), 0, 0, 1, 0, kType}, {3, At(10, 4), 0, 0, 2, 0, kPilot}, {4, At(10, 3), 0, 0, 4, 0, kType}});
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:03", "Nieuport 17: 4 in a fight.", "10:04", "T. Keene: 2 sighted.",
-                                                "10:05", "Nieuport 17: 1 sighted."}));
+    EXPECT_EQ(Draw(), (std::vector<std::string>{"10:03", "Nieuport 17: 4 in a fight.", "10:04", "T. Keene: 2 sighted by our flight.",
+                                                "10:05", "Nieuport 17: 1 sighted by our flight."}));
 }
 
 // An entry merged away takes nobody in: a later event it alone would have
@@ -199,8 +210,8 @@ TEST_F(EventLogTest, AMergedEntryHidesNothing) {
     Log({{3, newest, 0, 0, 1, 0, kType}, {3, newest - 100, 0, 0, 1, 0, kType}, {3, oldest, 0, 0, 5, 0, kType}});
     const std::vector<std::string> lines = Draw();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "Nieuport 17: 5 sighted.");
-    EXPECT_EQ(lines[3], "Nieuport 17: 2 sighted.");
+    EXPECT_EQ(lines[1], "Nieuport 17: 5 sighted by our flight.");
+    EXPECT_EQ(lines[3], "Nieuport 17: 2 sighted by our flight.");
 }
 
 TEST_F(EventLogTest, TheNewestSortieComesFirst) {
