@@ -219,7 +219,9 @@ namespace {
 
 // Along its station's heading: up to a station ahead as any wingman, back
 // to one behind below its leader's speed, the slower the farther, no
-// slower than its type climbs.
+// slower than its type climbs, nor than a player ahead of its place comes
+// back to it (falling back past it, it took the place away behind the
+// player).
 bool StationSpeed(Aircraft* a, const Station& st, Steering s) {
     if (st.along >= 0) {
         s.range = st.along;
@@ -228,7 +230,10 @@ bool StationSpeed(Aircraft* a, const Station& st, Steering s) {
     const Aircraft* f = a->formationLeader != nullptr ? a->formationLeader : ReferenceOf(a);
     const int32_t theirs = f != nullptr ? f->speed : a->speed;
     const int32_t slowest = std::min<int32_t>(theirs, a->itemType->climbSpeed);
-    return SpeedControl(a, ElementSpeed(a, std::max(theirs + st.along / kFallBackShare, slowest)));
+    const int32_t wanted = std::max(theirs + st.along / kFallBackShare, slowest);
+    const Pace pace = PlayerPace(a, wanted, a->heading);
+    if (pace.holdsBack) return SpeedControl(a, std::min(wanted, pace.speed));
+    return SpeedControl(a, pace.forPlayer && !pace.waits ? std::max(wanted, pace.speed) : wanted);
 }
 
 }  // namespace

@@ -541,7 +541,10 @@ bool KeepClearOfPlayer(Aircraft* a) {
     Steering s = RangeAndBearing(a, r->x, r->y, r->z);
     if (s.range >= kClearOfPlayer) return false;
     a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
-    s.heading = static_cast<uint16_t>(s.heading + 0x8000);
+    // The aircraft the player's place is kept by holds its heading and
+    // passes below or above: turned away, it swung the place, and the hint
+    // with the flight, 50 degrees out and back.
+    s.heading = SlotReference(r) == a ? a->heading : static_cast<uint16_t>(s.heading + 0x8000);
     s.pitch = wrap::U16(a->y < r->y ? -kDodgePitch : kDodgePitch);
     SteerHeading(a, s);
     SteerPitch(a, s.pitch);
