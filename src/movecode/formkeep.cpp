@@ -172,7 +172,9 @@ void RequestSlowDown(FormationItem* item) {
 // station, 550 m off its leader, swept behind it and it turned away from
 // the turn to fall back to it, 30-40 degrees out and back; turning in to
 // a station 80 m off as its climb-out ended, it went 60 degrees out and
-// back in 10 s.
+// back in 10 s. Not while the player is led to its flight's target: falling
+// back from it there, it held the place 600-800 m off a player on its
+// attack, and the flight waited for it minutes on end.
 inline constexpr int32_t kStationReach = 200000;  // 2 km: farther off, it flies to its station
 inline constexpr int32_t kStationLead = 30000;    // 300 m
 inline constexpr int32_t kStationTurn = 3641;     // 20 degrees
@@ -306,7 +308,8 @@ void FormationKeeping(Aircraft* a) {
         int32_t angle = a->itemType->climbAngle;
         if (static_cast<int16_t>(s.pitch) > angle) s.pitch = wrap::U16(angle);
         int32_t range = s.range;
-        const bool station = forPlayer && range <= kStationReach;
+        const bool station =
+            forPlayer && range <= kStationReach && g_BattleField.steering.kind != SteeringHint::kObjective;
         const Station st = StationOf(a, slot);
         bool speedOn = station ? StationSpeed(a, st, s) : FormationSpeed(a, s);
         bool pitchOn = SteerPitch(a, s.pitch);
