@@ -163,6 +163,41 @@ void RequestSlowDown(FormationItem* item) {
     if (item != nullptr) item->formationFlags2 = static_cast<uint8_t>(item->formationFlags2 | kSlowDown);
 }
 
+// The leader of the player's element keeps station on its leader's heading
+// as a formation pilot does: it steers for a point 300 m ahead of its
+// station on that heading, turned no more than 20 degrees off it, and
+// closes along it by throttle, falling back to a station behind it at
+// less than its leader's speed. Steering at the station itself, it swung
+// the player's place with it: at a route turn towards its side its
+// station, 550 m off its leader, swept behind it and it turned away from
+// the turn to fall back to it, 30-40 degrees out and back; turning in to
+// a station 80 m off as its climb-out ended, it went 60 degrees out and
+// back in 10 s. Not while the player is led to its flight's target: falling
+// back from it there, it held the place 600-800 m off a player on its
+// attack, and the flight waited for it minutes on end.
+inline constexpr int32_t kStationReach = 200000;  // 2 km: farther off, it flies to its station
+inline constexpr int32_t kStationLead = 30000;    // 300 m
+inline constexpr int32_t kStationTurn = 3641;     // 20 degrees
+inline constexpr int32_t kFallBackShare = 40;     // of the distance behind, below its leader's speed
+
+// Where the station lies from the aircraft, along its own heading (behind:
+// less than 0) and to its right.
+struct Station {
+    int32_t along = 0, across = 0;
+};
+
+Station StationOf(const Aircraft* a, const SlotPoint& slot) {
+    const SinCosPair h = Maths::SinCos(slot.heading);
+    const int64_t dx = wrap::Sub32(slot.x, a->x), dz = wrap::Sub32(slot.z, a->z);
+    return {static_cast<int32_t>((dx * h.sin + dz * h.cos) >> 15), static_cast<int32_t>((dx * h.cos - dz * h.sin) >> 15)};
+}
+
+uint16_t StationHeading(const SlotPoint& slot, const Station& st) {
+    const int32_t off = static_cast<int16_t>(
+        Maths::RangeHeadingPitch(st.across, 0, std::max(st.along, 0) + kStationLead).heading);
+    return static_cast<uint16_t>(slot.heading + std::clamp(off, -kStationTurn, kStationTurn));
+}
+
 }  // namespace
 
 bool FormationSpeed(Aircraft* a, const Steering& steering) {
@@ -181,6 +216,29 @@ bool FormationSpeed(Aircraft* a, const Steering& steering) {
     int32_t wanted = theirs + s;
     return SpeedControl(a, ElementSpeed(a, wanted));
 }
+
+namespace {
+
+// Along its station's heading: up to a station ahead as any wingman, back
+// to one behind below its leader's speed, the slower the farther, no
+// slower than its type climbs, nor than a player ahead of its place comes
+// back to it (falling back past it, it took the place away behind the
+// player).
+bool StationSpeed(Aircraft* a, const Station& st, Steering s) {
+    if (st.along >= 0) {
+        s.range = st.along;
+        return FormationSpeed(a, s);
+    }
+    const Aircraft* f = a->formationLeader != nullptr ? a->formationLeader : ReferenceOf(a);
+    const int32_t theirs = f != nullptr ? f->speed : a->speed;
+    const int32_t slowest = std::min<int32_t>(theirs, a->itemType->climbSpeed);
+    const int32_t wanted = std::max(theirs + st.along / kFallBackShare, slowest);
+    const Pace pace = PlayerPace(a, wanted, a->heading);
+    if (pace.holdsBack) return SpeedControl(a, std::min(wanted, pace.speed));
+    return SpeedControl(a, pace.forPlayer && !pace.waits ? std::max(wanted, pace.speed) : wanted);
+}
+
+}  // namespace
 
 void SlotSnap(Aircraft* a, const Aircraft* r, const Steering& steering) {
     int32_t pitchToSlot = static_cast<int16_t>(steering.pitch);
@@ -250,10 +308,14 @@ void FormationKeeping(Aircraft* a) {
         int32_t angle = a->itemType->climbAngle;
         if (static_cast<int16_t>(s.pitch) > angle) s.pitch = wrap::U16(angle);
         int32_t range = s.range;
-        bool speedOn = FormationSpeed(a, s);
+        const bool station =
+            forPlayer && range <= kStationReach && g_BattleField.steering.kind != SteeringHint::kObjective;
+        const Station st = StationOf(a, slot);
+        bool speedOn = station ? StationSpeed(a, st, s) : FormationSpeed(a, s);
         bool pitchOn = SteerPitch(a, s.pitch);
         bool on = range > kFarFromSlot && speedOn && pitchOn;
         int32_t theirRoll = Abs(static_cast<int16_t>(r->roll));
+        if (station) s.heading = StationHeading(slot, st);
         if (range > kSteerRange || theirRoll > kSteepBank) {
             on = SteerHeading(a, s) && on;
             // The leader of the player's element, towards its slot, turns

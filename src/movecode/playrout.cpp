@@ -190,10 +190,25 @@ bool PlaceComesUp(const Aircraft* p, const SlotPoint& slot) {
 }
 
 // The aircraft the player's place is kept by flies at an enemy, not on its
-// flight's way.
+// flight's way; or it keeps station on a leader that does, and swings
+// with it.
 bool TurnedAtEnemy(const Aircraft* p) {
     const auto* reference = static_cast<const FormationItem*>(SlotReference(p));
-    return reference != p && reference->Movecode() >= movecode::kEscort;
+    if (reference == p) return false;
+    if (reference->Movecode() >= movecode::kEscort) return true;
+    const Aircraft* keeper = AsAircraft(reference);
+    if (keeper == nullptr || !KeepsSlot(keeper)) return false;
+    const auto* its = static_cast<const FormationItem*>(SlotReference(keeper));
+    return its != keeper && its->Movecode() >= movecode::kEscort;
+}
+
+// Back from a turn at an enemy, the aircraft the place is kept by is still
+// banked round towards the way it had.
+bool TurningBackTo(const Aircraft* p, uint16_t way) {
+    const auto* reference = static_cast<const FormationItem*>(SlotReference(p));
+    const int16_t off = static_cast<int16_t>(way - reference->heading);
+    const int16_t roll = static_cast<int16_t>(reference->roll);
+    return std::abs(off) > kWayTurn && roll != 0 && (roll > 0) == (off > 0);
 }
 
 }  // namespace
@@ -258,7 +273,10 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // leader's turn at one, dropped again a moment later (40-50 degrees in
     // 2-3 s, then back round), swung the hint as far.
     h.way = flightWay;
-    if (shown.kind == SteeringHint::kFlight && TurnedAtEnemy(p) && (!shown.joining || shown.held)) {
+    // Nor does it follow that aircraft back round to it: coming round on to
+    // its heading as it turned back, it swung 30-40 degrees and back.
+    if (shown.kind == SteeringHint::kFlight && (!shown.joining || shown.held) &&
+        (TurnedAtEnemy(p) || (shown.held && TurningBackTo(p, shown.way)))) {
         h.way = shown.way;
         h.joining = h.held = true;
     } else if (shown.kind == SteeringHint::kFlight && shown.joining) {
@@ -566,7 +584,10 @@ bool KeepClearOfPlayer(Aircraft* a) {
     Steering s = RangeAndBearing(a, r->x, r->y, r->z);
     if (s.range >= kClearOfPlayer) return false;
     a->formationFlags = static_cast<uint8_t>(a->formationFlags & ~kInPosition);
-    s.heading = static_cast<uint16_t>(s.heading + 0x8000);
+    // The aircraft the player's place is kept by holds its heading and
+    // passes below or above: turned away, it swung the place, and the hint
+    // with the flight, 50 degrees out and back.
+    s.heading = SlotReference(r) == a ? a->heading : static_cast<uint16_t>(s.heading + 0x8000);
     s.pitch = wrap::U16(a->y < r->y ? -kDodgePitch : kDodgePitch);
     SteerHeading(a, s);
     SteerPitch(a, s.pitch);

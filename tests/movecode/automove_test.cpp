@@ -497,51 +497,105 @@ TEST_F(RouteTest, APlaceNearlyOverheadIsFoundAlongItsWay) {
 }
 
 // A player at its place, led with the flight, whose leader turns at an
-// enemy for a moment (45 degrees off its way for 2 s, then back on its
-// route and round to its way again at 10 degrees a second): the hint's way
-// turns no faster than 10 degrees a second and never swings more than 30
-// degrees off the flight's way; once the leader flies its way again, so
-// does the hint. (Taken from the leader's heading at once, it swung the
-// whole 45 degrees out and back.)
+// enemy for a moment (45 or 70 degrees off its way for 2 s, then back on
+// its route and round to its way again at 10 degrees a second, wings level
+// or banked round towards it): the hint's way turns no faster than 10
+// degrees a second and never swings more than 30 degrees off the flight's
+// way; once the leader flies its way again, so does the hint. (Taken from
+// the leader's heading at once, it swung the whole 45 degrees out and
+// back; coming round to it as it turned back, 35 of the 70.)
 TEST_F(RouteTest, WithTheFlightALeadersTurnAtAnEnemyIsNoTurnOfTheWay) {
     constexpr int kChecksPerSecond = 33;
-    constexpr uint16_t kOff = 0x2000;          // 45 degrees
     constexpr int32_t kSwing = 5461;           // 30 degrees
     constexpr int32_t kTickTurn = 55;          // 10 degrees a second
+    constexpr int16_t kBanked = 5461;          // 30 degrees, turning back
+    const struct {
+        uint16_t off;
+        int16_t bank;
+    } cases[] = {{0x2000, 0}, {0x31C7, kBanked}};
     std::vector<Waypoint*> r = Route({0, 0});
     Flight(r[0]);
     Aircraft* enemy = NewAircraft(grid, 300000, 200000, 300000, 0, 490);
     enemy->SetSide(2);
-    const SlotPoint slot = FormationSlot(wing);
-    wing->x = slot.x, wing->y = slot.y, wing->z = slot.z;
-    wing->heading = 0;
-    g_BattleField.steering.kind = SteeringHint::kNone;
-    PlayerRouteCheck(wing);
-    const SteeringHint& hint = g_BattleField.steering;
-    ASSERT_EQ(hint.kind, SteeringHint::kFlight);
-    ASSERT_EQ(hint.way, 0);
-    // The leader's heading each check: turned at the enemy for 2 s, then
-    // on its route, turning back at its pace.
-    std::vector<std::pair<uint8_t, uint16_t>> leader;
-    for (int i = 0; i < 2 * kChecksPerSecond; ++i) leader.emplace_back(movecode::kEscort, kOff);
-    for (int32_t h = kOff; h > 0; h -= kTickTurn) leader.emplace_back(movecode::kRoute, static_cast<uint16_t>(h));
-    for (int i = 0; i < 2 * kChecksPerSecond; ++i) leader.emplace_back(movecode::kRoute, 0);
-    int32_t swing = 0, fastest = 0;
-    uint16_t last = hint.way;
-    for (const auto& [code, heading] : leader) {
-        lead->SetMovecode(code);
-        lead->target = code == movecode::kEscort ? enemy : nullptr;
-        lead->heading = heading;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.off * 360 / 65536);
+        lead->SetMovecode(movecode::kRoute);
+        lead->heading = 0, lead->roll = 0;
+        const SlotPoint slot = FormationSlot(wing);
+        wing->x = slot.x, wing->y = slot.y, wing->z = slot.z;
+        wing->heading = 0;
+        g_BattleField.steering.kind = SteeringHint::kNone;
         PlayerRouteCheck(wing);
+        const SteeringHint& hint = g_BattleField.steering;
         ASSERT_EQ(hint.kind, SteeringHint::kFlight);
-        swing = std::max<int32_t>(swing, std::abs(static_cast<int16_t>(hint.way)));
-        fastest = std::max<int32_t>(fastest, std::abs(static_cast<int16_t>(hint.way - last)));
-        last = hint.way;
+        ASSERT_EQ(hint.way, 0);
+        // The leader's heading each check: turned at the enemy for 2 s,
+        // then on its route, turning back at its pace.
+        struct Check {
+            uint8_t code;
+            uint16_t heading;
+            int16_t bank;
+        };
+        std::vector<Check> leader;
+        for (int i = 0; i < 2 * kChecksPerSecond; ++i) leader.push_back({movecode::kEscort, c.off, 0});
+        for (int32_t h = c.off; h > 0; h -= kTickTurn)
+            leader.push_back({movecode::kRoute, static_cast<uint16_t>(h), static_cast<int16_t>(-c.bank)});
+        for (int i = 0; i < 2 * kChecksPerSecond; ++i) leader.push_back({movecode::kRoute, 0, 0});
+        int32_t swing = 0, fastest = 0;
+        uint16_t last = hint.way;
+        for (const Check& k : leader) {
+            lead->SetMovecode(k.code);
+            lead->target = k.code == movecode::kEscort ? enemy : nullptr;
+            lead->heading = k.heading;
+            lead->roll = static_cast<uint16_t>(k.bank);
+            PlayerRouteCheck(wing);
+            ASSERT_EQ(hint.kind, SteeringHint::kFlight);
+            swing = std::max<int32_t>(swing, std::abs(static_cast<int16_t>(hint.way)));
+            fastest = std::max<int32_t>(fastest, std::abs(static_cast<int16_t>(hint.way - last)));
+            last = hint.way;
+        }
+        EXPECT_LE(swing, kSwing) << swing * 360 / 65536 << " degrees";
+        EXPECT_LE(fastest, kTickTurn);
+        EXPECT_EQ(hint.way, 0);
+        EXPECT_FALSE(hint.joining);
     }
-    EXPECT_LE(swing, kSwing) << swing * 360 / 65536 << " degrees";
-    EXPECT_LE(fastest, kTickTurn);
-    EXPECT_EQ(hint.way, 0);
-    EXPECT_FALSE(hint.joining);
+}
+
+// The player's aircraft, flown by hand, held 15 m beside an aircraft of its
+// squadron keeping station (a second): the one the player's place is kept
+// by holds its heading and passes below it (turned away, it swung the
+// place, and the hint with the flight, 50 degrees out and back); another
+// flight's turns away from it as well.
+TEST_F(RouteTest, AnAircraftThePlayerComesCloseToKeepsClearOfIt) {
+    constexpr int kTicks = 33;
+    constexpr int32_t kBeside = 1500, kAbove = 500;
+    constexpr int32_t kHeld = 182;     // a degree
+    constexpr int32_t kTurned = 910;   // 5 degrees
+    Flight(Route({0, 0})[0]);
+    Aircraft* p = NewAircraft(grid, 0, 0, 0, 0, 490);
+    p->leader = wing;
+    p->formationLeader = wing->formationLeader = lead;
+    p->formationPosition = 32;
+    p->waypoint = wing->waypoint;
+    wing->nextWingman = p;
+    WingFlownByHand hand(p);
+    g_FlightModel.mode = FlightModel::kManual;
+    ASSERT_EQ(SlotReference(p), wing);
+    for (Aircraft* a : {wing, next}) {
+        SCOPED_TRACE(a == wing ? "the aircraft the place is kept by" : "another flight's");
+        const uint16_t heading = a->heading;
+        const int32_t height = a->y;
+        for (int i = 0; i < kTicks; ++i) {
+            p->x = a->x + kBeside, p->y = a->y + kAbove, p->z = a->z;
+            FormationKeeping(a);
+        }
+        const int32_t turned = std::abs(static_cast<int16_t>(a->heading - heading));
+        if (a == wing)
+            EXPECT_LE(turned, kHeld) << turned * 360 / 65536 << " degrees";
+        else
+            EXPECT_GE(turned, kTurned) << turned * 360 / 65536 << " degrees";
+        EXPECT_LT(a->y, height);
+    }
 }
 
 // On an attack the hint leads to the target once it is near, however high

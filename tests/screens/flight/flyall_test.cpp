@@ -337,7 +337,33 @@ void EveryMissionTest::TakesOff(const std::vector<Mission>& missions) {
 
 class EveryQuickMissionTest : public EveryMissionTest {};
 class QuickMissionEndTest : public EveryMissionTest, public testing::WithParamInterface<int> {};
-class EveryCampaignMissionTest : public EveryMissionTest {};
+class EveryCampaignMissionTest : public EveryMissionTest {
+protected:
+    // The player in its slot (started by StartInASlot) flown by the scripted
+    // pilot as a new player: at full throttle, turned `turnAway` from its
+    // way for `away` seconds after lift-off (or the start), then by the
+    // route hint alone, at full throttle while it leads to the place, at
+    // 80 % while it leads with the flight and at 60 % while it tells it to
+    // slow down; for at most 720 s, until `enough` holds. Returns the
+    // second the pilot turned to the hint.
+    int FlyTheHint(testflight::FlightRecorder& recorder, int away, uint16_t turnAway,
+                   const std::function<bool(int from)>& enough) {
+        constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %
+        constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;  // 60 %
+        testflight::ScriptedPilot pilot;
+        pilot.FollowHintAfterStraight(flightkey::kThrottle100, away, kNearThrottle, turnAway);
+        pilot.SlowsDownWhenTold(kSlowThrottle);
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        const FlightRecord& r = recorder.record;
+        FlyFor(kTakeOffSeconds * 2, [&] { return r.offGround != 0; });
+        const int from = static_cast<int>(r.offGround / kTicksPerSecond) + away;
+        FlyFor(kLongestHint, [&] { return enough(from); });
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        return from;
+    }
+    static constexpr int kLongestHint = 720;
+};
 class CampaignFlowTest : public EveryMissionTest {};
 
 TEST_F(EveryQuickMissionTest, LeftAloneForAMinute) { LeftAlone(QuickMissions()); }
@@ -704,9 +730,7 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
 // second turn's end. (tools/fly --table flies each campaign's first three
 // missions and its ground attacks so for ten minutes.)
 TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThroughTheTurns) {
-    constexpr int kAwaySeconds = 60, kJoinSeconds = 180, kLongest = 720, kTurns = 2, kTurnSlack = 10;
-    constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %
-    constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;  // 60 %
+    constexpr int kAwaySeconds = 60, kJoinSeconds = 180, kLongest = kLongestHint, kTurns = 2, kTurnSlack = 10;
     constexpr uint16_t kTurnAway = 0x6000;                          // 135 degrees
     constexpr int32_t kKept = 80000;                                // 800 m
     int flown = 0;
@@ -718,25 +742,18 @@ TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThrou
         ++flown;
         // The quick mission's route turns once in the time.
         const int turns = m.mode < kCampaignModes ? kTurns : 1;
-        testflight::ScriptedPilot pilot;
-        pilot.FollowHintAfterStraight(flightkey::kThrottle100, kAwaySeconds, kNearThrottle, kTurnAway);
-        pilot.SlowsDownWhenTold(kSlowThrottle);
-        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
         const FlightRecord& r = recorder.record;
-        FlyFor(kTakeOffSeconds * 2, [&] { return r.offGround != 0; });
-        const int from = static_cast<int>(r.offGround / kTicksPerSecond) + kAwaySeconds;
         size_t looked = 0;
         bool done = false;
-        FlyFor(kLongest, [&] {
+        const int from = FlyTheHint(recorder, kAwaySeconds, kTurnAway, [&](int onTheHint) {
             if (r.placeRange.size() == looked) return done;
             looked = r.placeRange.size();
-            const testflight::Rejoin j = testflight::RejoinOf(r, from, kLongest, kHintMargin);
-            if (j.joinedAfter < 0) return done = static_cast<int>(looked) > from + kJoinSeconds;
-            const testflight::RouteTurns t = testflight::RouteTurnsOf(r, from + j.joinedAfter, kHintMargin, kKept, kTurnSlack);
+            const testflight::Rejoin j = testflight::RejoinOf(r, onTheHint, kLongest, kHintMargin);
+            if (j.joinedAfter < 0) return done = static_cast<int>(looked) > onTheHint + kJoinSeconds;
+            const testflight::RouteTurns t =
+                testflight::RouteTurnsOf(r, onTheHint + j.joinedAfter, kHintMargin, kKept, kTurnSlack);
             return done = r.endReason != 0 || (t.turns >= turns && static_cast<int>(looked) > t.lastEnds);
         });
-        recorder.beforeTick = nullptr;
-        pilot.Release();
         const testflight::Rejoin j = testflight::RejoinOf(r, from, kLongest, kHintMargin);
         const std::string said = "from its place:" + testflight::PlaceTrack(r, 0, 10) + "\n" + Said(m, r);
         EXPECT_EQ(r.endReason, 0) << said;
@@ -766,22 +783,16 @@ TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThrou
 // mission's one): while the player keeps its place, the hint with the
 // flight never swings more than 30 degrees and back within 10 s, and
 // through each turn it comes round on to the flight's new way no later
-// than 5 s after the flight does. Led along the heading of the aircraft
-// the place is kept by, it swings with that one. Still seen, so the test
-// stays off until they are mended (each a wingman that leads the player's
-// element, making up its own station on its leader, and the place with
-// it): 63 degrees out and back in 10 s as its climb-out ends and it turns
-// in to its station 80 m off (the first campaign's), 39 degrees as it
-// overshoots a turn's end, and 32 degrees at a route turn towards its
-// side, where its station, 550 m off its leader, sweeps behind it and it
-// turns away from the turn to fall back to it (the third campaign's).
-// Led along the group leader's heading instead, the player lost its place
-// there, 700-1,100 m off. A leader's turn at an enemy, dropped a moment
-// later, no longer swings it.
-TEST_F(EveryCampaignMissionTest, DISABLED_WithTheFlightTheHintTurnsAsTheFlightTurnsWithoutSwinging) {
-    constexpr int kLongest = 720, kTurns = 2, kTurnSlack = 10, kAfter = 60, kLate = 5;
-    constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %
-    constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;  // 60 %
+// than 5 s after the flight does. It leads along the heading of the
+// aircraft the place is kept by, so this holds that aircraft's station
+// keeping to it too: where that one is a wingman leading the player's
+// element, it turns in to its station at the climb-out's end and keeps it
+// at the route's turns without swinging out and back, and a turn at an
+// enemy, by it or by its own leader, dropped a moment later, swings the
+// hint neither there nor on the way back; nor does that aircraft's
+// keeping clear of the player as it comes up close in a turn.
+TEST_F(EveryCampaignMissionTest, WithTheFlightTheHintTurnsAsTheFlightTurnsWithoutSwinging) {
+    constexpr int kTurns = 2, kTurnSlack = 10, kAfter = 60, kLate = 5;
     constexpr int32_t kKept = 80000;                                // 800 m
     constexpr int32_t kSwing = 5461;                                // 30 degrees
     constexpr int32_t kOnTheWay = 3641;                             // 20 degrees
@@ -793,19 +804,11 @@ TEST_F(EveryCampaignMissionTest, DISABLED_WithTheFlightTheHintTurnsAsTheFlightTu
         if (p == nullptr) continue;
         ++flown;
         const int turns = m.mode < kCampaignModes ? kTurns : 1;
-        testflight::ScriptedPilot pilot;
-        pilot.FollowHintAfterStraight(flightkey::kThrottle100, 0, kNearThrottle);
-        pilot.SlowsDownWhenTold(kSlowThrottle);
-        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
         const FlightRecord& r = recorder.record;
-        FlyFor(kTakeOffSeconds * 2, [&] { return r.offGround != 0; });
-        const int from = static_cast<int>(r.offGround / kTicksPerSecond);
-        FlyFor(kLongest, [&] {
-            const testflight::RouteTurns t = testflight::RouteTurnsOf(r, from, kHintMargin, kKept, kTurnSlack);
+        const int from = FlyTheHint(recorder, 0, 0, [&](int onTheHint) {
+            const testflight::RouteTurns t = testflight::RouteTurnsOf(r, onTheHint, kHintMargin, kKept, kTurnSlack);
             return r.endReason != 0 || (t.turns >= turns && static_cast<int>(r.placeRange.size()) > t.lastEnds);
         });
-        recorder.beforeTick = nullptr;
-        pilot.Release();
         const testflight::RouteTurns t = testflight::RouteTurnsOf(r, from, kHintMargin, kKept, kTurnSlack);
         const std::string said = "from its place:" + testflight::PlaceTrack(r, 0, 10) + "\nturns:" + t.said + "\n" + Said(m, r);
         ASSERT_GE(t.turns, turns) << said;
