@@ -150,6 +150,8 @@ inline constexpr int32_t kWaitRange = 45720;
 // 1,000 ft: a player coming up to its place is back with its flight, and
 // a leader waiting for it goes on.
 inline constexpr int32_t kRejoined = 30480;
+// How far beyond the wait's start a wait begins facing away (500 ft).
+inline constexpr int32_t kNearWait = 15240;
 inline constexpr int32_t kAbreast = 16384;     // 90 degrees: a player turned farther from its flight's way flies elsewhere
 inline constexpr int32_t kFlightLead = 50000;  // 500 m: with the flight, the hint's point lies this far ahead
 // Found coming up to the place, the hint's way turns on to the flight's
@@ -398,6 +400,15 @@ int64_t RangeStillToTurn(int32_t turn, int64_t closing, int64_t speed, int64_t r
     return kWaitRange + (closing * turn - speed * sine * kAnglePerRadian / 32768) / std::max<int64_t>(rate, 1);
 }
 
+// Whether the leader flies with its back to the player (within 30 degrees
+// of facing straight away from it).
+bool BackTurnedTo(const FormationItem* leader, const Aircraft* p) {
+    constexpr int32_t kBackTurned = 0x1555;
+    const uint16_t toPlayer =
+        Maths::RangeHeadingPitch(wrap::Sub32(p->x, leader->x), 0, wrap::Sub32(p->z, leader->z)).heading;
+    return std::abs(static_cast<int16_t>(leader->heading - toPlayer - 0x8000)) < kBackTurned;
+}
+
 // The heading a leader waits for its player on: turned from facing away
 // from the player by as much as it turns back round at the pace while the
 // player comes up, so that it faces away from the player as the player
@@ -465,12 +476,18 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     const bool coming = PlaceAhead(p, way, slot) > 0 || PlaceAhead(p, p->heading, slot) > 0;
     const bool overtaken = Overtaken(p, slot.heading, slot);
     bool& waited = g_BattleField.playerWaitedFor;
+    const bool begins = !waited;
     waited = range > (waited ? kRejoined : kWaitRange) && coming && !overtaken;
     // Once the player has come up to where the wait began, the leader
     // faces away from it until the wait ends, or the player falls back
-    // twice as far.
+    // twice as far. A wait that begins with the player less than 500 ft
+    // beyond that and the leader's back already turned to it starts so:
+    // turned towards a player that comes up within seconds, the leader
+    // wheeled out and back at 60 degrees of bank and the place on its arm
+    // swung away from the player.
     bool& away = g_BattleField.playerWaitFacesAway;
-    away = waited && range <= (away ? 2 * kWaitRange : kWaitRange);
+    away = waited && (range <= (away ? 2 * kWaitRange : kWaitRange) ||
+                      (begins && range <= kWaitRange + kNearWait && BackTurnedTo(leader, p)));
     if (waited) {
         pace.waits = pace.level = true;
         pace.speed = leader->itemType->climbSpeed;

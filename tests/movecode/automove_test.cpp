@@ -1429,6 +1429,22 @@ TEST_F(RouteTest, TheFlightsWaitBeginsFarAndEndsNear) {
         most = std::max(most, off);
     }
     EXPECT_LE(most, 0x100) << said;
+    // A wait that begins less than 500 ft beyond 1,500 ft, the leader's
+    // back already turned to the player, begins facing away from it: turned
+    // towards a player that came up within seconds, the leader wheeled out
+    // and back at 60 degrees of bank and the place on its arm swung away.
+    // Farther off, the leader turns towards the player.
+    for (const auto& [feet, facesAway] : {std::pair{1600, true}, std::pair{2100, false}}) {
+        g_BattleField.playerWaitedFor = g_BattleField.playerWaitFacesAway = false;
+        wing->x = slot.x, wing->y = slot.y, wing->z = slot.z - feet * 3048 / 100;
+        const uint16_t away = static_cast<uint16_t>(
+            Maths::RangeHeadingPitch(wrap::Sub32(wing->x, lead->x), 0, wrap::Sub32(wing->z, lead->z)).heading + 0x8000);
+        const Pace pace = PlayerPace(lead, lead->speed, 0);
+        ASSERT_TRUE(pace.waits) << feet << " ft";
+        const int32_t off = std::abs(static_cast<int16_t>(pace.heading - away));
+        if (facesAway) EXPECT_LE(off, 0x100) << feet << " ft: " << off * 360 / 65536 << " degrees off facing away";
+        else EXPECT_GT(off, 0x1000) << feet << " ft: " << off * 360 / 65536 << " degrees off facing away";
+    }
     wing->heading = 0;
 }
 
