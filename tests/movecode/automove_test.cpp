@@ -19,6 +19,7 @@
 #include "bfields/persons.h"
 #include "general/frametim.h"
 #include "general/maths.h"
+#include "movecode/airfield.h"
 #include "movecode/automove.h"
 #include "movecode/escort.h"
 #include "movecode/flightmd.h"
@@ -583,6 +584,36 @@ TEST_F(RouteTest, ThePlaceOnTheTakeOffIsOneThePlayerReaches) {
         EXPECT_EQ(h.y, expected) << "the place " << (h.y - wing->y) / 30 << " ft above the player";
     }
     wing->flightFlags = static_cast<uint8_t>(wing->flightFlags & ~physics::kOnGround);
+}
+
+// At the climb-out's end the group leader of a player in a slot turns on
+// to its route as the flight turns on its way, banked no more than 30
+// degrees: at its full bank it swung 140 degrees in 4 s, and the hint
+// "with the flight" swung with it.
+TEST_F(RouteTest, AtTheClimbOutsEndTheFlightTurnsOnToItsRouteAsOnItsWay) {
+    Flight(Route({0, 0})[0]);
+    WingFlownByHand byHand(wing);
+    g_FlightModel.mode = FlightModel::kManual;
+    constexpr int kTicksPerSecond = 33;
+    constexpr int32_t kBank = 5461;            // 30 degrees
+    constexpr int32_t kBankStep = 1000;        // a tick's bank past it before it is held
+    const uint16_t away = 25486;               // 140 degrees from the route point ahead
+    lead->heading = away;
+    lead->y = GroundAltitude::AltitudeAt(lead->x, lead->y, lead->z) + kClimbOutHeight + 2000;
+    lead->speed = wing->speed = 224;
+    lead->SetMovecode(movecode::kTakeOff);
+    int ticks = 0;
+    int32_t steepest = 0;
+    for (; ticks < 30 * kTicksPerSecond && lead->Movecode() == movecode::kTakeOff; ++ticks) {
+        const SlotPoint slot = FormationSlot(wing);
+        wing->x = slot.x, wing->y = slot.y, wing->z = slot.z;
+        wing->heading = lead->heading;
+        TakeOff(lead);
+        steepest = std::max<int32_t>(steepest, std::abs(static_cast<int16_t>(lead->roll)));
+    }
+    EXPECT_EQ(lead->Movecode(), movecode::kRoute) << "on its route";
+    EXPECT_LE(steepest, kBank + kBankStep) << steepest * 360 / 65536 << " degrees of bank";
+    EXPECT_GE(ticks, 8 * kTicksPerSecond) << "140 degrees in " << ticks / kTicksPerSecond << " s";
 }
 
 // A player led to its flight's target that turns from it and flies on
