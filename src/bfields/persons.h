@@ -187,6 +187,9 @@ struct SteeringHint {
     // player (the place and with the flight).
     const Item* attack = nullptr;
     bool guns = false;      // the objective is attacked with the guns, not bombed
+    // The objective: the checks for which the player has flown on with it
+    // behind, drawing away from it.
+    uint16_t turnedAway = 0;
     // With the flight: the place lies behind the player on the flight's
     // way, and the player is told to slow down and let the flight come up.
     bool slowDown = false;

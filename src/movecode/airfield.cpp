@@ -82,8 +82,13 @@ void LeaderTakeOff(Aircraft* a) {
         if (LeaderClimbsForPlayer(a, kClimbSpeed, WindHeading(), c)) {
             if (above >= kClearOfField) ToRoute(a);
         } else if (above > kClimbOutHeight) {
+            // The turn on to its route banks no steeper for a player in a
+            // slot than the flight's turns on its way: at its full bank
+            // the squadron swung 140 degrees in 4 s, and the hint with it.
             std::optional<Steering> route = WaypointTarget(a);
-            if (route && SteerHeading(a, *route)) ToRoute(a);
+            const bool onWay = route && SteerHeading(a, *route);
+            BankForPlayer(a);
+            if (onWay) ToRoute(a);
         }
         speed = c.speed;
         pitch = c.pitch;

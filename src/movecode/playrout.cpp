@@ -64,16 +64,24 @@ const FormationItem* SlotLeader(const Aircraft* a) { return a->leader != nullptr
 // there; one this high has left it.
 inline constexpr int32_t kOffTheField = 500;
 
-// The player's place in its flight. On the field, the player and the
-// aircraft its place is taken from both still on the ground, the place is
-// on the field too: a slot stepped up in the air (a flight's in its
-// squadron) read "334 ft above you" to a player yet to take off.
+// The player's place in its flight. On the field, the player still on the
+// ground before its take-off, the place is on the field too: a slot
+// stepped up in the air (a flight's in its squadron) read "334 ft above
+// you" to a player yet to take off, and "345 ft above you" to one still
+// rolling once the aircraft the place is taken from had lifted off. While
+// that aircraft climbs out, a slot stepped up is level with it: the
+// climb-out is as steep as the flight goes, and a place 100 m above it
+// stayed 300-430 ft above a player climbing as steeply for a minute.
 SlotPoint PlaceOf(const Aircraft* p) {
     SlotPoint slot = FormationSlot(p);
     const AttitudeItem* giver = SlotReference(p);
     const int32_t above = wrap::Sub32(giver->y, GroundAltitude::AltitudeAt(giver->x, giver->y, giver->z));
-    const bool onTheField = (p->flightFlags & physics::kOnGround) != 0 && above < kOffTheField;
-    if (onTheField) slot.y = GroundAltitude::AltitudeAt(slot.x, slot.y, slot.z);
+    const bool onGround = (p->flightFlags & physics::kOnGround) != 0;
+    if (onGround && (above < kOffTheField || !g_FlightModel.leftGround)) {
+        slot.y = GroundAltitude::AltitudeAt(slot.x, slot.y, slot.z);
+    } else if (giver != p && static_cast<const FormationItem*>(giver)->Movecode() == movecode::kTakeOff) {
+        slot.y = std::min(slot.y, giver->y);
+    }
     return slot;
 }
 
@@ -316,8 +324,24 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
 namespace {
 
 inline constexpr int32_t kGivenUp = 300000;   // 3 km: a player this much farther than it came to its target has left it
+// A player that flies on with its target behind it, drawing away from it
+// (100 m beyond the nearest it came), for 15 s (route checks) has turned
+// from the attack: led on to the target behind it, it flew 40 s the other
+// way, 3,700 m out, and was never led back to its flight. Within 1,500 m
+// of the target it is circling for a pass, and stays led to it.
+inline constexpr int32_t kCirclingRange = 150000;
+inline constexpr int32_t kDrawingAway = 10000;
+inline constexpr uint16_t kTurnedFromAttack = 15 * 33;
 
 bool GunAttack(uint8_t action) { return action == 10 || action == 12 || action == 13; }
+
+// The player flies away from its target: farther than a pass takes it,
+// beyond the nearest it came, the target more than abeam behind it.
+bool FliesFrom(const Aircraft* p, const Item* t, int32_t flat, int32_t nearest) {
+    if (flat <= kCirclingRange || flat <= wrap::Add32(nearest, kDrawingAway)) return false;
+    const uint16_t bearing = Maths::RangeHeadingPitch(wrap::Sub32(t->x, p->x), 0, wrap::Sub32(t->z, p->z)).heading;
+    return std::abs(static_cast<int16_t>(bearing - p->heading)) > kAbreast;
+}
 
 }  // namespace
 
@@ -347,8 +371,11 @@ SteeringHint SlotHint(const Aircraft* p, const SteeringHint& shown) {
     if (t != nullptr && (shown.attack != t || shown.kind == SteeringHint::kObjective)) {
         const int32_t flat = FlatRange(p, t->x, t->z);
         const int32_t nearest = shown.attack == t ? std::min(shown.reach, flat) : flat;
-        if (flat <= wrap::Add32(nearest, kGivenUp)) {
+        const uint16_t turnedAway =
+            shown.attack == t && FliesFrom(p, t, flat, nearest) ? static_cast<uint16_t>(shown.turnedAway + 1) : 0;
+        if (flat <= wrap::Add32(nearest, kGivenUp) && turnedAway < kTurnedFromAttack) {
             SteeringHint h;
+            h.turnedAway = turnedAway;
             h.kind = SteeringHint::kObjective;
             h.x = t->x, h.y = t->y, h.z = t->z;
             h.reach = nearest;

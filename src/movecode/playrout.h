@@ -64,8 +64,9 @@ Item* FlightAttackTarget(const Aircraft* player);
 // The hint of a player who keeps a slot, `shown` the hint standing: to the
 // target of its flight's attack from the moment the target is ahead (so
 // that a player with its flight makes the attack), until the target is hit
-// or the player has left it, more than 3 km beyond the nearest it came to
-// it; then, and otherwise, `PlaceHint`. An attack the player has left is
+// or the player has left it: more than 3 km beyond the nearest it came to
+// it, or flown on for 15 s with it behind, drawing away, farther than
+// 1,500 m from it; then, and otherwise, `PlaceHint`. An attack the player has left is
 // not led to again: the hint never turns from one aim to the other and
 // back.
 SteeringHint SlotHint(const Aircraft* player, const SteeringHint& shown);

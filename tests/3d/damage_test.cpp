@@ -341,12 +341,16 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
         uint8_t message;     // class of slot 0
         uint16_t text;       // its words, reported in the log too for class 2
         bool attacked = false;  // the target of the player's own attack point
+        // The words in the log too (class 2, and the player's own shot at its
+        // flight's target).
+        bool logged() const { return message == 2 || (attacked && shooter == kPlayer); }
     };
     // The target of the player's own attack, though no mission target,
     // says "Target destroyed" when the player brings it down; brought down
     // by another of the player's side, a target says who did it on the row
     // and in the log (before: nothing of the flight's target, and "Target
-    // destroyed" of a mission target, as though the player's own).
+    // destroyed" of a mission target, as though the player's own). The
+    // player's own shot at its flight's target is in the log too, once.
     const Case cases[] = {
         {"target by the player", true, false, kPlayer, false, 55, 19, 1, 0, 8, 563},
         {"target by an enemy", true, false, kEnemy, false, 54, 19, 0, 1, 0, 0},
@@ -395,10 +399,10 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
         EXPECT_EQ(g_BattleField.messages[0].messageClass, c.message) << c.name;
         if (c.message != 0) EXPECT_EQ(g_BattleField.messages[0].text, c.text) << c.name;
         EXPECT_EQ(g_BattleField.messages[1].messageClass, 0) << c.name << ": said once";
-        bool logged = false;
+        int logged = 0;
         for (const FlightLogEntry* l = g_BattleField.flightLog; l != nullptr; l = l->next)
-            logged = logged || (l->level == FlightLogEntry::kReported && l->firstText == c.text);
-        EXPECT_EQ(logged, c.message == 2) << c.name << ": the report in the log";
+            logged += l->level == FlightLogEntry::kReported && l->firstText == c.text ? 1 : 0;
+        EXPECT_EQ(logged, c.logged() ? 1 : 0) << c.name << ": the report in the log, once";
         player->waypoint = nullptr;
         grid.DeleteAllItems();
         g_MovementLists.Clear();

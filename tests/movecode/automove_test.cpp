@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "3d/grndalt.h"
 #include "3d/world.h"
 #include "H/acparts.h"
 #include "H/codes.h"
 #include "H/settings.h"
+#include "H/wrap.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
 #include "general/maths.h"
+#include "movecode/airfield.h"
 #include "movecode/automove.h"
 #include "movecode/escort.h"
 #include "movecode/flightmd.h"
@@ -680,6 +683,139 @@ TEST_F(RouteTest, APlayerInASlotIsLedToItsFlightsTargetUntilItLeavesIt) {
     PlayerRouteCheck(wing);
     EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kObjective);
     EXPECT_FALSE(g_BattleField.steering.guns);
+    r[1]->reference = nullptr;
+    delete target;
+}
+
+// The place of a player whose slot is stepped up above the aircraft it is
+// taken from: on the field while the player has yet to take off, even
+// with that aircraft lifted off ahead of it; level with that aircraft
+// while it climbs out (a place 100 m above it stayed out of reach of a
+// player climbing as steeply); stepped up once the flight is on its way.
+TEST_F(RouteTest, ThePlaceOnTheTakeOffIsOneThePlayerReaches) {
+    Flight(Route({0, 0})[0]);
+    WingFlownByHand byHand(wing);
+    const int32_t step = wrap::Sub32(FormationSlot(wing).y, lead->y);
+    ASSERT_GT(step, 0) << "a slot stepped up";
+    enum Place { kOnTheField, kLevelWithLeader, kStepped };
+    struct Case {
+        const char* name;
+        bool rolling;        // the player on the ground, yet to take off
+        int32_t leaderUp;    // the leader's height above the player's start
+        uint8_t leaderCode;
+        Place place;
+    } cases[] = {
+        {"rolling, the leader just lifted off", true, 3000, movecode::kTakeOff, kOnTheField},
+        {"climbing out behind the leader", false, 8000, movecode::kTakeOff, kLevelWithLeader},
+        {"the flight on its way", false, 25000, movecode::kRoute, kStepped},
+    };
+    const int32_t ground = GroundAltitude::AltitudeAt(wing->x, wing->y, wing->z);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_FlightModel.leftGround = !c.rolling;
+        wing->flightFlags = static_cast<uint8_t>(c.rolling ? wing->flightFlags | physics::kOnGround
+                                                           : wing->flightFlags & ~physics::kOnGround);
+        wing->y = c.rolling ? ground : ground + 5000;
+        lead->y = ground + c.leaderUp;
+        lead->SetMovecode(c.leaderCode);
+        const SlotPoint slot = FormationSlot(wing);
+        const int32_t expected = c.place == kOnTheField        ? GroundAltitude::AltitudeAt(slot.x, slot.y, slot.z)
+                                 : c.place == kLevelWithLeader ? lead->y
+                                                               : slot.y;
+        const SteeringHint h = PlaceHint(wing, SteeringHint{});
+        EXPECT_EQ(h.y, expected) << "the place " << (h.y - wing->y) / 30 << " ft above the player";
+    }
+    wing->flightFlags = static_cast<uint8_t>(wing->flightFlags & ~physics::kOnGround);
+}
+
+// At the climb-out's end the group leader of a player in a slot turns on
+// to its route as the flight turns on its way, banked no more than 30
+// degrees: at its full bank it swung 140 degrees in 4 s, and the hint
+// "with the flight" swung with it.
+TEST_F(RouteTest, AtTheClimbOutsEndTheFlightTurnsOnToItsRouteAsOnItsWay) {
+    Flight(Route({0, 0})[0]);
+    WingFlownByHand byHand(wing);
+    g_FlightModel.mode = FlightModel::kManual;
+    constexpr int kTicksPerSecond = 33;
+    constexpr int32_t kBank = 5461;            // 30 degrees
+    constexpr int32_t kBankStep = 1000;        // a tick's bank past it before it is held
+    const uint16_t away = 25486;               // 140 degrees from the route point ahead
+    lead->heading = away;
+    lead->y = GroundAltitude::AltitudeAt(lead->x, lead->y, lead->z) + kClimbOutHeight + 2000;
+    lead->speed = wing->speed = 224;
+    lead->SetMovecode(movecode::kTakeOff);
+    int ticks = 0;
+    int32_t steepest = 0;
+    for (; ticks < 30 * kTicksPerSecond && lead->Movecode() == movecode::kTakeOff; ++ticks) {
+        const SlotPoint slot = FormationSlot(wing);
+        wing->x = slot.x, wing->y = slot.y, wing->z = slot.z;
+        wing->heading = lead->heading;
+        TakeOff(lead);
+        steepest = std::max<int32_t>(steepest, std::abs(static_cast<int16_t>(lead->roll)));
+    }
+    EXPECT_EQ(lead->Movecode(), movecode::kRoute) << "on its route";
+    EXPECT_LE(steepest, kBank + kBankStep) << steepest * 360 / 65536 << " degrees of bank";
+    EXPECT_GE(ticks, 8 * kTicksPerSecond) << "140 degrees in " << ticks / kTicksPerSecond << " s";
+}
+
+// A player led to its flight's target that turns from it and flies on
+// away is led back to its place in the flight within seconds, and not
+// to the target again while it keeps away; one that circles near the
+// target for another pass, or turns away for a few seconds far out, stays
+// led to the target.
+TEST_F(RouteTest, APlayerThatTurnsFromItsTargetIsLedBackToItsFlight) {
+    std::vector<Waypoint*> r = Route({0, 10, 0});
+    ShapeItem* target = TargetFor(r[1], 900000);
+    Flight(r[0]);
+    lead->waypoint = r[1];
+    constexpr int kChecksPerSecond = 33;
+    constexpr int32_t kStep = 136;               // 45 m/s, a check's flight
+    constexpr int16_t kTurn = 15 * 65536 / 360 / kChecksPerSecond;  // 15 degrees a second
+    struct Leg {
+        int16_t turn;  // each check
+        int seconds;
+    };
+    struct Case {
+        const char* name;
+        int32_t z;                   // the player's start, heading for the target
+        std::vector<Leg> legs;
+        bool givenUp;
+        int within = 0;              // seconds from the start it is led back by
+    } cases[] = {
+        {"turned 135 degrees from it 3.4 km out, 40 s", 560000, {{0, 5}, {kTurn, 9}, {0, 40}}, true, 35},
+        {"circling over it for another pass", 880000, {{0, 10}, {static_cast<int16_t>(kTurn * 4 / 5), 60}}, false},
+        {"a turn away of a few seconds far out", 560000, {{0, 5}, {kTurn, 9}, {0, 5}, {static_cast<int16_t>(-kTurn), 9},
+                                                            {0, 20}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.Reset();
+        wing->x = 0, wing->y = 150000, wing->z = c.z;
+        wing->heading = 0;
+        int checks = 0, ledBack = -1;
+        for (const Leg& leg : c.legs) {
+            for (int i = 0; i < leg.seconds * kChecksPerSecond; ++i, ++checks) {
+                wing->heading = static_cast<uint16_t>(wing->heading + leg.turn);
+                const SinCosPair way = Maths::SinCos(wing->heading);
+                wing->x += kStep * way.sin >> 15;
+                wing->z += kStep * way.cos >> 15;
+                PlayerRouteCheck(wing);
+                const SteeringHint& hint = g_BattleField.steering;
+                if (hint.kind == SteeringHint::kObjective) {
+                    ASSERT_EQ(ledBack, -1) << "led to the target again " << checks / kChecksPerSecond << " s in";
+                } else if (ledBack == -1) {
+                    ledBack = checks;
+                    EXPECT_EQ(hint.kind, SteeringHint::kPlace) << "to its place in the flight";
+                }
+            }
+        }
+        if (c.givenUp) {
+            ASSERT_NE(ledBack, -1) << "still led to the target";
+            EXPECT_LE(ledBack, c.within * kChecksPerSecond) << ledBack / kChecksPerSecond << " s";
+        } else {
+            EXPECT_EQ(ledBack, -1) << "led away from the target " << ledBack / kChecksPerSecond << " s in";
+        }
+    }
     r[1]->reference = nullptr;
     delete target;
 }

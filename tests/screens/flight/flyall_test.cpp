@@ -838,7 +838,10 @@ TEST_F(EveryCampaignMissionTest, WithTheFlightTheHintTurnsAsTheFlightTurnsWithou
 // full throttle and flies the route hint at cruise (70 %): while its flight
 // climbs out on the runway's heading the hint leads with it, the way it
 // goes (within 30 degrees of its heading), never to a route point off to a
-// side, and the player keeps within the hint's margin of its place.
+// side, the player keeps within the hint's margin of its place, and the
+// place is no higher than the aircraft it is taken from while that climbs
+// out (the fourth's, its flight's slot 100 m above the squadron's leader,
+// stayed 300-430 ft above a player climbing out as steeply as the flight).
 TEST_F(EveryCampaignMissionTest, OnTheClimbOutTheHintLeadsWithTheFlight) {
     constexpr int kCruiseThrottle = flightkey::kThrottle10 + 2 * 6;  // 70 %
     constexpr int kClimbOutSeconds = 40;
@@ -864,12 +867,14 @@ TEST_F(EveryCampaignMissionTest, OnTheClimbOutTheHintLeadsWithTheFlight) {
         recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
         const FlightRecord& r = recorder.record;
         FlyFor(kTakeOffSeconds * 2, [&] { return r.offGround != 0; });
-        int32_t farthest = 0;
+        int32_t farthest = 0, highest = 0;
         int offTheWay = 0;
         std::string track;
         for (int t = 1; t <= kClimbOutSeconds && Flight() != nullptr; ++t) {
             FlyFor(1);
             const SteeringHint& hint = g_BattleField.steering;
+            const auto* giver = static_cast<const FormationItem*>(SlotReference(p));
+            if (giver->Movecode() == movecode::kTakeOff) highest = std::max(highest, hint.y - giver->y);
             const SlotPoint slot = FormationSlot(p);
             const uint16_t toHint = Maths::RangeHeadingPitch(hint.x - p->x, 0, hint.z - p->z).heading;
             const int32_t off = std::abs(static_cast<int16_t>(toHint - slot.heading));
@@ -886,6 +891,7 @@ TEST_F(EveryCampaignMissionTest, OnTheClimbOutTheHintLeadsWithTheFlight) {
         ASSERT_NE(Flight(), nullptr) << Said(m, r);
         EXPECT_EQ(offTheWay, 0) << track << "\n" << Said(m, r);
         EXPECT_LE(farthest, kHintMargin) << track << "\n" << Said(m, r);
+        EXPECT_LE(highest, 0) << "cm: the place above the aircraft it is taken from, climbing out";
         ClearTree();
     }
     EXPECT_GE(flown, 2) << "fewer missions start the player on its field than the campaigns hold";
@@ -1192,7 +1198,10 @@ TEST_F(EveryCampaignMissionTest, OnTheFieldThePlaceIsLevelWithThePlayer) {
         pilot.Release();
         ASSERT_NE(recorder.record.offGround, 0u) << Said(m, recorder.record);
         FlyFor(1);
-        EXPECT_EQ(g_BattleField.steering.y, FormationSlot(p).y) << "off the field, the place is its slot in the air";
+        // Off the field, the place is its slot in the air, while the flight
+        // climbs out no higher than the aircraft it is taken from.
+        const int32_t giver = SlotReference(p)->y;
+        EXPECT_EQ(g_BattleField.steering.y, std::min(FormationSlot(p).y, giver)) << "off the field, the slot in the air";
         ClearTree();
     }
     EXPECT_GE(ground, 2) << "fewer first missions start on the field than the campaigns hold";
