@@ -1265,7 +1265,9 @@ TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
 // squadron meets the enemy's fighters: sent at an enemy (by its flight's
 // order or its own look with its flight), the player holds that aim. The
 // hint leaves that enemy only once it is down, lost, farther than a fight
-// is broken off at (2.5 km), or the player's flight has stopped fighting;
+// is broken off at (2.5 km), drawn out of its flight's fight (more than
+// 3 km from the player's leader), given up as out of reach, or the
+// player's flight has stopped fighting;
 // and it never comes back to the same enemy within 15 s (five of the
 // player's looks). Before, a player who reached its enemy was sent back
 // to its place at once because its leader was not fighting, 500 m from the
@@ -1294,6 +1296,16 @@ TEST_F(EveryCampaignMissionTest, TheHintHoldsOneAimThroughAnAttackOrder) {
         }
         return false;
     };
+    // The enemy is in the player's flight's fight: within 3 km of the
+    // player's leader, the player within 4 km of it. Drawn farther, the
+    // player leaves it for its place.
+    auto inItsFlightsFight = [p](const Item* e) {
+        const Item* lead = p->leader != nullptr ? p->leader : p->formationLeader;
+        auto range = [](const Item* a, const Item* b) {
+            return Maths::RangeHeadingPitch(a->x - b->x, a->y - b->y, a->z - b->z).range;
+        };
+        return lead == nullptr || (range(p, lead) < 400000 && range(lead, e) < sight::kNearRange);
+    };
     const Item* was = nullptr;
     const Item* left = nullptr;
     uint32_t leftAt = 0, sentFor = 0;
@@ -1308,7 +1320,8 @@ TEST_F(EveryCampaignMissionTest, TheHintHoldsOneAimThroughAnAttackOrder) {
         if (now == was) continue;
         if (was != nullptr) {
             const int32_t range = Maths::RangeHeadingPitch(was->x - p->x, was->y - p->y, was->z - p->z).range;
-            if (p->target == was && !was->Destroyed() && range < kBreakOffRange && squadronFights())
+            if (p->target == was && !was->Destroyed() && range < kBreakOffRange && squadronFights() &&
+                inItsFlightsFight(was) && g_BattleField.playerChase.givenUp != was)
                 faults += at + " sent back to its place " + std::to_string(range / 100) +
                           " m from its enemy, its squadron fighting;";
             left = was, leftAt = t;
