@@ -36,12 +36,12 @@ Aircraft* AircraftItem(Item* item) {
 void PointAt(Steering& s, int32_t x, int32_t y, int32_t z) { s.targetX = x, s.targetY = y, s.targetZ = z; }
 
 // A player in a slot after an enemy that is after none of it gives it up
-// once it has come no 100 m nearer to it in a minute while the enemy lies
-// beyond where a fight begins (500 m), and is told so: an enemy faster
-// than the player, or one that levels off above 1,219 m and flies straight
-// away, held a player 1-2 km behind it for minutes while its flight went
-// home without it.
-inline constexpr int32_t kClosing = 10000;
+// once it has come no 300 m nearer to it in a minute (closing at less than
+// 11 mph) while the enemy lies beyond where a fight begins (500 m), and is
+// told so: an enemy as fast as the player, or one that levels off above
+// 1,219 m and flies straight away, held a player 1-2 km behind it for
+// minutes while its flight went home without it.
+inline constexpr int32_t kClosing = 30000;
 inline constexpr int32_t kChaseTicks = 60 * 100 / 3;   // a minute of world ticks
 inline constexpr uint16_t kOutOfReachText = 516;
 

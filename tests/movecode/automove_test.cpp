@@ -839,12 +839,14 @@ TEST_F(RouteTest, TheHintStaysOnTheEnemyAtEveryRange) {
 }
 
 // The player in a slot after an enemy that it does not close on (one that
-// flies away as fast as it follows) gives it up after a minute, is told so
+// flies away as fast as it follows, or closes less than 300 m a minute)
+// gives it up after a minute, is told so
 // ("Enemy out of reach: no attack", text 516) and is led back to its flight,
 // and its leader sends it at that enemy no more. One it closes on, one near
 // enough to fight, and one after the player it keeps. (It was kept: sent
 // at an enemy 4,800 ft off on the way home, a player followed the hint
-// after it for 150 s, never nearer than 3,300 ft.)
+// after it for 150 s, never nearer than 3,300 ft; another closed from
+// 5,700 to 3,000 ft in two minutes, 6 miles from its flight.)
 TEST_F(RouteTest, APlayerInASlotGivesUpAnEnemyItDoesNotCloseOn) {
     constexpr int kChecksPerSecond = 33;
     struct Case {
@@ -857,7 +859,8 @@ TEST_F(RouteTest, APlayerInASlotGivesUpAnEnemyItDoesNotCloseOn) {
     } cases[] = {
         {"sent at it, 1.4 km off, not closing", 53, 140000, 0, false, true},
         {"sent at it, 1.4 km off, drawing away", 53, 140000, -300, false, true},
-        {"sent at it, 1.4 km off, closing 3 m a second", 53, 140000, 300, false, false},
+        {"sent at it, 1.4 km off, closing 2 m a second", 53, 140000, 200, false, true},
+        {"sent at it, 1.4 km off, closing 6 m a second", 53, 140000, 600, false, false},
         {"sent at it, 1.4 km off, after the player", 53, 140000, 0, true, false},
         {"fighting it, 1.2 km off, not closing", 55, 120000, 0, false, true},
         {"fighting it, 400 m off", 55, 40000, 0, false, false},
