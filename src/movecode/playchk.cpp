@@ -141,6 +141,15 @@ bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
         t != nullptr && GivesUpTheChase(a, t, RangeAndBearing(a, t->x, t->y, t->z).range))
         return false;
     if (a->target == nullptr) {
+        // A player in a slot whose enemy is gone, its leader still fighting,
+        // is led to its place: with no point it had no hint row at all
+        // until its leader left the fight.
+        if (wingman && a->waypoint != nullptr && KeepsSlot(a)) {
+            const SlotPoint slot = FormationSlot(a);
+            PointAt(s, slot.x, slot.y, slot.z);
+            *radius = 0;
+            return true;
+        }
         if (wingman) return false;
         if (FormationStillFighting(a)) {
             SetManoeuvre(a, kGoingHome);

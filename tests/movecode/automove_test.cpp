@@ -838,6 +838,27 @@ TEST_F(RouteTest, TheHintStaysOnTheEnemyAtEveryRange) {
     }
 }
 
+// The player in a slot fighting with no enemy left (its enemy shot down by
+// another), its leader still fighting: it is led to its place and stays in
+// the fight. It had no hint row at all until its leader left the fight.
+TEST_F(RouteTest, APlayerInASlotWithoutAnEnemyIsLedToItsPlace) {
+    Aircraft* enemy = Engaged(55, 200000);
+    g_FlightModel.player = wing;
+    SetPlayerAircraft(wing);
+    wing->SetMovecode(55);
+    wing->target = nullptr;
+    wing->x += 60000;
+    PlayerRouteCheck(wing);
+    EXPECT_EQ(wing->Movecode(), 55);
+    EXPECT_EQ(lead->target, enemy);
+    EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kPlace);
+    const SlotPoint slot = FormationSlot(wing);
+    EXPECT_EQ(g_BattleField.steering.x, slot.x);
+    EXPECT_EQ(g_BattleField.steering.z, slot.z);
+    g_FlightModel.player = nullptr;
+    SetPlayerAircraft(nullptr);
+}
+
 // The player in a slot after an enemy that it does not close on (one that
 // flies away as fast as it follows, or closes less than 300 m a minute)
 // gives it up after a minute, is told so
