@@ -282,6 +282,16 @@ bool LetsItGoOnTheWayHome(Aircraft* n, Aircraft* e) {
     return InSquadron(n) && RangeTo(n, e) > sight::kClimbRange && FlightGoesHome(n) && !AfterTheFormation(n, e);
 }
 
+// The player gave up the enemy, not closing on it (its route check keeps
+// count): it is not sent at it again while that enemy is after none of
+// its formation. Sent again at its leader's next look, it turned back
+// after an enemy it could not catch.
+bool GivenUpByPlayer(Aircraft* n, Aircraft* e) {
+    return IsPlayer(n) && e == g_BattleField.playerChase.givenUp && !AfterTheFormation(n, e);
+}
+
+bool LetsItGo(Aircraft* n, Aircraft* e) { return LetsItGoOnTheWayHome(n, e) || GivenUpByPlayer(n, e); }
+
 }  // namespace
 
 void KnownAircraftTable::RemoveKnownAircraft(Aircraft* aircraft) {
@@ -373,7 +383,8 @@ void KnownAircraftTable::ScanSightings() {
         Aircraft* t = AircraftOf(leader->target);
         if (t != nullptr)
             for (Aircraft* m : Formation(t))
-                if (m != n && m->attacker == nullptr && !m->Destroyed() && RangeTo(n, m) <= sight::kNearRange) {
+                if (m != n && m->attacker == nullptr && !m->Destroyed() && RangeTo(n, m) <= sight::kNearRange &&
+                    !GivenUpByPlayer(n, m)) {
                     Engage(n, m);
                     return;
                 }
@@ -415,7 +426,7 @@ bool KnownAircraftTable::EnemySighted(Aircraft* n, Aircraft* e) {
     // its own look alone: sent off so, its hint led it kilometres from its
     // place after an enemy its flight let pass.
     if (PlayerInASlot(n) && !InFlightsFight(n, e)) return false;
-    if (LetsItGoOnTheWayHome(n, e)) return false;
+    if (LetsItGo(n, e)) return false;
     int32_t r = RangeTo(n, e);
     if (r > sight::kEngageRange && (n->skill & sight::kReportBit) != 0 && IsWingman(n)) {
         Aircraft* boss = Superior(n);
@@ -499,7 +510,7 @@ bool KnownAircraftTable::AttackSighted(Aircraft* n, Aircraft* e) {
 
 bool KnownAircraftTable::DistantSighted(Aircraft* n, Aircraft* a) {
     bool enemy = a->Side() != n->Side();
-    if (enemy && n->target == nullptr && !LetsItGoOnTheWayHome(n, a)) n->target = a;
+    if (enemy && n->target == nullptr && !LetsItGo(n, a)) n->target = a;
     LogSighting(n, a, true);
     if (InSquadron(n) && !InSquadron(a)) {
         g_BattleField.PostMessage(7, 514, a);
@@ -560,7 +571,7 @@ Aircraft* KnownAircraftTable::WingmanAttack(Aircraft* w, Aircraft* current) {
     StopFollowing(w);
     if (BadlyDamaged(w) || EngineKind(w) == 0 || w->Movecode() > 52) return current;
     Aircraft* choice = WingmanChoice(w, current);
-    if (choice == nullptr || LetsItGoOnTheWayHome(w, choice)) return current;
+    if (choice == nullptr || LetsItGo(w, choice)) return current;
     AttackOrder(w, choice);
     return choice;
 }
@@ -569,7 +580,7 @@ Aircraft* KnownAircraftTable::ElementLeaderAttack(Aircraft* e, Aircraft* current
     if (e->Movecode() < sight::kFormationAttack && e->LeaderTactic() != 0) {
         StopFollowing(e);
         Aircraft* choice = LeaderChoice(e, current);
-        if (choice != nullptr && !BadlyDamaged(e) && EngineKind(e) != 0 && !LetsItGoOnTheWayHome(e, choice)) {
+        if (choice != nullptr && !BadlyDamaged(e) && EngineKind(e) != 0 && !LetsItGo(e, choice)) {
             AttackOrder(e, choice);
             current = choice;
         }
@@ -617,7 +628,8 @@ bool KnownAircraftTable::HoldsItsFight(Aircraft* player) {
     if (!PlayerInASlot(player) || t == nullptr || t->Destroyed()) return false;
     // Its flight turned home, the player gives up an enemy its flight lets
     // go: kept, the hint led it on at an enemy 12,000 ft off, away from home.
-    if (LetsItGoOnTheWayHome(player, t)) return false;
+    // So it does one it gave up, not closing on it.
+    if (LetsItGo(player, t)) return false;
     return t->target == player || NearTheFlight(player, t);
 }
 

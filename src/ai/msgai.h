@@ -97,7 +97,8 @@ public:
     // fights, its target, while that enemy is up and after the player, or
     // within 3 km of the player's leader with the player within 4 km of it;
     // once its flight goes home, not one farther than the climbing range
-    // that is after none of its formation.
+    // that is after none of its formation, and never one it gave up, not
+    // closing on it.
     static bool HoldsItsFight(Aircraft* player);
 
     static void ReactToHit(Item* a, Item* b);

@@ -153,6 +153,7 @@ void BattleField::Reset() {
     ForgetTold();
     playerWaitedFor = false;
     playerWaitFacesAway = false;
+    playerChase = PlayerChase{};
 }
 
 void BattleField::LoadBattlefield(SectorGrid* g, uint16_t file) {

@@ -200,6 +200,10 @@ struct SteeringHint {
     uint16_t way = 0;
     bool joining = false;
     bool held = false;      // the way held while the aircraft the place is kept by is turned at an enemy
+    // The place and with the flight: the aircraft the place is taken from.
+    // Taken from another (a leader lost), the way is found anew from the
+    // new place's bearing.
+    const Item* by = nullptr;
 };
 
 struct FlightLogEntry {
@@ -496,6 +500,17 @@ public:
     // and forth by the player's range about that distance, it wheeled
     // through half a turn and more, and the place on its arm swung away.
     bool playerWaitFacesAway = false;
+    // The player in a slot after an enemy it was sent at or fights: how
+    // near it had come when it last closed 100 m, and the world ticks
+    // since; the enemy it gave up, not closing on it, which it is not sent
+    // at again.
+    struct PlayerChase {
+        const Item* enemy = nullptr;
+        int32_t nearest = 0;
+        int32_t ticks = 0;
+        const Item* givenUp = nullptr;
+    };
+    PlayerChase playerChase;
     uint32_t wantedBits[1024 / 32] = {};
     int32_t nesting = 0;    // how deep the reader is inside lists, values and triggers
     // Items the loader built that wait for the item they stand relative to

@@ -35,6 +35,31 @@ Aircraft* AircraftItem(Item* item) {
 
 void PointAt(Steering& s, int32_t x, int32_t y, int32_t z) { s.targetX = x, s.targetY = y, s.targetZ = z; }
 
+// A player in a slot after an enemy that is after none of it gives it up
+// once it has come no 300 m nearer to it in a minute (closing at less than
+// 11 mph) while the enemy lies beyond where a fight begins (500 m), and is
+// told so: an enemy as fast as the player, or one that levels off above
+// 1,219 m and flies straight away, held a player 1-2 km behind it for
+// minutes while its flight went home without it.
+inline constexpr int32_t kClosing = 30000;
+inline constexpr int32_t kChaseTicks = 60 * 100 / 3;   // a minute of world ticks
+inline constexpr uint16_t kOutOfReachText = 516;
+
+bool GivesUpTheChase(Aircraft* a, const Aircraft* t, int32_t range) {
+    BattleField::PlayerChase& c = g_BattleField.playerChase;
+    if (!KeepsSlot(a)) return false;
+    if (c.enemy != t || range < c.nearest - kClosing || range < sight::kEngageRange || t->target == a) {
+        c.enemy = t, c.nearest = range, c.ticks = 0;
+        return false;
+    }
+    if (++c.ticks < kChaseTicks) return false;
+    c.givenUp = t;
+    c.enemy = nullptr;
+    g_BattleField.PostMessage(7, kOutOfReachText, const_cast<Aircraft*>(t));
+    KnownAircraftTable::Disengage(a);
+    return true;
+}
+
 // Intercepting: the target itself; a flight leader without a target is
 // back on its route, a wingman keeps its slot while its leader intercepts,
 // and goes on as its leader does once the leader has done (kept
@@ -72,6 +97,7 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
         KnownAircraftTable::Disengage(a);
         return false;
     }
+    if (const Aircraft* t = AircraftItem(target); t != nullptr && GivesUpTheChase(a, t, s.range)) return false;
     // The player flying by hand is led to the enemy itself, never to the
     // point off it that the computer's pilots approach from: that point
     // stands on the player's own bearing to the enemy, so it ran round as
@@ -111,7 +137,19 @@ bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
             a->target = nullptr;
         }
     }
+    if (Aircraft* t = AircraftItem(a->target);
+        t != nullptr && GivesUpTheChase(a, t, RangeAndBearing(a, t->x, t->y, t->z).range))
+        return false;
     if (a->target == nullptr) {
+        // A player in a slot whose enemy is gone, its leader still fighting,
+        // is led to its place: with no point it had no hint row at all
+        // until its leader left the fight.
+        if (wingman && a->waypoint != nullptr && KeepsSlot(a)) {
+            const SlotPoint slot = FormationSlot(a);
+            PointAt(s, slot.x, slot.y, slot.z);
+            *radius = 0;
+            return true;
+        }
         if (wingman) return false;
         if (FormationStillFighting(a)) {
             SetManoeuvre(a, kGoingHome);
@@ -148,28 +186,21 @@ bool CheckPoint(Aircraft* a, int32_t* radius, Steering& s) {
     return true;
 }
 
-// An attack's hint, gone near the aircraft fought or intercepted, comes
-// back only this far beyond the radius: a player drifting along the edge
-// where it goes saw it come and go every 15-20 s.
-inline constexpr int32_t kTargetHintAgain = 2 * kHintMargin;
-
 // The steering hint the check leaves standing, on course too: a route point
 // until it is reached, with the range that reaches it; the aircraft fought
-// or intercepted while it lies farther than the margin beyond its radius
-// (once gone, twice the margin); for a player who keeps a slot, its place
-// or, at its place, the way its flight goes.
+// or intercepted, however near; for a player who keeps a slot (a wingman
+// whose leader intercepts too), its place or, at its place, the way its
+// flight goes. Gone within 500 m beyond the check's radius (1 km from an
+// enemy intercepted), the hint left a player whose enemy drew away at that
+// range with no row at all for 40 s; and a wingman's place was told as
+// "the enemy".
 void LeaveSteeringHint(const Aircraft* a, int32_t radius, const Steering& s) {
     const uint8_t code = a->Movecode();
-    const uint8_t kind = code == kEscort || code == kAirCombat ? SteeringHint::kTarget
-                         : radius == 0                         ? SteeringHint::kPlace
-                                                               : SteeringHint::kRoutePoint;
+    const uint8_t kind = radius == 0                           ? SteeringHint::kPlace
+                         : code == kEscort || code == kAirCombat ? SteeringHint::kTarget
+                                                                 : SteeringHint::kRoutePoint;
     if (kind == SteeringHint::kPlace) {
         g_BattleField.steering = SlotHint(a, g_BattleField.steering);
-        return;
-    }
-    const bool shown = g_BattleField.steering.kind != SteeringHint::kNone;
-    if (kind != SteeringHint::kRoutePoint && s.range <= wrap::Add32(radius, shown ? kHintMargin : kTargetHintAgain)) {
-        g_BattleField.ClearSteering();
         return;
     }
     g_BattleField.SteerTowards(kind, s.targetX, s.targetY, s.targetZ,
@@ -227,8 +258,8 @@ void PlayerCheck(Aircraft* a) {
     }
     s = RangeAndBearing(a, s.targetX, s.targetY, s.targetZ);
     if (s.range < radius) {
-        g_BattleField.ClearSteering();
         if (a->Movecode() < kEscort) {
+            g_BattleField.ClearSteering();
             ArriveAtWaypoint(a);
             // The hint leads on to the next point at once: no frame goes
             // without it.
@@ -236,11 +267,12 @@ void PlayerCheck(Aircraft* a) {
                 s = RangeAndBearing(a, s.targetX, s.targetY, s.targetZ);
                 if (s.range >= radius) LeaveSteeringHint(a, radius, s);
             }
-        } else if (a->Movecode() == kEscort) {
-            // The interception ends in the fight it was flown for.
-            if (Aircraft* t = AircraftItem(a->target)) KnownAircraftTable::Engage(a, t);
+            return;
         }
-        return;
+        // The interception ends in the fight it was flown for; the hint
+        // stays on the enemy.
+        if (a->Movecode() == kEscort)
+            if (Aircraft* t = AircraftItem(a->target)) KnownAircraftTable::Engage(a, t);
     }
     LeaveSteeringHint(a, radius, s);
 }

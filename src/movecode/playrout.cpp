@@ -229,6 +229,7 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     SteeringHint h;
     h.away = Maths::RangeHeadingPitch(dx, wrap::Sub32(slot.y, p->y), dz).range;
     h.whose = (p->formationPosition >> 5) != 0 ? SteeringHint::kByLeader : SteeringHint::kBySquadronLeader;
+    h.by = SlotReference(p);
     h.y = slot.y;
     const uint16_t flightWay = slot.heading;
     // The place is left, and found again, only at two distances well apart:
@@ -282,19 +283,25 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // and turns on to its heading so once it is back on its route: a
     // leader's turn at one, dropped again a moment later (40-50 degrees in
     // 2-3 s, then back round), swung the hint as far.
+    // The place taken from another aircraft (its leader lost, a new one
+    // leads) is found anew like a place come up to from afar: the old
+    // leader's way, held or not, led the player straight on while the new
+    // place drew away to one side.
     h.way = flightWay;
     // Nor does it follow that aircraft back round to it: coming round on to
     // its heading as it turned back, it swung 30-40 degrees and back.
-    if (shown.kind == SteeringHint::kFlight && (!shown.joining || shown.held) &&
+    const bool sameGiver = shown.by == nullptr || shown.by == h.by;
+    const bool withFlight = shown.kind == SteeringHint::kFlight && sameGiver;
+    if (withFlight && (!shown.joining || shown.held) &&
         (TurnedAtEnemy(p) || (shown.held && TurningBackTo(p, shown.way)))) {
         h.way = shown.way;
         h.joining = h.held = true;
-    } else if (shown.kind == SteeringHint::kFlight && shown.joining) {
+    } else if (withFlight && shown.joining) {
         const int32_t turn = static_cast<int16_t>(flightWay - shown.way);
         h.joining = std::abs(turn) > kWayTurn;
         h.held = shown.held && h.joining;
         if (h.joining) h.way = static_cast<uint16_t>(shown.way + (turn > 0 ? kWayTurn : -kWayTurn));
-    } else if (shown.kind == SteeringHint::kPlace && h.away > kOvertaken) {
+    } else if ((shown.kind == SteeringHint::kPlace || !sameGiver) && h.away > kOvertaken) {
         h.way = Maths::RangeHeadingPitch(dx, 0, dz).heading;
         h.joining = true;
     }

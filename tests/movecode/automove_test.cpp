@@ -16,6 +16,7 @@
 #include "H/codes.h"
 #include "H/settings.h"
 #include "H/wrap.h"
+#include "ai/msgai.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
 #include "general/maths.h"
@@ -601,6 +602,49 @@ TEST_F(RouteTest, AnAircraftThePlayerComesCloseToKeepsClearOfIt) {
     }
 }
 
+// A player at its place, led with the flight while its leader is turned at
+// an enemy (the way held), whose place is then taken from another aircraft
+// (its leader lost, a new one fighting 200 m off to its right, flying
+// east): the hint leads towards the new place at once and on for the next
+// two seconds, not on along the old leader's way. (It led straight on while
+// the new place drew away to the side, then swung 86 degrees.)
+TEST_F(RouteTest, WithTheFlightANewLeadersPlaceIsLedToAtOnce) {
+    constexpr int kChecksPerSecond = 33;
+    constexpr int32_t kNear = 1820;   // 10 degrees
+    std::vector<Waypoint*> r = Route({0, 0});
+    Flight(r[0]);
+    Aircraft* enemy = NewAircraft(grid, 300000, 200000, 300000, 0, 490);
+    enemy->SetSide(2);
+    const SlotPoint slot = FormationSlot(wing);
+    wing->x = slot.x, wing->y = slot.y, wing->z = slot.z;
+    wing->heading = 0;
+    g_BattleField.steering.kind = SteeringHint::kNone;
+    PlayerRouteCheck(wing);
+    lead->SetMovecode(movecode::kEscort);
+    lead->target = enemy;
+    lead->heading = 0x2000;
+    for (int i = 0; i < kChecksPerSecond; ++i) PlayerRouteCheck(wing);
+    const SteeringHint& hint = g_BattleField.steering;
+    ASSERT_EQ(hint.kind, SteeringHint::kFlight);
+    ASSERT_TRUE(hint.held);
+    // The new leader: its slot for the player 200 m east of the player.
+    Aircraft* successor = NewAircraft(grid, 0, 200000, 0, 0x4000, 490);
+    successor->SetMovecode(movecode::kEscort);
+    successor->target = enemy;
+    wing->leader = successor;
+    const SlotPoint moved = FormationSlot(wing);
+    successor->x += wing->x + 20000 - moved.x, successor->z += wing->z - moved.z;
+    const SlotPoint place = FormationSlot(wing);
+    for (int i = 0; i < 2 * kChecksPerSecond; ++i) {
+        PlayerRouteCheck(wing);
+        ASSERT_EQ(hint.kind, SteeringHint::kFlight) << "check " << i;
+        const uint16_t toPlace = Maths::RangeHeadingPitch(place.x - wing->x, 0, place.z - wing->z).heading;
+        const uint16_t toHint = Maths::RangeHeadingPitch(hint.x - wing->x, 0, hint.z - wing->z).heading;
+        ASSERT_LE(std::abs(static_cast<int16_t>(toHint - toPlace)), kNear)
+            << "check " << i << ": the hint " << toHint * 360 / 65536 << ", the place " << toPlace * 360 / 65536;
+    }
+}
+
 // On an attack the hint leads to the target once it is near, however high
 // the point over it lies: a player come down for its bombing run passes
 // under the point (here 1100 m under it, out of its reach). Farther off it
@@ -866,7 +910,7 @@ TEST_F(RouteTest, PlayerInterceptionEndsInTheFight) {
         uint8_t movecode;
         bool kept;
         uint8_t hint;
-    } cases[] = {{40000, 55, true, SteeringHint::kNone},
+    } cases[] = {{40000, 55, true, SteeringHint::kTarget},
                  {300000, 53, true, SteeringHint::kTarget},
                  {490000, 53, true, SteeringHint::kTarget},
                  {510000, 0, false, SteeringHint::kRoutePoint}};
@@ -1038,46 +1082,128 @@ TEST_F(RouteTest, PlayerDropsATargetThatGotAway) {
     }
 }
 
-// At the edge of an attack the hint neither comes and goes nor hides for
-// good: it goes within 500 m beyond the radius the check measures by (1 km
-// from an enemy intercepted, 600 m from one fought) and comes back only
-// 1 km beyond it. A player drifting 60 m either side of the edge for two
-// minutes sees it change once; one that drops back well outside sees it
-// again and keeps it until it is near once more.
-TEST_F(RouteTest, AtTheEdgeOfAnAttackTheHintDoesNotComeAndGo) {
+// The hint leads to the enemy intercepted or fought at every range, near
+// it too: it went within 500 m beyond the radius the check measures by
+// (1 km from an enemy intercepted, 600 m from one fought), and a player
+// whose enemy drew away at that range had no hint row at all for 40 s.
+// An interception that comes within 500 m ends in the fight, still led to
+// the enemy.
+TEST_F(RouteTest, TheHintStaysOnTheEnemyAtEveryRange) {
     struct Case {
         uint8_t movecode;
-        int32_t edge;   // where the hint goes
-    } cases[] = {{53, 100000}, {55, 60000}};
+        int32_t z;         // the enemy's, ahead of the player
+        uint8_t after;     // the player's movecode after the check
+    } cases[] = {{53, 200000, 53}, {53, 120000, 53}, {53, 80000, 53}, {53, 40000, 55},
+                 {55, 200000, 55}, {55, 55000, 55},  {55, 30000, 55}, {55, 5000, 55}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.movecode));
-        Aircraft* enemy = Engaged(c.movecode, 200000);
+        SCOPED_TRACE(std::to_string(c.movecode) + ", the enemy " + std::to_string(c.z / 100) + " m off");
+        Aircraft* enemy = Engaged(c.movecode, c.z);
         enemy->attacker = lead;
         lead->heading = 0x8000;
-        PlayerRouteCheck(lead);
-        ASSERT_EQ(g_BattleField.steering.kind, SteeringHint::kTarget);
-        // One check a second, the enemy drifting in and out over 17 s.
-        uint8_t was = SteeringHint::kTarget;
-        int changes = 0;
-        for (int t = 0; t < 120; ++t) {
-            enemy->z = c.edge + static_cast<int32_t>(std::lround(6000 * std::sin(t * 2 * M_PI / 17)));
+        // Shown before, or gone before: the same hint.
+        for (const bool shown : {true, false}) {
+            lead->SetMovecode(c.movecode);
+            g_BattleField.steering.kind = shown ? SteeringHint::kTarget : SteeringHint::kNone;
             PlayerRouteCheck(lead);
-            changes += g_BattleField.steering.kind != was ? 1 : 0;
-            was = g_BattleField.steering.kind;
+            EXPECT_EQ(lead->Movecode(), c.after);
+            EXPECT_EQ(lead->target, enemy);
+            EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kTarget);
+            EXPECT_EQ(g_BattleField.steering.x, enemy->x);
+            EXPECT_EQ(g_BattleField.steering.z, enemy->z);
         }
-        EXPECT_EQ(changes, 1);
-        EXPECT_EQ(lead->target, enemy);
-        struct Step {
-            int32_t z;
-            uint8_t kind;
-        } steps[] = {{c.edge - 20000, SteeringHint::kNone},  {c.edge + 40000, SteeringHint::kNone},
-                     {c.edge + 60000, SteeringHint::kTarget}, {c.edge + 30000, SteeringHint::kTarget},
-                     {c.edge - 10000, SteeringHint::kNone}};
-        for (const Step& s : steps) {
-            enemy->z = s.z;
-            PlayerRouteCheck(lead);
-            EXPECT_EQ(g_BattleField.steering.kind, s.kind) << "the enemy " << s.z / 100 << " m off";
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+}
+
+// The player in a slot fighting with no enemy left (its enemy shot down by
+// another), its leader still fighting: it is led to its place and stays in
+// the fight. It had no hint row at all until its leader left the fight.
+TEST_F(RouteTest, APlayerInASlotWithoutAnEnemyIsLedToItsPlace) {
+    Aircraft* enemy = Engaged(55, 200000);
+    g_FlightModel.player = wing;
+    SetPlayerAircraft(wing);
+    wing->SetMovecode(55);
+    wing->target = nullptr;
+    wing->x += 60000;
+    PlayerRouteCheck(wing);
+    EXPECT_EQ(wing->Movecode(), 55);
+    EXPECT_EQ(lead->target, enemy);
+    EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kPlace);
+    const SlotPoint slot = FormationSlot(wing);
+    EXPECT_EQ(g_BattleField.steering.x, slot.x);
+    EXPECT_EQ(g_BattleField.steering.z, slot.z);
+    g_FlightModel.player = nullptr;
+    SetPlayerAircraft(nullptr);
+}
+
+// The player in a slot after an enemy that it does not close on (one that
+// flies away as fast as it follows, or closes less than 300 m a minute)
+// gives it up after a minute, is told so
+// ("Enemy out of reach: no attack", text 516) and is led back to its flight,
+// and its leader sends it at that enemy no more. One it closes on, one near
+// enough to fight, and one after the player it keeps. (It was kept: sent
+// at an enemy 4,800 ft off on the way home, a player followed the hint
+// after it for 150 s, never nearer than 3,300 ft; another closed from
+// 5,700 to 3,000 ft in two minutes, 6 miles from its flight.)
+TEST_F(RouteTest, APlayerInASlotGivesUpAnEnemyItDoesNotCloseOn) {
+    constexpr int kChecksPerSecond = 33;
+    struct Case {
+        const char* name;
+        uint8_t movecode;
+        int32_t from;            // the enemy ahead of the player (cm)
+        int32_t closing;         // how much nearer it comes each second
+        bool afterThePlayer;
+        bool givenUp;            // after 70 s
+    } cases[] = {
+        {"sent at it, 1.4 km off, not closing", 53, 140000, 0, false, true},
+        {"sent at it, 1.4 km off, drawing away", 53, 140000, -300, false, true},
+        {"sent at it, 1.4 km off, closing 2 m a second", 53, 140000, 200, false, true},
+        {"sent at it, 1.4 km off, closing 6 m a second", 53, 140000, 600, false, false},
+        {"sent at it, 1.4 km off, after the player", 53, 140000, 0, true, false},
+        {"fighting it, 1.2 km off, not closing", 55, 120000, 0, false, true},
+        {"fighting it, 400 m off", 55, 40000, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flight(Route({0, 0})[0]);
+        g_FlightModel.player = wing;
+        SetPlayerAircraft(wing);
+        Aircraft* enemy = NewAircraft(grid, wing->x, wing->y, wing->z + c.from, 0, 490);
+        enemy->SetSide(2);
+        if (c.afterThePlayer) enemy->target = wing;
+        wing->SetMovecode(c.movecode);
+        wing->target = enemy;
+        for (int second = 0; second < 70; ++second) {
+            enemy->z = wing->z + c.from - c.closing * second;
+            for (int i = 0; i < kChecksPerSecond; ++i) PlayerRouteCheck(wing);
         }
+        EXPECT_EQ(wing->target, c.givenUp ? nullptr : enemy);
+        EXPECT_EQ(wing->Movecode(), c.givenUp ? 0 : c.movecode);
+        const uint8_t hint = g_BattleField.steering.kind;
+        EXPECT_EQ(hint == SteeringHint::kTarget, !c.givenUp) << "hint " << int{hint};
+        const bool told = std::any_of(std::begin(g_BattleField.messages), std::end(g_BattleField.messages),
+                                      [&](const MessageSlot& m) { return m.messageClass == 7 && m.text == 516 && m.subject == enemy; });
+        EXPECT_EQ(told, c.givenUp);
+        // Its leader's next look sends it at that enemy no more, at another
+        // still.
+        if (c.givenUp) {
+            ItemType* its = wing->itemType;
+            ItemType type = *its;
+            type.engineKind = 1;       // a type that fights
+            wing->itemType = &type;
+            wing->wingmanTactic = 4;   // at the enemy its leader names
+            KnownAircraftTable::WingmanAttack(wing, enemy);
+            EXPECT_EQ(wing->target, nullptr);
+            EXPECT_EQ(wing->Movecode(), 0);
+            Aircraft* another = NewAircraft(grid, wing->x, wing->y, wing->z + c.from, 0, 490);
+            another->SetSide(2);
+            KnownAircraftTable::WingmanAttack(wing, another);
+            EXPECT_EQ(wing->target, another);
+            wing->itemType = its;
+        }
+        g_FlightModel.player = nullptr;
+        SetPlayerAircraft(nullptr);
         g_BattleField.Reset();
         grid.DeleteAllItems();
     }

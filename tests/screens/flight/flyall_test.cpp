@@ -1285,8 +1285,9 @@ TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
 // squadron meets the enemy's fighters: sent at an enemy (by its flight's
 // order or its own look with its flight), the player holds that aim. The
 // hint leaves that enemy only once it is down, lost, farther than a fight
-// is broken off at (2.5 km), more than 3 km from the player's leader (out
-// of its flight's fight), or the player's flight has stopped fighting;
+// is broken off at (2.5 km), drawn out of its flight's fight (more than
+// 3 km from the player's leader), given up as out of reach, or the
+// player's flight has stopped fighting;
 // and it never comes back to the same enemy within 15 s (five of the
 // player's looks); the flight may end over home first. Before, a player
 // who reached its enemy was sent back to its place at once because its
@@ -1316,10 +1317,15 @@ TEST_F(EveryCampaignMissionTest, TheHintHoldsOneAimThroughAnAttackOrder) {
         }
         return false;
     };
-    // The enemy within the reach of the fight of the player's leader.
-    auto nearLeader = [p](const Item* e) {
-        const Item* l = p->leader != nullptr ? p->leader : p->formationLeader;
-        return l == nullptr || Maths::RangeHeadingPitch(e->x - l->x, e->y - l->y, e->z - l->z).range < sight::kNearRange;
+    // The enemy is in the player's flight's fight: within 3 km of the
+    // player's leader, the player within 4 km of it. Drawn farther, the
+    // player leaves it for its place.
+    auto inItsFlightsFight = [p](const Item* e) {
+        const Item* lead = p->leader != nullptr ? p->leader : p->formationLeader;
+        auto range = [](const Item* a, const Item* b) {
+            return Maths::RangeHeadingPitch(a->x - b->x, a->y - b->y, a->z - b->z).range;
+        };
+        return lead == nullptr || (range(p, lead) < 400000 && range(lead, e) < sight::kNearRange);
     };
     const Item* was = nullptr;
     const Item* left = nullptr;
@@ -1335,7 +1341,8 @@ TEST_F(EveryCampaignMissionTest, TheHintHoldsOneAimThroughAnAttackOrder) {
         if (now == was) continue;
         if (was != nullptr) {
             const int32_t range = Maths::RangeHeadingPitch(was->x - p->x, was->y - p->y, was->z - p->z).range;
-            if (p->target == was && !was->Destroyed() && range < kBreakOffRange && nearLeader(was) && squadronFights())
+            if (p->target == was && !was->Destroyed() && range < kBreakOffRange && squadronFights() &&
+                inItsFlightsFight(was) && g_BattleField.playerChase.givenUp != was)
                 faults += at + " sent back to its place " + std::to_string(range / 100) +
                           " m from its enemy, its squadron fighting;";
             left = was, leftAt = t;
