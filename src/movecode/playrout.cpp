@@ -151,6 +151,7 @@ Waypoint* PlayerArrivalPoint(const Aircraft* p) {
 
 namespace {
 
+inline constexpr int32_t kTicksPerSecond = 100 / 3;   // world ticks (route checks)
 inline constexpr int32_t kPlaceLeft = 80000;   // 800 m: a player farther from its place has clearly left it
 // A player farther behind its place than 1,500 ft is waited for; the
 // leader has turned its back to it as it comes up there.
@@ -338,7 +339,7 @@ inline constexpr int32_t kGivenUp = 300000;   // 3 km: a player this much farthe
 // of the target it is circling for a pass, and stays led to it.
 inline constexpr int32_t kCirclingRange = 150000;
 inline constexpr int32_t kDrawingAway = 10000;
-inline constexpr uint16_t kTurnedFromAttack = 15 * 33;
+inline constexpr uint16_t kTurnedFromAttack = 15 * kTicksPerSecond;
 
 bool GunAttack(uint8_t action) { return action == 10 || action == 12 || action == 13; }
 
@@ -412,7 +413,6 @@ inline constexpr int32_t kPacedBank = 5461;
 inline constexpr int32_t kWaitingBank = 10923;
 inline constexpr int32_t kWaitingBankTangent = 443;
 inline constexpr int32_t kTurnRateFactor = 120;
-inline constexpr int32_t kTicksPerSecond = 100 / 3;
 
 // Flown by hand, in the air (off its field, where a ground start keeps the
 // take-off's movecode), out of a fight or an interception.
