@@ -237,6 +237,10 @@ constexpr uint8_t kLogSighted = 3;
 constexpr uint8_t kLogSeenByOthers = 2;
 
 inline constexpr uint16_t kEnemyInSightText = 0x1730;
+// "Aircraft in the distance" is said once a group, as its first sighting
+// is: said at each look of each of the squadron, it came to the front of
+// the row every few seconds while the group stood off.
+inline constexpr uint16_t kDistanceText = 514;
 
 // What a pilot sees goes into the flight log: by the player's squadron as
 // sighted, between two others at the level below. An enemy group the log
@@ -512,8 +516,8 @@ bool KnownAircraftTable::DistantSighted(Aircraft* n, Aircraft* a) {
     bool enemy = a->Side() != n->Side();
     if (enemy && n->target == nullptr && !LetsItGo(n, a)) n->target = a;
     LogSighting(n, a, true);
-    if (InSquadron(n) && !InSquadron(a)) {
-        g_BattleField.PostMessage(7, 514, a);
+    if (InSquadron(n) && !InSquadron(a) && g_BattleField.FirstTelling(Formation(a).front(), kDistanceText)) {
+        g_BattleField.PostMessage(7, kDistanceText, a);
         Tune(n, 29452);
     }
     return false;

@@ -430,6 +430,45 @@ TEST_F(SightTest, OutOfReachIsSaidOncePerEnemyFormation) {
     }
 }
 
+// "Aircraft in the distance" is said once a group, as its first sighting
+// is: a later look at it, by any of the squadron and at any of its
+// aircraft, neither says it again nor brings it back to the front of the
+// row over what was said since; another group is said. Before, each look
+// said it afresh and put it first every few seconds.
+TEST_F(SightTest, AircraftInTheDistanceIsSaidOncePerGroup) {
+    constexpr uint16_t kDistance = 514;
+    constexpr uint16_t kPointReached = 0x2D00;   // any report said since
+    Aircraft* lead = Plane(0, 100000, 0, 1);
+    Aircraft* own = Wingman(lead, -2000);
+    for (Aircraft* a : {lead, own}) a->logEntry = &squadron_;
+    Aircraft* enemy = Plane(400000, 100000, 0, 2);
+    Aircraft* enemyWingman = Wingman(enemy, 2000);
+    Aircraft* another = Plane(-400000, 100000, 0, 2);
+    FlightLogEntry anotherLog{};
+    anotherLog.level = 1;
+    for (Aircraft* a : {enemy, enemyWingman}) a->logEntry = &enemyLog_;
+    another->logEntry = &anotherLog;
+    struct Step {
+        const char* name;
+        Aircraft* spotter;
+        Aircraft* seen;
+        bool said;
+    } steps[] = {{"first sighting", lead, enemy, true},
+                 {"the same again", lead, enemy, false},
+                 {"its wingman, by another of the squadron", own, enemyWingman, false},
+                 {"another group", lead, another, true},
+                 {"the first group once more", own, enemy, false}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        g_BattleField.PostMessageAt(2, kPointReached, 0, 0, 0);
+        g_BattleField.newMessage = 0;
+        EXPECT_FALSE(KnownAircraftTable::DistantSighted(st.spotter, st.seen));
+        const MessageSlot& front = g_BattleField.messages[0];
+        EXPECT_EQ(front.messageClass == 7 && front.text == kDistance && front.subject == st.seen, st.said);
+        if (!st.said) EXPECT_EQ(g_BattleField.newMessage, 0);
+    }
+}
+
 // The player's squadron on its way home, its route past its goal, lets an
 // enemy go that lies beyond the climbing range (1.85 km) and is after none
 // of it, and sends no element (the player's either) at one that far; it
