@@ -345,7 +345,30 @@ bool PlayersTarget(const Item* reference) {
     const Aircraft* p = g_FlightModel.player;
     return p == nullptr || FlightAttackTarget(p) == reference;
 }
+
+inline constexpr uint8_t kTargetAheadClass = 7;
+inline constexpr uint16_t kTargetAheadText = 562;
+
+// The player is still led to the target: it stands, its flight's route
+// goes for it, and the player has neither given the attack up (led back
+// to its place with the target behind it) nor been sent at an enemy.
+bool LedToTarget(const Aircraft* p, const Item* target) {
+    const SteeringHint& hint = g_BattleField.steering;
+    const bool givenUp =
+        hint.attack == target && (hint.kind == SteeringHint::kPlace || hint.kind == SteeringHint::kFlight);
+    return FlightAttackTarget(p) == target && !givenUp && hint.kind != SteeringHint::kTarget;
+}
 }  // namespace
+
+// "The target is ahead" stood on the row until other words of its kind
+// came, over a target long down or left behind.
+void WithdrawTargetAhead(const Aircraft* p) {
+    for (const MessageSlot& m : g_BattleField.messages) {
+        if (m.messageClass != kTargetAheadClass) continue;
+        if (m.text == kTargetAheadText && !LedToTarget(p, m.subject)) g_BattleField.RemoveMessages(kTargetAheadClass);
+        return;
+    }
+}
 
 void ArriveAtWaypoint(FormationItem* item) {
     if (FiresRouteTriggers(item, item->waypoint))
@@ -360,8 +383,8 @@ void ArriveAtWaypoint(FormationItem* item) {
         // attack's start ends time acceleration.
         const bool accelerationEnds = accelerated && g_FrameTimer.accelerateFlag == 0;
         if ((act == 8 || (act >= 10 && act <= 13)) && PlayersTarget(now->reference) &&
-            (g_BattleField.FirstTelling(now, 562) || accelerationEnds)) {
-            g_BattleField.PostMessage(7, 562, now->reference);
+            (g_BattleField.FirstTelling(now, kTargetAheadText) || accelerationEnds)) {
+            g_BattleField.PostMessage(kTargetAheadClass, kTargetAheadText, now->reference);
             g_SoundManager.PlayTune(0x731B, 127, 500);
         }
     }

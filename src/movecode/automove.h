@@ -74,6 +74,9 @@ bool RoutePointTarget(const FormationItem* item, const Waypoint* point, RouteTar
 // neither route point nor home item.
 std::optional<Steering> WaypointTarget(const FormationItem* item);
 void ArriveAtWaypoint(FormationItem* item);
+// Takes "The target is ahead" off the row once the player is no longer
+// led to that target (each tick of the player's aircraft).
+void WithdrawTargetAhead(const Aircraft* player);
 void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoint, uint8_t action);
 uint16_t WaypointName(const Waypoint* waypoint);
 // The name a route report gives a point: its own, or, for one without a

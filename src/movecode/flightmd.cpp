@@ -211,6 +211,7 @@ void FlightModel::Tick() {
     }
     PublishLampValues(a);
     PlayerRouteCheck(a);
+    WithdrawTargetAhead(a);
 }
 
 void FlightModel::PublishLampValues(const Aircraft* a) {

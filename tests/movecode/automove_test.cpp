@@ -1422,6 +1422,69 @@ TEST_F(RouteTest, TheTargetAheadIsToldOnlyOfThePlayersFlightsTarget) {
     }
 }
 
+// "The target is ahead" stands while the player is led to its target: it
+// goes once the target is down, the flight's route has gone on past it,
+// the player has given the attack up or is sent at an enemy. Other words of
+// its kind said since stay. Before, it stood until the next words of its
+// kind came, over a balloon long down.
+TEST_F(RouteTest, TheTargetAheadGoesOnceThePlayerIsNoLongerLedToIt) {
+    constexpr uint16_t kTargetAheadText = 562;
+    constexpr uint16_t kOtherWords = 516;
+    enum Change { kNothing, kDestroyed, kGivenUp, kSentAtAnEnemy, kRouteOnPast, kOtherWordsSince };
+    const struct {
+        const char* name;
+        Change change;
+        bool stands;   // "The target is ahead" is still on the row
+    } cases[] = {
+        {"led to the target", kNothing, true},
+        {"the target destroyed", kDestroyed, false},
+        {"the attack given up: led back to the place", kGivenUp, false},
+        {"sent at an enemy", kSentAtAnEnemy, false},
+        {"the flight's route on past the target", kRouteOnPast, false},
+        {"other words of its kind said since", kOtherWordsSince, false},
+    };
+    FlightLogEntry squadron{};
+    squadron.level = FlightLogEntry::kPlayerSquadron;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Waypoint*> r = Route({0, 10, 0});
+        ShapeItem* target = TargetFor(r[1], 200000);
+        Flight(r[0]);
+        for (Aircraft* a : {lead, wing, next}) {
+            Arm(a, 100);
+            a->logEntry = &squadron;
+        }
+        g_FlightModel.player = wing;
+        ArriveAtWaypoint(lead);
+        ASSERT_EQ(g_BattleField.messages[0].text, kTargetAheadText);
+        SteeringHint& hint = g_BattleField.steering;
+        hint = SteeringHint{};
+        hint.kind = SteeringHint::kObjective;
+        hint.attack = target;
+        switch (c.change) {
+        case kNothing: break;
+        case kDestroyed: target->SetDestroyed(true); break;
+        case kGivenUp: hint.kind = SteeringHint::kPlace; break;
+        case kSentAtAnEnemy: hint.kind = SteeringHint::kTarget; break;
+        case kRouteOnPast: lead->waypoint = r[2]; break;
+        case kOtherWordsSince: g_BattleField.PostMessage(7, kOtherWords, nullptr); break;
+        }
+        WithdrawTargetAhead(wing);
+        bool stands = false, other = false;
+        for (const MessageSlot& m : g_BattleField.messages) {
+            stands = stands || (m.messageClass == 7 && m.text == kTargetAheadText);
+            other = other || (m.messageClass == 7 && m.text == kOtherWords);
+        }
+        EXPECT_EQ(stands, c.stands);
+        EXPECT_EQ(other, c.change == kOtherWordsSince);
+        g_FlightModel.player = nullptr;
+        for (Aircraft* a : {lead, wing, next}) a->logEntry = nullptr;
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+        delete target;
+    }
+}
+
 // "The target is ahead" is told once in a pass, but again when the start
 // of the attack ends time acceleration: it is the reason the acceleration
 // ends, and the map says it.
