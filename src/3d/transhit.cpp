@@ -203,7 +203,17 @@ void TellTargetDestroyed(ShapeItem* item, Item* launcher, bool missionTarget) {
     g_BattleField.LogReport(words);
 }
 
+// A target the player's own shot destroyed, counted for the report beside
+// its kills: the flight's or the mission's target, or a ground unit of the
+// enemy's. Its aircraft kills are counted by the flight's end.
+void CountPlayersTarget(const ShapeItem* item, const Item* launcher) {
+    if (!IsPlayer(launcher) || item->TypeCode() == item_type::kAircraft) return;
+    const bool enemyUnit = item->TypeCode() == item_type::kGroundItem && SideOf(item) != SideOf(PlayerAircraft());
+    if (IsMissionTarget(item) || PlayersFlightTarget(item) || enemyUnit) ++g_BattleField.playerTargets;
+}
+
 void CreditDestroyed(ShapeItem* item, const TransientItem* projectile) {
+    CountPlayersTarget(item, projectile->launcher);
     if (!IsMissionTarget(item) && PlayersFlightTarget(item)) TellTargetDestroyed(item, projectile->launcher, false);
     if (IsMissionTarget(item)) {
         FlightLogEntry* entry = HitLog(g_BattleField.groundTargetLog);

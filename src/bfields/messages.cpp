@@ -154,4 +154,5 @@ void BattleField::FreeFlightLog() {
     }
     groundUnitLog = nullptr;
     groundTargetLog = nullptr;
+    playerTargets = 0;
 }

@@ -485,6 +485,11 @@ public:
     FlightLogEntry* flightLog = nullptr;
     FlightLogEntry* groundUnitLog = nullptr;
     FlightLogEntry* groundTargetLog = nullptr;
+    // The targets on the ground the player's own rounds and bombs destroyed
+    // in the flight (a balloon, the flight's or the mission's target, an
+    // enemy unit): no kills, which are aircraft, but the report counts them
+    // beside the kills.
+    int32_t playerTargets = 0;
     uint16_t spare = 0;
     uint16_t pendingFile = 0;
     Item* pendingSubject = nullptr;

@@ -1087,6 +1087,15 @@ VirtualPoint& TextManager::PrintString(VirtualPoint& end, Window& window, Virtua
     return end;
 }
 
+int TextManager::LineCount(Window& window, const char* string, int32_t boxWidth, uint16_t style) {
+    const int32_t width = std::max(0, boxWidth - 2 * textstyle::kMarginStep * (style & textstyle::kMargin));
+    const int32_t space = SpaceWidth(window.CharWidth(' '), style);
+    const int escape = (style & textstyle::kNoEscape) != 0 ? kNoEscapeCharacter : kEscapeCharacter;
+    const int32_t extra = (style & textstyle::kExtraBits) == textstyle::kExtraValue ? textstyle::kExtraUnits : 0;
+    TextLine records[kMostLines];
+    return BreakLines(records, kMostLines, window, string, width, space, extra, escape);
+}
+
 VirtualPoint& TextManager::PrintRef(TextRef ref, const char* string, VirtualPoint& end, Window& window,
                                     VirtualPoint position, VirtualPoint box, uint16_t style) {
     printingRef = ref;

@@ -279,6 +279,9 @@ public:
                               VirtualPoint box, uint16_t style);
     VirtualPoint& PrintString(VirtualPoint& end, Window& window, VirtualPoint position, VirtualPoint box,
                               uint16_t style, const char* string);
+    // The number of lines a text takes printed with the style in a box
+    // `boxWidth` wide, its margins taken off; nothing is drawn.
+    int LineCount(Window& window, const char* string, int32_t boxWidth, uint16_t style);
     // Fills at most `capacity` records; returns the number of lines of the
     // whole text, which may be more.
     int BreakLines(TextLine* records, int capacity, Window& window, const char* string, int32_t boxWidth,

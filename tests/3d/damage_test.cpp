@@ -341,6 +341,7 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
         uint8_t message;     // class of slot 0
         uint16_t text;       // its words, reported in the log too for class 2
         bool attacked = false;  // the target of the player's own attack point
+        int targets = 0;        // the player's targets destroyed in the flight, counted beside its kills
         // The words in the log too (class 2, and the player's own shot at its
         // flight's target).
         bool logged() const { return message == 2 || (attacked && shooter == kPlayer); }
@@ -351,13 +352,20 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
     // and in the log (before: nothing of the flight's target, and "Target
     // destroyed" of a mission target, as though the player's own). The
     // player's own shot at its flight's target is in the log too, once.
+    // What the player itself destroys, a target of its flight or the
+    // mission's, a balloon too, or an enemy unit, is counted for the
+    // report beside its kills: a balloon is no kill (before, "Kills this
+    // flight: 0" said nothing of it); a building it was not sent at, or
+    // one of its own side's, is not.
     const Case cases[] = {
-        {"target by the player", true, false, kPlayer, false, 55, 19, 1, 0, 8, 563},
+        {"target by the player", true, false, kPlayer, false, 55, 19, 1, 0, 8, 563, false, 1},
         {"target by an enemy", true, false, kEnemy, false, 54, 19, 0, 1, 0, 0},
         {"target by a squadron mate", true, false, kSquadronMate, false, 55, 19, 1, 0, 2, 0x1724},
-        {"enemy unit", false, true, kPlayer, false, -1, 20, 1, 0, 0, 0},
+        {"enemy unit", false, true, kPlayer, false, -1, 20, 1, 0, 0, 0, false, 1},
         {"own unit", false, true, kPlayer, true, -1, 20, 0, 1, 0, 0},
-        {"the flight's target by the player", false, true, kPlayer, false, -1, 20, 1, 0, 8, 563, true},
+        {"the flight's target by the player", false, true, kPlayer, false, -1, 20, 1, 0, 8, 563, true, 1},
+        {"the flight's balloon by the player", false, false, kPlayer, false, -1, 0, 0, 0, 8, 563, true, 1},
+        {"a building by the player, sent at none", false, false, kPlayer, false, -1, 0, 0, 0, 0, 0, false, 0},
         {"the flight's target by an enemy", false, true, kEnemy, false, -1, 20, 1, 0, 0, 0, true},
         {"the flight's target by a squadron mate", false, true, kSquadronMate, false, -1, 20, 1, 0, 2, 0x1724, true},
         {"the flight's target by another flight", false, true, kOtherFlight, false, -1, 20, 1, 0, 2, 0x1725, true},
@@ -388,11 +396,16 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
         Item* const shooters[] = {player, enemy, mate, mate, gun};
         g_TransientManager.HitEffect(item, Shot(shooters[c.shooter], item), &grid, TransientManager::kWholeItem,
                                      true);
+        EXPECT_EQ(g_BattleField.playerTargets, c.targets) << c.name;
+        // A static item that is neither a mission's target nor a ground
+        // unit has no log of its own.
         FlightLogEntry* e = c.target ? g_BattleField.groundTargetLog : g_BattleField.groundUnitLog;
-        ASSERT_NE(e, nullptr) << c.name;
-        EXPECT_EQ(e->level, c.level) << c.name;
-        EXPECT_EQ(e->gains, c.gains) << c.name;
-        EXPECT_EQ(e->losses, c.losses) << c.name;
+        if (c.target || c.ground) {
+            ASSERT_NE(e, nullptr) << c.name;
+            EXPECT_EQ(e->level, c.level) << c.name;
+            EXPECT_EQ(e->gains, c.gains) << c.name;
+            EXPECT_EQ(e->losses, c.losses) << c.name;
+        }
         if (c.target) { EXPECT_EQ(e->secondText, 0x2E00 + 300) << c.name; }
         EXPECT_EQ(TestResultFlag(g_Career.live, 55), c.flag == 55) << c.name;
         EXPECT_EQ(TestResultFlag(g_Career.live, 54), c.flag == 54) << c.name;

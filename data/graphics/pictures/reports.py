@@ -1,8 +1,9 @@
 # The combat report's and the report frames' pictures: python3 reports.py
 # writes them here.
 #   report.png     the combat report (640 x 480): a desk with the report
-#                  form on the right, lines for the name and the two kill
-#                  counts under the event log frame's column
+#                  form on the right, lines for the targets destroyed, the
+#                  name and the two kill counts under the event log frame's
+#                  column
 #   rpanel.png     the report panel (412 x 344): the event log's paper and
 #                  the mission outcome panel's
 #   evframe.png    the event log frame (123 x 269), the continue button's
@@ -40,13 +41,14 @@ PLATE, PLATE_EDGE, PLATE_ART = flame(2), flame(8), flame(12)
 # The name's field ends inside the form (the name's box runs 200 units past
 # the screen's edge).
 NAME = (17920, 16760, 7360, 880); FLIGHT = (18400, 17680, 6400, 560); TOTAL = (18400, 18240, 6400, 560)
+TARGETS = (18400, 16160, 6400, 560)   # the targets destroyed on the ground, above the name
 COMPANION = (560, 5440, 16480, 11360)
 
 def report(x, y):
     if inside(x, y, COMPANION): return DARK
-    for r in (NAME, FLIGHT, TOTAL):
+    for r in (TARGETS, NAME, FLIGHT, TOTAL):
         if inside(x, y, r): return PARCH[0] if not edge(x, y, r) else PARCH[3]
-    if 440 <= x < 636 and 410 <= y < 476: return PARCH[1]   # the report form under the fields
+    if 440 <= x < 636 and 398 <= y < 476: return PARCH[1]   # the report form under the fields
     if (x + y * 3) % 97 == 0: return DARK
     return WOOD
 

@@ -5,6 +5,7 @@
 
 #include "bfields/career.h"
 #include "bfields/flags.h"
+#include "bfields/persons.h"
 #include "bfields/squadron.h"
 #include "general/main.h"
 #include "general/maths.h"
@@ -69,6 +70,7 @@ struct Rect {
 constexpr Rect kNameArea = {17920, 16760, 7880, 880};
 constexpr Rect kTotalArea = {18400, 18240, 6400, 560};
 constexpr Rect kFlightArea = {18400, 17680, 6400, 560};
+constexpr Rect kTargetsArea = {18400, 16160, 6400, 560};
 
 int16_t KillDifference(int slot) {
     CareerRecord& c = g_Career.live;
@@ -188,6 +190,7 @@ int32_t ChooseReportTune(uint16_t random) {
 void ApplyFlightResults(CombatReportSheet* report) {
     CareerRecord& c = g_Career.live;
     report->flightKills = KillDifference(c.PlayerSlot());
+    report->flightTargets = g_BattleField.playerTargets;
     ModeRules(report->flightKills, SquadronFlightKills());
     SquadronMorale();
     CopyRoster(c.Data() + career::kRoster, c.Data() + career::kWorkingRoster);
@@ -214,6 +217,7 @@ Sheet* NewCombatReportSheet() {
     if (campaign) AddArea(s, kNameArea, forms::kAddDrawn, CombatReportSheet::DrawPlayerName);
     if (campaign) AddArea(s, kTotalArea, forms::kAddDrawn, CombatReportSheet::DrawTotalKills);
     AddArea(s, kFlightArea, forms::kAddDrawn, CombatReportSheet::DrawFlightKills);
+    AddArea(s, kTargetsArea, forms::kAddDrawn, CombatReportSheet::DrawFlightTargets);
     s->AddCompanionArea();
     return s;
 }
@@ -245,5 +249,10 @@ int32_t CombatReportSheet::DrawTotalKills(Sheet* sheet, UiElement* e) {
 
 int32_t CombatReportSheet::DrawFlightKills(Sheet* sheet, UiElement* e) {
     PrintKills(sheet, e, kFlightKillsText, Self(sheet)->flightKills);
+    return 0;
+}
+
+int32_t CombatReportSheet::DrawFlightTargets(Sheet* sheet, UiElement* e) {
+    PrintKills(sheet, e, kFlightTargetsText, Self(sheet)->flightTargets);
     return 0;
 }

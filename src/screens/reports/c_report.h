@@ -25,6 +25,9 @@ using ::kRedrawParent;
 
 inline constexpr uint16_t kTotalKillsText = 1823;
 inline constexpr uint16_t kFlightKillsText = 1824;
+// The targets on the ground the player destroyed in the flight, a line of
+// their own above the name: a balloon is no kill.
+inline constexpr uint16_t kFlightTargetsText = 0x0750;
 inline constexpr uint16_t kKillsFont = 0x6607;
 inline constexpr uint16_t kNameStyle = 0x8054;
 inline constexpr uint16_t kKillsStyle = 0x8044;
@@ -42,8 +45,10 @@ public:
     static int32_t DrawPlayerName(Sheet* sheet, UiElement* element);
     static int32_t DrawTotalKills(Sheet* sheet, UiElement* element);
     static int32_t DrawFlightKills(Sheet* sheet, UiElement* element);
+    static int32_t DrawFlightTargets(Sheet* sheet, UiElement* element);
 
     int16_t flightKills = 0;
+    int32_t flightTargets = 0;
 
 private:
     // Continue runs the campaign flow.

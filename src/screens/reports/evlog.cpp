@@ -299,12 +299,31 @@ struct LogPrinter {
         VirtualPoint end{0, 0};
         t.Print(end, w, {kTimeColumn.x, y}, {kTimeColumn.y, kBoxHeight}, kTimeStyle, t.Snip2(kTimeText, hours, minutes));
     }
+    // How far down the lines of an entry reach, printed from the line
+    // position; nothing is drawn.
+    int32_t Foot(FlightLogEntry* e) {
+        Settle(e);
+        int32_t height = 0;
+        w.FontMetrics(nullptr, nullptr, &height);
+        int32_t lines = 0;
+        for (const LogLine& line : kLines) {
+            if (line.kind != KindOf(e) || !Holds(e, line.when)) continue;
+            const TextRef ref = line.direct ? TextRef{line.text} : Build(e, line);
+            const char* string = t.GetString(ref);
+            if (string != nullptr) lines += t.LineCount(w, string, column.y, style);
+            if (!line.direct) t.FreeDynamic(ref);
+        }
+        return y + lines * height;
+    }
     void Lines(const FlightLogEntry* e) {
         for (const LogLine& line : kLines)
             if (line.kind == KindOf(e) && Holds(e, line.when)) Line(e, line);
     }
-    void Entry(FlightLogEntry* e) {
+    static void Settle(FlightLogEntry* e) {
         if (KindOf(e) == kClaimKind && e->gains > e->aircraft) e->gains = e->aircraft;
+    }
+    void Entry(FlightLogEntry* e) {
+        Settle(e);
         Time(e);
         Lines(e);
     }
@@ -407,7 +426,7 @@ int32_t DrawEventLog(Sheet* sheet, UiElement* e) {
         }
         first = false;
         previous = e != nullptr ? Stamp(e) : kEndMarker;
-        if (previous >= kEndMarker || print.y >= kLastLine || c < 0) break;
+        if (previous >= kEndMarker || c < 0 || print.Foot(e) > kPaperFoot) break;
         print.Entry(e);
         if (c <= 0 || KindOf(e) == kLastKind) break;
     }

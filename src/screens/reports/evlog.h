@@ -31,12 +31,16 @@ using uigen::kTimeText;
 inline constexpr uint16_t kLogFont = 0x6607;
 using styles::kCentred;
 inline constexpr uint16_t kTimeStyle = 0x8000;
-inline constexpr uint16_t kLineStyle = 0x8700;
+// The lines at the log font's own height: a line 160 units closer, the
+// second line of an entry wider than its column printed over the first.
+inline constexpr uint16_t kLineStyle = 0x8000;
 inline constexpr VirtualPoint kTimeColumn = {3760, 1920};   // x, width
 inline constexpr VirtualPoint kTextColumn = {5680, 10080};
 inline constexpr int32_t kBoxHeight = 7360;
 inline constexpr int32_t kFirstLine = 3440;
-inline constexpr int32_t kLastLine = 18240;   // nothing is printed from here down
+// The paper's foot, where its edge starts 340 pixels down: the log prints
+// only whole entries above it (at 18240 the page ran on off the screen).
+inline constexpr int32_t kPaperFoot = 13600;
 // The lines of the flight's end that the simulation's own kinds lack: the
 // mission's end over home, its work done or undone, and under a crash or
 // the aircraft brought down, the pilot killed (the entry's second count).

@@ -211,7 +211,7 @@ TEST_F(ReportTest, TheSheetsElementsByGameMode) {
         Start(NewCombatReportSheet);
         auto* s = dynamic_cast<CombatReportSheet*>(TopSheet);
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(Elements(s), mode == 5 ? 2 : 4);
+        EXPECT_EQ(Elements(s), mode == 5 ? 3 : 5);   // the targets line in every mode
         EXPECT_EQ(s->backgroundPicture, static_cast<int16_t>(c().Word(career::Word::ReportPicture)));
         RunFrames(3);
         EXPECT_NE(dynamic_cast<EventLogFrame*>(s->openFrame), nullptr);

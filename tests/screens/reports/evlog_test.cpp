@@ -252,21 +252,63 @@ TEST_F(EventLogTest, Kind16EndsTheLog) {
                                                 "Our aircraft was brought down."}));
 }
 
-TEST_F(EventLogTest, TheLogStopsAboveTheBottom) {
-    // More entries than the panel holds, each a time and a line.
-    constexpr int kEntries = 80;
-    std::vector<Fields> many;
-    for (int i = 0; i < kEntries; ++i)
-        many.push_back({10, At(11, 0) - i * 6000, 0, 0, 0, 0, static_cast<TextRef>(i + 1)});
-    Log(many);
-    Draw();
-    int blocks = 0;
-    for (const PrintedText& p : printed.texts) {
-        EXPECT_LT(p.position.y, evlog::kLastLine);
-        blocks += p.text.size() == 5 && p.text[2] == ':';
+// Every line the printer draws, where it lies, and the texts it had to
+// cut or leave out.
+struct LineWatch : PrintWatch {
+    LineWatch() { g_PrintWatch = this; }
+    ~LineWatch() override { g_PrintWatch = nullptr; }
+    void Line(Window&, const char*, const TextLine& line, const VirtualRect& cell, const VirtualRect&) override {
+        if (line.characters > 0) cells.push_back(cell);
     }
-    EXPECT_GT(blocks, 3);
-    EXPECT_LT(blocks, kEntries);
+    void Misfit(Window&, const char*, const VirtualRect&, const char*) override { ++misfits; }
+    std::vector<VirtualRect> cells;
+    int misfits = 0;
+};
+
+// A page of entries, one line each, wider than the text column (a fight
+// near a place: two lines and a third), or both by turns: every line reads
+// clear of the others, and the log prints whole entries down to the
+// paper's foot and stops there. Before, an entry's second line was printed
+// half a line below its first, over it, and the page ran on to 18240,
+// under the screen's foot.
+TEST_F(EventLogTest, EveryLineReadsClearDownToThePapersFoot) {
+    constexpr TextRef kMarcy = 0x2D00;   // "the bridge at Marcy"
+    constexpr int kEntries = 40;
+    enum Lines { kOneLine, kWrapped, kByTurns };
+    for (const Lines lines : {kOneLine, kWrapped, kByTurns}) {
+        SCOPED_TRACE(lines == kOneLine ? "one line" : lines == kWrapped ? "wrapped" : "by turns");
+        std::vector<Fields> many;
+        for (int i = 0; i < kEntries; ++i) {
+            // Each of its own type, so that none merges into another.
+            const auto type = static_cast<TextRef>(kType + i % 14);
+            const int32_t time = At(11, 0) - i * 100;
+            const bool wide = lines == kWrapped || (lines == kByTurns && i % 2 == 0);
+            if (wide) many.push_back({8, time, 2, 1, 3, kMarcy, type});
+            else many.push_back({10, time, 0, 0, 0, 0, static_cast<TextRef>(0x0100 + i)});
+        }
+        Log(many);
+        LineWatch watch;
+        Draw();
+        EXPECT_EQ(watch.misfits, 0);
+        int32_t lowest = 0;
+        for (size_t i = 0; i < watch.cells.size(); ++i) {
+            const VirtualRect& a = watch.cells[i];
+            lowest = std::max(lowest, a.y + a.height);
+            for (size_t j = 0; j < i; ++j) {
+                const VirtualRect& b = watch.cells[j];
+                const bool across = a.x < b.x + b.width && b.x < a.x + a.width;
+                const bool down = a.y < b.y + b.height && b.y < a.y + a.height;
+                EXPECT_FALSE(across && down) << "a line at " << a.y << " over one at " << b.y;
+            }
+        }
+        EXPECT_LE(lowest, evlog::kPaperFoot);
+        // The page is used: no room is left for another line's entry.
+        EXPECT_GT(lowest, evlog::kPaperFoot - 3 * 320);
+        int blocks = 0;
+        for (const PrintedText& p : printed.texts) blocks += p.text.size() == 5 && p.text[2] == ':';
+        EXPECT_GT(blocks, 3);
+        EXPECT_LT(blocks, kEntries);
+    }
 }
 
 TEST_F(EventLogTest, AClaimNeverCountsMoreThanItsAircraft) {

@@ -64,17 +64,53 @@ protected:
     void TearDown() override {
         ClearTree();
         g_BattleField.flightLog = nullptr;
+        g_BattleField.playerTargets = 0;
         ShellTest::TearDown();
     }
     std::vector<FlightLogEntry> entries;
 };
 
+// One entry of a log: its time of day (hundredths of a second) and fields.
+struct Logged {
+    int32_t time;
+    uint8_t kind;
+    uint8_t c1 = 0, c2 = 0, c3 = 0;
+    uint16_t t1 = 0, t2 = 0, t3 = 0;
+    uint8_t side = 0;   // the sortie's: ours
+};
+constexpr uint16_t kNieuport = 0x04E2;
+constexpr uint16_t kBellecourt = 0x2D04;   // the aerodrome, the home field
+constexpr uint16_t kMarcy = 0x2D00;        // the bridge at Marcy
+constexpr uint16_t kTargetsHit = 0x2A88;   // "targets hit, return home"
+constexpr int32_t At(int h, int m) { return ((h * 60 + m) * 60 + 10) * 100; }
+
 TEST_F(ReportGoldenTest, TheCombatReport) {
     struct Case {
         int mode;
         const char* golden;
+        std::vector<Logged> log;   // oldest first
+        int targets = 0;           // destroyed by the player: no kills, a line of their own
     };
-    for (const Case& k : {Case{0, "report0"}, Case{5, "report5"}}) {
+    // Took off, fought two Nieuports and shot both down, landed at home.
+    const std::vector<Logged> shortFlight = {
+        {3601000, 9, 0, 0, 2, 0, kNieuport, kBellecourt},
+        {3631000, 8, 0, 2, 2, 0, kNieuport},
+        {3661000, 15, 0, 0, 2, 0, kNieuport},
+    };
+    // Entries whose lines are wider than the column, among one-line ones,
+    // down past the panel's foot: each wrapped line reads whole below the
+    // one before it, and the page ends on a whole entry.
+    std::vector<Logged> longFlight = {{At(10, 0), 9, 0, 0, 2, 0, kNieuport, kBellecourt}};
+    // Each group of its own type: a type's entries merge into one.
+    for (int i = 0; i < 12; ++i) {
+        const auto type = static_cast<uint16_t>(kNieuport + i);
+        longFlight.push_back({At(10, 4 + 4 * i), 8, 2, 1, 3, kMarcy, type});
+        longFlight.push_back({At(10, 5 + 4 * i), 1, 0, 0, 4, kBellecourt, type, 0, 1});
+        longFlight.push_back({At(10, 6 + 4 * i), FlightLogEntry::kReported, 0, 0, 0, 0, 0, kTargetsHit});
+    }
+    longFlight.push_back({At(11, 0), 15});
+    for (const Case& k : {Case{0, "report0", shortFlight}, Case{5, "report5", shortFlight},
+                          Case{0, "report-long", longFlight, 2}}) {
         SCOPED_TRACE(k.golden);
         ClearTree();
         Career(k.mode, k.mode == 5 ? 0 : 3);
@@ -83,20 +119,25 @@ TEST_F(ReportGoldenTest, TheCombatReport) {
         CopyRoster(g_Career.live.Data() + career::kWorkingRoster, g_Career.live.Data() + career::kRoster);
         PilotRecord player = g_Career.live.WorkingRoster(g_Career.live.PlayerSlot());
         player.SetKillCount(static_cast<int16_t>(player.KillCount() + 2));
-        entries.assign(3, FlightLogEntry{});
-        const int32_t times[3] = {3661000, 3631000, 3601000};   // 10:10, 10:05, 10:00
-        // Took off, fought two Nieuports and shot both down, landed at home.
-        const uint8_t kinds[3] = {15, 8, 9};
-        for (int i = 0; i < 3; ++i) {
-            entries[i].next = i < 2 ? &entries[i + 1] : nullptr;
-            entries[i].timeStamp = times[i];
-            entries[i].level = kinds[i];
-            entries[i].aircraft = 2;
-            entries[i].typeText = 0x04E2;   // "Nieuport 17"
+        // The log, newest first as the simulation adds them.
+        const size_t n = k.log.size();
+        entries.assign(n, FlightLogEntry{});
+        for (size_t i = 0; i < n; ++i) {
+            const Logged& l = k.log[n - 1 - i];
+            FlightLogEntry& e = entries[i];
+            e.next = i + 1 < n ? &entries[i + 1] : nullptr;
+            e.timeStamp = l.time;
+            e.level = l.kind;
+            e.gains = l.c1;
+            e.losses = l.c2;
+            e.aircraft = l.c3;
+            e.placeText = l.t1;
+            e.typeText = l.t2;
+            e.firstText = l.t3;
+            e.kind = l.side;
         }
-        entries[1].losses = 2;
-        entries[2].firstText = 0x2D04;   // the home field, which it took off from
         g_BattleField.flightLog = &entries[0];
+        g_BattleField.playerTargets = k.targets;
         Start(NewCombatReportSheet);
         RunFrames(60);
         ASSERT_NE(dynamic_cast<CombatReportSheet*>(TopSheet), nullptr);
