@@ -302,7 +302,7 @@ struct LogPrinter {
     // How far down the lines of an entry reach, printed from the line
     // position; nothing is drawn.
     int32_t Foot(FlightLogEntry* e) {
-        Settle(e);
+        NoClaimAboveItsAircraft(e);
         int32_t height = 0;
         w.FontMetrics(nullptr, nullptr, &height);
         int32_t lines = 0;
@@ -319,11 +319,11 @@ struct LogPrinter {
         for (const LogLine& line : kLines)
             if (line.kind == KindOf(e) && Holds(e, line.when)) Line(e, line);
     }
-    static void Settle(FlightLogEntry* e) {
+    static void NoClaimAboveItsAircraft(FlightLogEntry* e) {
         if (KindOf(e) == kClaimKind && e->gains > e->aircraft) e->gains = e->aircraft;
     }
     void Entry(FlightLogEntry* e) {
-        Settle(e);
+        NoClaimAboveItsAircraft(e);
         Time(e);
         Lines(e);
     }
