@@ -60,9 +60,15 @@ namespace {
 // leader; none for one that keeps no slot.
 const FormationItem* SlotLeader(const Aircraft* a) { return a->leader != nullptr ? a->leader : a->formationLeader; }
 
+inline constexpr int32_t kTicksPerSecond = 100 / 3;   // world ticks (route checks)
+
 // An aircraft standing on its field may stand a little above the ground
 // there; one this high has left it.
 inline constexpr int32_t kOffTheField = 500;
+
+// A slot's step above the aircraft the place is taken from comes back
+// after its climb-out over half a minute of route checks.
+inline constexpr int32_t kStepLetUp = 30 * kTicksPerSecond;
 
 // The player's place in its flight. On the field, the player still on the
 // ground before its take-off, the place is on the field too: a slot
@@ -71,17 +77,26 @@ inline constexpr int32_t kOffTheField = 500;
 // rolling once the aircraft the place is taken from had lifted off. While
 // that aircraft climbs out, a slot stepped up is level with it: the
 // climb-out is as steep as the flight goes, and a place 100 m above it
-// stayed 300-430 ft above a player climbing as steeply for a minute.
-SlotPoint PlaceOf(const Aircraft* p) {
+// stayed 300-430 ft above a player climbing as steeply for a minute. Once
+// it is on its way the step comes back over half a minute from `held`
+// (what was still held down at the last check; set to what is now):
+// back at once, the place read "518 ft above you" a moment after "level
+// with you", to a player climbing as steeply as the flight.
+SlotPoint PlaceOf(const Aircraft* p, int32_t& held) {
     SlotPoint slot = FormationSlot(p);
     const AttitudeItem* giver = SlotReference(p);
     const int32_t above = wrap::Sub32(giver->y, GroundAltitude::AltitudeAt(giver->x, giver->y, giver->z));
     const bool onGround = (p->flightFlags & physics::kOnGround) != 0;
     if (onGround && (above < kOffTheField || !g_FlightModel.leftGround)) {
         slot.y = GroundAltitude::AltitudeAt(slot.x, slot.y, slot.z);
-    } else if (giver != p && static_cast<const FormationItem*>(giver)->Movecode() == movecode::kTakeOff) {
-        slot.y = std::min(slot.y, giver->y);
+        held = 0;
+        return slot;
     }
+    const int32_t step = giver != p ? wrap::Sub32(slot.y, giver->y) : 0;
+    const bool climbsOut = giver != p && static_cast<const FormationItem*>(giver)->Movecode() == movecode::kTakeOff;
+    const int32_t letUp = (step + kStepLetUp - 1) / kStepLetUp;
+    held = std::max(0, std::min(step, climbsOut ? step : wrap::Sub32(held, letUp)));
+    slot.y = wrap::Sub32(slot.y, held);
     return slot;
 }
 
@@ -151,7 +166,6 @@ Waypoint* PlayerArrivalPoint(const Aircraft* p) {
 
 namespace {
 
-inline constexpr int32_t kTicksPerSecond = 100 / 3;   // world ticks (route checks)
 inline constexpr int32_t kPlaceLeft = 80000;   // 800 m: a player farther from its place has clearly left it
 // A player farther behind its place than 1,500 ft is waited for; the
 // leader has turned its back to it as it comes up there.
@@ -225,12 +239,15 @@ bool TurningBackTo(const Aircraft* p, uint16_t way) {
 }  // namespace
 
 SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
-    const SlotPoint slot = PlaceOf(p);
+    const Item* giver = SlotReference(p);
+    int32_t held = shown.by == giver ? shown.stepHeld : 0;
+    const SlotPoint slot = PlaceOf(p, held);
     const int32_t dx = wrap::Sub32(slot.x, p->x), dz = wrap::Sub32(slot.z, p->z);
     SteeringHint h;
     h.away = Maths::RangeHeadingPitch(dx, wrap::Sub32(slot.y, p->y), dz).range;
     h.whose = (p->formationPosition >> 5) != 0 ? SteeringHint::kByLeader : SteeringHint::kBySquadronLeader;
-    h.by = SlotReference(p);
+    h.by = giver;
+    h.stepHeld = held;
     h.y = slot.y;
     const uint16_t flightWay = slot.heading;
     // The place is left, and found again, only at two distances well apart:

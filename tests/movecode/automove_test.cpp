@@ -772,6 +772,40 @@ TEST_F(RouteTest, ThePlaceOnTheTakeOffIsOneThePlayerReaches) {
     wing->flightFlags = static_cast<uint8_t>(wing->flightFlags & ~physics::kOnGround);
 }
 
+// At the climb-out's end a slot stepped up above the aircraft the place is
+// taken from comes back over half a minute, not at once: back in a tick,
+// the place read "518 ft above you" a moment after "level with you", to a
+// player climbing as steeply as its flight. The player flies level with
+// that aircraft throughout; the place's height above it is read each
+// second.
+TEST_F(RouteTest, AtTheClimbOutsEndThePlacesStepComesBackOverHalfAMinute) {
+    Flight(Route({0, 0})[0]);
+    WingFlownByHand byHand(next);   // a flight's leader: its place is its flight's in the squadron
+    constexpr int kTicksPerSecond = 33;
+    const int32_t ground = GroundAltitude::AltitudeAt(next->x, next->y, next->z);
+    g_FlightModel.leftGround = true;
+    next->flightFlags = static_cast<uint8_t>(next->flightFlags & ~physics::kOnGround);
+    lead->y = next->y = ground + 15000;
+    const int32_t step = wrap::Sub32(FormationSlot(next).y, lead->y);
+    ASSERT_GE(step, 5000) << "a slot stepped up";
+    SteeringHint h;
+    lead->SetMovecode(movecode::kTakeOff);
+    for (int t = 0; t < kTicksPerSecond; ++t) h = PlaceHint(next, h);
+    EXPECT_EQ(h.y, lead->y) << "climbing out: level with its leader";
+    lead->SetMovecode(movecode::kRoute);
+    std::vector<int32_t> above{0};   // the place above the leader, a second at a time
+    for (int t = 1; t <= 40 * kTicksPerSecond; ++t) {
+        h = PlaceHint(next, h);
+        if (t % kTicksPerSecond == 0) above.push_back(wrap::Sub32(h.y, lead->y));
+    }
+    const int32_t kSecondsStep = step / 20;   // a second's rise of the place, no more
+    for (size_t s = 1; s < above.size(); ++s)
+        EXPECT_LE(above[s] - above[s - 1], kSecondsStep) << "second " << s << ": " << above[s - 1] / 30 << " to "
+                                                         << above[s] / 30 << " ft above the leader";
+    EXPECT_LT(above[25], step) << "25 s on its way: not yet all back";
+    EXPECT_EQ(above.back(), step) << "40 s on its way: stepped up";
+}
+
 // At the climb-out's end the group leader of a player in a slot turns on
 // to its route as the flight turns on its way, banked no more than 30
 // degrees: at its full bank it swung 140 degrees in 4 s, and the hint
