@@ -16,6 +16,7 @@
 #include "movecode/automove.h"
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
+#include "movecode/playrout.h"
 
 namespace {
 
@@ -215,9 +216,10 @@ void PassAhead(Aircraft* a, int32_t ty, Steering& s) {
 // path, as the route's movers figure it: figured from the nose, which rises
 // as the aircraft slows, it fell to 15-17 m/s for half a minute, below any
 // speed the type flies at, and the player in its flight passed it.
+// Nor does it climb while the player in its slot is well below its place.
 void ClimbAway(Aircraft* a, Steering& s) {
     s.heading = a->heading;
-    s.pitch = wrap::U16(std::min<int32_t>(kClimbAway, a->itemType->climbAngle));
+    s.pitch = wrap::U16(HoldsClimbForPlayer(a) ? 0 : std::min<int32_t>(kClimbAway, a->itemType->climbAngle));
     if (Phase(a) == attack::kDropped) SetPhase(a, attack::kUnarmed);
     const bool speedOn = SpeedControl(a, a->itemType->maxSpeed);
     const bool headingOn = SteerHeading(a, s);

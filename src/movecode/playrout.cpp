@@ -70,6 +70,34 @@ inline constexpr int32_t kOffTheField = 500;
 // after its climb-out over half a minute of route checks.
 inline constexpr int32_t kStepLetUp = 30 * kTicksPerSecond;
 
+inline constexpr int kLongestChain = 8;   // leaders above leaders, more than any formation has
+
+// The aircraft makes a gun pass at its route point's target.
+bool InGunPass(const Aircraft* a) {
+    return a->Movecode() == movecode::kGunAttack && AttackTargetOf(a->waypoint) != nullptr;
+}
+
+// While the aircraft the place is taken from makes its gun pass, the place
+// is taken from that aircraft's own station on its leader, turned with it
+// (and from that one's, while it makes its pass too): the pass zooms up
+// over the target and circles it, and a player led to a place taken from
+// it circled too, 1,100-1,300 ft below it.
+SlotPoint OffThePass(const Aircraft* p, SlotPoint slot) {
+    const Aircraft* g = AsAircraft(SlotReference(p));
+    for (int n = 0; n < kLongestChain && g != nullptr && g != p && InGunPass(g) && KeepsSlot(g); ++n) {
+        const SlotPoint station = FormationSlot(g);
+        const SinCosPair turn = Maths::SinCos(static_cast<uint16_t>(station.heading - g->heading));
+        const int64_t dx = wrap::Sub32(slot.x, g->x), dz = wrap::Sub32(slot.z, g->z);
+        slot.x = wrap::Add32(station.x, static_cast<int32_t>((dx * turn.cos + dz * turn.sin) >> 15));
+        slot.z = wrap::Add32(station.z, static_cast<int32_t>((dz * turn.cos - dx * turn.sin) >> 15));
+        slot.y = wrap::Add32(station.y, wrap::Sub32(slot.y, g->y));
+        slot.heading = station.heading;
+        const Aircraft* next = AsAircraft(SlotReference(g));
+        g = next != g ? next : nullptr;
+    }
+    return slot;
+}
+
 // The player's place in its flight. On the field, the player still on the
 // ground before its take-off, the place is on the field too: a slot
 // stepped up in the air (a flight's in its squadron) read "334 ft above
@@ -97,7 +125,7 @@ SlotPoint PlaceOf(const Aircraft* p, int32_t& held) {
     const int32_t letUp = (step + kStepLetUp - 1) / kStepLetUp;
     held = std::max(0, std::min(step, climbsOut ? step : wrap::Sub32(held, letUp)));
     slot.y = wrap::Sub32(slot.y, held);
-    return slot;
+    return OffThePass(p, slot);
 }
 
 }  // namespace
@@ -487,6 +515,15 @@ uint16_t WaitingHeading(const FormationItem* leader, const Aircraft* p, int32_t 
 
 }  // namespace
 
+bool HoldsClimbForPlayer(const FormationItem* leader) {
+    const Aircraft* p = g_FlightModel.player;
+    if (p == nullptr || p == leader || !KeepsSlot(p) || g_FlightModel.mode != FlightModel::kManual ||
+        !g_FlightModel.leftGround || (p->flightFlags & physics::kOnGround) != 0 || p->Destroyed())
+        return false;
+    if (GroupLeaderOf(p) != leader && SlotReference(p) != leader) return false;
+    return wrap::Sub32(FormationSlot(p).y, p->y) > kPaceBelow;
+}
+
 Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     const Aircraft* p = g_FlightModel.player;
     // The group leader sets the flight's pace; the leader of the player's
@@ -494,9 +531,13 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     if (p == nullptr || p == leader) return {};
     if (!KeepsSlot(p) || !Flying(p)) {
         // Out of its slot or fighting, it is waited for anew when it comes
-        // back.
+        // back. Meanwhile its flight climbs no higher above a player in a
+        // fight well below its place: back on its route at its type's best
+        // climb, it left the player 1,500 ft below it.
         g_BattleField.playerWaitedFor = g_BattleField.playerWaitFacesAway = false;
-        return {};
+        Pace pace;
+        pace.level = HoldsClimbForPlayer(leader);
+        return pace;
     }
     if (GroupLeaderOf(p) != leader && SlotReference(p) != leader) return {};
     const SlotPoint slot = FormationSlot(p);
