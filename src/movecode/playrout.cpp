@@ -67,8 +67,8 @@ inline constexpr int32_t kTicksPerSecond = 100 / 3;   // world ticks (route chec
 inline constexpr int32_t kOffTheField = 500;
 
 // A slot's step above the aircraft the place is taken from comes back
-// after its climb-out over half a minute of route checks.
-inline constexpr int32_t kStepLetUp = 30 * kTicksPerSecond;
+// after its climb-out over 15 s of route checks.
+inline constexpr int32_t kStepLetUp = 15 * kTicksPerSecond;
 
 inline constexpr int kLongestChain = 8;   // leaders above leaders, more than any formation has
 
@@ -106,7 +106,7 @@ SlotPoint OffThePass(const Aircraft* p, SlotPoint slot) {
 // that aircraft climbs out, a slot stepped up is level with it: the
 // climb-out is as steep as the flight goes, and a place 100 m above it
 // stayed 300-430 ft above a player climbing as steeply for a minute. Once
-// it is on its way the step comes back over half a minute from `held`
+// it is on its way the step comes back over 15 s from `held`
 // (what was still held down at the last check; set to what is now):
 // back at once, the place read "518 ft above you" a moment after "level
 // with you", to a player climbing as steeply as the flight.
@@ -268,7 +268,9 @@ bool TurningBackTo(const Aircraft* p, uint16_t way) {
 
 SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     const Item* giver = SlotReference(p);
-    int32_t held = shown.by == giver ? shown.stepHeld : 0;
+    // The step comes back gradually only to a player with its flight: one
+    // led to its place from afar is led to where the place is.
+    int32_t held = shown.by == giver && shown.kind == SteeringHint::kFlight ? shown.stepHeld : 0;
     const SlotPoint slot = PlaceOf(p, held);
     const int32_t dx = wrap::Sub32(slot.x, p->x), dz = wrap::Sub32(slot.z, p->z);
     SteeringHint h;

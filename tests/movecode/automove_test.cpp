@@ -909,37 +909,57 @@ TEST_F(RouteTest, APlaceKeptByAnAircraftInItsGunPassIsTakenFromItsStation) {
 }
 
 // At the climb-out's end a slot stepped up above the aircraft the place is
-// taken from comes back over half a minute, not at once: back in a tick,
-// the place read "518 ft above you" a moment after "level with you", to a
-// player climbing as steeply as its flight. The player flies level with
-// that aircraft throughout; the place's height above it is read each
-// second.
-TEST_F(RouteTest, AtTheClimbOutsEndThePlacesStepComesBackOverHalfAMinute) {
+// taken from comes back over 15 s to a player with its flight,
+// not at once: back in a tick, the place read "518 ft above you" a moment
+// after "level with you", to a player climbing as steeply as its flight.
+// A player led to its place from afar is led to where it is. The player
+// flies level with that aircraft throughout; the place's height above it
+// is read each second.
+TEST_F(RouteTest, AtTheClimbOutsEndThePlacesStepComesBackGradually) {
     Flight(Route({0, 0})[0]);
     WingFlownByHand byHand(next);   // a flight's leader: its place is its flight's in the squadron
     constexpr int kTicksPerSecond = 33;
     const int32_t ground = GroundAltitude::AltitudeAt(next->x, next->y, next->z);
     g_FlightModel.leftGround = true;
     next->flightFlags = static_cast<uint8_t>(next->flightFlags & ~physics::kOnGround);
-    lead->y = next->y = ground + 15000;
-    const int32_t step = wrap::Sub32(FormationSlot(next).y, lead->y);
-    ASSERT_GE(step, 5000) << "a slot stepped up";
-    SteeringHint h;
-    lead->SetMovecode(movecode::kTakeOff);
-    for (int t = 0; t < kTicksPerSecond; ++t) h = PlaceHint(next, h);
-    EXPECT_EQ(h.y, lead->y) << "climbing out: level with its leader";
-    lead->SetMovecode(movecode::kRoute);
-    std::vector<int32_t> above{0};   // the place above the leader, a second at a time
-    for (int t = 1; t <= 40 * kTicksPerSecond; ++t) {
-        h = PlaceHint(next, h);
-        if (t % kTicksPerSecond == 0) above.push_back(wrap::Sub32(h.y, lead->y));
+    struct Case {
+        const char* name;
+        int32_t off;      // the player beside its place
+        uint8_t kind;     // the hint as the climb-out ends
+        bool gradual;
+    } const cases[] = {
+        {"with its flight", 0, SteeringHint::kFlight, true},
+        {"led to its place from afar", 100000, SteeringHint::kPlace, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lead->y = ground + 15000;
+        const SlotPoint slot = FormationSlot(next);
+        next->x = slot.x + c.off, next->y = lead->y, next->z = slot.z;
+        const int32_t step = wrap::Sub32(slot.y, lead->y);
+        ASSERT_GE(step, 5000) << "a slot stepped up";
+        SteeringHint h;
+        lead->SetMovecode(movecode::kTakeOff);
+        for (int t = 0; t < kTicksPerSecond; ++t) h = PlaceHint(next, h);
+        EXPECT_EQ(h.y, lead->y) << "climbing out: level with its leader";
+        ASSERT_EQ(h.kind, c.kind);
+        lead->SetMovecode(movecode::kRoute);
+        std::vector<int32_t> above{0};   // the place above the leader, a second at a time
+        for (int t = 1; t <= 40 * kTicksPerSecond; ++t) {
+            h = PlaceHint(next, h);
+            if (t % kTicksPerSecond == 0) above.push_back(wrap::Sub32(h.y, lead->y));
+        }
+        if (c.gradual) {
+            const int32_t kSecondsStep = step / 10;   // a second's rise of the place, no more
+            for (size_t s = 1; s < above.size(); ++s)
+                EXPECT_LE(above[s] - above[s - 1], kSecondsStep)
+                    << "second " << s << ": " << above[s - 1] / 30 << " to " << above[s] / 30 << " ft above the leader";
+            EXPECT_LT(above[12], step) << "12 s on its way: not yet all back";
+        } else {
+            EXPECT_EQ(above[1], step) << "a second on its way: stepped up";
+        }
+        EXPECT_EQ(above.back(), step) << "40 s on its way: stepped up";
     }
-    const int32_t kSecondsStep = step / 20;   // a second's rise of the place, no more
-    for (size_t s = 1; s < above.size(); ++s)
-        EXPECT_LE(above[s] - above[s - 1], kSecondsStep) << "second " << s << ": " << above[s - 1] / 30 << " to "
-                                                         << above[s] / 30 << " ft above the leader";
-    EXPECT_LT(above[25], step) << "25 s on its way: not yet all back";
-    EXPECT_EQ(above.back(), step) << "40 s on its way: stepped up";
 }
 
 // At the climb-out's end the group leader of a player in a slot turns on
