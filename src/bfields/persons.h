@@ -204,6 +204,10 @@ struct SteeringHint {
     // Taken from another (a leader lost), the way is found anew from the
     // new place's bearing.
     const Item* by = nullptr;
+    // The place: how much of its slot's step above the aircraft it is
+    // taken from it still lies below that (held down while that aircraft
+    // climbs out, let up a little each check once it is on its way).
+    int32_t stepHeld = 0;
 };
 
 struct FlightLogEntry {

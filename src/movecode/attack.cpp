@@ -16,6 +16,7 @@
 #include "movecode/automove.h"
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
+#include "movecode/playrout.h"
 
 namespace {
 
@@ -187,17 +188,24 @@ void PassAhead(Aircraft* a, int32_t ty, Steering& s) {
         }
     }
     const int32_t row = a->formationPosition >> 5 & 7;
+    // The climbs of the pass (up to its height, and the pull-up) are no
+    // steeper than the type climbs, as the climb-away after it: zoomed up
+    // at 60 degrees, or pulled up at 20, it ran its speed off to 17 m/s,
+    // and a player in its flight passed it by.
+    const int32_t climb = a->itemType->climbAngle;
     if (r < kDiveRange) {
         wanted = r > kPullUpRange ? wanted - (r - kAimRange) / 32 : kPullUpPitch;
+        wanted = std::min(wanted, std::max<int32_t>(static_cast<int16_t>(s.pitch), climb));
     } else {
         s.heading = wrap::Add16(s.heading, row * kRowTurn);
         const int32_t height = Phase(a) == attack::kBombs ? kBombHeight : kGunHeight;
         const int32_t l = std::clamp<int32_t>(-(wrap::Sub32(wrap::Sub32(a->y, ty), height)), -kSteepestDive,
                                               kSteepestDive);
-        wanted = row * kRowPitch + l;
+        wanted = std::min(row * kRowPitch + l, std::max(climb, row * kRowPitch));
     }
     s.pitch = wrap::U16(wanted);
-    const bool speedOn = SpeedTowards(a, a->itemType->cruiseSpeed);
+    // The speed is figured from the flight path, as the climb-away's is.
+    const bool speedOn = SpeedControl(a, a->itemType->cruiseSpeed);
     const bool headingOn = SteerHeading(a, s);
     const bool pitchOn = SteerPitch(a, s.pitch);
     if (speedOn && headingOn && pitchOn && r > kNauticalMile) SetThinkDelay(a, kPassWait);
@@ -208,9 +216,10 @@ void PassAhead(Aircraft* a, int32_t ty, Steering& s) {
 // path, as the route's movers figure it: figured from the nose, which rises
 // as the aircraft slows, it fell to 15-17 m/s for half a minute, below any
 // speed the type flies at, and the player in its flight passed it.
+// Nor does it climb while the player in its slot is well below its place.
 void ClimbAway(Aircraft* a, Steering& s) {
     s.heading = a->heading;
-    s.pitch = wrap::U16(std::min<int32_t>(kClimbAway, a->itemType->climbAngle));
+    s.pitch = wrap::U16(HoldsClimbForPlayer(a) ? 0 : std::min<int32_t>(kClimbAway, a->itemType->climbAngle));
     if (Phase(a) == attack::kDropped) SetPhase(a, attack::kUnarmed);
     const bool speedOn = SpeedControl(a, a->itemType->maxSpeed);
     const bool headingOn = SteerHeading(a, s);

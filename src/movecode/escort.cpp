@@ -16,6 +16,7 @@
 #include "movecode/flightmd.h"
 #include "movecode/formkeep.h"
 #include "movecode/movekit.h"
+#include "movecode/playrout.h"
 
 namespace {
 
@@ -170,7 +171,10 @@ void EscortMove(MobileItem* item) {
         Style(a) != 0 || Abs(static_cast<int16_t>(HeadingOf(t) - to.heading)) < kAttackAngle;
     const InterceptTarget p = InterceptPoint(a);
     Steering s = RangeAndBearing(a, p.x, p.y, p.z);
-    const int32_t climb = a->itemType->climbAngle;
+    // Climbing for its height over the enemy, the leader of a player in
+    // its slot well below its place climbs no higher meanwhile: at its
+    // type's best climb it left the player 1,500 ft below.
+    const int32_t climb = HoldsClimbForPlayer(a) ? 0 : a->itemType->climbAngle;
     if (static_cast<int16_t>(s.pitch) > climb) s.pitch = wrap::U16(climb);
     if (Style(a) != 0 && a->y > p.y) s.range = wrap::Add32(s.range, wrap::Sub32(a->y, p.y));
     if (s.range < kAttackRange && allowed) {

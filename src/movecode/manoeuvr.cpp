@@ -14,6 +14,7 @@
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
 #include "movecode/movekit.h"
+#include "movecode/playrout.h"
 
 namespace {
 
@@ -178,9 +179,15 @@ bool LostTarget(Aircraft* a, Steering& s) {
 
 // --- The programmes of both executors ------------------------------------------------------
 
+// Searching, or climbing away on its way out of the fight, the leader of
+// the player in its slot climbs no higher while the player is well below
+// its place: circling up at its climb for minutes, it left the player
+// 1,500 ft below.
+int32_t ClimbForPlayer(const Aircraft* a, int32_t pitch) { return HoldsClimbForPlayer(a) ? 0 : pitch; }
+
 void Search(Aircraft* a, const Executor& x, Steering&) {  // 1
     if (Starting(a, x, 100, x.Pick(1500, 6000))) a->wantedBank = RandomSide(8192);
-    x.Climb(a, a->y > a->itemType->escortCeiling ? 0 : x.Pick(2731, 1274));
+    x.Climb(a, a->y > a->itemType->escortCeiling ? 0 : ClimbForPlayer(a, x.Pick(2731, 1274)));
     if (!TimeUp(a)) return;
     // A wingman goes home; a leader searches on, or goes home once its
     // formation has done fighting.
@@ -570,7 +577,7 @@ void GoingHome(Aircraft* a, const Executor& x, Steering&) {  // 2
     if (Starting(a, x, 100, 6000)) a->wantedBank = RandomSide(5462);
     int phase = PhaseOf(a);
     if (phase == 1) {
-        x.Climb(a, x.Pick(2731, 1274));
+        x.Climb(a, ClimbForPlayer(a, x.Pick(2731, 1274)));
         if (TimeUp(a)) {
             SetThinkDelay(a, 6000);
             a->wantedBank = 0;

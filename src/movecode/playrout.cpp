@@ -60,9 +60,43 @@ namespace {
 // leader; none for one that keeps no slot.
 const FormationItem* SlotLeader(const Aircraft* a) { return a->leader != nullptr ? a->leader : a->formationLeader; }
 
+inline constexpr int32_t kTicksPerSecond = 100 / 3;   // world ticks (route checks)
+
 // An aircraft standing on its field may stand a little above the ground
 // there; one this high has left it.
 inline constexpr int32_t kOffTheField = 500;
+
+// A slot's step above the aircraft the place is taken from comes back
+// after its climb-out over 15 s of route checks.
+inline constexpr int32_t kStepLetUp = 15 * kTicksPerSecond;
+
+inline constexpr int kLongestChain = 8;   // leaders above leaders, more than any formation has
+
+// The aircraft makes a gun pass at its route point's target.
+bool InGunPass(const Aircraft* a) {
+    return a->Movecode() == movecode::kGunAttack && AttackTargetOf(a->waypoint) != nullptr;
+}
+
+// While the aircraft the place is taken from makes its gun pass, the place
+// is taken from that aircraft's own station on its leader, turned with it
+// (and from that one's, while it makes its pass too): the pass zooms up
+// over the target and circles it, and a player led to a place taken from
+// it circled too, 1,100-1,300 ft below it.
+SlotPoint OffThePass(const Aircraft* p, SlotPoint slot) {
+    const Aircraft* g = AsAircraft(SlotReference(p));
+    for (int n = 0; n < kLongestChain && g != nullptr && g != p && InGunPass(g) && KeepsSlot(g); ++n) {
+        const SlotPoint station = FormationSlot(g);
+        const SinCosPair turn = Maths::SinCos(static_cast<uint16_t>(station.heading - g->heading));
+        const int64_t dx = wrap::Sub32(slot.x, g->x), dz = wrap::Sub32(slot.z, g->z);
+        slot.x = wrap::Add32(station.x, static_cast<int32_t>((dx * turn.cos + dz * turn.sin) >> 15));
+        slot.z = wrap::Add32(station.z, static_cast<int32_t>((dz * turn.cos - dx * turn.sin) >> 15));
+        slot.y = wrap::Add32(station.y, wrap::Sub32(slot.y, g->y));
+        slot.heading = station.heading;
+        const Aircraft* next = AsAircraft(SlotReference(g));
+        g = next != g ? next : nullptr;
+    }
+    return slot;
+}
 
 // The player's place in its flight. On the field, the player still on the
 // ground before its take-off, the place is on the field too: a slot
@@ -71,18 +105,27 @@ inline constexpr int32_t kOffTheField = 500;
 // rolling once the aircraft the place is taken from had lifted off. While
 // that aircraft climbs out, a slot stepped up is level with it: the
 // climb-out is as steep as the flight goes, and a place 100 m above it
-// stayed 300-430 ft above a player climbing as steeply for a minute.
-SlotPoint PlaceOf(const Aircraft* p) {
+// stayed 300-430 ft above a player climbing as steeply for a minute. Once
+// it is on its way the step comes back over 15 s from `held`
+// (what was still held down at the last check; set to what is now):
+// back at once, the place read "518 ft above you" a moment after "level
+// with you", to a player climbing as steeply as the flight.
+SlotPoint PlaceOf(const Aircraft* p, int32_t& held) {
     SlotPoint slot = FormationSlot(p);
     const AttitudeItem* giver = SlotReference(p);
     const int32_t above = wrap::Sub32(giver->y, GroundAltitude::AltitudeAt(giver->x, giver->y, giver->z));
     const bool onGround = (p->flightFlags & physics::kOnGround) != 0;
     if (onGround && (above < kOffTheField || !g_FlightModel.leftGround)) {
         slot.y = GroundAltitude::AltitudeAt(slot.x, slot.y, slot.z);
-    } else if (giver != p && static_cast<const FormationItem*>(giver)->Movecode() == movecode::kTakeOff) {
-        slot.y = std::min(slot.y, giver->y);
+        held = 0;
+        return slot;
     }
-    return slot;
+    const int32_t step = giver != p ? wrap::Sub32(slot.y, giver->y) : 0;
+    const bool climbsOut = giver != p && static_cast<const FormationItem*>(giver)->Movecode() == movecode::kTakeOff;
+    const int32_t letUp = (step + kStepLetUp - 1) / kStepLetUp;
+    held = std::max(0, std::min(step, climbsOut ? step : wrap::Sub32(held, letUp)));
+    slot.y = wrap::Sub32(slot.y, held);
+    return OffThePass(p, slot);
 }
 
 }  // namespace
@@ -151,7 +194,6 @@ Waypoint* PlayerArrivalPoint(const Aircraft* p) {
 
 namespace {
 
-inline constexpr int32_t kTicksPerSecond = 100 / 3;   // world ticks (route checks)
 inline constexpr int32_t kPlaceLeft = 80000;   // 800 m: a player farther from its place has clearly left it
 // A player farther behind its place than 1,500 ft is waited for; the
 // leader has turned its back to it as it comes up there.
@@ -225,12 +267,17 @@ bool TurningBackTo(const Aircraft* p, uint16_t way) {
 }  // namespace
 
 SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
-    const SlotPoint slot = PlaceOf(p);
+    const Item* giver = SlotReference(p);
+    // The step comes back gradually only to a player with its flight: one
+    // led to its place from afar is led to where the place is.
+    int32_t held = shown.by == giver && shown.kind == SteeringHint::kFlight ? shown.stepHeld : 0;
+    const SlotPoint slot = PlaceOf(p, held);
     const int32_t dx = wrap::Sub32(slot.x, p->x), dz = wrap::Sub32(slot.z, p->z);
     SteeringHint h;
     h.away = Maths::RangeHeadingPitch(dx, wrap::Sub32(slot.y, p->y), dz).range;
     h.whose = (p->formationPosition >> 5) != 0 ? SteeringHint::kByLeader : SteeringHint::kBySquadronLeader;
-    h.by = SlotReference(p);
+    h.by = giver;
+    h.stepHeld = held;
     h.y = slot.y;
     const uint16_t flightWay = slot.heading;
     // The place is left, and found again, only at two distances well apart:
@@ -470,6 +517,15 @@ uint16_t WaitingHeading(const FormationItem* leader, const Aircraft* p, int32_t 
 
 }  // namespace
 
+bool HoldsClimbForPlayer(const FormationItem* leader) {
+    const Aircraft* p = g_FlightModel.player;
+    if (p == nullptr || p == leader || !KeepsSlot(p) || g_FlightModel.mode != FlightModel::kManual ||
+        !g_FlightModel.leftGround || (p->flightFlags & physics::kOnGround) != 0 || p->Destroyed())
+        return false;
+    if (GroupLeaderOf(p) != leader && SlotReference(p) != leader) return false;
+    return wrap::Sub32(FormationSlot(p).y, p->y) > kPaceBelow;
+}
+
 Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     const Aircraft* p = g_FlightModel.player;
     // The group leader sets the flight's pace; the leader of the player's
@@ -477,9 +533,13 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     if (p == nullptr || p == leader) return {};
     if (!KeepsSlot(p) || !Flying(p)) {
         // Out of its slot or fighting, it is waited for anew when it comes
-        // back.
+        // back. Meanwhile its flight climbs no higher above a player in a
+        // fight well below its place: back on its route at its type's best
+        // climb, it left the player 1,500 ft below it.
         g_BattleField.playerWaitedFor = g_BattleField.playerWaitFacesAway = false;
-        return {};
+        Pace pace;
+        pace.level = HoldsClimbForPlayer(leader);
+        return pace;
     }
     if (GroupLeaderOf(p) != leader && SlotReference(p) != leader) return {};
     const SlotPoint slot = FormationSlot(p);

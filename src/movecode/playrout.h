@@ -139,6 +139,11 @@ void BankAtPace(FormationItem* leader, const Pace& pace);
 // player's place lies ahead of the player (`Pace::holdsBack`); otherwise
 // `wanted`.
 int32_t ElementSpeed(const FormationItem* leader, int32_t wanted);
+// The player in a slot, flown by hand in the air, keeps station on
+// `leader` (its group leader, or the aircraft its place is taken from) and
+// is more than 100 m below its place: the leader climbs no higher
+// meanwhile, in a fight or out of it.
+bool HoldsClimbForPlayer(const FormationItem* leader);
 // The leader flies at a pace for its player, on its own heading and at its
 // own speed: it looks at its slot every tick, as its group leader looks at
 // the player.

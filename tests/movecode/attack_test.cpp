@@ -217,6 +217,40 @@ TEST_F(AttackTest, AClimbAwayKeepsTheClimbingSpeed) {
     EXPECT_EQ(world->SectorFault(), "");
 }
 
+// The diving pass climbs to its height, dives, pulls up close in over its
+// target and flies on past it at a flying speed: zoomed up at 60 degrees
+// to its height, it ran its speed off to 17 m/s, and a player in its
+// flight passed it by. From above, at and below the pass's height, down to
+// where the target lies behind it.
+TEST_F(AttackTest, ADivingPassKeepsAFlyingSpeed) {
+    struct Case {
+        const char* name;
+        int32_t y, z;
+    } const cases[] = {
+        {"at the pass's height", 45000, -150000},
+        {"above it", 90000, -150000},
+        {"below it: climbing up to it", 20000, -70000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.reset();
+        world = std::make_unique<testsim::SimWorld>();
+        world->Begin();
+        for (Waypoint* w : points) delete w;
+        Target(0);
+        Aircraft* a = Attacker(c.y, c.z, 0, 0, 16);
+        world->Loaded();
+        int32_t slowest = a->speed;
+        ASSERT_TRUE(world->RunUntil(3000, [&] {
+            slowest = std::min<int32_t>(slowest, a->speed);
+            return a->z > 20000 || a->Movecode() != 16 || a->Destroyed();
+        }));
+        EXPECT_EQ(a->Movecode(), 16);
+        EXPECT_FALSE(a->Destroyed());
+        EXPECT_GE(slowest, a->itemType->climbSpeed);
+    }
+}
+
 // Far behind a damaged column vehicle the attack passes to the next one;
 // with none left, or without a target at all, back to the route.
 TEST_F(AttackTest, DamagedTargetAndNoTarget) {

@@ -20,7 +20,9 @@
 #include "bfields/persons.h"
 #include "general/frametim.h"
 #include "general/maths.h"
+#include "movecode/aicombat.h"
 #include "movecode/airfield.h"
+#include "movecode/attack.h"
 #include "movecode/automove.h"
 #include "movecode/escort.h"
 #include "movecode/flightmd.h"
@@ -770,6 +772,194 @@ TEST_F(RouteTest, ThePlaceOnTheTakeOffIsOneThePlayerReaches) {
         EXPECT_EQ(h.y, expected) << "the place " << (h.y - wing->y) / 30 << " ft above the player";
     }
     wing->flightFlags = static_cast<uint8_t>(wing->flightFlags & ~physics::kOnGround);
+}
+
+// The leader of a player in its slot, the player more than 100 m below its
+// place, climbs no higher in a fight or after it: back on its route while
+// the player still fights, intercepting an enemy above, searching in its
+// fight, and climbing away past its gun pass's target. At the type's best
+// climb it left a player on the same type 1,500 ft below it. With the
+// player at its place it climbs as it did.
+TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
+    constexpr int kTicks = 10 * 33;
+    constexpr int32_t kBelow = 30000;     // 300 m below its place
+    constexpr int32_t kHeld = 300;        // 3 m: the climb settling as it levels
+    constexpr int32_t kClimbed = 3000;    // 30 m in 10 s: a climb
+    const int32_t pullLimit = g_PullLimit;
+    enum Kind { kRouteFighting, kIntercepting, kSearching, kClimbingAway };
+    struct Case {
+        const char* name;
+        Kind kind;
+    } const cases[] = {
+        {"on its route, the player fighting", kRouteFighting},
+        {"intercepting an enemy above", kIntercepting},
+        {"searching in its fight", kSearching},
+        {"climbing away past its target", kClimbingAway},
+    };
+    for (const Case& c : cases) {
+        for (const bool below : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (below ? ", the player well below its place" : ", the player at it"));
+            std::vector<Waypoint*> r = Route({0, 0});
+            if (c.kind == kIntercepting) {
+                Aircraft* enemy = Engaged(movecode::kEscort, 250000);
+                enemy->y = lead->y + 80000;
+            } else {
+                Flight(r[0]);
+            }
+            WingFlownByHand byHand(wing);
+            g_FlightModel.mode = FlightModel::kManual;
+            wing->flightFlags = static_cast<uint8_t>(wing->flightFlags & ~physics::kOnGround);
+            wing->SetMovecode(c.kind == kRouteFighting ? movecode::kAirCombat : movecode::kRoute);
+            lead->speed = 400;
+            void (*move)(MobileItem*) = FollowRoute;
+            switch (c.kind) {
+            case kRouteFighting:
+                r[0]->y = lead->y + 100000;   // its route point far above
+                break;
+            case kIntercepting: move = EscortMove; break;
+            case kSearching:
+                lead->y = wing->y = 60000;   // below the type's ceiling for a search
+                lead->SetMovecode(movecode::kAirCombat);
+                SetManoeuvre(lead, 1);
+                lead->phase = kKinematicPhase;
+                InitAirCombatModule();   // its pull limit, as in a flight
+                move = [](MobileItem* m) { AirCombatMove(m, nullptr); };
+                break;
+            case kClimbingAway: {
+                GroundItem* g = NewGroundUnit(grid, 0, 0, 0);
+                g->y = lead->y - 20000, g->z = lead->z - 30000;   // just behind it, below
+                g->SetMovecode(1);
+                r[0]->reference = g;
+                r[0]->action = 10;
+                g_ShapeInterpreter.NewAnimData(lead, 0);
+                lead->SetMovecode(movecode::kGunAttack);
+                move = GroundAttack;
+                break;
+            }
+            }
+            const int32_t from = lead->y;
+            for (int t = 0; t < kTicks; ++t) {
+                const SlotPoint slot = FormationSlot(wing);
+                wing->x = slot.x, wing->y = below ? slot.y - kBelow : slot.y, wing->z = slot.z;
+                move(lead);
+            }
+            const int32_t climbed = wrap::Sub32(lead->y, from);
+            if (below)
+                EXPECT_LE(climbed, kHeld) << "climbed " << climbed / 100 << " m";
+            else
+                EXPECT_GE(climbed, kClimbed) << "climbed " << climbed / 100 << " m";
+            r[0]->reference = nullptr;
+            g_BattleField.Reset();
+            grid.DeleteAllItems();
+        }
+    }
+    g_PullLimit = pullLimit;
+}
+
+// While the aircraft the player's place is taken from (its element's
+// leader) makes its gun pass, zoomed up and turned round over its target,
+// the place is taken from that aircraft's own station on its leader: led
+// to a place on the zooming aircraft, the player circled with it,
+// 1,100-1,300 ft below. On its way, the place is its own slot by it.
+TEST_F(RouteTest, APlaceKeptByAnAircraftInItsGunPassIsTakenFromItsStation) {
+    std::vector<Waypoint*> r = Route({10, 0});
+    Flight(r[0]);
+    GroundItem* g = NewGroundUnit(grid, 0, 0, 0);
+    g->z = 100000;
+    g->SetMovecode(1);
+    r[0]->reference = g;
+    Aircraft* p = NewAircraft(grid, 0, 0, 0, 0, 490);
+    p->leader = wing;
+    p->formationLeader = wing->formationLeader = lead;
+    p->formationPosition = 32;
+    p->waypoint = r[0];
+    wing->nextWingman = p;
+    WingFlownByHand hand(p);
+    g_FlightModel.mode = FlightModel::kManual;
+    ASSERT_EQ(SlotReference(p), wing);
+    struct Case {
+        const char* name;
+        uint8_t code;
+        bool fromStation;
+    } const cases[] = {
+        {"in its gun pass", movecode::kGunAttack, true},
+        {"on its way", movecode::kRoute, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Where the place lies with that aircraft at its station.
+        const SlotPoint station = FormationSlot(wing);
+        wing->x = station.x, wing->y = station.y, wing->z = station.z, wing->heading = station.heading;
+        const SlotPoint atStation = FormationSlot(p);
+        // Zoomed 400 m up and turned 120 degrees, 300 m off its station.
+        wing->y += 40000, wing->x += 30000;
+        wing->heading = static_cast<uint16_t>(wing->heading + 21845);
+        wing->SetMovecode(c.code);
+        const SlotPoint own = FormationSlot(p);
+        p->x = own.x + 200000, p->y = own.y - 30000, p->z = own.z;   // 2 km off to one side
+        const SteeringHint h = PlaceHint(p, SteeringHint{});
+        ASSERT_EQ(h.kind, SteeringHint::kPlace);
+        const SlotPoint want = c.fromStation ? atStation : own;
+        const int32_t off = Maths::RangeHeadingPitch(wrap::Sub32(h.x, want.x), wrap::Sub32(h.y, want.y),
+                                                     wrap::Sub32(h.z, want.z)).range;
+        EXPECT_LE(off, 100) << "the place " << off / 100 << " m from "
+                            << (c.fromStation ? "its slot by the station" : "its own slot");
+    }
+    r[0]->reference = nullptr;
+}
+
+// At the climb-out's end a slot stepped up above the aircraft the place is
+// taken from comes back over 15 s to a player with its flight,
+// not at once: back in a tick, the place read "518 ft above you" a moment
+// after "level with you", to a player climbing as steeply as its flight.
+// A player led to its place from afar is led to where it is. The player
+// flies level with that aircraft throughout; the place's height above it
+// is read each second.
+TEST_F(RouteTest, AtTheClimbOutsEndThePlacesStepComesBackGradually) {
+    Flight(Route({0, 0})[0]);
+    WingFlownByHand byHand(next);   // a flight's leader: its place is its flight's in the squadron
+    constexpr int kTicksPerSecond = 33;
+    const int32_t ground = GroundAltitude::AltitudeAt(next->x, next->y, next->z);
+    g_FlightModel.leftGround = true;
+    next->flightFlags = static_cast<uint8_t>(next->flightFlags & ~physics::kOnGround);
+    struct Case {
+        const char* name;
+        int32_t off;      // the player beside its place
+        uint8_t kind;     // the hint as the climb-out ends
+        bool gradual;
+    } const cases[] = {
+        {"with its flight", 0, SteeringHint::kFlight, true},
+        {"led to its place from afar", 100000, SteeringHint::kPlace, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lead->y = ground + 15000;
+        const SlotPoint slot = FormationSlot(next);
+        next->x = slot.x + c.off, next->y = lead->y, next->z = slot.z;
+        const int32_t step = wrap::Sub32(slot.y, lead->y);
+        ASSERT_GE(step, 5000) << "a slot stepped up";
+        SteeringHint h;
+        lead->SetMovecode(movecode::kTakeOff);
+        for (int t = 0; t < kTicksPerSecond; ++t) h = PlaceHint(next, h);
+        EXPECT_EQ(h.y, lead->y) << "climbing out: level with its leader";
+        ASSERT_EQ(h.kind, c.kind);
+        lead->SetMovecode(movecode::kRoute);
+        std::vector<int32_t> above{0};   // the place above the leader, a second at a time
+        for (int t = 1; t <= 40 * kTicksPerSecond; ++t) {
+            h = PlaceHint(next, h);
+            if (t % kTicksPerSecond == 0) above.push_back(wrap::Sub32(h.y, lead->y));
+        }
+        if (c.gradual) {
+            const int32_t kSecondsStep = step / 10;   // a second's rise of the place, no more
+            for (size_t s = 1; s < above.size(); ++s)
+                EXPECT_LE(above[s] - above[s - 1], kSecondsStep)
+                    << "second " << s << ": " << above[s - 1] / 30 << " to " << above[s] / 30 << " ft above the leader";
+            EXPECT_LT(above[12], step) << "12 s on its way: not yet all back";
+        } else {
+            EXPECT_EQ(above[1], step) << "a second on its way: stepped up";
+        }
+        EXPECT_EQ(above.back(), step) << "40 s on its way: stepped up";
+    }
 }
 
 // At the climb-out's end the group leader of a player in a slot turns on
