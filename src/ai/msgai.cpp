@@ -290,7 +290,16 @@ bool GivenUpByPlayer(Aircraft* n, Aircraft* e) {
     return IsPlayer(n) && e == g_BattleField.playerChase.givenUp && !AfterTheFormation(n, e);
 }
 
-bool LetsItGo(Aircraft* n, Aircraft* e) { return LetsItGoOnTheWayHome(n, e) || GivenUpByPlayer(n, e); }
+// The player led to its flight's target on its attack run is not sent at
+// an enemy that is after none of its formation: sent off so 836 ft short
+// of a road it was strafing, it left the run for an enemy over a mile off.
+bool OnItsAttackRun(Aircraft* n, Aircraft* e) {
+    return IsPlayer(n) && g_BattleField.steering.kind == SteeringHint::kObjective && !AfterTheFormation(n, e);
+}
+
+bool LetsItGo(Aircraft* n, Aircraft* e) {
+    return LetsItGoOnTheWayHome(n, e) || GivenUpByPlayer(n, e) || OnItsAttackRun(n, e);
+}
 
 }  // namespace
 

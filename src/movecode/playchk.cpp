@@ -209,6 +209,48 @@ void LeaveSteeringHint(const Aircraft* a, int32_t radius, const Steering& s) {
 
 void PlayerCheck(Aircraft* a);
 
+// The route's goal point over the attack's target itself (its report
+// "targets hit, return home"): the point is past no goal, the next past
+// one, and it stands on the target.
+bool GoalOverTarget(const Waypoint* w, const Item* target) {
+    return w != nullptr && w->reference == target && w->next != nullptr && !PastGoal(w) && PastGoal(w->next);
+}
+
+// How long the report of who brought its flight's target down stands on
+// the row before the route of a player who keeps a slot goes on past the
+// attack point (3 s of world ticks): the goal's report, of the same class,
+// took its place in the same tick, unseen.
+inline constexpr int32_t kDownReported = 3 * 100 / 3;
+
+// Its attack's target hit (by its bombs from under the point, or by
+// another's), the attack point is done with wherever the player is, in a
+// fight too: the arrival there gives the route on past it. So for a
+// player who keeps a slot, whoever brought its flight's target down, and
+// with the goal's report over the target after it, as its flight comes to
+// both at once: it had been moved on only by its flight's arrival there,
+// and with its leader held in a fight over the target it never heard
+// "targets hit, return home", nor let far enemies go as its flight going
+// home does. The point itself is not reported to it: its target's fall
+// was, and the goal's report would take its place on the row in the same
+// tick, leaving it in the log alone.
+void MoveOnPastTarget(Aircraft* a) {
+    int32_t& down = g_BattleField.playerTargetDown;
+    const Item* t = AttackTargetOf(a->waypoint);
+    if (t == nullptr || !TargetHit(t)) {
+        down = 0;
+        return;
+    }
+    if (!KeepsSlot(a)) {
+        ArriveAtWaypoint(a);
+        return;
+    }
+    if (++down < kDownReported) return;
+    down = 0;
+    g_BattleField.FirstTelling(a->waypoint, ReportedName(a->waypoint));
+    ArriveAtWaypoint(a);
+    if (GoalOverTarget(a->waypoint, t)) ArriveAtWaypoint(a);
+}
+
 inline constexpr int32_t kNearTarget = 300000;   // 3 km: the hint leads to an attack's target
 
 // The target of the attack point the player flies to by its own route
@@ -233,10 +275,8 @@ void PlayerRouteCheck(Aircraft* a) {
     // actions, a landing too); its own coming fires the triggers its flight
     // left at the point it flies to.
     if (Waypoint* point = PlayerArrivalPoint(a)) g_BattleField.RunTriggers(g_MovementLists.currentGrid, point, a);
-    // Its attack's target hit (by its bombs from under the point, or by
-    // another's), the attack point is done with wherever the player is, in a
-    // fight too: the arrival there gives the route on past it.
-    if (const Item* t = PlayerAttackTarget(a); t != nullptr && TargetHit(t)) ArriveAtWaypoint(a);
+    // Its attack's target hit, the attack point is done with.
+    MoveOnPastTarget(a);
     PlayerCheck(a);
     LeadToTarget(a);
 }

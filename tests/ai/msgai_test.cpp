@@ -514,20 +514,27 @@ TEST_F(SightTest, AFlightGoingHomeFightsOnlyWhatComesAtIt) {
 // gives it up once the flight goes home unless the enemy is after it or
 // within the climbing range (1.85 km); before the goal it keeps it as its
 // flight's fight. Before, the hint led the player on at an enemy 12,000 ft
-// off for a minute after "Report: targets hit, return home".
+// off for a minute after "Report: targets hit, return home". Led to its
+// flight's target on its attack run, the player gives up an enemy that is
+// after none of its formation, however near: sent at one 836 ft short of
+// the road it strafed, it left the run.
 TEST_F(SightTest, ThePlayerSentAtAnEnemyGivesItUpOnceItsFlightGoesHome) {
     struct Case {
         const char* name;
         bool pastGoal;
         int32_t enemyAhead;   // of the player and its leader
         bool afterThePlayer;
+        bool onItsRun;        // the hint leads the player to its flight's target
         bool held;
     };
     const Case cases[] = {
-        {"its flight going home, the enemy 2.7 km off", true, 274000, false, false},
-        {"its flight going home, the enemy after the player", true, 274000, true, true},
-        {"its flight going home, the enemy 1.5 km off", true, 150000, false, true},
-        {"before its goal", false, 274000, false, true},
+        {"its flight going home, the enemy 2.7 km off", true, 274000, false, false, false},
+        {"its flight going home, the enemy after the player", true, 274000, true, false, true},
+        {"its flight going home, the enemy 1.5 km off", true, 150000, false, false, true},
+        {"before its goal", false, 274000, false, false, true},
+        {"on its attack run, the enemy 1.5 km off", false, 150000, false, true, false},
+        {"on its attack run, the enemy 400 m off", false, 40000, false, true, false},
+        {"on its attack run, the enemy after the player", false, 150000, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -545,7 +552,9 @@ TEST_F(SightTest, ThePlayerSentAtAnEnemyGivesItUpOnceItsFlightGoesHome) {
         if (c.afterThePlayer) e->target = n;
         n->target = e;
         n->SetMovecode(sight::kFormationAttack);
+        g_BattleField.steering.kind = c.onItsRun ? SteeringHint::kObjective : SteeringHint::kPlace;
         EXPECT_EQ(KnownAircraftTable::HoldsItsFight(n), c.held);
+        g_BattleField.steering = SteeringHint{};
         SetPlayerAircraft(nullptr);
         grid.DeleteAllItems();
         g_MovementLists.Clear();

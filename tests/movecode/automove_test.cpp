@@ -897,6 +897,63 @@ TEST_F(RouteTest, APlayerToldToReturnHomeIsLedBackToItsFlight) {
     delete target;
 }
 
+// A player in a slot whose flight's target another brought down is done
+// with the attack point as its flight is: its route moves on past it and
+// past the goal over the target, it hears "targets hit, return home", and
+// the hint leads it to its place, though its leader is held in a fight
+// over the target and its flight's point stays the attack's. Before, only
+// its flight's own arrival there moved it on: with its leader fighting for
+// minutes, it never heard of the goal.
+TEST_F(RouteTest, APlayerInASlotWhoseTargetAnotherDownedMovesOnWithItsFlight) {
+    std::vector<Waypoint*> r = Route({0, 10, 19, 0});
+    ShapeItem* target = TargetFor(r[1], 900000);
+    r[2]->reference = target;   // the goal over the target
+    const uint16_t goalReport = ReportedName(r[2]);
+    struct Case {
+        const char* name;
+        bool ownFlight;    // the player leads a flight of its own in the squadron
+        uint8_t code;      // the player's movecode
+        bool hit;
+    } cases[] = {
+        {"a wingman, the target downed by a mate", false, movecode::kRoute, true},
+        {"leading its own flight in the squadron", true, movecode::kRoute, true},
+        {"a wingman that took its leader's attack run", false, movecode::kGunAttack, true},
+        {"the target standing", false, movecode::kRoute, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.Reset();
+        Flight(r[0]);
+        for (Aircraft* a : {lead, wing, next}) a->waypoint = r[1];
+        lead->SetMovecode(movecode::kAirCombat);
+        Aircraft* player = c.ownFlight ? next : wing;
+        WingFlownByHand byHand(player);
+        g_FlightModel.mode = FlightModel::kManual;
+        player->SetMovecode(c.code);
+        const SlotPoint slot = FormationSlot(player);
+        player->x = slot.x + 20000, player->y = slot.y, player->z = slot.z;
+        player->heading = 0;
+        target->SetDestroyed(c.hit);
+        constexpr int kFewSeconds = 5 * 33;
+        for (int i = 0; i < kFewSeconds; ++i) PlayerRouteCheck(player);
+        EXPECT_EQ(lead->waypoint, r[1]) << "the flight's point is still the attack's";
+        EXPECT_EQ(player->waypoint->Uid(), (c.hit ? r[3] : r[1])->Uid()) << "the player's route point";
+        const SteeringHint& h = g_BattleField.steering;
+        if (c.hit)
+            EXPECT_TRUE(h.kind == SteeringHint::kPlace || h.kind == SteeringHint::kFlight) << "hint " << int{h.kind};
+        else
+            EXPECT_EQ(h.kind, SteeringHint::kObjective);
+        int logged = 0;
+        for (const FlightLogEntry* e = g_BattleField.flightLog; e != nullptr; e = e->next)
+            logged += e->level == FlightLogEntry::kReported && e->firstText == goalReport;
+        EXPECT_EQ(logged, c.hit ? 1 : 0) << "\"targets hit, return home\" logged";
+        grid.DeleteAllItems();
+    }
+    r[1]->reference = nullptr;
+    r[2]->reference = nullptr;
+    delete target;
+}
+
 // Intercepting: the interception ends in air combat once the target is
 // within 50000; farther off the check steers at the target itself, with
 // the computer pilots' offset approach on too (led to the point off the
