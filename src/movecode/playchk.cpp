@@ -38,12 +38,18 @@ void PointAt(Steering& s, int32_t x, int32_t y, int32_t z) { s.targetX = x, s.ta
 // A player in a slot after an enemy that is after none of it gives it up
 // once it has come no 300 m nearer to it in a minute (closing at less than
 // 11 mph) while the enemy lies beyond where a fight begins (500 m), and is
-// told so: an enemy as fast as the player, or one that levels off above
-// 1,219 m and flies straight away, held a player 1-2 km behind it for
-// minutes while its flight went home without it.
+// told so in words of its own ("Enemy out of reach: no attack" is the
+// refusal of an attack never begun): an enemy as fast as the player, or
+// one that levels off above 1,219 m and flies straight away, held a player
+// 1-2 km behind it for minutes while its flight went home without it.
 inline constexpr int32_t kClosing = 30000;
 inline constexpr int32_t kChaseTicks = 60 * 100 / 3;   // a minute of world ticks
-inline constexpr uint16_t kOutOfReachText = 516;
+inline constexpr uint8_t kChaseClass = 7;
+inline constexpr uint16_t kGetsAwayText = 0x1740;
+// A player in a slot that leaves an enemy its flight no longer fights (it
+// was drawn away from its flight, or its flight goes home) is told to:
+// led back to its place without a word, it saw its aim change alone.
+inline constexpr uint16_t kLeaveEnemyText = 0x1741;
 
 bool GivesUpTheChase(Aircraft* a, const Aircraft* t, int32_t range) {
     BattleField::PlayerChase& c = g_BattleField.playerChase;
@@ -55,9 +61,21 @@ bool GivesUpTheChase(Aircraft* a, const Aircraft* t, int32_t range) {
     if (++c.ticks < kChaseTicks) return false;
     c.givenUp = t;
     c.enemy = nullptr;
-    g_BattleField.PostMessage(7, kOutOfReachText, const_cast<Aircraft*>(t));
+    g_BattleField.PostMessage(kChaseClass, kGetsAwayText, const_cast<Aircraft*>(t));
     KnownAircraftTable::Disengage(a);
     return true;
+}
+
+// The player in a slot leaves an enemy aircraft still flying that it no
+// longer holds as its flight's fight: it is told so.
+void TellToLeave(Aircraft* a) {
+    Aircraft* t = AircraftItem(a->target);
+    if (KeepsSlot(a) && t != nullptr && !t->Destroyed()) g_BattleField.PostMessage(kChaseClass, kLeaveEnemyText, t);
+}
+
+void LeaveEnemy(Aircraft* a) {
+    TellToLeave(a);
+    KnownAircraftTable::Disengage(a);
 }
 
 // Intercepting: the target itself; a flight leader without a target is
@@ -85,7 +103,7 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
     // fight (away from its leader, or the player drawn away from it) gives
     // it up and goes back to its place.
     if (KeepsSlot(a) && !KnownAircraftTable::HoldsItsFight(a)) {
-        KnownAircraftTable::Disengage(a);
+        LeaveEnemy(a);
         return false;
     }
     *radius = kTargetRadius;
@@ -116,6 +134,7 @@ bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
         // (or after it), whatever its leader does meanwhile: sent back to its
         // place, it was sent at the enemy again at its next look.
         if (leader != nullptr && leader->Movecode() != kAirCombat && !KnownAircraftTable::HoldsItsFight(a)) {
+            TellToLeave(a);
             a->SetMovecode(leader->Movecode());
             return false;
         }

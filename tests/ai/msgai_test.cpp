@@ -564,6 +564,54 @@ TEST_F(SightTest, ThePlayerSentAtAnEnemyGivesItUpOnceItsFlightGoesHome) {
     }
 }
 
+// The player in a slot of a flight going home ("targets hit, return home")
+// is sent by its leader's order at no enemy beyond where a fight begins
+// (500 m) that is after none of its formation; the leader itself still
+// goes for one within the climbing range. Before its goal, or with the
+// enemy after its formation, the player goes with its leader. Sent after
+// enemies 3,700-5,800 ft off that it never closed on, it was left 8,000 ft
+// from its flight.
+TEST_F(SightTest, ThePlayerGoingHomeInASlotIsSentAtNoFarEnemy) {
+    struct Case {
+        const char* name;
+        bool pastGoal;
+        int32_t enemyAhead;   // of the leader and the player
+        bool afterTheFlight;  // the enemy has the leader for its target
+        bool playerSent;
+    };
+    const Case cases[] = {
+        {"going home, the enemy 3,700 ft off", true, 113000, false, false},
+        {"going home, the enemy 5,800 ft off", true, 177000, false, false},
+        {"going home, the enemy after the leader", true, 113000, true, true},
+        {"before its goal, the enemy 3,700 ft off", false, 113000, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Waypoint* goal = testsim::NewPoint(0, 100000, 500000, 19);
+        Waypoint* home = testsim::NewPoint(0, 100000, -500000, 25, goal);
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        lead->tactics = 2;
+        Aircraft* n = Wingman(lead, -2000);
+        for (Aircraft* a : {lead, n}) {
+            a->logEntry = &squadron_;
+            a->waypoint = c.pastGoal ? home : goal;
+        }
+        SetPlayerAircraft(n);
+        Aircraft* e = Plane(0, 100000, c.enemyAhead, 2);
+        e->logEntry = &enemyLog_;
+        if (c.afterTheFlight) e->target = lead;
+        KnownAircraftTable::EnemySighted(lead, e);
+        EXPECT_EQ(lead->target, e) << "the leader goes for it";
+        EXPECT_EQ(n->Movecode() == sight::kFormationAttack && n->target == e, c.playerSent);
+        SetPlayerAircraft(nullptr);
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+        delete home;
+        delete goal;
+    }
+}
+
 // A squadron still on its field when its leader sights the enemy: the
 // wingman in its take-off and the one standing take no order; the one in
 // the air does.

@@ -1075,8 +1075,11 @@ TEST_F(RouteTest, PlayerLeavesTheFightAndTheRouteGoesOn) {
 // it, or the enemy is after the player: sent back to its place because its
 // leader was not fighting, it was sent at the enemy again at its next look,
 // and its hint went back and forth. An enemy away from its flight, or the
-// player drawn away from it, and it goes back to its place.
+// player drawn away from it, and it goes back to its place, told to leave
+// that enemy ("Leave that enemy: back to your place in the flight"): it
+// had left it without a word.
 TEST_F(RouteTest, APlayerInASlotKeepsItsFightNearItsFlight) {
+    constexpr uint16_t kLeaveEnemyText = 0x1741;
     struct Case {
         const char* name;
         uint8_t movecode;        // the player's: in the fight, or closing on the enemy
@@ -1108,6 +1111,10 @@ TEST_F(RouteTest, APlayerInASlotKeepsItsFightNearItsFlight) {
         EXPECT_EQ(wing->Movecode(), c.kept ? c.movecode : 0);
         const uint8_t hint = g_BattleField.steering.kind;
         EXPECT_EQ(hint == SteeringHint::kTarget, c.kept) << "hint " << int{hint};
+        const bool told = std::any_of(std::begin(g_BattleField.messages), std::end(g_BattleField.messages), [&](const MessageSlot& m) {
+            return m.messageClass == 7 && m.text == kLeaveEnemyText && m.subject == enemy;
+        });
+        EXPECT_EQ(told, !c.kept) << "told to leave the enemy";
         g_FlightModel.player = nullptr;
         SetPlayerAircraft(nullptr);
         g_BattleField.Reset();
@@ -1205,6 +1212,9 @@ TEST_F(RouteTest, APlayerInASlotWithoutAnEnemyIsLedToItsPlace) {
 // 5,700 to 3,000 ft in two minutes, 6 miles from its flight.)
 TEST_F(RouteTest, APlayerInASlotGivesUpAnEnemyItDoesNotCloseOn) {
     constexpr int kChecksPerSecond = 33;
+    // "The enemy is getting away: back to your place": "Enemy out of reach:
+    // no attack" (516) refuses an attack never begun.
+    constexpr uint16_t kGetsAwayText = 0x1740;
     struct Case {
         const char* name;
         uint8_t movecode;
@@ -1240,7 +1250,7 @@ TEST_F(RouteTest, APlayerInASlotGivesUpAnEnemyItDoesNotCloseOn) {
         const uint8_t hint = g_BattleField.steering.kind;
         EXPECT_EQ(hint == SteeringHint::kTarget, !c.givenUp) << "hint " << int{hint};
         const bool told = std::any_of(std::begin(g_BattleField.messages), std::end(g_BattleField.messages),
-                                      [&](const MessageSlot& m) { return m.messageClass == 7 && m.text == 516 && m.subject == enemy; });
+                                      [&](const MessageSlot& m) { return m.messageClass == 7 && m.text == kGetsAwayText && m.subject == enemy; });
         EXPECT_EQ(told, c.givenUp);
         // Its leader's next look sends it at that enemy no more, at another
         // still.
