@@ -294,7 +294,28 @@ bool GivenUpByPlayer(Aircraft* n, Aircraft* e) {
     return IsPlayer(n) && e == g_BattleField.playerChase.givenUp && !AfterTheFormation(n, e);
 }
 
-bool LetsItGo(Aircraft* n, Aircraft* e) { return LetsItGoOnTheWayHome(n, e) || GivenUpByPlayer(n, e); }
+// The player led to its flight's target on its attack run is not sent at
+// an enemy that is after none of its formation: sent off so 836 ft short
+// of a road it was strafing, it left the run for an enemy over a mile off.
+bool OnItsAttackRun(Aircraft* n, Aircraft* e) {
+    return IsPlayer(n) && g_BattleField.steering.kind == SteeringHint::kObjective && !AfterTheFormation(n, e);
+}
+
+// The player in a slot whose flight goes home is sent at no enemy beyond
+// where a fight begins (500 m) that is after none of its formation: it
+// flies home in its place, and fights what comes at its flight. Sent after
+// "targets hit, return home" at enemies 3,700-5,800 ft off that it never
+// closed on, it was left 8,000 ft from its flight. An enemy it already has
+// stays its fight, on that fight's own terms.
+bool KeepsItsPlaceOnTheWayHome(Aircraft* n, Aircraft* e) {
+    return PlayerInASlot(n) && n->target != e && RangeTo(n, e) > sight::kEngageRange && FlightGoesHome(n) &&
+           !AfterTheFormation(n, e);
+}
+
+bool LetsItGo(Aircraft* n, Aircraft* e) {
+    return LetsItGoOnTheWayHome(n, e) || GivenUpByPlayer(n, e) || OnItsAttackRun(n, e) ||
+           KeepsItsPlaceOnTheWayHome(n, e);
+}
 
 }  // namespace
 

@@ -154,6 +154,7 @@ void BattleField::Reset() {
     playerWaitedFor = false;
     playerWaitFacesAway = false;
     playerChase = PlayerChase{};
+    playerTargetDown = 0;
 }
 
 void BattleField::LoadBattlefield(SectorGrid* g, uint16_t file) {

@@ -520,6 +520,10 @@ public:
         const Item* givenUp = nullptr;
     };
     PlayerChase playerChase;
+    // The world ticks since the player's route check found the target of
+    // its attack point down: the report of who brought it down is on the
+    // row a while before the player's route goes on past the point.
+    int32_t playerTargetDown = 0;
     uint32_t wantedBits[1024 / 32] = {};
     int32_t nesting = 0;    // how deep the reader is inside lists, values and triggers
     // Items the loader built that wait for the item they stand relative to

@@ -38,12 +38,18 @@ void PointAt(Steering& s, int32_t x, int32_t y, int32_t z) { s.targetX = x, s.ta
 // A player in a slot after an enemy that is after none of it gives it up
 // once it has come no 300 m nearer to it in a minute (closing at less than
 // 11 mph) while the enemy lies beyond where a fight begins (500 m), and is
-// told so: an enemy as fast as the player, or one that levels off above
-// 1,219 m and flies straight away, held a player 1-2 km behind it for
-// minutes while its flight went home without it.
+// told so in words of its own ("Enemy out of reach: no attack" is the
+// refusal of an attack never begun): an enemy as fast as the player, or
+// one that levels off above 1,219 m and flies straight away, held a player
+// 1-2 km behind it for minutes while its flight went home without it.
 inline constexpr int32_t kClosing = 30000;
 inline constexpr int32_t kChaseTicks = 60 * 100 / 3;   // a minute of world ticks
-inline constexpr uint16_t kOutOfReachText = 516;
+inline constexpr uint8_t kChaseClass = 7;
+inline constexpr uint16_t kGetsAwayText = 0x1740;
+// A player in a slot that leaves an enemy its flight no longer fights (it
+// was drawn away from its flight, or its flight goes home) is told to:
+// led back to its place without a word, it saw its aim change alone.
+inline constexpr uint16_t kLeaveEnemyText = 0x1741;
 
 bool GivesUpTheChase(Aircraft* a, const Aircraft* t, int32_t range) {
     BattleField::PlayerChase& c = g_BattleField.playerChase;
@@ -55,9 +61,21 @@ bool GivesUpTheChase(Aircraft* a, const Aircraft* t, int32_t range) {
     if (++c.ticks < kChaseTicks) return false;
     c.givenUp = t;
     c.enemy = nullptr;
-    g_BattleField.PostMessage(7, kOutOfReachText, const_cast<Aircraft*>(t));
+    g_BattleField.PostMessage(kChaseClass, kGetsAwayText, const_cast<Aircraft*>(t));
     KnownAircraftTable::Disengage(a);
     return true;
+}
+
+// The player in a slot leaves an enemy aircraft still flying that it no
+// longer holds as its flight's fight: it is told so.
+void TellToLeave(Aircraft* a) {
+    Aircraft* t = AircraftItem(a->target);
+    if (KeepsSlot(a) && t != nullptr && !t->Destroyed()) g_BattleField.PostMessage(kChaseClass, kLeaveEnemyText, t);
+}
+
+void LeaveEnemy(Aircraft* a) {
+    TellToLeave(a);
+    KnownAircraftTable::Disengage(a);
 }
 
 // Intercepting: the target itself; a flight leader without a target is
@@ -85,7 +103,7 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
     // fight (away from its leader, or the player drawn away from it) gives
     // it up and goes back to its place.
     if (KeepsSlot(a) && !KnownAircraftTable::HoldsItsFight(a)) {
-        KnownAircraftTable::Disengage(a);
+        LeaveEnemy(a);
         return false;
     }
     *radius = kTargetRadius;
@@ -116,6 +134,7 @@ bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
         // (or after it), whatever its leader does meanwhile: sent back to its
         // place, it was sent at the enemy again at its next look.
         if (leader != nullptr && leader->Movecode() != kAirCombat && !KnownAircraftTable::HoldsItsFight(a)) {
+            TellToLeave(a);
             a->SetMovecode(leader->Movecode());
             return false;
         }
@@ -209,6 +228,48 @@ void LeaveSteeringHint(const Aircraft* a, int32_t radius, const Steering& s) {
 
 void PlayerCheck(Aircraft* a);
 
+// The route's goal point over the attack's target itself (its report
+// "targets hit, return home"): the point is past no goal, the next past
+// one, and it stands on the target.
+bool GoalOverTarget(const Waypoint* w, const Item* target) {
+    return w != nullptr && w->reference == target && w->next != nullptr && !PastGoal(w) && PastGoal(w->next);
+}
+
+// How long the report of who brought its flight's target down stands on
+// the row before the route of a player who keeps a slot goes on past the
+// attack point (3 s of world ticks): the goal's report, of the same class,
+// took its place in the same tick, unseen.
+inline constexpr int32_t kDownReported = 3 * 100 / 3;
+
+// Its attack's target hit (by its bombs from under the point, or by
+// another's), the attack point is done with wherever the player is, in a
+// fight too: the arrival there gives the route on past it. So for a
+// player who keeps a slot, whoever brought its flight's target down, and
+// with the goal's report over the target after it, as its flight comes to
+// both at once: it had been moved on only by its flight's arrival there,
+// and with its leader held in a fight over the target it never heard
+// "targets hit, return home", nor let far enemies go as its flight going
+// home does. The point itself is not reported to it: its target's fall
+// was, and the goal's report would take its place on the row in the same
+// tick, leaving it in the log alone.
+void MoveOnPastTarget(Aircraft* a) {
+    int32_t& down = g_BattleField.playerTargetDown;
+    const Item* t = AttackTargetOf(a->waypoint);
+    if (t == nullptr || !TargetHit(t)) {
+        down = 0;
+        return;
+    }
+    if (!KeepsSlot(a)) {
+        ArriveAtWaypoint(a);
+        return;
+    }
+    if (++down < kDownReported) return;
+    down = 0;
+    g_BattleField.FirstTelling(a->waypoint, ReportedName(a->waypoint));
+    ArriveAtWaypoint(a);
+    if (GoalOverTarget(a->waypoint, t)) ArriveAtWaypoint(a);
+}
+
 inline constexpr int32_t kNearTarget = 300000;   // 3 km: the hint leads to an attack's target
 
 // The target of the attack point the player flies to by its own route
@@ -233,10 +294,8 @@ void PlayerRouteCheck(Aircraft* a) {
     // actions, a landing too); its own coming fires the triggers its flight
     // left at the point it flies to.
     if (Waypoint* point = PlayerArrivalPoint(a)) g_BattleField.RunTriggers(g_MovementLists.currentGrid, point, a);
-    // Its attack's target hit (by its bombs from under the point, or by
-    // another's), the attack point is done with wherever the player is, in a
-    // fight too: the arrival there gives the route on past it.
-    if (const Item* t = PlayerAttackTarget(a); t != nullptr && TargetHit(t)) ArriveAtWaypoint(a);
+    // Its attack's target hit, the attack point is done with.
+    MoveOnPastTarget(a);
     PlayerCheck(a);
     LeadToTarget(a);
 }

@@ -553,20 +553,27 @@ TEST_F(SightTest, AFlightGoingHomeFightsOnlyWhatComesAtIt) {
 // gives it up once the flight goes home unless the enemy is after it or
 // within the climbing range (1.85 km); before the goal it keeps it as its
 // flight's fight. Before, the hint led the player on at an enemy 12,000 ft
-// off for a minute after "Report: targets hit, return home".
+// off for a minute after "Report: targets hit, return home". Led to its
+// flight's target on its attack run, the player gives up an enemy that is
+// after none of its formation, however near: sent at one 836 ft short of
+// the road it strafed, it left the run.
 TEST_F(SightTest, ThePlayerSentAtAnEnemyGivesItUpOnceItsFlightGoesHome) {
     struct Case {
         const char* name;
         bool pastGoal;
         int32_t enemyAhead;   // of the player and its leader
         bool afterThePlayer;
+        bool onItsRun;        // the hint leads the player to its flight's target
         bool held;
     };
     const Case cases[] = {
-        {"its flight going home, the enemy 2.7 km off", true, 274000, false, false},
-        {"its flight going home, the enemy after the player", true, 274000, true, true},
-        {"its flight going home, the enemy 1.5 km off", true, 150000, false, true},
-        {"before its goal", false, 274000, false, true},
+        {"its flight going home, the enemy 2.7 km off", true, 274000, false, false, false},
+        {"its flight going home, the enemy after the player", true, 274000, true, false, true},
+        {"its flight going home, the enemy 1.5 km off", true, 150000, false, false, true},
+        {"before its goal", false, 274000, false, false, true},
+        {"on its attack run, the enemy 1.5 km off", false, 150000, false, true, false},
+        {"on its attack run, the enemy 400 m off", false, 40000, false, true, false},
+        {"on its attack run, the enemy after the player", false, 150000, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -584,7 +591,57 @@ TEST_F(SightTest, ThePlayerSentAtAnEnemyGivesItUpOnceItsFlightGoesHome) {
         if (c.afterThePlayer) e->target = n;
         n->target = e;
         n->SetMovecode(sight::kFormationAttack);
+        g_BattleField.steering.kind = c.onItsRun ? SteeringHint::kObjective : SteeringHint::kPlace;
         EXPECT_EQ(KnownAircraftTable::HoldsItsFight(n), c.held);
+        g_BattleField.steering = SteeringHint{};
+        SetPlayerAircraft(nullptr);
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+        delete home;
+        delete goal;
+    }
+}
+
+// The player in a slot of a flight going home ("targets hit, return home")
+// is sent by its leader's order at no enemy beyond where a fight begins
+// (500 m) that is after none of its formation; the leader itself still
+// goes for one within the climbing range. Before its goal, or with the
+// enemy after its formation, the player goes with its leader. Sent after
+// enemies 3,700-5,800 ft off that it never closed on, it was left 8,000 ft
+// from its flight.
+TEST_F(SightTest, ThePlayerGoingHomeInASlotIsSentAtNoFarEnemy) {
+    struct Case {
+        const char* name;
+        bool pastGoal;
+        int32_t enemyAhead;   // of the leader and the player
+        bool afterTheFlight;  // the enemy has the leader for its target
+        bool playerSent;
+    };
+    const Case cases[] = {
+        {"going home, the enemy 3,700 ft off", true, 113000, false, false},
+        {"going home, the enemy 5,800 ft off", true, 177000, false, false},
+        {"going home, the enemy after the leader", true, 113000, true, true},
+        {"before its goal, the enemy 3,700 ft off", false, 113000, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Waypoint* goal = testsim::NewPoint(0, 100000, 500000, 19);
+        Waypoint* home = testsim::NewPoint(0, 100000, -500000, 25, goal);
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        lead->tactics = 2;
+        Aircraft* n = Wingman(lead, -2000);
+        for (Aircraft* a : {lead, n}) {
+            a->logEntry = &squadron_;
+            a->waypoint = c.pastGoal ? home : goal;
+        }
+        SetPlayerAircraft(n);
+        Aircraft* e = Plane(0, 100000, c.enemyAhead, 2);
+        e->logEntry = &enemyLog_;
+        if (c.afterTheFlight) e->target = lead;
+        KnownAircraftTable::EnemySighted(lead, e);
+        EXPECT_EQ(lead->target, e) << "the leader goes for it";
+        EXPECT_EQ(n->Movecode() == sight::kFormationAttack && n->target == e, c.playerSent);
         SetPlayerAircraft(nullptr);
         grid.DeleteAllItems();
         g_MovementLists.Clear();

@@ -1087,6 +1087,63 @@ TEST_F(RouteTest, APlayerToldToReturnHomeIsLedBackToItsFlight) {
     delete target;
 }
 
+// A player in a slot whose flight's target another brought down is done
+// with the attack point as its flight is: its route moves on past it and
+// past the goal over the target, it hears "targets hit, return home", and
+// the hint leads it to its place, though its leader is held in a fight
+// over the target and its flight's point stays the attack's. Before, only
+// its flight's own arrival there moved it on: with its leader fighting for
+// minutes, it never heard of the goal.
+TEST_F(RouteTest, APlayerInASlotWhoseTargetAnotherDownedMovesOnWithItsFlight) {
+    std::vector<Waypoint*> r = Route({0, 10, 19, 0});
+    ShapeItem* target = TargetFor(r[1], 900000);
+    r[2]->reference = target;   // the goal over the target
+    const uint16_t goalReport = ReportedName(r[2]);
+    struct Case {
+        const char* name;
+        bool ownFlight;    // the player leads a flight of its own in the squadron
+        uint8_t code;      // the player's movecode
+        bool hit;
+    } cases[] = {
+        {"a wingman, the target downed by a mate", false, movecode::kRoute, true},
+        {"leading its own flight in the squadron", true, movecode::kRoute, true},
+        {"a wingman that took its leader's attack run", false, movecode::kGunAttack, true},
+        {"the target standing", false, movecode::kRoute, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.Reset();
+        Flight(r[0]);
+        for (Aircraft* a : {lead, wing, next}) a->waypoint = r[1];
+        lead->SetMovecode(movecode::kAirCombat);
+        Aircraft* player = c.ownFlight ? next : wing;
+        WingFlownByHand byHand(player);
+        g_FlightModel.mode = FlightModel::kManual;
+        player->SetMovecode(c.code);
+        const SlotPoint slot = FormationSlot(player);
+        player->x = slot.x + 20000, player->y = slot.y, player->z = slot.z;
+        player->heading = 0;
+        target->SetDestroyed(c.hit);
+        constexpr int kFewSeconds = 5 * 33;
+        for (int i = 0; i < kFewSeconds; ++i) PlayerRouteCheck(player);
+        EXPECT_EQ(lead->waypoint, r[1]) << "the flight's point is still the attack's";
+        EXPECT_EQ(player->waypoint->Uid(), (c.hit ? r[3] : r[1])->Uid()) << "the player's route point";
+        const SteeringHint& h = g_BattleField.steering;
+        if (c.hit)
+            EXPECT_TRUE(h.kind == SteeringHint::kPlace || h.kind == SteeringHint::kFlight) << "hint " << int{h.kind};
+        else
+            EXPECT_EQ(h.kind, SteeringHint::kObjective);
+        int logged = 0;
+        for (const FlightLogEntry* e = g_BattleField.flightLog; e != nullptr; e = e->next)
+            logged += e->level == FlightLogEntry::kReported && e->firstText == goalReport;
+        EXPECT_EQ(logged, c.hit ? 1 : 0) << "\"targets hit, return home\" logged";
+        grid.DeleteAllItems();
+    }
+    r[1]->reference = nullptr;
+    r[2]->reference = nullptr;
+    delete target;
+}
+
 // Intercepting: the interception ends in air combat once the target is
 // within 50000; farther off the check steers at the target itself, with
 // the computer pilots' offset approach on too (led to the point off the
@@ -1208,8 +1265,11 @@ TEST_F(RouteTest, PlayerLeavesTheFightAndTheRouteGoesOn) {
 // it, or the enemy is after the player: sent back to its place because its
 // leader was not fighting, it was sent at the enemy again at its next look,
 // and its hint went back and forth. An enemy away from its flight, or the
-// player drawn away from it, and it goes back to its place.
+// player drawn away from it, and it goes back to its place, told to leave
+// that enemy ("Leave that enemy: back to your place in the flight"): it
+// had left it without a word.
 TEST_F(RouteTest, APlayerInASlotKeepsItsFightNearItsFlight) {
+    constexpr uint16_t kLeaveEnemyText = 0x1741;
     struct Case {
         const char* name;
         uint8_t movecode;        // the player's: in the fight, or closing on the enemy
@@ -1241,6 +1301,10 @@ TEST_F(RouteTest, APlayerInASlotKeepsItsFightNearItsFlight) {
         EXPECT_EQ(wing->Movecode(), c.kept ? c.movecode : 0);
         const uint8_t hint = g_BattleField.steering.kind;
         EXPECT_EQ(hint == SteeringHint::kTarget, c.kept) << "hint " << int{hint};
+        const bool told = std::any_of(std::begin(g_BattleField.messages), std::end(g_BattleField.messages), [&](const MessageSlot& m) {
+            return m.messageClass == 7 && m.text == kLeaveEnemyText && m.subject == enemy;
+        });
+        EXPECT_EQ(told, !c.kept) << "told to leave the enemy";
         g_FlightModel.player = nullptr;
         SetPlayerAircraft(nullptr);
         g_BattleField.Reset();
@@ -1338,6 +1402,9 @@ TEST_F(RouteTest, APlayerInASlotWithoutAnEnemyIsLedToItsPlace) {
 // 5,700 to 3,000 ft in two minutes, 6 miles from its flight.)
 TEST_F(RouteTest, APlayerInASlotGivesUpAnEnemyItDoesNotCloseOn) {
     constexpr int kChecksPerSecond = 33;
+    // "The enemy is getting away: back to your place": "Enemy out of reach:
+    // no attack" (516) refuses an attack never begun.
+    constexpr uint16_t kGetsAwayText = 0x1740;
     struct Case {
         const char* name;
         uint8_t movecode;
@@ -1373,7 +1440,7 @@ TEST_F(RouteTest, APlayerInASlotGivesUpAnEnemyItDoesNotCloseOn) {
         const uint8_t hint = g_BattleField.steering.kind;
         EXPECT_EQ(hint == SteeringHint::kTarget, !c.givenUp) << "hint " << int{hint};
         const bool told = std::any_of(std::begin(g_BattleField.messages), std::end(g_BattleField.messages),
-                                      [&](const MessageSlot& m) { return m.messageClass == 7 && m.text == 516 && m.subject == enemy; });
+                                      [&](const MessageSlot& m) { return m.messageClass == 7 && m.text == kGetsAwayText && m.subject == enemy; });
         EXPECT_EQ(told, c.givenUp);
         // Its leader's next look sends it at that enemy no more, at another
         // still.
