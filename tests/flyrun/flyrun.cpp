@@ -106,10 +106,12 @@ void PrintHint(const Aircraft* a, const testflight::FlightRecord& r) {
     const uint16_t aim = Maths::RangeHeadingPitch(wrap::Sub32(h.x, a->x), 0, wrap::Sub32(h.z, a->z)).heading;
     const int32_t place =
         Maths::RangeHeadingPitch(wrap::Sub32(slot.x, a->x), wrap::Sub32(slot.y, a->y), wrap::Sub32(slot.z, a->z)).range;
-    std::printf("%4u s: hint %d to %03d (way %03d%s%s), player %03d bank %4d %3d m/s, place %5d m (%+d m up) code %d%s", second,
-                h.kind, Degrees(aim), Degrees(h.way), h.joining ? ", joining" : "", h.slowDown ? ", slow down" : "",
-                Degrees(a->heading), SignedDegrees(a->roll), a->speed / 10, place / 100, wrap::Sub32(slot.y, a->y) / 100, a->Movecode(),
-                a->waypoint == nullptr ? " no point" : "");
+    const Waypoint* point = FlightRoutePoint(a);
+    std::printf("%4u s: hint %d to %03d (way %03d%s%s), player %03d bank %4d %3d m/s, place %5d m (%+d m up) code %d%s, "
+                "flight to 0x%X", second, h.kind, Degrees(aim), Degrees(h.way), h.joining ? ", joining" : "",
+                h.slowDown ? ", slow down" : "", Degrees(a->heading), SignedDegrees(a->roll), a->speed / 10, place / 100,
+                wrap::Sub32(slot.y, a->y) / 100, a->Movecode(), a->waypoint == nullptr ? " no point" : "",
+                point != nullptr ? point->Uid() : kNoUid);
     const auto* by = static_cast<const MobileItem*>(SlotReference(a));
     if (by != a) {
         std::printf(" | kept by UID %u %03d bank %4d pitch %3d %3d m/s code %2d", by->Uid(), Degrees(by->heading),
@@ -179,6 +181,7 @@ void PrintRejoin(const testflight::FlightRecord& r) {
         const testflight::RouteTurns t =
             testflight::RouteTurnsOf(r, from + j.joinedAfter, kHintMargin, kKeptRange, kTurnSlack);
         std::printf("kept its place through %d of the route's %d turns after:%s\n", t.held, t.turns, t.said.c_str());
+        if (t.held > 0) std::printf("the farthest from its place in a turn it held: %d m\n", t.farthest / 100);
     }
     std::printf("from its place:%s\n", testflight::PlaceTrack(r, 0, 20).c_str());
 }

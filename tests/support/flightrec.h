@@ -97,6 +97,11 @@ struct FlightRecord {
     // (kNoUid none) and the heading its place faces: where the route turns.
     std::vector<uint16_t> flightPoint;
     std::vector<uint16_t> flightHeading;
+    // Each second, how far across the ground the aircraft the place is
+    // taken from is from that route point where the flight circles round
+    // it, waiting or over its field to land at its route's end
+    // (centimetres; -1 for any other point, or none).
+    std::vector<int32_t> waitRange;
     // Each second, the UID of the aircraft the player's place is taken from
     // (kNoUid while it keeps no slot): who leads it.
     std::vector<uint16_t> placeBy;
@@ -250,58 +255,88 @@ inline Closing ClosingOf(const FlightRecord& r, int from, int to, int32_t near) 
 // The turns of its flight's route a player kept its place through: each
 // second from `from` on at which its flight went on to its next route
 // point and, within the minute after, turned 45 degrees or more from the
-// way it was going. A turn is held when the player was within `margin` of
-// its place from 10 s before it to a minute after (or the record's end),
-// allowing `slack` seconds beyond it but never beyond `kept`. A turn in
-// which the hint led the player to the target of its flight's attack is
-// not counted: the player is at its work, not at its place; nor is one in
-// which the player was sent at an enemy (intercepting or in air combat):
-// there the hint leads it to the enemy, or shows nothing near it.
+// way it was going; and each second at which the aircraft the place is
+// taken from, within 2 km of a point its flight circles round (where it
+// waits, or over its field at its route's end), began to circle it (2 degrees a second or more, 45 degrees within the minute
+// after; circling on, it is one turn until it holds its way for 10 s). A
+// turn is held when the player was within `margin` of its place from 10 s
+// before it to a minute after (or the record's end), allowing `slack`
+// seconds beyond it but never beyond `kept`. A turn in which the hint led
+// the player to the target of its flight's attack is not counted: the
+// player is at its work, not at its place; nor is one in which the player
+// was sent at an enemy (intercepting or in air combat), where the hint
+// leads it to the enemy; nor one before the player, back from its target
+// or its enemy, has come within `margin` of its place again.
 struct RouteTurns {
     int turns = 0, held = 0;
     std::vector<bool> each;   // held, turn by turn
     std::vector<int> at;      // the second of each turn
     int lastEnds = 0;         // the second the last turn's minute after it ends
+    int32_t farthest = 0;     // the farthest the place was in a held turn
     std::string said;   // each turn: its second, and held or the farthest the place was
 };
 inline RouteTurns RouteTurnsOf(const FlightRecord& r, int from, int32_t margin, int32_t kept, int slack) {
-    constexpr int kBefore = 10, kAfter = 60;
-    constexpr int32_t kTurned = 8192;   // 45 degrees
+    constexpr int kBefore = 10, kAfter = 60, kSteady = 10;
+    constexpr int32_t kTurned = 8192;     // 45 degrees
+    constexpr int32_t kTurning = 728;     // 4 degrees in 2 s
+    constexpr int32_t kHeld = 910;        // 5 degrees
+    constexpr int32_t kRound = 200000;    // 2 km
     RouteTurns t;
     const int seconds = static_cast<int>(r.flightPoint.size());
+    auto off = [&r](int u, int s) { return std::abs(static_cast<int16_t>(r.flightHeading[u] - r.flightHeading[s])); };
+    auto fights = [&r](int u) { return r.playerCode[u] == movecode::kEscort || r.playerCode[u] == movecode::kAirCombat; };
+    auto atPlace = [&r, margin](int u) { return r.placeRange[u] >= 0 && r.placeRange[u] <= margin; };
+    auto circles = [&](int s) {
+        return s + 1 < seconds && r.flightPoint[s] == r.flightPoint[s - 1] && r.waitRange[s] >= 0 &&
+               r.waitRange[s] <= kRound && off(s + 1, s - 1) >= kTurning;
+    };
     for (int s = std::max(from, 1); s < seconds; ++s) {
-        if (r.flightPoint[s] == r.flightPoint[s - 1]) continue;
+        const bool circling = circles(s);
+        if (r.flightPoint[s] == r.flightPoint[s - 1] && !circling) continue;
         int32_t turned = 0;
-        for (int u = s; u < std::min(seconds, s + kAfter); ++u)
-            turned = std::max<int32_t>(turned, std::abs(static_cast<int16_t>(r.flightHeading[u] - r.flightHeading[s - 1])));
+        for (int u = s; u < std::min(seconds, s + kAfter); ++u) turned = std::max(turned, off(u, s - 1));
         if (turned < kTurned) continue;
-        bool attacking = false, fighting = false;
-        for (int u = std::max(from, s - kBefore); u < std::min(seconds, s + kAfter); ++u) {
+        const int begun = s;
+        // Round its point, on to the second the flight holds its way again.
+        if (circling)
+            for (int steady = 0; s + 1 < seconds && steady < kSteady; ++s) steady = off(s + 1, s) < kHeld ? steady + 1 : 0;
+        const int first = std::max(from, begun - kBefore), last = std::min(seconds, begun + kAfter);
+        bool attacking = false, fighting = false, back = true;
+        for (int u = first; u < last; ++u) {
             attacking = attacking || r.hintKind[u] == SteeringHint::kObjective;
-            fighting = fighting || r.playerCode[u] == movecode::kEscort || r.playerCode[u] == movecode::kAirCombat;
+            fighting = fighting || fights(u);
         }
-        if (attacking || fighting) {
-            char part[64];
-            std::snprintf(part, sizeof part, " %d s (%d degrees): %s;", s, turned * 360 / 65536,
-                          attacking ? "led to the target" : "in a fight");
+        for (int u = from; u < first; ++u) {
+            if (r.hintKind[u] == SteeringHint::kObjective || fights(u)) back = false;
+            else if (atPlace(u)) back = true;
+        }
+        const char* skipped = attacking ? "led to the target"
+                              : fighting ? "in a fight"
+                              : !back    ? "not yet back at its place"
+                                         : nullptr;
+        if (skipped != nullptr) {
+            char part[80];
+            std::snprintf(part, sizeof part, " %d s (%d degrees): %s;", begun, turned * 360 / 65536, skipped);
             t.said += part;
             continue;
         }
         ++t.turns;
         int beyond = 0;
         int32_t farthest = 0;
-        for (int u = std::max(from, s - kBefore); u < std::min(seconds, s + kAfter); ++u) {
+        for (int u = first; u < last; ++u) {
             farthest = std::max(farthest, r.placeRange[u]);
-            beyond += r.placeRange[u] > margin || r.placeRange[u] < 0;
+            beyond += !atPlace(u);
         }
         const bool held = beyond <= slack && farthest <= kept;
         t.held += held;
+        if (held) t.farthest = std::max(t.farthest, farthest);
         t.each.push_back(held);
-        t.at.push_back(s);
-        t.lastEnds = s + kAfter;
-        char part[96];
-        std::snprintf(part, sizeof part, " %d s (%d degrees): %s, farthest %d m, %d s beyond %d m;", s,
-                      turned * 360 / 65536, held ? "held" : "lost", farthest / 100, beyond, margin / 100);
+        t.at.push_back(begun);
+        t.lastEnds = begun + kAfter;
+        char part[112];
+        std::snprintf(part, sizeof part, " %d s (%d degrees%s): %s, farthest %d m, %d s beyond %d m;", begun,
+                      turned * 360 / 65536, circling ? ", circling" : "", held ? "held" : "lost", farthest / 100,
+                      beyond, margin / 100);
         t.said += part;
     }
     return t;
@@ -458,6 +493,14 @@ private:
             const Waypoint* point = FlightRoutePoint(p);
             record.flightPoint.push_back(point != nullptr ? point->Uid() : kNoUid);
             record.flightHeading.push_back(lead != nullptr ? lead->heading : p->heading);
+            int32_t waitRange = -1;
+            int32_t x, z;
+            if (point != nullptr && (point->action == wpaction::kWait || point->action == wpaction::kLand) &&
+                PointAcross(point, &x, &z)) {
+                const Item* by = lead != nullptr ? static_cast<const Item*>(lead) : p;
+                waitRange = Maths::RangeHeadingPitch(wrap::Sub32(x, by->x), 0, wrap::Sub32(z, by->z)).range;
+            }
+            record.waitRange.push_back(waitRange);
             record.hintKind.push_back(g_BattleField.steering.kind);
             const SteeringHint& hint = g_BattleField.steering;
             record.hintHeading.push_back(
@@ -504,6 +547,26 @@ private:
         WaypointPosition(w, &x, &y, &z);
         const RangeAngles r = Maths::RangeHeadingPitch(x - p->x, y - p->y, z - p->z);
         return r.range < kReachedRange;
+    }
+    // Where a route point lies across the ground, read without resolving
+    // its height (the game does that when it flies there, with the ground
+    // under it loaded): each point of its chain lies relative to the next,
+    // the last to an item or to nothing. False for a point not placed yet.
+    static bool PointAcross(const Waypoint* w, int32_t* x, int32_t* z) {
+        constexpr int kLongestChain = 64;
+        *x = *z = 0;
+        if (w == nullptr) return false;
+        for (int n = 0; w != nullptr; ++n) {
+            const Item* ref = w->reference;
+            if (n == kLongestChain || ref == kUnresolvedLink) return false;
+            *x = wrap::Add32(*x, w->x), *z = wrap::Add32(*z, w->z);
+            if (ref != nullptr && ref->TypeCode() != item_type::kWaypoint) {
+                *x = wrap::Add32(*x, ref->x), *z = wrap::Add32(*z, ref->z);
+                return true;
+            }
+            w = static_cast<const Waypoint*>(ref);
+        }
+        return true;
     }
     static int32_t PlaceRange(const Aircraft* p) {
         if (!KeepsSlot(p)) return -1;

@@ -727,14 +727,22 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
 // (a route point after which the flight turns 45 degrees or more): from
 // 10 s before each to a minute after, within the margin but for 10 s, never
 // beyond 800 m, and within it four fifths of the time from the join to the
-// second turn's end. (tools/fly --table flies each campaign's first three
-// missions and its ground attacks so for ten minutes.)
+// second turn's end. The fourth campaign's escort is flown too: its route
+// turns once at its far point, and then its flight circles over our lines
+// waiting for the two-seater until its end over home (the flight's wait
+// for its player, turning back on to its way, is no turn of the route).
+// (tools/fly --table flies each campaign's first three missions and its
+// ground attacks so until their ends.)
 TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThroughTheTurns) {
     constexpr int kAwaySeconds = 60, kJoinSeconds = 180, kLongest = kLongestHint, kTurns = 2, kTurnSlack = 10;
     constexpr uint16_t kTurnAway = 0x6000;                          // 135 degrees
     constexpr int32_t kKept = 80000;                                // 800 m
+    constexpr int kEscortMode = 3, kEscortStep = 1;
+    std::vector<Mission> missions = FirstMissions();
+    missions.push_back({"campaign 3 step 1, the escort", kEscortMode, 0, kEscortStep, 0,
+                        CampaignMission(kEscortMode, kEscortStep, 0).battlefield});
     int flown = 0;
-    for (const Mission& m : FirstMissions()) {
+    for (const Mission& m : missions) {
         SCOPED_TRACE(m.name);
         testflight::FlightRecorder recorder;
         Aircraft* p = StartInASlot(m);
@@ -756,12 +764,14 @@ TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThrou
         });
         const testflight::Rejoin j = testflight::RejoinOf(r, from, kLongest, kHintMargin);
         const std::string said = "from its place:" + testflight::PlaceTrack(r, 0, 10) + "\n" + Said(m, r);
-        EXPECT_EQ(r.endReason, 0) << said;
+        // No end but the flight's own over home.
+        EXPECT_TRUE(r.endReason == 0 || r.endReason == kEndHome) << said;
         EXPECT_GE(j.joinedAfter, 0) << "not back at its place in " << kJoinSeconds << " s\n" << said;
         EXPECT_LE(j.joinedAfter, kJoinSeconds) << said;
         const testflight::RouteTurns t =
             testflight::RouteTurnsOf(r, from + std::max(j.joinedAfter, 0), kHintMargin, kKept, kTurnSlack);
-        EXPECT_GE(t.turns, turns) << "the route turned " << t.turns << " times in " << kLongest << " s\n" << said;
+        EXPECT_GE(t.turns, turns) << "the route turned " << t.turns << " times in " << kLongest << " s:" << t.said << "\n"
+                                  << said;
         if (j.joinedAfter >= 0 && t.turns >= turns) {
             for (int turn = 0; turn < turns; ++turn)
                 EXPECT_TRUE(t.each[turn]) << "turn " << turn + 1 << ":" << t.said << "\n" << said;
@@ -825,7 +835,8 @@ TEST_F(EveryCampaignMissionTest, WithTheFlightTheHintTurnsAsTheFlightTurnsWithou
             for (int u = s; u < std::min(seconds, s + kAfter); u += 2)
                 track += " " + std::to_string(u) + " s: " + std::to_string(r.flightHeading[u] * 360 / 65536) + "/" +
                          std::to_string(r.hintHeading[u] * 360 / 65536) + " (" + std::to_string(r.hintKind[u]) + ");";
-            EXPECT_LE(hint, flight + kLate) << "turn at " << s << " s, the flight's heading/the hint's:" << track;
+            EXPECT_LE(hint, flight + kLate) << "turn at " << s << " s, the flight's heading/the hint's:" << track
+                                            << "\nturns:" << t.said;
         }
         ClearTree();
     }
