@@ -291,18 +291,33 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     h.way = flightWay;
     // Nor does it follow that aircraft back round to it: coming round on to
     // its heading as it turned back, it swung 30-40 degrees and back.
+    // A way held while the place draws away from it is let go, and found
+    // anew from the place's bearing: a new leader that took over in a
+    // fight turned away at once, and held on its heading as it took over,
+    // the hint led the player straight on for 16 s, the place 289 to 1,466
+    // ft away. So is a new leader's place, however near.
     const bool sameGiver = shown.by == nullptr || shown.by == h.by;
     const bool withFlight = shown.kind == SteeringHint::kFlight && sameGiver;
-    if (withFlight && (!shown.joining || shown.held) &&
+    const bool drawsAway = shown.held && h.away > wrap::Add32(shown.closest, kFallingBack);
+    if (withFlight && !drawsAway && (!shown.joining || shown.held) &&
         (TurnedAtEnemy(p) || (shown.held && TurningBackTo(p, shown.way)))) {
         h.way = shown.way;
         h.joining = h.held = true;
-    } else if (withFlight && shown.joining) {
+        h.closest = shown.held ? std::min(shown.closest, h.away) : h.away;
+    } else if (withFlight && shown.joining && !shown.held && TurnedAtEnemy(p)) {
+        // Turned at an enemy, the aircraft the place is kept by swings its
+        // way about, faster than the way turns on to it: the place itself
+        // is led to, until the player is near it.
+        h.way = Maths::RangeHeadingPitch(dx, 0, dz).heading;
+        h.joining = h.away > kOvertaken;
+    } else if (withFlight && shown.joining && !drawsAway) {
         const int32_t turn = static_cast<int16_t>(flightWay - shown.way);
         h.joining = std::abs(turn) > kWayTurn;
         h.held = shown.held && h.joining;
+        if (h.held) h.closest = std::min(shown.closest, h.away);
         if (h.joining) h.way = static_cast<uint16_t>(shown.way + (turn > 0 ? kWayTurn : -kWayTurn));
-    } else if ((shown.kind == SteeringHint::kPlace || !sameGiver) && h.away > kOvertaken) {
+    } else if ((shown.kind == SteeringHint::kPlace || !sameGiver || drawsAway) &&
+               h.away > (sameGiver && !drawsAway ? kOvertaken : kCaughtUp)) {
         h.way = Maths::RangeHeadingPitch(dx, 0, dz).heading;
         h.joining = true;
     }
@@ -322,7 +337,7 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     h.slowDown = -before > (slowing ? kCaughtUp : kOvertaken) &&
                  std::abs(static_cast<int16_t>(p->heading - flightWay)) < kAbreast && comesUp &&
                  !(h.joining && !h.held);
-    if (h.slowDown) h.closest = slowing ? std::min(shown.closest, h.away) : h.away;
+    if (h.slowDown) h.closest = slowing ? std::min(shown.closest, h.away) : h.held ? h.closest : h.away;
     const int64_t lead = int64_t{kFlightLead} - before;
     h.x = wrap::Add32(slot.x, static_cast<int32_t>(lead * along.sin >> 15));
     h.z = wrap::Add32(slot.z, static_cast<int32_t>(lead * along.cos >> 15));

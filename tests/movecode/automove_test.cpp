@@ -645,6 +645,58 @@ TEST_F(RouteTest, WithTheFlightANewLeadersPlaceIsLedToAtOnce) {
     }
 }
 
+// The player leads a flight of its own in the squadron, at its flight's
+// place by the squadron's leader, the squadron in a fight: the leader is
+// lost and its wingman leads the squadron, 90 m off the player and turning
+// hard in the fight. A player following the hint keeps near the new place:
+// led along the new leader's heading as it took over, held there while it
+// fought on, the player flew straight on for 16 s while the place drew
+// away to 1,466 ft.
+TEST_F(RouteTest, ANewSquadronLeaderInAFightIsFollowedByThePlayersFlight) {
+    constexpr int kChecksPerSecond = 33;
+    constexpr int32_t kStep = 490 * 10 / kChecksPerSecond;   // 49 m/s, a check's way
+    constexpr int32_t kTurn = 15 * 65536 / 360 / kChecksPerSecond;   // 15 degrees a second
+    std::vector<Waypoint*> r = Route({0, 0});
+    Flight(r[0]);
+    Aircraft* enemy = NewAircraft(grid, 300000, 200000, 300000, 0, 490);
+    enemy->SetSide(2);
+    WingFlownByHand flown(next);
+    for (Aircraft* a : {lead, wing}) a->SetMovecode(movecode::kEscort), a->target = enemy;
+    const SlotPoint before = FormationSlot(next);
+    next->x = before.x, next->y = before.y, next->z = before.z;
+    next->heading = 0;
+    g_BattleField.steering = SteeringHint{};
+    PlayerRouteCheck(next);
+    for (int i = 0; i < kChecksPerSecond; ++i) PlayerRouteCheck(next);
+    const SteeringHint& hint = g_BattleField.steering;
+    ASSERT_EQ(hint.kind, SteeringHint::kFlight);
+    ASSERT_EQ(hint.whose, SteeringHint::kBySquadronLeader);
+    // The wingman, flying east, its slot for the player's flight 90 m
+    // behind the player.
+    wing->heading = 0x4000;
+    wing->y = lead->y;
+    KnownAircraftTable::RemoveFromFormations(lead);
+    ASSERT_EQ(next->formationLeader, wing);
+    const SlotPoint moved = FormationSlot(next);
+    wing->x += next->x - moved.x, wing->z += next->z - 9000 - moved.z;
+    int32_t farthest = 0;
+    for (int i = 0; i < 12 * kChecksPerSecond; ++i) {
+        wing->heading = static_cast<uint16_t>(wing->heading - kTurn);   // turning left in the fight
+        const SinCosPair w = Maths::SinCos(wing->heading);
+        wing->vx = static_cast<int16_t>(490 * w.sin >> 15), wing->vz = static_cast<int16_t>(490 * w.cos >> 15);
+        wing->x += kStep * w.sin >> 15, wing->z += kStep * w.cos >> 15;
+        PlayerRouteCheck(next);
+        ASSERT_EQ(hint.kind, SteeringHint::kFlight) << "check " << i;
+        // The player turns to the hint at once and flies on to it.
+        next->heading = Maths::RangeHeadingPitch(hint.x - next->x, 0, hint.z - next->z).heading;
+        const SinCosPair p = Maths::SinCos(next->heading);
+        next->x += kStep * p.sin >> 15, next->z += kStep * p.cos >> 15;
+        const SlotPoint place = FormationSlot(next);
+        farthest = std::max(farthest, Maths::RangeHeadingPitch(place.x - next->x, 0, place.z - next->z).range);
+    }
+    EXPECT_LT(farthest, 30480) << "the place drew away to " << farthest * 100 / 3048 << " ft";   // 1,000 ft
+}
+
 // On an attack the hint leads to the target once it is near, however high
 // the point over it lies: a player come down for its bombing run passes
 // under the point (here 1100 m under it, out of its reach). Farther off it
