@@ -175,6 +175,7 @@ inline constexpr int32_t kCaughtUp = 3000;
 // place is kept by climbs away slowly after a gun pass, or its flight
 // turned away. Told on, the player saw the gap grow from 400 to 1,850 ft.
 inline constexpr int32_t kFallingBack = 10000;
+inline constexpr int32_t kLevelWithPlace = 1524;   // 50 ft: a place this near the player's height is level with it
 
 // How far the player's place in its flight lies ahead of it along a
 // heading (behind it: less than 0).
@@ -198,6 +199,29 @@ bool PlaceComesUp(const Aircraft* p, const SlotPoint& slot) {
     const auto* by = static_cast<const MovingItem*>(SlotReference(p));
     const int64_t dx = wrap::Sub32(p->x, slot.x), dz = wrap::Sub32(p->z, slot.z);   // from the place to the player
     return by->vx * dx + by->vz * dz > 0;
+}
+
+// Slowed to its slowest safe speed (a quarter above its climbing speed),
+// the player lets its place come up: the aircraft the place is kept by
+// does not climb out from its field, nor climb away above the player (a
+// player slowed down loses its climb: told to on a climb-out, a player at
+// the edge of the stall saw its place go 520 ft above it), and it flies
+// towards the player faster than the player would then fly away from it
+// (a leader slower than that drew the gap from 400 to 710 ft). Nor is a
+// player already that slow told to slow down further.
+inline constexpr int32_t kClimbsAway = 10;   // 1 m/s
+int32_t SlowestSafeSpeed(const Aircraft* p) { return p->itemType->climbSpeed * 5 / 4; }
+
+bool SlowingBringsUp(const Aircraft* p, const SlotPoint& slot, bool slowing) {
+    const auto* by = static_cast<const FormationItem*>(SlotReference(p));
+    if (by == p || by->Movecode() == movecode::kTakeOff) return false;
+    if (wrap::Sub32(slot.y, p->y) > kLevelWithPlace && by->vy > kClimbsAway) return false;
+    const int32_t slowest = SlowestSafeSpeed(p);
+    if (p->speed <= (slowing ? p->itemType->climbSpeed : slowest)) return false;
+    const int64_t dx = wrap::Sub32(p->x, slot.x), dz = wrap::Sub32(p->z, slot.z);   // from the place to the player
+    const SinCosPair h = Maths::SinCos(p->heading);
+    const int64_t fliesOn = (dx * h.sin + dz * h.cos) * slowest >> 15;
+    return by->vx * dx + by->vz * dz > fliesOn;
 }
 
 // The aircraft the player's place is kept by flies at an enemy, not on its
@@ -336,7 +360,7 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // round.
     h.slowDown = -before > (slowing ? kCaughtUp : kOvertaken) &&
                  std::abs(static_cast<int16_t>(p->heading - flightWay)) < kAbreast && comesUp &&
-                 !(h.joining && !h.held);
+                 !(h.joining && !h.held) && SlowingBringsUp(p, slot, slowing);
     if (h.slowDown) h.closest = slowing ? std::min(shown.closest, h.away) : h.held ? h.closest : h.away;
     const int64_t lead = int64_t{kFlightLead} - before;
     h.x = wrap::Add32(slot.x, static_cast<int32_t>(lead * along.sin >> 15));
