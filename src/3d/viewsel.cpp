@@ -336,6 +336,7 @@ void ViewSelector::ResetView() {
     // The items the searches found last belong to the world being left:
     // the next flight's first search must not look at them.
     for (Item*& item : found) item = nullptr;
+    shownGiver = nullptr;
     viewTarg = kNoTarget;
     SetDistanceLimits(kMinDistance, kMaxDistance);
     turnRateByte = kTurnRateBase;
@@ -490,6 +491,7 @@ void ViewSelector::UpdateView() {
     KillViewStep();
     KeyStep();
     RunPendingRequest();
+    FollowPlaceGiver();
     if (followed != before && followed != nullptr && before != nullptr) JumpTo(followed);
     RunCamera();
     if (target != nullptr) StoreRangeBearing();
@@ -785,7 +787,7 @@ void ViewSelector::SelectTarget(uint8_t kind, bool again) {
             case kFriendTarget:
                 // The friend shown before is down: the aircraft the place
                 // is taken from now (its successor) comes first again.
-                chosen = before == nullptr || before->Destroyed() ? PlaceGiver() : nullptr;
+                chosen = shownGiver = before == nullptr || before->Destroyed() ? PlaceGiver() : nullptr;
                 if (chosen == nullptr) chosen = NearestAircraft(OwnSide(), before);
                 break;
             case kObjectiveTarget: chosen = NextObjective(before); break;
@@ -832,6 +834,17 @@ Item* ViewSelector::PlaceGiver() {
     auto* giver = const_cast<AttitudeItem*>(SlotReference(own));
     if (giver == own || giver == followed || giver->Destroyed()) return nullptr;
     return Range(Difference(PositionOf(giver), PositionOf(own))) < viewRange ? giver : nullptr;
+}
+
+// The friend shown as the aircraft the player's place is taken from gives
+// way to the one it is taken from now (the leader lost, a new one leads):
+// the view stayed on the lost leader as it fell, 5,000-10,800 ft off, for
+// the rest of the flight, the place 200-1,700 ft from the player.
+void ViewSelector::FollowPlaceGiver() {
+    if (viewTarg != kFriendTarget || target == nullptr || target != shownGiver) return;
+    Item* giver = PlaceGiver();
+    if (giver == nullptr || giver == target) return;
+    found[kFriendTarget] = target = shownGiver = giver;
 }
 
 // Aircraft that the own aircraft follows within 45 degrees of their flight

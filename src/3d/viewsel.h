@@ -131,6 +131,7 @@ public:
     void RestartRoute();
     Item* NearestAircraft(uint8_t side, const Item* beyond);
     Item* PlaceGiver();
+    void FollowPlaceGiver();
     Item* NextObjective(const Item* beyond);
     Item* ObjectiveView(Item* objective);
     Item* NextWaypoint();
@@ -159,6 +160,7 @@ public:
     Item* followed = nullptr;          // what the camera is attached to
     Item* target = nullptr;            // what the camera looks at
     Item* found[kTargetKinds] = {};    // the item found last by each search
+    Item* shownGiver = nullptr;        // the friend shown as the aircraft the player's place is taken from
     int32_t messageCursor = 0;         // the slot the last subject came from
     bool searchFailed = false;         // the last search found nothing
     bool searchMoved = false;          // the last search moved to another target

@@ -193,7 +193,7 @@ struct SteeringHint {
     // With the flight: the place lies behind the player on the flight's
     // way, and the player is told to slow down and let the flight come up.
     bool slowDown = false;
-    int32_t closest = 0;    // told to slow down: the nearest the place has come since
+    int32_t closest = 0;    // told to slow down, or the way held: the nearest the place has come since
     // With the flight: the way it leads along, the flight's own; found
     // coming up to the place from afar, it turns on to that a little each
     // tick from the place's bearing (`joining` until it is there).

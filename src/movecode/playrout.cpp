@@ -217,6 +217,7 @@ inline constexpr int32_t kCaughtUp = 3000;
 // place is kept by climbs away slowly after a gun pass, or its flight
 // turned away. Told on, the player saw the gap grow from 400 to 1,850 ft.
 inline constexpr int32_t kFallingBack = 10000;
+inline constexpr int32_t kLevelWithPlace = 1524;   // 50 ft: a place this near the player's height is level with it
 
 // How far the player's place in its flight lies ahead of it along a
 // heading (behind it: less than 0).
@@ -240,6 +241,29 @@ bool PlaceComesUp(const Aircraft* p, const SlotPoint& slot) {
     const auto* by = static_cast<const MovingItem*>(SlotReference(p));
     const int64_t dx = wrap::Sub32(p->x, slot.x), dz = wrap::Sub32(p->z, slot.z);   // from the place to the player
     return by->vx * dx + by->vz * dz > 0;
+}
+
+// Slowed to its slowest safe speed (a quarter above its climbing speed),
+// the player lets its place come up: the aircraft the place is kept by
+// does not climb out from its field, nor climb away above the player (a
+// player slowed down loses its climb: told to on a climb-out, a player at
+// the edge of the stall saw its place go 520 ft above it), and it flies
+// towards the player faster than the player would then fly away from it
+// (a leader slower than that drew the gap from 400 to 710 ft). Nor is a
+// player already that slow told to slow down further.
+inline constexpr int32_t kClimbsAway = 10;   // 1 m/s
+int32_t SlowestSafeSpeed(const Aircraft* p) { return p->itemType->climbSpeed * 5 / 4; }
+
+bool SlowingBringsUp(const Aircraft* p, const SlotPoint& slot, bool slowing) {
+    const auto* by = static_cast<const FormationItem*>(SlotReference(p));
+    if (by == p || by->Movecode() == movecode::kTakeOff) return false;
+    if (wrap::Sub32(slot.y, p->y) > kLevelWithPlace && by->vy > kClimbsAway) return false;
+    const int32_t slowest = SlowestSafeSpeed(p);
+    if (p->speed <= (slowing ? p->itemType->climbSpeed : slowest)) return false;
+    const int64_t dx = wrap::Sub32(p->x, slot.x), dz = wrap::Sub32(p->z, slot.z);   // from the place to the player
+    const SinCosPair h = Maths::SinCos(p->heading);
+    const int64_t fliesOn = (dx * h.sin + dz * h.cos) * slowest >> 15;
+    return by->vx * dx + by->vz * dz > fliesOn;
 }
 
 // The aircraft the player's place is kept by flies at an enemy, not on its
@@ -338,18 +362,33 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     h.way = flightWay;
     // Nor does it follow that aircraft back round to it: coming round on to
     // its heading as it turned back, it swung 30-40 degrees and back.
+    // A way held while the place draws away from it is let go, and found
+    // anew from the place's bearing: a new leader that took over in a
+    // fight turned away at once, and held on its heading as it took over,
+    // the hint led the player straight on for 16 s, the place 289 to 1,466
+    // ft away. So is a new leader's place, however near.
     const bool sameGiver = shown.by == nullptr || shown.by == h.by;
     const bool withFlight = shown.kind == SteeringHint::kFlight && sameGiver;
-    if (withFlight && (!shown.joining || shown.held) &&
+    const bool drawsAway = shown.held && h.away > wrap::Add32(shown.closest, kFallingBack);
+    if (withFlight && !drawsAway && (!shown.joining || shown.held) &&
         (TurnedAtEnemy(p) || (shown.held && TurningBackTo(p, shown.way)))) {
         h.way = shown.way;
         h.joining = h.held = true;
-    } else if (withFlight && shown.joining) {
+        h.closest = shown.held ? std::min(shown.closest, h.away) : h.away;
+    } else if (withFlight && shown.joining && !shown.held && TurnedAtEnemy(p)) {
+        // Turned at an enemy, the aircraft the place is kept by swings its
+        // way about, faster than the way turns on to it: the place itself
+        // is led to, until the player is near it.
+        h.way = Maths::RangeHeadingPitch(dx, 0, dz).heading;
+        h.joining = h.away > kOvertaken;
+    } else if (withFlight && shown.joining && !drawsAway) {
         const int32_t turn = static_cast<int16_t>(flightWay - shown.way);
         h.joining = std::abs(turn) > kWayTurn;
         h.held = shown.held && h.joining;
+        if (h.held) h.closest = std::min(shown.closest, h.away);
         if (h.joining) h.way = static_cast<uint16_t>(shown.way + (turn > 0 ? kWayTurn : -kWayTurn));
-    } else if ((shown.kind == SteeringHint::kPlace || !sameGiver) && h.away > kOvertaken) {
+    } else if ((shown.kind == SteeringHint::kPlace || !sameGiver || drawsAway) &&
+               h.away > (sameGiver && !drawsAway ? kOvertaken : kCaughtUp)) {
         h.way = Maths::RangeHeadingPitch(dx, 0, dz).heading;
         h.joining = true;
     }
@@ -368,8 +407,8 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // round.
     h.slowDown = -before > (slowing ? kCaughtUp : kOvertaken) &&
                  std::abs(static_cast<int16_t>(p->heading - flightWay)) < kAbreast && comesUp &&
-                 !(h.joining && !h.held);
-    if (h.slowDown) h.closest = slowing ? std::min(shown.closest, h.away) : h.away;
+                 !(h.joining && !h.held) && SlowingBringsUp(p, slot, slowing);
+    if (h.slowDown) h.closest = slowing ? std::min(shown.closest, h.away) : h.held ? h.closest : h.away;
     const int64_t lead = int64_t{kFlightLead} - before;
     h.x = wrap::Add32(slot.x, static_cast<int32_t>(lead * along.sin >> 15));
     h.z = wrap::Add32(slot.z, static_cast<int32_t>(lead * along.cos >> 15));

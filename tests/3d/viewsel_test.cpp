@@ -279,6 +279,40 @@ TEST_F(ViewTest, TheFriendViewShowsTheNewLeaderOnceTheOldIsLost) {
     }
 }
 
+// The player leads a flight of its own, its place by the squadron's
+// leader, whom the friend view shows. The leader is lost (falling, not yet
+// down) and its wingman leads the squadron: the view moves to the new
+// leader, with no key pressed and after the enemy view too. It stayed on
+// the lost leader as it fell, 5,000-10,800 ft off, to the end.
+TEST_F(ViewTest, TheFriendViewMovesToTheNewSquadronLeaderAsTheOldIsLost) {
+    for (const bool throughEnemies : {false, true}) {
+        SCOPED_TRACE(throughEnemies ? "back from the enemy view" : "no key pressed");
+        Aircraft* leader = Plane(kBase + 20000, kHeight, kBase + 100000, 1);
+        Aircraft* successor = Plane(kBase - 30000, kHeight, kBase + 90000, 1);
+        Aircraft* wingman = Plane(kBase, kHeight, kBase - 3000, 1);
+        Plane(kBase + 5000, kHeight, kBase + 200000, 2);
+        for (Aircraft* a : {leader, successor, wingman, own}) {
+            a->formationLeader = a->nextFlight = nullptr, a->nextWingman = nullptr;
+            a->formationPosition = 0;
+        }
+        leader->nextWingman = successor, leader->nextFlight = own;
+        successor->leader = leader, successor->formationPosition = 32;
+        own->formationLeader = leader, own->formationPosition = 1;
+        own->nextWingman = wingman, wingman->leader = own, wingman->formationPosition = 32;
+        Press({key::kFriendView});
+        ASSERT_EQ(view.target, leader);
+        if (throughEnemies) Press({key::kEnemyView});
+        // The loss's links: the wingman steps up to lead the squadron.
+        successor->leader = nullptr, successor->formationPosition = 0, successor->nextFlight = own;
+        own->formationLeader = successor;
+        Press(throughEnemies ? std::vector<int>{key::kFriendView} : std::vector<int>{});
+        EXPECT_EQ(view.target, successor);
+        EXPECT_EQ(view.viewTarg, ViewSelector::kFriendTarget);
+        own->formationLeader = nullptr, own->formationPosition = 0, own->nextWingman = nullptr;
+        view.AttachToPlayer(own);
+    }
+}
+
 TEST_F(ViewTest, ModeKeys) {
     struct Row {
         uint8_t from;

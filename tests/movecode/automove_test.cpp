@@ -456,6 +456,61 @@ TEST_F(RouteTest, AtItsPlaceThePlayerIsLedWithItsFlight) {
     EXPECT_EQ(g_BattleField.steering.whose, SteeringHint::kBySquadronLeader);
 }
 
+// A player ahead of its place, flying its flight's way, is told to slow
+// down only where slowing to its slowest safe speed (a quarter above its
+// climbing speed) lets the place come up. Told so from its lift-off and on
+// its flight's climbs, a player at the edge of the stall saw its place go
+// 520 ft above it; behind a leader slower than it could fly, the gap grew
+// from 400 to 710 ft; on a descent home, from 480 to 600 ft.
+TEST_F(RouteTest, APlayerIsToldToSlowDownOnlyWhereSlowingBringsItsPlaceUp) {
+    std::vector<Waypoint*> r = Route({0, 0});
+    Flight(r[0]);
+    const SlotPoint slot = FormationSlot(wing);
+    const int32_t climbing = wing->itemType->climbSpeed, slowest = climbing * 5 / 4;
+    struct Case {
+        const char* name;
+        int32_t ahead;           // the player ahead of its place on the flight's way
+        int32_t below;           // the player below its place
+        int32_t faster;          // the flight's aircraft faster than the player's slowest safe speed (10 cm/s)
+        int16_t vy;              // their climb
+        bool slowDown;
+        uint8_t code = movecode::kRoute;   // the flight's leader's
+        bool slowing = false;    // the hint standing tells it to slow down
+        int32_t speed = 490;     // the player's (0: its slowest safe speed)
+    } cases[] = {
+        {"level, its flight at cruise", 15000, 0, 150, 0, true},
+        {"its flight climbing out from its field", 11000, 0, 150, 30, false, movecode::kTakeOff},
+        {"its place 100 ft above, climbing away", 11000, 3048, 150, 30, false},
+        {"its place 100 ft above, level", 11000, 3048, 150, 0, true},
+        {"its place below, climbing to the player", 11000, -3048, 150, 30, true},
+        {"its flight slower than the player can fly", 12000, 0, -40, 0, false},
+        {"its flight slower than the player can fly, slowing", 12000, 0, -40, 0, false, movecode::kRoute, true},
+        {"on the descent home, its place below coming up", 15000, -10000, 150, -40, true},
+        {"on the descent home, its flight slower than the player can fly", 15000, -10000, -40, -40, false},
+        {"the player at its slowest safe speed", 15000, 0, 150, 0, false, movecode::kRoute, false, 0},
+        {"the player at its slowest safe speed, slowing", 15000, 0, 150, 0, true, movecode::kRoute, true, 0},
+        {"the player at its climbing speed, slowing", 15000, 0, 150, 0, false, movecode::kRoute, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wing->x = slot.x, wing->y = slot.y - c.below, wing->z = slot.z + c.ahead;
+        wing->heading = 0;
+        wing->speed = static_cast<int16_t>(c.speed > 0 ? c.speed : c.speed == 0 ? slowest : climbing);
+        g_BattleField.RemoveMessages(0);
+        g_BattleField.steering = SteeringHint{};
+        g_BattleField.steering.kind = SteeringHint::kFlight;
+        g_BattleField.steering.by = lead;
+        g_BattleField.steering.slowDown = c.slowing;
+        g_BattleField.steering.closest = c.ahead;
+        lead->vx = 0, lead->vy = c.vy, lead->vz = static_cast<int16_t>(slowest + c.faster);
+        lead->SetMovecode(c.code);
+        PlayerRouteCheck(wing);
+        lead->SetMovecode(movecode::kRoute);
+        EXPECT_EQ(g_BattleField.steering.kind, SteeringHint::kFlight);
+        EXPECT_EQ(g_BattleField.steering.slowDown, c.slowDown);
+    }
+}
+
 // A player led to its place from far below it (1,450 ft, its flight
 // climbing away after an enemy) and nearly under it: the hint leads on the
 // flight's way, whichever side of the place the player is, and says how
@@ -645,6 +700,58 @@ TEST_F(RouteTest, WithTheFlightANewLeadersPlaceIsLedToAtOnce) {
         ASSERT_LE(std::abs(static_cast<int16_t>(toHint - toPlace)), kNear)
             << "check " << i << ": the hint " << toHint * 360 / 65536 << ", the place " << toPlace * 360 / 65536;
     }
+}
+
+// The player leads a flight of its own in the squadron, at its flight's
+// place by the squadron's leader, the squadron in a fight: the leader is
+// lost and its wingman leads the squadron, 90 m off the player and turning
+// hard in the fight. A player following the hint keeps near the new place:
+// led along the new leader's heading as it took over, held there while it
+// fought on, the player flew straight on for 16 s while the place drew
+// away to 1,466 ft.
+TEST_F(RouteTest, ANewSquadronLeaderInAFightIsFollowedByThePlayersFlight) {
+    constexpr int kChecksPerSecond = 33;
+    constexpr int32_t kStep = 490 * 10 / kChecksPerSecond;   // 49 m/s, a check's way
+    constexpr int32_t kTurn = 15 * 65536 / 360 / kChecksPerSecond;   // 15 degrees a second
+    std::vector<Waypoint*> r = Route({0, 0});
+    Flight(r[0]);
+    Aircraft* enemy = NewAircraft(grid, 300000, 200000, 300000, 0, 490);
+    enemy->SetSide(2);
+    WingFlownByHand flown(next);
+    for (Aircraft* a : {lead, wing}) a->SetMovecode(movecode::kEscort), a->target = enemy;
+    const SlotPoint before = FormationSlot(next);
+    next->x = before.x, next->y = before.y, next->z = before.z;
+    next->heading = 0;
+    g_BattleField.steering = SteeringHint{};
+    PlayerRouteCheck(next);
+    for (int i = 0; i < kChecksPerSecond; ++i) PlayerRouteCheck(next);
+    const SteeringHint& hint = g_BattleField.steering;
+    ASSERT_EQ(hint.kind, SteeringHint::kFlight);
+    ASSERT_EQ(hint.whose, SteeringHint::kBySquadronLeader);
+    // The wingman, flying east, its slot for the player's flight 90 m
+    // behind the player.
+    wing->heading = 0x4000;
+    wing->y = lead->y;
+    KnownAircraftTable::RemoveFromFormations(lead);
+    ASSERT_EQ(next->formationLeader, wing);
+    const SlotPoint moved = FormationSlot(next);
+    wing->x += next->x - moved.x, wing->z += next->z - 9000 - moved.z;
+    int32_t farthest = 0;
+    for (int i = 0; i < 12 * kChecksPerSecond; ++i) {
+        wing->heading = static_cast<uint16_t>(wing->heading - kTurn);   // turning left in the fight
+        const SinCosPair w = Maths::SinCos(wing->heading);
+        wing->vx = static_cast<int16_t>(490 * w.sin >> 15), wing->vz = static_cast<int16_t>(490 * w.cos >> 15);
+        wing->x += kStep * w.sin >> 15, wing->z += kStep * w.cos >> 15;
+        PlayerRouteCheck(next);
+        ASSERT_EQ(hint.kind, SteeringHint::kFlight) << "check " << i;
+        // The player turns to the hint at once and flies on to it.
+        next->heading = Maths::RangeHeadingPitch(hint.x - next->x, 0, hint.z - next->z).heading;
+        const SinCosPair p = Maths::SinCos(next->heading);
+        next->x += kStep * p.sin >> 15, next->z += kStep * p.cos >> 15;
+        const SlotPoint place = FormationSlot(next);
+        farthest = std::max(farthest, Maths::RangeHeadingPitch(place.x - next->x, 0, place.z - next->z).range);
+    }
+    EXPECT_LT(farthest, 30480) << "the place drew away to " << farthest * 100 / 3048 << " ft";   // 1,000 ft
 }
 
 // On an attack the hint leads to the target once it is near, however high

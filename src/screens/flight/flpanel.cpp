@@ -813,7 +813,8 @@ TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint) {
         return PlaceHeightWords(a, hint.y, t.Snip2(place, turn, LengthText(hint.away)));
     }
     const TextRef away = LengthText(to.range);
-    if (hint.kind == SteeringHint::kTarget) return t.Snip2(kTargetHint, turn, away);
+    // The enemy says how far to climb or come down to it, as a place does.
+    if (hint.kind == SteeringHint::kTarget) return PlaceHeightWords(a, hint.y, t.Snip2(kTargetHint, turn, away));
     if (hint.kind == SteeringHint::kObjective) return ObjectiveWords(a, hint, turn, away);
     // A route point says how high it lies, so that the player comes to its
     // height by the top bar's ALT.

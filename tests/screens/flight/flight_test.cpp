@@ -947,7 +947,12 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
     constexpr int32_t k300ft = 9144, k1500ft = 45720, k2000ft = 60960;
     const Case cases[] = {
         {"a place, to the right", 30480, 0, SteeringHint::kNone, 0, "Bearing 090\xB0, 1000 ft"},
-        {"the enemy", 60960, 0, SteeringHint::kTarget, 0, "Turn right 090\xB0; the enemy 2000 ft away"},
+        // The enemy says how far to climb or come down to it, as a place.
+        {"the enemy, level", 60960, 0, SteeringHint::kTarget, 0, "Turn right 090\xB0; the enemy 2000 ft away, level with you"},
+        {"the enemy, above", 60960, 0, SteeringHint::kTarget, 0,
+         "Turn right 090\xB0; the enemy 2103 ft away, 300 ft above you", k300ft},
+        {"the enemy, far below", 0, k2000ft, SteeringHint::kTarget, 0,
+         "Dead ahead; the enemy 2515 ft away, 1500 ft below you", -k1500ft},
         // A place says how far to climb or come down to it.
         {"a place in the flight, ahead", 0, k2000ft, SteeringHint::kPlace, k2000ft,
          "Dead ahead; your place in the flight 2000 ft away, level with you"},
@@ -1004,7 +1009,8 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
         const std::string text = g_TextManager->GetString(words);
         g_TextManager->FreeDynamic(words);
         EXPECT_EQ(text.substr(0, std::strlen(c.words)), c.words);
-        if (c.kind == SteeringHint::kObjective) EXPECT_EQ(text, c.words) << "the whole text";
+        if (c.kind == SteeringHint::kObjective || c.kind == SteeringHint::kTarget)
+            EXPECT_EQ(text, c.words) << "the whole text";
         if (c.reach != 0 && c.kind == SteeringHint::kRoutePoint) {
             EXPECT_EQ(text.substr(text.size() - std::strlen(" ft above the ground")), " ft above the ground");
         }
