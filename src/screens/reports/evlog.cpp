@@ -2,7 +2,9 @@
 #include "screens/reports/evlog.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "bfields/career.h"
@@ -185,11 +187,15 @@ int32_t MergeLog(FlightLogEntry* head) {
         MergeInto(e);
         kinded.push_back(e);
     }
-    std::reverse(kinded.begin(), kinded.end());
-    std::stable_sort(kinded.begin(), kinded.end(),
-                     [](const FlightLogEntry* a, const FlightLogEntry* b) { return Stamp(a) < Stamp(b); });
-    uint32_t order = 0;
-    for (FlightLogEntry* e : kinded) SetStamp(e, (Stamp(e) & ~kOrderBits) + order++);
+    // By time; at one time, the deeper in the list (the older) first.
+    std::vector<std::pair<uint32_t, std::size_t>> order;
+    for (std::size_t i = 0; i < kinded.size(); ++i) order.emplace_back(Stamp(kinded[i]), kinded.size() - i);
+    std::sort(order.begin(), order.end());
+    uint32_t n = 0;
+    for (const auto& [stamp, fromOldest] : order) {
+        FlightLogEntry* e = kinded[kinded.size() - fromOldest];
+        SetStamp(e, (stamp & ~kOrderBits) + n++);
+    }
     return static_cast<int32_t>(kinded.size());
 }
 
