@@ -662,9 +662,12 @@ const MessageSlot* SlotOf(uint8_t messageClass) {
     return nullptr;
 }
 
-// The player is still after the aircraft a message is about.
-bool StillAfter(const Aircraft* p, const MessageSlot& m) {
-    return m.subject != nullptr && !m.subject->Destroyed() && p->target == m.subject;
+// The player is still after an enemy aircraft: the one the order named,
+// or another of its formation its sight turned it to without a word (the
+// hint still leads it at "the enemy").
+bool StillAfterAnEnemy(const Aircraft* p) {
+    const Aircraft* t = AircraftOf(p->target);
+    return t != nullptr && !t->Destroyed() && t->Side() != p->Side();
 }
 
 bool SquadronFights() {
@@ -681,9 +684,9 @@ bool SquadronFights() {
 void KnownAircraftTable::WithdrawEndedOrders(const Aircraft* p) {
     if (p == nullptr) return;
     const MessageSlot* m = SlotOf(kAttackClass);
-    if (m != nullptr && m->text == kAttackText && !StillAfter(p, *m)) g_BattleField.RemoveMessages(kAttackClass);
+    if (m != nullptr && m->text == kAttackText && !StillAfterAnEnemy(p)) g_BattleField.RemoveMessages(kAttackClass);
     m = SlotOf(kNewTargetClass);
-    if (m != nullptr && m->text == kNewTargetText && !StillAfter(p, *m)) g_BattleField.RemoveMessages(kNewTargetClass);
+    if (m != nullptr && m->text == kNewTargetText && !StillAfterAnEnemy(p)) g_BattleField.RemoveMessages(kNewTargetClass);
     m = SlotOf(kFightClass);
     if (m != nullptr && m->text == kEngagingText && !SquadronFights()) g_BattleField.RemoveMessages(kFightClass);
 }

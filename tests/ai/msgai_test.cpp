@@ -931,8 +931,8 @@ TEST_F(SightTest, EverySquadronLossIsTold) {
 }
 
 // An order to the player leaves the row once it no longer holds: "Attack
-// that aircraft" and "New target" once the player is no longer after that
-// aircraft (down, given up, another chosen), "Engaging the enemy" once none
+// that aircraft" and "New target" once the player is after no enemy
+// aircraft (down, given up, called back), "Engaging the enemy" once none
 // of the squadron fights. Other words of their classes stay. Before,
 // "Attack that aircraft" stood for minutes over a chase long over.
 TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
@@ -946,7 +946,9 @@ TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
     } cases[] = {{"attack: still after it", 3, 566, kNothing, true},
                  {"attack: given up", 3, 566, kTargetDropped, false},
                  {"attack: the enemy down", 3, 566, kTargetDown, false},
-                 {"attack: another enemy", 3, 566, kOtherTarget, false},
+                 // Turned to another enemy without a word, the player is
+                 // still on its attack, and led at "the enemy".
+                 {"attack: another enemy", 3, 566, kOtherTarget, true},
                  {"new target: still after it", 6, 955, kNothing, true},
                  {"new target: the enemy down", 6, 955, kTargetDown, false},
                  {"new target: called back", 6, 955, kTargetDropped, false},
