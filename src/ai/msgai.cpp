@@ -673,6 +673,50 @@ void KnownAircraftTable::ReactToHit(Item* hit, Item* by) {
 }
 
 namespace {
+// The orders that stand on the row while they hold, by class.
+inline constexpr uint8_t kAttackClass = 3;
+inline constexpr uint16_t kAttackText = 566;
+inline constexpr uint8_t kNewTargetClass = 6;
+inline constexpr uint16_t kNewTargetText = 955;
+inline constexpr uint8_t kFightClass = 4;
+inline constexpr uint16_t kEngagingText = 554;
+
+const MessageSlot* SlotOf(uint8_t messageClass) {
+    for (const MessageSlot& m : g_BattleField.messages)
+        if (m.messageClass == messageClass) return &m;
+    return nullptr;
+}
+
+// The player is still after an enemy aircraft: the one the order named,
+// or another of its formation its sight turned it to without a word (the
+// hint still leads it at "the enemy").
+bool StillAfterAnEnemy(const Aircraft* p) {
+    const Aircraft* t = AircraftOf(p->target);
+    return t != nullptr && !t->Destroyed() && t->Side() != p->Side();
+}
+
+bool SquadronFights() {
+    for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
+        const Aircraft* a = AircraftOf(m);
+        if (a != nullptr && InSquadron(a) && !a->Destroyed() && a->target != nullptr &&
+            (a->Movecode() == sight::kAirCombat || a->Movecode() == sight::kFormationAttack))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+void KnownAircraftTable::WithdrawEndedOrders(const Aircraft* p) {
+    if (p == nullptr) return;
+    const MessageSlot* m = SlotOf(kAttackClass);
+    if (m != nullptr && m->text == kAttackText && !StillAfterAnEnemy(p)) g_BattleField.RemoveMessages(kAttackClass);
+    m = SlotOf(kNewTargetClass);
+    if (m != nullptr && m->text == kNewTargetText && !StillAfterAnEnemy(p)) g_BattleField.RemoveMessages(kNewTargetClass);
+    m = SlotOf(kFightClass);
+    if (m != nullptr && m->text == kEngagingText && !SquadronFights()) g_BattleField.RemoveMessages(kFightClass);
+}
+
+namespace {
 // Why time acceleration is refused, told above the bearing of the fight.
 inline constexpr uint8_t kRefusalClass = 7;
 inline constexpr uint16_t kFightNearText = 0x2A8E;
@@ -710,16 +754,17 @@ bool KnownAircraftTable::MayLeaveFlight() {
 namespace {
 // How a leader of the player's squadron was lost and who leads now, told in
 // one message of the new leader's class: the row shows the newest message
-// alone, so a loss told apart went unseen. The first text of each pair says
-// a new leader takes the flight, the second that the player leads it now.
+// alone, so a loss told apart went unseen. The first text of each set says
+// a new leader takes the flight, the second that the player leads it now,
+// the third the loss of a squadron mate who led no one.
 struct LossWords {
-    uint16_t newLeader, playerLeads;
+    uint16_t newLeader, playerLeads, mate;
 };
-inline constexpr LossWords kCrashed{0x1703, 0x1706};     // on the ground
-inline constexpr LossWords kShotDown{0x1704, 0x1707};    // by an enemy aircraft
-inline constexpr LossWords kDown{0x1705, 0x1708};        // in the air, hit by nothing known
-inline constexpr LossWords kGroundFire{0x1720, 0x1721};
-inline constexpr LossWords kOwnSide{0x1722, 0x1723};     // by an aircraft of its own side
+inline constexpr LossWords kCrashed{0x1703, 0x1706, 0x1750};     // on the ground
+inline constexpr LossWords kShotDown{0x1704, 0x1707, 0x1751};    // by an enemy aircraft
+inline constexpr LossWords kDown{0x1705, 0x1708, 0x1752};        // in the air, hit by nothing known
+inline constexpr LossWords kGroundFire{0x1720, 0x1721, 0x1753};
+inline constexpr LossWords kOwnSide{0x1722, 0x1723, 0x1754};     // by an aircraft of its own side
 inline constexpr int32_t kOnTheGround = 500;   // 5 m
 inline constexpr uint16_t kShooterMask = 0x0FFF;
 
@@ -763,6 +808,7 @@ uint16_t HowLost(const Aircraft* x, bool playerLeads) {
 void KnownAircraftTable::RemoveFromFormations(Aircraft* x) {
     if (IsPlayer(x)) HandToPlayer(0, nullptr);
     Aircraft* s = NextWingman(x) != nullptr ? NextWingman(x) : x->nextFlight;
+    bool toldAsLeader = false;
     if (s != nullptr) {
         if ((IsGroupLeader(x) || LeadsPlayer(x)) && !IsPlayer(x)) {
             int32_t px = x->x, py = x->y, pz = x->z;
@@ -771,6 +817,7 @@ void KnownAircraftTable::RemoveFromFormations(Aircraft* x) {
             // Another squadron's new leader, friend's or enemy's, is not
             // the player's to hear: told without whose flight it was, it
             // read as a change in the player's own.
+            toldAsLeader = InSquadron(x);
             if (InSquadron(x)) g_BattleField.PostMessageAt(8, HowLost(x, IsPlayer(s)), px, py, pz);
             else if (IsPlayer(s)) g_BattleField.PostMessageAt(8, 552, px, py, pz);
         }
@@ -782,6 +829,10 @@ void KnownAircraftTable::RemoveFromFormations(Aircraft* x) {
             s->formationLeader = x->formationLeader;
         }
     }
+    // Every other aircraft of the squadron lost is told too, and by what:
+    // the log counted each one brought down while the row told only the
+    // leaders.
+    if (InSquadron(x) && !IsPlayer(x) && !toldAsLeader) g_BattleField.PostMessageAt(8, LossCause(x).mate, x->x, x->y, x->z);
     for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
         Aircraft* a = AircraftOf(m);
         if (a == nullptr || a == x) continue;

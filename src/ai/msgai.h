@@ -102,6 +102,12 @@ public:
     static bool HoldsItsFight(Aircraft* player);
 
     static void ReactToHit(Item* a, Item* b);
+    // Takes orders off the message row once they no longer hold (each tick
+    // of the player's aircraft): "Attack that aircraft" and "New target"
+    // once the player is after no enemy aircraft (it is down, given up, or
+    // the player called back), "Engaging the enemy" once none of the
+    // squadron fights.
+    static void WithdrawEndedOrders(const Aircraft* player);
     // Asked before the player ends a flight.
     static bool MayLeaveFlight();
     // An aircraft leaves the mission: its successor takes its place.

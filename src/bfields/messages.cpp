@@ -4,6 +4,7 @@
 // by level of importance for the combat report.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "H/wrap.h"
 #include "bfields/persons.h"
@@ -45,7 +46,10 @@ int BattleField::TakeSlot(uint8_t messageClass, uint16_t text) {
             break;
         }
     }
-    if (!known) newMessage = 1;
+    if (!known) {
+        newMessage = 1;
+        LogSaid(text);
+    }
     for (int i = found; i > 0; --i) MoveSlot(i - 1, i);
     return 0;
 }
@@ -122,6 +126,28 @@ void BattleField::LogPlayerBombs(int32_t dropped, int32_t struck) {
 
 void BattleField::LogReport(uint16_t words) {
     LogPlayerEvent(FlightLogEntry::kReported);
+    flightLog->firstText = words;
+}
+
+namespace {
+// The row's words the log keeps as they were said: the orders to the
+// player, its flight's fight and the losses in it. The route's reports and
+// a target's end are logged where they are said, once a pass.
+constexpr uint16_t kKeptWords[] = {
+    0x0204, 0x0226, 0x0227, 0x0228, 0x022A, 0x0231, 0x0236, 0x03A9, 0x03BB,   // orders, the fight
+    0x1703, 0x1704, 0x1705, 0x1706, 0x1707, 0x1708, 0x1720, 0x1721, 0x1722, 0x1723,   // our leader lost
+    0x1750, 0x1751, 0x1752, 0x1753, 0x1754,   // a squadron mate lost
+};
+// Said again within a minute, the same words are one line.
+constexpr int64_t kSaidAgainTicks = 6000;
+}  // namespace
+
+void BattleField::LogSaid(uint16_t words) {
+    if (std::find(std::begin(kKeptWords), std::end(kKeptWords), words) == std::end(kKeptWords)) return;
+    const int64_t now = g_FrameTimer.totalTicks;
+    for (const FlightLogEntry* e = flightLog; e != nullptr; e = e->next)
+        if (e->level == FlightLogEntry::kSaid && e->firstText == words && now - e->timeStamp < kSaidAgainTicks) return;
+    LogPlayerEvent(FlightLogEntry::kSaid);
     flightLog->firstText = words;
 }
 

@@ -234,6 +234,9 @@ struct FlightLogEntry {
     // A route report the player heard (a point reached, its work done or
     // given up, the way home): its words the first text.
     static constexpr uint8_t kReported = 24;
+    // Words the message row said of an order, the flight's fight or a loss
+    // in it, kept as they were said: the first text.
+    static constexpr uint8_t kSaid = 25;
     FlightLogEntry* next;
     int32_t timeStamp;
     uint16_t leaderUid;
@@ -460,6 +463,10 @@ public:
     void LogPlayerBombs(int32_t dropped, int32_t struck);
     // A route report the player heard on its message row, kept for the log.
     void LogReport(uint16_t words);
+    // Words new on the message row that the log keeps as they were said
+    // (orders to the player, the flight's fight, its losses); the same
+    // words again within a minute are not logged twice.
+    void LogSaid(uint16_t words);
     // Whether the player is yet to be told `words` about a route point in
     // its flight's pass along the route; asking marks them told. The
     // aircraft of a squadron reach a point one after another (each on its

@@ -13,6 +13,7 @@
 #include "H/acparts.h"
 #include "H/settings.h"
 #include "H/wrap.h"
+#include "ai/msgai.h"
 #include "bfields/itemtype.h"
 #include "general/frametim.h"
 #include "general/maths.h"
@@ -174,6 +175,7 @@ void FlightModel::Tick() {
         a->rudderInput = Cube(a->rudderInput);
     }
     FuelAndWeight(a);
+    KnownAircraftTable::WithdrawEndedOrders(a);
     if (mode != kManual) {
         g_ViewSelector.flightValues[0] = static_cast<int16_t>(a->angleOfAttack);
         g_ViewSelector.flightValues[1] = static_cast<int16_t>(a->angleOfAttack);

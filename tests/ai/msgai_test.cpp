@@ -943,8 +943,10 @@ TEST_F(SightTest, ThePlayerHearsItsFlightLeaderLost) {
         uint16_t said;     // the one message of the loss and who leads now; 0 none
     } cases[] = {{"the player steps up", kSecond, false, 0x1707},   // "An enemy pilot downs our leader: you lead the flight now"
                  {"its wingman steps up", kThird, false, 0x1704},   // "...: a new leader takes the flight"
-                 {"another flight's leader", kOtherFlight, false, 0},
-                 {"the wingman ahead of the player", kThird, true, 0}};
+                 // A loss that leads no one new is told as a squadron
+                 // mate's: "An enemy pilot downs a squadron mate".
+                 {"another flight's leader", kOtherFlight, false, 0x1751},
+                 {"the wingman ahead of the player", kThird, true, 0x1751}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_BattleField.RemoveMessages(0);
@@ -973,6 +975,111 @@ TEST_F(SightTest, ThePlayerHearsItsFlightLeaderLost) {
             EXPECT_EQ(PostedCount(), 1);
             EXPECT_EQ(g_BattleField.messages[0].text, c.said);
         }
+        SetPlayerAircraft(nullptr);
+    }
+}
+
+// Every aircraft of the player's squadron lost is told on the row, and by
+// what, not only its leaders (the log counted each one brought down while
+// the row said nothing of it); another squadron's, the enemy's and the
+// player's own are not told as a squadron mate's.
+TEST_F(SightTest, EverySquadronLossIsTold) {
+    enum Hit { kNone, kEnemyAircraft, kOwnAircraft, kGroundGun };
+    enum Whose { kMate, kOtherSquadron, kEnemy, kThePlayer };
+    struct Case {
+        const char* name;
+        Whose whose;
+        int32_t height;
+        Hit hit;
+        uint16_t said;   // 0: nothing
+    } cases[] = {{"a mate shot down", kMate, 100000, kEnemyAircraft, 0x1751},
+                 {"a mate crashed", kMate, 100, kNone, 0x1750},
+                 {"a mate down, hit by nothing", kMate, 100000, kNone, 0x1752},
+                 {"a mate downed by ground fire", kMate, 100000, kGroundGun, 0x1753},
+                 {"a mate downed by its own side", kMate, 100000, kOwnAircraft, 0x1754},
+                 {"another squadron's wingman", kOtherSquadron, 100000, kEnemyAircraft, 0},
+                 {"an enemy wingman", kEnemy, 100000, kOwnAircraft, 0},
+                 {"the player itself", kThePlayer, 100000, kEnemyAircraft, 0}};
+    uint16_t uid = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.RemoveMessages(0);
+        const uint8_t side = c.whose == kEnemy ? 2 : 1;
+        Aircraft* l = Plane(0, c.height, 0, side);
+        Aircraft* lost = Wingman(l, -2000);
+        lost->y = c.height;
+        Aircraft* last = Wingman(l, -4000);
+        for (Aircraft* a : {l, lost, last}) a->logEntry = c.whose == kMate || c.whose == kThePlayer ? &squadron_ : &enemyLog_;
+        SetPlayerAircraft(c.whose == kThePlayer ? lost : Plane(0, 100000, 300000, 1));
+        if (c.hit == kEnemyAircraft) HitBy(lost, Plane(500000, 100000, 0, 3 - side), ++uid);
+        if (c.hit == kOwnAircraft) HitBy(lost, Plane(0, 100000, -5000, side), ++uid);
+        if (c.hit == kGroundGun) HitBy(lost, testsim::NewGroundUnit(grid, 0, 0, 0), ++uid);
+        KnownAircraftTable::RemoveFromFormations(lost);
+        if (c.said == 0) {
+            EXPECT_EQ(PostedCount(), 0);
+        } else {
+            EXPECT_EQ(PostedCount(), 1);
+            EXPECT_EQ(g_BattleField.messages[0].messageClass, 8);
+            EXPECT_EQ(g_BattleField.messages[0].text, c.said);
+        }
+        SetPlayerAircraft(nullptr);
+    }
+}
+
+// An order to the player leaves the row once it no longer holds: "Attack
+// that aircraft" and "New target" once the player is after no enemy
+// aircraft (down, given up, called back), "Engaging the enemy" once none
+// of the squadron fights. Other words of their classes stay. Before,
+// "Attack that aircraft" stood for minutes over a chase long over.
+TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
+    enum Change { kNothing, kTargetDropped, kTargetDown, kOtherTarget, kMateFights, kNoneFights };
+    struct Case {
+        const char* name;
+        uint8_t messageClass;
+        uint16_t text;
+        Change change;
+        bool stays;
+    } cases[] = {{"attack: still after it", 3, 566, kNothing, true},
+                 {"attack: given up", 3, 566, kTargetDropped, false},
+                 {"attack: the enemy down", 3, 566, kTargetDown, false},
+                 // Turned to another enemy without a word, the player is
+                 // still on its attack, and led at "the enemy".
+                 {"attack: another enemy", 3, 566, kOtherTarget, true},
+                 {"new target: still after it", 6, 955, kNothing, true},
+                 {"new target: the enemy down", 6, 955, kTargetDown, false},
+                 {"new target: called back", 6, 955, kTargetDropped, false},
+                 {"the bearing of a fight (class 6, no words)", 6, 0, kTargetDropped, true},
+                 {"engaging: a mate fights on", 4, 554, kMateFights, true},
+                 {"engaging: none fights", 4, 554, kNoneFights, false},
+                 {"under fire (class 4): none fights", 4, 561, kNoneFights, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.RemoveMessages(0);
+        Aircraft* p = Plane(0, 100000, 0, 1);
+        Aircraft* mate = Plane(0, 100000, -5000, 1);
+        p->logEntry = mate->logEntry = &squadron_;
+        Aircraft* e = Plane(100000, 100000, 0, 2);
+        Aircraft* e2 = Plane(100000, 100000, 50000, 2);
+        SetPlayerAircraft(p);
+        p->target = e;
+        p->SetMovecode(sight::kAirCombat);
+        g_BattleField.PostMessage(c.messageClass, c.text, e);
+        g_BattleField.PostMessage(7, 514, e2);   // other words on the row stay
+        switch (c.change) {
+        case kNothing: break;
+        case kTargetDropped: p->target = nullptr, p->SetMovecode(0); break;
+        case kTargetDown: e->SetDestroyed(true); break;
+        case kOtherTarget: p->target = e2; break;
+        case kMateFights:
+            p->target = nullptr, p->SetMovecode(0);
+            mate->target = e2, mate->SetMovecode(sight::kAirCombat);
+            break;
+        case kNoneFights: p->target = nullptr, p->SetMovecode(0); break;
+        }
+        KnownAircraftTable::WithdrawEndedOrders(p);
+        EXPECT_EQ(Posted(c.messageClass, c.text), c.stays);
+        EXPECT_TRUE(Posted(7, 514));
+        for (Aircraft* a : {p, mate, e, e2}) a->SetDestroyed(true), a->SetMovecode(0);
         SetPlayerAircraft(nullptr);
     }
 }

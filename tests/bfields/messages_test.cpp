@@ -146,4 +146,53 @@ TEST_F(MessagesTest, LogEventCountsAtTheHighestLevel) {
     g_BattleField.LogEvent(nullptr, 1, 1);  // no entry: nothing
 }
 
+// The log keeps the row's orders, fight and losses as they were said: each
+// time they are news on the row, the same words again within a minute once.
+// Other words (a route report, logged where it is said; a pause) are not
+// kept here.
+TEST_F(MessagesTest, TheLogKeepsWhatTheRowSaid) {
+    constexpr uint16_t kAttack = 0x0236, kNewTarget = 0x03BB, kUnderFire = 0x0231, kLeaderDown = 0x1704;
+    constexpr uint16_t kMateDown = 0x1751, kRoutePoint = 0x1711, kPaused = 0x023A;
+    struct Step {
+        uint32_t clock;
+        uint8_t messageClass;
+        uint16_t text;
+        bool removedFirst;   // the class taken off the row before
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<uint16_t> logged;   // oldest first
+    } cases[] = {
+        {"an order said once", {{100, 3, kAttack, false}}, {kAttack}},
+        {"the same order still on the row", {{100, 3, kAttack, false}, {900, 3, kAttack, false}}, {kAttack}},
+        {"the same order again within a minute",
+         {{100, 6, kNewTarget, false}, {3000, 6, kNewTarget, true}, {6000, 6, kNewTarget, true}},
+         {kNewTarget}},
+        {"the same order a minute and more later",
+         {{100, 6, kNewTarget, false}, {6200, 6, kNewTarget, true}}, {kNewTarget, kNewTarget}},
+        {"two losses and the fire, in the row's order",
+         {{100, 4, kUnderFire, false}, {150, 8, kMateDown, false}, {160, 8, kLeaderDown, false}},
+         {kUnderFire, kMateDown, kLeaderDown}},
+        {"words the log takes elsewhere, or never", {{100, 2, kRoutePoint, false}, {200, 9, kPaused, false}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_BattleField.RemoveMessages(0);
+        g_BattleField.FreeFlightLog();
+        for (const Step& k : c.steps) {
+            g_FrameTimer.totalTicks = k.clock;
+            if (k.removedFirst) g_BattleField.RemoveMessages(k.messageClass);
+            g_BattleField.PostMessage(k.messageClass, k.text, nullptr);
+        }
+        std::vector<uint16_t> logged;
+        for (const FlightLogEntry* e = g_BattleField.flightLog; e != nullptr; e = e->next) {
+            EXPECT_EQ(e->level, FlightLogEntry::kSaid);
+            logged.insert(logged.begin(), e->firstText);
+        }
+        EXPECT_EQ(logged, c.logged);
+    }
+    g_BattleField.FreeFlightLog();
+}
+
 }  // namespace

@@ -2,7 +2,10 @@
 #include "screens/reports/evlog.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "bfields/career.h"
 #include "bfields/persons.h"
@@ -62,6 +65,8 @@ enum When : uint8_t {
     T1SetTheirs,
     T1ZeroNoSide,
     T1SetNoSide,
+    T1ZeroNotOurs,
+    T1SetNotOurs,
     // Text 1 zero or set, count 1 zero or set.
     T1ZeroC1Zero,
     T1ZeroC1Set,
@@ -89,8 +94,11 @@ constexpr LogLine kLines[] = {
     {2, T1SetTheirs, kTheirsNearLine, {C3, T2, T1}, false},
     {2, T1ZeroNoSide, 1820, {C3}, false},
     {2, T1SetNoSide, 2067, {C3, T1}, false},
-    {3, T1Zero, 2055, {C3, T2}, false},
-    {3, T1Set, 2306, {C3, T2, T1}, false},
+    // Those sighted say when they are ours.
+    {3, T1ZeroNotOurs, 2055, {C3, T2}, false},
+    {3, T1SetNotOurs, 2306, {C3, T2, T1}, false},
+    {3, T1ZeroOurs, kOursSightedLine, {C3, T2}, false},
+    {3, T1SetOurs, kOursSightedNearLine, {C3, T2, T1}, false},
     {4, T1Zero, 2056, {C3, T2}, false},
     {4, T1Set, 2307, {C3, T2, T1}, false},
     {5, T1Zero, 2057, {C3, T2}, false},
@@ -135,6 +143,7 @@ constexpr LogLine kLines[] = {
     {FlightLogEntry::kPlayerBombs, C1Zero, kBombsWideLine, {C3}, false},
     {FlightLogEntry::kPlayerBombs, C1Set, kBombsHitLine, {C3, C1}, false},
     {FlightLogEntry::kReported, T3Set, kReportLine, {T3}, false},
+    {FlightLogEntry::kSaid, T3Set, kSaidLine, {T3}, false},
 };
 
 EventLogFrame* Frame(Sheet* sheet) { return static_cast<EventLogFrame*>(sheet); }
@@ -146,9 +155,13 @@ uint16_t Text5(const FlightLogEntry* e) { return e->words[0]; }
 
 // Later (older) entries of the same kind and type within two minutes
 // become part of the entry. An entry already merged away takes nobody in:
-// it would hide them with it; a report keeps its own words.
+// it would hide them with it; a report, and words the row said, keep their
+// own.
+bool KeepsOwnWords(const FlightLogEntry* e) {
+    return KindOf(e) == FlightLogEntry::kReported || KindOf(e) == FlightLogEntry::kSaid;
+}
 void MergeInto(FlightLogEntry* e) {
-    if (Stamp(e) >= kEndMarker || KindOf(e) == FlightLogEntry::kReported) return;
+    if (Stamp(e) >= kEndMarker || KeepsOwnWords(e)) return;
     for (FlightLogEntry* f = e->next; f != nullptr; f = f->next) {
         if (Stamp(f) >= kEndMarker) continue;
         const auto apart = static_cast<int16_t>(static_cast<uint16_t>(Stamp(f)) - static_cast<uint16_t>(Stamp(e)));
@@ -163,16 +176,27 @@ void MergeInto(FlightLogEntry* e) {
 }
 
 // Phase 1: merges, and makes every time stamp distinct; returns the
-// number of entries with a kind.
+// number of entries with a kind. Entries logged within the same 1.28 s
+// keep the order they were logged in (by their time, the older of two
+// logged at once first): numbered from the newest, they printed the other
+// way round, a target's end before the report that led to it.
 int32_t MergeLog(FlightLogEntry* head) {
-    int32_t c = 0;
+    std::vector<FlightLogEntry*> kinded;
     for (FlightLogEntry* e = head; e != nullptr; e = e->next) {
         if (KindOf(e) == kNoKind) continue;
         MergeInto(e);
-        SetStamp(e, (Stamp(e) & ~kOrderBits) + static_cast<uint32_t>(c));
-        ++c;
+        kinded.push_back(e);
     }
-    return c;
+    // By time; at one time, the deeper in the list (the older) first.
+    std::vector<std::pair<uint32_t, std::size_t>> order;
+    for (std::size_t i = 0; i < kinded.size(); ++i) order.emplace_back(Stamp(kinded[i]), kinded.size() - i);
+    std::sort(order.begin(), order.end());
+    uint32_t n = 0;
+    for (const auto& [stamp, fromOldest] : order) {
+        FlightLogEntry* e = kinded[kinded.size() - fromOldest];
+        SetStamp(e, (stamp & ~kOrderBits) + n++);
+    }
+    return static_cast<int32_t>(kinded.size());
 }
 
 FlightLogEntry* NewestSortie(FlightLogEntry* head) {
@@ -237,6 +261,8 @@ struct LogPrinter {
         case T1SetTheirs: return e->placeText != 0 && Whose(e) == kTheirs;
         case T1ZeroNoSide: return e->placeText == 0 && Whose(e) == kNoSide;
         case T1SetNoSide: return e->placeText != 0 && Whose(e) == kNoSide;
+        case T1ZeroNotOurs: return e->placeText == 0 && Whose(e) != kOurs;
+        case T1SetNotOurs: return e->placeText != 0 && Whose(e) != kOurs;
         case T1ZeroC1Zero: return e->placeText == 0 && e->gains == 0;
         case T1ZeroC1Set: return e->placeText == 0 && e->gains != 0;
         case T1SetC1Zero: return e->placeText != 0 && e->gains == 0;

@@ -56,9 +56,14 @@ inline constexpr uint16_t kBombsHitLine = 0x2B56;
 inline constexpr uint16_t kOursInTheAirLine = 0x2B5E;
 // A report of the flight's goal, in the words the message row gave it.
 inline constexpr uint16_t kReportLine = 1822;
+// Words the message row said (an order, the fight, a loss), as it said them.
+inline constexpr uint16_t kSaidLine = 0x0760;
 inline constexpr uint16_t kTheirsInTheAirLine = 0x2B5F;
 inline constexpr uint16_t kOursNearLine = 0x090C;
 inline constexpr uint16_t kTheirsNearLine = 0x090D;
+// Aircraft of ours the flight sighted (and near a place).
+inline constexpr uint16_t kOursSightedLine = 0x2B70;
+inline constexpr uint16_t kOursSightedNearLine = 0x0910;
 // A group in a fight that brought none down (and near a place).
 inline constexpr uint16_t kFoughtLine = 0x2B60;
 inline constexpr uint16_t kFoughtNearLine = 0x090B;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -570,7 +571,10 @@ TEST_F(EveryCampaignMissionTest, TimeAccelerationHandsBackBeforeHome) {
     FlyFor(1);
     ASSERT_NE(Flight(), nullptr);
     EXPECT_FALSE(Flight()->acceleratedMap) << "the map opened";
-    EXPECT_EQ(g_BattleField.messages[0].text, kNoRouteText);
+    // (Its mates, left without a route on the landing, may crash meanwhile:
+    // the row tells that too, above the refusal.)
+    EXPECT_TRUE(std::any_of(std::begin(g_BattleField.messages), std::end(g_BattleField.messages),
+                            [](const MessageSlot& m) { return m.messageClass != 0 && m.text == kNoRouteText; }));
     EXPECT_NE(std::string(g_TextManager->GetString(kNoRouteText)).find("No time acceleration"), std::string::npos);
     ClearTree();
 }

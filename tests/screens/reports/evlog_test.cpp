@@ -23,6 +23,10 @@ constexpr TextRef kPilot2 = 0x0301;   // "W. Marsh"
 constexpr TextRef kType = 0x04E2;     // "Nieuport 17", an aircraft type's name
 constexpr TextRef kTargetsHit = 0x2A88;       // "targets hit, return home"
 constexpr TextRef kAttackBrokenOff = 0x2ADE;  // "attack broken off, return home"
+constexpr TextRef kAttackOrder = 0x0236;      // "Attack that aircraft"
+constexpr TextRef kMateShotDown = 0x1751;     // "An enemy pilot downs a squadron mate"
+constexpr TextRef kRouteTarget = 0x0362;      // "Target", a route point's name
+constexpr TextRef kByAMate = 0x1724;          // "target destroyed by a squadron mate"
 
 // A time of day in hundredths of a second; ten seconds into the minute, so
 // that the log's ordering bits never take it back a minute.
@@ -140,6 +144,9 @@ TEST_F(EventLogTest, LinesByKind) {
         {{24, t, 4, 2}, {}},
         // A report of the flight's goal, in the message row's words.
         {{24, t, 0, 0, 0, 0, 0, kTargetsHit}, {"Report: targets hit, return home"}},
+        // Words the message row said (an order, a loss), as it said them.
+        {{25, t, 0, 0, 0, 0, 0, kAttackOrder}, {"Attack that aircraft"}},
+        {{25, t, 0, 0, 0, 0, 0, kMateShotDown}, {"An enemy pilot downs a squadron mate"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << int(k.entry.kind) << " " << (k.lines.empty() ? "" : k.lines[0]));
@@ -174,6 +181,12 @@ TEST_F(EventLogTest, OtherAircraftSayWhoseTheyAre) {
         {{1, t, 0, 0, 2, 0, kType, 0, 0, 0, 1}, kHidden, "Nieuport 17: 2 of ours in the air."},
         {{1, t, 0, 0, 4, 0, kType, 0, 0, 0, 2}, kHidden,
          "Nieuport 17: 4 of the enemy's, unseen."},
+        // Sighted: ours say so; the enemy's keep the plain words.
+        {{3, t, 0, 0, 2, 0, kType, 0, 0, 0, 1}, At(9, 30), "Nieuport 17: 2 of ours sighted by our flight."},
+        {{3, t, 0, 0, 2, kPilot, kType, 0, 0, 0, 1}, At(9, 30),
+         "Nieuport 17 near T. Keene: 2 of ours sighted by our flight."},
+        {{3, t, 0, 0, 4, 0, kType, 0, 0, 0, 2}, At(9, 30), "Nieuport 17: 4 sighted by our flight."},
+        {{3, t, 0, 0, 2, 0, kType, 0, 0, 0, 1}, kHidden, "Nieuport 17: 2 of ours sighted by our flight."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -186,6 +199,41 @@ TEST_F(EventLogTest, OtherAircraftSayWhoseTheyAre) {
     const std::vector<std::string> lines = Draw();
     for (const char* report : {"Report: targets hit, return home", "Report: attack broken off, return home"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), report), lines.end()) << testing::PrintToString(lines);
+}
+
+// Entries logged moments apart print in the order they were logged, as the
+// row said them, whether or not their stamps fall in the same 1.28 s; two
+// logged at the same tick, the older first. Words said twice in two minutes
+// stay two lines.
+TEST_F(EventLogTest, EntriesKeepTheOrderTheyWereLoggedIn) {
+    const int32_t t = At(9, 41, 10);   // 24 ticks into its 1.28 s
+    struct Case {
+        const char* what;
+        std::vector<Fields> newestFirst;
+        std::vector<std::string> lines;   // without the times
+    };
+    const Case cases[] = {
+        {"a report, then a target's end by a mate 0.7 s later",
+         {{24, t + 70, 0, 0, 0, 0, 0, kByAMate}, {24, t, 0, 0, 0, 0, 0, kRouteTarget}},
+         {"Report: Target", "Report: target destroyed by a squadron mate"}},
+        {"an order, then a loss at the same tick",
+         {{25, t, 0, 0, 0, 0, 0, kMateShotDown}, {25, t, 0, 0, 0, 0, 0, kAttackOrder}},
+         {"Attack that aircraft", "An enemy pilot downs a squadron mate"}},
+        {"a group raised to its fight after a report, made before it",
+         {{24, t + 20, 0, 0, 0, 0, 0, kTargetsHit}, {5, t + 40, 0, 0, 2, 0, kType}},
+         {"Report: targets hit, return home", "Nieuport 17: 2 attacked by our flight."}},
+        {"the same order twice, a minute apart",
+         {{25, t + 6100, 0, 0, 0, 0, 0, kAttackOrder}, {25, t, 0, 0, 0, 0, 0, kAttackOrder}},
+         {"Attack that aircraft", "Attack that aircraft"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log(c.newestFirst);
+        std::vector<std::string> lines;
+        for (const std::string& l : Draw())
+            if (l.size() != 5 || l[2] != ':') lines.push_back(l);
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 TEST_F(EventLogTest, RepeatedEventsMergeIntoOneBlock) {
