@@ -153,6 +153,7 @@ TEST_F(MessagesTest, LogEventCountsAtTheHighestLevel) {
 TEST_F(MessagesTest, TheLogKeepsWhatTheRowSaid) {
     constexpr uint16_t kAttack = 0x0236, kNewTarget = 0x03BB, kUnderFire = 0x0231, kLeaderDown = 0x1704;
     constexpr uint16_t kMateDown = 0x1751, kRoutePoint = 0x1711, kPaused = 0x023A;
+    constexpr uint16_t kGetsAway = 0x1740, kLeaveIt = 0x1741;
     struct Step {
         uint32_t clock;
         uint8_t messageClass;
@@ -174,6 +175,8 @@ TEST_F(MessagesTest, TheLogKeepsWhatTheRowSaid) {
         {"two losses and the fire, in the row's order",
          {{100, 4, kUnderFire, false}, {150, 8, kMateDown, false}, {160, 8, kLeaderDown, false}},
          {kUnderFire, kMateDown, kLeaderDown}},
+        {"a chase given up, then an enemy left for the place",
+         {{100, 7, kGetsAway, false}, {400, 7, kLeaveIt, true}}, {kGetsAway, kLeaveIt}},
         {"words the log takes elsewhere, or never", {{100, 2, kRoutePoint, false}, {200, 9, kPaused, false}}, {}},
     };
     for (const Case& c : cases) {

@@ -1295,9 +1295,10 @@ TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
     }
 }
 
-// The road strafe of the fourth campaign (its third mission), the player
-// in a slot of its squadron flying the hint at full throttle while its
-// squadron meets the enemy's fighters: sent at an enemy (by its flight's
+// The fourth campaign's first mission, the player in a slot of its
+// squadron flying the hint at full throttle while its squadron meets the
+// enemy's fighters (the road strafe's player, going home once its target is
+// down, is no longer sent at far enemies there): sent at an enemy (by its flight's
 // order or its own look with its flight), the player holds that aim. The
 // hint leaves that enemy only once it is down, lost, farther than a fight
 // is broken off at (2.5 km), drawn out of its flight's fight (more than
@@ -1311,9 +1312,9 @@ TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
 // player's next look, so the next order sent it back, and the hint went
 // back and forth.
 TEST_F(EveryCampaignMissionTest, TheHintHoldsOneAimThroughAnAttackOrder) {
-    constexpr int kSeconds = 300;
+    constexpr int kSeconds = 450;
     constexpr uint32_t kBackTooSoon = 15 * kTicksPerSecond;
-    const Mission m{"campaign 3 road strafe", 3, 0, 2, 0, CampaignMission(3, 2, 0).battlefield};
+    const Mission m{"campaign 3 first mission", 3, 0, 0, 0, CampaignMission(3, 0, 0).battlefield};
     testflight::FlightRecorder recorder;
     Aircraft* p = StartInASlot(m);
     ASSERT_NE(p, nullptr) << m.name << ": the player keeps no slot";
