@@ -658,6 +658,13 @@ bool KnownAircraftTable::HoldsItsFight(Aircraft* player) {
     return t->target == player || NearTheFlight(player, t);
 }
 
+bool KnownAircraftTable::LetsItGoHome(Aircraft* n) {
+    Aircraft* t = AircraftOf(n->target);
+    if (t == nullptr || !LetsItGoOnTheWayHome(n, t)) return false;
+    Disengage(n);
+    return true;
+}
+
 void KnownAircraftTable::ReactToHit(Item* hit, Item* by) {
     Aircraft* a = AircraftOf(hit);
     Aircraft* b = AircraftOf(by);

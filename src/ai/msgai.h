@@ -100,6 +100,10 @@ public:
     // that is after none of its formation, and never one it gave up, not
     // closing on it.
     static bool HoldsItsFight(Aircraft* player);
+    // An aircraft of the player's squadron whose flight goes home drops the
+    // enemy it goes for when that one lies beyond the climbing range and is
+    // after none of its formation, and is back on its route; true then.
+    static bool LetsItGoHome(Aircraft* n);
 
     static void ReactToHit(Item* a, Item* b);
     // Takes orders off the message row once they no longer hold (each tick

@@ -19,6 +19,7 @@
 #include "movecode/manoeuvr.h"
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
+#include "movecode/playrout.h"
 
 namespace {
 
@@ -141,6 +142,18 @@ Aim PursuitAim(Aircraft* a, Steering& s) {
     return aim;
 }
 
+// Chasing an enemy, the leader of the player in its slot well below its
+// place climbs no higher at it, unless that enemy is above it and after
+// one of its formation: pursuing an enemy above for minutes, the squadron's
+// leader left its player 1,900 ft below its place, where it could not
+// close.
+int32_t ChaseClimb(Aircraft* a, int32_t pitch) {
+    if (pitch <= 0 || !HoldsClimbForPlayer(a)) return pitch;
+    const Aircraft* t = AircraftTarget(a->target);
+    const Aircraft* after = t != nullptr ? AircraftTarget(t->target) : nullptr;
+    return t != nullptr && t->y > a->y && after != nullptr && InPlayerSquadron(after) ? pitch : 0;
+}
+
 }  // namespace
 
 int32_t g_PullLimit = 0;
@@ -179,7 +192,7 @@ void PursueTarget(Aircraft* a, int32_t, Steering& s) {
         }
         if (above <= 9144) return;
     }
-    ClimbTo(a, aim.pitch);
+    ClimbTo(a, ChaseClimb(a, aim.pitch));
 }
 
 void KinematicPursue(Aircraft* a, int32_t height, Steering& s) {
@@ -187,7 +200,7 @@ void KinematicPursue(Aircraft* a, int32_t height, Steering& s) {
     Aim aim = PursuitAim(a, s);
     BankTowards(a, a->wantedBank);
     if (aim.y >= height) {
-        KinematicClimbTo(a, aim.pitch);
+        KinematicClimbTo(a, ChaseClimb(a, aim.pitch));
     } else if (HeightAboveGround(a) <= 3047) {
         KinematicThrottle(a, 100);
         a->wantedBank = 0;
@@ -205,6 +218,13 @@ void Disengage(Aircraft* a) {
 void AirCombatMove(MobileItem* item, SectorGrid*) {
     Aircraft* a = AsAircraftItem(item);
     if (a == nullptr) return;
+    // Its attack's target down, the leader goes on along its route in its
+    // fight too, and going home lets a far enemy go.
+    MoveOnPastDownTarget(a);
+    if (KnownAircraftTable::LetsItGoHome(a)) {
+        Disengage(a);
+        return;
+    }
     int n = ManoeuvreOf(a);
     if (Accelerating()) {
         if (n <= 2) Disengage(a);

@@ -588,6 +588,26 @@ bool PastGoal(const Waypoint* point) {
     return false;
 }
 
+bool GoalOverTarget(const Waypoint* w, const Item* target) {
+    return w != nullptr && w->reference == target && w->next != nullptr && !PastGoal(w) && PastGoal(w->next);
+}
+
+// Only an arrival moved a leader past its attack point: held in a chase or
+// a fight after its target was down, the squadron's leader kept the
+// attack's point for minutes, so its flight never went home, and the
+// player in its slot was drawn on after it, climbing away. The point
+// itself is not reported: the target's fall was.
+void MoveOnPastDownTarget(Aircraft* a) {
+    const Aircraft* p = g_FlightModel.player;
+    if (a == p || a->leader != nullptr || a->formationLeader != nullptr || !OfPlayerFlight(a)) return;
+    const Item* t = AttackTargetOf(a->waypoint);
+    if (t == nullptr || !TargetHit(t)) return;
+    if (p != nullptr && !p->Destroyed() && AttackTargetOf(p->waypoint) == t) return;
+    g_BattleField.FirstTelling(a->waypoint, ReportedName(a->waypoint));
+    ArriveAtWaypoint(a);
+    if (GoalOverTarget(a->waypoint, t)) ArriveAtWaypoint(a);
+}
+
 uint16_t ReportedName(const Waypoint* wp) {
     const uint16_t name = WaypointName(wp);
     if (name != kNoName) return name;

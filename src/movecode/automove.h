@@ -56,6 +56,16 @@ bool IsAttack(uint8_t action);
 // lost): a point before `point` on it is one of those, and the way on leads
 // home.
 bool PastGoal(const Waypoint* point);
+// The route's goal point over the attack's target itself (its report
+// "targets hit, return home"): the point is past no goal, the next past
+// one, and it stands on the target.
+bool GoalOverTarget(const Waypoint* point, const Item* target);
+// A group leader of the player's squadron (not the player) whose attack
+// point's target is hit moves on past the point, in a fight or a chase
+// too, and past the goal over the target after it; while the player's own
+// route still goes for that target it waits for the player to move on
+// first (who hears of the fall a moment before the goal).
+void MoveOnPastDownTarget(Aircraft* leader);
 
 // The movers of movecodes 0 and 6, and of movecode 3.
 void FollowRoute(MobileItem* item);

@@ -150,6 +150,10 @@ void EscortMove(MobileItem* item) {
         EscortWingman(a, leader);
         return;
     }
+    // Its attack's target down, the leader goes on along its route in its
+    // chase too, and going home lets a far enemy go.
+    MoveOnPastDownTarget(a);
+    KnownAircraftTable::LetsItGoHome(a);
     Aircraft* t = AircraftOf(a->target);
     if (t == nullptr) {
         KnownAircraftTable::Disengage(a);

@@ -228,13 +228,6 @@ void LeaveSteeringHint(const Aircraft* a, int32_t radius, const Steering& s) {
 
 void PlayerCheck(Aircraft* a);
 
-// The route's goal point over the attack's target itself (its report
-// "targets hit, return home"): the point is past no goal, the next past
-// one, and it stands on the target.
-bool GoalOverTarget(const Waypoint* w, const Item* target) {
-    return w != nullptr && w->reference == target && w->next != nullptr && !PastGoal(w) && PastGoal(w->next);
-}
-
 // How long the report of who brought its flight's target down stands on
 // the row before the route of a player who keeps a slot goes on past the
 // attack point (3 s of world ticks): the goal's report, of the same class,

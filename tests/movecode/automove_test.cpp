@@ -884,32 +884,37 @@ TEST_F(RouteTest, ThePlaceOnTheTakeOffIsOneThePlayerReaches) {
 // The leader of a player in its slot, the player more than 100 m below its
 // place, climbs no higher in a fight or after it: back on its route while
 // the player still fights, intercepting an enemy above, searching in its
-// fight, and climbing away past its gun pass's target. At the type's best
-// climb it left a player on the same type 1,500 ft below it. With the
-// player at its place it climbs as it did.
+// fight, pursuing an enemy above, and climbing away past its gun pass's
+// target. At the type's best climb it left a player on the same type 1,500
+// ft below it. With the player at its place it climbs as it did, and so it
+// does at an enemy above that is after its formation.
 TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
     constexpr int kTicks = 10 * 33;
     constexpr int32_t kBelow = 30000;     // 300 m below its place
     constexpr int32_t kHeld = 300;        // 3 m: the climb settling as it levels
     constexpr int32_t kClimbed = 3000;    // 30 m in 10 s: a climb
     const int32_t pullLimit = g_PullLimit;
-    enum Kind { kRouteFighting, kIntercepting, kSearching, kClimbingAway };
+    enum Kind { kRouteFighting, kIntercepting, kSearching, kPursuing, kClimbingAway };
     struct Case {
         const char* name;
         Kind kind;
+        bool afterFormation = false;   // the enemy above goes for the player
     } const cases[] = {
         {"on its route, the player fighting", kRouteFighting},
         {"intercepting an enemy above", kIntercepting},
         {"searching in its fight", kSearching},
+        {"pursuing an enemy above", kPursuing},
+        {"pursuing an enemy above after its formation", kPursuing, true},
         {"climbing away past its target", kClimbingAway},
     };
     for (const Case& c : cases) {
         for (const bool below : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (below ? ", the player well below its place" : ", the player at it"));
             std::vector<Waypoint*> r = Route({0, 0});
-            if (c.kind == kIntercepting) {
-                Aircraft* enemy = Engaged(movecode::kEscort, 250000);
+            if (c.kind == kIntercepting || c.kind == kPursuing) {
+                Aircraft* enemy = Engaged(c.kind == kPursuing ? movecode::kAirCombat : movecode::kEscort, 250000);
                 enemy->y = lead->y + 80000;
+                if (c.afterFormation) enemy->target = wing;
             } else {
                 Flight(r[0]);
             }
@@ -932,6 +937,12 @@ TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
                 InitAirCombatModule();   // its pull limit, as in a flight
                 move = [](MobileItem* m) { AirCombatMove(m, nullptr); };
                 break;
+            case kPursuing:
+                SetManoeuvre(lead, 6);
+                lead->phase = kKinematicPhase;
+                InitAirCombatModule();
+                move = [](MobileItem* m) { AirCombatMove(m, nullptr); };
+                break;
             case kClimbingAway: {
                 GroundItem* g = NewGroundUnit(grid, 0, 0, 0);
                 g->y = lead->y - 20000, g->z = lead->z - 30000;   // just behind it, below
@@ -951,7 +962,7 @@ TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
                 move(lead);
             }
             const int32_t climbed = wrap::Sub32(lead->y, from);
-            if (below)
+            if (below && !c.afterFormation)
                 EXPECT_LE(climbed, kHeld) << "climbed " << climbed / 100 << " m";
             else
                 EXPECT_GE(climbed, kClimbed) << "climbed " << climbed / 100 << " m";
@@ -961,6 +972,76 @@ TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
         }
     }
     g_PullLimit = pullLimit;
+}
+
+// The squadron's leader whose attack point's target is down goes on along
+// its route in a chase or a fight too, past the goal over the target, and
+// going home lets go an enemy beyond the climbing range that is after none
+// of its formation: held in its chase, it kept the attack's point for six
+// minutes, its flight never went home, and it drew its player on after it.
+// While the player's own route still goes for the target the leader waits
+// for the player to move on first.
+TEST_F(RouteTest, ALeaderWhoseTargetIsDownGoesHomeFromAChaseOrAFight) {
+    enum Ends { kHeldAtTheAttack, kHomeStillFighting, kHomeOnItsRoute };
+    const struct {
+        const char* name;
+        uint8_t code;
+        bool down;             // the attack's target hit
+        int32_t enemyZ;        // the enemy ahead of the leader
+        bool afterFormation;   // the enemy goes for the player's wingman
+        bool playerOnItsWay;   // the player's own route still goes for the target
+        Ends ends;
+    } cases[] = {
+        {"chasing a far enemy, the target standing", movecode::kEscort, false, 400000, false, false, kHeldAtTheAttack},
+        {"chasing a far enemy, the target down", movecode::kEscort, true, 400000, false, false, kHomeOnItsRoute},
+        {"chasing a far enemy after its formation", movecode::kEscort, true, 400000, true, false, kHomeStillFighting},
+        {"chasing, the player not yet past the target", movecode::kEscort, true, 400000, false, true, kHeldAtTheAttack},
+        {"fighting a near enemy, the target down", movecode::kAirCombat, true, 30000, false, false, kHomeStillFighting},
+        {"fighting a far enemy, the target down", movecode::kAirCombat, true, 400000, false, false, kHomeOnItsRoute},
+    };
+    FlightLogEntry squadron{};
+    squadron.level = FlightLogEntry::kPlayerSquadron;
+    InitAirCombatModule();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // On to the attack, the goal over its target, and home.
+        std::vector<Waypoint*> r = Route({0, 10, 4, 0});
+        ShapeItem* target = TargetFor(r[1], 200000);
+        r[2]->reference = target;
+        Flight(r[1]);
+        Aircraft* enemy = NewAircraft(grid, 0, 200000, c.enemyZ, 0, 490);
+        enemy->SetSide(2);
+        if (c.afterFormation) enemy->target = wing;
+        for (Aircraft* a : {lead, wing, next}) {
+            Arm(a, 100);
+            a->logEntry = &squadron;
+        }
+        WingFlownByHand byHand(wing);
+        g_FlightModel.mode = FlightModel::kManual;
+        wing->waypoint = c.playerOnItsWay ? r[1] : r[3];
+        lead->SetMovecode(c.code);
+        lead->target = enemy;
+        target->SetDestroyed(c.down);
+        if (c.code == movecode::kEscort)
+            EscortMove(lead);
+        else
+            AirCombatMove(lead, nullptr);
+        if (c.ends == kHeldAtTheAttack) {
+            EXPECT_EQ(lead->waypoint, r[1]);
+        } else {
+            EXPECT_TRUE(PastGoal(lead->waypoint)) << "at point " << lead->waypoint->Uid();
+        }
+        if (c.ends == kHomeOnItsRoute) {
+            EXPECT_EQ(lead->target, nullptr);
+            EXPECT_LT(int{lead->Movecode()}, int{movecode::kEscort});
+        } else {
+            EXPECT_EQ(lead->target, enemy);
+        }
+        for (Aircraft* a : {lead, wing, next}) a->logEntry = nullptr;
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+        delete target;
+    }
 }
 
 // While the aircraft the player's place is taken from (its element's
