@@ -965,14 +965,15 @@ TEST_F(FlightSheetTest, NumbersReadWithTheirUnits) {
         {"with the flight, to the right", 304800, 0, SteeringHint::kFlight, k300ft,
          "Turn right 090\xB0; with the flight, your place 300 ft away, 300 ft above you", k300ft},
         {"with the squadron", 0, 304800, SteeringHint::kFlight, k300ft,
-         "Dead ahead; with the squadron, your flight's place 300 ft away, level with you", 0,
+         "Dead ahead; with the squadron, your flight's place by the squadron's leader 300 ft away, level with you", 0,
          SteeringHint::kBySquadronLeader},
         // Ahead of its place: slow down, the place behind.
         {"with the flight, ahead of its place", 0, 304800, SteeringHint::kFlight, k1500ft,
          "Dead ahead; slow down: your place in the flight 1500 ft behind you, 300 ft below you", -k300ft,
          SteeringHint::kByLeader, true},
         {"with the squadron, ahead of its place", 304800, 0, SteeringHint::kFlight, k1500ft,
-         "Turn right 090\xB0; slow down: your flight's place 1500 ft behind you, level with you", 0,
+         "Turn right 090\xB0; slow down: your flight's place by the squadron's leader 1500 ft behind you, level with you",
+         0,
          SteeringHint::kBySquadronLeader, true},
         // The target of an attack says how far to come down to it, then
         // what to attack it with.
@@ -2241,43 +2242,71 @@ TEST_F(FlightSheetTest, EveryMessageFitsItsRow) {
     }
 }
 
-// The hint that tells a player ahead of its place to slow down, with the
-// longest words it takes (the squadron's place, four figures of feet
-// behind and below), reads whole in the hint's row at 320 and 640 pixels
-// wide (two rows at 320): every word of it shown, no line outside the row.
-TEST_F(FlightSheetTest, TheSlowDownHintReadsWholeAtEveryWidth) {
+// Every place hint says whose aircraft the place is kept by, and reads
+// whole in the hint's row at 320 and 640 pixels wide (two rows at 320)
+// with the longest words it takes (four figures of feet away or behind,
+// and below): every word of it shown, no line outside the row. A flight's
+// place (the player leading a flight of its own) is the squadron's
+// leader's, in every one of its hints: "with the squadron, your flight's
+// place 3946 ft away" left a player following its own wingman, the
+// nearest friend.
+TEST_F(FlightSheetTest, EveryPlaceHintSaysWhoseAndReadsWholeAtEveryWidth) {
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        uint8_t whose;
+        bool slowDown;
+        const char* words;   // within the hint
+    };
+    using H = SteeringHint;
+    const Case cases[] = {
+        {"a place in the flight", H::kPlace, H::kByLeader, false, "; your place in the flight 2600 ft away, 1500 ft below you"},
+        {"a flight's place", H::kPlace, H::kBySquadronLeader, false,
+         "; your flight's place by the squadron's leader 2600 ft away, 1500 ft below you"},
+        {"with the flight", H::kFlight, H::kByLeader, false, "; with the flight, your place 2600 ft away, 1500 ft below you"},
+        {"with the squadron", H::kFlight, H::kBySquadronLeader, false,
+         "; with the squadron, your flight's place by the squadron's leader 2600 ft away, 1500 ft below you"},
+        {"slow down, in the flight", H::kFlight, H::kByLeader, true,
+         "; slow down: your place in the flight 2600 ft behind you, 1500 ft below you"},
+        {"slow down, with the squadron", H::kFlight, H::kBySquadronLeader, true,
+         "; slow down: your flight's place by the squadron's leader 2600 ft behind you, 1500 ft below you"},
+    };
     for (int width : {320, 640}) {
-        SCOPED_TRACE(width);
         FlightSheet* f = FlyQuietAndPaused(width);
         ASSERT_NE(f, nullptr);
-        const Aircraft* a = g_FlightModel.player;
-        SteeringHint hint;
-        hint.kind = SteeringHint::kFlight;
-        hint.slowDown = true;
-        hint.whose = SteeringHint::kBySquadronLeader;
-        hint.x = a->x + 300000, hint.y = a->y - 45720, hint.z = a->z;
-        hint.away = 79248;   // 2,600 ft
-        g_BattleField.steering = hint;
-        RunFrames(1);
-        MessageLines watch;
-        RunFrames(1);
-        ASSERT_GT(f->hintRows, 0);
-        const std::string words = g_TextManager->GetString(SteeringWords(a, hint));
-        EXPECT_NE(words.find("slow down: your flight's place 2600 ft behind you, 1500 ft below you"), std::string::npos)
-            << words;
-        std::string shown;
-        for (const MessageLines::Printed& p : watch.lines) {
-            if (p.whole != words) continue;
-            shown += p.words;
-            EXPECT_GE(p.cell.y, f->hintRow->y) << "\"" << p.words << "\" above the row";
-            EXPECT_LE(p.cell.y + p.cell.height, f->hintRow->y + f->hintRow->h) << "\"" << p.words << "\" below the row";
+        Aircraft* a = g_FlightModel.player;
+        a->heading = 0;   // north, along z
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(width));
+            SteeringHint hint;
+            hint.kind = c.kind;
+            hint.slowDown = c.slowDown;
+            hint.whose = c.whose;
+            hint.x = a->x + 300000, hint.y = a->y - 45720, hint.z = a->z;   // turn right 090, 1,500 ft below
+            hint.away = 79248;   // 2,600 ft
+            g_BattleField.steering = hint;
+            RunFrames(1);
+            MessageLines watch;
+            RunFrames(1);
+            ASSERT_GT(f->hintRows, 0);
+            const std::string words = g_TextManager->GetString(SteeringWords(a, hint));
+            EXPECT_EQ(words, std::string("Turn right 090\xB0") + c.words);
+            std::string shown;
+            for (const MessageLines::Printed& p : watch.lines) {
+                if (p.whole != words) continue;
+                shown += p.words;
+                EXPECT_GE(p.cell.y, f->hintRow->y) << "\"" << p.words << "\" above the row";
+                EXPECT_LE(p.cell.y + p.cell.height, f->hintRow->y + f->hintRow->h) << "\"" << p.words << "\" below the row";
+            }
+            std::string letters = words;
+            std::erase(letters, ' ');
+            std::erase(shown, ' ');
+            EXPECT_EQ(shown, letters) << "the hint cut";
+            for (const std::string& m : watch.misfits) ADD_FAILURE() << m;
+            if (c.slowDown && c.whose == H::kBySquadronLeader)
+                platform::WritePng(platform::TheVideoCard().ScanOut(),
+                                   BRV_BINARY_DIR "/hint-slowdown-" + std::to_string(width) + ".png");
         }
-        std::string letters = words;
-        std::erase(letters, ' ');
-        std::erase(shown, ' ');
-        EXPECT_EQ(shown, letters) << "the hint cut";
-        for (const std::string& m : watch.misfits) ADD_FAILURE() << m;
-        platform::WritePng(platform::TheVideoCard().ScanOut(), BRV_BINARY_DIR "/hint-slowdown-" + std::to_string(width) + ".png");
         UnpauseAndLeave();
     }
 }
