@@ -572,6 +572,7 @@ void FlightPanelSheet::UpdateSteering() {
     const bool shown = a != nullptr && !a->Destroyed() && g_FlightModel.mode == FlightModel::kManual &&
                        (leads || lately) && GetGlobal(kGlobalFlightEndReason) == 0;
     hintRows = static_cast<int16_t>(shown ? (NarrowScreen() ? 2 : 1) : 0);
+    if (!shown) hintSide = 0;
     hintRow->y = static_cast<int16_t>(RowTop(currentPanelMode));
     hintRow->h = static_cast<int16_t>(std::max(1, int{hintRows}) * kRowHeight + kRowOverlap);
 }
@@ -796,10 +797,18 @@ TextRef ObjectiveWords(const Aircraft* a, const SteeringHint& hint, TextRef turn
 
 }  // namespace
 
-TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint) {
+int32_t HintTurn(int32_t relative, int8_t* side) {
+    if (side != nullptr && *side != 0 && (relative > 0) != (*side > 0) && std::abs(relative) >= 180 - kAsternHold)
+        relative += relative > 0 ? -360 : 360;
+    if (side != nullptr) *side = static_cast<int8_t>(relative > 0 ? 1 : relative < 0 ? -1 : 0);
+    return relative;
+}
+
+TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint, int8_t* side) {
     TextManager& t = *g_TextManager;
     const Steering to = RangeAndBearing(a, hint.x, hint.y, hint.z);
-    const int32_t relative = RelativeDegrees(static_cast<uint16_t>(to.heading + kHalfDegree), a->heading);
+    const int32_t relative =
+        HintTurn(RelativeDegrees(static_cast<uint16_t>(to.heading + kHalfDegree), a->heading), side);
     const TextRef turn = relative > 0   ? t.Snip2(kSteerText, kSteerRight, ThreeDigits(relative))
                          : relative < 0 ? t.Snip2(kSteerText, kSteerLeft, ThreeDigits(-relative))
                                         : TextRef{kDeadAhead};
@@ -866,7 +875,7 @@ int32_t FlightPanelSheet::DrawSteering(Sheet* sheet, UiElement* e) {
     if (s->hintRows == 0 || !Ready(sheet)) return 0;
     Fill(*sheet->window, e);
     sheet->window->SetColour(kHintInk);
-    PrintIn(*sheet->window, e, kMessageStyle, SteeringWords(Player(), s->shownHint));
+    PrintIn(*sheet->window, e, kMessageStyle, SteeringWords(Player(), s->shownHint, &s->hintSide));
     return 0;
 }
 

@@ -89,6 +89,9 @@ inline constexpr uint16_t kReportText = 1822;
 inline constexpr uint16_t kPlaceText = 2068;
 inline constexpr uint16_t kLinkText = 1826;
 inline constexpr int32_t kHalfDegree = 91;
+// How far past dead astern (degrees) the hint's turn keeps the side it was
+// told on.
+inline constexpr int32_t kAsternHold = 20;
 // The steering hint: the turn, then where it leads and how far it is, and
 // for a route point the range that reaches it and its height.
 inline constexpr uint16_t kRouteHint = 0x2B50;
@@ -209,6 +212,7 @@ public:
     // world ticks run while the frame is drawn.
     SteeringHint shownHint{};
     uint32_t hintTakenAt = 0;   // the frame timer's total ticks
+    int8_t hintSide = 0;        // the side the hint's turn was last told on (SteeringWords)
     PanelElement* legendValues[flpanel::kLegendValues] = {};
     int16_t legendRows = 0;   // the rows the legend's fields are placed in (0 before the first placing)
     Item* messageSubject = nullptr;
@@ -237,7 +241,16 @@ void SetPoint(VirtualPoint& point, int16_t x, int16_t y);
 // the ground under a route point): the turn, what it leads to and how far,
 // and for a route point with a reach the range that reaches it and its
 // height above the ground there. The units are the first unit divisor's.
-TextRef SteeringWords(const Aircraft* aircraft, const SteeringHint& hint);
+// With `side` (the side the row told last: -1 left, 1 right, 0 none; set to
+// the side told now), an aim nearly dead astern is told on the side told
+// before, out to 20 degrees past astern ("Turn left 190°"): told by the
+// bearing alone, a player flying away from its place, or with an enemy
+// behind it, read "Turn left 179°" and "Turn right 179°" by turns, four
+// times in 15 s.
+TextRef SteeringWords(const Aircraft* aircraft, const SteeringHint& hint, int8_t* side = nullptr);
+// The turn the hint tells for an aim `relative` degrees to the right (less
+// than 0: left), held on `side` near dead astern as above.
+int32_t HintTurn(int32_t relative, int8_t* side);
 // A length in centimetres in the unit of the settings' first unit divisor.
 TextRef LengthText(int64_t centimetres);
 

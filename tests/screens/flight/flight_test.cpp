@@ -2311,6 +2311,54 @@ TEST_F(FlightSheetTest, EveryPlaceHintSaysWhoseAndReadsWholeAtEveryWidth) {
     }
 }
 
+// The hint's row tells an aim nearly dead astern on the side it told
+// before, out to 20 degrees past astern, and on its own side beyond: told
+// by the bearing alone, a player flying away from its place read "Turn
+// left 179°" and "Turn right 179°" by turns, four times in 15 s. The
+// aircraft stands still (paused); its place is put round it, 1 km off, one
+// bearing after another, each drawn a frame.
+TEST_F(FlightSheetTest, AnAimNearlyAsternIsToldOnTheSideToldBefore) {
+    FlightSheet* f = FlyQuietAndPaused(640);
+    ASSERT_NE(f, nullptr);
+    const Aircraft* a = g_FlightModel.player;
+    struct Step {
+        int bearing;         // degrees right of the aircraft's heading (less than 0: left)
+        const char* side;    // the side the row tells
+        int degrees;         // and the turn that way (to a degree: the bearing is rounded)
+    } const steps[] = {
+        {170, "Turn right ", 170},    // right of astern: right
+        {-178, "Turn right ", 182},   // just past astern: still right
+        {179, "Turn right ", 179},
+        {-161, "Turn right ", 199},   // 19 degrees past astern: still right
+        {-150, "Turn left ", 150},    // 30 past: the short way, left
+        {176, "Turn left ", 184},     // and now held left
+        {-179, "Turn left ", 179},
+        {155, "Turn right ", 155},    // 25 past: right again
+        {90, "Turn right ", 90},
+        {-90, "Turn left ", 90},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.bearing);
+        const SinCosPair way = Maths::SinCos(static_cast<uint16_t>(a->heading + step.bearing * 65536 / 360));
+        SteeringHint hint;
+        hint.kind = SteeringHint::kPlace;
+        hint.x = a->x + static_cast<int32_t>(int64_t{100000} * way.sin >> 15);
+        hint.y = a->y;
+        hint.z = a->z + static_cast<int32_t>(int64_t{100000} * way.cos >> 15);
+        hint.away = 100000;
+        g_BattleField.steering = hint;
+        MessageLines watch;
+        RunFrames(1);
+        ASSERT_GT(f->hintRows, 0);
+        std::string told;
+        for (const MessageLines::Printed& p : watch.lines)
+            if (p.whole.find("your place in the flight") != std::string::npos) told = p.whole;
+        EXPECT_EQ(told.substr(0, std::strlen(step.side)), step.side) << told;
+        EXPECT_NEAR(std::atoi(told.c_str() + std::strlen(step.side)), step.degrees, 1) << told;
+    }
+    UnpauseAndLeave();
+}
+
 // Every label and value of the legend reads whole, with its unit, at every
 // width a flight is flown in: with the widest word of each field (the route
 // point's target, the flight path view, a range of six figures, a bearing
