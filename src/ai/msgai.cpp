@@ -288,11 +288,14 @@ bool LetsItGoOnTheWayHome(Aircraft* n, Aircraft* e) {
 }
 
 // The player gave up the enemy, not closing on it (its route check keeps
-// count): it is not sent at it again while that enemy is after none of
-// its formation. Sent again at its leader's next look, it turned back
-// after an enemy it could not catch.
+// count): it is not sent at it again unless that enemy comes after the
+// player, or after another of its formation within where a fight begins
+// (500 m). Sent again at its leader's next look, it turned back after an
+// enemy it could not catch; and one after a squadron mate far above it
+// would have sent it back and forth between that enemy and its place.
 bool GivenUpByPlayer(Aircraft* n, Aircraft* e) {
-    return IsPlayer(n) && e == g_BattleField.playerChase.givenUp && !AfterTheFormation(n, e);
+    return IsPlayer(n) && e == g_BattleField.playerChase.givenUp && e->target != n &&
+           !(AfterTheFormation(n, e) && RangeTo(n, e) <= sight::kEngageRange);
 }
 
 // The player on its attack run (the hint on the target of its flight's

@@ -1588,7 +1588,9 @@ TEST_F(RouteTest, APlayerInASlotWithoutAnEnemyIsLedToItsPlace) {
 // with 470-560 m off), or in which the enemy lay more than 600 m above it
 // throughout, however fast it closed; the enemy beyond 500 m at the end.
 // One it closes on, one near enough to fight, and one after the player it
-// keeps. (It was kept while it closed 300 m a minute, and whenever it came
+// keeps. Given up, it is sent at it again only once that enemy is after
+// it, or after another of its formation within 500 m. (It was kept while
+// it closed 300 m a minute, and whenever it came
 // within 500 m: a player was led for 65 s at an enemy circling 4,400-4,600
 // ft off and 2,600-3,300 ft above it, for 74 s at one it climbed after
 // from 3,200 ft below, and for minutes round one 1,550-1,800 ft off.)
@@ -1663,6 +1665,24 @@ TEST_F(RouteTest, APlayerInASlotGivesUpAnEnemyItDoesNotCloseOn) {
             KnownAircraftTable::WingmanAttack(wing, enemy);
             EXPECT_EQ(wing->target, nullptr);
             EXPECT_EQ(wing->Movecode(), 0);
+            // Nor once it goes after its leader, as long as it stays beyond
+            // 500 m: the player would turn back and forth between it and
+            // its place. Within 500 m, or after the player, it is sent.
+            struct Again {
+                Aircraft* after;
+                int32_t z;
+                bool sent;
+            } again[] = {{lead, wing->z + 140000, false}, {lead, wing->z + 40000, true}, {wing, wing->z + 140000, true}};
+            for (const Again& a : again) {
+                enemy->target = a.after;
+                enemy->y = wing->y;
+                enemy->z = a.z;
+                KnownAircraftTable::WingmanAttack(wing, enemy);
+                EXPECT_EQ(wing->target == enemy, a.sent) << (a.after == lead ? "after its leader, " : "after it, ")
+                                                          << (a.z - wing->z) / 100 << " m off";
+                KnownAircraftTable::Disengage(wing);
+            }
+            enemy->target = nullptr;
             Aircraft* another = NewAircraft(grid, wing->x, wing->y, wing->z + c.from, 0, 490);
             another->SetSide(2);
             KnownAircraftTable::WingmanAttack(wing, another);
