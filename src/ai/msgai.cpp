@@ -22,6 +22,7 @@
 #include "movecode/flightmd.h"
 #include "movecode/movekit.h"
 #include "movecode/movelist.h"
+#include "movecode/playrout.h"
 
 
 void KnownAircraftTable::ClearKnownAircraft() {
@@ -287,28 +288,44 @@ bool LetsItGoOnTheWayHome(Aircraft* n, Aircraft* e) {
 }
 
 // The player gave up the enemy, not closing on it (its route check keeps
-// count): it is not sent at it again while that enemy is after none of
-// its formation. Sent again at its leader's next look, it turned back
-// after an enemy it could not catch.
+// count): it is not sent at it again unless that enemy comes after the
+// player, or after another of its formation within where a fight begins
+// (500 m). Sent again at its leader's next look, it turned back after an
+// enemy it could not catch; and one after a squadron mate far above it
+// would have sent it back and forth between that enemy and its place.
 bool GivenUpByPlayer(Aircraft* n, Aircraft* e) {
-    return IsPlayer(n) && e == g_BattleField.playerChase.givenUp && !AfterTheFormation(n, e);
+    return IsPlayer(n) && e == g_BattleField.playerChase.givenUp && e->target != n &&
+           !(AfterTheFormation(n, e) && RangeTo(n, e) <= sight::kEngageRange);
 }
 
-// The player led to its flight's target on its attack run is not sent at
-// an enemy that is after none of its formation: sent off so 836 ft short
-// of a road it was strafing, it left the run for an enemy over a mile off.
+// The player on its attack run (the hint on the target of its flight's
+// attack, or a player in a slot that has not left that attack, its hint
+// cleared a moment as a fight ended) is not sent at an enemy unless it is
+// after the player, or after another of its formation within where a
+// fight begins (500 m): sent off so 836 ft short of a road it was
+// strafing, it left the run for an enemy over a mile off; and for one
+// 5,900 ft off and 3,400 ft above it that was after a squadron mate, which
+// it climbed after for over two minutes while its flight finished the
+// attack.
 bool OnItsAttackRun(Aircraft* n, Aircraft* e) {
-    return IsPlayer(n) && g_BattleField.steering.kind == SteeringHint::kObjective && !AfterTheFormation(n, e);
+    if (!IsPlayer(n) || e->target == n) return false;
+    const bool onRun = g_BattleField.steering.kind == SteeringHint::kObjective || OnFlightsAttack(n);
+    return onRun && !(AfterTheFormation(n, e) && RangeTo(n, e) <= sight::kEngageRange);
 }
 
 // The player in a slot whose flight goes home is sent at no enemy beyond
 // where a fight begins (500 m) that is after none of its formation: it
 // flies home in its place, and fights what comes at its flight. Sent after
 // "targets hit, return home" at enemies 3,700-5,800 ft off that it never
-// closed on, it was left 8,000 ft from its flight. An enemy it already has
-// stays its fight, on that fight's own terms.
+// closed on, it was left 8,000 ft from its flight. An enemy it already
+// fights or was sent at stays its fight, on that fight's own terms; one
+// that is its aim by its distant look alone (seen kilometres off before,
+// neither sent at nor fought) is not: taken for its fight, it let the
+// order send the player at any enemy it had once seen, however far.
 bool KeepsItsPlaceOnTheWayHome(Aircraft* n, Aircraft* e) {
-    return PlayerInASlot(n) && n->target != e && RangeTo(n, e) > sight::kEngageRange && FlightGoesHome(n) &&
+    const bool itsFight =
+        n->target == e && (n->Movecode() == sight::kFormationAttack || n->Movecode() == sight::kAirCombat);
+    return PlayerInASlot(n) && !itsFight && RangeTo(n, e) > sight::kEngageRange && FlightGoesHome(n) &&
            !AfterTheFormation(n, e);
 }
 

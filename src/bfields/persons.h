@@ -516,14 +516,16 @@ public:
     // and forth by the player's range about that distance, it wheeled
     // through half a turn and more, and the place on its arm swung away.
     bool playerWaitFacesAway = false;
-    // The player in a slot after an enemy it was sent at or fights: how
-    // near it had come when it last closed 100 m, and the world ticks
-    // since; the enemy it gave up, not closing on it, which it is not sent
-    // at again.
+    // The player in a slot after an enemy it was sent at or fights, judged
+    // over half a minute at a time: the range at the start of the half
+    // minute (`from`), the world ticks since, and whether the enemy has
+    // lain far above the player all the while; the enemy it gave up, not
+    // closing on it, which it is not sent at again.
     struct PlayerChase {
         const Item* enemy = nullptr;
-        int32_t nearest = 0;
+        int32_t from = 0;
         int32_t ticks = 0;
+        bool above = false;
         const Item* givenUp = nullptr;
     };
     PlayerChase playerChase;

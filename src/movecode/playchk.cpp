@@ -35,15 +35,21 @@ Aircraft* AircraftItem(Item* item) {
 
 void PointAt(Steering& s, int32_t x, int32_t y, int32_t z) { s.targetX = x, s.targetY = y, s.targetZ = z; }
 
-// A player in a slot after an enemy that is after none of it gives it up
-// once it has come no 300 m nearer to it in a minute (closing at less than
-// 11 mph) while the enemy lies beyond where a fight begins (500 m), and is
-// told so in words of its own ("Enemy out of reach: no attack" is the
-// refusal of an attack never begun): an enemy as fast as the player, or
-// one that levels off above 1,219 m and flies straight away, held a player
-// 1-2 km behind it for minutes while its flight went home without it.
-inline constexpr int32_t kClosing = 30000;
-inline constexpr int32_t kChaseTicks = 60 * 100 / 3;   // a minute of world ticks
+// A player in a slot after an enemy that is not after it is told in words
+// of its own that it gets away and is led back to its place ("Enemy out of
+// reach: no attack" is the refusal of an attack never begun) once, at the
+// end of a half minute of the chase, the enemy lies beyond where a fight
+// begins (500 m) and lay more than 600 m (2,000 ft, two minutes' climb)
+// above the player throughout, or the player came no nearer than would
+// bring it within 500 m in two minutes more at that pace. Held to closing
+// 300 m a minute from the nearest it came, and begun afresh whenever it
+// came within 500 m, a player was led for 65 s at an enemy circling
+// 4,400-4,600 ft off and 2,600-3,300 ft above it, for 74 s at one it
+// climbed after from 3,200 ft below, and for minutes round an enemy on
+// patrol, 1,550-1,800 ft from it.
+inline constexpr int32_t kChaseTicks = 30 * 100 / 3;   // half a minute of world ticks
+inline constexpr int32_t kPaceWindows = 4;              // two minutes more, in halves of a minute
+inline constexpr int32_t kOutClimbed = 60000;           // 600 m above the player
 inline constexpr uint8_t kChaseClass = 7;
 inline constexpr uint16_t kGetsAwayText = 0x1740;
 // A player in a slot that leaves an enemy its flight no longer fights (it
@@ -54,11 +60,20 @@ inline constexpr uint16_t kLeaveEnemyText = 0x1741;
 bool GivesUpTheChase(Aircraft* a, const Aircraft* t, int32_t range) {
     BattleField::PlayerChase& c = g_BattleField.playerChase;
     if (!KeepsSlot(a)) return false;
-    if (c.enemy != t || range < c.nearest - kClosing || range < sight::kEngageRange || t->target == a) {
-        c.enemy = t, c.nearest = range, c.ticks = 0;
+    const bool above = wrap::Sub32(t->y, a->y) > kOutClimbed;
+    if (c.enemy != t || t->target == a) {
+        c.enemy = t, c.from = range, c.ticks = 0, c.above = above;
         return false;
     }
+    c.above = c.above && above;
     if (++c.ticks < kChaseTicks) return false;
+    const int64_t closed = int64_t{c.from} - range;
+    const bool outOfReach =
+        range > sight::kEngageRange && (c.above || int64_t{range} - sight::kEngageRange > closed * kPaceWindows);
+    if (!outOfReach) {
+        c.from = range, c.ticks = 0, c.above = above;
+        return false;
+    }
     c.givenUp = t;
     c.enemy = nullptr;
     g_BattleField.PostMessage(kChaseClass, kGetsAwayText, const_cast<Aircraft*>(t));

@@ -460,6 +460,12 @@ void LeadBackFromAttack(SteeringHint* hint) {
     if (hint->kind == SteeringHint::kObjective) hint->kind = SteeringHint::kPlace;
 }
 
+bool OnFlightsAttack(const Aircraft* p) {
+    const Item* t = KeepsSlot(p) ? FlightAttackTarget(p) : nullptr;
+    const SteeringHint& h = g_BattleField.steering;
+    return t != nullptr && (h.kind == SteeringHint::kObjective || h.attack != t);
+}
+
 SteeringHint SlotHint(const Aircraft* p, const SteeringHint& shown) {
     const Item* t = FlightAttackTarget(p);
     if (t != nullptr && (shown.attack != t || shown.kind == SteeringHint::kObjective)) {

@@ -74,6 +74,10 @@ SteeringHint SlotHint(const Aircraft* player, const SteeringHint& shown);
 // home"): a player still led to the flight's target has left it, and the
 // next hint leads it back to its flight.
 void LeadBackFromAttack(SteeringHint* hint);
+// The player who keeps a slot is on its flight's attack: the target stands,
+// and the hint leads to it or is yet to (cleared as a fight ended): the
+// player has not left it.
+bool OnFlightsAttack(const Aircraft* player);
 // The point whose triggers the player's own coming fires in its route
 // check, or none: a player who keeps a slot arrives with its leader, and
 // the triggers its flight left at the point it flies to go with the

@@ -553,32 +553,46 @@ TEST_F(SightTest, AFlightGoingHomeFightsOnlyWhatComesAtIt) {
 // gives it up once the flight goes home unless the enemy is after it or
 // within the climbing range (1.85 km); before the goal it keeps it as its
 // flight's fight. Before, the hint led the player on at an enemy 12,000 ft
-// off for a minute after "Report: targets hit, return home". Led to its
-// flight's target on its attack run, the player gives up an enemy that is
-// after none of its formation, however near: sent at one 836 ft short of
-// the road it strafed, it left the run.
+// off for a minute after "Report: targets hit, return home". On its attack
+// run (the hint on its flight's target, or its flight's attack not left by
+// it, the hint cleared a moment as a fight ended),
+// the player gives up an enemy that is not after it, unless that one is
+// after another of its formation within 500 m: sent at one 836 ft short
+// of the road it strafed, it left the run; sent on the run at one 5,900 ft
+// off and 3,400 ft above it that was after a squadron mate, it climbed
+// after it for over two minutes. An attack it has left holds it no more.
 TEST_F(SightTest, ThePlayerSentAtAnEnemyGivesItUpOnceItsFlightGoesHome) {
+    enum Run { kNoAttack, kOnTheTarget, kHintCleared, kLeft };
     struct Case {
         const char* name;
         bool pastGoal;
         int32_t enemyAhead;   // of the player and its leader
         bool afterThePlayer;
-        bool onItsRun;        // the hint leads the player to its flight's target
+        bool afterTheLeader;
+        Run run;              // the player's part in its flight's attack
         bool held;
     };
     const Case cases[] = {
-        {"its flight going home, the enemy 2.7 km off", true, 274000, false, false, false},
-        {"its flight going home, the enemy after the player", true, 274000, true, false, true},
-        {"its flight going home, the enemy 1.5 km off", true, 150000, false, false, true},
-        {"before its goal", false, 274000, false, false, true},
-        {"on its attack run, the enemy 1.5 km off", false, 150000, false, true, false},
-        {"on its attack run, the enemy 400 m off", false, 40000, false, true, false},
-        {"on its attack run, the enemy after the player", false, 150000, true, true, true},
+        {"its flight going home, the enemy 2.7 km off", true, 274000, false, false, kNoAttack, false},
+        {"its flight going home, the enemy after the player", true, 274000, true, false, kNoAttack, true},
+        {"its flight going home, the enemy 1.5 km off", true, 150000, false, false, kNoAttack, true},
+        {"before its goal", false, 274000, false, false, kNoAttack, true},
+        {"on its attack run, the enemy 1.5 km off", false, 150000, false, false, kOnTheTarget, false},
+        {"on its attack run, the enemy 400 m off", false, 40000, false, false, kOnTheTarget, false},
+        {"on its attack run, the enemy after the player", false, 150000, true, false, kOnTheTarget, true},
+        {"on its attack run, the enemy 1.5 km off after its leader", false, 150000, false, true, kOnTheTarget, false},
+        {"on its attack run, the enemy 400 m off after its leader", false, 40000, false, true, kOnTheTarget, true},
+        {"its hint cleared on its attack, the enemy 1.5 km off", false, 150000, false, false, kHintCleared, false},
+        {"its hint cleared on its attack, the enemy after the player", false, 150000, true, false, kHintCleared, true},
+        {"the attack left, the enemy 1.5 km off", false, 150000, false, false, kLeft, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Waypoint* goal = testsim::NewPoint(0, 100000, 500000, 19);
+        Waypoint* goal = testsim::NewPoint(0, 100000, 500000, c.run == kNoAttack ? 19 : 10);
         Waypoint* home = testsim::NewPoint(0, 100000, -500000, 25, goal);
+        ShapeItem road;
+        road.shape = 41;
+        if (c.run != kNoAttack) goal->reference = &road;
         Aircraft* lead = Plane(0, 100000, 0, 1);
         Aircraft* n = Wingman(lead, -2000);
         n->formationFlags = 0;
@@ -589,11 +603,20 @@ TEST_F(SightTest, ThePlayerSentAtAnEnemyGivesItUpOnceItsFlightGoesHome) {
         SetPlayerAircraft(n);
         Aircraft* e = Plane(-2000, 100000, c.enemyAhead, 2);
         if (c.afterThePlayer) e->target = n;
+        if (c.afterTheLeader) e->target = lead;
         n->target = e;
         n->SetMovecode(sight::kFormationAttack);
-        g_BattleField.steering.kind = c.onItsRun ? SteeringHint::kObjective : SteeringHint::kPlace;
+        // On the target the hint leads to it; cleared (a fight over), it is
+        // yet to; left, it leads to the player's place and keeps the attack
+        // it left.
+        SteeringHint& hint = g_BattleField.steering;
+        hint.kind = c.run == kOnTheTarget ? SteeringHint::kObjective
+                    : c.run == kHintCleared ? SteeringHint::kNone
+                                            : SteeringHint::kPlace;
+        if (c.run == kOnTheTarget || c.run == kLeft) hint.attack = &road;
         EXPECT_EQ(KnownAircraftTable::HoldsItsFight(n), c.held);
         g_BattleField.steering = SteeringHint{};
+        goal->reference = nullptr;
         SetPlayerAircraft(nullptr);
         grid.DeleteAllItems();
         g_MovementLists.Clear();
@@ -609,20 +632,25 @@ TEST_F(SightTest, ThePlayerSentAtAnEnemyGivesItUpOnceItsFlightGoesHome) {
 // goes for one within the climbing range. Before its goal, or with the
 // enemy after its formation, the player goes with its leader. Sent after
 // enemies 3,700-5,800 ft off that it never closed on, it was left 8,000 ft
-// from its flight.
+// from its flight. An enemy the player saw in the distance before (its aim
+// by the look alone, neither sent at nor fought) is no fight it already
+// has: so taken, the order sent it on the way home at any far enemy it
+// had once seen.
 TEST_F(SightTest, ThePlayerGoingHomeInASlotIsSentAtNoFarEnemy) {
     struct Case {
         const char* name;
         bool pastGoal;
         int32_t enemyAhead;   // of the leader and the player
         bool afterTheFlight;  // the enemy has the leader for its target
+        bool seenBefore;      // the player's aim already, by its distant look
         bool playerSent;
     };
     const Case cases[] = {
-        {"going home, the enemy 3,700 ft off", true, 113000, false, false},
-        {"going home, the enemy 5,800 ft off", true, 177000, false, false},
-        {"going home, the enemy after the leader", true, 113000, true, true},
-        {"before its goal, the enemy 3,700 ft off", false, 113000, false, true},
+        {"going home, the enemy 3,700 ft off", true, 113000, false, false, false},
+        {"going home, the enemy 5,800 ft off", true, 177000, false, false, false},
+        {"going home, the enemy 3,700 ft off, seen before", true, 113000, false, true, false},
+        {"going home, the enemy after the leader", true, 113000, true, false, true},
+        {"before its goal, the enemy 3,700 ft off", false, 113000, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -639,6 +667,7 @@ TEST_F(SightTest, ThePlayerGoingHomeInASlotIsSentAtNoFarEnemy) {
         Aircraft* e = Plane(0, 100000, c.enemyAhead, 2);
         e->logEntry = &enemyLog_;
         if (c.afterTheFlight) e->target = lead;
+        if (c.seenBefore) n->target = e;
         KnownAircraftTable::EnemySighted(lead, e);
         EXPECT_EQ(lead->target, e) << "the leader goes for it";
         EXPECT_EQ(n->Movecode() == sight::kFormationAttack && n->target == e, c.playerSent);

@@ -34,7 +34,8 @@
 // player's heading and distance from its place, the UID, heading and
 // movecode of the aircraft its place is kept by and how far that one is from its
 // own station (for one that keeps a slot), and the heading and movecode of
-// that one's own leader; and at the end where the hint swung with the
+// that one's own leader, and the enemy the player is after (range, height
+// above it, movecode); and at the end where the hint swung with the
 // flight, more than 30 degrees out and back within 10 s, the player at
 // its place. --minutes n ends the program once
 // the first flight has flown n minutes of its clock, or a few seconds after
@@ -126,6 +127,15 @@ void PrintHint(const Aircraft* a, const testflight::FlightRecord& r) {
             std::printf(", %d m off its station | its leader %03d bank %4d code %2d", off / 100, Degrees(its->heading),
                         SignedDegrees(its->roll), its->Movecode());
         }
+    }
+    // The enemy the player is after: how far off, how far above it, and
+    // whom that enemy is after.
+    if (a->target != nullptr && a->target->TypeCode() == item_type::kAircraft) {
+        const auto* e = static_cast<const Aircraft*>(a->target);
+        const int32_t range =
+            Maths::RangeHeadingPitch(wrap::Sub32(e->x, a->x), wrap::Sub32(e->y, a->y), wrap::Sub32(e->z, a->z)).range;
+        std::printf(" | enemy UID %u %d m (%+d m up) code %d%s", e->Uid(), range / 100, wrap::Sub32(e->y, a->y) / 100,
+                    e->Movecode(), e->target == a ? ", after the player" : "");
     }
     std::printf("\n");
     std::fflush(stdout);

@@ -1579,17 +1579,24 @@ TEST_F(RouteTest, APlayerInASlotWithoutAnEnemyIsLedToItsPlace) {
     SetPlayerAircraft(nullptr);
 }
 
-// The player in a slot after an enemy that it does not close on (one that
-// flies away as fast as it follows, or closes less than 300 m a minute)
-// gives it up after a minute, is told so
-// ("Enemy out of reach: no attack", text 516) and is led back to its flight,
-// and its leader sends it at that enemy no more. One it closes on, one near
-// enough to fight, and one after the player it keeps. (It was kept: sent
-// at an enemy 4,800 ft off on the way home, a player followed the hint
-// after it for 150 s, never nearer than 3,300 ft; another closed from
-// 5,700 to 3,000 ft in two minutes, 6 miles from its flight.)
+// The player in a slot after an enemy that it does not close on gives it
+// up, is told so ("The enemy is getting away: back to your place", text
+// 1740h) and is led back to its flight, and its leader sends it at that
+// enemy no more: within half a minute of a chase in which it came no
+// nearer than would bring it within 500 m of the enemy in two minutes more
+// at that pace (one that flies away as fast as it follows, one it circles
+// with 470-560 m off), or in which the enemy lay more than 600 m above it
+// throughout, however fast it closed; the enemy beyond 500 m at the end.
+// One it closes on, one near enough to fight, and one after the player it
+// keeps. Given up, it is sent at it again only once that enemy is after
+// it, or after another of its formation within 500 m. (It was kept while
+// it closed 300 m a minute, and whenever it came
+// within 500 m: a player was led for 65 s at an enemy circling 4,400-4,600
+// ft off and 2,600-3,300 ft above it, for 74 s at one it climbed after
+// from 3,200 ft below, and for minutes round one 1,550-1,800 ft off.)
 TEST_F(RouteTest, APlayerInASlotGivesUpAnEnemyItDoesNotCloseOn) {
     constexpr int kChecksPerSecond = 33;
+    constexpr int kSeconds = 70;
     // "The enemy is getting away: back to your place": "Enemy out of reach:
     // no attack" (516) refuses an attack never begun.
     constexpr uint16_t kGetsAwayText = 0x1740;
@@ -1598,41 +1605,58 @@ TEST_F(RouteTest, APlayerInASlotGivesUpAnEnemyItDoesNotCloseOn) {
         uint8_t movecode;
         int32_t from;            // the enemy ahead of the player (cm)
         int32_t closing;         // how much nearer it comes each second
+        int32_t above;           // the enemy above the player (cm)
+        int32_t climbing;        // how much of that the player makes up each second
+        int32_t swing;           // the range swings out by this much and back each 8 s (circling)
         bool afterThePlayer;
-        bool givenUp;            // after 70 s
+        int givenUpBy;           // the second it is given up by; 0 kept all the while
     } cases[] = {
-        {"sent at it, 1.4 km off, not closing", 53, 140000, 0, false, true},
-        {"sent at it, 1.4 km off, drawing away", 53, 140000, -300, false, true},
-        {"sent at it, 1.4 km off, closing 2 m a second", 53, 140000, 200, false, true},
-        {"sent at it, 1.4 km off, closing 6 m a second", 53, 140000, 600, false, false},
-        {"sent at it, 1.4 km off, after the player", 53, 140000, 0, true, false},
-        {"fighting it, 1.2 km off, not closing", 55, 120000, 0, false, true},
-        {"fighting it, 400 m off", 55, 40000, 0, false, false},
+        {"sent at it, 1.4 km off, not closing", 53, 140000, 0, 0, 0, 0, false, 31},
+        {"sent at it, 1.4 km off, drawing away", 53, 140000, -300, 0, 0, 0, false, 31},
+        {"sent at it, 1.4 km off, closing 2 m a second", 53, 140000, 200, 0, 0, 0, false, 31},
+        {"sent at it, 1.4 km off, closing 5 m a second", 53, 140000, 500, 0, 0, 0, false, 31},
+        {"sent at it, 1.4 km off, closing 7 m a second", 53, 140000, 700, 0, 0, 0, false, 0},
+        {"sent at it, 1.4 km off, after the player", 53, 140000, 0, 0, 0, 0, true, 0},
+        {"sent at it 980 m above, climbing 4 m a second", 53, 40000, 0, 98000, 400, 0, false, 31},
+        {"sent at it 800 m above, 1.2 km off, closing and climbing 10 m a second", 53, 120000, 1000, 80000, 1000, 0, false, 0},
+        {"sent at it 500 m above, 1 km off, closing 10 m a second", 53, 100000, 1000, 50000, 0, 0, false, 0},
+        {"fighting it, 1.2 km off, not closing", 55, 120000, 0, 0, 0, 0, false, 31},
+        {"fighting it, circling 470-560 m off", 55, 47000, 0, 0, 0, 9000, false, 31},
+        {"fighting it, 400 m off", 55, 40000, 0, 0, 0, 0, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Flight(Route({0, 0})[0]);
         g_FlightModel.player = wing;
         SetPlayerAircraft(wing);
-        Aircraft* enemy = NewAircraft(grid, wing->x, wing->y, wing->z + c.from, 0, 490);
+        Aircraft* enemy = NewAircraft(grid, wing->x, wing->y + c.above, wing->z + c.from, 0, 490);
         enemy->SetSide(2);
         if (c.afterThePlayer) enemy->target = wing;
         wing->SetMovecode(c.movecode);
         wing->target = enemy;
-        for (int second = 0; second < 70; ++second) {
-            enemy->z = wing->z + c.from - c.closing * second;
-            for (int i = 0; i < kChecksPerSecond; ++i) PlayerRouteCheck(wing);
+        int givenUpAt = 0;
+        for (int second = 0; second < kSeconds && givenUpAt == 0; ++second) {
+            const int32_t swing = c.swing * (second % 8 < 4 ? second % 8 : 8 - second % 8) / 4;
+            enemy->z = wing->z + c.from - c.closing * second + swing;
+            enemy->y = wing->y + std::max(0, c.above - c.climbing * second);
+            for (int i = 0; i < kChecksPerSecond && givenUpAt == 0; ++i) {
+                PlayerRouteCheck(wing);
+                if (wing->target == nullptr) givenUpAt = second + 1;
+            }
         }
-        EXPECT_EQ(wing->target, c.givenUp ? nullptr : enemy);
-        EXPECT_EQ(wing->Movecode(), c.givenUp ? 0 : c.movecode);
+        if (c.givenUpBy == 0) EXPECT_EQ(givenUpAt, 0) << "given up in second " << givenUpAt;
+        else EXPECT_TRUE(givenUpAt > 0 && givenUpAt <= c.givenUpBy) << "given up in second " << givenUpAt;
+        const bool givenUp = c.givenUpBy != 0;
+        EXPECT_EQ(wing->target, givenUp ? nullptr : enemy);
+        EXPECT_EQ(wing->Movecode(), givenUp ? 0 : c.movecode);
         const uint8_t hint = g_BattleField.steering.kind;
-        EXPECT_EQ(hint == SteeringHint::kTarget, !c.givenUp) << "hint " << int{hint};
+        EXPECT_EQ(hint == SteeringHint::kTarget, !givenUp) << "hint " << int{hint};
         const bool told = std::any_of(std::begin(g_BattleField.messages), std::end(g_BattleField.messages),
                                       [&](const MessageSlot& m) { return m.messageClass == 7 && m.text == kGetsAwayText && m.subject == enemy; });
-        EXPECT_EQ(told, c.givenUp);
+        EXPECT_EQ(told, givenUp);
         // Its leader's next look sends it at that enemy no more, at another
         // still.
-        if (c.givenUp) {
+        if (givenUp) {
             ItemType* its = wing->itemType;
             ItemType type = *its;
             type.engineKind = 1;       // a type that fights
@@ -1641,6 +1665,24 @@ TEST_F(RouteTest, APlayerInASlotGivesUpAnEnemyItDoesNotCloseOn) {
             KnownAircraftTable::WingmanAttack(wing, enemy);
             EXPECT_EQ(wing->target, nullptr);
             EXPECT_EQ(wing->Movecode(), 0);
+            // Nor once it goes after its leader, as long as it stays beyond
+            // 500 m: the player would turn back and forth between it and
+            // its place. Within 500 m, or after the player, it is sent.
+            struct Again {
+                Aircraft* after;
+                int32_t z;
+                bool sent;
+            } again[] = {{lead, wing->z + 140000, false}, {lead, wing->z + 40000, true}, {wing, wing->z + 140000, true}};
+            for (const Again& a : again) {
+                enemy->target = a.after;
+                enemy->y = wing->y;
+                enemy->z = a.z;
+                KnownAircraftTable::WingmanAttack(wing, enemy);
+                EXPECT_EQ(wing->target == enemy, a.sent) << (a.after == lead ? "after its leader, " : "after it, ")
+                                                          << (a.z - wing->z) / 100 << " m off";
+                KnownAircraftTable::Disengage(wing);
+            }
+            enemy->target = nullptr;
             Aircraft* another = NewAircraft(grid, wing->x, wing->y, wing->z + c.from, 0, 490);
             another->SetSide(2);
             KnownAircraftTable::WingmanAttack(wing, another);
