@@ -6,10 +6,11 @@
 # points 0x120-0x12E. The player's squadron, the enemy's fighters and a
 # friendly flight fly in air groups.
 
-# The squadron's route: out over the front, the attack on the convoy's
-# leading lorry (action 10, 400 m above it), home. The attack holds while
-# its target stands; once it is hit the next point, over the lorry, reports
-# the targets hit (0x140, "targets hit, return home"), and the route leads
+# The squadron's route: north from the home field (0x120), a leg east over
+# our side while the flight closes up (0x144), north-east by Valmoraine
+# (0x121) to the front, the attack on the convoy's leading lorry (action
+# 10, 400 m above it), home. The attack holds while its target stands;
+# once it is hit the next point, over the lorry, reports the targets hit (0x140, "targets hit, return home"), and the route leads
 # back over our lines (0x124, where the second end code becomes 14, the
 # attack's work done) to the mission's end over the home field, whose
 # trigger ends the flight there (end reason 11). An attack that cannot go
@@ -28,6 +29,7 @@
 # would put it under the ground).
 route {
   point { uid 0x120 relative 0x50 position { x 0 y 60000 z 300000 } steer 50000 speed 900 }
+  point { uid 0x144 position { ref 0x50 rel { x 150000 z 250000 } y 80000 } steer 50000 action 0 }
   point { uid 0x121 position { ref 0x50 rel { x 300000 z 500000 } y 100000 } steer 50000 action 0
           trigger { file 0x7905 } }
   point { uid 0x122 relative 0x290 position { x 0 y 40000 z 0 } steer 50000 action 10

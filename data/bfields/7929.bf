@@ -4,15 +4,21 @@
 # up over our side, crosses the front and shoots the store up (action 10)
 # until it is hit, then turns home. A flak gun stands by the road and a pair of the enemy's
 # scouts patrols beyond it.
+# The squadron goes round the road's flak: out along our side of the
+# lines, over them off to the flank, up behind the store and in on it
+# from the enemy's side; home back over our lines at the flank.
 route {
   point { uid 0x100 position { x 25686000 y 0 z 27098000 } speed 40 }
   point { uid 0x101 position { x 25666000 y 0 z 26988000 } }
   point { uid 0x102 position { x 25646000 y 0 z 26878000 } action 17 }
 }
 route {
-  point { uid 0x103 position { x 25406000 y -70000 z 26558000 } steer 50000 }
+  point { uid 0x103 position { x 25010000 y -80000 z 26730000 } steer 50000 }
+  point { uid 0x10A position { x 25150000 y -70000 z 27050000 } steer 50000 }
+  point { uid 0x10B position { x 25550000 y -60000 z 27050000 } steer 50000 }
   point { uid 0x104 relative 0xD44 position { x 0 y 40000 z 0 } steer 50000 action 10 }
   point { uid 0x105 relative 0xD44 position { x 0 y 40000 z 0 } steer 50000 action 19 }
+  point { uid 0x10C position { x 25136000 y -80000 z 26698000 } steer 50000 }
   point { uid 0x106 relative 0xBBC position { x 0 y 30000 z -200000 } steer 50000 action 25
           trigger { setval 85 = 11 } }
 }

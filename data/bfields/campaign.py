@@ -58,7 +58,12 @@ THEATRES = {
                     own_gun=(22, 66), lorry=(21, 100),
                     # Its Nieuports climb out slowly: its patrols too start
                     # over the aerodrome.
-                    patrol_in_air=True),
+                    patrol_in_air=True,
+                    # The road strafe's way round the road's flak (places
+                    # of the frame and heights): out along our side of the
+                    # lines, across them off to the flank, up behind the
+                    # store; home back over our lines at the flank.
+                    strafe_way=([(-2, -4.2, 800), (1.4, -5, 700), (3.8, -1.8, 600)], (-1.5, -3, 800))),
     'sector': dict(side=1, enemy=2, field=2994, field_xz=(245.0, 271.5), home_point=2577,
                    home_offset=(0, -150000), front=(247.0, 273.5), enemy_field=0xC7B,
                    enemy_field_xz=(253.0, 276.5), two_seater=13, enemy_two_seater=11, hunters=(7, 8),
@@ -260,15 +265,32 @@ def balloons(m):
 
 
 def road_strafe(m):
+    way = m.s.get('strafe_way')
     m.comment('''The road strafe: lorries drive up a road on the enemy's side towards the
     front, to a fuel and ammunition store beside it; the squadron, already
     up over our side, crosses the front and shoots the store up (action 10)
     until it is hit, then turns home. A flak gun stands by the road and a pair of the enemy's
-    scouts patrols beyond it.''')
+    scouts patrols beyond it.''' + ('''
+    The squadron goes round the road's flak: out along our side of the
+    lines, over them off to the flank, up behind the store and in on it
+    from the enemy's side; home back over our lines at the flank.''' if way else ''))
     lorries, store = 0x290, 0xD44
     road = m.route([place(5, -1, 0, 'speed 40'), place(4, -0.5, 0), place(3, 0, 0, 'action 17')])
-    r = m.route([place(-1, 0, 700), over(store, 400, 'action 10'),
-                 over(store, 400, 'action %d' % DONE_TARGETS), end(END_HOME)])
+    if way:
+        # The points the straight way has too keep its UIDs (the first, the
+        # attack, its report and the end, then the enemy's route); the
+        # way's others come from 0x10A on.
+        inward, homeward = way
+        u = m.uid
+        extra = [0x10A + i for i in range(len(inward))]
+        r = m.route([place(a, b, h, uid=u if i == 0 else extra[i - 1]) for i, (a, b, h) in enumerate(inward)] +
+                    [over(store, 400, 'action 10', uid=u + 1),
+                     over(store, 400, 'action %d' % DONE_TARGETS, uid=u + 2),
+                     place(*homeward, uid=extra[-1]), end(END_HOME, uid=u + 3)])
+        m.uid = u + 4
+    else:
+        r = m.route([place(-1, 0, 700), over(store, 400, 'action 10'),
+                     over(store, 400, 'action %d' % DONE_TARGETS), end(END_HOME)])
     m.squadron(r, -3, 0, 800)
     m.static(store, STORE, 2.8, -0.4)
     x, z = m.f.at(5, -1)

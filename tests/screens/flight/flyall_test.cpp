@@ -65,7 +65,10 @@ constexpr int32_t kMet = 100000;            // 1 km: an enemy or a target met
 constexpr int kAloneSeconds = 60;
 constexpr int kSettleSeconds = 10;
 constexpr int kPilotSeconds = 400;          // "within a few minutes"
-constexpr int kAfterMeeting = 20;           // seconds flown on once it has met
+// Seconds flown on once it has met: long enough to come round on what it
+// met. In 20 s the pilot got a target in its sights in one campaign
+// mission only, and whether it did there hung on the flights before it.
+constexpr int kAfterMeeting = 40;
 constexpr int kTakeOffSeconds = 35;         // from rest: the run, the lift-off and the first climb
 constexpr int kAirStartSeconds = 5;
 constexpr int32_t kClimbedOut = 5000;       // 50 m above the ground
@@ -735,6 +738,8 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
 // turns once at its far point, and then its flight circles over our lines
 // waiting for the two-seater until its end over home (the flight's wait
 // for its player, turning back on to its way, is no turn of the route).
+// So is the second campaign's road strafe, whose route turns twice before
+// the flight is led to its target, on its way round the road's flak.
 // (tools/fly --table flies each campaign's first three missions and its
 // ground attacks so until their ends.)
 TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThroughTheTurns) {
@@ -745,6 +750,7 @@ TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThrou
     std::vector<Mission> missions = FirstMissions();
     missions.push_back({"campaign 3 step 1, the escort", kEscortMode, 0, kEscortStep, 0,
                         CampaignMission(kEscortMode, kEscortStep, 0).battlefield});
+    missions.push_back({"campaign 2 step 5, the road strafe", 2, 0, 5, 0, CampaignMission(2, 5, 0).battlefield});
     int flown = 0;
     for (const Mission& m : missions) {
         SCOPED_TRACE(m.name);
