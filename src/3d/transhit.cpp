@@ -188,13 +188,13 @@ uint16_t ByWhomWords(Item* launcher) {
 // target's for a shot from no one too); brought down by another of its
 // side, who did it, on the row and in the log (the hint just went back to
 // the flight, and "Target destroyed" read as the player's own). The
-// player's own shot at its flight's target is in the log too (a mission
-// target has its own line there): the row said it, and the log had no
-// word of it.
+// player's own shot at its flight's target is in the log too, in the
+// row's words (a mission target has its own line there): the row said it,
+// and the log had no word of it.
 void TellTargetDestroyed(ShapeItem* item, Item* launcher, bool missionTarget) {
     if (IsPlayer(launcher) || (missionTarget && launcher == nullptr)) {
         g_BattleField.PostMessage(kTargetMessageClass, kTargetDestroyedText, item);
-        if (!missionTarget) g_BattleField.LogReport(kTargetDestroyedText);
+        if (!missionTarget) g_BattleField.LogWords(kTargetDestroyedText);
         return;
     }
     const uint16_t words = ByWhomWords(launcher);

@@ -502,12 +502,7 @@ bool KnownAircraftTable::EnemySighted(Aircraft* n, Aircraft* e) {
         }
     }
     if (r < sight::kEngageRange) {
-        bool announce = n->Movecode() < sight::kFormationAttack;
         Engage(n, e);
-        if (announce) {
-            g_BattleField.PostToFlight(n, 4, 554, e);
-            g_SoundManager.PlayTune(29456, 127, 500);
-        }
         for (Aircraft* m : Formation(n)) StopFollowing(m);
         return true;
     }
@@ -561,15 +556,40 @@ bool KnownAircraftTable::DistantSighted(Aircraft* n, Aircraft* a) {
     return false;
 }
 
-void KnownAircraftTable::Engage(Aircraft* n, Aircraft* t) {
+namespace {
+// The orders that stand on the row while they hold, by class.
+inline constexpr uint8_t kAttackClass = 3;
+inline constexpr uint16_t kAttackText = 566;
+inline constexpr uint8_t kNewTargetClass = 6;
+inline constexpr uint16_t kNewTargetText = 955;
+inline constexpr uint8_t kFightClass = 4;
+inline constexpr uint16_t kEngagingText = 554;
+inline constexpr int32_t kEngagingTune = 29456;
+
+// An aircraft of the player's squadron fights in the air.
+bool SquadronInCombat() {
+    for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
+        const Aircraft* a = AircraftOf(m);
+        if (a != nullptr && InSquadron(a) && !a->Destroyed() && InCombat(a)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+void KnownAircraftTable::Engage(Aircraft* n, Aircraft* t, bool tellFlight) {
     // No aircraft fights itself: an aircraft that is its own target flies
     // on straight in air combat for good, and holds its formation there.
     if (t == n) return;
+    // The squadron's fight begins with the first of it in air combat,
+    // however it came there: said only of a fight begun by a sighting,
+    // a flight sent in by its leader's attack order closed on its enemy
+    // without a word.
+    const bool fightBegins = tellFlight && InSquadron(n) && t->Side() != n->Side() && !SquadronInCombat();
     Aircraft* previous = AircraftOf(n->target);
     if (previous != nullptr && previous->attacker == n) previous->attacker = nullptr;
     if (IsPlayer(n)) {
         if (n->target != t) {
-            g_BattleField.PostMessage(6, 955, t);
+            g_BattleField.PostMessage(kNewTargetClass, kNewTargetText, t);
         } else {
             if (t->logEntry != nullptr && t->logEntry->firstText != 0) g_SoundManager.PlayTune(29470, 127, 500);
             uint8_t kind = t->waypoint != nullptr ? t->waypoint->action : 0;
@@ -586,6 +606,10 @@ void KnownAircraftTable::Engage(Aircraft* n, Aircraft* t) {
     HandToPlayer(kFightText, TheEnemy(n, t));
     if (InSquadron(n) && !InSquadron(t)) g_BattleField.LogEvent(t->logEntry, 0, 5);
     else if (t->Side() != n->Side() && !InSquadron(n)) g_BattleField.LogEvent(t->logEntry, 0, 4);
+    if (fightBegins) {
+        g_BattleField.PostToFlight(n, kFightClass, kEngagingText, t);
+        g_SoundManager.PlayTune(kEngagingTune, 127, 500);
+    }
 }
 
 void KnownAircraftTable::AttackOrder(Aircraft* n, Aircraft* t) {
@@ -593,13 +617,21 @@ void KnownAircraftTable::AttackOrder(Aircraft* n, Aircraft* t) {
     // order once in the air: sent at the enemy across the field it would
     // run into the aircraft lined up beside it.
     if (n->Movecode() == sight::kTakeOff || n->speed == 0) return;
+    // The player sent from one enemy to another: "Attack that aircraft"
+    // again was no news while the order stood on the row, and the hint
+    // turned to the other enemy without a word.
+    const Aircraft* before = AircraftOf(n->target);
+    const bool anotherEnemy = IsPlayer(n) && before != nullptr && before != t && !before->Destroyed() &&
+                              before->Side() != n->Side() &&
+                              (n->Movecode() == sight::kFormationAttack || n->Movecode() == sight::kAirCombat);
     n->target = t;
     StopFollowing(n);
     n->thinkDelay = 0;
     n->SetMovecode(sight::kFormationAttack);
     n->manoeuvre = static_cast<uint8_t>(n->manoeuvre & 3);
     ClaimTarget(n, t);
-    g_BattleField.PostToPlayer(n, 3, 566, t);
+    if (anotherEnemy) g_BattleField.PostToPlayer(n, kNewTargetClass, kNewTargetText, t);
+    else g_BattleField.PostToPlayer(n, kAttackClass, kAttackText, t);
 }
 
 void KnownAircraftTable::Disengage(Aircraft* n) {
@@ -693,17 +725,10 @@ void KnownAircraftTable::ReactToHit(Item* hit, Item* by) {
         g_BattleField.PostMessage(4, 561, b);
         HandToPlayer(0, nullptr);
     }
-    Engage(a, b);
+    Engage(a, b, !IsPlayer(a));
 }
 
 namespace {
-// The orders that stand on the row while they hold, by class.
-inline constexpr uint8_t kAttackClass = 3;
-inline constexpr uint16_t kAttackText = 566;
-inline constexpr uint8_t kNewTargetClass = 6;
-inline constexpr uint16_t kNewTargetText = 955;
-inline constexpr uint8_t kFightClass = 4;
-inline constexpr uint16_t kEngagingText = 554;
 
 const MessageSlot* SlotOf(uint8_t messageClass) {
     for (const MessageSlot& m : g_BattleField.messages)
@@ -712,8 +737,8 @@ const MessageSlot* SlotOf(uint8_t messageClass) {
 }
 
 // The player is still after an enemy aircraft: the one the order named,
-// or another of its formation its sight turned it to without a word (the
-// hint still leads it at "the enemy").
+// or another its sight turned it to ("New target"; the hint still leads
+// it at "the enemy").
 bool StillAfterAnEnemy(const Aircraft* p) {
     const Aircraft* t = AircraftOf(p->target);
     return t != nullptr && !t->Destroyed() && t->Side() != p->Side();

@@ -72,7 +72,13 @@ public:
     static bool FriendSighted(Aircraft* n, Aircraft* f);
     static bool AttackSighted(Aircraft* n, Aircraft* e);
     static bool DistantSighted(Aircraft* n, Aircraft* a);
-    static void Engage(Aircraft* n, Aircraft* t);
+    // Into air combat with `t`. The first of the player's squadron to go
+    // into a fight with an enemy, by its own sighting, its leader's attack
+    // order, its escort's closing or a hit, says "Engaging the enemy" unless
+    // `tellFlight` is false (the player hit: "We are under fire!" says it).
+    static void Engage(Aircraft* n, Aircraft* t, bool tellFlight = true);
+    // Sent at `t` in a formation attack. The player is told "Attack that
+    // aircraft", or "New target" when it was after another enemy already.
     static void AttackOrder(Aircraft* n, Aircraft* t);
     // Back to the route: the target is dropped (and its attacker link, when
     // that is this aircraft) and the movecode becomes 0.

@@ -152,6 +152,11 @@ void BattleField::LogSaid(uint16_t words) {
     flightLog->firstText = words;
 }
 
+void BattleField::LogWords(uint16_t words) {
+    LogPlayerEvent(FlightLogEntry::kSaid);
+    flightLog->firstText = words;
+}
+
 bool BattleField::FirstTelling(const Item* point, uint16_t words) {
     const std::pair<const Item*, uint16_t> telling{point, words};
     if (std::find(told.begin(), told.end(), telling) != told.end()) return false;

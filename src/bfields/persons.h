@@ -467,6 +467,9 @@ public:
     // (orders to the player, the flight's fight, its losses); the same
     // words again within a minute are not logged twice.
     void LogSaid(uint16_t words);
+    // Words the row said that are news each time (the player's own shot at
+    // its flight's target): kept as they were said, every time.
+    void LogWords(uint16_t words);
     // Whether the player is yet to be told `words` about a route point in
     // its flight's pass along the route; asking marks them told. The
     // aircraft of a squadron reach a point one after another (each on its

@@ -342,16 +342,18 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
         uint16_t text;       // its words, reported in the log too for class 2
         bool attacked = false;  // the target of the player's own attack point
         int targets = 0;        // the player's targets destroyed in the flight, counted beside its kills
-        // The words in the log too (class 2, and the player's own shot at its
-        // flight's target).
+        // The words in the log too: a report (class 2) as "Report: ...", the
+        // player's own shot at its flight's target as the row said it.
         bool logged() const { return message == 2 || (attacked && shooter == kPlayer); }
+        uint8_t loggedAs() const { return message == 2 ? FlightLogEntry::kReported : FlightLogEntry::kSaid; }
     };
     // The target of the player's own attack, though no mission target,
     // says "Target destroyed" when the player brings it down; brought down
     // by another of the player's side, a target says who did it on the row
     // and in the log (before: nothing of the flight's target, and "Target
     // destroyed" of a mission target, as though the player's own). The
-    // player's own shot at its flight's target is in the log too, once.
+    // player's own shot at its flight's target is in the log too, once, in
+    // the row's words (it was "Report: Target destroyed" there).
     // What the player itself destroys, a target of its flight or the
     // mission's, a balloon too, or an enemy unit, is counted for the
     // report beside its kills: a balloon is no kill (before, "Kills this
@@ -412,10 +414,15 @@ TEST_F(DamageTest, MissionTargetsAndGroundUnitsAreCredited) {
         EXPECT_EQ(g_BattleField.messages[0].messageClass, c.message) << c.name;
         if (c.message != 0) EXPECT_EQ(g_BattleField.messages[0].text, c.text) << c.name;
         EXPECT_EQ(g_BattleField.messages[1].messageClass, 0) << c.name << ": said once";
-        int logged = 0;
-        for (const FlightLogEntry* l = g_BattleField.flightLog; l != nullptr; l = l->next)
-            logged += l->level == FlightLogEntry::kReported && l->firstText == c.text ? 1 : 0;
-        EXPECT_EQ(logged, c.logged() ? 1 : 0) << c.name << ": the report in the log, once";
+        int logged = 0, otherwise = 0;
+        for (const FlightLogEntry* l = g_BattleField.flightLog; l != nullptr; l = l->next) {
+            const bool words = c.text != 0 && l->firstText == c.text;
+            const bool asSaid = l->level == c.loggedAs();
+            logged += words && asSaid ? 1 : 0;
+            otherwise += words && !asSaid && (l->level == FlightLogEntry::kReported || l->level == FlightLogEntry::kSaid);
+        }
+        EXPECT_EQ(logged, c.logged() ? 1 : 0) << c.name << ": the row's words in the log, once";
+        EXPECT_EQ(otherwise, 0) << c.name << ": the log in other words than the row's";
         player->waypoint = nullptr;
         grid.DeleteAllItems();
         g_MovementLists.Clear();

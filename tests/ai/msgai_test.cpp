@@ -1071,7 +1071,7 @@ TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
     } cases[] = {{"attack: still after it", 3, 566, kNothing, true},
                  {"attack: given up", 3, 566, kTargetDropped, false},
                  {"attack: the enemy down", 3, 566, kTargetDown, false},
-                 // Turned to another enemy without a word, the player is
+                 // Turned to another enemy ("New target"), the player is
                  // still on its attack, and led at "the enemy".
                  {"attack: another enemy", 3, 566, kOtherTarget, true},
                  {"new target: still after it", 6, 955, kNothing, true},
@@ -1111,6 +1111,125 @@ TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
         for (Aircraft* a : {p, mate, e, e2}) a->SetDestroyed(true), a->SetMovecode(0);
         SetPlayerAircraft(nullptr);
     }
+}
+
+// "Engaging the enemy" is said, and logged, once as the squadron's fight
+// begins, whichever way it begins: a close sighting, the flight sent in by
+// its leader's attack order closing on its enemy (before: not a word), a
+// squadron mate hit. Not when one of the squadron already fights, nor for
+// another squadron; the player hit hears "We are under fire!" instead.
+TEST_F(SightTest, EngagingTheEnemyIsSaidOnceAsTheFightBegins) {
+    constexpr uint16_t kEngaging = 554, kUnderFire = 561;
+    enum How { kSighting, kByOrders, kMateFights, kOtherSquadron, kPlayerHit, kMateHit };
+    struct Case {
+        const char* name;
+        How how;
+        bool said;
+    } cases[] = {{"a close sighting", kSighting, true},
+                 {"the flight's attack order closes on the enemy", kByOrders, true},
+                 {"a squadron mate already fights", kMateFights, false},
+                 {"another squadron's fight", kOtherSquadron, false},
+                 {"the player hit", kPlayerHit, false},
+                 {"a squadron mate hit", kMateHit, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.RemoveMessages(0);
+        g_BattleField.FreeFlightLog();
+        FlightLogEntry otherLog{};
+        otherLog.level = 1;
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        Aircraft* own1 = Wingman(lead, -2000);
+        Aircraft* own2 = Wingman(lead, -4000);
+        for (Aircraft* a : {lead, own1, own2}) a->logEntry = c.how == kOtherSquadron ? &otherLog : &squadron_;
+        Aircraft* e = Plane(40000, 100000, 0, 2);
+        Aircraft* e2 = Plane(40000, 100000, 20000, 2);
+        e->logEntry = e2->logEntry = &enemyLog_;
+        switch (c.how) {
+        case kSighting:
+        case kOtherSquadron: KnownAircraftTable::EnemySighted(lead, e); break;
+        case kByOrders:
+            // Sent in from farther off, the flight closes and every one of
+            // it goes into the fight as its escort's move does.
+            KnownAircraftTable::AttackOrder(lead, e);
+            KnownAircraftTable::AttackOrder(own1, e2);
+            ASSERT_EQ(lead->Movecode(), sight::kFormationAttack);
+            for (Aircraft* a : {lead, own1}) KnownAircraftTable::Engage(a, static_cast<Aircraft*>(a->target));
+            break;
+        case kMateFights:
+            own2->target = e2;
+            own2->SetMovecode(sight::kAirCombat);
+            KnownAircraftTable::EnemySighted(lead, e);
+            break;
+        case kPlayerHit:
+            SetPlayerAircraft(lead);
+            KnownAircraftTable::ReactToHit(lead, e);
+            EXPECT_TRUE(Posted(4, kUnderFire));
+            break;
+        case kMateHit: KnownAircraftTable::ReactToHit(own1, e); break;
+        }
+        EXPECT_EQ(Posted(4, kEngaging), c.said);
+        int logged = 0;
+        for (const FlightLogEntry* l = g_BattleField.flightLog; l != nullptr; l = l->next)
+            logged += l->level == FlightLogEntry::kSaid && l->firstText == kEngaging;
+        EXPECT_EQ(logged, c.said ? 1 : 0) << "the log holds it as often as the row said it";
+        SetPlayerAircraft(nullptr);
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+    }
+    g_BattleField.FreeFlightLog();
+}
+
+// The player sent from one enemy to another hears "New target": "Attack
+// that aircraft" again was no news while it stood on the row, and the hint
+// turned to the other enemy without a word. Its first order, or one after
+// its enemy is down, is "Attack that aircraft".
+TEST_F(SightTest, ThePlayerSentAtAnotherEnemyHearsNewTarget) {
+    constexpr uint16_t kAttack = 566, kNewTarget = 955;
+    enum Before { kNone, kAnother, kAnotherDown, kTheSame };
+    struct Case {
+        const char* name;
+        Before before;
+        uint8_t messageClass;   // of the words for the order
+        uint16_t text;
+    } cases[] = {{"the first order", kNone, 3, kAttack},
+                 {"after another enemy", kAnother, 6, kNewTarget},
+                 {"its enemy down", kAnotherDown, 3, kAttack},
+                 {"the same enemy again", kTheSame, 3, kAttack}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.RemoveMessages(0);
+        g_BattleField.FreeFlightLog();
+        Aircraft* p = Plane(0, 100000, 0, 1);
+        p->logEntry = &squadron_;
+        SetPlayerAircraft(p);
+        Aircraft* e1 = Plane(150000, 100000, 0, 2);
+        Aircraft* e2 = Plane(80000, 100000, 20000, 2);
+        e1->logEntry = e2->logEntry = &enemyLog_;
+        if (c.before != kNone) {
+            KnownAircraftTable::AttackOrder(p, c.before == kTheSame ? e2 : e1);
+            ASSERT_TRUE(Posted(3, kAttack));
+        }
+        if (c.before == kAnotherDown) e1->SetDestroyed(true);
+        // The player leading its flight at e1 sees e2, nearer, free.
+        if (c.before == kAnother) KnownAircraftTable::AttackSighted(p, e2);
+        else KnownAircraftTable::AttackOrder(p, e2);
+        EXPECT_EQ(p->target, e2);
+        ASSERT_EQ(g_BattleField.messages[0].messageClass, c.messageClass);
+        EXPECT_EQ(g_BattleField.messages[0].text, c.text);
+        EXPECT_EQ(g_BattleField.messages[0].subject, e2);
+        std::vector<uint16_t> logged;
+        for (const FlightLogEntry* l = g_BattleField.flightLog; l != nullptr; l = l->next)
+            if (l->level == FlightLogEntry::kSaid) logged.insert(logged.begin(), l->firstText);
+        const std::vector<uint16_t> expected =
+            c.before == kAnother ? std::vector<uint16_t>{kAttack, kNewTarget} : std::vector<uint16_t>{kAttack};
+        EXPECT_EQ(logged, expected);
+        SetPlayerAircraft(nullptr);
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+    }
+    g_BattleField.FreeFlightLog();
 }
 
 // Time acceleration that a fight ends says why, and where the enemy is;
