@@ -286,7 +286,8 @@ void RouteStep(FormationItem* item) {
             if (on && !pace.forPlayer && range > kNauticalMile && range > s.rangeValue) {
                 range -= s.rangeValue;
                 SetThinkDelay(item, range >= kFiveMiles ? 2000 : range < kTwoMiles ? 500 : 3000);
-            } else if (Arrived(item, s) || PassesUnderPoint(item, pace, s.targetX, s.targetZ, s.rangeValue)) {
+            } else if (Arrived(item, s) || PassesUnderPoint(item, pace, s.targetX, s.targetZ, s.rangeValue) ||
+                       PassesOverPoint(item, pace, item->waypoint, s.targetX, s.targetY, s.targetZ, s.rangeValue)) {
                 ArriveAtWaypoint(item);
             }
         }

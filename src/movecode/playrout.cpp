@@ -688,6 +688,17 @@ bool PassesUnderPoint(const FormationItem* leader, const Pace& pace, int32_t x, 
     return FlatRange(leader, x, z) < (reach != 0 ? reach : leader->horizontalSpeed);
 }
 
+// Holding its height over a point it cannot come down to while the player
+// stays above its place, the leader circled it for good: 500-1,100 m above
+// its attack or wait point, turned round there again and again at 30
+// degrees of bank, and the player's place with it.
+bool PassesOverPoint(const FormationItem* leader, const Pace& pace, const Waypoint* point, int32_t x, int32_t y,
+                     int32_t z, int32_t reach) {
+    if (!pace.holdsHeight || point == nullptr || wrap::Sub32(leader->y, y) <= 0) return false;
+    if (point->action == wpaction::kLand || point->action == wpaction::kEndOfRoute) return false;
+    return FlatRange(leader, x, z) < (reach != 0 ? reach : leader->horizontalSpeed);
+}
+
 SpeedPitch ClimbAtPace(const FormationItem* leader, const Pace& pace, int32_t speed, int32_t pitch) {
     if (pace.speed <= speed) return {speed, pitch};
     return {pace.speed, std::min(pitch, ClimbAngleFor(leader, pace.speed))};

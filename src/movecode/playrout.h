@@ -125,6 +125,12 @@ int32_t PaceClimb(const FormationItem* leader, const Pace& pace);
 // point at (`x`, `z`) within its reach (`reach`; its own horizontal speed
 // for none), however far below it: it goes on from there.
 bool PassesUnderPoint(const FormationItem* leader, const Pace& pace, int32_t x, int32_t z, int32_t reach);
+// The leader, holding its height while the player comes down to its place,
+// is over the route point `point` (at `x`, `y`, `z`, below it) within its
+// reach across the ground: it goes on from there too. Not from its landing
+// point or the end of its route (over home it waits there for the player).
+bool PassesOverPoint(const FormationItem* leader, const Pace& pace, const Waypoint* point, int32_t x, int32_t y,
+                     int32_t z, int32_t reach);
 // Climbing out from its field at `speed` and `pitch`: the speed and pitch
 // the leader climbs at for the player. A pace faster than `speed` is taken,
 // as steeply as that speed allows; otherwise its own.

@@ -2015,12 +2015,13 @@ TEST_F(RouteTest, TheTargetAheadIsToldAgainAsTheReasonAccelerationEnds) {
 // (the wingman, in a row behind the leader it keeps its place on) at its
 // place, behind it, ahead of it, below it, out of range far behind, not
 // flying by hand, and standing on its field: the leader's pace, its climb
-// (on the route and climbing out), a point it passes under, its wait on the
-// field, and when the player has left the field. Only the leader it keeps
+// (on the route and climbing out), a point it passes under or over, its
+// wait on the field, and when the player has left the field. Only the leader it keeps
 // its place on, which is its group leader here, paces it; the next flight
 // does not.
 TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
-    Flight(Route({0, 0})[0]);
+    const std::vector<Waypoint*> route = Route({0, wpaction::kLand});
+    Flight(route[0]);
     const ItemType& type = *lead->itemType;
     const int32_t cruise = type.cruiseSpeed;
     constexpr int16_t kPlayerSpeed = 400;
@@ -2081,6 +2082,15 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
         // under, within the point's reach; not from one out of reach.
         EXPECT_EQ(PassesUnderPoint(lead, got, lead->x, lead->z + 4000, 5000), got.level);
         EXPECT_FALSE(PassesUnderPoint(lead, got, lead->x, lead->z + 6000, 5000));
+        // Holding its height for the player above, it goes on from a point
+        // it passes over within the point's reach (it circled one 500 m
+        // below it for good); not from one above it or out of reach, nor
+        // from its landing point, over which it waits for the player.
+        const int32_t below = lead->y - 50000;
+        EXPECT_EQ(PassesOverPoint(lead, got, route[0], lead->x, below, lead->z + 4000, 5000), got.holdsHeight);
+        EXPECT_FALSE(PassesOverPoint(lead, got, route[0], lead->x, below, lead->z + 6000, 5000));
+        EXPECT_FALSE(PassesOverPoint(lead, got, route[0], lead->x, lead->y + 50000, lead->z + 4000, 5000));
+        EXPECT_FALSE(PassesOverPoint(lead, got, route[1], lead->x, below, lead->z + 4000, 5000));
         // Climbing out at the player's speed: a faster pace is taken, as
         // steeply as it allows.
         const SpeedPitch out = ClimbAtPace(lead, got, kPlayerSpeed, type.climbAngle);

@@ -489,6 +489,117 @@ TEST_F(EveryCampaignMissionTest, APlayerBroughtDownEndsTheFlightBroughtDown) {
     }
 }
 
+// Every leader that flies its own route (no station kept), watched each
+// world tick: how far it has turned, one way less the other, while within
+// 2 km of its route point across the ground without reaching it (the
+// point's radius, height included). A turn round and more there is a
+// leader circling a point it cannot make, and its flight with it (and the
+// player's place). The point reached, another point, or the leader
+// farther off, start the count anew; so does the wait of the player's
+// group leader for the player (far behind, or above its place over the
+// landing point: its own circling, by intent).
+class CirclingWatch {
+public:
+    static constexpr int32_t kNear = 200000;          // 2 km
+    static constexpr int64_t kRound = 65536 + 8192;   // 405 degrees
+    static constexpr int32_t kHeldAbove = 10000;      // 100 m: a player this far above its place is waited for
+
+    void Look(uint32_t ticks) {
+        for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
+            if (m->TypeCode() != item_type::kAircraft) continue;
+            auto* a = static_cast<Aircraft*>(m);
+            Track& t = tracks_[a];
+            const int16_t turn = static_cast<int16_t>(a->heading - t.heading);
+            t.heading = a->heading;
+            RouteTarget at;
+            const bool waits = LeadsPlayer(a) && (g_BattleField.playerWaitedFor || OverHomeForPlayer(a));
+            if (a == g_FlightModel.player || a->Destroyed() || a->Movecode() != movecode::kRoute ||
+                a->leader != nullptr || a->formationLeader != nullptr || a->waypoint == nullptr || waits ||
+                !RoutePointTarget(a, a->waypoint, &at)) {
+                t.point = nullptr;
+                continue;
+            }
+            const int32_t range = Maths::RangeHeadingPitch(at.x - a->x, at.y - a->y, at.z - a->z).range;
+            const int32_t flat = Maths::RangeHeadingPitch(at.x - a->x, 0, at.z - a->z).range;
+            const int32_t reach = at.rangeValue != 0 ? at.rangeValue : a->horizontalSpeed;
+            if (range < reach || flat > kNear) {
+                t.point = nullptr;
+                continue;
+            }
+            if (t.point != a->waypoint) t = Track{a->waypoint, 0, a->heading, ticks, flat};
+            t.turned += turn;
+            t.nearest = std::min(t.nearest, flat);
+            if (std::abs(t.turned) > kRound && !t.told) {
+                t.told = true;
+                char line[200];
+                std::snprintf(line, sizeof line,
+                              " aircraft %X round route point %X (action %d, reach %d m) from %u s to %u s,"
+                              " %d-%d m from it across the ground, %d m above it;",
+                              a->Uid(), a->waypoint->Uid(), a->waypoint->action, reach / 100,
+                              t.since / testflight::kTicksPerSecond, ticks / testflight::kTicksPerSecond,
+                              t.nearest / 100, flat / 100, (a->y - at.y) / 100);
+                found += line;
+            }
+        }
+    }
+    std::string found;
+
+private:
+    // The group leader of the player's squadron, or the leader of its
+    // element: one that waits for the player.
+    static bool LeadsPlayer(const Aircraft* a) {
+        const Aircraft* p = g_FlightModel.player;
+        if (p == nullptr) return false;
+        if (a == p->leader || a == p->formationLeader) return true;
+        const auto* l = p->leader != nullptr && p->leader->TypeCode() == item_type::kAircraft
+                            ? static_cast<const Aircraft*>(p->leader)
+                            : nullptr;
+        return l != nullptr && a == l->formationLeader;
+    }
+    static bool OverHomeForPlayer(const Aircraft* a) {
+        const Aircraft* p = g_FlightModel.player;
+        const Waypoint* w = a->waypoint;
+        return w != nullptr && (w->action == wpaction::kLand || w->action == wpaction::kEndOfRoute) &&
+               p->y - FormationSlot(p).y > kHeldAbove;
+    }
+    struct Track {
+        const Waypoint* point = nullptr;
+        int64_t turned = 0;
+        uint16_t heading = 0;
+        uint32_t since = 0;
+        int32_t nearest = 0;
+        bool told = false;
+    };
+    std::map<const Aircraft*, Track> tracks_;
+};
+
+// Each campaign battlefield's mission flown by the scripted pilot for ten
+// minutes (or until the flight ends): no leader circles a route point it
+// cannot make. The pilot keeps 150 m above its place in its flight, which
+// holds its height for it meanwhile: over its attack point it circled
+// 500 m above it for good.
+TEST_F(EveryCampaignMissionTest, NoLeaderCirclesARoutePoint) {
+    constexpr int kSeconds = 600;
+    for (const Mission& m : CampaignMissions()) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Prepare(m);
+        Start(NewFlightSheet);
+        ASSERT_NE(Flight(), nullptr);
+        CirclingWatch watch;
+        testflight::ScriptedPilot pilot;
+        recorder.beforeTick = [&](Aircraft* a, const FlightRecord& r) {
+            pilot.Tick(a);
+            watch.Look(r.ticks);
+        };
+        FlyFor(kSeconds);
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        EXPECT_EQ(watch.found, "") << Said(m, recorder.record);
+        ClearTree();
+    }
+}
+
 // A friendly flight on the squadron's way (the first campaign's ground
 // attack) shares the player's route: its arrival at the player's points
 // fires nothing while the player is elsewhere (the end over home is the
