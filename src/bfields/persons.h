@@ -208,6 +208,10 @@ struct SteeringHint {
     // taken from it still lies below that (held down while that aircraft
     // climbs out, let up a little each check once it is on its way).
     int32_t stepHeld = 0;
+    // The place: how far that aircraft was off its own station as its gun
+    // pass ended (0: not back from one), the place still drawn towards the
+    // station by its share of that.
+    int32_t rejoin = 0;
 };
 
 struct FlightLogEntry {

@@ -152,22 +152,31 @@ void SetPhase(Aircraft* a, uint8_t p) {
 
 bool Damaged(const Item* t) { return t->Destroyed() || t->RepairCount() != 0; }
 
-// A target far behind: a damaged one hands the attack to the next vehicle
-// of its column; an intact one may be given up.
-void BehindAndFar(Aircraft* a, ShapeItem* t) {
-    if (Damaged(t)) {
-        FormationItem* next = t->TypeCode() == item_type::kGroundItem ? static_cast<FormationItem*>(t)->nextWingman
-                                                                       : nullptr;
-        if (next != nullptr) {
-            a->waypoint->reference = next;
-        } else {
-            a->target = nullptr;
-            a->SetMovecode(kRoute);
-        }
-    } else if (a->roll == 0 && g_Maths.Random() % kGiveUpDraw == 0) {
-        a->target = nullptr;
-        a->SetMovecode(kRoute);
-    }
+// Back to the route (whose formation keeping takes the aircraft back to
+// its station at once), without the pass's wait.
+void EndAttack(Aircraft* a) {
+    a->target = nullptr;
+    a->thinkDelay = 0;
+    a->SetMovecode(kRoute);
+}
+
+// A damaged target hands the attack to the next vehicle of its column at
+// once; with none, the attack is over: false. A pass kept at a target
+// already down (dive, pull-up and a kilometre's climb away at the climbing
+// speed) held the aircraft a player's place was taken from 70 s from its
+// flight, which had turned home meanwhile.
+bool TargetStands(Aircraft* a, ShapeItem* t) {
+    if (!Damaged(t)) return true;
+    FormationItem* next =
+        t->TypeCode() == item_type::kGroundItem ? static_cast<FormationItem*>(t)->nextWingman : nullptr;
+    if (next == nullptr) return false;
+    a->waypoint->reference = next;
+    return true;
+}
+
+// An intact target far behind may be given up.
+void BehindAndFar(Aircraft* a) {
+    if (a->roll == 0 && g_Maths.Random() % kGiveUpDraw == 0) EndAttack(a);
 }
 
 // The pass at a target ahead: fire when the aim error turns, dive from the
@@ -280,19 +289,32 @@ void BombingRun(MobileItem* item) {
 void GroundAttack(MobileItem* item) {
     auto* a = static_cast<Aircraft*>(item);
     if (Phase(a) == attack::kUnarmed) SetPhase(a, CarriesBombs(a) ? attack::kBombs : attack::kGuns);
+    // Looked at through the pass's waits too (up to 5 s). Its target down,
+    // an aircraft still diving pulls out first, climbing away straight on:
+    // sent back to its route at once, it flew on down to the route point on
+    // the target.
+    ShapeItem* t = TargetOf(a);
+    if (t == nullptr) return;
+    const bool over = !TargetStands(a, t);
+    if (over && static_cast<int16_t>(a->flightPathPitch) >= 0) {
+        EndAttack(a);
+        FollowRoute(a);
+        return;
+    }
     if (ThinkDelayTick(a) > 0) {
         Coast(a);
         return;
     }
-    ShapeItem* t = TargetOf(a);
-    if (t == nullptr) return;
+    t = static_cast<ShapeItem*>(a->waypoint->reference);
     int32_t x, y, z;
     AimPoint(t, a->formationPosition >> 5 & 7, x, y, z);
     Steering s = RangeAndBearing(a, x, y, z);
-    if (Abs(static_cast<int16_t>(s.heading - a->heading)) <= kQuarterTurn) {
+    if (over) {
+        ClimbAway(a, s);
+    } else if (Abs(static_cast<int16_t>(s.heading - a->heading)) <= kQuarterTurn) {
         PassAhead(a, y, s);
     } else if (s.range > kBreakAway) {
-        BehindAndFar(a, t);
+        BehindAndFar(a);
     } else {
         ClimbAway(a, s);
     }

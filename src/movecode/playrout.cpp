@@ -77,21 +77,69 @@ bool InGunPass(const Aircraft* a) {
     return a->Movecode() == movecode::kGunAttack && AttackTargetOf(a->waypoint) != nullptr;
 }
 
+// The place moved from the aircraft g to g's own station on its leader,
+// turned with that station.
+SlotPoint OnStation(const Aircraft* g, const SlotPoint& station, SlotPoint slot) {
+    const SinCosPair turn = Maths::SinCos(static_cast<uint16_t>(station.heading - g->heading));
+    const int64_t dx = wrap::Sub32(slot.x, g->x), dz = wrap::Sub32(slot.z, g->z);
+    slot.x = wrap::Add32(station.x, static_cast<int32_t>((dx * turn.cos + dz * turn.sin) >> 15));
+    slot.z = wrap::Add32(station.z, static_cast<int32_t>((dz * turn.cos - dx * turn.sin) >> 15));
+    slot.y = wrap::Add32(station.y, wrap::Sub32(slot.y, g->y));
+    slot.heading = station.heading;
+    return slot;
+}
+
+int32_t OffStation(const Aircraft* g, const SlotPoint& station) {
+    return Maths::RangeHeadingPitch(wrap::Sub32(station.x, g->x), wrap::Sub32(station.y, g->y),
+                                    wrap::Sub32(station.z, g->z))
+        .range;
+}
+
+// Its pass over, the aircraft the place is taken from flies back to its
+// station: the place goes over from the station to that aircraft as it
+// comes, by the share of the way back it has flown (the whole of it at
+// the distance it was off as the pass ended, `rejoin`, or farther), and is
+// its own once it lies within 30 m of that: switched at once, the place
+// jumped 2,000 ft in a moment. Each check lets the distance it goes by grow
+// by 10 cm, so that an aircraft that keeps a little off its station lets
+// the place go all the same.
+inline constexpr int32_t kPlaceLetGo = 3000;
+inline constexpr int32_t kRejoinGrows = 10;
+
+SlotPoint BackFromThePass(const Aircraft* g, SlotPoint slot, int32_t& rejoin) {
+    const SlotPoint station = FormationSlot(g);
+    const int64_t off = OffStation(g, station);
+    if (off * off / rejoin < kPlaceLetGo) {
+        rejoin = 0;
+        return slot;
+    }
+    const int64_t share = std::min<int64_t>(1024, off * 1024 / rejoin);
+    const SlotPoint there = OnStation(g, station, slot);
+    auto toward = [share](int32_t from, int32_t to) {
+        return wrap::Add32(from, static_cast<int32_t>(wrap::Sub32(to, from) * share / 1024));
+    };
+    slot.x = toward(slot.x, there.x);
+    slot.y = toward(slot.y, there.y);
+    slot.z = toward(slot.z, there.z);
+    rejoin = wrap::Add32(rejoin, kRejoinGrows);
+    return slot;
+}
+
 // While the aircraft the place is taken from makes its gun pass, the place
 // is taken from that aircraft's own station on its leader, turned with it
 // (and from that one's, while it makes its pass too): the pass zooms up
 // over the target and circles it, and a player led to a place taken from
-// it circled too, 1,100-1,300 ft below it.
-SlotPoint OffThePass(const Aircraft* p, SlotPoint slot) {
+// it circled too, 1,100-1,300 ft below it. `rejoin` (how far off its
+// station it was at the last check of its pass) carries the place back
+// after the pass.
+SlotPoint OffThePass(const Aircraft* p, SlotPoint slot, int32_t& rejoin) {
     const Aircraft* g = AsAircraft(SlotReference(p));
+    if (g != nullptr && g != p && KeepsSlot(g) && !InGunPass(g) && rejoin > 0) return BackFromThePass(g, slot, rejoin);
+    rejoin = 0;
     for (int n = 0; n < kLongestChain && g != nullptr && g != p && InGunPass(g) && KeepsSlot(g); ++n) {
         const SlotPoint station = FormationSlot(g);
-        const SinCosPair turn = Maths::SinCos(static_cast<uint16_t>(station.heading - g->heading));
-        const int64_t dx = wrap::Sub32(slot.x, g->x), dz = wrap::Sub32(slot.z, g->z);
-        slot.x = wrap::Add32(station.x, static_cast<int32_t>((dx * turn.cos + dz * turn.sin) >> 15));
-        slot.z = wrap::Add32(station.z, static_cast<int32_t>((dz * turn.cos - dx * turn.sin) >> 15));
-        slot.y = wrap::Add32(station.y, wrap::Sub32(slot.y, g->y));
-        slot.heading = station.heading;
+        if (n == 0) rejoin = std::max(1, OffStation(g, station));
+        slot = OnStation(g, station, slot);
         const Aircraft* next = AsAircraft(SlotReference(g));
         g = next != g ? next : nullptr;
     }
@@ -110,7 +158,7 @@ SlotPoint OffThePass(const Aircraft* p, SlotPoint slot) {
 // (what was still held down at the last check; set to what is now):
 // back at once, the place read "518 ft above you" a moment after "level
 // with you", to a player climbing as steeply as the flight.
-SlotPoint PlaceOf(const Aircraft* p, int32_t& held) {
+SlotPoint PlaceOf(const Aircraft* p, int32_t& held, int32_t& rejoin) {
     SlotPoint slot = FormationSlot(p);
     const AttitudeItem* giver = SlotReference(p);
     const int32_t above = wrap::Sub32(giver->y, GroundAltitude::AltitudeAt(giver->x, giver->y, giver->z));
@@ -125,7 +173,7 @@ SlotPoint PlaceOf(const Aircraft* p, int32_t& held) {
     const int32_t letUp = (step + kStepLetUp - 1) / kStepLetUp;
     held = std::max(0, std::min(step, climbsOut ? step : wrap::Sub32(held, letUp)));
     slot.y = wrap::Sub32(slot.y, held);
-    return OffThePass(p, slot);
+    return OffThePass(p, slot, rejoin);
 }
 
 }  // namespace
@@ -295,13 +343,15 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // The step comes back gradually only to a player with its flight: one
     // led to its place from afar is led to where the place is.
     int32_t held = shown.by == giver && shown.kind == SteeringHint::kFlight ? shown.stepHeld : 0;
-    const SlotPoint slot = PlaceOf(p, held);
+    int32_t rejoin = shown.by == giver ? shown.rejoin : 0;
+    const SlotPoint slot = PlaceOf(p, held, rejoin);
     const int32_t dx = wrap::Sub32(slot.x, p->x), dz = wrap::Sub32(slot.z, p->z);
     SteeringHint h;
     h.away = Maths::RangeHeadingPitch(dx, wrap::Sub32(slot.y, p->y), dz).range;
     h.whose = (p->formationPosition >> 5) != 0 ? SteeringHint::kByLeader : SteeringHint::kBySquadronLeader;
     h.by = giver;
     h.stepHeld = held;
+    h.rejoin = rejoin;
     h.y = slot.y;
     const uint16_t flightWay = slot.heading;
     // The place is left, and found again, only at two distances well apart:

@@ -251,6 +251,64 @@ TEST_F(AttackTest, ADivingPassKeepsAFlyingSpeed) {
     }
 }
 
+// A target that goes down ends the pass at once, wherever the pass is (its
+// dive, the pull-up over the target, the climb away past it, a wait of the
+// pass): kept at a target already down, the aircraft dived, pulled up and
+// climbed a kilometre away from it at its climbing speed, 70 s away from
+// its flight, which had turned home. A column's next vehicle takes the
+// attack over at once.
+TEST_F(AttackTest, ATargetDownEndsThePassAtOnce) {
+    struct Case {
+        const char* name;
+        int32_t y, z;       // where the attacker is, heading north over the target at (0, 0, 0)
+        int16_t wait;       // the pass's wait still to run
+        bool column;        // a next vehicle stands in the target's column
+    } const cases[] = {
+        {"diving at it", 20000, -30000, 0, false},
+        {"just past it, pulling up", 8000, 1000, 0, false},
+        {"climbing away past it", 20000, 40000, 0, false},
+        {"in the climb away's wait", 20000, 40000, 500, false},
+        {"a column: diving at the first", 20000, -30000, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.reset();
+        world = std::make_unique<testsim::SimWorld>();
+        world->Begin();
+        for (Waypoint* w : points) delete w;
+        GroundItem* lead = Target(0);
+        GroundItem* next = nullptr;
+        if (c.column) {
+            next = NewGroundUnit(world->grid, 3000, 0, 0);
+            next->SetMovecode(1);
+            lead->nextWingman = next;
+        }
+        Aircraft* a = Attacker(c.y, c.z, 0, 0, 16);
+        world->Loaded();
+        world->Run(1);
+        ASSERT_EQ(a->Movecode(), 16);
+        a->thinkDelay = c.wait;
+        lead->SetDestroyed(true);
+        if (c.column) {
+            world->Run(1);
+            EXPECT_EQ(target->reference, next);
+            EXPECT_EQ(a->Movecode(), 16);
+            continue;
+        }
+        // Diving, it pulls out first (a few seconds): handed to its route in
+        // the dive, it flew on down to the route point on the target. Else
+        // it is back on its route at the next tick, its wait dropped.
+        const int32_t ticks = c.y > 10000 && c.z < 0 ? 150 : 1;
+        const bool ended = world->RunUntil(ticks, [&] { return a->Movecode() != 16 || a->Destroyed(); });
+        EXPECT_TRUE(ended) << "the pass goes on at a target down";
+        if (!ended) continue;
+        EXPECT_EQ(a->Movecode(), 0);
+        EXPECT_EQ(a->thinkDelay, 0);
+        EXPECT_FALSE(a->Destroyed());
+        EXPECT_GT(static_cast<int16_t>(a->flightPathPitch), -546) << "handed to the route in its dive (3 degrees down)";
+    }
+}
+
 // Far behind a damaged column vehicle the attack passes to the next one;
 // with none left, or without a target at all, back to the route.
 TEST_F(AttackTest, DamagedTargetAndNoTarget) {

@@ -1096,6 +1096,74 @@ TEST_F(RouteTest, APlaceKeptByAnAircraftInItsGunPassIsTakenFromItsStation) {
     r[0]->reference = nullptr;
 }
 
+// Its gun pass over, the aircraft the player's place is taken from flies
+// back to its station, and the place goes over to it smoothly, by the
+// share of the way back it has flown: switched back to it at once, the
+// place jumped 2,000 ft in a moment. Back at its station (or within 30 m),
+// the place is its own slot by it.
+TEST_F(RouteTest, APlaceComesBackFromTheStationAsThePassEnds) {
+    std::vector<Waypoint*> r = Route({10, 0});
+    Flight(r[0]);
+    GroundItem* g = NewGroundUnit(grid, 0, 0, 0);
+    g->z = 100000;
+    g->SetMovecode(1);
+    r[0]->reference = g;
+    Aircraft* p = NewAircraft(grid, 0, 0, 0, 0, 490);
+    p->leader = wing;
+    p->formationLeader = wing->formationLeader = lead;
+    p->formationPosition = 32;
+    p->waypoint = r[0];
+    wing->nextWingman = p;
+    WingFlownByHand hand(p);
+    g_FlightModel.mode = FlightModel::kManual;
+    ASSERT_EQ(SlotReference(p), wing);
+    const SlotPoint station = FormationSlot(wing);
+    wing->x = station.x, wing->y = station.y, wing->z = station.z, wing->heading = station.heading;
+    const SlotPoint atStation = FormationSlot(p);
+    // The place, with the player 2 km off to one side of it.
+    auto place = [&](const SteeringHint& shown) {
+        const SlotPoint own = FormationSlot(p);
+        p->x = own.x + 200000, p->y = own.y, p->z = own.z;
+        const SteeringHint h = PlaceHint(p, shown);
+        EXPECT_EQ(h.kind, SteeringHint::kPlace);
+        return h;
+    };
+    auto apart = [](const SteeringHint& h, const SlotPoint& s) {
+        return Maths::RangeHeadingPitch(wrap::Sub32(h.x, s.x), wrap::Sub32(h.y, s.y), wrap::Sub32(h.z, s.z)).range;
+    };
+    // In its pass, 600 m off its station, turned 120 degrees.
+    auto offStation = [&](int32_t metres) {
+        wing->x = station.x + metres * 100, wing->y = station.y, wing->z = station.z;
+        wing->heading = static_cast<uint16_t>(station.heading + 21845);
+    };
+    offStation(600);
+    wing->SetMovecode(movecode::kGunAttack);
+    SteeringHint shown = place(SteeringHint{});
+    ASSERT_LE(apart(shown, atStation), 100);
+    wing->SetMovecode(movecode::kRoute);
+    struct Case {
+        const char* name;
+        int32_t off;          // metres off its station
+        int32_t fromStation;  // at most this far from the place by the station (m)
+        int32_t fromOwn;      // and from its own slot by the aircraft
+    } const cases[] = {
+        {"the pass just over", 600, 1, 2000},
+        {"a third of the way back", 400, 200, 2000},
+        {"two thirds back", 200, 300, 2000},
+        {"20 m off: its own slot", 20, 2000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        offStation(c.off);
+        const SteeringHint h = place(shown);
+        const SlotPoint own = FormationSlot(p);
+        EXPECT_LE(apart(h, atStation), c.fromStation * 100) << apart(h, atStation) / 100 << " m from it by the station";
+        EXPECT_LE(apart(h, own), c.fromOwn * 100) << apart(h, own) / 100 << " m from its own slot";
+        shown = h;
+    }
+    r[0]->reference = nullptr;
+}
+
 // At the climb-out's end a slot stepped up above the aircraft the place is
 // taken from comes back over 15 s to a player with its flight,
 // not at once: back in a tick, the place read "518 ft above you" a moment
