@@ -300,6 +300,15 @@ bool GivenUpByPlayer(Aircraft* n, Aircraft* e) {
 
 bool NearTheFlight(const Aircraft* player, const Aircraft* e);
 
+// The words not yet said of any aircraft of the formation `a` flies in;
+// every one of it is marked as told of. Marked by its leader alone, a
+// formation whose leader was lost was told of again by the next of it.
+bool FirstTellingOfFormation(Aircraft* a, uint16_t words) {
+    bool first = true;
+    for (Aircraft* m : Formation(a)) first = g_BattleField.FirstTelling(m, words) && first;
+    return first;
+}
+
 // The player in a slot told to leave an enemy that had drawn it out of its
 // flight's fight is not sent at it again while that enemy is not after it
 // and still out of that fight (more than 3 km from its leader, or the
@@ -561,7 +570,7 @@ bool KnownAircraftTable::DistantSighted(Aircraft* n, Aircraft* a) {
     bool enemy = a->Side() != n->Side();
     if (enemy && n->target == nullptr && !LetsItGo(n, a)) n->target = a;
     LogSighting(n, a, true);
-    if (InSquadron(n) && !InSquadron(a) && g_BattleField.FirstTelling(Formation(a).front(), kDistanceText)) {
+    if (InSquadron(n) && !InSquadron(a) && FirstTellingOfFormation(a, kDistanceText)) {
         g_BattleField.PostMessage(7, kDistanceText, a);
         Tune(n, 29452);
     }
