@@ -298,6 +298,27 @@ bool GivenUpByPlayer(Aircraft* n, Aircraft* e) {
            !(AfterTheFormation(n, e) && RangeTo(n, e) <= sight::kEngageRange);
 }
 
+bool NearTheFlight(const Aircraft* player, const Aircraft* e);
+
+// The words not yet said of any aircraft of the formation `a` flies in;
+// every one of it is marked as told of. Marked by its leader alone, a
+// formation whose leader was lost was told of again by the next of it.
+bool FirstTellingOfFormation(Aircraft* a, uint16_t words) {
+    bool first = true;
+    for (Aircraft* m : Formation(a)) first = g_BattleField.FirstTelling(m, words) && first;
+    return first;
+}
+
+// The player in a slot told to leave an enemy that had drawn it out of its
+// flight's fight is not sent at it again while that enemy is not after it
+// and still out of that fight (more than 3 km from its leader, or the
+// player more than 4 km from the leader): sent again by its leader's next
+// order, it was called back seconds later, and its hint went back and
+// forth between the enemy and its place.
+bool LeftByPlayer(Aircraft* n, Aircraft* e) {
+    return PlayerInASlot(n) && e == g_BattleField.playerChase.left && e->target != n && !NearTheFlight(n, e);
+}
+
 // The player on its attack run (the hint on the target of its flight's
 // attack, or a player in a slot that has not left that attack, its hint
 // cleared a moment as a fight ended) is not sent at an enemy unless it is
@@ -330,7 +351,7 @@ bool KeepsItsPlaceOnTheWayHome(Aircraft* n, Aircraft* e) {
 }
 
 bool LetsItGo(Aircraft* n, Aircraft* e) {
-    return LetsItGoOnTheWayHome(n, e) || GivenUpByPlayer(n, e) || OnItsAttackRun(n, e) ||
+    return LetsItGoOnTheWayHome(n, e) || GivenUpByPlayer(n, e) || LeftByPlayer(n, e) || OnItsAttackRun(n, e) ||
            KeepsItsPlaceOnTheWayHome(n, e);
 }
 
@@ -426,7 +447,7 @@ void KnownAircraftTable::ScanSightings() {
         if (t != nullptr)
             for (Aircraft* m : Formation(t))
                 if (m != n && m->attacker == nullptr && !m->Destroyed() && RangeTo(n, m) <= sight::kNearRange &&
-                    !GivenUpByPlayer(n, m)) {
+                    !GivenUpByPlayer(n, m) && !LeftByPlayer(n, m)) {
                     Engage(n, m);
                     return;
                 }
@@ -549,7 +570,7 @@ bool KnownAircraftTable::DistantSighted(Aircraft* n, Aircraft* a) {
     bool enemy = a->Side() != n->Side();
     if (enemy && n->target == nullptr && !LetsItGo(n, a)) n->target = a;
     LogSighting(n, a, true);
-    if (InSquadron(n) && !InSquadron(a) && g_BattleField.FirstTelling(Formation(a).front(), kDistanceText)) {
+    if (InSquadron(n) && !InSquadron(a) && FirstTellingOfFormation(a, kDistanceText)) {
         g_BattleField.PostMessage(7, kDistanceText, a);
         Tune(n, 29452);
     }

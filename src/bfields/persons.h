@@ -527,13 +527,16 @@ public:
     // over half a minute at a time: the range at the start of the half
     // minute (`from`), the world ticks since, and whether the enemy has
     // lain far above the player all the while; the enemy it gave up, not
-    // closing on it, which it is not sent at again.
+    // closing on it, which it is not sent at again; the enemy it was told
+    // to leave, drawn out of its flight's fight, which it is not sent at
+    // again while that enemy stays out of it.
     struct PlayerChase {
         const Item* enemy = nullptr;
         int32_t from = 0;
         int32_t ticks = 0;
         bool above = false;
         const Item* givenUp = nullptr;
+        const Item* left = nullptr;
     };
     PlayerChase playerChase;
     // The world ticks since the player's route check found the target of

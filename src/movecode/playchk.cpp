@@ -83,9 +83,15 @@ bool GivesUpTheChase(Aircraft* a, const Aircraft* t, int32_t range) {
 
 // The player in a slot leaves an enemy aircraft still flying that it no
 // longer holds as its flight's fight: it is told so.
+// It is not sent at that enemy again while the enemy stays out of its
+// flight's fight: sent again by its leader's next order, it was called back
+// a few seconds later, over and over.
 void TellToLeave(Aircraft* a) {
     Aircraft* t = AircraftItem(a->target);
-    if (KeepsSlot(a) && t != nullptr && !t->Destroyed()) g_BattleField.PostMessage(kChaseClass, kLeaveEnemyText, t);
+    if (KeepsSlot(a) && t != nullptr && !t->Destroyed()) {
+        g_BattleField.PostMessage(kChaseClass, kLeaveEnemyText, t);
+        g_BattleField.playerChase.left = t;
+    }
 }
 
 void LeaveEnemy(Aircraft* a) {

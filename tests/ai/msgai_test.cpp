@@ -750,6 +750,37 @@ TEST_F(SightTest, FriendAttackAndDistantSightings) {
     EXPECT_EQ(enemyLog_.level, 3);
 }
 
+// "Aircraft in the distance" is said once of a formation, whichever of it
+// is seen: after its leader was lost, the next of it seen far off was told
+// of again. Another formation is told of.
+TEST_F(SightTest, AircraftInTheDistanceIsSaidOnceOfAFormation) {
+    constexpr uint16_t kDistance = 514;
+    Aircraft* m = Plane(0, 100000, 0, 1);
+    m->logEntry = &squadron_;
+    Aircraft* lead = Plane(400000, 100000, 0, 2);
+    Aircraft* wing = Wingman(lead, -2000);
+    Aircraft* other = Plane(-400000, 100000, 0, 2);
+    for (Aircraft* e : {lead, wing, other}) e->logEntry = &enemyLog_;
+    KnownAircraftTable::DistantSighted(m, lead);
+    EXPECT_TRUE(Posted(7, kDistance));
+    struct Step {
+        const char* name;
+        Aircraft* seen;
+        bool loseItsLeader;
+        bool told;
+    } steps[] = {{"its wingman", wing, false, false},
+                 {"its wingman, its leader lost", wing, true, false},
+                 {"another formation", other, false, true}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        g_BattleField.RemoveMessages(0);
+        m->target = nullptr;
+        if (st.loseItsLeader) KnownAircraftTable::RemoveFromFormations(lead);
+        KnownAircraftTable::DistantSighted(m, st.seen);
+        EXPECT_EQ(Posted(7, kDistance), st.told);
+    }
+}
+
 // What a scan spots goes into the flight log at every range: an enemy the
 // player's squadron sees (the player's own aircraft too, whatever its
 // type's engine kind) is sighted, level 3; one a close look engages stands

@@ -1561,6 +1561,41 @@ TEST_F(RouteTest, APlayerInASlotKeepsItsFightNearItsFlight) {
             return m.messageClass == 7 && m.text == kLeaveEnemyText && m.subject == enemy;
         });
         EXPECT_EQ(told, !c.kept) << "told to leave the enemy";
+        // Left, it is not sent at that enemy again by its leader's next
+        // order while the enemy stays out of its flight's fight: sent, it
+        // was called back seconds later, and sent again. After the player,
+        // or back in its flight's fight, it is sent.
+        if (!c.kept) {
+            EXPECT_EQ(g_BattleField.playerChase.left, enemy);
+            ItemType type = *wing->itemType;
+            type.engineKind = 1;       // a type that fights
+            wing->itemType = &type;
+            wing->wingmanTactic = 4;   // at the enemy its leader names
+            struct Again {
+                const char* name;
+                bool afterThePlayer;
+                bool backInTheFight;   // the player in its place, the enemy 1.8 km ahead of it
+                bool sent;
+            } again[] = {{"still out of the fight", false, false, false},
+                         {"after the player", true, false, true},
+                         {"back in the fight", false, true, true}};
+            for (const Again& a : again) {
+                SCOPED_TRACE(a.name);
+                g_BattleField.RemoveMessages(0);
+                wing->target = nullptr;
+                wing->SetMovecode(0);
+                enemy->target = a.afterThePlayer ? wing : nullptr;
+                if (a.backInTheFight) {
+                    wing->x = 2000, wing->z = -2000;
+                    enemy->x = wing->x, enemy->z = wing->z + 180000;
+                }
+                KnownAircraftTable::WingmanAttack(wing, enemy);
+                EXPECT_EQ(wing->target == enemy && wing->Movecode() == 53, a.sent);
+                const bool ordered = std::any_of(std::begin(g_BattleField.messages), std::end(g_BattleField.messages),
+                                                 [&](const MessageSlot& m) { return m.messageClass == 3 && m.subject == enemy; });
+                EXPECT_EQ(ordered, a.sent) << "told to attack it";
+            }
+        }
         g_FlightModel.player = nullptr;
         SetPlayerAircraft(nullptr);
         g_BattleField.Reset();
