@@ -596,6 +596,11 @@ void GoingHome(Aircraft* a, const Executor& x, Steering&) {  // 2
         x.Climb(a, a->y < leader->y ? x.Pick(1456, 1274) : 0);
         return;
     }
+    // Its player sent back to its place and still far from it, the leader
+    // circles: flying on level, it drew away from a player at full
+    // throttle for three minutes, 2 miles off.
+    if (PlayerFarFromPlace(a)) a->wantedBank = a->wantedBank < 0 ? -5462 : 5462;
+    else a->wantedBank = 0;
     x.Climb(a, 0);
     if (!TimeUp(a)) return;
     if (FormationStillFighting(a)) SetThinkDelay(a, 6000);

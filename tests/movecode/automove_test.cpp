@@ -988,6 +988,55 @@ TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
     g_PullLimit = pullLimit;
 }
 
+// The squadron's leader going home from its fight flies level until its
+// formation has done fighting; with its player, leading a flight of its
+// own, sent back to its place and more than 1,500 ft from it, it circles
+// meanwhile. Flying on, it drew away from a player at full throttle for
+// three minutes, 2 miles off its place.
+TEST_F(RouteTest, ALeaderGoingHomeFromItsFightCirclesForItsPlayerFarFromItsPlace) {
+    constexpr int kTicks = 30 * 33;
+    const int32_t pullLimit = g_PullLimit;
+    for (const bool far : {true, false}) {
+        SCOPED_TRACE(far ? "the player 3 km behind its place" : "the player at its place");
+        Aircraft* enemy = Engaged(movecode::kAirCombat, 250000);
+        wing->SetMovecode(movecode::kAirCombat);   // its wingman still fights
+        wing->target = enemy;
+        SetManoeuvre(wing, 6);
+        WingFlownByHand byHand(next);
+        g_FlightModel.mode = FlightModel::kManual;
+        next->flightFlags = static_cast<uint8_t>(next->flightFlags & ~physics::kOnGround);
+        next->SetMovecode(movecode::kRoute);
+        lead->heading = 0;
+        lead->speed = 450;
+        SetManoeuvre(lead, 2);
+        SetPhase(lead, 2);
+        SetThinkDelay(lead, 6000);
+        lead->phase |= kKinematicPhase;
+        InitAirCombatModule();
+        const SlotPoint slot = FormationSlot(next);
+        next->x = slot.x, next->y = slot.y, next->z = far ? slot.z - 300000 : slot.z;
+        const int32_t from = Maths::RangeHeadingPitch(lead->x - next->x, 0, lead->z - next->z).range;
+        for (int t = 0; t < kTicks; ++t) {
+            if (!far) {
+                const SlotPoint at = FormationSlot(next);
+                next->x = at.x, next->y = at.y, next->z = at.z;
+            }
+            AirCombatMove(lead, nullptr);
+        }
+        ASSERT_EQ(lead->Movecode(), movecode::kAirCombat);
+        ASSERT_EQ(ManoeuvreOf(lead), 2);
+        if (far) {
+            const int32_t to = Maths::RangeHeadingPitch(lead->x - next->x, 0, lead->z - next->z).range;
+            EXPECT_LT(to, from + 50000) << "drew away from " << from / 100 << " m to " << to / 100 << " m";
+        } else {
+            EXPECT_LE(std::abs(static_cast<int16_t>(lead->heading)), 182) << "turned " << lead->heading * 360 / 65536;
+        }
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+    g_PullLimit = pullLimit;
+}
+
 // The squadron's leader whose attack point's target is down goes on along
 // its route in a chase or a fight too, past the goal over the target, and
 // going home lets go an enemy beyond the climbing range that is after none
