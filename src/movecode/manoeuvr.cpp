@@ -525,7 +525,7 @@ void Zoom(Aircraft* a, const Executor& x, Steering& s) {  // 28
     }
     if (Starting(a, x, 100, 2000)) a->wantedBank = S16(a->turnRate > 0 ? 3641 : -3641);
     x.Bank(a, a->wantedBank, 1);
-    x.Pitch(a, 1820, 6);
+    x.Pitch(a, ClimbForPlayer(a, 1820), 6);   // as the half loop's, for a player well below
     if (TimeUp(a)) End(a);
 }
 
@@ -596,6 +596,11 @@ void GoingHome(Aircraft* a, const Executor& x, Steering&) {  // 2
         x.Climb(a, a->y < leader->y ? x.Pick(1456, 1274) : 0);
         return;
     }
+    // Its player sent back to its place and still far from it, the leader
+    // circles: flying on level, it drew away from a player at full
+    // throttle for three minutes, 2 miles off.
+    if (PlayerFarFromPlace(a)) a->wantedBank = a->wantedBank < 0 ? -5462 : 5462;
+    else a->wantedBank = 0;
     x.Climb(a, 0);
     if (!TimeUp(a)) return;
     if (FormationStillFighting(a)) SetThinkDelay(a, 6000);
@@ -874,16 +879,20 @@ void KinematicSpin(Aircraft* a, Steering&) {  // 11, 16
     }
 }
 
+// The half loop and the wingover (and the zoom) of the leader of the
+// player in its slot, the player well below its place, are turns at its
+// height: in three minutes of its fight the squadron's leader rose 1,000 ft
+// while the player, its engine hit, could not climb after its place.
 void KinematicHalfLoop(Aircraft* a, Steering&) {  // 18
     if (Starting(a, kKinematic, 100, 1000)) a->wantedBank = RandomSide(8192);
     BankTowards(a, a->wantedBank);
-    KinematicClimbTo(a, 1274);
+    KinematicClimbTo(a, ClimbForPlayer(a, 1274));
     if (TimeUp(a)) End(a);
 }
 
 void KinematicWingover(Aircraft* a, Steering&) {  // 19
     KinematicThrottle(a, 100);
-    KinematicClimbTo(a, 1274);
+    KinematicClimbTo(a, ClimbForPlayer(a, 1274));
     if (TimeUp(a)) End(a);
 }
 

@@ -621,6 +621,15 @@ bool HoldsClimbForPlayer(const FormationItem* leader) {
     return wrap::Sub32(FormationSlot(p).y, p->y) > kPaceBelow;
 }
 
+bool PlayerFarFromPlace(const FormationItem* leader) {
+    const Aircraft* p = g_FlightModel.player;
+    if (p == nullptr || p == leader || !KeepsSlot(p) || !Flying(p)) return false;
+    if (GroupLeaderOf(p) != leader && SlotReference(p) != leader) return false;
+    const SlotPoint slot = FormationSlot(p);
+    return Maths::RangeHeadingPitch(wrap::Sub32(slot.x, p->x), wrap::Sub32(slot.y, p->y), wrap::Sub32(slot.z, p->z))
+               .range > kWaitRange;
+}
+
 Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     const Aircraft* p = g_FlightModel.player;
     // The group leader sets the flight's pace; the leader of the player's

@@ -114,6 +114,10 @@ struct Pace {
     bool holdsHeight = false;  // the player well above its place: the leader descends no further
 };
 Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way);
+// The player, flown by hand in the air out of a fight in a slot kept by
+// `leader` (its group leader or its slot's reference), is more than 1,500 ft
+// from its place.
+bool PlayerFarFromPlace(const FormationItem* leader);
 // The pace of the leader of the player's element (not its group leader)
 // while the player is far enough behind its place, along the way its group
 // leader flies to its route point, to be waited for; none otherwise.

@@ -884,9 +884,11 @@ TEST_F(RouteTest, ThePlaceOnTheTakeOffIsOneThePlayerReaches) {
 // The leader of a player in its slot, the player more than 100 m below its
 // place, climbs no higher in a fight or after it: back on its route while
 // the player still fights, intercepting an enemy above, searching in its
-// fight, pursuing an enemy above, and climbing away past its gun pass's
-// target. At the type's best climb it left a player on the same type 1,500
-// ft below it. With the player at its place it climbs as it did, and so it
+// fight, pursuing an enemy above, in a half loop, a wingover or a zoom of
+// its fight (in three minutes of its fight the squadron's leader rose
+// 1,000 ft over a player whose engine was hit), and climbing away past its
+// gun pass's target. At the type's best climb it left a player on the same
+// type 1,500 ft below it. With the player at its place it climbs as it did, and so it
 // does at an enemy above that is after its formation.
 TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
     constexpr int kTicks = 10 * 33;
@@ -894,26 +896,31 @@ TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
     constexpr int32_t kHeld = 300;        // 3 m: the climb settling as it levels
     constexpr int32_t kClimbed = 3000;    // 30 m in 10 s: a climb
     const int32_t pullLimit = g_PullLimit;
-    enum Kind { kRouteFighting, kIntercepting, kSearching, kPursuing, kClimbingAway };
+    enum Kind { kRouteFighting, kIntercepting, kSearching, kPursuing, kTurning, kClimbingAway };
     struct Case {
         const char* name;
         Kind kind;
         bool afterFormation = false;   // the enemy above goes for the player
+        int manoeuvre = 0;             // kTurning: the fight's half loop, wingover or zoom
     } const cases[] = {
         {"on its route, the player fighting", kRouteFighting},
         {"intercepting an enemy above", kIntercepting},
         {"searching in its fight", kSearching},
         {"pursuing an enemy above", kPursuing},
         {"pursuing an enemy above after its formation", kPursuing, true},
+        {"in a half loop of its fight", kTurning, false, 18},
+        {"in a wingover of its fight", kTurning, false, 19},
+        {"in a zoom of its fight", kTurning, false, 28},
         {"climbing away past its target", kClimbingAway},
     };
     for (const Case& c : cases) {
         for (const bool below : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (below ? ", the player well below its place" : ", the player at it"));
             std::vector<Waypoint*> r = Route({0, 0});
-            if (c.kind == kIntercepting || c.kind == kPursuing) {
-                Aircraft* enemy = Engaged(c.kind == kPursuing ? movecode::kAirCombat : movecode::kEscort, 250000);
-                enemy->y = lead->y + 80000;
+            if (c.kind == kIntercepting || c.kind == kPursuing || c.kind == kTurning) {
+                Aircraft* enemy =
+                    Engaged(c.kind == kIntercepting ? movecode::kEscort : movecode::kAirCombat, 250000);
+                enemy->y = c.kind == kTurning ? lead->y : lead->y + 80000;   // level with it in the turns
                 if (c.afterFormation) enemy->target = wing;
             } else {
                 Flight(r[0]);
@@ -935,6 +942,13 @@ TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
                 SetManoeuvre(lead, 1);
                 lead->phase = kKinematicPhase;
                 InitAirCombatModule();   // its pull limit, as in a flight
+                move = [](MobileItem* m) { AirCombatMove(m, nullptr); };
+                break;
+            case kTurning:
+                SetManoeuvre(lead, c.manoeuvre);
+                SetThinkDelay(lead, 1000);   // the wingover runs on its chooser's timer
+                lead->phase = kKinematicPhase;
+                InitAirCombatModule();
                 move = [](MobileItem* m) { AirCombatMove(m, nullptr); };
                 break;
             case kPursuing:
@@ -970,6 +984,55 @@ TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
             g_BattleField.Reset();
             grid.DeleteAllItems();
         }
+    }
+    g_PullLimit = pullLimit;
+}
+
+// The squadron's leader going home from its fight flies level until its
+// formation has done fighting; with its player, leading a flight of its
+// own, sent back to its place and more than 1,500 ft from it, it circles
+// meanwhile. Flying on, it drew away from a player at full throttle for
+// three minutes, 2 miles off its place.
+TEST_F(RouteTest, ALeaderGoingHomeFromItsFightCirclesForItsPlayerFarFromItsPlace) {
+    constexpr int kTicks = 30 * 33;
+    const int32_t pullLimit = g_PullLimit;
+    for (const bool far : {true, false}) {
+        SCOPED_TRACE(far ? "the player 3 km behind its place" : "the player at its place");
+        Aircraft* enemy = Engaged(movecode::kAirCombat, 250000);
+        wing->SetMovecode(movecode::kAirCombat);   // its wingman still fights
+        wing->target = enemy;
+        SetManoeuvre(wing, 6);
+        WingFlownByHand byHand(next);
+        g_FlightModel.mode = FlightModel::kManual;
+        next->flightFlags = static_cast<uint8_t>(next->flightFlags & ~physics::kOnGround);
+        next->SetMovecode(movecode::kRoute);
+        lead->heading = 0;
+        lead->speed = 450;
+        SetManoeuvre(lead, 2);
+        SetPhase(lead, 2);
+        SetThinkDelay(lead, 6000);
+        lead->phase |= kKinematicPhase;
+        InitAirCombatModule();
+        const SlotPoint slot = FormationSlot(next);
+        next->x = slot.x, next->y = slot.y, next->z = far ? slot.z - 300000 : slot.z;
+        const int32_t from = Maths::RangeHeadingPitch(lead->x - next->x, 0, lead->z - next->z).range;
+        for (int t = 0; t < kTicks; ++t) {
+            if (!far) {
+                const SlotPoint at = FormationSlot(next);
+                next->x = at.x, next->y = at.y, next->z = at.z;
+            }
+            AirCombatMove(lead, nullptr);
+        }
+        ASSERT_EQ(lead->Movecode(), movecode::kAirCombat);
+        ASSERT_EQ(ManoeuvreOf(lead), 2);
+        if (far) {
+            const int32_t to = Maths::RangeHeadingPitch(lead->x - next->x, 0, lead->z - next->z).range;
+            EXPECT_LT(to, from + 50000) << "drew away from " << from / 100 << " m to " << to / 100 << " m";
+        } else {
+            EXPECT_LE(std::abs(static_cast<int16_t>(lead->heading)), 182) << "turned " << lead->heading * 360 / 65536;
+        }
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
     }
     g_PullLimit = pullLimit;
 }
