@@ -114,6 +114,23 @@ protected:
         }
         return r;
     }
+    // The flight on its way to a ground target at the point, and the
+    // player's aircraft in the slot behind its wingman: the player's place
+    // is taken from the wingman.
+    Aircraft* PlayerBehindTheWingOverATarget(Waypoint* point) {
+        Flight(point);
+        GroundItem* g = NewGroundUnit(grid, 0, 0, 0);
+        g->z = 100000;
+        g->SetMovecode(1);
+        point->reference = g;
+        Aircraft* p = NewAircraft(grid, 0, 0, 0, 0, 490);
+        p->leader = wing;
+        p->formationLeader = wing->formationLeader = lead;
+        p->formationPosition = 32;
+        p->waypoint = point;
+        wing->nextWingman = p;
+        return p;
+    }
     // A flight of a leader and one wingman on the route's first point, and
     // a second flight of one behind it through the next-flight link.
     void Flight(Waypoint* first) {
@@ -1114,17 +1131,7 @@ TEST_F(RouteTest, ALeaderWhoseTargetIsDownGoesHomeFromAChaseOrAFight) {
 // 1,100-1,300 ft below. On its way, the place is its own slot by it.
 TEST_F(RouteTest, APlaceKeptByAnAircraftInItsGunPassIsTakenFromItsStation) {
     std::vector<Waypoint*> r = Route({10, 0});
-    Flight(r[0]);
-    GroundItem* g = NewGroundUnit(grid, 0, 0, 0);
-    g->z = 100000;
-    g->SetMovecode(1);
-    r[0]->reference = g;
-    Aircraft* p = NewAircraft(grid, 0, 0, 0, 0, 490);
-    p->leader = wing;
-    p->formationLeader = wing->formationLeader = lead;
-    p->formationPosition = 32;
-    p->waypoint = r[0];
-    wing->nextWingman = p;
+    Aircraft* p = PlayerBehindTheWingOverATarget(r[0]);
     WingFlownByHand hand(p);
     g_FlightModel.mode = FlightModel::kManual;
     ASSERT_EQ(SlotReference(p), wing);
@@ -1166,17 +1173,7 @@ TEST_F(RouteTest, APlaceKeptByAnAircraftInItsGunPassIsTakenFromItsStation) {
 // the place is its own slot by it.
 TEST_F(RouteTest, APlaceComesBackFromTheStationAsThePassEnds) {
     std::vector<Waypoint*> r = Route({10, 0});
-    Flight(r[0]);
-    GroundItem* g = NewGroundUnit(grid, 0, 0, 0);
-    g->z = 100000;
-    g->SetMovecode(1);
-    r[0]->reference = g;
-    Aircraft* p = NewAircraft(grid, 0, 0, 0, 0, 490);
-    p->leader = wing;
-    p->formationLeader = wing->formationLeader = lead;
-    p->formationPosition = 32;
-    p->waypoint = r[0];
-    wing->nextWingman = p;
+    Aircraft* p = PlayerBehindTheWingOverATarget(r[0]);
     WingFlownByHand hand(p);
     g_FlightModel.mode = FlightModel::kManual;
     ASSERT_EQ(SlotReference(p), wing);
