@@ -33,6 +33,14 @@ protected:
         for (Waypoint* w : points) delete w;
         SimTest::TearDown();
     }
+    // A new world for the next case of a table, with no route points.
+    void FreshWorld() {
+        world.reset();
+        world = std::make_unique<testsim::SimWorld>();
+        world->Begin();
+        for (Waypoint* w : points) delete w;
+        points.clear();
+    }
     // A ground target standing at (0, y, 0) (above the flat ground, so a
     // diving pass has room) and a route point on it followed by another.
     GroundItem* Target(int32_t y) {
@@ -172,9 +180,7 @@ TEST_F(AttackTest, AGunPassPutsNoRoundIntoAFriend) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        world.reset();
-        world = std::make_unique<testsim::SimWorld>();
-        world->Begin();
+        FreshWorld();
         g_Maths.RestoreRandomTable();
         Target(30000);
         Aircraft* a = Attacker(75000, -150000, 0, 0, 16);
@@ -233,10 +239,7 @@ TEST_F(AttackTest, ADivingPassKeepsAFlyingSpeed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        world.reset();
-        world = std::make_unique<testsim::SimWorld>();
-        world->Begin();
-        for (Waypoint* w : points) delete w;
+        FreshWorld();
         Target(0);
         Aircraft* a = Attacker(c.y, c.z, 0, 0, 16);
         world->Loaded();
@@ -272,10 +275,7 @@ TEST_F(AttackTest, ATargetDownEndsThePassAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        world.reset();
-        world = std::make_unique<testsim::SimWorld>();
-        world->Begin();
-        for (Waypoint* w : points) delete w;
+        FreshWorld();
         GroundItem* lead = Target(0);
         GroundItem* next = nullptr;
         if (c.column) {
