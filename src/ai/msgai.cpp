@@ -774,16 +774,34 @@ bool SquadronFights() {
     }
     return false;
 }
+
+bool NoLongerAfterAnEnemy(const Aircraft* p) { return !StillAfterAnEnemy(p); }
+bool NoneFights(const Aircraft*) { return !SquadronFights(); }
+
+// The orders on the row and when each has ended. "Back to your place" (a
+// chase given up, an enemy left) ends as the player is sent at an enemy
+// again: it stood beside the next "Attack that aircraft".
+inline constexpr uint8_t kBackClass = 7;
+struct StandingOrder {
+    uint8_t messageClass;
+    uint16_t text;
+    bool (*ended)(const Aircraft* player);
+};
+inline constexpr StandingOrder kStandingOrders[] = {
+    {kAttackClass, kAttackText, NoLongerAfterAnEnemy},
+    {kNewTargetClass, kNewTargetText, NoLongerAfterAnEnemy},
+    {kFightClass, kEngagingText, NoneFights},
+    {kBackClass, 0x1740, StillAfterAnEnemy},   // "The enemy is getting away: back to your place"
+    {kBackClass, 0x1741, StillAfterAnEnemy},   // "Leave that enemy: back to your place in the flight"
+};
 }  // namespace
 
 void KnownAircraftTable::WithdrawEndedOrders(const Aircraft* p) {
     if (p == nullptr) return;
-    const MessageSlot* m = SlotOf(kAttackClass);
-    if (m != nullptr && m->text == kAttackText && !StillAfterAnEnemy(p)) g_BattleField.RemoveMessages(kAttackClass);
-    m = SlotOf(kNewTargetClass);
-    if (m != nullptr && m->text == kNewTargetText && !StillAfterAnEnemy(p)) g_BattleField.RemoveMessages(kNewTargetClass);
-    m = SlotOf(kFightClass);
-    if (m != nullptr && m->text == kEngagingText && !SquadronFights()) g_BattleField.RemoveMessages(kFightClass);
+    for (const StandingOrder& o : kStandingOrders) {
+        const MessageSlot* m = SlotOf(o.messageClass);
+        if (m != nullptr && m->text == o.text && o.ended(p)) g_BattleField.RemoveMessages(o.messageClass);
+    }
 }
 
 namespace {

@@ -1111,7 +1111,13 @@ TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
                  {"the bearing of a fight (class 6, no words)", 6, 0, kTargetDropped, true},
                  {"engaging: a mate fights on", 4, 554, kMateFights, true},
                  {"engaging: none fights", 4, 554, kNoneFights, false},
-                 {"under fire (class 4): none fights", 4, 561, kNoneFights, true}};
+                 {"under fire (class 4): none fights", 4, 561, kNoneFights, true},
+                 // Back to the place: ended once the player is sent at an
+                 // enemy again (it stood beside the next attack order).
+                 {"getting away: sent at an enemy again", 7, 0x1740, kNothing, false},
+                 {"getting away: back to its place", 7, 0x1740, kTargetDropped, true},
+                 {"leave that enemy: sent at another", 7, 0x1741, kOtherTarget, false},
+                 {"leave that enemy: back to its place", 7, 0x1741, kTargetDropped, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_BattleField.RemoveMessages(0);
@@ -1124,7 +1130,10 @@ TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
         p->target = e;
         p->SetMovecode(sight::kAirCombat);
         g_BattleField.PostMessage(c.messageClass, c.text, e);
-        g_BattleField.PostMessage(7, 514, e2);   // other words on the row stay
+        // Other words on the row stay (in another class than the order's).
+        const uint8_t otherClass = c.messageClass == 7 ? 2 : 7;
+        const uint16_t otherText = c.messageClass == 7 ? 0x1724 : 514;
+        g_BattleField.PostMessage(otherClass, otherText, e2);
         switch (c.change) {
         case kNothing: break;
         case kTargetDropped: p->target = nullptr, p->SetMovecode(0); break;
@@ -1138,7 +1147,7 @@ TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
         }
         KnownAircraftTable::WithdrawEndedOrders(p);
         EXPECT_EQ(Posted(c.messageClass, c.text), c.stays);
-        EXPECT_TRUE(Posted(7, 514));
+        EXPECT_TRUE(Posted(otherClass, otherText));
         for (Aircraft* a : {p, mate, e, e2}) a->SetDestroyed(true), a->SetMovecode(0);
         SetPlayerAircraft(nullptr);
     }
