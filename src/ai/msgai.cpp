@@ -350,9 +350,25 @@ bool KeepsItsPlaceOnTheWayHome(Aircraft* n, Aircraft* e) {
            !AfterTheFormation(n, e);
 }
 
+// The player flying as a wingman is sent by its flight's orders, or taken
+// into its leader's fight, only at an enemy within 2 km (6,600 ft) of it,
+// or one after it: from farther it must gain more than 10 m/s (20 mph) on
+// the enemy to be within 500 m in two and a half minutes, and a chase that
+// does not close so is given up. An enemy it already fights, or was
+// sent at, stays its fight on that fight's terms. A player leading an
+// element leads it into its fight, its wingmen with it. Just called back
+// from one chase, a wingman was sent at an enemy 7,339 ft off, beyond its
+// flight.
+inline constexpr int32_t kWingmansReach = 200000;
+bool BeyondThePlayer(Aircraft* n, Aircraft* e) {
+    const bool itsFight =
+        n->target == e && (n->Movecode() == sight::kFormationAttack || n->Movecode() == sight::kAirCombat);
+    return IsPlayer(n) && n->leader != nullptr && !itsFight && e->target != n && RangeTo(n, e) > kWingmansReach;
+}
+
 bool LetsItGo(Aircraft* n, Aircraft* e) {
     return LetsItGoOnTheWayHome(n, e) || GivenUpByPlayer(n, e) || LeftByPlayer(n, e) || OnItsAttackRun(n, e) ||
-           KeepsItsPlaceOnTheWayHome(n, e);
+           KeepsItsPlaceOnTheWayHome(n, e) || BeyondThePlayer(n, e);
 }
 
 }  // namespace
@@ -447,7 +463,7 @@ void KnownAircraftTable::ScanSightings() {
         if (t != nullptr)
             for (Aircraft* m : Formation(t))
                 if (m != n && m->attacker == nullptr && !m->Destroyed() && RangeTo(n, m) <= sight::kNearRange &&
-                    !GivenUpByPlayer(n, m) && !LeftByPlayer(n, m)) {
+                    !GivenUpByPlayer(n, m) && !LeftByPlayer(n, m) && !BeyondThePlayer(n, m)) {
                     Engage(n, m);
                     return;
                 }
@@ -776,11 +792,17 @@ bool SquadronFights() {
 }
 
 bool NoLongerAfterAnEnemy(const Aircraft* p) { return !StillAfterAnEnemy(p); }
+// Sent back to its place, the player is there again (the hint says it is
+// with its flight), or is after an enemy again.
+bool BackOrAfterAnEnemy(const Aircraft* p) {
+    return StillAfterAnEnemy(p) || g_BattleField.steering.kind == SteeringHint::kFlight;
+}
 bool NoneFights(const Aircraft*) { return !SquadronFights(); }
 
 // The orders on the row and when each has ended. "Back to your place" (a
-// chase given up, an enemy left) ends as the player is sent at an enemy
-// again: it stood beside the next "Attack that aircraft".
+// chase given up, an enemy left) ends as the player is back in its place,
+// or sent at an enemy again: it stood beside the next "Attack that
+// aircraft", and on the row for minutes after the player was back.
 inline constexpr uint8_t kBackClass = 7;
 struct StandingOrder {
     uint8_t messageClass;
@@ -791,8 +813,8 @@ inline constexpr StandingOrder kStandingOrders[] = {
     {kAttackClass, kAttackText, NoLongerAfterAnEnemy},
     {kNewTargetClass, kNewTargetText, NoLongerAfterAnEnemy},
     {kFightClass, kEngagingText, NoneFights},
-    {kBackClass, 0x1740, StillAfterAnEnemy},   // "The enemy is getting away: back to your place"
-    {kBackClass, 0x1741, StillAfterAnEnemy},   // "Leave that enemy: back to your place in the flight"
+    {kBackClass, 0x1740, BackOrAfterAnEnemy},   // "The enemy is getting away: back to your place"
+    {kBackClass, 0x1741, BackOrAfterAnEnemy},   // "Leave that enemy: back to your place in the flight"
 };
 }  // namespace
 

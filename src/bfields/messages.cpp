@@ -9,6 +9,8 @@
 #include "H/wrap.h"
 #include "bfields/persons.h"
 #include "general/frametim.h"
+#include "general/maths.h"
+#include "text/textref.h"
 
 MessageSlot::MessageSlot() : messageClass(0), subject(nullptr), text(0) {
     item.x = 0;
@@ -23,6 +25,7 @@ void BattleField::MoveSlot(int from, int to) {
     MessageSlot& dst = messages[to];
     dst.messageClass = src.messageClass;
     dst.text = src.text;
+    dst.postedAt = src.postedAt;
     dst.item.x = src.item.x;
     dst.item.y = src.item.y;
     dst.item.z = src.item.z;
@@ -59,6 +62,7 @@ void BattleField::PostMessage(uint8_t messageClass, uint16_t text, Item* subject
     slot.messageClass = messageClass;
     slot.text = text;
     slot.subject = subject;
+    slot.postedAt = g_FrameTimer.totalTicks;
 }
 
 void BattleField::PostMessageAt(uint8_t messageClass, uint16_t text, int32_t x, int32_t y, int32_t z) {
@@ -69,6 +73,7 @@ void BattleField::PostMessageAt(uint8_t messageClass, uint16_t text, int32_t x, 
     slot.item.y = y;
     slot.item.z = z;
     slot.subject = &slot.item;
+    slot.postedAt = g_FrameTimer.totalTicks;
 }
 
 // Only aircraft of the player's squadron: their log entry stands at level 9.
@@ -104,6 +109,23 @@ void BattleField::RemoveMessages(uint8_t messageClass) {
     messages[kMessageSlots - 1].messageClass = 0;
 }
 
+namespace {
+inline constexpr uint8_t kReportClass = 2;
+// Two minutes: the next point of a route lies some minutes on; a report
+// stood in the side panel for 400 s after the flight had flown on from
+// the aerodrome it named.
+inline constexpr uint32_t kReportTicks = 12000;
+}  // namespace
+
+void BattleField::RemoveOldReports() {
+    for (const MessageSlot& slot : messages)
+        if (slot.messageClass == kReportClass && g_FrameTimer.totalTicks >= slot.postedAt &&
+            g_FrameTimer.totalTicks - slot.postedAt >= kReportTicks) {
+            RemoveMessages(kReportClass);
+            return;
+        }
+}
+
 void BattleField::LogPlayerEvent(uint8_t level) {
     auto* entry = new FlightLogEntry{};
     entry->kind = FlightLogEntry::kNoSide;
@@ -127,6 +149,51 @@ void BattleField::LogPlayerBombs(int32_t dropped, int32_t struck) {
 void BattleField::LogReport(uint16_t words) {
     LogPlayerEvent(FlightLogEntry::kReported);
     flightLog->firstText = words;
+}
+
+namespace {
+// The names of places on the map (towns and villages) hold this band of UIDs.
+inline constexpr uint32_t kFirstPlace = 1536;
+inline constexpr uint32_t kPastPlaces = 2496;
+inline constexpr int64_t kOverPlace = 100000;     // 1 km: over the place
+inline constexpr int64_t kOffPlace = 600000;      // 6 km: beyond, too far off to tell by it
+inline constexpr uint16_t kOverText = 0x1761;     // "over"
+inline constexpr uint16_t kSideTexts = 0x1762;    // "north of", then clockwise by eighths
+}  // namespace
+
+BattleField::PlaceWords BattleField::PlaceNear(int32_t x, int32_t z) {
+    PlaceWords words;
+    if (g_TextManager == nullptr) return words;
+    const Item* nearest = nullptr;
+    uint16_t name = 0;
+    int64_t best = kOffPlace * kOffPlace;
+    for (uint32_t uid = kFirstPlace; uid < kPastPlaces; ++uid) {
+        const Item* place = ItemByUID(uid);
+        if (place == nullptr) continue;
+        const int64_t dx = int64_t{x} - place->x, dz = int64_t{z} - place->z;
+        const int64_t square = dx * dx + dz * dz;
+        if (square >= best) continue;
+        const uint16_t text = g_TextManager->UidRef(static_cast<uint16_t>(uid));
+        if (text == 0 || text == kNoText) continue;
+        best = square, nearest = place, name = text;
+    }
+    if (nearest == nullptr) return words;
+    words.name = name;
+    if (best <= kOverPlace * kOverPlace) {
+        words.relation = kOverText;
+        return words;
+    }
+    const RangeAngles r = Maths::RangeHeadingPitch(wrap::Sub32(x, nearest->x), 0, wrap::Sub32(z, nearest->z));
+    words.relation = static_cast<uint16_t>(kSideTexts + (static_cast<uint16_t>(r.heading + 0x1000) >> 13));
+    return words;
+}
+
+void BattleField::LogReportAt(uint16_t words, int32_t x, int32_t z) {
+    LogReport(words);
+    const PlaceWords place = PlaceNear(x, z);
+    if (place.relation == 0) return;
+    flightLog->secondText = place.name;
+    flightLog->words[0] = place.relation;
 }
 
 namespace {

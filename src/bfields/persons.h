@@ -155,6 +155,7 @@ struct MessageSlot {
     uint8_t messageClass;   // 0: empty
     Item* subject;          // an item, or &item for a place
     uint16_t text;
+    uint32_t postedAt = 0;  // the game clock as it was said
 };
 
 // The steering hint of the player's route check: the point the player is
@@ -456,6 +457,9 @@ public:
     void PostToFlight(Item* item, uint8_t messageClass, uint16_t text, Item* subject);
     void PostToPlayer(Item* item, uint8_t messageClass, uint16_t text, Item* subject);
     void RemoveMessages(uint8_t messageClass);
+    // A route's report leaves the row once it is old: it told where the
+    // flight was minutes before.
+    void RemoveOldReports();
     void SteerTowards(uint8_t kind, int32_t x, int32_t y, int32_t z, int32_t reach);
     void ClearSteering() { steering = SteeringHint{}; }
     void LogEvent(FlightLogEntry* entry, int32_t amount, uint8_t level);
@@ -467,6 +471,18 @@ public:
     void LogPlayerBombs(int32_t dropped, int32_t struck);
     // A route report the player heard on its message row, kept for the log.
     void LogReport(uint16_t words);
+    // Where a place on the route lies, in words a player finds on the map:
+    // over the named place nearest it, or off it to one of eight sides
+    // ("north-east of"); no relation (0) with no named place near it.
+    struct PlaceWords {
+        uint16_t relation = 0;
+        uint16_t name = 0;
+    };
+    static PlaceWords PlaceNear(int32_t x, int32_t z);
+    // A route's report of a point known by where it lies: its words, then
+    // the relation and the place in the entry's second text and first
+    // spare word.
+    void LogReportAt(uint16_t words, int32_t x, int32_t z);
     // Words new on the message row that the log keeps as they were said
     // (orders to the player, the flight's fight, its losses); the same
     // words again within a minute are not logged twice.

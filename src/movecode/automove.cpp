@@ -609,6 +609,8 @@ void MoveOnPastDownTarget(Aircraft* a) {
     if (GoalOverTarget(a->waypoint, t)) ArriveAtWaypoint(a);
 }
 
+bool NumberedPoint(uint16_t words) { return words >= kNumberedPointText && words < kNumberedPointText + kNumberedPoints; }
+
 uint16_t ReportedName(const Waypoint* wp) {
     const uint16_t name = WaypointName(wp);
     if (name != kNoName) return name;
@@ -675,7 +677,8 @@ void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoi
             WaypointPosition(waypoint, &x, &y, &z);
             const uint16_t name = ReportedName(waypoint);
             g_BattleField.PostMessageAt(kRouteReportClass, name, x, y, z);
-            g_BattleField.LogReport(name);
+            if (NumberedPoint(name)) g_BattleField.LogReportAt(name, x, z);
+            else g_BattleField.LogReport(name);
             if (GoalPoint(waypoint->action)) LeadBackFromAttack(&g_BattleField.steering);
         }
         if (m->Movecode() != movecode || m->waypoint != waypoint) continue;

@@ -93,6 +93,9 @@ uint16_t WaypointName(const Waypoint* waypoint);
 // name of its own, its place on the route ("route point 3"), so that the
 // player hears which point was reached.
 uint16_t ReportedName(const Waypoint* waypoint);
+// The words of a point known only by its place on the route ("route point
+// 2"): its report says where it lies besides.
+bool NumberedPoint(uint16_t words);
 void AdvanceWaypoint(MobileItem* item);
 // Short of fuel: less than the reserve (hundredths of a second) and the way
 // home at cruising speed, scaled by the type's range fuel factor; never

@@ -15,6 +15,7 @@
 #include "H/wrap.h"
 #include "ai/msgai.h"
 #include "bfields/itemtype.h"
+#include "bfields/persons.h"
 #include "general/frametim.h"
 #include "general/maths.h"
 #include "hardware/miles.h"
@@ -176,6 +177,7 @@ void FlightModel::Tick() {
     }
     FuelAndWeight(a);
     KnownAircraftTable::WithdrawEndedOrders(a);
+    g_BattleField.RemoveOldReports();
     if (mode != kManual) {
         g_ViewSelector.flightValues[0] = static_cast<int16_t>(a->angleOfAttack);
         g_ViewSelector.flightValues[1] = static_cast<int16_t>(a->angleOfAttack);

@@ -680,6 +680,48 @@ TEST_F(SightTest, ThePlayerGoingHomeInASlotIsSentAtNoFarEnemy) {
     }
 }
 
+// The player flying as a wingman is sent by its leader's order at no enemy
+// more than 2 km (6,600 ft) from it unless that enemy is after it; the
+// leader itself still goes. Just called back from a chase, the player was
+// sent at an enemy 7,339 ft off that it could not close on.
+TEST_F(SightTest, ThePlayerInASlotIsSentAtNoEnemyFarFromIt) {
+    struct Case {
+        const char* name;
+        int32_t enemyAhead;   // of the leader and the player
+        bool afterThePlayer;
+        bool playerSent;
+    };
+    const Case cases[] = {
+        {"the enemy 3,700 ft off", 113000, false, true},
+        {"the enemy 6,400 ft off", 195000, false, true},
+        {"the enemy 7,339 ft off", 223700, false, false},
+        {"the enemy 7,339 ft off, after the player", 223700, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Waypoint* goal = testsim::NewPoint(0, 100000, 500000, 19);
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        lead->tactics = 2;
+        Aircraft* n = Wingman(lead, -2000);
+        for (Aircraft* a : {lead, n}) {
+            a->logEntry = &squadron_;
+            a->waypoint = goal;
+        }
+        SetPlayerAircraft(n);
+        Aircraft* e = Plane(0, 100000, c.enemyAhead, 2);
+        e->logEntry = &enemyLog_;
+        if (c.afterThePlayer) e->target = n;
+        KnownAircraftTable::EnemySighted(lead, e);
+        EXPECT_EQ(lead->target, e) << "the leader goes for it";
+        EXPECT_EQ(n->Movecode() == sight::kFormationAttack && n->target == e, c.playerSent);
+        SetPlayerAircraft(nullptr);
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+        delete goal;
+    }
+}
+
 // A squadron still on its field when its leader sights the enemy: the
 // wingman in its take-off and the one standing take no order; the one in
 // the air does.
@@ -1092,7 +1134,7 @@ TEST_F(SightTest, EverySquadronLossIsTold) {
 // of the squadron fights. Other words of their classes stay. Before,
 // "Attack that aircraft" stood for minutes over a chase long over.
 TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
-    enum Change { kNothing, kTargetDropped, kTargetDown, kOtherTarget, kMateFights, kNoneFights };
+    enum Change { kNothing, kTargetDropped, kTargetDown, kOtherTarget, kMateFights, kNoneFights, kBackInPlace };
     struct Case {
         const char* name;
         uint8_t messageClass;
@@ -1117,7 +1159,11 @@ TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
                  {"getting away: sent at an enemy again", 7, 0x1740, kNothing, false},
                  {"getting away: back to its place", 7, 0x1740, kTargetDropped, true},
                  {"leave that enemy: sent at another", 7, 0x1741, kOtherTarget, false},
-                 {"leave that enemy: back to its place", 7, 0x1741, kTargetDropped, true}};
+                 {"leave that enemy: back to its place", 7, 0x1741, kTargetDropped, true},
+                 // ... and once the player is back in its place (the hint
+                 // with its flight): it stood 130 s after.
+                 {"getting away: back in its place", 7, 0x1740, kBackInPlace, false},
+                 {"leave that enemy: back in its place", 7, 0x1741, kBackInPlace, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_BattleField.RemoveMessages(0);
@@ -1144,8 +1190,13 @@ TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
             mate->target = e2, mate->SetMovecode(sight::kAirCombat);
             break;
         case kNoneFights: p->target = nullptr, p->SetMovecode(0); break;
+        case kBackInPlace:
+            p->target = nullptr, p->SetMovecode(0);
+            g_BattleField.steering.kind = SteeringHint::kFlight;
+            break;
         }
         KnownAircraftTable::WithdrawEndedOrders(p);
+        g_BattleField.steering.kind = SteeringHint::kNone;
         EXPECT_EQ(Posted(c.messageClass, c.text), c.stays);
         EXPECT_TRUE(Posted(otherClass, otherText));
         for (Aircraft* a : {p, mate, e, e2}) a->SetDestroyed(true), a->SetMovecode(0);

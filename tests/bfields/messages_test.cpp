@@ -199,3 +199,41 @@ TEST_F(MessagesTest, TheLogKeepsWhatTheRowSaid) {
 }
 
 }  // namespace
+
+// A route's report leaves the row two minutes after it was said, wherever
+// the newer messages have moved it; said again (another point), it stands
+// two minutes from then. Other classes stay. Before, "Report: the
+// aerodrome at Bellecourt" stood in the side panel for 400 s.
+TEST_F(MessagesTest, AReportLeavesTheRowOnceOld) {
+    struct Step {
+        uint32_t clock;
+        uint8_t messageClass;
+        uint16_t text;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> posted;
+        uint32_t now;
+        std::vector<int> after;
+    } cases[] = {
+        {"a report just said", {{100, 2, 0x1711}}, 200, {2, 0, 0, 0, 0}},
+        {"a report a second short of two minutes", {{100, 2, 0x1711}}, 12099, {2, 0, 0, 0, 0}},
+        {"a report two minutes old", {{100, 2, 0x1711}}, 12100, {0, 0, 0, 0, 0}},
+        {"an old report moved down by newer words", {{100, 2, 0x1711}, {9000, 7, 514}, {9100, 3, 566}}, 12100,
+         {3, 7, 0, 0, 0}},
+        {"the next point reported a minute later", {{100, 2, 0x1711}, {6100, 2, 0x1712}}, 12100, {2, 0, 0, 0, 0}},
+        {"other words stay", {{100, 7, 514}, {100, 3, 566}}, 60000, {3, 7, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_BattleField.RemoveMessages(0);
+        for (const Step& k : c.posted) {
+            g_FrameTimer.totalTicks = k.clock;
+            g_BattleField.PostMessageAt(k.messageClass, k.text, 0, 0, 0);
+        }
+        g_FrameTimer.totalTicks = c.now;
+        g_BattleField.RemoveOldReports();
+        EXPECT_EQ(Classes(), c.after);
+    }
+    g_BattleField.FreeFlightLog();
+}

@@ -759,7 +759,14 @@ TextRef MessageWords(uint8_t messageClass, uint16_t text, const Aircraft* a, con
         return kDeadAhead;
     }
     switch (messageClass) {
-    case 2: return t.Snip1(kReportText, text);
+    case 2: {
+        // A point known only by its place on the route says where it lies.
+        if (subject != nullptr && NumberedPoint(text)) {
+            const BattleField::PlaceWords place = BattleField::PlaceNear(subject->x, subject->z);
+            if (place.relation != 0) return t.Snip3(kReportPlaceText, text, place.relation, place.name);
+        }
+        return t.Snip1(kReportText, text);
+    }
     case 3:
     case 4:
     case 5:

@@ -86,6 +86,7 @@ inline constexpr uint16_t kSteerRight = 1231;
 inline constexpr uint16_t kSteerLeft = 1232;
 inline constexpr uint16_t kDeadAhead = 567;
 inline constexpr uint16_t kReportText = 1822;
+inline constexpr uint16_t kReportPlaceText = 0x0911;   // "Report: %1, %2 %3": a point, where it lies
 inline constexpr uint16_t kPlaceText = 2068;
 inline constexpr uint16_t kLinkText = 1826;
 inline constexpr int32_t kHalfDegree = 91;

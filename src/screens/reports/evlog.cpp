@@ -72,6 +72,9 @@ enum When : uint8_t {
     T1ZeroC1Set,
     T1SetC1Zero,
     T1SetC1Set,
+    // Text 3 set, text 5 zero or set.
+    T3SetT5Zero,
+    T3SetT5Set,
 };
 struct LogLine {
     uint8_t kind;
@@ -142,7 +145,8 @@ constexpr LogLine kLines[] = {
     {FlightLogEntry::kHomeWorkUndone, Always, kWorkUndoneLine, {}, false},
     {FlightLogEntry::kPlayerBombs, C1Zero, kBombsWideLine, {C3}, false},
     {FlightLogEntry::kPlayerBombs, C1Set, kBombsHitLine, {C3, C1}, false},
-    {FlightLogEntry::kReported, T3Set, kReportLine, {T3}, false},
+    {FlightLogEntry::kReported, T3SetT5Zero, kReportLine, {T3}, false},
+    {FlightLogEntry::kReported, T3SetT5Set, kReportPlaceLine, {T3, T5, T4}, false},
     {FlightLogEntry::kSaid, T3Set, kSaidLine, {T3}, false},
 };
 
@@ -267,6 +271,8 @@ struct LogPrinter {
         case T1ZeroC1Set: return e->placeText == 0 && e->gains != 0;
         case T1SetC1Zero: return e->placeText != 0 && e->gains == 0;
         case T1SetC1Set: return e->placeText != 0 && e->gains != 0;
+        case T3SetT5Zero: return e->firstText != 0 && Text5(e) == 0;
+        case T3SetT5Set: return e->firstText != 0 && Text5(e) != 0;
         case NearSortie:
         case NotNearSortie: {
             const bool near = sortie != nullptr && int64_t{Stamp(e)} - Stamp(sortie) <= kMergeWindow &&

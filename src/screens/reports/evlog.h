@@ -56,6 +56,7 @@ inline constexpr uint16_t kBombsHitLine = 0x2B56;
 inline constexpr uint16_t kOursInTheAirLine = 0x2B5E;
 // A report of the flight's goal, in the words the message row gave it.
 inline constexpr uint16_t kReportLine = 1822;
+inline constexpr uint16_t kReportPlaceLine = 0x0911;   // a report of a point and where it lies, as the row said it
 // Words the message row said (an order, the fight, a loss), as it said them.
 inline constexpr uint16_t kSaidLine = 0x0760;
 inline constexpr uint16_t kTheirsInTheAirLine = 0x2B5F;

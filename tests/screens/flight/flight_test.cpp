@@ -870,6 +870,58 @@ TEST_F(FlightSheetTest, EveryRoutePointIsReportedByName) {
     }
 }
 
+// A point without a name of its own, reported by its place on the route,
+// says where it lies by the named place on the map nearest it: over it
+// within a kilometre, off it to one of eight sides within six; farther,
+// its number alone. The log keeps the row's words. A point with a name
+// keeps its name alone. Before, "Report: route point 2" said nothing a
+// player could find on the map.
+TEST_F(FlightSheetTest, APointWithoutANameIsReportedByWhereItLies) {
+    FlightSheet* f = FlyQuick(0);
+    ASSERT_NE(f, nullptr);
+    RunFrames(2);
+    const Item* town = BattleField::ItemByUID(0x600);   // Valmoraine
+    ASSERT_NE(town, nullptr);
+    struct Case {
+        uint16_t text;
+        int32_t east, north;   // from the town
+        const char* report;
+    };
+    const Case cases[] = {
+        {0x1711, 0, 0, "Report: route point 2, over Valmoraine"},
+        {0x1711, 60000, -70000, "Report: route point 2, over Valmoraine"},
+        {0x1711, 0, 200000, "Report: route point 2, north of Valmoraine"},
+        {0x1711, 150000, 150000, "Report: route point 2, north-east of Valmoraine"},
+        {0x1712, 200000, 0, "Report: route point 3, east of Valmoraine"},
+        {0x1712, 0, -200000, "Report: route point 3, south of Valmoraine"},
+        {0x1712, -200000, 0, "Report: route point 3, west of Valmoraine"},
+        {0x1712, -150000, -150000, "Report: route point 3, south-west of Valmoraine"},
+        {0x1711, 0, 5000000, "Report: route point 2"},
+        {0x1724, 0, 0, "Report: target destroyed by a squadron mate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        g_BattleField.RemoveMessages(0);
+        g_BattleField.FreeFlightLog();
+        printed.Clear();
+        const int32_t x = town->x + c.east, z = town->z + c.north;
+        g_BattleField.PostMessageAt(2, c.text, x, town->y, z);
+        if (NumberedPoint(c.text)) g_BattleField.LogReportAt(c.text, x, z);
+        else g_BattleField.LogReport(c.text);
+        RunFrames(2);
+        const std::vector<std::string> lines = printed.Strings();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.report), lines.end());
+        const FlightLogEntry* e = g_BattleField.flightLog;
+        ASSERT_NE(e, nullptr);
+        TextManager& t = *g_TextManager;
+        const TextRef logged = e->words[0] != 0 ? t.Snip3(0x0911, e->firstText, e->words[0], e->secondText)
+                                                : t.Snip1(1822, e->firstText);
+        EXPECT_EQ(std::string(t.GetString(logged)), c.report) << "the log";
+        t.FreeDynamic(logged);
+    }
+    g_BattleField.FreeFlightLog();
+}
+
 // The steering hint stands in its own row below the panel rows while the
 // route check leads the player to a route point, on course too: the
 // sightings that come and go ("Aircraft in the distance", "Enemy out of

@@ -144,6 +144,9 @@ TEST_F(EventLogTest, LinesByKind) {
         {{24, t, 4, 2}, {}},
         // A report of the flight's goal, in the message row's words.
         {{24, t, 0, 0, 0, 0, 0, kTargetsHit}, {"Report: targets hit, return home"}},
+        // A point known by its place on the route, and where it lies.
+        {{24, t, 0, 0, 0, 0, 0, 0x1711, 0x2D06, 0x1763}, {"Report: route point 2, north-east of Valmoraine"}},
+        {{24, t, 0, 0, 0, 0, 0, 0x1711, 0x2D06, 0x1761}, {"Report: route point 2, over Valmoraine"}},
         // Words the message row said (an order, a loss), as it said them.
         {{25, t, 0, 0, 0, 0, 0, kAttackOrder}, {"Attack that aircraft"}},
         {{25, t, 0, 0, 0, 0, 0, kMateShotDown}, {"An enemy pilot downs a squadron mate"}},
