@@ -221,7 +221,7 @@ void FlightPanelSheet::BuildTopRows() {
     labels[8] = AddLabel(this, 16400, 3600, UiElement::DefaultHandler, 1);
     values[3] = AddValue(this, 16640, 0, 1200, DrawNumber, &v.top[3]);
     labels[13] = AddLabel(this, 18080, 2000, DrawNameLabel, kBombsText);
-    values[4] = AddValue(this, 20320, 0, 400, DrawNumber, &v.top[4]);
+    values[4] = AddValue(this, 20320, 0, 400, DrawBombs, &v.top[4]);
     labels[9] = AddLabel(this, 20600, 600, UiElement::DefaultHandler, 0);
     labels[10] = AddLabel(this, 20960, 2000, DrawLastName, kThrottleWord);
     values[5] = AddValue(this, 23200, 0, 1200, DrawNumber, &v.top[5]);
@@ -438,7 +438,8 @@ void FlightPanelSheet::UpdateTopValues() {
     Store(this, v.top[1], std::max(0, ScaledHeight(above, g_Settings.firstUnitDivisor)), values[1]);
     Store(this, v.top[2], int32_t{a->heading} * 360 / 65536, values[2]);
     Store(this, v.top[3], LauncherCount(a, kGunKind) * 3 / 4, values[3]);
-    Store(this, v.top[4], LauncherCount(a, launcher::kBombs), values[4]);
+    const bool bombs = a->itemType != nullptr && a->itemType->bombs != 0;
+    Store(this, v.top[4], bombs ? LauncherCount(a, launcher::kBombs) : kNoBombs, values[4]);
     const bool ticks = (g_Settings.optionSetB & kOptionTicks) != 0;
     const int32_t throttle = ticks ? g_FrameTimer.measuredTicks : wreck ? 0 : a->throttle;
     Store(this, v.top[5], std::clamp(throttle, 0, 100), values[5]);
@@ -643,6 +644,16 @@ int32_t FlightPanelSheet::DrawNumber(Sheet* sheet, UiElement* e) {
     Fill(w, e);
     w.SetColour(kInk);
     PrintIn(w, e, kNameStyle, g_TextManager->NumberText(v, 0, kPlainNumber));
+    return 0;
+}
+
+int32_t FlightPanelSheet::DrawBombs(Sheet* sheet, UiElement* e) {
+    if (Shown(e) != kNoBombs) return DrawNumber(sheet, e);
+    if (g_Settings.panelMode == 0 || !Ready(sheet)) return 0;
+    Window& w = *sheet->window;
+    Fill(w, e);
+    w.SetColour(kInk);
+    PrintIn(w, e, kNameStyle, g_TextManager->StringText("-"));
     return 0;
 }
 

@@ -28,6 +28,9 @@ inline constexpr int kCacheEntries = 6;
 inline constexpr int kMessageRowEntry = 5;
 inline constexpr int32_t kNotShown = -1;
 inline constexpr int32_t kNumberLimit = 99998;
+// The bomb count of an aircraft whose type carries no bombs: a dash, not a
+// 0 that reads as bombs expected and gone.
+inline constexpr int32_t kNoBombs = -2;
 inline constexpr int32_t kRangeLimit = 999999;   // in the height's unit: 300 km in feet
 inline constexpr int32_t kHeightLimit = 19000;
 // The lamps' colours, each 3:1 or more against the bar's black: blue clear
@@ -145,6 +148,7 @@ public:
     static int32_t DrawLamp(Sheet* sheet, UiElement* element);
     static int32_t DrawNumber(Sheet* sheet, UiElement* element);
     static int32_t DrawHeading(Sheet* sheet, UiElement* element);
+    static int32_t DrawBombs(Sheet* sheet, UiElement* element);
     static int32_t DrawUnitLabel(Sheet* sheet, UiElement* element);
     static int32_t DrawNameLabel(Sheet* sheet, UiElement* element);
     static int32_t DrawLastName(Sheet* sheet, UiElement* element);

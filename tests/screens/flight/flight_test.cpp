@@ -1112,6 +1112,35 @@ TEST_F(FlightSheetTest, FlownIntoTheGroundTheFlightEndsAfterTheRunOn) {
     g_Settings.optionSetA = options;
 }
 
+// The top bar's bomb count: a dash for an aircraft whose type carries no
+// bombs, the rack's count for one that does (0 once they are gone). A 0
+// on a strafe with the guns read as bombs expected and not loaded.
+TEST_F(FlightSheetTest, TheBombCountIsADashWithoutBombs) {
+    struct Case {
+        const char* name;
+        uint8_t typeBombs;
+        bool dash;
+    } cases[] = {{"a scout", 0, true}, {"a bomber", 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTree();
+        g_Settings.panelMode = 1;
+        ASSERT_NE(FlyQuick(0), nullptr);
+        Aircraft* a = g_FlightModel.player;
+        ASSERT_NE(a, nullptr);
+        ItemType type = *a->itemType;
+        type.bombs = c.typeBombs;
+        ItemType* own = a->itemType;
+        a->itemType = &type;
+        printed.Clear();
+        RunFrames(3);
+        EXPECT_EQ(g_FlightPanelValues.top[4] == flpanel::kNoBombs, c.dash);
+        const std::vector<std::string> lines = printed.Strings();
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "-") != lines.end(), c.dash);
+        a->itemType = own;
+    }
+}
+
 // Golden images: panel mode 3 at a quick mission's start with a message
 // and the route point view (F4), the same at 1024 x 768, and four seconds
 // on, the message gone, with the legend's figures; panel mode 0 with the
