@@ -720,6 +720,30 @@ TEST_F(SightTest, ThePlayerInASlotIsSentAtNoEnemyFarFromIt) {
         g_MovementLists.currentGrid = &grid;
         delete goal;
     }
+    // Taken into its leader's fight by its own look, the same.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("the leader's fight: ") + c.name);
+        KnownAircraftTable::ClearKnownAircraft();
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        Aircraft* n = Wingman(lead, -2000);
+        n->formationFlags = 0;   // the player flies its place itself
+        lead->logEntry = n->logEntry = &squadron_;
+        SetPlayerAircraft(n);
+        Aircraft* e = Plane(0, 100000, c.enemyAhead, 2);
+        e->logEntry = &enemyLog_;
+        if (c.afterThePlayer) e->target = n;
+        lead->target = e;
+        lead->SetMovecode(sight::kAirCombat);
+        KnownAircraftTable::slots[0] = n;
+        KnownAircraftTable::scanIndex = 0;
+        KnownAircraftTable::ScanSightings();
+        EXPECT_EQ(n->Movecode() == sight::kAirCombat && n->target == e, c.playerSent);
+        SetPlayerAircraft(nullptr);
+        KnownAircraftTable::ClearKnownAircraft();
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+    }
 }
 
 // A squadron still on its field when its leader sights the enemy: the
