@@ -205,6 +205,7 @@ constexpr uint16_t kKeptWords[] = {
     0x1703, 0x1704, 0x1705, 0x1706, 0x1707, 0x1708, 0x1720, 0x1721, 0x1722, 0x1723,   // our leader lost
     0x1750, 0x1751, 0x1752, 0x1753, 0x1754,   // a squadron mate lost
     0x1740, 0x1741,   // a chase given up, an enemy left for the place
+    0x1742, 0x1743,   // the player's aircraft damaged, its power cut
 };
 // Said again within a minute, the same words are one line.
 constexpr int64_t kSaidAgainTicks = 6000;

@@ -153,6 +153,7 @@ void BattleField::Reset() {
     ForgetTold();
     playerWaitedFor = false;
     playerWaitFacesAway = false;
+    playerToldPowerCut = false;
     playerChase = PlayerChase{};
     playerTargetDown = 0;
 }

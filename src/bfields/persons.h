@@ -539,6 +539,8 @@ public:
     // and forth by the player's range about that distance, it wheeled
     // through half a turn and more, and the place on its arm swung away.
     bool playerWaitFacesAway = false;
+    // The player has been told that its aircraft's damage cut its power.
+    bool playerToldPowerCut = false;
     // The player in a slot after an enemy it was sent at or fights, judged
     // over half a minute at a time: the range at the start of the half
     // minute (`from`), the world ticks since, and whether the enemy has

@@ -146,12 +146,12 @@ Aim PursuitAim(Aircraft* a, Steering& s) {
 // place climbs no higher at it, unless that enemy is above it and after
 // one of its formation: pursuing an enemy above for minutes, the squadron's
 // leader left its player 1,900 ft below its place, where it could not
-// close.
+// close. To a player whose power is cut it comes down.
 int32_t ChaseClimb(Aircraft* a, int32_t pitch) {
     if (pitch <= 0 || !HoldsClimbForPlayer(a)) return pitch;
     const Aircraft* t = AircraftTarget(a->target);
     const Aircraft* after = t != nullptr ? AircraftTarget(t->target) : nullptr;
-    return t != nullptr && t->y > a->y && after != nullptr && InPlayerSquadron(after) ? pitch : 0;
+    return t != nullptr && t->y > a->y && after != nullptr && InPlayerSquadron(after) ? pitch : DescentForPlayer(a);
 }
 
 }  // namespace

@@ -225,10 +225,12 @@ void PassAhead(Aircraft* a, int32_t ty, Steering& s) {
 // path, as the route's movers figure it: figured from the nose, which rises
 // as the aircraft slows, it fell to 15-17 m/s for half a minute, below any
 // speed the type flies at, and the player in its flight passed it.
-// Nor does it climb while the player in its slot is well below its place.
+// Nor does it climb while the player in its slot is well below its place;
+// to a player whose power is cut it comes down.
 void ClimbAway(Aircraft* a, Steering& s) {
     s.heading = a->heading;
-    s.pitch = wrap::U16(HoldsClimbForPlayer(a) ? 0 : std::min<int32_t>(kClimbAway, a->itemType->climbAngle));
+    s.pitch = wrap::U16(HoldsClimbForPlayer(a) ? DescentForPlayer(a)
+                                               : std::min<int32_t>(kClimbAway, a->itemType->climbAngle));
     if (Phase(a) == attack::kDropped) SetPhase(a, attack::kUnarmed);
     const bool speedOn = SpeedControl(a, a->itemType->maxSpeed);
     const bool headingOn = SteerHeading(a, s);

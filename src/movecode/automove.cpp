@@ -233,13 +233,17 @@ namespace {
 
 // Aims the item along the route: the pitch kept within the type's climb
 // angle (at a pace, within the climb that keeps it, or level while the
-// player comes up; no descent while the player comes down) and, far out, a
-// climb taken at that angle. The range measured.
+// player comes up, coming down to a player whose power is cut; no descent
+// while the player comes down) and, far out, a climb taken at that angle.
+// The range measured.
 int32_t AimAtRoute(FormationItem* item, const Pace& pace, Steering& s) {
     int32_t range = s.range;
     const int32_t angle = PaceClimb(item, pace);
     int32_t pitch = static_cast<int16_t>(s.pitch);
-    if (pace.holdsHeight && pitch < 0) {
+    if (pace.descent < 0) {
+        s.pitch = wrap::U16(std::min(pitch, pace.descent));
+        range += Abs(wrap::Sub32(item->y, s.targetY));
+    } else if (pace.holdsHeight && pitch < 0) {
         s.pitch = 0;
         range += Abs(wrap::Sub32(item->y, s.targetY));
     } else if (pitch > angle) {

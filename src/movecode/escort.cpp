@@ -177,8 +177,9 @@ void EscortMove(MobileItem* item) {
     Steering s = RangeAndBearing(a, p.x, p.y, p.z);
     // Climbing for its height over the enemy, the leader of a player in
     // its slot well below its place climbs no higher meanwhile: at its
-    // type's best climb it left the player 1,500 ft below.
-    const int32_t climb = HoldsClimbForPlayer(a) ? 0 : a->itemType->climbAngle;
+    // type's best climb it left the player 1,500 ft below. To a player
+    // whose power is cut it comes down.
+    const int32_t climb = HoldsClimbForPlayer(a) ? DescentForPlayer(a) : a->itemType->climbAngle;
     if (static_cast<int16_t>(s.pitch) > climb) s.pitch = wrap::U16(climb);
     if (Style(a) != 0 && a->y > p.y) s.range = wrap::Add32(s.range, wrap::Sub32(a->y, p.y));
     if (s.range < kAttackRange && allowed) {

@@ -246,15 +246,18 @@ void FlightModel::StepAircraft(Aircraft* a) {
     AnimateControls(a);
 }
 
+int32_t FlightModel::ThrottleLimit(const Aircraft* a) {
+    auto limit = [a](int part, int per) {
+        const int s = PartState(a, part);
+        return s == kDestroyed ? 0 : 100 - per * s;
+    };
+    return std::min(limit(kEnginePart, 40), limit(kFuelPart, 25));
+}
+
 void FlightModel::ApplyControlDamage(Aircraft* a) {
     if (PartState(a, kPilotPart) == kDestroyed) a->aileron = a->elevator = a->rudderInput = 0;
-    auto limitThrottle = [a](int part, int per) {
-        int s = PartState(a, part);
-        int most = s == kDestroyed ? 0 : 100 - per * s;
-        if (a->throttle > most) a->throttle = static_cast<uint8_t>(most);
-    };
-    limitThrottle(kEnginePart, 40);
-    limitThrottle(kFuelPart, 25);
+    const int32_t most = ThrottleLimit(a);
+    if (a->throttle > most) a->throttle = static_cast<uint8_t>(most);
     if ((g_Settings.optionSetA & kEasyFlight) != 0) return;
     int32_t max = std::max<int32_t>(a->itemType->maxSpeed, 1), v = a->speed;
     if (v > 3 * max) {

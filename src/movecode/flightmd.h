@@ -55,6 +55,10 @@ public:
     void StartFlight(uint32_t clock);
 
     static void ApplyControlDamage(Aircraft* aircraft);
+    // The most throttle the aircraft's damage leaves it, per cent: an engine
+    // hit 60 (lightly) or 20 (heavily), a holed tank 75 or 50, none with
+    // either destroyed.
+    static int32_t ThrottleLimit(const Aircraft* aircraft);
     static void FuelAndWeight(Aircraft* aircraft);
     static void EngineSpeed(Aircraft* aircraft);
     static void IndicatedAirspeed(Aircraft* aircraft);

@@ -182,8 +182,10 @@ bool LostTarget(Aircraft* a, Steering& s) {
 // Searching, or climbing away on its way out of the fight, the leader of
 // the player in its slot climbs no higher while the player is well below
 // its place: circling up at its climb for minutes, it left the player
-// 1,500 ft below.
-int32_t ClimbForPlayer(const Aircraft* a, int32_t pitch) { return HoldsClimbForPlayer(a) ? 0 : pitch; }
+// 1,500 ft below. A player whose power is cut it comes down to.
+int32_t ClimbForPlayer(const Aircraft* a, int32_t pitch) {
+    return HoldsClimbForPlayer(a) ? DescentForPlayer(a) : pitch;
+}
 
 void Search(Aircraft* a, const Executor& x, Steering&) {  // 1
     if (Starting(a, x, 100, x.Pick(1500, 6000))) a->wantedBank = RandomSide(8192);
@@ -601,7 +603,7 @@ void GoingHome(Aircraft* a, const Executor& x, Steering&) {  // 2
     // throttle for three minutes, 2 miles off.
     if (PlayerFarFromPlace(a)) a->wantedBank = a->wantedBank < 0 ? -5462 : 5462;
     else a->wantedBank = 0;
-    x.Climb(a, 0);
+    x.Climb(a, ClimbForPlayer(a, 0));
     if (!TimeUp(a)) return;
     if (FormationStillFighting(a)) SetThinkDelay(a, 6000);
     else FormationDisengages(a, x.kinematic);

@@ -94,6 +94,20 @@ void TellToLeave(Aircraft* a) {
     }
 }
 
+// The player whose aircraft's damage cut its power is told so once, the
+// moment it happens: in a slot, that its flight keeps to its pace. With
+// nothing said, a player with its engine hit climbed after a place it
+// could not reach for minutes, its throttle held at a fifth.
+inline constexpr uint8_t kDamageClass = 8;
+inline constexpr uint16_t kPaceKeptText = 0x1742;
+inline constexpr uint16_t kPowerLostText = 0x1743;
+
+void TellOfPowerCut(Aircraft* a) {
+    if (g_BattleField.playerToldPowerCut || !PowerCut(a) || a->Destroyed()) return;
+    g_BattleField.playerToldPowerCut = true;
+    g_BattleField.PostMessage(kDamageClass, KeepsSlot(a) ? kPaceKeptText : kPowerLostText, a);
+}
+
 void LeaveEnemy(Aircraft* a) {
     TellToLeave(a);
     KnownAircraftTable::Disengage(a);
@@ -312,6 +326,7 @@ void PlayerRouteCheck(Aircraft* a) {
     MoveOnPastTarget(a);
     PlayerCheck(a);
     LeadToTarget(a);
+    TellOfPowerCut(a);
 }
 
 namespace {

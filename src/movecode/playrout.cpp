@@ -630,7 +630,9 @@ bool PlayerFarFromPlace(const FormationItem* leader) {
                .range > kWaitRange;
 }
 
-Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
+namespace {
+
+Pace PaceForPlayer(const FormationItem* leader, int32_t wanted, uint16_t way) {
     const Aircraft* p = g_FlightModel.player;
     // The group leader sets the flight's pace; the leader of the player's
     // element, while it climbs out, keeps it too.
@@ -725,6 +727,50 @@ Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
     return pace;
 }
 
+inline constexpr int32_t kSteepestDescent = 1456;   // 8 degrees
+inline constexpr int32_t kDescentSpan = 5000;       // the steepest 50 m beyond the 100 m
+inline constexpr int32_t kLowestDescent = 20000;    // 200 m above the ground
+
+// Whatever the pace, a flight flown for a player whose power is cut flies
+// no faster than it does (the closing taken off while its place lies ahead
+// of it), and no slower than a quarter above its own landing speed; a
+// player ahead of its place is still come up to. It comes down to a player
+// well below its place, in a fight of its own too.
+void KeepToDamagedPlayer(const FormationItem* leader, int32_t wanted, Pace& pace) {
+    const Aircraft* p = g_FlightModel.player;
+    if (!(pace.forPlayer || pace.level) || !PowerCut(p)) return;
+    pace.descent = DescentForPlayer(leader);
+    if (pace.descent < 0) pace.level = true;
+    if (!pace.forPlayer || pace.waits) return;
+    const int32_t ahead = PlaceAhead(p, leader->heading, FormationSlot(p));
+    if (ahead < 0) return;
+    const int32_t closing = std::min(ahead / kPaceGain, p->speed / kPaceShare);
+    const int32_t speed = std::max<int32_t>(p->speed - closing, leader->itemType->landingSpeed * 5 / 4);
+    if (speed < (pace.speed != 0 ? pace.speed : wanted)) {
+        pace.speed = speed;
+        pace.holdsBack = true;
+    }
+}
+
+}  // namespace
+
+Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
+    Pace pace = PaceForPlayer(leader, wanted, way);
+    KeepToDamagedPlayer(leader, wanted, pace);
+    return pace;
+}
+
+bool PowerCut(const Aircraft* a) { return a != nullptr && FlightModel::ThrottleLimit(a) < 100; }
+
+int32_t DescentForPlayer(const FormationItem* leader) {
+    const Aircraft* p = g_FlightModel.player;
+    if (!HoldsClimbForPlayer(leader) || !PowerCut(p)) return 0;
+    const int32_t below = wrap::Sub32(FormationSlot(p).y, p->y);
+    if (wrap::Sub32(leader->y, GroundAltitude::AltitudeAt(leader->x, leader->y, leader->z)) <= kLowestDescent) return 0;
+    return -static_cast<int32_t>(
+        std::min<int64_t>(kSteepestDescent, int64_t{below - kPaceBelow} * kSteepestDescent / kDescentSpan));
+}
+
 Pace ElementPace(const FormationItem* leader) {
     const Aircraft* p = g_FlightModel.player;
     if (p == nullptr || SlotReference(p) != leader) return {};
@@ -786,7 +832,7 @@ void WaitForPlayer(FormationItem* leader, const Pace& pace, int32_t range) {
     s.range = range;
     SpeedControl(leader, pace.speed);
     SteerHeading(leader, s);
-    SteerPitch(leader, 0);
+    SteerPitch(leader, wrap::U16(pace.descent));
     BankAtPace(leader, pace);
     VelocityFromPath(leader);
     MoveItem(leader);

@@ -112,8 +112,23 @@ struct Pace {
     bool holdsBack = false;  // the player's place ahead of it: `speed` is below the player's
     uint16_t heading = 0;
     bool holdsHeight = false;  // the player well above its place: the leader descends no further
+    int32_t descent = 0;       // the player's power cut, well below its place: the pitch it comes down at
 };
+// A player whose damage has cut its power (`PowerCut`) is kept to as well:
+// the pace no faster than the player flies (less the closing while its
+// place lies ahead), down to a quarter above the leader's landing speed,
+// and the flight comes down to it (`DescentForPlayer`).
 Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way);
+// The aircraft's damage (its engine hit, its tank holed) leaves it less
+// than full throttle.
+bool PowerCut(const Aircraft* aircraft);
+// The player, its power cut, in a slot kept by `leader` and more than 100 m
+// below its place (`HoldsClimbForPlayer`): the pitch the leader comes down
+// at, 8 degrees per 50 m beyond that, at most 8 degrees, until 200 m above
+// the ground; 0 otherwise. A damaged player cannot climb back to its
+// place: the leader holding its height kept it 1,300-2,570 ft above the
+// player for three and a half minutes.
+int32_t DescentForPlayer(const FormationItem* leader);
 // The player, flown by hand in the air out of a fight in a slot kept by
 // `leader` (its group leader or its slot's reference), is more than 1,500 ft
 // from its place.

@@ -330,6 +330,51 @@ TEST_F(RouteTest, PlayerRouteCheck) {
     EXPECT_EQ(lead->Movecode(), 0);
 }
 
+// The player whose aircraft's damage cuts its power (its engine hit, its
+// tank holed) is told so once, on the row and in the log: in a slot, that
+// its flight keeps to its pace; leading, that its full power is lost. A
+// heavier hit later says nothing more; light damage elsewhere says nothing.
+// (Its engine hit, a player climbed for minutes after a place it could not
+// reach, its throttle held at a fifth, and nothing said why.)
+TEST_F(RouteTest, APlayerWhosePowerIsCutIsToldOnce) {
+    constexpr int kTank = 12, kTail = 4;
+    struct Case {
+        const char* name;
+        bool inASlot;
+        int part;
+        uint16_t words;   // 0 none
+    } const cases[] = {
+        {"in a slot, its engine hit", true, acpart::kEngine, 0x1742},
+        {"in a slot, its tank holed", true, kTank, 0x1742},
+        {"leading, its engine hit", false, acpart::kEngine, 0x1743},
+        {"in a slot, its tail hit", true, kTail, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.Reset();
+        g_BattleField.FreeFlightLog();
+        Flight(Route({0, 0})[0]);
+        Aircraft* p = c.inASlot ? wing : lead;
+        const WingFlownByHand byHand(p);
+        for (const uint8_t state : {1, 1, 2}) {
+            acpart::SetPart(p->animData, AnimBlockSize(p->animData), c.part, state);
+            PlayerRouteCheck(p);
+            g_FrameTimer.totalTicks += 100 * 60 * 2;   // two minutes on: the log's own repeat rule is past
+        }
+        int shown = 0, logged = 0, other = 0;
+        for (const MessageSlot& m : g_BattleField.messages) shown += m.messageClass != 0 && m.text == c.words ? 1 : 0;
+        for (const FlightLogEntry* e = g_BattleField.flightLog; e != nullptr; e = e->next) {
+            if (e->level != FlightLogEntry::kSaid) continue;
+            (e->firstText == c.words ? logged : other) += 1;
+        }
+        EXPECT_EQ(shown, c.words != 0 ? 1 : 0);
+        EXPECT_EQ(logged, c.words != 0 ? 1 : 0);
+        EXPECT_EQ(other, 0);
+        g_BattleField.FreeFlightLog();
+        grid.DeleteAllItems();
+    }
+}
+
 // A player in a slot of its flight: at its place (within the margin, flying
 // its flight's way) the hint leads with the flight, to a point 500 m ahead
 // of the player's own point abreast of its place on the flight's way, level
@@ -906,12 +951,16 @@ TEST_F(RouteTest, ThePlaceOnTheTakeOffIsOneThePlayerReaches) {
 // 1,000 ft over a player whose engine was hit), and climbing away past its
 // gun pass's target. At the type's best climb it left a player on the same
 // type 1,500 ft below it. With the player at its place it climbs as it did, and so it
-// does at an enemy above that is after its formation.
+// does at an enemy above that is after its formation. A player whose
+// engine is hit, who cannot climb to its place, it comes down to (the
+// enemy above after its formation aside): holding its height, it stayed
+// 1,300-2,570 ft above such a player for three and a half minutes.
 TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
     constexpr int kTicks = 10 * 33;
     constexpr int32_t kBelow = 30000;     // 300 m below its place
     constexpr int32_t kHeld = 300;        // 3 m: the climb settling as it levels
     constexpr int32_t kClimbed = 3000;    // 30 m in 10 s: a climb
+    constexpr int32_t kCameDown = 2000;   // 20 m in 10 s: a descent
     const int32_t pullLimit = g_PullLimit;
     enum Kind { kRouteFighting, kIntercepting, kSearching, kPursuing, kTurning, kClimbingAway };
     struct Case {
@@ -930,9 +979,13 @@ TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
         {"in a zoom of its fight", kTurning, false, 28},
         {"climbing away past its target", kClimbingAway},
     };
+    enum Player { kAtIt, kWellBelow, kBelowItsEngineHit };
     for (const Case& c : cases) {
-        for (const bool below : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (below ? ", the player well below its place" : ", the player at it"));
+        for (const Player player : {kWellBelow, kAtIt, kBelowItsEngineHit}) {
+            const bool below = player != kAtIt;
+            SCOPED_TRACE(std::string(c.name) + (player == kAtIt      ? ", the player at its place"
+                                                : player == kWellBelow ? ", the player well below its place"
+                                                                       : ", the player well below it, its engine hit"));
             std::vector<Waypoint*> r = Route({0, 0});
             if (c.kind == kIntercepting || c.kind == kPursuing || c.kind == kTurning) {
                 Aircraft* enemy =
@@ -946,6 +999,8 @@ TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
             g_FlightModel.mode = FlightModel::kManual;
             wing->flightFlags = static_cast<uint8_t>(wing->flightFlags & ~physics::kOnGround);
             wing->SetMovecode(c.kind == kRouteFighting ? movecode::kAirCombat : movecode::kRoute);
+            if (player == kBelowItsEngineHit)
+                acpart::SetPart(wing->animData, AnimBlockSize(wing->animData), acpart::kEngine, 2);
             lead->speed = 400;
             void (*move)(MobileItem*) = FollowRoute;
             switch (c.kind) {
@@ -993,7 +1048,9 @@ TEST_F(RouteTest, ALeaderClimbsNoHigherAboveItsPlayerWellBelowItsPlace) {
                 move(lead);
             }
             const int32_t climbed = wrap::Sub32(lead->y, from);
-            if (below && !c.afterFormation)
+            if (player == kBelowItsEngineHit && !c.afterFormation)
+                EXPECT_LE(climbed, -kCameDown) << "climbed " << climbed / 100 << " m";
+            else if (below && !c.afterFormation)
                 EXPECT_LE(climbed, kHeld) << "climbed " << climbed / 100 << " m";
             else
                 EXPECT_GE(climbed, kClimbed) << "climbed " << climbed / 100 << " m";
@@ -2334,6 +2391,86 @@ TEST_F(RouteTest, AFlightPacesItsPlayerInASlot) {
     EXPECT_FALSE(LeavesField(wing));
     wing->speed = static_cast<int16_t>(type.landingSpeed + 1);
     EXPECT_TRUE(LeavesField(wing));
+}
+
+// A player whose damage has cut its power (its engine hit, its tank holed)
+// is kept to: at its place, or behind it, the flight goes no faster than
+// the player (less the closing), down to a quarter above its landing speed
+// (held at its climbing speed and above, it drew away from a player on a
+// fifth of its throttle); well below its place, the flight comes down to
+// it, and on the route flies down to it. A player ahead of its place is
+// still come up to, and a far one waited for as before.
+TEST_F(RouteTest, AFlightKeepsToThePaceOfAPlayerWhosePowerIsCut) {
+    Flight(Route({0, 0})[0]);
+    const ItemType& type = *lead->itemType;
+    const int32_t cruise = type.cruiseSpeed;
+    const int32_t slowest = type.landingSpeed * 5 / 4;
+    const WingFlownByHand byHand(wing);
+    g_FlightModel.mode = FlightModel::kManual;
+    wing->SetMovecode(movecode::kTakeOff);   // a ground start keeps it in the air
+    wing->flightFlags = static_cast<uint8_t>(wing->flightFlags & ~physics::kOnGround);
+    constexpr int32_t k400m = 40400;         // closing 100 (the sine table's rounding)
+    constexpr int16_t kDescent = -1456;      // 8 degrees
+    constexpr int16_t kEasing = -582;        // 20 m beyond the 100 m: two fifths of it
+    constexpr int kTank = 12;                // the fuel tank's part
+    const SlotPoint slot = FormationSlot(wing);
+    struct Case {
+        const char* name;
+        int part;        // the part hit, heavily; -1 none
+        int32_t dz, dy;  // the player from its place
+        int16_t speed;   // the player's
+        int32_t pace;    // the pace's speed (0 the route's own)
+        bool waits;
+        int16_t descent;
+    } const cases[] = {
+        {"undamaged, at its place", -1, 0, 0, 250, 0, false, 0},
+        {"engine hit, at its place", acpart::kEngine, 0, 0, 250, 250, false, 0},
+        {"tank holed, at its place", kTank, 0, 0, 250, 250, false, 0},
+        {"undamaged, 400 m behind", -1, -k400m, 0, 250, std::max<int32_t>(150, type.climbSpeed), false, 0},
+        {"engine hit, 400 m behind", acpart::kEngine, -k400m, 0, 250, std::max<int32_t>(150, slowest), false, 0},
+        {"engine hit, 400 m ahead", acpart::kEngine, k400m, 0, 250,
+         std::max<int32_t>(cruise, std::min<int32_t>(350, type.maxSpeed)), false, 0},
+        {"engine hit, 1.5 km behind", acpart::kEngine, -150000, 0, 250, type.climbSpeed, true, 0},
+        {"undamaged, 300 m below", -1, 0, -30000, 250, 0, false, 0},
+        {"engine hit, 300 m below", acpart::kEngine, 0, -30000, 250, 250, false, kDescent},
+        {"engine hit, 120 m below", acpart::kEngine, 0, -12000, 250, 250, false, kEasing},
+        {"engine hit, 1.5 km behind and 300 m below", acpart::kEngine, -150000, -30000, 250, type.climbSpeed, true,
+         kDescent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        acpart::SetDamageWord(wing->animData, AnimBlockSize(wing->animData), 0);
+        if (c.part >= 0) acpart::SetPart(wing->animData, AnimBlockSize(wing->animData), c.part, 2);
+        wing->x = slot.x, wing->y = slot.y + c.dy, wing->z = slot.z + c.dz;
+        wing->speed = c.speed;
+        g_BattleField.playerWaitedFor = g_BattleField.playerWaitFacesAway = false;
+        const Pace got = PlayerPace(lead, cruise, 0);
+        EXPECT_EQ(got.speed, c.pace);
+        EXPECT_EQ(got.waits, c.waits);
+        EXPECT_EQ(got.descent, c.descent);
+        EXPECT_EQ(got.holdsBack, c.pace != 0 && c.pace < cruise && !c.waits);
+        EXPECT_EQ(DescentForPlayer(lead), c.descent);
+    }
+    // On its route the leader comes down to the player; undamaged it holds its height.
+    for (const int part : {-1, int{acpart::kEngine}}) {
+        SCOPED_TRACE(part < 0 ? "undamaged, 300 m below" : "engine hit, 300 m below");
+        acpart::SetDamageWord(wing->animData, AnimBlockSize(wing->animData), 0);
+        if (part >= 0) acpart::SetPart(wing->animData, AnimBlockSize(wing->animData), part, 2);
+        lead->x = 0, lead->y = 200000, lead->z = 0;
+        lead->heading = lead->pitch = lead->flightPathPitch = 0;
+        lead->speed = static_cast<int16_t>(cruise);
+        const int32_t from = lead->y;
+        for (int t = 0; t < 10 * 33; ++t) {
+            const SlotPoint place = FormationSlot(wing);
+            wing->x = place.x, wing->y = place.y - 30000, wing->z = place.z;
+            FollowRoute(lead);
+        }
+        const int32_t climbed = wrap::Sub32(lead->y, from);
+        if (part < 0)
+            EXPECT_GE(climbed, 0) << "came down " << -climbed / 100 << " m";
+        else
+            EXPECT_LE(climbed, -3000) << "came down " << -climbed / 100 << " m";
+    }
 }
 
 // The flight's wait for a player behind its place begins beyond 1,500 ft

@@ -1256,6 +1256,76 @@ TEST_F(ClosingTest, APlayerAheadOfItsPlaceIsToldToSlowDown) {
     EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
 }
 
+// Each first mission, the player in a slot of its squadron, off the ground
+// and 600 m above it, flying the hint at full throttle, its engine hit
+// lightly (60 % throttle at most) or heavily (20 %, where it sinks): it is
+// told so once, on the row and in the log, and its flight keeps to what
+// the player can do: from half a minute after the hit, in two minutes,
+// while the aircraft its place is taken from keeps to its route (out of a
+// fight), the place stays within 800 m (2,600 ft) of the player and never
+// more than 500 ft above it. (Holding its height and its climbing speed, the flight left a
+// player with a fifth of its throttle 220-310 m below its place in two
+// minutes, and further below as it went on; in a window the squadron's
+// leader was 1,300-2,570 ft above it for three and a half minutes, and
+// nothing told it of its damage.)
+TEST_F(ClosingTest, AFlightKeepsToAPlayerWhoseEngineIsHit) {
+    constexpr uint16_t kPaceKeptText = 0x1742;
+    constexpr int kSettle = 30, kWatched = 120, kClimbSeconds = 180, kLeastJudged = 30;
+    constexpr int32_t kFar = 80000, kAbove = 15240;   // 800 m, 500 ft
+    constexpr int32_t kHigh = 60000, kLow = 25000;    // 600 m, 250 m above the ground
+    auto clear = [](const Aircraft* p) { return p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z); };
+    const struct {
+        const char* name;
+        uint8_t state;
+    } hits[] = {{"engine lightly hit", 1}, {"engine heavily hit", 2}};
+    for (const auto& hit : hits) {
+        int flown = 0;
+        for (const Mission& m : FirstMissions()) {
+            SCOPED_TRACE(m.name + ", " + hit.name);
+            testflight::FlightRecorder recorder;
+            Aircraft* p = StartInASlot(m);
+            if (p == nullptr) continue;
+            ++flown;
+            testflight::ScriptedPilot pilot;
+            FlyTheHintClearOfTheGround(p, pilot, recorder);
+            FlyFor(kClimbSeconds, [&] { return clear(p) > kHigh; });
+            const FlightRecord& r = recorder.record;
+            g_TransientManager.SetPartDamage(p, g_MovementLists.currentGrid, acpart::kEngine, hit.state);
+            std::string track;
+            int32_t farthest = 0, highest = 0;
+            int judged = 0;
+            for (int t = 1; t <= kWatched && Flight() != nullptr && !InAFight(p) && clear(p) > kLow; ++t) {
+                FlyFor(1);
+                const bool onRoute = !r.leaderCode.empty() && r.leaderCode.back() < movecode::kEscort;
+                const int32_t range = RangeToPlace(p), above = FormationSlot(p).y - p->y;
+                if (t > kSettle && onRoute) {
+                    ++judged;
+                    farthest = std::max(farthest, range), highest = std::max(highest, above);
+                }
+                if (t % 10 == 0)
+                    track += " " + std::to_string(t) + " s: " + std::to_string(range / 100) + " m, " +
+                             std::to_string(above / 100) + " m above" + (onRoute ? ";" : ", its leader fighting;");
+            }
+            recorder.beforeTick = nullptr;
+            pilot.Release();
+            ASSERT_NE(Flight(), nullptr) << Said(m, r);
+            const std::string said = "after the hit:" + track + "\n" + Said(m, r);
+            EXPECT_GE(judged, kLeastJudged) << said;
+            EXPECT_LE(farthest, kFar) << said;
+            EXPECT_LE(highest, kAbove) << said;
+            const auto told = std::count_if(r.told.begin(), r.told.end(),
+                                            [](const FlightRecord::Told& t) { return t.text == kPaceKeptText; });
+            EXPECT_EQ(told, 1) << said;
+            int logged = 0;
+            for (const FlightLogEntry* e = g_BattleField.flightLog; e != nullptr; e = e->next)
+                logged += e->level == FlightLogEntry::kSaid && e->firstText == kPaceKeptText ? 1 : 0;
+            EXPECT_EQ(logged, 1) << said;
+            ClearTree();
+        }
+        EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
+    }
+}
+
 // Each campaign's first mission that starts on the field, the player in a
 // slot of its squadron: its flight stands with it while the player sits at
 // rest (half a minute without a key), and takes off once the player's
