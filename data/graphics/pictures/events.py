@@ -1,10 +1,11 @@
 # The career event sheet's pictures: python3 events.py writes them here.
 # Each is a 640 x 480 scene of the front in the mood of its news (the sky,
 # the sun or the rain, a hangar row and an aircraft over the field), with
-# the brass plate under the sheet's highlighted corner (21240, 400, 4080,
-# 4000 in virtual units, 40 a pixel).
+# the brass plate of the continue button, a tick, under the sheet's
+# highlighted corner (21240, 400, 4080, 4000 in virtual units, 40 a pixel).
 #   event0.png ... event9.png   pictures 658D, 6591, 6592, 6597, 659A, 659B, 659F, 65A0, 65A1, 65A2
 import os, struct, zlib
+from plates import button, tick
 
 def png(path, w, h, pix):
     raw = b''.join(b'\0' + bytes(sum((pix(x, y) for x in range(w)), ())) for y in range(h))
@@ -12,9 +13,9 @@ def png(path, w, h, pix):
     open(path, 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
                            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
-def flame(i): return tuple(round(a + (b - a) * i / 15) for a, b in zip((252, 236, 120), (160, 32, 0)))
-PLATE, PLATE_EDGE, PLATE_ART = flame(2), flame(8), flame(12)
-CORNER = (21240 // 40, 400 // 40, 4080 // 40, 4000 // 40)
+# The continue button's plate: a tick, as on the campaign's end pictures,
+# over the band where its label is printed.
+CONTINUE = (21240, 400, 4080, 4000)
 GRASS, HANGAR, DARK = (84, 104, 56), (96, 72, 48), (40, 32, 24)
 
 def mix(a, b, t): return tuple(round(p + (q - p) * t) for p, q in zip(a, b))
@@ -37,10 +38,8 @@ HORIZON = 320
 def scene(mood):
     top, low, sun, rain, plane = mood
     def pix(x, y):
-        c = CORNER
-        if c[0] <= x < c[0] + c[2] and c[1] <= y < c[1] + c[3]:
-            if x in (c[0], c[0] + c[2] - 1) or y in (c[1], c[1] + c[3] - 1): return PLATE_EDGE
-            return PLATE_ART if (x - c[0] - c[2] // 2) ** 2 + (y - c[1] - c[3] // 2) ** 2 <= 64 else PLATE
+        b = button(x, y, CONTINUE, tick)
+        if b: return b
         if y >= HORIZON:
             if 60 <= x < 260 and HORIZON - 0 <= y < HORIZON + 40: return HANGAR if (x // 50) % 2 == 0 else DARK
             return mix(GRASS, DARK, (y - HORIZON) / 320) if (x * 5 + y * 3) % 41 else DARK

@@ -15,6 +15,10 @@
 # log and the mission outcome print on it in several fonts, line heights
 # and columns, and a line would strike them.
 #   news.png       the career news and message panels (412 x 344)
+#   nameplt.png    the mission outcome's and the career set-up's desk
+#                  (640 x 480): the report form with the pilot's name alone,
+#                  its field centred on the line the name prints on (those
+#                  sheets print it centred in 17920, 16720, 7880, 2320)
 # Rectangles are in virtual units, 40 a pixel.
 import os, struct, zlib
 from plates import tick, cross, button
@@ -52,6 +56,14 @@ def report(x, y):
     if (x + y * 3) % 97 == 0: return DARK
     return WOOD
 
+NAME_ALONE = (17920, 17440, 7360, 880)
+def name_plate(x, y):
+    if inside(x, y, COMPANION): return DARK
+    if inside(x, y, NAME_ALONE): return PARCH[0] if not edge(x, y, NAME_ALONE) else PARCH[3]
+    if 440 <= x < 636 and 426 <= y < 468: return PARCH[1]   # the form under the name
+    if (x + y * 3) % 97 == 0: return DARK
+    return WOOD
+
 def paper(x, y):
     if x < 3 or y < 3 or x > 408 or y > 340: return PARCH[4]
     return PARCH[0] if (x * 5 + y * 3) % 71 else PARCH[1]
@@ -72,5 +84,6 @@ here = os.path.dirname(os.path.abspath(__file__)) + '/'
 png(here + 'report.png', 640, 480, report)
 png(here + 'rpanel.png', 412, 344, paper)
 png(here + 'news.png', 412, 344, news)
+png(here + 'nameplt.png', 640, 480, name_plate)
 png(here + 'evframe.png', 123, 269, frame([((3160, 8920, 1400, 1480), tick)]))
 png(here + 'outframe.png', 123, 269, frame([((2160, 8920, 2400, 1480), tick), ((560, 400, 3720, 3640), cross)]))

@@ -52,7 +52,6 @@ CampaignEndSheet::CampaignEndSheet() : ReportSheet(NewMessageFrame, NewMessagePa
     backgroundPicture = end.picture;
     OpenFirstFrame();
     AddCompanionArea();
-    AddButtonPlate();
 }
 
 Sheet* NewCampaignEndSheet() { return new CampaignEndSheet; }

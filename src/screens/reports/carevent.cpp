@@ -6,6 +6,7 @@
 #include "general/main.h"
 #include "screens/reports/rframes.h"
 #include "screens/shell/flowtabs.h"
+#include "screens/shell/pager.h"
 #include "screens/shell/title.h"
 #include "screens/shell/video.h"
 #include "ui/uitools.h"
@@ -34,6 +35,20 @@ int16_t QuickPicture(CareerRecord& c) {
     return kQuickPictureOther;
 }
 
+// A day with nothing of the mode's list to tell: the picture of the list's
+// last entry (the day's totals), or of the campaigns' first list for a mode
+// without one, and a line that says there is no news. Kept as it was, the
+// page would show the text of some earlier news over what the screen before
+// it left behind.
+CareerEventChoice QuietDay(CareerRecord& c, int mode) {
+    const int list = ListOf(mode);
+    if (list == kQuickList) return {QuickPicture(c), pager::kNoNewsText};
+    const CareerEventEntry* e = g_CareerEventLists[list < 0 ? 0 : list];
+    int16_t picture = e->picture;
+    for (; e->flag != kEndOfList; ++e) picture = e->picture;
+    return {picture, pager::kNoNewsText};
+}
+
 constexpr SheetFactory kContinueRoots[kCampaignModes] = {ContinueCampaignMode0, ContinueCampaignMode1,
                                                          ContinueCampaignMode2, ContinueCampaignMode3};
 }  // namespace
@@ -54,17 +69,15 @@ bool ChooseCareerEvent(CareerRecord& c, int mode, CareerEventChoice& choice) {
 CareerEventSheet::CareerEventSheet() : ReportSheet(NewCareerNewsFrame, NewCareerNewsPanel) {
     CareerRecord& c = g_Career.live;
     CareerEventChoice choice{};
-    if (ChooseCareerEvent(c, g_GameMode, choice)) {
-        backgroundPicture = choice.picture;
-        c.SetU16(career::kNewsText, choice.text);
-    }
+    if (!ChooseCareerEvent(c, g_GameMode, choice)) choice = QuietDay(c, g_GameMode);
+    backgroundPicture = choice.picture;
+    c.SetU16(career::kNewsText, choice.text);
 }
 
 Sheet* NewCareerEventSheet() {
     auto* s = new CareerEventSheet;
     s->OpenFirstFrame();
     s->AddCompanionArea();
-    s->AddButtonPlate();
     return s;
 }
 

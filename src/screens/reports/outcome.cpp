@@ -32,7 +32,7 @@ constexpr int kCampaignModeCount = 4;
 // --- The mission outcome sheet ----------------------------------------------------------
 
 MissionOutcomeSheet::MissionOutcomeSheet() : ReportSheet(NewMissionOutcomeFrame, NewMissionOutcomePanel) {
-    backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::ReportPicture));
+    backgroundPicture = carsetup::kNamePlatePicture;
     OpenFirstFrame();
     AddElement(forms::kAddDrawn,
                (new UiElement(kPilotName.x, kPilotName.y, kPilotName.w, kPilotName.h))->SetDraw(DrawPilotName));

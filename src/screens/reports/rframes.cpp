@@ -22,6 +22,7 @@ constexpr uint16_t kPlayerKilledType = 1510;   // the mission type with its own 
 constexpr uint16_t kKilledOnTypeText = 1493;
 constexpr uint16_t kKilledText = 1427;
 constexpr uint16_t kWorkUndoneGrade = 1474;    // "Poor marks: the flight came home with its work undone."
+constexpr uint8_t kFocusRamp = 16;             // the recolour of a focused plate, as HighlightRamp16's
 
 struct Rect {
     int16_t x, y, w, h;
@@ -33,11 +34,8 @@ constexpr Rect kOutcomeContinue = {2160, 8920, 2400, 1480};
 constexpr Rect kOutcomeEnd = {560, 400, 3720, 3640};
 constexpr Rect kNewsArea = {560, 5440, 16480, 13760};
 constexpr Rect kHeadingArea = {3640, 2800, 11440, 13760};
-// The owner's area that the panel slides in, and the plate over the frame's
-// whole-frame button where the frame stands.
+// The owner's area that the panel slides in.
 constexpr Rect kCompanionArea = {560, 5440, 16480, 11360};
-constexpr Rect kButtonPlate = {kFramePlace.x + kWholeButton.x, kFramePlace.y + kWholeButton.y, kWholeButton.w,
-                               kWholeButton.h};
 
 template <class F>
 F* BuildFrame(VirtualPoint position, Window* parent, uint8_t* state, int16_t picture) {
@@ -48,11 +46,44 @@ F* BuildFrame(VirtualPoint position, Window* parent, uint8_t* state, int16_t pic
     return frame;
 }
 
-UiElement* Button(Sheet* frame, const Rect& r, uint8_t flags, ElementHandler press, bool art) {
+// A button over the plate that the frame's picture draws: the focus
+// recolours it and rings it above its label.
+UiElement* Button(Sheet* frame, const Rect& r, uint8_t flags, ElementHandler press) {
     auto* e = new UiElement(r.x, r.y, r.w, r.h);
-    if (art) e->SetDraw(RestoreBackground)->SetDrawHighlighted(HighlightRamp16);
+    e->SetDraw(RestoreBackground)->SetDrawHighlighted(HighlightRamp16);
     e->SetPress(press);
     return frame->AddElement(flags, e);
+}
+
+// The news and message frames have no picture of their own: their button's
+// plate is in the owner's picture under them, which the button draws again
+// (a restore of their own would clear it to black), recoloured and ringed
+// above its label while it has the focus.
+void RestoreOwnersPlate(Sheet* frame, const UiElement* e) {
+    const Sheet* owner = frame->parent;
+    if (owner == nullptr || owner->window == nullptr || owner->backgroundPicture == forms::kNoPicture) return;
+    Window part;
+    part.InitRect(*owner->window, {frame->x + e->x, e->w, frame->y + e->y, e->h}, 1);
+    part.DrawPicture(static_cast<uint16_t>(owner->backgroundPicture));
+}
+int32_t DrawOwnersPlate(Sheet* frame, UiElement* e) {
+    RestoreOwnersPlate(frame, e);
+    return 0;
+}
+int32_t DrawOwnersPlateFocused(Sheet* frame, UiElement* e) {
+    RestoreOwnersPlate(frame, e);
+    RecolourElement(frame, e, kFocusRamp);
+    DrawFocusRing(frame, e);
+    return 0;
+}
+
+// The one way on of a page that only tells something (the news, the
+// message): labelled Continue, and Escape presses it as Enter does, as on
+// a notice box; there is nothing to go back to.
+void AddWayOn(Sheet* frame, UiElement* button) {
+    button->SetDraw(DrawOwnersPlate)->SetDrawHighlighted(DrawOwnersPlateFocused);
+    AddPlateLabel(frame, button, rframes::kContinueLabel);
+    PressOnEscape(frame, button);
 }
 
 int32_t WriteAndClose(Sheet* sheet, uint8_t value) {
@@ -157,8 +188,7 @@ ReportFrame::~ReportFrame() { window = nullptr; }
 
 Sheet* NewCareerNewsFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     auto* f = BuildFrame<CareerNewsFrame>(position, parent, state, forms::kNoPicture);
-    AddPlateLabel(f, Button(f, kWholeButton, forms::kAddDrawn | forms::kAddFocusable, CareerNewsFrame::Continue, false),
-                  rframes::kContinueLabel);
+    AddWayOn(f, Button(f, kWholeButton, forms::kAddDrawn | forms::kAddFocusable, CareerNewsFrame::Continue));
     return f;
 }
 
@@ -168,17 +198,16 @@ Sheet* NewMissionOutcomeFrame(VirtualPoint position, Window* parent, uint8_t* st
     const auto picture = static_cast<int16_t>(g_Career.live.Word(career::Word::OutcomeFramePicture));
     auto* f = BuildFrame<MissionOutcomeFrame>(position, parent, state, picture);
     AddPlateLabel(f, Button(f, kOutcomeContinue, forms::kAddDrawn | forms::kAddFocusable | forms::kAddInitialFocus,
-                            MissionOutcomeFrame::Continue, true),
+                            MissionOutcomeFrame::Continue),
                   ContinueStartsCareerAgain() ? kStartAgainLabel : kTryAgainLabel);
-    AddPlateLabel(f, Button(f, kOutcomeEnd, forms::kAddDrawn | forms::kAddFocusable, MissionOutcomeFrame::End, true),
+    AddPlateLabel(f, Button(f, kOutcomeEnd, forms::kAddDrawn | forms::kAddFocusable, MissionOutcomeFrame::End),
                   kEndCareerLabel);
     return f;
 }
 
 Sheet* NewMessageFrame(VirtualPoint position, Window* parent, uint8_t* state) {
     auto* f = BuildFrame<MessageFrame>(position, parent, state, forms::kNoPicture);
-    AddPlateLabel(f, Button(f, kWholeButton, forms::kAddDrawn | forms::kAddFocusable, MessageFrame::End, false),
-                  rframes::kContinueLabel);
+    AddWayOn(f, Button(f, kWholeButton, forms::kAddDrawn | forms::kAddFocusable, MessageFrame::End));
     return f;
 }
 
@@ -202,12 +231,6 @@ void ReportSheet::AddCompanionArea() {
     AddElement(forms::kAddDrawn | forms::kAddEveryPass,
                (new UiElement(kCompanionArea.x, kCompanionArea.y, kCompanionArea.w, kCompanionArea.h))
                    ->SetDraw(UpdateCompanion));
-}
-
-void ReportSheet::AddButtonPlate() {
-    AddElement(forms::kAddDrawn, (new UiElement(kButtonPlate.x, kButtonPlate.y, kButtonPlate.w, kButtonPlate.h))
-                                     ->SetDraw(HighlightRamp16)
-                                     ->SetDrawHighlighted(HighlightRamp16));
 }
 
 // After the panel when one is there; the test is on the children, so that

@@ -104,8 +104,6 @@ public:
     void OpenFirstFrame();
     // The area the panel slides in, stepped every pass.
     void AddCompanionArea();
-    // A tinted plate over the frame's top button; it takes no input.
-    void AddButtonPlate();
 
     uint8_t state = rframes::kOpenPanel;
     uint8_t lastState = rframes::kOpenPanel;   // the last value below 6 a frame closed with

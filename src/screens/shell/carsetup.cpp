@@ -191,7 +191,7 @@ int32_t RedrawNameField(Sheet* sheet, UiElement*) {
 
 CareerSetupSheet::CareerSetupSheet() {
     std::strncpy(startName, g_Career.live.PlayerName(), kNameBytes - 1);
-    backgroundPicture = Picture(career::Word::ReportPicture);
+    backgroundPicture = kNamePlatePicture;
     window = static_cast<Window*>(g_ScreenRecord);
     state = kFirstShown;
     slide = 0;

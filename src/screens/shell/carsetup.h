@@ -17,6 +17,10 @@
 #include "ui/uitools.h"
 
 namespace carsetup {
+// The desk behind the career set-up and the mission outcome: the report
+// form with the pilot's name alone (the combat report's picture has the
+// flight's fields too, which these sheets leave empty).
+inline constexpr int16_t kNamePlatePicture = 0x6517;
 inline constexpr VirtualPoint kFramePlace = {20640, 0};
 using shframe::kFrameWidth;
 using shframe::kFrameHeight;

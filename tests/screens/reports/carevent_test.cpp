@@ -11,6 +11,7 @@
 #include "bfields/flags.h"
 #include "bfields/persons.h"
 #include "screens/reports/rframes.h"
+#include "screens/shell/pager.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/title.h"
 #include "support/golden.h"
@@ -101,17 +102,30 @@ TEST_F(CareerEventTest, TheSheetAndItsPanel) {
     EXPECT_EQ(s->state, carevent::kHandled);
     EXPECT_TRUE(Printed(1455));
 
-    // Only flags outside the list: no picture, the previous news.
-    ClearTree();
-    printed.Clear();
-    Between(0, 3, {27});
-    c().SetU16(career::kNewsText, 1841);
-    Start(NewCareerEventSheet);
-    s = dynamic_cast<CareerEventSheet*>(TopSheet);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->backgroundPicture, forms::kNoPicture);
-    RunFrames(40);
-    EXPECT_EQ(c().NewsText(), 1841);
+    // Only flags outside the list: the picture of the list's last entry
+    // and the line that says there is no news, not some earlier news over
+    // whatever the screen before left.
+    struct Quiet {
+        int mode;
+        int flag;
+        int16_t picture;
+    };
+    for (const Quiet& k : {Quiet{0, 27, 25998}, Quiet{1, 27, 26014}, Quiet{2, 40, 26008}, Quiet{3, 27, 25998},
+                           Quiet{5, 14, 25998}, Quiet{4, 55, 25998}}) {
+        SCOPED_TRACE(k.mode);
+        ClearTree();
+        printed.Clear();
+        Between(k.mode, 3, {k.flag});
+        c().FlightPlan().SetAircraftType(3);
+        c().SetU16(career::kNewsText, 1841);
+        Start(NewCareerEventSheet);
+        s = dynamic_cast<CareerEventSheet*>(TopSheet);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->backgroundPicture, k.picture);
+        RunFrames(40);
+        EXPECT_EQ(c().NewsText(), pager::kNoNewsText);
+        EXPECT_TRUE(Printed(pager::kNoNewsText));
+    }
 }
 
 TEST_F(CareerEventTest, ContinueByGameMode) {
@@ -149,7 +163,8 @@ TEST_F(CareerEventTest, GoldenImages) {
     };
     for (const Case& k : {Case{0, 12, 0, "event0"}, Case{1, 11, 0, "event1"},
                           Case{5, 31, FlightLogEntry::kLeftEarly, "event5"},
-                          Case{5, 22, FlightLogEntry::kHomeWorkDone, "event5home"}}) {
+                          Case{5, 22, FlightLogEntry::kHomeWorkDone, "event5home"},
+                          Case{0, 27, 0, "event0-outside"}}) {
         SCOPED_TRACE(k.golden);
         ClearTree();
         Between(k.mode, 3, {k.flag});

@@ -119,7 +119,7 @@ TEST_F(OutcomeTest, ThePanelOpensOnTheFirstFrameAndSlidesIn) {
     KeptCareer(0, 2, 0);
     auto* s = Open<MissionOutcomeSheet>(NewMissionOutcomeSheet, 2);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->backgroundPicture, 0x6513);
+    EXPECT_EQ(s->backgroundPicture, carsetup::kNamePlatePicture);   // the desk with the name alone
     EXPECT_NE(dynamic_cast<MissionOutcomeFrame*>(s->openFrame), nullptr);
     EXPECT_NE(dynamic_cast<MissionOutcomePanel*>(s->companion), nullptr);
     EXPECT_EQ(s->state, 0);

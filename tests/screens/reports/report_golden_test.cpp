@@ -1,6 +1,7 @@
 // Golden images of the reports: the combat report with its event log
 // panel slid in (a campaign and a quick mission), and the mission outcome,
-// career news and message frames beside their panels.
+// career news and message pages as their sheets show them, the frame with
+// its panel slid in beside it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,9 @@
 #include "bfields/flags.h"
 #include "bfields/persons.h"
 #include "screens/reports/c_report.h"
+#include "screens/reports/campend.h"
+#include "screens/reports/carevent.h"
+#include "screens/reports/outcome.h"
 #include "screens/reports/rframes.h"
 #include "support/golden.h"
 #include "support/shell.h"
@@ -21,43 +25,6 @@ using testshell::ShellTest;
 const std::string kFolder = BRV_SOURCE_DIR "/tests/screens/golden";
 
 void Golden(const std::string& name) { testgolden::CheckImage(platform::TheVideoCard().ScanOut(), name, kFolder); }
-
-// An owner of a report frame and its panel, as the career event sheet and
-// the outcome and end sheets will be: the frame at the right-hand column,
-// the panel sliding in beside it.
-FrameFactory g_frame = nullptr;
-SheetFactory g_panel = nullptr;
-
-class Owner : public Sheet {
-public:
-    Owner() {
-        backgroundPicture = static_cast<int16_t>(g_Career.live.Word(career::Word::ReportPicture));
-        window = static_cast<Window*>(g_ScreenRecord);
-        ChildSheet(g_frame({20680, 0}, window, &state));
-        AddElement(forms::kAddDrawn | forms::kAddEveryPass, (new UiElement(560, 5440, 16480, 11360))->SetDraw(Slide));
-    }
-    ~Owner() override {
-        if (panel != nullptr && Sheet::InTree(panel, TopSheet)) panel->window = nullptr;
-        delete panelWindow;
-    }
-    static int32_t Slide(Sheet* sheet, UiElement* area) {
-        auto* o = static_cast<Owner*>(sheet);
-        if (o->panel == nullptr && !o->opened && PendingChild == nullptr) {
-            o->panel = g_panel();
-            o->panel->window = o->panelWindow = new Window;
-            o->NextChildSheet(o->panel);
-            o->opened = true;
-        }
-        if (o->panelWindow != nullptr) SlidePanel(o, area, o->panelWindow, &o->slide, &o->panel, &o->state, true);
-        return 0;
-    }
-    uint8_t state = 0;
-    int32_t slide = 0;
-    bool opened = false;
-    Sheet* panel = nullptr;
-    Window* panelWindow = nullptr;
-};
-Sheet* NewOwner() { return new Owner; }
 
 class ReportGoldenTest : public ShellTest {
 protected:
@@ -145,35 +112,35 @@ TEST_F(ReportGoldenTest, TheCombatReport) {
     }
 }
 
+// The report pages as their sheets show them: the mission outcome (after
+// the first mission its continue starts the career again), the third
+// campaign's grade of the losses (news 1850, with its percentage) and the
+// first campaign's end.
 TEST_F(ReportGoldenTest, TheReportFrames) {
     struct Case {
-        FrameFactory frame;
-        SheetFactory panel;
-        uint16_t news;
+        SheetFactory sheet;
+        int mode;
         std::vector<int> flags;
         const char* golden;
         int16_t step = 3;   // of the career, kept before the flight
     };
     const Case cases[] = {
-        {NewMissionOutcomeFrame, NewMissionOutcomePanel, 0, {1}, "outcome"},
-        // After the first mission the continue starts the career again.
-        {NewMissionOutcomeFrame, NewMissionOutcomePanel, 0, {1}, "outcome-first", 0},
-        {NewCareerNewsFrame, NewCareerNewsPanel, 1850, {}, "news"},
-        {NewMessageFrame, NewMessagePanel, 1427, {}, "message"},
+        {NewMissionOutcomeSheet, 0, {1}, "outcome"},
+        {NewMissionOutcomeSheet, 0, {1}, "outcome-first", 0},
+        {NewCareerEventSheet, 2, {24}, "news"},
+        {NewCampaignEndSheet, 0, {}, "message"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.golden);
         ClearTree();
-        Career(0, k.step);
+        Career(k.mode, k.step);
+        std::strcpy(g_Career.live.PlayerName(), "J. Bradley");
         CareerRecord::CopyFrom(g_Career.snapshot, g_Career.live.Data(), kCareerBytes);
         ClearCareerFlags(g_Career.live);
         for (int f : k.flags) SetResultFlag(g_Career.live, f);
-        g_Career.live.SetU16(career::kNewsText, k.news);
-        g_frame = k.frame;
-        g_panel = k.panel;
-        Start(NewOwner);
+        Start(k.sheet);
         RunFrames(60);
-        ASSERT_NE(dynamic_cast<Owner*>(TopSheet), nullptr);
+        ASSERT_NE(dynamic_cast<ReportSheet*>(TopSheet), nullptr);
         Golden(k.golden);
     }
 }

@@ -26,7 +26,10 @@
 #include "screens/options/opthub.h"
 #include "screens/reports/campend.h"
 #include "screens/reports/carevent.h"
+#include "screens/reports/c_report.h"
+#include "screens/reports/evlog.h"
 #include "screens/reports/outcome.h"
+#include "screens/reports/rframes.h"
 #include "screens/setup/flplan.h"
 #include "screens/setup/missetup.h"
 #include "screens/setup/quickmis.h"
@@ -497,6 +500,81 @@ TEST_F(KeyOrderTest, TheInFlightMapStopsOnItsCloseButton) {
         RunFrames(6);
         ASSERT_NE(dynamic_cast<FlightMapSheet*>(FocusSheet), nullptr) << name;
         ExpectKeysGoRound(name);
+    }
+}
+
+// The pages after a flight, by the demo's keys: each opens with the focus
+// on its way on, which Enter takes. Escape takes it too on a page that
+// only tells something and has no other button (the news and the
+// message, as on a notice box); on the log of the flight and on the
+// outcome it leaves the player where it is: a stray key neither skips the
+// log unread nor chooses between trying again and ending the career. Tab
+// stays on a lone button and goes from the outcome's way on to its end.
+TEST_F(KeyOrderTest, TheScreensAfterAFlightGoOnByTheirKeys) {
+    constexpr uint8_t kEscapeKey = 0x01;
+    struct Page {
+        const char* name;
+        SheetFactory open;
+        int mode;
+        int flag;                 // a result flag set before it opens; -1 none
+        ElementHandler way;       // the button in focus as it opens
+        bool (*still)();          // the page still stands
+    };
+    const Page events = {"events of the flight", NewCombatReportSheet, 0, -1, EventLogFrame::Continue,
+                         [] { return dynamic_cast<CombatReportSheet*>(TopSheet) != nullptr; }};
+    const Page news = {"news", NewCareerEventSheet, 1, 11, CareerNewsFrame::Continue,
+                       [] { return dynamic_cast<CareerEventSheet*>(TopSheet) != nullptr; }};
+    Page quiet = news;
+    quiet.name = "news of a day with nothing of its list";
+    quiet.mode = 0;
+    quiet.flag = 27;
+    const Page message = {"message", NewCampaignEndSheet, 1, -1, MessageFrame::End,
+                          [] { return dynamic_cast<CampaignEndSheet*>(TopSheet) != nullptr; }};
+    const Page outcome = {"outcome", NewMissionOutcomeSheet, 2, -1, MissionOutcomeFrame::Continue,
+                          [] { return dynamic_cast<MissionOutcomeSheet*>(TopSheet) != nullptr; }};
+    struct Case {
+        const Page& page;
+        uint8_t key;
+        ElementHandler focus;   // the button in focus after the key; none: the page has gone
+    };
+    const Case cases[] = {
+        {events, testfront::kEnter, nullptr},
+        {events, kEscapeKey, EventLogFrame::Continue},
+        {events, kTab, EventLogFrame::Continue},
+        {news, testfront::kEnter, nullptr},
+        {news, kEscapeKey, nullptr},
+        {news, kTab, CareerNewsFrame::Continue},
+        {quiet, kEscapeKey, nullptr},
+        {message, testfront::kEnter, nullptr},
+        {message, kEscapeKey, nullptr},
+        {message, kTab, MessageFrame::End},
+        {outcome, testfront::kEnter, nullptr},
+        {outcome, kEscapeKey, MissionOutcomeFrame::Continue},
+        {outcome, kTab, MissionOutcomeFrame::End},
+    };
+    for (const Case& k : cases) {
+        const Page& p = k.page;
+        SCOPED_TRACE(std::string(p.name) + ", key " + std::to_string(k.key));
+        ClearTree();
+        Career(p.mode, 3);
+        CareerRecord::CopyFrom(g_Career.snapshot, g_Career.live.Data(), kCareerBytes);
+        ClearCareerFlags(g_Career.live);
+        if (p.flag >= 0) SetResultFlag(g_Career.live, p.flag);
+        Start(p.open);
+        RunFrames(40);
+        ASSERT_TRUE(p.still());
+        ASSERT_NE(FocusSheet, nullptr);
+        ASSERT_NE(FocusSheet->current, nullptr);
+        EXPECT_EQ(FocusSheet->current->Press, p.way);
+        Key(k.key);
+        RunFrames(3);
+        if (k.focus == nullptr) {
+            EXPECT_FALSE(p.still()) << "the key leaves the page standing";
+            continue;
+        }
+        ASSERT_TRUE(p.still()) << "the key leaves the page";
+        ASSERT_NE(FocusSheet->current, nullptr);
+        EXPECT_EQ(FocusSheet->current->Press, k.focus);
     }
 }
 
