@@ -4,8 +4,13 @@
 # our side, attacks the first and then the second (action 10 each, until
 # each is hit), then turns home. A pair of the enemy's scouts guards
 # them.
+# The squadron flies along our side of the lines to the flank, crosses
+# there, and comes in on the balloons from behind them, from the enemy's
+# side.
 route {
-  point { uid 0x100 position { x 42024441 y -90000 z 15566439 } steer 50000 }
+  point { uid 0x100 position { x 42131357 y -90000 z 15152834 } steer 50000 }
+  point { uid 0x10A position { x 41817193 y -80000 z 15035357 } steer 50000 }
+  point { uid 0x10B position { x 41545274 y -70000 z 15315642 } steer 50000 }
   point { uid 0x101 relative 0xD48 position { x 0 y 10000 z 0 } steer 50000 action 10 }
   point { uid 0x102 relative 0xD49 position { x 0 y 10000 z 0 } steer 50000 action 10 }
   point { uid 0x103 relative 0xD49 position { x 0 y 10000 z 0 } steer 50000 action 19 }

@@ -4,13 +4,19 @@
 # up over our side, crosses the front and shoots the store up (action 10)
 # until it is hit, then turns home. A flak gun stands by the road and a pair of the enemy's
 # scouts patrols beyond it.
+# The squadron goes round the road's flak: out along our side of the
+# lines, over them off to the flank, up behind the store and in on it
+# from the enemy's side along the
+# road; then straight home.
 route {
   point { uid 0x100 position { x 24929810 y 0 z 27721231 } speed 40 }
   point { uid 0x101 position { x 24905061 y 0 z 27625772 } }
   point { uid 0x102 position { x 24880312 y 0 z 27530312 } action 17 }
 }
 route {
-  point { uid 0x103 position { x 24661109 y -70000 z 27311109 } steer 50000 }
+  point { uid 0x103 position { x 24410086 y -80000 z 27484350 } steer 50000 }
+  point { uid 0x10A position { x 24477261 y -70000 z 27692947 } steer 50000 }
+  point { uid 0x10B position { x 24846371 y -60000 z 27708503 } steer 50000 }
   point { uid 0x104 relative 0xD44 position { x 0 y 40000 z 0 } steer 50000 action 10 }
   point { uid 0x105 relative 0xD44 position { x 0 y 40000 z 0 } steer 50000 action 19 }
   point { uid 0x106 relative 0xBB2 position { x 0 y 30000 z -150000 } steer 50000 action 25

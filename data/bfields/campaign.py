@@ -51,7 +51,12 @@ THEATRES = {
                   lorry=(21, 100),
                   # Its Albatroses need a long run to leave the ground: its
                   # patrols start in the air over the aerodrome.
-                  patrol_in_air=True),
+                  patrol_in_air=True,
+                  # The balloon attack's way (places of the frame and
+                  # heights): south along our side of the lines, across
+                  # them at the flank, round behind the balloons; straight
+                  # home from the second.
+                  balloon_way=([(-2.5, -4, 900), (0.5, -5.5, 800), (3.5, -3, 700)], None)),
     'escorts': dict(side=1, enemy=2, field=0xBBC, field_xz=(249.5, 259.5), home_point=0x52,
                     front=(254.66, 266.38), enemy_field=0xC7B, enemy_field_xz=(253.0, 276.5),
                     two_seater=13, bomber=12, enemy_two_seater=11, hunters=(6, 7), enemy_gun=(22, 127),
@@ -71,7 +76,11 @@ THEATRES = {
                    # The local map is small: our side of it is closed up
                    # (its aerodrome 2.8 km from the front), the enemy's a
                    # little; its scouts take off from Eichhof-Field.
-                   scale=(0.55, 0.85), scouts_from_field=True),
+                   scale=(0.55, 0.85), scouts_from_field=True,
+                   # The road strafe's way, inside the local map: north-west
+                   # along our side of the lines, across them at the flank,
+                   # round to the road behind the store; straight home.
+                   strafe_way=([(-2, -3, 800), (1, -4, 700), (4.2, -1.5, 600)], None)),
 }
 
 # The escorted aircraft, by the squadron's side (as in the quick missions).
@@ -247,15 +256,41 @@ def bomber_escort(m):
     m.hunters(4, e, 5, -2, 1900, 'select(select(8, 5), select(7, 4))', 'target %d' % lead)
 
 
+def way_round(m, way, attack, straight):
+    """The squadron's route in to its attack: the straight way (a first
+    point on our side, then `attack`, the points of the attack and its
+    report, then the end over home), or the theatre's way round: `way`
+    holds the places (a, b, height) flown before the attack, and a place on
+    the way home after it or None. The points the straight way has too
+    keep its UIDs (the first, the attack's, the end, then the enemy's
+    routes'); the way's others come from 0x10A on."""
+    if not way:
+        return m.route([straight] + attack + [end(END_HOME)])
+    inward, homeward = way
+    u = m.uid
+    extra = [0x10A + i for i in range(len(inward))]
+    first = [place(a, b, h, uid=u if i == 0 else extra[i - 1]) for i, (a, b, h) in enumerate(inward)]
+    for i, p in enumerate(attack):
+        p['uid'] = u + 1 + i
+    home_leg = [place(*homeward, uid=extra[-1])] if homeward else []
+    r = m.route(first + attack + home_leg + [end(END_HOME, uid=u + 1 + len(attack))])
+    m.uid = u + 2 + len(attack)
+    return r
+
+
 def balloons(m):
+    way = m.s.get('balloon_way')
     m.comment('''Balloon attack: two observation balloons hang 600 m over the enemy's
     side of the front, a flak gun below each; the squadron, already up over
     our side, attacks the first and then the second (action 10 each, until
     each is hit), then turns home. A pair of the enemy's scouts guards
-    them.''')
+    them.''' + ('''
+    The squadron flies along our side of the lines to the flank, crosses
+    there, and comes in on the balloons from behind them, from the enemy's
+    side.''' if way else ''))
     b1, b2 = 0xD48, 0xD49
-    r = m.route([place(-1, 0, 900), over(b1, 100, 'action 10'), over(b2, 100, 'action 10'),
-                 over(b2, 100, 'action %d' % DONE_TARGETS), end(END_HOME)])
+    r = way_round(m, way, [over(b1, 100, 'action 10'), over(b2, 100, 'action 10'),
+                           over(b2, 100, 'action %d' % DONE_TARGETS)], place(-1, 0, 900))
     m.squadron(r, -3, 0, 900)
     for uid, (a, b) in ((b1, (2.5, -1.2)), (b2, (3, 1.2))):
         m.static(uid, BALLOON, a, b, y=-60000)
@@ -273,24 +308,12 @@ def road_strafe(m):
     scouts patrols beyond it.''' + ('''
     The squadron goes round the road's flak: out along our side of the
     lines, over them off to the flank, up behind the store and in on it
-    from the enemy's side; home back over our lines at the flank.''' if way else ''))
+    from the enemy's side''' + ('''; home back over our lines at the flank.''' if way[1] else ''' along the
+    road; then straight home.''') if way else ''))
     lorries, store = 0x290, 0xD44
     road = m.route([place(5, -1, 0, 'speed 40'), place(4, -0.5, 0), place(3, 0, 0, 'action 17')])
-    if way:
-        # The points the straight way has too keep its UIDs (the first, the
-        # attack, its report and the end, then the enemy's route); the
-        # way's others come from 0x10A on.
-        inward, homeward = way
-        u = m.uid
-        extra = [0x10A + i for i in range(len(inward))]
-        r = m.route([place(a, b, h, uid=u if i == 0 else extra[i - 1]) for i, (a, b, h) in enumerate(inward)] +
-                    [over(store, 400, 'action 10', uid=u + 1),
-                     over(store, 400, 'action %d' % DONE_TARGETS, uid=u + 2),
-                     place(*homeward, uid=extra[-1]), end(END_HOME, uid=u + 3)])
-        m.uid = u + 4
-    else:
-        r = m.route([place(-1, 0, 700), over(store, 400, 'action 10'),
-                     over(store, 400, 'action %d' % DONE_TARGETS), end(END_HOME)])
+    r = way_round(m, way, [over(store, 400, 'action 10'), over(store, 400, 'action %d' % DONE_TARGETS)],
+                  place(-1, 0, 700))
     m.squadron(r, -3, 0, 800)
     m.static(store, STORE, 2.8, -0.4)
     x, z = m.f.at(5, -1)

@@ -124,8 +124,13 @@ void PrintHint(const Aircraft* a, const testflight::FlightRecord& r) {
                                                          wrap::Sub32(station.z, by->z))
                                     .range;
             const auto* its = static_cast<const MobileItem*>(SlotReference(keeper));
-            std::printf(", %d m off its station | its leader %03d bank %4d code %2d", off / 100, Degrees(its->heading),
-                        SignedDegrees(its->roll), its->Movecode());
+            // Where the station lies along its heading, to its right and above.
+            const SinCosPair sh = Maths::SinCos(station.heading);
+            const int64_t dx = wrap::Sub32(station.x, by->x), dz = wrap::Sub32(station.z, by->z);
+            std::printf(", %d m off its station (%d ahead, %d right, %d up) | its leader %03d bank %4d code %2d %3d m/s",
+                        off / 100, static_cast<int>((dx * sh.sin + dz * sh.cos) >> 15) / 100,
+                        static_cast<int>((dx * sh.cos - dz * sh.sin) >> 15) / 100, wrap::Sub32(station.y, by->y) / 100,
+                        Degrees(its->heading), SignedDegrees(its->roll), its->Movecode(), its->speed / 10);
         }
     }
     // The enemy the player is after: how far off, how far above it, and

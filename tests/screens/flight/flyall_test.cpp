@@ -849,8 +849,9 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
 // turns once at its far point, and then its flight circles over our lines
 // waiting for the two-seater until its end over home (the flight's wait
 // for its player, turning back on to its way, is no turn of the route).
-// So is the second campaign's road strafe, whose route turns twice before
-// the flight is led to its target, on its way round the road's flak.
+// So are the ground attacks of the second, third and fourth campaigns (the
+// road strafes and the balloon attack), whose routes turn twice before the
+// flight is led to its target, on their way round to the enemy's side of it.
 // (tools/fly --table flies each campaign's first three missions and its
 // ground attacks so until their ends.)
 TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThroughTheTurns) {
@@ -862,6 +863,8 @@ TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThrou
     missions.push_back({"campaign 3 step 1, the escort", kEscortMode, 0, kEscortStep, 0,
                         CampaignMission(kEscortMode, kEscortStep, 0).battlefield});
     missions.push_back({"campaign 2 step 5, the road strafe", 2, 0, 5, 0, CampaignMission(2, 5, 0).battlefield});
+    missions.push_back({"campaign 1 step 2, the balloon attack", 1, 0, 2, 0, CampaignMission(1, 2, 0).battlefield});
+    missions.push_back({"campaign 3 step 2, the road strafe", 3, 0, 2, 0, CampaignMission(3, 2, 0).battlefield});
     int flown = 0;
     for (const Mission& m : missions) {
         SCOPED_TRACE(m.name);
