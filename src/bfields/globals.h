@@ -1,9 +1,9 @@
 // The game globals: 121 program variables that battlefield files read and
 // write by number (SetVal statements, trigger actions, value code 19). Each
 // number has a descriptor naming its 32-bit word and the bits of it that
-// hold the value. The variables start with the program's values, and each
-// mission's preparation puts them back to those before it sets its own: a
-// value one mission's battlefield files set is not read in the next.
+// hold the value. The variables start with the program's values and are
+// never reset: a value one mission's battlefield files set is still there
+// in the next.
 #pragma once
 #include <cstdint>
 
@@ -49,7 +49,7 @@ int32_t GetGlobal(int index);
 // The descriptor of a global (for the equate tables and the multiplayer block).
 const GlobalDescriptor& GlobalDescriptorOf(int index);
 // Every global back to the program's start value (a fresh run of the
-// program, as a mission's preparation and a test harness start one).
+// program, as a test harness starts one).
 void ResetGlobals();
 
 // The globals module's fatal line: an index outside 0-120.

@@ -1,7 +1,7 @@
 // The game globals as the program starts them, for every test and every
-// benchmark: a flight's battlefield files write them and only a mission's
-// preparation sets them back, so a run that flies without one leaves them
-// for whatever runs after it. So with the settings
+// benchmark: a flight's battlefield files write them and the program never
+// resets them (a value set in one mission is read in the next), so a run
+// that flies leaves them for whatever runs after it. So with the settings
 // (the option screens and the scenes change them) and the random generator
 // (every flight draws from it), the game clock and the landscape's frame
 // values: a frame's item pass culls by the haze end the last frame left and

@@ -133,11 +133,6 @@ void NewCareer() {
 }
 
 void PrepareMission() {
-    // The globals start each mission as the program starts them: a value
-    // one mission's battlefield files set (the side whose shell bursts the
-    // player is warned of, a free variable of its triggers) is not read in
-    // the next, which is flown as if it were the first.
-    ResetGlobals();
     CareerRecord& career = g_Career.live;
     // A saved sky code may be anything: the product wraps in 32 bits.
     const int32_t s = career.SkyCode();
