@@ -630,8 +630,6 @@ bool PlayerFarFromPlace(const FormationItem* leader) {
                .range > kWaitRange;
 }
 
-inline constexpr int32_t kWellOffStation = 10000;   // 100 m
-
 namespace {
 
 Pace PaceForPlayer(const FormationItem* leader, int32_t wanted, uint16_t way) {
@@ -709,20 +707,7 @@ Pace PaceForPlayer(const FormationItem* leader, int32_t wanted, uint16_t way) {
     // flight left a player led level with its place 600 m above it, the
     // place under its wings.
     pace.holdsHeight = wrap::Sub32(p->y, slot.y) > kPaceBelow;
-    // The group leader slows for the aircraft the player's place is kept
-    // by (the leader of its element) more than 100 m behind its station,
-    // as for a player as far behind its place: paced only by the place by
-    // that aircraft, with the player a little behind it, both flew on at
-    // the player's speed, and back from a gun pass that aircraft kept
-    // 600-700 m behind its station for 40 s while the flight drew away.
-    const Aircraft* keeper = AsAircraft(SlotReference(p));
-    int32_t ahead = PlaceAhead(p, leader->heading, slot);
-    if (keeper != nullptr && keeper != p && keeper != leader && KeepsSlot(keeper)) {
-        const SlotPoint station = FormationSlot(keeper);
-        const SlotPoint there{station.x, keeper->y, station.z, station.heading};
-        if (PlaceAhead(keeper, leader->heading, there) > kWellOffStation)
-            ahead = std::max(ahead, PlaceAhead(p, leader->heading, OnStation(keeper, station, slot)));
-    }
+    const int32_t ahead = PlaceAhead(p, leader->heading, slot);
     const int32_t closing = std::min(std::abs(ahead) / kPaceGain, p->speed / kPaceShare);
     if (ahead < 0) {
         // Never slower than the route's own speed: a player told to slow

@@ -721,60 +721,6 @@ TEST_F(RouteTest, AnAircraftThePlayerComesCloseToKeepsClearOfIt) {
     }
 }
 
-// The aircraft the player's place is kept by (a wingman, leading the
-// player's element) off its station on its group leader, level, and the
-// player following it 100 m behind its place, at cruise: while that
-// aircraft lies well behind its station, the group leader paces the player
-// as though it were at its station, so that one 600 m behind closes on it
-// at 8 m/s or more; one at its station stays there, one ahead of it falls
-// back. (Paced by the place by that aircraft alone, the group leader flew
-// on at the player's speed: back from a gun pass that aircraft kept
-// 600-700 m behind its station for 40 s, the place with it.)
-TEST_F(RouteTest, AFlightPacesItsPlayerAsThoughItsPlaceKeeperWereAtItsStation) {
-    constexpr int kTicks = 5 * 33;
-    constexpr int32_t kBehindItsPlace = 10000;   // 100 m
-    struct Case {
-        const char* name;
-        int32_t behind;                // the keeper behind its station (cm)
-        int32_t least, most;           // its speed above its leader's (dm/s)
-    } const cases[] = {
-        {"600 m behind its station", 60000, 80, 1000},
-        {"at its station", 0, -10, 10},
-        {"600 m ahead of its station", -60000, -1000, -100},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Flight(Route({0, 0})[0]);
-        Aircraft* p = NewAircraft(grid, 0, 0, 0, 0, 490);
-        p->leader = wing;
-        p->formationLeader = wing->formationLeader = lead;
-        p->formationPosition = 32;
-        p->waypoint = wing->waypoint;
-        wing->nextWingman = p;
-        WingFlownByHand hand(p);
-        g_FlightModel.mode = FlightModel::kManual;
-        ASSERT_EQ(SlotReference(p), wing);
-        const int32_t cruise = lead->itemType->cruiseSpeed;
-        lead->speed = wing->speed = p->speed = static_cast<int16_t>(cruise);
-        const SlotPoint station = FormationSlot(wing);
-        wing->x = station.x, wing->y = station.y, wing->z = station.z - c.behind;
-        wing->heading = station.heading;
-        for (int t = 0; t < kTicks; ++t) {
-            const SlotPoint place = FormationSlot(p);
-            p->x = place.x, p->y = place.y, p->z = place.z - kBehindItsPlace;
-            p->heading = place.heading;
-            const Pace pace = PlayerPace(lead, cruise, 0);
-            lead->speed = static_cast<int16_t>(pace.speed != 0 ? pace.speed : cruise);
-            FormationKeeping(wing);
-        }
-        const int32_t closing = wing->speed - lead->speed;
-        EXPECT_GE(closing, c.least) << "the keeper at " << wing->speed << ", its leader at " << lead->speed;
-        EXPECT_LE(closing, c.most) << "the keeper at " << wing->speed << ", its leader at " << lead->speed;
-        g_BattleField.Reset();
-        grid.DeleteAllItems();
-    }
-}
-
 // A player at its place, led with the flight while its leader is turned at
 // an enemy (the way held), whose place is then taken from another aircraft
 // (its leader lost, a new one fighting 200 m off to its right, flying
