@@ -153,6 +153,8 @@ void BattleField::Reset() {
     ForgetTold();
     playerWaitedFor = false;
     playerWaitFacesAway = false;
+    playerWaitDecided = false;
+    playerWaitDecidedAt = playerWaitBegan = 0;
     playerChase = PlayerChase{};
     playerTargetDown = 0;
 }

@@ -114,6 +114,12 @@ struct Pace {
     bool holdsHeight = false;  // the player well above its place: the leader descends no further
 };
 Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way);
+// The same pace, the wait as its flight's way last decided it, in this
+// world tick or the last second (the leaders' other movers, which know no
+// way: decided along each one's own heading, the wait was switched on and
+// off within a tick); with none decided so lately, along the leader's
+// heading.
+Pace PlayerPaceAsWaited(const FormationItem* leader, int32_t wanted);
 // The player, flown by hand in the air out of a fight in a slot kept by
 // `leader` (its group leader or its slot's reference), is more than 1,500 ft
 // from its place.
