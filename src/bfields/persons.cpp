@@ -154,6 +154,8 @@ void BattleField::Reset() {
     playerWaitedFor = false;
     playerWaitFacesAway = false;
     playerToldPowerCut = false;
+    playerWaitDecided = false;
+    playerWaitDecidedAt = playerWaitBegan = 0;
     playerChase = PlayerChase{};
     playerTargetDown = 0;
 }

@@ -541,6 +541,15 @@ public:
     bool playerWaitFacesAway = false;
     // The player has been told that its aircraft's damage cut its power.
     bool playerToldPowerCut = false;
+    // The wait is decided once a world tick, by its leader on its way
+    // (`playerWaitDecided`, at `playerWaitDecidedAt` of the world-tick
+    // clock); a wait that began at `playerWaitBegan` lasts at least a few
+    // seconds. Decided by each of the leaders' movers with its own heading,
+    // the wait was switched on and off about once a second, and the
+    // waiting leader S-turned.
+    bool playerWaitDecided = false;
+    uint32_t playerWaitDecidedAt = 0;
+    uint32_t playerWaitBegan = 0;
     // The player in a slot after an enemy it was sent at or fights, judged
     // over half a minute at a time: the range at the start of the half
     // minute (`from`), the world ticks since, and whether the enemy has

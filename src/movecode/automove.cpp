@@ -281,6 +281,14 @@ void RouteStep(FormationItem* item) {
             const Pace pace = PlayerPace(item, wanted, s.heading);
             if (pace.waits) {
                 WaitForPlayer(item, pace, s.range);
+                // Waiting, it goes on from a route point it passes, as on
+                // its way (not from its landing point or its route's end,
+                // over which it waits for the player): held at a point it
+                // had come to, its whole route came half a minute late.
+                const Waypoint* w = item->waypoint;
+                if (w != nullptr && w->action != wpaction::kLand && w->action != wpaction::kEndOfRoute &&
+                    Arrived(item, s))
+                    ArriveAtWaypoint(item);
                 return;
             }
             int32_t range = AimAtRoute(item, pace, s);

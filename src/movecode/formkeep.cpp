@@ -233,7 +233,7 @@ bool StationSpeed(Aircraft* a, const Station& st, Steering s) {
     const int32_t theirs = f != nullptr ? f->speed : a->speed;
     const int32_t slowest = std::min<int32_t>(theirs, a->itemType->climbSpeed);
     const int32_t wanted = std::max(theirs + st.along / kFallBackShare, slowest);
-    const Pace pace = PlayerPace(a, wanted, a->heading);
+    const Pace pace = PlayerPaceAsWaited(a, wanted);
     if (pace.holdsBack) return SpeedControl(a, std::min(wanted, pace.speed));
     return SpeedControl(a, pace.forPlayer && !pace.waits ? std::max(wanted, pace.speed) : wanted);
 }

@@ -11,6 +11,7 @@
 #include "H/wrap.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
+#include "general/frametim.h"
 #include "general/maths.h"
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
@@ -632,7 +633,59 @@ bool PlayerFarFromPlace(const FormationItem* leader) {
 
 namespace {
 
-Pace PaceForPlayer(const FormationItem* leader, int32_t wanted, uint16_t way) {
+// A wait once begun lasts 5 s at least (of the world-tick clock's
+// hundredths), but for its own end (the player near its place, or out of
+// its slot); switched off and on again within a second, its leader
+// S-turned.
+inline constexpr uint32_t kWaitHeld = 500;
+// The wait decided on the flight's way holds for its leaders' other
+// movers for a second; none deciding it meanwhile (its leader in a fight,
+// say), each decides it along its own heading.
+inline constexpr uint32_t kWaitDecisionLasts = 100;
+
+// Whether the player, `range` from its place, is waited for, judged along
+// its flight's way `way`. A player more than 1,500 ft from its place,
+// behind it along the flight's way, is waited for: the group leader flies
+// level at its slowest safe speed, towards the player while that is far
+// and turning back as it comes up, so that the player comes up behind it
+// at about its own speed and more (slowed on its way, the flight let a
+// player at full throttle close at only 67 ft/s; circling near it, it
+// turned away half the time; flying towards it to the last, it met the
+// player head on). It goes on once the player is near. A player neither
+// behind its place along the way nor flying towards it (gone home on its
+// own, say) is not waited for: the flight comes up to it as it goes, and
+// waiting, it circled short of the player and never came home. (The way
+// alone turns with the flight's route and its climb-out, and lost the
+// player who was on its way to its place.) Nor is a player ahead of its
+// place flying the flight's way: told to slow down, it lets the flight
+// come up (waiting, the flight circled short of it as it slowed, and the
+// gap grew to 2,600 ft). The wait begins beyond 1,500 ft and lasts until
+// the player is within 1,000 ft, where the hint leads it with the flight:
+// ended where it began, the flight went on as the player came up to
+// 1,440 ft, drew away past 1,500 ft and wheeled round again, by turns.
+// Each of its other reasons holds 100 m beyond where it began, measured
+// along the way, not along the place's heading, which swings as the
+// waiting leader turns; and a wait begun lasts 5 s at least.
+bool DecideWait(const Aircraft* p, const SlotPoint& slot, int32_t range, uint16_t way) {
+    BattleField& bf = g_BattleField;
+    const uint32_t now = g_FrameTimer.worldTickClock;
+    const bool was = bf.playerWaitedFor;
+    const int32_t margin = was ? kOvertaken : 0;
+    const int32_t alongWay = PlaceAhead(p, way, slot);
+    const bool coming = alongWay > -margin || PlaceAhead(p, p->heading, slot) > -margin;
+    const bool overtaken = alongWay < -(kOvertaken + margin) &&
+                           std::abs(static_cast<int16_t>(p->heading - way)) < kAbreast - (was ? kAbreast / 3 : 0);
+    bool waits = range > (was ? kRejoined : kWaitRange) && coming && !overtaken;
+    if (was && !waits && range > kRejoined && now - bf.playerWaitBegan < kWaitHeld) waits = true;
+    if (waits && !was) bf.playerWaitBegan = now;
+    bf.playerWaitedFor = waits;
+    bf.playerWaitDecided = true;
+    bf.playerWaitDecidedAt = now;
+    return waits;
+}
+
+// The pace; the wait decided along `way`, or, with none, as decided.
+Pace PaceForPlayer(const FormationItem* leader, int32_t wanted, const uint16_t* way) {
     const Aircraft* p = g_FlightModel.player;
     // The group leader sets the flight's pace; the leader of the player's
     // element, while it climbs out, keeps it too.
@@ -653,41 +706,26 @@ Pace PaceForPlayer(const FormationItem* leader, int32_t wanted, uint16_t way) {
         Maths::RangeHeadingPitch(wrap::Sub32(slot.x, p->x), wrap::Sub32(slot.y, p->y), wrap::Sub32(slot.z, p->z)).range;
     Pace pace;
     pace.forPlayer = true;
-    // A player more than 1,500 ft from its place, behind it along the
-    // flight's way, is waited for: the group leader flies level at its
-    // slowest safe speed, towards the player while that is far and turning
-    // back as it comes up, so that the player comes up behind it at about
-    // its own speed and more (slowed on its way, the flight let a player at
-    // full throttle close at only 67 ft/s; circling near it, it turned away
-    // half the time; flying towards it to the last, it met the player head
-    // on). It goes on once the player is near. A player neither behind its
-    // place along the way nor flying towards it (gone home on its own, say)
-    // is not waited for: the flight comes up to it as it goes, and waiting,
-    // it circled short of the player and never came home. (The way alone
-    // turns with the flight's route and its climb-out, and lost the player
-    // who was on its way to its place.)
-    // Nor is a player ahead of its place flying the flight's way: told to
-    // slow down, it lets the flight come up (waiting, the flight circled
-    // short of it as it slowed, and the gap grew to 2,600 ft).
-    // The wait begins beyond 1,500 ft and lasts until the player is
-    // within 1,000 ft, where the hint leads it with the flight: ended where
-    // it began, the flight went on as the player came up to 1,440 ft, drew
-    // away past 1,500 ft and wheeled round again, by turns.
-    const bool coming = PlaceAhead(p, way, slot) > 0 || PlaceAhead(p, p->heading, slot) > 0;
-    const bool overtaken = Overtaken(p, slot.heading, slot);
-    bool& waited = g_BattleField.playerWaitedFor;
-    const bool begins = !waited;
-    waited = range > (waited ? kRejoined : kWaitRange) && coming && !overtaken;
-    // Once the player has come up to where the wait began, the leader
-    // faces away from it until the wait ends, or the player falls back
-    // twice as far. A wait that begins with the player less than 500 ft
-    // beyond that and the leader's back already turned to it starts so:
-    // turned towards a player that comes up within seconds, the leader
-    // wheeled out and back at 60 degrees of bank and the place on its arm
-    // swung away from the player.
-    bool& away = g_BattleField.playerWaitFacesAway;
-    away = waited && (range <= (away ? 2 * kWaitRange : kWaitRange) ||
-                      (begins && range <= kWaitRange + kNearWait && BackTurnedTo(leader, p)));
+    const BattleField& bf = g_BattleField;
+    if (way == nullptr &&
+        !(bf.playerWaitDecided && g_FrameTimer.worldTickClock - bf.playerWaitDecidedAt <= kWaitDecisionLasts))
+        way = &leader->heading;
+    bool waited = bf.playerWaitedFor;
+    if (way != nullptr) {
+        const bool begins = !waited;
+        waited = DecideWait(p, slot, range, *way);
+        // Once the player has come up to where the wait began, the leader
+        // faces away from it until the wait ends, or the player falls back
+        // twice as far. A wait that begins with the player less than 500 ft
+        // beyond that and the leader's back already turned to it starts so:
+        // turned towards a player that comes up within seconds, the leader
+        // wheeled out and back at 60 degrees of bank and the place on its arm
+        // swung away from the player.
+        bool& away = g_BattleField.playerWaitFacesAway;
+        away = waited && (range <= (away ? 2 * kWaitRange : kWaitRange) ||
+                          (begins && range <= kWaitRange + kNearWait && BackTurnedTo(leader, p)));
+    }
+    const bool away = bf.playerWaitFacesAway;
     if (waited) {
         pace.waits = pace.level = true;
         pace.speed = leader->itemType->climbSpeed;
@@ -755,7 +793,13 @@ void KeepToDamagedPlayer(const FormationItem* leader, int32_t wanted, Pace& pace
 }  // namespace
 
 Pace PlayerPace(const FormationItem* leader, int32_t wanted, uint16_t way) {
-    Pace pace = PaceForPlayer(leader, wanted, way);
+    Pace pace = PaceForPlayer(leader, wanted, &way);
+    KeepToDamagedPlayer(leader, wanted, pace);
+    return pace;
+}
+
+Pace PlayerPaceAsWaited(const FormationItem* leader, int32_t wanted) {
+    Pace pace = PaceForPlayer(leader, wanted, nullptr);
     KeepToDamagedPlayer(leader, wanted, pace);
     return pace;
 }
@@ -818,13 +862,13 @@ void BankAtPace(FormationItem* leader, const Pace& pace) {
 int32_t ElementSpeed(const FormationItem* leader, int32_t wanted) {
     // Racing at its top speed it took the place away from a player at
     // cruise.
-    const Pace pace = PlayerPace(leader, wanted, leader->heading);
+    const Pace pace = PlayerPaceAsWaited(leader, wanted);
     return pace.holdsBack ? std::min(wanted, pace.speed) : wanted;
 }
 
-bool LooksAtPlayer(const FormationItem* leader) { return PlayerPace(leader, leader->speed, leader->heading).forPlayer; }
+bool LooksAtPlayer(const FormationItem* leader) { return PlayerPaceAsWaited(leader, leader->speed).forPlayer; }
 
-void BankForPlayer(FormationItem* leader) { BankAtPace(leader, PlayerPace(leader, leader->speed, leader->heading)); }
+void BankForPlayer(FormationItem* leader) { BankAtPace(leader, PlayerPaceAsWaited(leader, leader->speed)); }
 
 void WaitForPlayer(FormationItem* leader, const Pace& pace, int32_t range) {
     Steering s;

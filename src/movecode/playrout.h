@@ -129,6 +129,12 @@ bool PowerCut(const Aircraft* aircraft);
 // place: the leader holding its height kept it 1,300-2,570 ft above the
 // player for three and a half minutes.
 int32_t DescentForPlayer(const FormationItem* leader);
+// The same pace, the wait as its flight's way last decided it, in this
+// world tick or the last second (the leaders' other movers, which know no
+// way: decided along each one's own heading, the wait was switched on and
+// off within a tick); with none decided so lately, along the leader's
+// heading.
+Pace PlayerPaceAsWaited(const FormationItem* leader, int32_t wanted);
 // The player, flown by hand in the air out of a fight in a slot kept by
 // `leader` (its group leader or its slot's reference), is more than 1,500 ft
 // from its place.

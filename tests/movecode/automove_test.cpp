@@ -2570,6 +2570,37 @@ TEST_F(RouteTest, TheFlightsWaitBeginsFarAndEndsNear) {
     wing->heading = 0;
 }
 
+// A group leader waiting for its player far behind goes on from a route
+// point it comes to meanwhile, as on its way: held at it, its whole route
+// came half a minute late (and the fourth campaign's escort met the enemy
+// in its far turn). Over its landing point it waits for the player.
+TEST_F(RouteTest, AWaitingLeaderGoesOnFromARoutePointItComesTo) {
+    const struct {
+        const char* name;
+        uint8_t action;
+        bool goesOn;
+    } cases[] = {{"a route point", 0, true}, {"its landing point", wpaction::kLand, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Waypoint*> route = Route({c.action, 0});
+        Flight(route[0]);
+        const WingFlownByHand byHand(wing);
+        g_FlightModel.mode = FlightModel::kManual;
+        g_BattleField.playerWaitedFor = g_BattleField.playerWaitFacesAway = false;
+        wing->SetMovecode(movecode::kTakeOff);   // a ground start keeps it in the air
+        wing->flightFlags = static_cast<uint8_t>(wing->flightFlags & ~physics::kOnGround);
+        // The leader over its point, the player 1 km behind its place.
+        lead->x = route[0]->x, lead->y = route[0]->y, lead->z = route[0]->z - 100;
+        const SlotPoint slot = FormationSlot(wing);
+        wing->x = slot.x, wing->y = slot.y, wing->z = slot.z - 100000;
+        wing->speed = 400;
+        ASSERT_TRUE(PlayerPace(lead, lead->speed, 0).waits);
+        FollowRoute(lead);
+        EXPECT_EQ(lead->waypoint == route[1], c.goesOn) << "route point " << std::hex << lead->waypoint->Uid();
+        grid.DeleteAllItems();
+    }
+}
+
 // The leader of the player's element, out of a fight with a think delay
 // left and its slot behind it, turns towards its slot at once: flying on
 // for up to half a minute on the delay, it took the player's place 80-130

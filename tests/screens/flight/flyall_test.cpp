@@ -350,14 +350,19 @@ protected:
     // 80 % while it leads with the flight and at 60 % while it tells it to
     // slow down; for at most 720 s, until `enough` holds. Returns the
     // second the pilot turned to the hint.
+    // `eachTick`, if given, looks at the world after each of its ticks.
     int FlyTheHint(testflight::FlightRecorder& recorder, int away, uint16_t turnAway,
-                   const std::function<bool(int from)>& enough) {
+                   const std::function<bool(int from)>& enough,
+                   const std::function<void(const FlightRecord&)>& eachTick = nullptr) {
         constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %
         constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;  // 60 %
         testflight::ScriptedPilot pilot;
         pilot.FollowHintAfterStraight(flightkey::kThrottle100, away, kNearThrottle, turnAway);
         pilot.SlowsDownWhenTold(kSlowThrottle);
-        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        recorder.beforeTick = [&pilot, &eachTick](Aircraft* a, const FlightRecord& r) {
+            if (eachTick) eachTick(r);
+            pilot.Tick(a);
+        };
         const FlightRecord& r = recorder.record;
         FlyFor(kTakeOffSeconds * 2, [&] { return r.offGround != 0; });
         const int from = static_cast<int>(r.offGround / kTicksPerSecond) + away;
@@ -909,6 +914,57 @@ TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThrou
         ClearTree();
     }
     EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
+}
+
+// Each campaign battlefield's mission, the player in a slot of its
+// squadron turned away from its way for a minute and then flying the hint
+// (as in the rejoin above) for three minutes more: its flight's wait for
+// it, once begun or ended, holds for at least 5 s, the wait's own reasons
+// aside (the player within 1,000 ft of its place, or out of its slot).
+// Switched on and off about once a second with the player 500-1,500 m off,
+// the waiting leader S-turned at 28 degrees of bank, and the place and the
+// hint swung with it.
+TEST_F(EveryCampaignMissionTest, AFlightsWaitForItsPlayerDoesNotSwitchToAndFro) {
+    constexpr int kAwaySeconds = 60, kAfterSeconds = 180;
+    constexpr uint16_t kTurnAway = 0x6000;                          // 135 degrees
+    constexpr uint32_t kHeld = 5 * testflight::kTicksPerSecond;
+    constexpr int32_t kEnded = 30480;                               // 1,000 ft
+    int flown = 0;
+    for (const Mission& m : CampaignMissions()) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Aircraft* p = StartInASlot(m);
+        if (p == nullptr) continue;
+        ++flown;
+        const FlightRecord& r = recorder.record;
+        bool waited = false, endedOwn = true;
+        uint32_t since = 0;
+        int switches = 0;
+        std::string said;
+        FlyTheHint(
+            recorder, kAwaySeconds, kTurnAway,
+            [&](int from) { return r.endReason != 0 || static_cast<int>(r.placeRange.size()) > from + kAfterSeconds; },
+            [&](const FlightRecord& rec) {
+                const bool waits = g_BattleField.playerWaitedFor;
+                if (waits == waited) return;
+                const bool ownReason = waited && (!KeepsSlot(p) || InAFight(p) || RangeToPlace(p) <= kEnded);
+                if (rec.ticks - since < kHeld && !ownReason && !endedOwn) {
+                    ++switches;
+                    if (switches <= 6) {
+                        char line[160];
+                        std::snprintf(line, sizeof line, " %s at %s after %s, %d m from its place;",
+                                      waits ? "on" : "off", testflight::Seconds(rec.ticks).c_str(),
+                                      testflight::Seconds(rec.ticks - since).c_str(), RangeToPlace(p) / 100);
+                        said += line;
+                    }
+                }
+                waited = waits, since = rec.ticks, endedOwn = ownReason;
+            });
+        EXPECT_EQ(switches, 0) << "the wait switched within 5 s:" << said << "\nfrom its place:"
+                               << testflight::PlaceTrack(r, 0, 10) << "\n" << Said(m, r);
+        ClearTree();
+    }
+    EXPECT_GE(flown, 8) << "fewer campaign missions put the player in a slot than the campaigns hold";
 }
 
 // Each first mission, the player in a slot of its squadron flying the hint
