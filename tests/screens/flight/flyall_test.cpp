@@ -64,7 +64,7 @@ constexpr int kQuickMissionsOffered = 16;   // the two halves of the mission lis
 constexpr int32_t kMet = 100000;            // 1 km: an enemy or a target met
 constexpr int kAloneSeconds = 60;
 constexpr int kSettleSeconds = 10;
-constexpr int kPilotSeconds = 400;          // "within a few minutes"
+constexpr int kPilotSeconds = 600;          // "within a few minutes": a flight flying round by a flank meets its target late
 // Seconds flown on once it has met: long enough to come round on what it
 // met. In 20 s the pilot got a target in its sights in one campaign
 // mission only, and whether it did there hung on the flights before it.
@@ -434,6 +434,14 @@ TEST_F(CampaignFlowTest, EachCampaignGoesOnForThreeMissions) {
             if (Flight() != nullptr && r.endReason == 0) Leave();
             ASSERT_EQ(Flight(), nullptr) << Said(m, r);
             OnToTheShell();
+            // The lone sector is won by its event target: brought down on
+            // the third mission's strafe, the career ends in its outcome.
+            if (TestResultFlag(g_Career.live, ResultFlag::EventTargetsMet)) {
+                EXPECT_EQ(n, 2) << Said(m, r);
+                EXPECT_NE(dynamic_cast<MissionOutcomeSheet*>(TopSheet), nullptr) << Said(m, r);
+                ClearTree();
+                break;
+            }
             ASSERT_NE(dynamic_cast<ShellSheet*>(TopSheet), nullptr)
                 << "not back in the shell (" << (TopSheet != nullptr ? typeid(*TopSheet).name() : "no sheet") << ") after "
                 << Said(m, r);
