@@ -3,6 +3,13 @@
 # base) with its home point (51h), a village of farmhouses and barns beside
 # it, trees, and two anti-aircraft guns guarding the field.
 
+# The gun AI's globals 25 and 26 as the program starts them. They are
+# never reset between missions, and a mission's own file may set them
+# (the front's guns of the first campaign's second step): set here, they
+# hold for that mission alone, not for every mission flown after it.
+setval 25 = 0
+setval 26 = 0
+
 # The airfield (Bellecourt-Field of the landscape's map text, 233.5 km east
 # and 266.0 km north) and the point the squadron flies home to, 2 km short
 # of the field and 300 m above it (a point's position relative to an item

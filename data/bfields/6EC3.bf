@@ -6,6 +6,13 @@
 # anti-aircraft guns of the second side guarding the field; the names of
 # the stretch's places; its other aerodromes.
 
+# The gun AI's globals 25 and 26 as the program starts them. They are
+# never reset between missions, and a mission's own file may set them
+# (the front's guns of the first campaign's second step): set here, they
+# hold for that mission alone, not for every mission flown after it.
+setval 25 = 0
+setval 26 = 0
+
 # The aerodrome (Waldkirch-Field of the landscape's map text, 426.5 km east
 # and 155.0 km north, its runway turned 10 degrees) and the point the
 # squadron flies home to, 2 km short of the field and 300 m above it.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -402,7 +403,10 @@ FileBlock* FileManager::LoadDirDir(uint8_t directory) {
 }
 
 const char* FileManager::PathOf(uint16_t fileNumber) {
-    FileBlock* names = LoadDirDir(static_cast<uint8_t>(fileNumber >> 8));
+    // Held while the slot is looked up: a number beyond the list ends in a
+    // fatal report, and a harness that carries on after one (the tests)
+    // found the list still held, "asked for at a second place while open".
+    const std::unique_ptr<FileBlock> names(LoadDirDir(static_cast<uint8_t>(fileNumber >> 8)));
     currentFile = fileNumber;
     uint32_t index = fileNumber & 0xFF;
     uint32_t slots = names->entry != nullptr ? names->Size() / DirList::kSlotBytes : kBuiltInSlots;
@@ -422,7 +426,6 @@ const char* FileManager::PathOf(uint16_t fileNumber) {
     path[kNameOffset + kPathNameBytes] = 0;
     if (traceStream != nullptr)
         std::fprintf(traceStream, "%d\t%s\n", static_cast<int>(g_FrameTimer.totalTicks), PathPointer());
-    delete names;
     return PathPointer();
 }
 

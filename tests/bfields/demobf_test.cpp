@@ -268,7 +268,7 @@ TEST_F(DemoBattlefieldTest, DamagedDemoFilesEndInBattlefieldReports) {
             } catch (const FatalExit& e) {
                 EXPECT_TRUE(e.location == kPersonsLocation || e.location == "C:movecode\\automove" ||
                             e.location == "C:3d\\shapes.cpp" || e.location == "C:3d\\3dcom.cpp" ||
-                            e.location == "C:ai\\msgai.cpp")
+                            e.location == "C:ai\\msgai.cpp" || e.location == "C:files\\fileman.cpp")
                     << e.output;
             }
             Clean();
