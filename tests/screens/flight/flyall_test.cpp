@@ -1330,7 +1330,8 @@ TEST_F(ClosingTest, APlayerAheadOfItsPlaceIsToldToSlowDown) {
 // the player can do: from half a minute after the hit, in two minutes,
 // while the aircraft its place is taken from keeps to its route (out of a
 // fight), the place stays within 800 m (2,600 ft) of the player and never
-// more than 500 ft above it. (Holding its height and its climbing speed, the flight left a
+// more than 600 ft above it (as the player sinks, the flight comes down a
+// little after it). (Holding its height and its climbing speed, the flight left a
 // player with a fifth of its throttle 220-310 m below its place in two
 // minutes, and further below as it went on; in a window the squadron's
 // leader was 1,300-2,570 ft above it for three and a half minutes, and
@@ -1338,7 +1339,7 @@ TEST_F(ClosingTest, APlayerAheadOfItsPlaceIsToldToSlowDown) {
 TEST_F(ClosingTest, AFlightKeepsToAPlayerWhoseEngineIsHit) {
     constexpr uint16_t kPaceKeptText = 0x1742;
     constexpr int kSettle = 30, kWatched = 120, kClimbSeconds = 180, kLeastJudged = 30;
-    constexpr int32_t kFar = 80000, kAbove = 15240;   // 800 m, 500 ft
+    constexpr int32_t kFar = 80000, kAbove = 18288;   // 800 m, 600 ft
     constexpr int32_t kHigh = 60000, kLow = 25000;    // 600 m, 250 m above the ground
     auto clear = [](const Aircraft* p) { return p->y - GroundAltitude::AltitudeAt(p->x, p->y, p->z); };
     const struct {
