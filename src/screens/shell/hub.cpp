@@ -48,6 +48,11 @@ constexpr uint8_t kGroundLabelColour = 15;
 
 HubFrame* Self(Sheet* sheet) { return static_cast<HubFrame*>(sheet); }
 
+// The second campaign's mission choice opens with the player's first
+// promotion; until then its plate stands dimmed, no stop of the keys, and
+// the status panel says why.
+bool ChoiceOpen() { return static_cast<int8_t>(g_Career.live.Rank()) >= hub::kChoiceRank; }
+
 // The button that opened the frame the hub gives way to: the hub built
 // again when that frame closes (Back, Esc) gives it the focus.
 ShellState g_Opener = ShellState::StartMission;
@@ -129,7 +134,7 @@ void AddButtons(HubFrame* frame, int mode) {
     if (mode < 0 || mode >= kCampaignModes) return;
     if (mode == 0) AddMode0Stepping(frame);
     if (mode == 1) {
-        const bool open = static_cast<int8_t>(g_Career.live.Rank()) >= 1;
+        const bool open = ChoiceOpen();
         AddPlateLabel(frame, open ? AddStateButton(frame, kMissionChoice, ShellState::MissionChoice)
                                   : AddInactive(frame, kMissionChoice),
                       shframe::kChooseLabel);
@@ -214,6 +219,8 @@ const PanelElement kPanelElements[] = {
 // in the others (whose title stands close above the time and the sky)
 // above it.
 constexpr Rect kSavedAsPlace[2] = {{0, 1680, 13560, 800}, {3640, 1600, 11440, 800}};
+// The line on the closed mission choice, at the foot of the board.
+constexpr Rect kChoiceClosedPlace = {3640, 10560, 11440, 800};
 constexpr VirtualPoint kBriefingAt = {3760, 6400};
 constexpr VirtualPoint kBriefingBox = {12000, 7360};
 constexpr int32_t kMode0BriefingX = 320;
@@ -255,6 +262,10 @@ StatusPanel::StatusPanel() {
     if (!savedAs.empty()) {
         const Rect& r = kSavedAsPlace[column];
         AddElement(forms::kAddDrawn, (new UiElement(r.x, r.y, r.w, r.h))->SetDraw(DrawSavedAs));
+    }
+    if (g_GameMode == 1 && !ChoiceOpen()) {
+        const Rect& r = kChoiceClosedPlace;
+        AddElement(forms::kAddDrawn, (new UiElement(r.x, r.y, r.w, r.h))->SetDraw(DrawChoiceClosed));
     }
 }
 
@@ -333,6 +344,14 @@ int32_t StatusPanel::DrawSavedAs(Sheet* sheet, UiElement* e) {
     VirtualPoint end{0, 0};
     t.Print(end, *sheet->window, {e->x, e->y}, {e->w, e->h}, hub::kCentred,
             t.Snip1(filesel::kSavedAsText, t.StringText(name.c_str())));
+    return 0;
+}
+
+int32_t StatusPanel::DrawChoiceClosed(Sheet* sheet, UiElement* e) {
+    if (!CanPrint(sheet)) return 0;
+    DetailFont(sheet, e);
+    VirtualPoint end{0, 0};
+    g_TextManager->PrintSimple(hub::kChoiceClosedText, end, *sheet->window, {e->x, e->y}, {e->w, e->h}, hub::kCentred);
     return 0;
 }
 

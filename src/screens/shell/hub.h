@@ -26,6 +26,10 @@ inline constexpr uint16_t kCalmText = 1325;
 inline constexpr uint16_t kWindText = 2073;
 inline constexpr uint16_t kSkyText = 1839;
 inline constexpr uint16_t kVisitedText = 1021;
+// Why the second campaign's Choose plate stands dimmed (before the rank
+// that opens it).
+inline constexpr uint16_t kChoiceClosedText = 0x1A6C;
+inline constexpr int8_t kChoiceRank = 1;
 inline constexpr uint16_t kLocalMapNotice = 1235;
 inline constexpr uint16_t kSkyList = 7683;
 inline constexpr uint16_t kDirectionList = 8712;
@@ -71,6 +75,8 @@ public:
     static int32_t DrawBriefing(Sheet* sheet, UiElement* element);
     // The first panel after a save says what the career was saved as.
     static int32_t DrawSavedAs(Sheet* sheet, UiElement* element);
+    // Under the briefing, while the hub's Choose plate is closed: why.
+    static int32_t DrawChoiceClosed(Sheet* sheet, UiElement* element);
 
     int16_t titleIndex = 0;
     std::string savedAs;

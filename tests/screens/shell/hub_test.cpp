@@ -158,6 +158,29 @@ TEST_F(HubFrameTest, TheFirstCampaignsChoicesComeInTheOrderOfTheDay) {
     }
 }
 
+// The second campaign's Choose plate before the rank that opens it stands
+// dimmed and the keys pass it by, as the roster's closed plates; the
+// squadron's page says why under the briefing. Open, or in another
+// campaign, nothing is said.
+TEST_F(HubFrameTest, AClosedMissionChoiceSaysWhy) {
+    for (int mode = 0; mode < kCampaignModes; ++mode)
+        for (uint8_t rank : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " rank " << int(rank));
+            ClearTree();
+            Career(mode, 3);
+            g_Career.live.SetU8(career::kPlayerRank, rank);
+            printed.texts.clear();
+            ShellSheet* s = OpenShell(30);
+            ASSERT_NE(s, nullptr);
+            bool stop = false;
+            for (UiElement* e = Hub(s)->focusList; e != nullptr; e = e->secondLink)
+                stop |= e->x == 600 && e->y == 4440 && KeysReach(Hub(s), e);
+            const bool closed = mode == 1 && rank == 0;
+            EXPECT_EQ(stop, mode == 1 && !closed);
+            EXPECT_EQ(Printed(hub::kChoiceClosedText), closed);
+        }
+}
+
 // While another sheet has the focus every working button is recoloured.
 TEST_F(HubFrameTest, ButtonsAreRecolouredWithoutTheFocus) {
     FillRows();
@@ -284,7 +307,8 @@ TEST_F(HubFrameTest, TheShellOfEachCampaignLooksAsItDid) {
         int16_t counter;
         const char* golden;
     };
-    const Case cases[] = {{0, 0, "shell0first"}, {0, 3, "shell0"}, {1, 3, "shell1"}, {2, 3, "shell2"}, {3, 3, "shell3"}};
+    const Case cases[] = {{0, 0, "shell0first"}, {0, 3, "shell0"}, {1, 3, "shell1"}, {2, 3, "shell2"}, {3, 3, "shell3"},
+                          {1, 2, "shell1balloons"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.golden);
         ClearTree();
