@@ -22,18 +22,23 @@ def mix(a, b, t): return tuple(round(p + (q - p) * t) for p, q in zip(a, b))
 
 # Mood: sky top and horizon colours, the sun (x, y, radius or 0), rain, the aircraft (x, y) or None.
 MOODS = [
-    ((60, 60, 110), (220, 140, 90), (120, 300, 30), False, (300, 150)),   # evening: the day's work done
+    ((60, 60, 110), (220, 140, 90), (540, 296, 30), False, (300, 90)),    # evening: the day's work done
     ((90, 90, 100), (150, 150, 150), (0, 0, 0), True, None),              # grey rain: losses
     ((40, 110, 200), (180, 210, 240), (500, 60, 28), False, (240, 110)),  # bright: a fine day
     ((50, 40, 90), (200, 110, 80), (560, 310, 24), False, None),          # dusk
-    ((80, 80, 90), (140, 140, 140), (0, 0, 0), True, (420, 170)),         # grey
-    ((50, 120, 210), (190, 220, 240), (90, 70, 26), False, (360, 120)),   # bright
-    ((90, 30, 30), (200, 90, 60), (330, 290, 34), False, None),           # red: a hard loss
-    ((100, 100, 110), (160, 160, 165), (0, 0, 0), True, (200, 180)),     # overcast
-    ((70, 80, 100), (170, 170, 180), (0, 0, 0), False, (460, 140)),       # overcast, dry
+    ((80, 80, 90), (140, 140, 140), (0, 0, 0), True, (540, 190)),         # grey
+    ((50, 120, 210), (190, 220, 240), (90, 70, 26), False, (360, 100)),   # bright
+    ((90, 30, 30), (200, 90, 60), (570, 286, 34), False, None),           # red: a hard loss
+    ((100, 100, 110), (160, 160, 165), (0, 0, 0), True, (200, 90)),      # overcast
+    ((70, 80, 100), (170, 170, 180), (0, 0, 0), False, (530, 170)),       # overcast, dry
     ((60, 130, 220), (200, 225, 245), (300, 50, 22), False, (150, 100)),  # bright
 ]
 HORIZON = 320
+# The sheet's text panel covers the lower left (16-424 by 137-478 pixels)
+# and the continue plate the top right: the sun, the aircraft and the
+# hangar row stand where the panel leaves the scene open, above it or to
+# its right.
+HANGARS = (444, 624)
 
 def scene(mood):
     top, low, sun, rain, plane = mood
@@ -41,7 +46,8 @@ def scene(mood):
         b = button(x, y, CONTINUE, tick)
         if b: return b
         if y >= HORIZON:
-            if 60 <= x < 260 and HORIZON - 0 <= y < HORIZON + 40: return HANGAR if (x // 50) % 2 == 0 else DARK
+            if HANGARS[0] <= x < HANGARS[1] and HORIZON <= y < HORIZON + 40:
+                return HANGAR if (x - HANGARS[0]) // 45 % 2 == 0 else DARK
             return mix(GRASS, DARK, (y - HORIZON) / 320) if (x * 5 + y * 3) % 41 else DARK
         if plane:
             dx, dy = x - plane[0], y - plane[1]
