@@ -52,6 +52,16 @@ const MissionEntry* PageMission(int slot) {
     return MissionPage(c.MissionVariant(), c.MissionPage(), slot);
 }
 
+// Esc on the page's list (the panel holds the focus there) goes back as
+// the frame's Back plate does.
+void EscapeFromPanel(Sheet* sheet, int32_t) {
+    for (Sheet* f = sheet->nextSibling; f != nullptr && f != sheet; f = f->nextSibling)
+        if (auto* frame = dynamic_cast<MissionPagesSheet*>(f)) {
+            MissionPagesSheet::BackToHub(frame, nullptr);
+            return;
+        }
+}
+
 ValueElement* AddText(Sheet* sheet, const ShellRect& r, int32_t value, ElementHandler draw) {
     auto* e = new ValueElement(r.x, r.y, r.w, r.h);
     e->value = value;
@@ -149,6 +159,8 @@ MissionPagePanel::MissionPagePanel() {
         if (!named) item->flags |= forms::kNotShown;
         AddElement(shframe::kHotSpot, item);
     }
+    InitCommands(0);
+    SetCommand(kCommandEscape, EscapeFromPanel, 0);
 }
 
 Sheet* NewMissionPagePanel() { return new MissionPagePanel; }

@@ -462,6 +462,45 @@ TEST_F(KeyOrderTest, EscapeFromTheMapGivesTheHubItsMapButtonBack) {
     EXPECT_EQ(Hub(s)->current->y, 400);
 }
 
+// Escape from every screen and frame the hub of each campaign opens goes
+// back to the hub, wherever on it the focus stands: on the frame's own
+// buttons or on the panel beside it (the mission pages' list of missions,
+// the save frame's name).
+TEST_F(KeyOrderTest, EscapeFromEveryScreenOfTheHubGoesBackToIt) {
+    constexpr uint8_t kEscapeKey = 0x01;
+    const ShellState states[] = {ShellState::LoadGame,   ShellState::EventPager,    ShellState::Roster,
+                                 ShellState::HotSpotMenu, ShellState::SaveGame,     ShellState::Options,
+                                 ShellState::ControlOptions, ShellState::MissionChoice, ShellState::MissionPage,
+                                 ShellState::SkipFlight,  ShellState::CampaignMap,  ShellState::MissionSetup,
+                                 ShellState::FlightPlan};
+    for (int mode = 0; mode < kCampaignModes; ++mode)
+        for (ShellState state : states) {
+            // The mission choice and its pages are the second campaign's.
+            const bool choice = state == ShellState::MissionChoice || state == ShellState::MissionPage;
+            if (choice && mode != 1) continue;
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " state " << int(state));
+            ClearTree();
+            Career(mode, 3);
+            g_Career.live.SetU8(career::kPlayerRank, 1);
+            g_Career.live.SetI16(career::kMissionPage, 1);
+            ShellSheet* s = OpenShell(40);
+            ASSERT_NE(s, nullptr);
+            s->state = static_cast<uint8_t>(state);
+            s->currentFrame->Close(shell::kRedrawParent);
+            RunFrames(40);
+            ASSERT_NE(FocusSheet, nullptr);
+            const bool onPanel = dynamic_cast<ShellSheet*>(TopSheet) != nullptr &&
+                                 FocusSheet != static_cast<ShellSheet*>(TopSheet)->currentFrame;
+            SCOPED_TRACE(onPanel ? "the focus on the panel" : "the focus on the screen");
+            Key(kEscapeKey);
+            RunFrames(40);
+            s = dynamic_cast<ShellSheet*>(TopSheet);
+            ASSERT_NE(s, nullptr) << "Escape leaves the screen standing";
+            EXPECT_NE(Hub(s), nullptr) << "Escape leaves the frame standing";
+            EXPECT_EQ(FocusSheet, Hub(s));
+        }
+}
+
 // The news pages of every campaign with every kind of news, and of a day
 // without news.
 TEST_F(KeyOrderTest, TheNewsPagesStopOnlyOnWhatTheyShow) {
