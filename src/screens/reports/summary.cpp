@@ -78,7 +78,10 @@ constexpr SheetFactory kContinueRoots[4] = {ContinueCampaignMode0, ContinueCampa
 CampaignSummarySheet::CampaignSummarySheet() {
     const int mode = g_GameMode;
     if (mode < 0 || mode >= kCampaignModes) return;
-    AddPlateLabel(this, AddHotSpot(this, kContinue, shframe::kFirstHotSpot, Continue), rframes::kContinueLabel);
+    // Continue is the page's one button: Esc presses it, as on the news.
+    UiElement* way = AddHotSpot(this, kContinue, shframe::kFirstHotSpot, Continue);
+    AddPlateLabel(this, way, rframes::kContinueLabel);
+    PressOnEscape(this, way);
     const CareerRecord& c = g_Career.live;
     if (TestResultFlag(c, kDeadBit)) DeadLayout(this, kModes[mode]);
     else if (TestResultFlag(c, kWoundedBit)) WoundedLayout(this, kModes[mode]);

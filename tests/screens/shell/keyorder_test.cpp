@@ -30,6 +30,7 @@
 #include "screens/reports/evlog.h"
 #include "screens/reports/outcome.h"
 #include "screens/reports/rframes.h"
+#include "screens/reports/summary.h"
 #include "screens/setup/flplan.h"
 #include "screens/setup/missetup.h"
 #include "screens/setup/quickmis.h"
@@ -544,9 +545,9 @@ TEST_F(KeyOrderTest, TheInFlightMapStopsOnItsCloseButton) {
 
 // The pages after a flight, by the demo's keys: each opens with the focus
 // on its way on, which Enter takes. Escape takes it too on a page that
-// only tells something and has no other button (the news and the
-// message, as on a notice box); on the log of the flight and on the
-// outcome it leaves the player where it is: a stray key neither skips the
+// only tells something and has no other button (the news, the message and
+// the squadron's losses, as on a notice box); on the log of the flight and
+// on the outcome it leaves the player where it is: a stray key neither skips the
 // log unread nor chooses between trying again and ending the career. Tab
 // stays on a lone button and goes from the outcome's way on to its end.
 TEST_F(KeyOrderTest, TheScreensAfterAFlightGoOnByTheirKeys) {
@@ -569,6 +570,9 @@ TEST_F(KeyOrderTest, TheScreensAfterAFlightGoOnByTheirKeys) {
     quiet.flag = 27;
     const Page message = {"message", NewCampaignEndSheet, 1, -1, MessageFrame::End,
                           [] { return dynamic_cast<CampaignEndSheet*>(TopSheet) != nullptr; }};
+    const Page losses = {"the squadron's losses", NewCampaignSummarySheet, 1, summary::kDeadBit,
+                         CampaignSummarySheet::Continue,
+                         [] { return dynamic_cast<CampaignSummarySheet*>(TopSheet) != nullptr; }};
     const Page outcome = {"outcome", NewMissionOutcomeSheet, 2, -1, MissionOutcomeFrame::Continue,
                           [] { return dynamic_cast<MissionOutcomeSheet*>(TopSheet) != nullptr; }};
     struct Case {
@@ -587,6 +591,9 @@ TEST_F(KeyOrderTest, TheScreensAfterAFlightGoOnByTheirKeys) {
         {message, testfront::kEnter, nullptr},
         {message, kEscapeKey, nullptr},
         {message, kTab, MessageFrame::End},
+        {losses, testfront::kEnter, nullptr},
+        {losses, kEscapeKey, nullptr},
+        {losses, kTab, CampaignSummarySheet::Continue},
         {outcome, testfront::kEnter, nullptr},
         {outcome, kEscapeKey, MissionOutcomeFrame::Continue},
         {outcome, kTab, MissionOutcomeFrame::End},
