@@ -16,11 +16,13 @@ FinalSheet::FinalSheet() {
     AddElement(instkit::kMessage, NewSheetHeading(heading::kFinal));
     AddElement(instkit::kMessage,
                KitNew<ListValueElement>(3360, 14000, 18880, 2160)->Bind(kFinalMessages, &message)->SetDraw(DrawFinalMessage));
-    AddPlateLabel(this, AddElement(instkit::kButton, KitNew<UiElement>(23840, 14920, 1360, 1480)
-                                                         ->SetPress(EndProgram)
-                                                         ->SetDraw(DrawHotSpot)
-                                                         ->SetDrawHighlighted(HighlightRamp16)),
-                  uitools::kOkLabel);
+    UiElement* ok = AddElement(instkit::kButton, KitNew<UiElement>(23840, 14920, 1360, 1480)
+                                                     ->SetPress(EndProgram)
+                                                     ->SetDraw(DrawHotSpot)
+                                                     ->SetDrawHighlighted(HighlightRamp16));
+    AddPlateLabel(this, ok, uitools::kOkLabel);
+    // OK is the sheet's one button: Esc presses it, as on the messages.
+    PressOnEscape(this, ok);
 }
 
 Sheet* NewFinalSheet() { return KitNew<FinalSheet>(); }

@@ -277,6 +277,22 @@ TEST_F(SoundSheetTest, CancelLeavesBothFilesAndEndsThroughTheFinalSheet) {
     EXPECT_EQ(InstallExitStatus(), 0);
 }
 
+// The final sheet tells the one thing left to do; its one button, OK, ends
+// the program, by Enter or by Esc as on the sound messages.
+TEST_F(SoundSheetTest, TheFinalSheetEndsByEnterOrEscape) {
+    for (uint8_t key : {uint8_t{0x1C}, uint8_t{0x01}}) {
+        SCOPED_TRACE(int(key));
+        ResetInstallExitStatus();
+        Open();
+        PressCancel();
+        ASSERT_NE(dynamic_cast<FinalSheet*>(TopSheet), nullptr);
+        Key(key);
+        EXPECT_FALSE(RunFrames(2)) << "the final sheet still stands";
+        EXPECT_EQ(InstallExitStatus(), 0);
+        ClearTree();
+    }
+}
+
 // Closing the window on the configuration as it opened ends the program
 // at once; once a driver is chosen that OK has not saved, or while a list
 // stands over it, it asks first: a no leaves the sheet as it was, a yes
