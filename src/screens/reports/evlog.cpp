@@ -380,7 +380,11 @@ Sheet* NewEventLogFrame(VirtualPoint position, Window* parent, uint8_t* state) {
 
 EventLogFrame::~EventLogFrame() { window = nullptr; }
 
+// Next turns the log's page while it goes on; on its last page it goes on
+// from the report.
 int32_t EventLogFrame::Continue(Sheet* sheet, UiElement*) {
+    for (Sheet* s = sheet->nextSibling; s != nullptr && s != sheet; s = s->nextSibling)
+        if (auto* panel = dynamic_cast<EventLogPanel*>(s); panel != nullptr && panel->TurnPage()) return 0;
     EventLogFrame* frame = Frame(sheet);
     if (frame->state != nullptr) *frame->state = kContinue;
     sheet->Close(kRedrawParent);
@@ -394,8 +398,17 @@ EventLogPanel::EventLogPanel() {
     Sheet::OnParentClosed = static_cast<SheetRoutine>(&EventLogPanel::OnParentClosed);
     AddElement(forms::kAddDrawn, (new UiElement(kHeadingArea[0], kHeadingArea[1], kHeadingArea[2], kHeadingArea[3]))
                                      ->SetDraw(DrawHeading));
-    AddElement(forms::kAddDrawn,
-               (new UiElement(kLogArea[0], kLogArea[1], kLogArea[2], kLogArea[3]))->SetDraw(DrawEventLog));
+    log = (new UiElement(kLogArea[0], kLogArea[1], kLogArea[2], kLogArea[3]))->SetDraw(DrawEventLog);
+    AddElement(forms::kAddDrawn, log);
+}
+
+bool EventLogPanel::TurnPage() {
+    if (!more) return false;
+    firstEntry = nextEntry;
+    more = false;
+    // The whole panel: the log prints from above its element's top.
+    Redraw(kRedrawSheet, nullptr);
+    return true;
 }
 
 Sheet* NewEventLogPanel() { return new EventLogPanel; }
@@ -446,6 +459,15 @@ int32_t DrawEventLog(Sheet* sheet, UiElement* e) {
     FlightLogEntry* squadron = NewestSortie(head);
     FlightLogEntry* sortie = squadron != nullptr && Stamp(squadron) < kEndMarker ? squadron : nullptr;
     LogPrinter print{*g_TextManager, w, kFirstLine, sortie, kTextColumn, kLineStyle, squadron};
+    // On a panel the page shows the entries from its first on, and keeps a
+    // line at its foot to say when more follow.
+    auto* panel = dynamic_cast<EventLogPanel*>(sheet);
+    const int32_t skip = panel != nullptr ? panel->firstEntry : 0;
+    int32_t height = 0;
+    w.FontMetrics(nullptr, nullptr, &height);
+    const int32_t foot = panel != nullptr ? kPaperFoot - height : kPaperFoot;
+    if (panel != nullptr) panel->more = false;
+    int32_t index = 0;
     uint32_t previous = 0;
     bool first = true;
     for (;;) {
@@ -458,8 +480,24 @@ int32_t DrawEventLog(Sheet* sheet, UiElement* e) {
         }
         first = false;
         previous = e != nullptr ? Stamp(e) : kEndMarker;
-        if (previous >= kEndMarker || c < 0 || print.Foot(e) > kPaperFoot) break;
-        print.Entry(e);
+        if (previous >= kEndMarker || c < 0) break;
+        if (index >= skip) {
+            // The page's first entry prints whatever its length: a page
+            // never stands empty.
+            const bool last = c <= 0 || KindOf(e) == kLastKind;
+            if (index > skip && print.Foot(e) > (last ? kPaperFoot : foot)) {
+                if (panel != nullptr) {
+                    panel->more = true;
+                    panel->nextEntry = index;
+                    VirtualPoint end{0, 0};
+                    g_TextManager->PrintSimple(kMoreLine, end, w, {kTextColumn.x, print.y}, {kTextColumn.y, height},
+                                               kLineStyle);
+                }
+                break;
+            }
+            print.Entry(e);
+        }
+        ++index;
         if (c <= 0 || KindOf(e) == kLastKind) break;
     }
     return 0;

@@ -68,6 +68,8 @@ inline constexpr uint16_t kOursSightedNearLine = 0x0910;
 // A group in a fight that brought none down (and near a place).
 inline constexpr uint16_t kFoughtLine = 0x2B60;
 inline constexpr uint16_t kFoughtNearLine = 0x090B;
+// The page's last line when the log goes on over another.
+inline constexpr uint16_t kMoreLine = 0x1A6D;
 }  // namespace evlog
 
 class EventLogFrame : public Sheet {
@@ -88,6 +90,15 @@ public:
 
     void OnParentClosed(Sheet* closing);
     static int32_t DrawHeading(Sheet* sheet, UiElement* element);
+    // A log longer than the paper goes on over pages: the frame's Next
+    // turns to the next one while the page drawn ends with "more" (true
+    // when it turned).
+    bool TurnPage();
+
+    int32_t firstEntry = 0;   // the first entry of the page shown, counted in print order
+    int32_t nextEntry = 0;    // the first entry the page drawn had no room for
+    bool more = false;        // the page drawn left entries for another
+    UiElement* log = nullptr;
 };
 
 Sheet* NewEventLogPanel();

@@ -368,6 +368,42 @@ TEST_F(EventLogTest, AClaimNeverCountsMoreThanItsAircraft) {
     EXPECT_EQ(entries[0].gains, 3);
 }
 
+// A log longer than the paper goes on over pages: each page but the last
+// ends with the line that more follows, Next (Enter) turns to the entries
+// after the last one shown, and on the last page Next goes on from the
+// report. Every entry shows on one page. Before, the log stopped at the
+// paper's foot and the entries below it were never shown.
+TEST_F(EventLogTest, NextTurnsALongLogsPagesAndThenGoesOn) {
+    constexpr int kEntries = 40;
+    std::vector<Fields> many;   // words the row said, each its own: none merges
+    for (int i = 0; i < kEntries; ++i)
+        many.push_back({FlightLogEntry::kSaid, At(11, 0) - i * 100, 0, 0, 0, 0, 0, static_cast<TextRef>(kPilot + i)});
+    Log(many);
+    std::vector<std::string> names;
+    for (int i = 0; i < kEntries; ++i) names.emplace_back(g_TextManager->GetString(static_cast<TextRef>(kPilot + i)));
+    ClearTree();
+    Start(NewCombatReportSheet);
+    RunFrames(60);
+    std::vector<int> shown(kEntries, 0);   // on how many pages each entry shows
+    std::vector<bool> more;                // each page ends with the line that more follows
+    for (int page = 0; page < 5; ++page) {
+        ASSERT_NE(dynamic_cast<EventLogFrame*>(FocusSheet), nullptr) << "the log has gone after page " << page;
+        std::vector<bool> onPage(kEntries, false);
+        for (const std::string& line : printed.Strings())
+            for (int i = 0; i < kEntries; ++i) onPage[i] = onPage[i] || line == names[i];
+        for (int i = 0; i < kEntries; ++i) shown[i] += onPage[i];
+        more.push_back(Printed(evlog::kMoreLine));
+        printed.texts.clear();
+        Key(testfront::kEnter);
+        RunFrames(5);
+        if (!more.back()) break;
+    }
+    EXPECT_EQ(dynamic_cast<EventLogFrame*>(FocusSheet), nullptr) << "Next on the last page leaves the log standing";
+    ASSERT_GE(more.size(), 2u);
+    for (size_t p = 0; p < more.size(); ++p) EXPECT_EQ(more[p], p + 1 < more.size()) << "page " << p + 1;
+    for (int i = 0; i < kEntries; ++i) EXPECT_EQ(shown[i], 1) << names[i];
+}
+
 TEST_F(EventLogTest, TheFrameAndThePanel) {
     uint8_t state = report::kOpenPanel;
     Sheet* frame = NewEventLogFrame(report::kFramePlace, screen, &state);

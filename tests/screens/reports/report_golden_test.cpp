@@ -57,6 +57,7 @@ TEST_F(ReportGoldenTest, TheCombatReport) {
         const char* golden;
         std::vector<Logged> log;   // oldest first
         int targets = 0;           // destroyed by the player: no kills, a line of their own
+        const char* next = nullptr;   // the log's next page, turned by Next
     };
     // Took off, fought two Nieuports and shot both down, landed at home.
     const std::vector<Logged> shortFlight = {
@@ -66,7 +67,8 @@ TEST_F(ReportGoldenTest, TheCombatReport) {
     };
     // Entries whose lines are wider than the column, among one-line ones,
     // down past the panel's foot: each wrapped line reads whole below the
-    // one before it, and the page ends on a whole entry.
+    // one before it, and the page ends on a whole entry and the line that
+    // more follows; Next turns to the next page, clear of the first.
     std::vector<Logged> longFlight = {{At(10, 0), 9, 0, 0, 2, 0, kNieuport, kBellecourt}};
     // Each group of its own type: a type's entries merge into one.
     for (int i = 0; i < 12; ++i) {
@@ -77,7 +79,7 @@ TEST_F(ReportGoldenTest, TheCombatReport) {
     }
     longFlight.push_back({At(11, 0), 15});
     for (const Case& k : {Case{0, "report0", shortFlight}, Case{5, "report5", shortFlight},
-                          Case{0, "report-long", longFlight, 2}}) {
+                          Case{0, "report-long", longFlight, 2, "report-long-2"}}) {
         SCOPED_TRACE(k.golden);
         ClearTree();
         Career(k.mode, k.mode == 5 ? 0 : 3);
@@ -109,6 +111,11 @@ TEST_F(ReportGoldenTest, TheCombatReport) {
         RunFrames(60);
         ASSERT_NE(dynamic_cast<CombatReportSheet*>(TopSheet), nullptr);
         Golden(k.golden);
+        if (k.next == nullptr) continue;
+        Key(testfront::kEnter);
+        RunFrames(5);
+        ASSERT_NE(dynamic_cast<CombatReportSheet*>(TopSheet), nullptr);
+        Golden(k.next);
     }
 }
 
