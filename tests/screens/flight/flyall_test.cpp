@@ -990,8 +990,9 @@ TEST_F(EveryCampaignMissionTest, AFlightsWaitForItsPlayerDoesNotSwitchToAndFro) 
 // hint neither there nor on the way back; nor does that aircraft's
 // keeping clear of the player as it comes up close in a turn.
 TEST_F(EveryCampaignMissionTest, WithTheFlightTheHintTurnsAsTheFlightTurnsWithoutSwinging) {
-    constexpr int kTurns = 2, kTurnSlack = 10, kAfter = 60, kLate = 5;
+    constexpr int kTurns = 2, kTurnSlack = 10, kAfter = 60, kLate = 5, kSteady = 10;
     constexpr int32_t kKept = 80000;                                // 800 m
+    constexpr int32_t kHeld = 910;                                  // 5 degrees
     constexpr int32_t kSwing = 5461;                                // 30 degrees
     constexpr int32_t kOnTheWay = 3641;                             // 20 degrees
     int flown = 0;
@@ -1014,7 +1015,20 @@ TEST_F(EveryCampaignMissionTest, WithTheFlightTheHintTurnsAsTheFlightTurnsWithou
         const int seconds = static_cast<int>(r.hintHeading.size());
         for (int turn = 0; turn < turns; ++turn) {
             const int s = t.at[turn];
-            const uint16_t way = r.flightHeading[std::min(seconds, s + kAfter) - 1];
+            // The flight's new way: its heading once it holds it within
+            // 5 degrees for 10 s, within a minute of the turn (else where
+            // it flies a minute on). What it does after that (a turn at an
+            // enemy, a wait) is no part of this turn.
+            const int end = std::min(seconds, s + kAfter);
+            uint16_t way = r.flightHeading[end - 1];
+            for (int u = s; u + kSteady <= end; ++u) {
+                bool steady = true;
+                for (int v = u; v < u + kSteady && steady; ++v)
+                    steady = std::abs(static_cast<int16_t>(r.flightHeading[v] - r.flightHeading[u])) <= kHeld;
+                if (!steady) continue;
+                way = r.flightHeading[u];
+                break;
+            }
             auto onTheWay = [&](uint16_t heading) { return std::abs(static_cast<int16_t>(heading - way)) < kOnTheWay; };
             int flight = s, hint = s;
             while (flight < seconds && !onTheWay(r.flightHeading[flight])) ++flight;
@@ -1478,7 +1492,8 @@ TEST_F(EveryCampaignMissionTest, OnTheFieldThePlaceIsLevelWithThePlayer) {
 }
 
 // The ground attacks flown by the scripted pilot until the flight's goal
-// is reported and a while after: each route point's report is told once,
+// is reported and a while after (up to 15 minutes: drawn into fights on
+// its way, the fourth campaign's strafe came to its targets after 8): each route point's report is told once,
 // whoever of the squadron arrives there first (the player on its own pass,
 // its leader, a wingman on its attack run), and the log holds each report
 // that the message row told (the points on the way as the goal), once. The
@@ -1487,7 +1502,7 @@ TEST_F(EveryCampaignMissionTest, OnTheFieldThePlaceIsLevelWithThePlayer) {
 TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
     constexpr uint8_t kReportClass = 2;        // "Report: " and a route point's name
     constexpr uint16_t kTargetsHit = 0x2A88;   // "targets hit, return home"
-    constexpr int kLongestSeconds = 600, kAfterGoal = 120, kLongestRoute = 64;
+    constexpr int kLongestSeconds = 900, kAfterGoal = 120, kLongestRoute = 64;
     // The goal's reports: patrol over, targets hit, escort over our lines,
     // escort lost, an attack broken off.
     const std::set<uint16_t> goals = {0x2A87, 0x2A88, 0x2A89, 0x2A8A, 0x2ADE};
@@ -1508,7 +1523,12 @@ TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
         testflight::ScriptedPilot pilot;
         recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
         uint32_t goalAt = 0;
+        // The targets brought down, by UID, seen while the flight lasts: its
+        // items go with it when it ends over home.
+        std::set<uint16_t> down;
         FlyFor(kLongestSeconds, [&] {
+            for (const Item* t : targets)
+                if (t->Destroyed()) down.insert(t->Uid());
             for (const FlightLogEntry* e = g_BattleField.flightLog; goalAt == 0 && e != nullptr; e = e->next)
                 if (e->level == FlightLogEntry::kReported && goals.count(e->firstText) != 0) goalAt = recorder.record.ticks;
             return goalAt != 0 && recorder.record.ticks > goalAt + kAfterGoal * kTicksPerSecond;
@@ -1537,15 +1557,12 @@ TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
         }
         // The log holds what the row told, as often as it told it.
         EXPECT_EQ(logged, toldByWords) << row;
-        int down = 0;
-        for (const Item* t : targets) {
-            if (!t->Destroyed()) continue;
-            ++down;
+        for (const uint16_t uid : down) {
             const bool counted = std::any_of(r.kills.begin(), r.kills.end(),
-                                             [t](const testflight::Kill& k) { return k.uid == t->Uid() && k.target; });
-            EXPECT_TRUE(counted) << "target UID " << t->Uid() << " down, not counted\n" << Said(m, r);
+                                             [uid](const testflight::Kill& k) { return k.uid == uid && k.target; });
+            EXPECT_TRUE(counted) << "target UID " << uid << " down, not counted\n" << Said(m, r);
         }
-        EXPECT_GT(down, 0) << "no target brought down to count\n" << Said(m, r);
+        EXPECT_FALSE(down.empty()) << "no target brought down to count\n" << Said(m, r);
         ClearTree();
     }
 }
