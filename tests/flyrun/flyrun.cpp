@@ -1,7 +1,7 @@
 // flyrun: the game's start-up and main loop with a mission's flight as the
 // first root, for a person to fly one without the screens before it.
 //
-//   flyrun [mission] [--scenario n] [--pilot] [--rejoin [degrees]] [--report] [--hints] [--minutes n]
+//   flyrun [mission] [--scenario n] [--pilot] [--rejoin [degrees]] [--gentle] [--report] [--hints] [--minutes n]
 //          [game arguments]
 //
 // The mission is a quick-mission number (default 0; flown in scenario n,
@@ -18,6 +18,8 @@
 // its flight, 60 % when the hint tells it to slow down), as a new player
 // who has lost its flight, and the report says
 // how it came back to its place and kept it through the route's turns;
+// --gentle has it bank on the hint as a new player reads its turn (four
+// fifths of a degree of bank for a degree of turn, at most 35 degrees);
 // --report prints, when the program ends, how each flight
 // went: its end reason and when it came, the route points reached (for a
 // player in a slot, those its flight reached with it within 3 km), the
@@ -77,6 +79,7 @@ struct Choice {
     bool report = false;
     bool rejoin = false;        // the pilot flies turned away a minute, then the hint
     bool hints = false;         // each second's hint and whom the place is kept by
+    bool gentle = false;        // the pilot banks as a new player reads the hint's turn
     int turnAway = 135;         // degrees to the right
     int minutes = 0;            // the first flight's longest run; 0 no limit
 };
@@ -172,6 +175,7 @@ Sheet* FirstFlight() {
                                         static_cast<uint16_t>(g_choice.turnAway * 65536 / 360));
         g_pilot.SlowsDownWhenTold(kSlowThrottle);
     }
+    if (g_choice.gentle) g_pilot.BanksGently();
     return NewFlightSheet();
 }
 
@@ -251,6 +255,7 @@ int main(int argc, char** argv) {
             g_choice.pilot = g_choice.rejoin = true;
             if (i + 1 < argc && IsNumber(argv[i + 1])) g_choice.turnAway = std::atoi(argv[++i]);
         }
+        else if (a == "--gentle") g_choice.gentle = true;
         else if (a == "--report") g_choice.report = true;
         else if (a == "--hints") g_choice.hints = true;
         else if (a == "--scenario" && i + 1 < argc) g_choice.scenario = std::atoi(argv[++i]);

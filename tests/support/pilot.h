@@ -100,6 +100,8 @@ public:
             // (the rudder would swing the nose, and the bomb goes where it
             // points).
             wantBank = Clamp(TurnError(a, aim.heading) * (aim.steady ? kSteadyBankGain : 2), -kSteepBank, kSteepBank);
+            if (gentle_ && hintThrottle_ != 0 && !aim.enemy && !aim.steady)
+                wantBank = GentleBank(TurnError(a, aim.heading));
         }
         // No steep dive beyond the type's top speed (but a gun run's), and
         // none at all well beyond it: the nose comes up.
@@ -232,6 +234,11 @@ public:
         straightTicks_ = static_cast<uint32_t>(seconds) * kWorldTicksPerMinute / 60;
         turnAway_ = turnAway;
     }
+    // Following the hint, it banks as a new player reads the turn on the
+    // row: four fifths of a degree of bank for a degree of turn, no more
+    // than 35 degrees (45 for a turn of more than 60 degrees), and level
+    // within 3 degrees of the way.
+    void BanksGently() { gentle_ = true; }
     // Following the hint, it closes the throttle to `key` while the hint
     // tells it to slow down (ahead of its place in its flight).
     void SlowsDownWhenTold(int key) { slowThrottle_ = key; }
@@ -271,6 +278,11 @@ private:
     }
     static int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
     static int32_t TurnError(const Aircraft* a, uint16_t heading) { return static_cast<int16_t>(heading - a->heading); }
+    static int32_t GentleBank(int32_t turn) {
+        if (std::abs(turn) < kGentleLevel) return 0;
+        const int32_t most = std::abs(turn) > kGentleWide ? kSteepBank : kGentleMost;
+        return Clamp(turn * 4 / 5, -most, most);
+    }
     // The nose on the line to it.
     static bool OnTarget(const Aircraft* a, const Aim& aim) {
         return std::abs(TurnError(a, aim.heading)) < aim.fireCone &&
@@ -557,6 +569,9 @@ private:
     static constexpr int32_t kHeightPerPitch = 8;     // centimetres of height error per unit of pitch
     static constexpr int32_t kGentleBank = 3000;
     static constexpr int32_t kSteepBank = 8192;       // 45 degrees
+    static constexpr int32_t kGentleMost = 6372;      // 35 degrees: a gentle pilot's bank
+    static constexpr int32_t kGentleWide = 10923;     // 60 degrees: a wide turn, banked steeper
+    static constexpr int32_t kGentleLevel = 546;      // 3 degrees: near enough the way, wings level
     static constexpr int32_t kPitchSlack = 250;
     static constexpr int32_t kSteadySlack = 500;      // the nose steady and hands off: about 3 degrees
     static constexpr int32_t kPitchLead = 3;          // a third of a second of the pitch rate
@@ -620,6 +635,7 @@ private:
     bool held_[11] = {};
     bool full_ = true;
     int hintThrottle_ = 0;  // the throttle key while it flies the hint
+    bool gentle_ = false;   // banks as a new player reads the hint's turn
     int hintKey_ = 0;       // the throttle key it last tapped then
     int slowThrottle_ = 0;  // the throttle key while the hint tells it to slow down
     int nearThrottle_ = 0;  // the throttle key at its place; 0 the one throttle
