@@ -298,7 +298,7 @@ bool GivenUpByPlayer(Aircraft* n, Aircraft* e) {
            !(AfterTheFormation(n, e) && RangeTo(n, e) <= sight::kEngageRange);
 }
 
-bool NearTheFlight(const Aircraft* player, const Aircraft* e);
+bool NearTheFlight(const Aircraft* player, const Aircraft* e, int32_t margin = 0);
 
 // The words not yet said of any aircraft of the formation `a` flies in;
 // every one of it is marked as told of. Marked by its leader alone, a
@@ -366,9 +366,23 @@ bool BeyondThePlayer(Aircraft* n, Aircraft* e) {
     return IsPlayer(n) && n->leader != nullptr && !itsFight && e->target != n && RangeTo(n, e) > kWingmansReach;
 }
 
+// The player in a slot is sent at, or taken into a fight with, no enemy
+// that is not after it and that it would be called back from at once: one
+// more than 600 m above it (its chase is given up after half a minute so),
+// or one out of its flight's fight (more than 3 km from its leader, or the
+// player more than 4 km from it). Sent at an enemy 2,855 ft above it on
+// its way home, the player was called back 31 s later, its hint turning
+// from the enemy back to its place.
+bool OutOfThePlayersReach(Aircraft* n, Aircraft* e) {
+    const bool itsFight =
+        n->target == e && (n->Movecode() == sight::kFormationAttack || n->Movecode() == sight::kAirCombat);
+    if (!PlayerInASlot(n) || itsFight || e->target == n) return false;
+    return wrap::Sub32(e->y, n->y) > sight::kOutClimbed || !NearTheFlight(n, e);
+}
+
 bool LetsItGo(Aircraft* n, Aircraft* e) {
     return LetsItGoOnTheWayHome(n, e) || GivenUpByPlayer(n, e) || LeftByPlayer(n, e) || OnItsAttackRun(n, e) ||
-           KeepsItsPlaceOnTheWayHome(n, e) || BeyondThePlayer(n, e);
+           KeepsItsPlaceOnTheWayHome(n, e) || BeyondThePlayer(n, e) || OutOfThePlayersReach(n, e);
 }
 
 }  // namespace
@@ -463,7 +477,8 @@ void KnownAircraftTable::ScanSightings() {
         if (t != nullptr)
             for (Aircraft* m : Formation(t))
                 if (m != n && m->attacker == nullptr && !m->Destroyed() && RangeTo(n, m) <= sight::kNearRange &&
-                    !GivenUpByPlayer(n, m) && !LeftByPlayer(n, m) && !BeyondThePlayer(n, m)) {
+                    !GivenUpByPlayer(n, m) && !LeftByPlayer(n, m) && !BeyondThePlayer(n, m) &&
+                    !OutOfThePlayersReach(n, m)) {
                     Engage(n, m);
                     return;
                 }
@@ -706,13 +721,21 @@ namespace {
 // How far from its leader a member of a formation still fights with it.
 constexpr int32_t kFlightsFightReach = 400000;
 
+// The player joins its flight's fight by its own look only well inside
+// where it holds that fight: with the enemy 2.5 km from its leader, the
+// player 3.5 km. Taken in at the edge, by an enemy 2.5-2.8 km from its
+// leader while the player was 2.1-2.4 km out of its place, it was told to
+// leave the enemy 6-14 s later as the two drew apart.
+inline constexpr int32_t kJoiningMargin = 50000;
+
 // The player and the enemy `e` are in its flight's fight: the enemy within
-// 3 km of the player's leader, the player within 4 km of it. Farther, an
-// enemy has drawn the player out of the fight (and would draw it out
-// again).
-bool NearTheFlight(const Aircraft* player, const Aircraft* e) {
+// 3 km of the player's leader, the player within 4 km of it, each less
+// `margin`. Farther, an enemy has drawn the player out of the fight (and
+// would draw it out again).
+bool NearTheFlight(const Aircraft* player, const Aircraft* e, int32_t margin) {
     const Aircraft* lead = Superior(player);
-    return lead == nullptr || (RangeTo(player, lead) < kFlightsFightReach && RangeTo(lead, e) < sight::kNearRange);
+    return lead == nullptr ||
+           (RangeTo(player, lead) < kFlightsFightReach - margin && RangeTo(lead, e) < sight::kNearRange - margin);
 }
 
 // Another aircraft of the player's formation attacks or fights an enemy
@@ -731,7 +754,7 @@ bool FlightAttacks(Aircraft* player) {
 bool KnownAircraftTable::InFlightsFight(Aircraft* player, Aircraft* e) {
     if (e == nullptr) return false;
     if (e->target == player) return true;
-    return NearTheFlight(player, e) && FlightAttacks(player);
+    return NearTheFlight(player, e, kJoiningMargin) && FlightAttacks(player);
 }
 
 bool KnownAircraftTable::HoldsItsFight(Aircraft* player) {
@@ -775,10 +798,14 @@ const MessageSlot* SlotOf(uint8_t messageClass) {
 
 // The player is still after an enemy aircraft: the one the order named,
 // or another its sight turned it to ("New target"; the hint still leads
-// it at "the enemy").
+// it at "the enemy"), sent at it or fighting it. An enemy that is its aim
+// by its distant look alone is not: taken for its fight, "New target"
+// stood three minutes after the player was told to leave that enemy, and
+// "Leave that enemy" went from the row at once.
 bool StillAfterAnEnemy(const Aircraft* p) {
     const Aircraft* t = AircraftOf(p->target);
-    return t != nullptr && !t->Destroyed() && t->Side() != p->Side();
+    return t != nullptr && !t->Destroyed() && t->Side() != p->Side() &&
+           (p->Movecode() == sight::kFormationAttack || p->Movecode() == sight::kAirCombat);
 }
 
 bool SquadronFights() {
@@ -804,6 +831,7 @@ bool NoneFights(const Aircraft*) { return !SquadronFights(); }
 // or sent at an enemy again: it stood beside the next "Attack that
 // aircraft", and on the row for minutes after the player was back.
 inline constexpr uint8_t kBackClass = 7;
+inline constexpr uint8_t kDoingClass = 5;
 struct StandingOrder {
     uint8_t messageClass;
     uint16_t text;
@@ -815,6 +843,12 @@ inline constexpr StandingOrder kStandingOrders[] = {
     {kFightClass, kEngagingText, NoneFights},
     {kBackClass, 0x1740, BackOrAfterAnEnemy},   // "The enemy is getting away: back to your place"
     {kBackClass, 0x1741, BackOrAfterAnEnemy},   // "Leave that enemy: back to your place in the flight"
+    // What the enemy the player went for was doing ("The enemy is on
+    // patrol"): it stood to the end of the flight.
+    {kDoingClass, 519, NoLongerAfterAnEnemy},
+    {kDoingClass, 520, NoLongerAfterAnEnemy},
+    {kDoingClass, 522, NoLongerAfterAnEnemy},
+    {kDoingClass, 523, NoLongerAfterAnEnemy},
 };
 }  // namespace
 
