@@ -298,7 +298,7 @@ bool GivenUpByPlayer(Aircraft* n, Aircraft* e) {
            !(AfterTheFormation(n, e) && RangeTo(n, e) <= sight::kEngageRange);
 }
 
-bool NearTheFlight(const Aircraft* player, const Aircraft* e, int32_t margin = 0);
+bool NearTheFlight(const Aircraft* player, const Aircraft* e);
 
 // The words not yet said of any aircraft of the formation `a` flies in;
 // every one of it is marked as told of. Marked by its leader alone, a
@@ -367,17 +367,25 @@ bool BeyondThePlayer(Aircraft* n, Aircraft* e) {
 }
 
 // The player in a slot is sent at, or taken into a fight with, no enemy
-// that is not after it and that it would be called back from at once: one
-// more than 600 m above it (its chase is given up after half a minute so),
-// or one out of its flight's fight (more than 3 km from its leader, or the
-// player more than 4 km from it). Sent at an enemy 2,855 ft above it on
-// its way home, the player was called back 31 s later, its hint turning
-// from the enemy back to its place.
+// that is not after it and that it would be called back from: one out of
+// its flight's fight (more than 3 km from its leader, or the player more
+// than 4 km from it), left at once; or one that would still be more than
+// 600 m above it after half a minute's climb at its type's best, a chase
+// given up at the end of that half minute. Sent at an enemy 2,855 ft
+// above it on its way home, the player was told 31 s later that the enemy
+// got away, its hint turning from the enemy back to its place; sent at one
+// 4.5 km from its leader, it was told to leave it the next moment.
+inline constexpr int32_t kChaseSeconds = 30;
+int32_t HalfMinutesClimb(const Aircraft* n) {
+    if (n->itemType == nullptr) return 0;
+    const int64_t sine = std::max<int16_t>(Maths::SinCos(n->itemType->climbAngle).sin, 0);
+    return static_cast<int32_t>(int64_t{n->itemType->climbSpeed} * 10 * kChaseSeconds * sine / 32768);
+}
 bool OutOfThePlayersReach(Aircraft* n, Aircraft* e) {
     const bool itsFight =
         n->target == e && (n->Movecode() == sight::kFormationAttack || n->Movecode() == sight::kAirCombat);
     if (!PlayerInASlot(n) || itsFight || e->target == n) return false;
-    return wrap::Sub32(e->y, n->y) > sight::kOutClimbed || !NearTheFlight(n, e);
+    return wrap::Sub32(e->y, n->y) > sight::kOutClimbed + HalfMinutesClimb(n) || !NearTheFlight(n, e);
 }
 
 bool LetsItGo(Aircraft* n, Aircraft* e) {
@@ -721,21 +729,13 @@ namespace {
 // How far from its leader a member of a formation still fights with it.
 constexpr int32_t kFlightsFightReach = 400000;
 
-// The player joins its flight's fight by its own look only well inside
-// where it holds that fight: with the enemy 2.5 km from its leader, the
-// player 3.5 km. Taken in at the edge, by an enemy 2.5-2.8 km from its
-// leader while the player was 2.1-2.4 km out of its place, it was told to
-// leave the enemy 6-14 s later as the two drew apart.
-inline constexpr int32_t kJoiningMargin = 50000;
-
 // The player and the enemy `e` are in its flight's fight: the enemy within
-// 3 km of the player's leader, the player within 4 km of it, each less
-// `margin`. Farther, an enemy has drawn the player out of the fight (and
-// would draw it out again).
-bool NearTheFlight(const Aircraft* player, const Aircraft* e, int32_t margin) {
+// 3 km of the player's leader, the player within 4 km of it. Farther, an
+// enemy has drawn the player out of the fight (and would draw it out
+// again).
+bool NearTheFlight(const Aircraft* player, const Aircraft* e) {
     const Aircraft* lead = Superior(player);
-    return lead == nullptr ||
-           (RangeTo(player, lead) < kFlightsFightReach - margin && RangeTo(lead, e) < sight::kNearRange - margin);
+    return lead == nullptr || (RangeTo(player, lead) < kFlightsFightReach && RangeTo(lead, e) < sight::kNearRange);
 }
 
 // Another aircraft of the player's formation attacks or fights an enemy
@@ -754,7 +754,7 @@ bool FlightAttacks(Aircraft* player) {
 bool KnownAircraftTable::InFlightsFight(Aircraft* player, Aircraft* e) {
     if (e == nullptr) return false;
     if (e->target == player) return true;
-    return NearTheFlight(player, e, kJoiningMargin) && FlightAttacks(player);
+    return NearTheFlight(player, e) && FlightAttacks(player);
 }
 
 bool KnownAircraftTable::HoldsItsFight(Aircraft* player) {

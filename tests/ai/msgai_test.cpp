@@ -213,10 +213,6 @@ TEST_F(SightTest, ThePlayerInASlotGoesForAnEnemyOnlyWithItsFlight) {
         {"its flight attacking", true, true, false, 150000, true},
         {"the enemy after it", true, false, true, 150000, true},
         {"its flight attacking, the enemy away from it", true, true, false, 350000, false},
-        // It joins only well inside the 3 km it holds a fight to: taken in
-        // at the edge, it was told to leave 6-14 s later.
-        {"its flight attacking, the enemy 2.7 km from its leader", true, true, false, 270000, false},
-        {"its flight attacking, the enemy 2.3 km from its leader", true, true, false, 230000, true},
         {"a computer pilot, its flight on its route", false, false, false, 150000, true},
     };
     for (const Case& k : cases) {
@@ -677,12 +673,15 @@ TEST_F(SightTest, ThePlayerGoingHomeInASlotIsSentAtNoFarEnemy) {
 // The player flying as a wingman is sent by its leader's order at no enemy
 // more than 2 km (6,600 ft) from it unless that enemy is after it; the
 // leader itself still goes. Just called back from a chase, the player was
-// sent at an enemy 7,339 ft off that it could not close on. Nor at one
-// more than 600 m above it, or out of its flight's fight (more than 3 km
-// from its leader), that it would be called back from: sent on its way
-// home at an enemy 4,000 ft off and 2,855 ft above it, it was told 31 s
-// later that the enemy got away.
+// sent at an enemy 7,339 ft off that it could not close on. Nor at one it
+// would be called back from: out of its flight's fight (more than 3 km
+// from its leader), or more than 600 m above it after half a minute's
+// climb (here 26 m/s at 13 degrees, 175 m). Sent on its way home at an
+// enemy 4,000 ft off and 2,855 ft above it, it was told 31 s later that
+// the enemy got away.
 TEST_F(SightTest, ThePlayerInASlotIsSentAtNoEnemyFarFromIt) {
+    type_.climbSpeed = 259;
+    type_.climbAngle = 2367;
     struct Case {
         const char* name;
         int32_t enemyAhead;    // of the leader
@@ -697,6 +696,7 @@ TEST_F(SightTest, ThePlayerInASlotIsSentAtNoEnemyFarFromIt) {
         {"the enemy 7,339 ft off", 223700, 0, 0, false, false},
         {"the enemy 7,339 ft off, after the player", 223700, 0, 0, true, true},
         {"the enemy 3,700 ft off, 1,600 ft above", 113000, 50000, 0, false, true},
+        {"the enemy 3,700 ft off, 2,500 ft above", 113000, 76000, 0, false, true},
         {"the enemy 3,700 ft off, 2,855 ft above", 113000, 87000, 0, false, false},
         {"the enemy 3,700 ft off, 2,855 ft above, after the player", 113000, 87000, 0, true, true},
         {"the player 1.5 km ahead, the enemy 3.2 km from its leader", 320000, 0, 150000, false, false},
