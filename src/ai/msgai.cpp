@@ -570,8 +570,14 @@ bool KnownAircraftTable::EnemySighted(Aircraft* n, Aircraft* e) {
         AttackOrder(n, e);
         return true;
     }
-    if (IsWingman(e) && Following(e)) e = LeaderOf(e);
-    else if (Following(e) && e->formationLeader != nullptr) e = e->formationLeader;
+    // A leader goes for the leader of the enemy formation it saw. The player
+    // leading an element goes for it only where it may: the enemy it saw
+    // was weighed, not that leader, and one it had given up or left would
+    // be taken from it at its next route check, with "Leave that enemy".
+    Aircraft* theirLeader = e;
+    if (IsWingman(e) && Following(e)) theirLeader = LeaderOf(e);
+    else if (Following(e) && e->formationLeader != nullptr) theirLeader = e->formationLeader;
+    if (!(IsPlayer(n) && LetsItGo(n, theirLeader))) e = theirLeader;
     AttackOrder(n, e);
     Aircraft* current = e;
     std::size_t steps = 0;

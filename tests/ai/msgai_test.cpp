@@ -235,6 +235,33 @@ TEST_F(SightTest, ThePlayerInASlotGoesForAnEnemyOnlyWithItsFlight) {
     }
 }
 
+// The player leading an element that sees an enemy wingman goes for that
+// formation's leader, as a leader does, unless it gave that leader up:
+// then for the wingman it saw. Only the wingman was weighed: a leader it
+// had given up would be taken from it at its next route check.
+TEST_F(SightTest, ThePlayerLeadingAnElementIsSentAtNoLeaderItGaveUp) {
+    for (bool givenUp : {false, true}) {
+        SCOPED_TRACE(givenUp ? "their leader given up" : "their leader not given up");
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        Aircraft* n = Plane(-20000, 100000, 0, 1);   // the player leads the second element
+        n->formationLeader = lead;
+        n->formationPosition = 1;
+        lead->nextFlight = n;
+        lead->logEntry = n->logEntry = &squadron_;
+        SetPlayerAircraft(n);
+        Aircraft* theirs = Plane(0, 100000, 120000, 2);
+        Aircraft* e = Wingman(theirs, 2000);
+        theirs->logEntry = e->logEntry = &enemyLog_;
+        e->target = n;   // after the player: its to go for
+        if (givenUp) g_BattleField.playerChase.givenUp = theirs;
+        KnownAircraftTable::EnemySighted(n, e);
+        EXPECT_EQ(n->Movecode(), sight::kFormationAttack);
+        EXPECT_EQ(n->target, givenUp ? e : theirs);
+        g_BattleField.playerChase = BattleField::PlayerChase{};
+        EndCase();
+    }
+}
+
 // An enemy another of the side already attacks is hidden from the rest,
 // but not from the player in a slot sent at it while the enemy is in its
 // flight's fight (within 3 km of its leader, the player within 4 km):
