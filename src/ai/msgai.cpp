@@ -691,6 +691,14 @@ void KnownAircraftTable::AttackOrder(Aircraft* n, Aircraft* t) {
                               before->Side() != n->Side() &&
                               (n->Movecode() == sight::kFormationAttack || n->Movecode() == sight::kAirCombat);
     n->target = t;
+    // Sent at an enemy it had given up or left (that enemy came after it),
+    // the player takes it up afresh: held to the old refusal, it was told to
+    // leave it 0.7 s later, as the enemy turned from it.
+    if (IsPlayer(n)) {
+        BattleField::PlayerChase& c = g_BattleField.playerChase;
+        if (c.givenUp == t) c.givenUp = nullptr;
+        if (c.left == t) c.left = nullptr;
+    }
     StopFollowing(n);
     n->thinkDelay = 0;
     n->SetMovecode(sight::kFormationAttack);

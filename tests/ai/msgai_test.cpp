@@ -262,6 +262,28 @@ TEST_F(SightTest, ThePlayerLeadingAnElementIsSentAtNoLeaderItGaveUp) {
     }
 }
 
+// The player sent again at an enemy it had given up, because that enemy
+// came after it, takes it up afresh: the enemy turning from it a moment
+// later does not take it from the player. Held to the old refusal, the
+// player was told to leave it 0.7 s after "Attack that aircraft".
+TEST_F(SightTest, ThePlayerSentAgainAtAnEnemyItGaveUpHoldsIt) {
+    Aircraft* lead = Plane(0, 100000, 0, 1);
+    Aircraft* n = Wingman(lead, -2000);
+    n->formationFlags = 0;   // the player flies its place itself
+    lead->logEntry = n->logEntry = &squadron_;
+    SetPlayerAircraft(n);
+    Aircraft* e = Plane(0, 100000, 120000, 2);
+    e->logEntry = &enemyLog_;
+    g_BattleField.playerChase.givenUp = e;
+    e->target = n;
+    KnownAircraftTable::WingmanAttack(n, e);
+    ASSERT_EQ(n->target, e);
+    e->target = nullptr;
+    EXPECT_TRUE(KnownAircraftTable::HoldsItsFight(n));
+    g_BattleField.playerChase = BattleField::PlayerChase{};
+    EndCase();
+}
+
 // An enemy another of the side already attacks is hidden from the rest,
 // but not from the player in a slot sent at it while the enemy is in its
 // flight's fight (within 3 km of its leader, the player within 4 km):
