@@ -366,9 +366,31 @@ bool BeyondThePlayer(Aircraft* n, Aircraft* e) {
     return IsPlayer(n) && n->leader != nullptr && !itsFight && e->target != n && RangeTo(n, e) > kWingmansReach;
 }
 
+// The player in a slot is sent at, or taken into a fight with, no enemy
+// that is not after it and that it would be called back from: one out of
+// its flight's fight (more than 3 km from its leader, or the player more
+// than 4 km from it), left at once; or one that would still be more than
+// 600 m above it after half a minute's climb at its type's best, a chase
+// given up at the end of that half minute. Sent at an enemy 2,855 ft
+// above it on its way home, the player was told 31 s later that the enemy
+// got away, its hint turning from the enemy back to its place; sent at one
+// 4.5 km from its leader, it was told to leave it the next moment.
+inline constexpr int32_t kChaseSeconds = 30;
+int32_t HalfMinutesClimb(const Aircraft* n) {
+    if (n->itemType == nullptr) return 0;
+    const int64_t sine = std::max<int16_t>(Maths::SinCos(n->itemType->climbAngle).sin, 0);
+    return static_cast<int32_t>(int64_t{n->itemType->climbSpeed} * 10 * kChaseSeconds * sine / 32768);
+}
+bool OutOfThePlayersReach(Aircraft* n, Aircraft* e) {
+    const bool itsFight =
+        n->target == e && (n->Movecode() == sight::kFormationAttack || n->Movecode() == sight::kAirCombat);
+    if (!PlayerInASlot(n) || itsFight || e->target == n) return false;
+    return wrap::Sub32(e->y, n->y) > sight::kOutClimbed + HalfMinutesClimb(n) || !NearTheFlight(n, e);
+}
+
 bool LetsItGo(Aircraft* n, Aircraft* e) {
     return LetsItGoOnTheWayHome(n, e) || GivenUpByPlayer(n, e) || LeftByPlayer(n, e) || OnItsAttackRun(n, e) ||
-           KeepsItsPlaceOnTheWayHome(n, e) || BeyondThePlayer(n, e);
+           KeepsItsPlaceOnTheWayHome(n, e) || BeyondThePlayer(n, e) || OutOfThePlayersReach(n, e);
 }
 
 }  // namespace
@@ -463,7 +485,8 @@ void KnownAircraftTable::ScanSightings() {
         if (t != nullptr)
             for (Aircraft* m : Formation(t))
                 if (m != n && m->attacker == nullptr && !m->Destroyed() && RangeTo(n, m) <= sight::kNearRange &&
-                    !GivenUpByPlayer(n, m) && !LeftByPlayer(n, m) && !BeyondThePlayer(n, m)) {
+                    !GivenUpByPlayer(n, m) && !LeftByPlayer(n, m) && !BeyondThePlayer(n, m) &&
+                    !OutOfThePlayersReach(n, m)) {
                     Engage(n, m);
                     return;
                 }
@@ -547,8 +570,14 @@ bool KnownAircraftTable::EnemySighted(Aircraft* n, Aircraft* e) {
         AttackOrder(n, e);
         return true;
     }
-    if (IsWingman(e) && Following(e)) e = LeaderOf(e);
-    else if (Following(e) && e->formationLeader != nullptr) e = e->formationLeader;
+    // A leader goes for the leader of the enemy formation it saw. The player
+    // leading an element goes for it only where it may: the enemy it saw
+    // was weighed, not that leader, and one it had given up or left would
+    // be taken from it at its next route check, with "Leave that enemy".
+    Aircraft* theirLeader = e;
+    if (IsWingman(e) && Following(e)) theirLeader = LeaderOf(e);
+    else if (Following(e) && e->formationLeader != nullptr) theirLeader = e->formationLeader;
+    if (!(IsPlayer(n) && LetsItGo(n, theirLeader))) e = theirLeader;
     AttackOrder(n, e);
     Aircraft* current = e;
     std::size_t steps = 0;
@@ -662,6 +691,14 @@ void KnownAircraftTable::AttackOrder(Aircraft* n, Aircraft* t) {
                               before->Side() != n->Side() &&
                               (n->Movecode() == sight::kFormationAttack || n->Movecode() == sight::kAirCombat);
     n->target = t;
+    // Sent at an enemy it had given up or left (that enemy came after it),
+    // the player takes it up afresh: held to the old refusal, it was told to
+    // leave it 0.7 s later, as the enemy turned from it.
+    if (IsPlayer(n)) {
+        BattleField::PlayerChase& c = g_BattleField.playerChase;
+        if (c.givenUp == t) c.givenUp = nullptr;
+        if (c.left == t) c.left = nullptr;
+    }
     StopFollowing(n);
     n->thinkDelay = 0;
     n->SetMovecode(sight::kFormationAttack);
@@ -775,10 +812,14 @@ const MessageSlot* SlotOf(uint8_t messageClass) {
 
 // The player is still after an enemy aircraft: the one the order named,
 // or another its sight turned it to ("New target"; the hint still leads
-// it at "the enemy").
+// it at "the enemy"), sent at it or fighting it. An enemy that is its aim
+// by its distant look alone is not: taken for its fight, "New target"
+// stood three minutes after the player was told to leave that enemy, and
+// "Leave that enemy" went from the row at once.
 bool StillAfterAnEnemy(const Aircraft* p) {
     const Aircraft* t = AircraftOf(p->target);
-    return t != nullptr && !t->Destroyed() && t->Side() != p->Side();
+    return t != nullptr && !t->Destroyed() && t->Side() != p->Side() &&
+           (p->Movecode() == sight::kFormationAttack || p->Movecode() == sight::kAirCombat);
 }
 
 bool SquadronFights() {
@@ -804,6 +845,7 @@ bool NoneFights(const Aircraft*) { return !SquadronFights(); }
 // or sent at an enemy again: it stood beside the next "Attack that
 // aircraft", and on the row for minutes after the player was back.
 inline constexpr uint8_t kBackClass = 7;
+inline constexpr uint8_t kDoingClass = 5;
 struct StandingOrder {
     uint8_t messageClass;
     uint16_t text;
@@ -815,6 +857,12 @@ inline constexpr StandingOrder kStandingOrders[] = {
     {kFightClass, kEngagingText, NoneFights},
     {kBackClass, 0x1740, BackOrAfterAnEnemy},   // "The enemy is getting away: back to your place"
     {kBackClass, 0x1741, BackOrAfterAnEnemy},   // "Leave that enemy: back to your place in the flight"
+    // What the enemy the player went for was doing ("The enemy is on
+    // patrol"): it stood to the end of the flight.
+    {kDoingClass, 519, NoLongerAfterAnEnemy},
+    {kDoingClass, 520, NoLongerAfterAnEnemy},
+    {kDoingClass, 522, NoLongerAfterAnEnemy},
+    {kDoingClass, 523, NoLongerAfterAnEnemy},
 };
 }  // namespace
 

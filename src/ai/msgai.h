@@ -28,6 +28,9 @@ inline constexpr int32_t kNearRange = 300000;    // friends and enemies closer t
 inline constexpr int32_t kSightRange = 500000;
 inline constexpr int32_t kEngageRange = 50000;
 inline constexpr int32_t kClimbRange = 185196;   // beyond it the type's ceilings and the odds decide
+// The player in a slot gives up the chase of an enemy that stays this much
+// above it (600 m, two minutes' climb), and is sent at none so high.
+inline constexpr int32_t kOutClimbed = 60000;
 
 // What a spotter sees of another aircraft: the line of sight, both
 // attitudes, the sun and the size of the other's formation.

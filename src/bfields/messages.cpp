@@ -110,20 +110,50 @@ void BattleField::RemoveMessages(uint8_t messageClass) {
 }
 
 namespace {
-inline constexpr uint8_t kReportClass = 2;
-// Two minutes: the next point of a route lies some minutes on; a report
-// stood in the side panel for 400 s after the flight had flown on from
-// the aerodrome it named.
-inline constexpr uint32_t kReportTicks = 12000;
+// How long words that tell of a moment stand on the row, by class and text
+// (text 0: any of the class). A route report two minutes: the next point
+// of a route lies some minutes on, and a report stood in the side panel for
+// 400 s after the flight had flown on from the aerodrome it named. A fight
+// begun, a hit, an attack refused and why time acceleration ended or was
+// refused a minute: "Engaging the enemy" stood nine minutes while a
+// squadron mate far off circled an enemy, and "Enemy out of reach: no
+// attack" minutes after the enemy had gone. A loss two minutes, as the
+// reports. The orders leave as they end (`WithdrawEndedOrders`).
+struct Lifetime {
+    uint8_t messageClass;
+    uint16_t text;
+    uint32_t ticks;
+};
+inline constexpr uint32_t kMinute = 6000;
+inline constexpr Lifetime kLifetimes[] = {
+    {2, 0, 2 * kMinute},                          // the route's reports
+    {4, 0x022A, kMinute}, {4, 0x0231, kMinute},   // "Engaging the enemy", "We are under fire!"
+    {7, 0x0204, kMinute},                         // "Enemy out of reach: no attack"
+    {7, 0x1700, kMinute}, {7, 0x1701, kMinute},   // why time acceleration ended
+    {7, 0x2A8E, kMinute}, {7, 0x2A8F, kMinute},   // why it is refused
+    {8, 0x03A9, kMinute},                         // "Leaving the fight"
+    {8, 0x0228, 2 * kMinute},                     // "You lead the flight now"
+    {8, 0x1703, 2 * kMinute}, {8, 0x1704, 2 * kMinute}, {8, 0x1705, 2 * kMinute},   // our leader lost
+    {8, 0x1706, 2 * kMinute}, {8, 0x1707, 2 * kMinute}, {8, 0x1708, 2 * kMinute},
+    {8, 0x1720, 2 * kMinute}, {8, 0x1721, 2 * kMinute}, {8, 0x1722, 2 * kMinute}, {8, 0x1723, 2 * kMinute},
+    {8, 0x1750, 2 * kMinute}, {8, 0x1751, 2 * kMinute}, {8, 0x1752, 2 * kMinute},   // a squadron mate lost
+    {8, 0x1753, 2 * kMinute}, {8, 0x1754, 2 * kMinute},
+};
+
+bool Outlived(const MessageSlot& slot) {
+    if (slot.messageClass == 0 || g_FrameTimer.totalTicks < slot.postedAt) return false;
+    for (const Lifetime& l : kLifetimes)
+        if (l.messageClass == slot.messageClass && (l.text == 0 || l.text == slot.text))
+            return g_FrameTimer.totalTicks - slot.postedAt >= l.ticks;
+    return false;
+}
 }  // namespace
 
-void BattleField::RemoveOldReports() {
-    for (const MessageSlot& slot : messages)
-        if (slot.messageClass == kReportClass && g_FrameTimer.totalTicks >= slot.postedAt &&
-            g_FrameTimer.totalTicks - slot.postedAt >= kReportTicks) {
-            RemoveMessages(kReportClass);
-            return;
-        }
+void BattleField::RemoveOldMessages() {
+    for (int i = 0; i < kMessageSlots;) {
+        if (Outlived(messages[i])) RemoveMessages(messages[i].messageClass);
+        else ++i;
+    }
 }
 
 void BattleField::LogPlayerEvent(uint8_t level) {

@@ -457,9 +457,9 @@ public:
     void PostToFlight(Item* item, uint8_t messageClass, uint16_t text, Item* subject);
     void PostToPlayer(Item* item, uint8_t messageClass, uint16_t text, Item* subject);
     void RemoveMessages(uint8_t messageClass);
-    // A route's report leaves the row once it is old: it told where the
-    // flight was minutes before.
-    void RemoveOldReports();
+    // Words that told of a moment leave the row once they are old: a route's
+    // report, a loss, a fight begun, an attack refused.
+    void RemoveOldMessages();
     void SteerTowards(uint8_t kind, int32_t x, int32_t y, int32_t z, int32_t reach);
     void ClearSteering() { steering = SteeringHint{}; }
     void LogEvent(FlightLogEntry* entry, int32_t amount, uint8_t level);

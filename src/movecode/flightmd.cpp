@@ -177,7 +177,7 @@ void FlightModel::Tick() {
     }
     FuelAndWeight(a);
     KnownAircraftTable::WithdrawEndedOrders(a);
-    g_BattleField.RemoveOldReports();
+    g_BattleField.RemoveOldMessages();
     if (mode != kManual) {
         g_ViewSelector.flightValues[0] = static_cast<int16_t>(a->angleOfAttack);
         g_ViewSelector.flightValues[1] = static_cast<int16_t>(a->angleOfAttack);

@@ -49,7 +49,6 @@ void PointAt(Steering& s, int32_t x, int32_t y, int32_t z) { s.targetX = x, s.ta
 // patrol, 1,550-1,800 ft from it.
 inline constexpr int32_t kChaseTicks = 30 * 100 / 3;   // half a minute of world ticks
 inline constexpr int32_t kPaceWindows = 4;              // two minutes more, in halves of a minute
-inline constexpr int32_t kOutClimbed = 60000;           // 600 m above the player
 inline constexpr uint8_t kChaseClass = 7;
 inline constexpr uint16_t kGetsAwayText = 0x1740;
 // A player in a slot that leaves an enemy its flight no longer fights (it
@@ -60,7 +59,7 @@ inline constexpr uint16_t kLeaveEnemyText = 0x1741;
 bool GivesUpTheChase(Aircraft* a, const Aircraft* t, int32_t range) {
     BattleField::PlayerChase& c = g_BattleField.playerChase;
     if (!KeepsSlot(a)) return false;
-    const bool above = wrap::Sub32(t->y, a->y) > kOutClimbed;
+    const bool above = wrap::Sub32(t->y, a->y) > sight::kOutClimbed;
     if (c.enemy != t || t->target == a) {
         c.enemy = t, c.from = range, c.ticks = 0, c.above = above;
         return false;

@@ -82,6 +82,15 @@ protected:
         uids_.push_back(uid);
         ItemState(a).Set16(anim::kWord91, uid);
     }
+    // What one case of a table leaves for the next: no player, an empty
+    // table of aircraft, no items and empty movement lists.
+    void EndCase() {
+        SetPlayerAircraft(nullptr);
+        KnownAircraftTable::ClearKnownAircraft();
+        grid.DeleteAllItems();
+        g_MovementLists.Clear();
+        g_MovementLists.currentGrid = &grid;
+    }
     static bool Posted(uint8_t cls, uint16_t text) {
         for (const MessageSlot& m : g_BattleField.messages)
             if (m.messageClass == cls && m.text == text) return true;
@@ -222,11 +231,57 @@ TEST_F(SightTest, ThePlayerInASlotGoesForAnEnemyOnlyWithItsFlight) {
         }
         KnownAircraftTable::EnemySighted(n, e);
         EXPECT_EQ(n->Movecode() == sight::kFormationAttack && n->target == e, k.sent);
-        SetPlayerAircraft(nullptr);
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        EndCase();
     }
+}
+
+// The player leading an element that sees an enemy wingman goes for that
+// formation's leader, as a leader does, unless it gave that leader up:
+// then for the wingman it saw. Only the wingman was weighed: a leader it
+// had given up would be taken from it at its next route check.
+TEST_F(SightTest, ThePlayerLeadingAnElementIsSentAtNoLeaderItGaveUp) {
+    for (bool givenUp : {false, true}) {
+        SCOPED_TRACE(givenUp ? "their leader given up" : "their leader not given up");
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        Aircraft* n = Plane(-20000, 100000, 0, 1);   // the player leads the second element
+        n->formationLeader = lead;
+        n->formationPosition = 1;
+        lead->nextFlight = n;
+        lead->logEntry = n->logEntry = &squadron_;
+        SetPlayerAircraft(n);
+        Aircraft* theirs = Plane(0, 100000, 120000, 2);
+        Aircraft* e = Wingman(theirs, 2000);
+        theirs->logEntry = e->logEntry = &enemyLog_;
+        e->target = n;   // after the player: its to go for
+        if (givenUp) g_BattleField.playerChase.givenUp = theirs;
+        KnownAircraftTable::EnemySighted(n, e);
+        EXPECT_EQ(n->Movecode(), sight::kFormationAttack);
+        EXPECT_EQ(n->target, givenUp ? e : theirs);
+        g_BattleField.playerChase = BattleField::PlayerChase{};
+        EndCase();
+    }
+}
+
+// The player sent again at an enemy it had given up, because that enemy
+// came after it, takes it up afresh: the enemy turning from it a moment
+// later does not take it from the player. Held to the old refusal, the
+// player was told to leave it 0.7 s after "Attack that aircraft".
+TEST_F(SightTest, ThePlayerSentAgainAtAnEnemyItGaveUpHoldsIt) {
+    Aircraft* lead = Plane(0, 100000, 0, 1);
+    Aircraft* n = Wingman(lead, -2000);
+    n->formationFlags = 0;   // the player flies its place itself
+    lead->logEntry = n->logEntry = &squadron_;
+    SetPlayerAircraft(n);
+    Aircraft* e = Plane(0, 100000, 120000, 2);
+    e->logEntry = &enemyLog_;
+    g_BattleField.playerChase.givenUp = e;
+    e->target = n;
+    KnownAircraftTable::WingmanAttack(n, e);
+    ASSERT_EQ(n->target, e);
+    e->target = nullptr;
+    EXPECT_TRUE(KnownAircraftTable::HoldsItsFight(n));
+    g_BattleField.playerChase = BattleField::PlayerChase{};
+    EndCase();
 }
 
 // An enemy another of the side already attacks is hidden from the rest,
@@ -271,10 +326,7 @@ TEST_F(SightTest, ThePlayerSentAtAnAttackedEnemyKeepsItInItsFlightsFight) {
         n->SetMovecode(sight::kFormationAttack);
         EXPECT_EQ(KnownAircraftTable::CanSee(n, e), k.kept);
         EXPECT_EQ(n->target, k.kept ? e : nullptr);
-        SetPlayerAircraft(nullptr);
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        EndCase();
     }
 }
 
@@ -388,9 +440,7 @@ TEST_F(SightTest, DecisionsOnSightingAnEnemy) {
             EXPECT_EQ(own1->target, e);  // wingman tactic 4: the leader's choice itself
             EXPECT_EQ(own1->formationFlags & sight::kFollowing, 0);
         }
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        EndCase();
     }
 }
 
@@ -520,10 +570,7 @@ TEST_F(SightTest, AFlightGoingHomeFightsOnlyWhatComesAtIt) {
         EXPECT_EQ(el->Movecode() == sight::kFormationAttack && el->target == e, c.elementSent);
         EXPECT_EQ(elWing->Movecode() == sight::kFormationAttack, c.elementSent);
         if (!c.leaderSent) EXPECT_EQ(lead->target, nullptr) << "the enemy is not its aim either";
-        SetPlayerAircraft(nullptr);
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        EndCase();
         delete home;
         delete goal;
     }
@@ -541,9 +588,7 @@ TEST_F(SightTest, AFlightGoingHomeFightsOnlyWhatComesAtIt) {
         e->logEntry = &enemyLog_;
         KnownAircraftTable::DistantSighted(n, e);
         EXPECT_EQ(n->target, pastGoal ? nullptr : e);
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        EndCase();
         delete home;
         delete goal;
     }
@@ -617,10 +662,7 @@ TEST_F(SightTest, ThePlayerSentAtAnEnemyGivesItUpOnceItsFlightGoesHome) {
         EXPECT_EQ(KnownAircraftTable::HoldsItsFight(n), c.held);
         g_BattleField.steering = SteeringHint{};
         goal->reference = nullptr;
-        SetPlayerAircraft(nullptr);
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        EndCase();
         delete home;
         delete goal;
     }
@@ -671,10 +713,7 @@ TEST_F(SightTest, ThePlayerGoingHomeInASlotIsSentAtNoFarEnemy) {
         KnownAircraftTable::EnemySighted(lead, e);
         EXPECT_EQ(lead->target, e) << "the leader goes for it";
         EXPECT_EQ(n->Movecode() == sight::kFormationAttack && n->target == e, c.playerSent);
-        SetPlayerAircraft(nullptr);
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        EndCase();
         delete home;
         delete goal;
     }
@@ -683,19 +722,34 @@ TEST_F(SightTest, ThePlayerGoingHomeInASlotIsSentAtNoFarEnemy) {
 // The player flying as a wingman is sent by its leader's order at no enemy
 // more than 2 km (6,600 ft) from it unless that enemy is after it; the
 // leader itself still goes. Just called back from a chase, the player was
-// sent at an enemy 7,339 ft off that it could not close on.
+// sent at an enemy 7,339 ft off that it could not close on. Nor at one it
+// would be called back from: out of its flight's fight (more than 3 km
+// from its leader), or more than 600 m above it after half a minute's
+// climb (here 26 m/s at 13 degrees, 175 m). Sent on its way home at an
+// enemy 4,000 ft off and 2,855 ft above it, it was told 31 s later that
+// the enemy got away.
 TEST_F(SightTest, ThePlayerInASlotIsSentAtNoEnemyFarFromIt) {
+    type_.climbSpeed = 259;
+    type_.climbAngle = 2367;
     struct Case {
         const char* name;
-        int32_t enemyAhead;   // of the leader and the player
+        int32_t enemyAhead;    // of the leader
+        int32_t above;         // the enemy above the flight
+        int32_t playerAhead;   // of its leader
         bool afterThePlayer;
         bool playerSent;
     };
     const Case cases[] = {
-        {"the enemy 3,700 ft off", 113000, false, true},
-        {"the enemy 6,400 ft off", 195000, false, true},
-        {"the enemy 7,339 ft off", 223700, false, false},
-        {"the enemy 7,339 ft off, after the player", 223700, true, true},
+        {"the enemy 3,700 ft off", 113000, 0, 0, false, true},
+        {"the enemy 6,400 ft off", 195000, 0, 0, false, true},
+        {"the enemy 7,339 ft off", 223700, 0, 0, false, false},
+        {"the enemy 7,339 ft off, after the player", 223700, 0, 0, true, true},
+        {"the enemy 3,700 ft off, 1,600 ft above", 113000, 50000, 0, false, true},
+        {"the enemy 3,700 ft off, 2,500 ft above", 113000, 76000, 0, false, true},
+        {"the enemy 3,700 ft off, 2,855 ft above", 113000, 87000, 0, false, false},
+        {"the enemy 3,700 ft off, 2,855 ft above, after the player", 113000, 87000, 0, true, true},
+        {"the player 1.5 km ahead, the enemy 3.2 km from its leader", 320000, 0, 150000, false, false},
+        {"the player 1.5 km ahead, the enemy 2.8 km from its leader", 280000, 0, 150000, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -707,17 +761,15 @@ TEST_F(SightTest, ThePlayerInASlotIsSentAtNoEnemyFarFromIt) {
             a->logEntry = &squadron_;
             a->waypoint = goal;
         }
+        n->z = c.playerAhead;
         SetPlayerAircraft(n);
-        Aircraft* e = Plane(0, 100000, c.enemyAhead, 2);
+        Aircraft* e = Plane(0, 100000 + c.above, c.enemyAhead, 2);
         e->logEntry = &enemyLog_;
         if (c.afterThePlayer) e->target = n;
         KnownAircraftTable::EnemySighted(lead, e);
         EXPECT_EQ(lead->target, e) << "the leader goes for it";
         EXPECT_EQ(n->Movecode() == sight::kFormationAttack && n->target == e, c.playerSent);
-        SetPlayerAircraft(nullptr);
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        EndCase();
         delete goal;
     }
     // Taken into its leader's fight by its own look, the same.
@@ -728,8 +780,9 @@ TEST_F(SightTest, ThePlayerInASlotIsSentAtNoEnemyFarFromIt) {
         Aircraft* n = Wingman(lead, -2000);
         n->formationFlags = 0;   // the player flies its place itself
         lead->logEntry = n->logEntry = &squadron_;
+        n->z = c.playerAhead;
         SetPlayerAircraft(n);
-        Aircraft* e = Plane(0, 100000, c.enemyAhead, 2);
+        Aircraft* e = Plane(0, 100000 + c.above, c.enemyAhead, 2);
         e->logEntry = &enemyLog_;
         if (c.afterThePlayer) e->target = n;
         lead->target = e;
@@ -738,11 +791,7 @@ TEST_F(SightTest, ThePlayerInASlotIsSentAtNoEnemyFarFromIt) {
         KnownAircraftTable::scanIndex = 0;
         KnownAircraftTable::ScanSightings();
         EXPECT_EQ(n->Movecode() == sight::kAirCombat && n->target == e, c.playerSent);
-        SetPlayerAircraft(nullptr);
-        KnownAircraftTable::ClearKnownAircraft();
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        EndCase();
     }
 }
 
@@ -903,11 +952,7 @@ TEST_F(SightTest, EverySightingIsLogged) {
         testrandom::SetNextDraws({0, 0, 0, 0});
         KnownAircraftTable::ScanSightings();
         EXPECT_FALSE(Posted(7, kInSight));
-        SetPlayerAircraft(nullptr);
-        KnownAircraftTable::ClearKnownAircraft();
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        EndCase();
     }
 }
 
@@ -1156,9 +1201,14 @@ TEST_F(SightTest, EverySquadronLossIsTold) {
 // that aircraft" and "New target" once the player is after no enemy
 // aircraft (down, given up, called back), "Engaging the enemy" once none
 // of the squadron fights. Other words of their classes stay. Before,
-// "Attack that aircraft" stood for minutes over a chase long over.
+// "Attack that aircraft" stood for minutes over a chase long over. What
+// the enemy it went for was doing ("The enemy is on patrol") leaves with
+// the fight: it stood to the end of the flight. An enemy the player only
+// aims at by its distant look is no fight it is after: so taken, "New
+// target" stood three minutes after the player had left that enemy, and
+// "Leave that enemy" went at once.
 TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
-    enum Change { kNothing, kTargetDropped, kTargetDown, kOtherTarget, kMateFights, kNoneFights, kBackInPlace };
+    enum Change { kNothing, kTargetDropped, kTargetDown, kOtherTarget, kMateFights, kNoneFights, kBackInPlace, kAimOnly };
     struct Case {
         const char* name;
         uint8_t messageClass;
@@ -1174,6 +1224,11 @@ TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
                  {"new target: still after it", 6, 955, kNothing, true},
                  {"new target: the enemy down", 6, 955, kTargetDown, false},
                  {"new target: called back", 6, 955, kTargetDropped, false},
+                 // An enemy it aims at by its distant look alone, neither
+                 // sent at nor fought, is not a fight it is after.
+                 {"new target: its aim by its look alone", 6, 955, kAimOnly, false},
+                 {"the enemy on patrol: still after it", 5, 519, kNothing, true},
+                 {"the enemy on patrol: called back", 5, 519, kTargetDropped, false},
                  {"the bearing of a fight (class 6, no words)", 6, 0, kTargetDropped, true},
                  {"engaging: a mate fights on", 4, 554, kMateFights, true},
                  {"engaging: none fights", 4, 554, kNoneFights, false},
@@ -1184,6 +1239,7 @@ TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
                  {"getting away: back to its place", 7, 0x1740, kTargetDropped, true},
                  {"leave that enemy: sent at another", 7, 0x1741, kOtherTarget, false},
                  {"leave that enemy: back to its place", 7, 0x1741, kTargetDropped, true},
+                 {"leave that enemy: another its aim by its look alone", 7, 0x1741, kAimOnly, true},
                  // ... and once the player is back in its place (the hint
                  // with its flight): it stood 130 s after.
                  {"getting away: back in its place", 7, 0x1740, kBackInPlace, false},
@@ -1214,6 +1270,7 @@ TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
             mate->target = e2, mate->SetMovecode(sight::kAirCombat);
             break;
         case kNoneFights: p->target = nullptr, p->SetMovecode(0); break;
+        case kAimOnly: p->target = e2, p->SetMovecode(0); break;
         case kBackInPlace:
             p->target = nullptr, p->SetMovecode(0);
             g_BattleField.steering.kind = SteeringHint::kFlight;
@@ -1287,10 +1344,7 @@ TEST_F(SightTest, EngagingTheEnemyIsSaidOnceAsTheFightBegins) {
         for (const FlightLogEntry* l = g_BattleField.flightLog; l != nullptr; l = l->next)
             logged += l->level == FlightLogEntry::kSaid && l->firstText == kEngaging;
         EXPECT_EQ(logged, c.said ? 1 : 0) << "the log holds it as often as the row said it";
-        SetPlayerAircraft(nullptr);
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        EndCase();
     }
     g_BattleField.FreeFlightLog();
 }
@@ -1339,10 +1393,7 @@ TEST_F(SightTest, ThePlayerSentAtAnotherEnemyHearsNewTarget) {
         const std::vector<uint16_t> expected =
             c.before == kAnother ? std::vector<uint16_t>{kAttack, kNewTarget} : std::vector<uint16_t>{kAttack};
         EXPECT_EQ(logged, expected);
-        SetPlayerAircraft(nullptr);
-        grid.DeleteAllItems();
-        g_MovementLists.Clear();
-        g_MovementLists.currentGrid = &grid;
+        EndCase();
     }
     g_BattleField.FreeFlightLog();
 }

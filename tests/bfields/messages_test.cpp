@@ -202,9 +202,13 @@ TEST_F(MessagesTest, TheLogKeepsWhatTheRowSaid) {
 
 // A route's report leaves the row two minutes after it was said, wherever
 // the newer messages have moved it; said again (another point), it stands
-// two minutes from then. Other classes stay. Before, "Report: the
-// aerodrome at Bellecourt" stood in the side panel for 400 s.
-TEST_F(MessagesTest, AReportLeavesTheRowOnceOld) {
+// two minutes from then. Before, "Report: the aerodrome at Bellecourt"
+// stood in the side panel for 400 s. Other words that tell of a moment
+// leave too: a fight begun, a hit or an attack refused after a minute, a
+// loss after two ("Engaging the enemy" stood nine minutes, "Enemy out of
+// reach: no attack" minutes after the enemy had gone). Sightings, orders
+// and the damage words stay.
+TEST_F(MessagesTest, WordsOfAMomentLeaveTheRowOnceOld) {
     struct Step {
         uint32_t clock;
         uint8_t messageClass;
@@ -223,6 +227,13 @@ TEST_F(MessagesTest, AReportLeavesTheRowOnceOld) {
          {3, 7, 0, 0, 0}},
         {"the next point reported a minute later", {{100, 2, 0x1711}, {6100, 2, 0x1712}}, 12100, {2, 0, 0, 0, 0}},
         {"other words stay", {{100, 7, 514}, {100, 3, 566}}, 60000, {3, 7, 0, 0, 0}},
+        {"engaging the enemy 59 s on", {{100, 4, 0x022A}}, 6000, {4, 0, 0, 0, 0}},
+        {"engaging the enemy a minute on", {{100, 4, 0x022A}}, 6100, {0, 0, 0, 0, 0}},
+        {"out of reach a minute on, under fire since", {{100, 7, 0x0204}, {200, 4, 0x0231}}, 6100,
+         {4, 0, 0, 0, 0}},
+        {"a squadron mate lost a minute ago", {{100, 8, 0x1751}}, 6100, {8, 0, 0, 0, 0}},
+        {"a squadron mate lost two minutes ago", {{100, 8, 0x1751}}, 12100, {0, 0, 0, 0, 0}},
+        {"the damage words stay", {{100, 8, 0x1742}}, 60000, {8, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,7 +243,7 @@ TEST_F(MessagesTest, AReportLeavesTheRowOnceOld) {
             g_BattleField.PostMessageAt(k.messageClass, k.text, 0, 0, 0);
         }
         g_FrameTimer.totalTicks = c.now;
-        g_BattleField.RemoveOldReports();
+        g_BattleField.RemoveOldMessages();
         EXPECT_EQ(Classes(), c.after);
     }
     g_BattleField.FreeFlightLog();

@@ -1567,11 +1567,16 @@ TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
     }
 }
 
-// The fourth campaign's first mission, the player in a slot of its
-// squadron flying the hint at full throttle while its squadron meets the
-// enemy's fighters (the road strafe's player, going home once its target is
-// down, is no longer sent at far enemies there): sent at an enemy (by its flight's
-// order or its own look with its flight), the player holds that aim. The
+// The fourth campaign's first mission and the first campaign's second, the
+// player in a slot of its squadron flying the hint at full throttle while
+// its squadron meets the enemy's fighters (the road strafe's player, going
+// home once its target is down, is no longer sent at far enemies there;
+// in the fourth campaign's first mission the squadron's first meeting is
+// with an enemy 4.5 km from the player's leader and 820 m above it, at
+// which the player is no longer sent only to be called back the next
+// moment, and that mission's flight may send it at none): sent at an enemy
+// (by its flight's order or its own look with its flight), the player
+// holds that aim. The
 // hint leaves that enemy only once it is down, lost, farther than a fight
 // is broken off at (2.5 km), drawn out of its flight's fight (more than
 // 3 km from the player's leader), given up as out of reach, or the
@@ -1586,67 +1591,72 @@ TEST_F(EveryCampaignMissionTest, EachReportOfAnAttackIsToldOnce) {
 TEST_F(EveryCampaignMissionTest, TheHintHoldsOneAimThroughAnAttackOrder) {
     constexpr int kSeconds = 450;
     constexpr uint32_t kBackTooSoon = 15 * kTicksPerSecond;
-    const Mission m{"campaign 3 first mission", 3, 0, 0, 0, CampaignMission(3, 0, 0).battlefield};
-    testflight::FlightRecorder recorder;
-    Aircraft* p = StartInASlot(m);
-    ASSERT_NE(p, nullptr) << m.name << ": the player keeps no slot";
-    testflight::ScriptedPilot pilot;
-    pilot.FollowHint(flightkey::kThrottleFull);
-    recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
-    auto aim = [p]() -> const Item* { return InAFight(p) ? p->target : nullptr; };
-    // Another of the player's squadron attacks or fights an enemy aircraft.
-    auto squadronFights = [p] {
-        for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) {
-            auto* a = static_cast<Aircraft*>(i);
-            if (a != p && InPlayerSquadron(a) && InAFight(a) && a->target != nullptr &&
-                a->target->TypeCode() == item_type::kAircraft &&
-                static_cast<const Aircraft*>(a->target)->Side() != a->Side())
-                return true;
-        }
-        return false;
-    };
-    // The enemy is in the player's flight's fight: within 3 km of the
-    // player's leader, the player within 4 km of it. Drawn farther, the
-    // player leaves it for its place.
-    auto inItsFlightsFight = [p](const Item* e) {
-        const Item* lead = p->leader != nullptr ? p->leader : p->formationLeader;
-        auto range = [](const Item* a, const Item* b) {
-            return Maths::RangeHeadingPitch(a->x - b->x, a->y - b->y, a->z - b->z).range;
+    const Mission missions[] = {{"campaign 3 first mission", 3, 0, 0, 0, CampaignMission(3, 0, 0).battlefield},
+                                {"campaign 0 second mission", 0, 0, 1, 0, CampaignMission(0, 1, 0).battlefield}};
+    uint32_t sentFor = 0;
+    for (const Mission& m : missions) {
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Aircraft* p = StartInASlot(m);
+        ASSERT_NE(p, nullptr) << m.name << ": the player keeps no slot";
+        testflight::ScriptedPilot pilot;
+        pilot.FollowHint(flightkey::kThrottleFull);
+        recorder.beforeTick = [&pilot](Aircraft* a, const FlightRecord&) { pilot.Tick(a); };
+        auto aim = [p]() -> const Item* { return InAFight(p) ? p->target : nullptr; };
+        // Another of the player's squadron attacks or fights an enemy aircraft.
+        auto squadronFights = [p] {
+            for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) {
+                auto* a = static_cast<Aircraft*>(i);
+                if (a != p && InPlayerSquadron(a) && InAFight(a) && a->target != nullptr &&
+                    a->target->TypeCode() == item_type::kAircraft &&
+                    static_cast<const Aircraft*>(a->target)->Side() != a->Side())
+                    return true;
+            }
+            return false;
         };
-        return lead == nullptr || (range(p, lead) < 400000 && range(lead, e) < sight::kNearRange);
-    };
-    const Item* was = nullptr;
-    const Item* left = nullptr;
-    uint32_t leftAt = 0, sentFor = 0;
-    std::string faults;
-    const uint32_t until = g_FrameTimer.totalTicks + kSeconds * kTicksPerSecond;
-    while (Flight() != nullptr && g_FrameTimer.totalTicks < until) {
-        Frame();
-        const Item* now = aim();
-        const uint32_t t = recorder.record.ticks;
-        const std::string at = " at " + std::to_string(t / kTicksPerSecond) + " s";
-        if (now != nullptr) ++sentFor;
-        if (now == was) continue;
-        if (was != nullptr) {
-            const int32_t range = Maths::RangeHeadingPitch(was->x - p->x, was->y - p->y, was->z - p->z).range;
-            if (p->target == was && !was->Destroyed() && range < kBreakOffRange && squadronFights() &&
-                inItsFlightsFight(was) && g_BattleField.playerChase.givenUp != was)
-                faults += at + " sent back to its place " + std::to_string(range / 100) +
-                          " m from its enemy, its squadron fighting;";
-            left = was, leftAt = t;
+        // The enemy is in the player's flight's fight: within 3 km of the
+        // player's leader, the player within 4 km of it. Drawn farther, the
+        // player leaves it for its place.
+        auto inItsFlightsFight = [p](const Item* e) {
+            const Item* lead = p->leader != nullptr ? p->leader : p->formationLeader;
+            auto range = [](const Item* a, const Item* b) {
+                return Maths::RangeHeadingPitch(a->x - b->x, a->y - b->y, a->z - b->z).range;
+            };
+            return lead == nullptr || (range(p, lead) < 400000 && range(lead, e) < sight::kNearRange);
+        };
+        const Item* was = nullptr;
+        const Item* left = nullptr;
+        uint32_t leftAt = 0;
+        std::string faults;
+        const uint32_t until = g_FrameTimer.totalTicks + kSeconds * kTicksPerSecond;
+        while (Flight() != nullptr && g_FrameTimer.totalTicks < until) {
+            Frame();
+            const Item* now = aim();
+            const uint32_t t = recorder.record.ticks;
+            const std::string at = " at " + std::to_string(t / kTicksPerSecond) + " s";
+            if (now != nullptr) ++sentFor;
+            if (now == was) continue;
+            if (was != nullptr) {
+                const int32_t range = Maths::RangeHeadingPitch(was->x - p->x, was->y - p->y, was->z - p->z).range;
+                if (p->target == was && !was->Destroyed() && range < kBreakOffRange && squadronFights() &&
+                    inItsFlightsFight(was) && g_BattleField.playerChase.givenUp != was)
+                    faults += at + " sent back to its place " + std::to_string(range / 100) +
+                              " m from its enemy, its squadron fighting;";
+                left = was, leftAt = t;
+            }
+            if (now != nullptr && now == left && t - leftAt < kBackTooSoon)
+                faults += at + " back at the same enemy after " + std::to_string((t - leftAt) / kTicksPerSecond) +
+                          " s at its place;";
+            was = now;
         }
-        if (now != nullptr && now == left && t - leftAt < kBackTooSoon)
-            faults += at + " back at the same enemy after " + std::to_string((t - leftAt) / kTicksPerSecond) +
-                      " s at its place;";
-        was = now;
+        recorder.beforeTick = nullptr;
+        pilot.Release();
+        // The flight may end first with the player landed at home.
+        if (Flight() == nullptr) EXPECT_EQ(recorder.record.endReason, kEndHome) << Said(m, recorder.record);
+        EXPECT_TRUE(faults.empty()) << faults << "\n" << Said(m, recorder.record);
+        ClearTree();
     }
-    recorder.beforeTick = nullptr;
-    pilot.Release();
-    // The flight may end first with the player landed at home.
-    if (Flight() == nullptr) EXPECT_EQ(recorder.record.endReason, kEndHome) << Said(m, recorder.record);
-    EXPECT_GT(sentFor, 0u) << "never sent at an enemy\n" << Said(m, recorder.record);
-    EXPECT_TRUE(faults.empty()) << faults << "\n" << Said(m, recorder.record);
-    ClearTree();
+    EXPECT_GT(sentFor, 0u) << "never sent at an enemy";
 }
 
 // The road strafe of the fourth campaign (its third mission) flown by the
