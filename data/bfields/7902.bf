@@ -6,8 +6,9 @@
 # sets of the mission tables name the route points 0x110-0x11E. The
 # player's squadron, the enemy's fighters and the bombers fly in air groups.
 
-# The squadron's route: up from the aerodrome to meet the bombers as they
-# pass, with them to the depot and back over our lines (0x113), where it
+# The squadron's route: up from the aerodrome, west along our side of the
+# lines as it climbs (0x1DB) and north to meet the bombers as they pass,
+# with them to the depot and back over our lines (0x113), where it
 # waits round the leading bomber (0x1D6, back to 0x113 while it flies). The
 # bombers' own trigger over our lines loads 7909: the wait goes on to the
 # report that the escort is over our lines (0x1D7), and home to the
@@ -20,6 +21,7 @@
 # The first point: 3 km out, 600 m above the aerodrome.
 route {
   point { uid 0x110 relative 0x50 position { x 0 y 60000 z 300000 } steer 50000 speed 900 }
+  point { uid 0x1DB position { ref 0x50 rel { x -250000 z 200000 } y 80000 } steer 50000 }
   point { uid 0x111 position { ref 0x50 rel { x -200000 z 400000 } y 100000 } steer 50000 action 0
           trigger { file 0x7905 } }
   point { uid 0x112 position { ref 0x50 rel { x 100000 z 900000 } y 120000 } steer 50000 action 0 }

@@ -4,9 +4,13 @@
 # lines and flies the same way beside it. Three enemy scouts wait over
 # their lines for it. The flight's work is done when the two-seater is
 # back over our lines; then, or when it is lost, home.
+# The two-seater photographs a stretch of the enemy's front line: over
+# the lines at its near end, along it (the squadron a little on our side
+# of it) and back over our lines from its far end.
 route {
   point { uid 0x100 position { x 25406000 y -130000 z 26558000 } steer 50000 }
-  point { uid 0x101 position { x 25680000 y -130000 z 26790000 } steer 50000 }
+  point { uid 0x10A position { x 25346000 y -130000 z 26878000 } steer 50000 }
+  point { uid 0x101 position { x 25634000 y -130000 z 26662000 } steer 50000 }
   point { uid 0x102 position { x 25380000 y -120000 z 26390000 } steer 50000 trigger { file 0x7921 } }
   point ref 0x52
 }
@@ -26,7 +30,8 @@ route {
 }
 route {
   point { uid 0x105 position { x 25374000 y -140000 z 26582000 } steer 50000 }
-  point { uid 0x106 position { x 25648000 y -140000 z 26814000 } steer 50000 }
+  point { uid 0x10B position { x 25322000 y -140000 z 26846000 } steer 50000 }
+  point { uid 0x106 position { x 25610000 y -140000 z 26630000 } steer 50000 }
   point { uid 0x1E0 position { x 25348000 y -150000 z 26414000 } steer 50000 trigger { } }
   point ref 0x1E1
 }

@@ -4,9 +4,15 @@
 # lines and flies the same way beside it. Three enemy scouts wait over
 # their lines for it. The flight's work is done when the two-seater is
 # back over our lines; then, or when it is lost, home.
+# The two-seater photographs a stretch of the enemy's front line: over
+# the lines at its near end, along it (the squadron a little on our side
+# of it) and back over our lines from its far end.
+# They meet first along our side of the lines, north-west of the
+# aerodrome.
 route {
-  point { uid 0x100 position { x 24661109 y -130000 z 27311109 } steer 50000 }
-  point { uid 0x101 position { x 24906829 y -130000 z 27443692 } steer 50000 }
+  point { uid 0x100 position { x 24491403 y -130000 z 27480815 } steer 50000 }
+  point { uid 0x10A position { x 24602419 y -130000 z 27591831 } steer 50000 }
+  point { uid 0x101 position { x 24856978 y -130000 z 27337272 } steer 50000 }
   point { uid 0x102 position { x 24659341 y -120000 z 27196204 } steer 50000 trigger { file 0x7921 } }
   point ref 0xA11
 }
@@ -25,8 +31,9 @@ route {
   point ref 0x1E2
 }
 route {
-  point { uid 0x105 position { x 24632825 y -140000 z 27339393 } steer 50000 }
-  point { uid 0x106 position { x 24878544 y -140000 z 27471976 } steer 50000 }
+  point { uid 0x105 position { x 24463119 y -140000 z 27509099 } steer 50000 }
+  point { uid 0x10B position { x 24578378 y -140000 z 27567789 } steer 50000 }
+  point { uid 0x106 position { x 24832936 y -140000 z 27313230 } steer 50000 }
   point { uid 0x1E0 position { x 24631057 y -150000 z 27224489 } steer 50000 trigger { } }
   point ref 0x1E1
 }

@@ -68,7 +68,10 @@ THEATRES = {
                     # of the frame and heights): out along our side of the
                     # lines, across them off to the flank, up behind the
                     # store; home back over our lines at the flank.
-                    strafe_way=([(-2, -4.2, 800), (1.4, -5, 700), (3.8, -1.8, 600)], (-1.5, -3, 800))),
+                    strafe_way=([(-2, -4.2, 800), (1.4, -5, 700), (3.8, -1.8, 600)], (-1.5, -3, 800)),
+                    # The stretch of the enemy's front line the escorted
+                    # two-seater photographs: its near and far ends.
+                    escort_way=[(1.2, -2.4), (1.2, 1.2)]),
     'sector': dict(side=1, enemy=2, field=2994, field_xz=(245.0, 271.5), home_point=2577,
                    home_offset=(0, -150000), front=(247.0, 273.5), enemy_field=0xC7B,
                    enemy_field_xz=(253.0, 276.5), two_seater=13, enemy_two_seater=11, hunters=(7, 8),
@@ -80,7 +83,12 @@ THEATRES = {
                    # The road strafe's way, inside the local map: north-west
                    # along our side of the lines, across them at the flank,
                    # round to the road behind the store; straight home.
-                   strafe_way=([(-2, -3, 800), (1, -4, 700), (4.2, -1.5, 600)], None)),
+                   strafe_way=([(-2, -3, 800), (1, -4, 700), (4.2, -1.5, 600)], None),
+                   # The escort's stretch of the enemy's front line, and
+                   # our side's first point, where the squadron meets the
+                   # two-seater: north-west along our side first, as the
+                   # aerodrome lies close to the front.
+                   escort_way=[(1.2, -2.4), (1.2, 1.2)], escort_first=(-1, -2.4)),
 }
 
 # The escorted aircraft, by the squadron's side (as in the quick missions).
@@ -221,15 +229,31 @@ def patrol(m):
 
 
 def escort(m):
+    way = m.s.get('escort_way')
     m.comment('''The escort: our two-seater flies over the enemy's trenches to photograph
     them and back; the squadron, already up, meets it over our side of the
     lines and flies the same way beside it. Three enemy scouts wait over
     their lines for it. The flight's work is done when the two-seater is
-    back over our lines; then, or when it is lost, home.''')
+    back over our lines; then, or when it is lost, home.''' + ('''
+    The two-seater photographs a stretch of the enemy's front line: over
+    the lines at its near end, along it (the squadron a little on our side
+    of it) and back over our lines from its far end.''' if way else '') + ('''
+    They meet first along our side of the lines, north-west of the
+    aerodrome.''' if 'escort_first' in m.s else ''))
     escorted = ESCORTED[m.s['side']]
-    t = m.route([place(-1, 0, 1300), place(2.5, 0.8, 1300),
-                 place(-2.5, 0.8, 1200, 'trigger { file 0x%X }' % ESCORT_FILE), home()])
-    r = m.route([place(-1, -0.4, 1400), place(2.5, 0.4, 1400)] + m.escort_home(-2.5, 0.4, escorted))
+    if way:
+        # The stretch's far end is the route's far point, with the straight
+        # way's UID; its near end takes one from 0x10A on, as the ground
+        # attacks' way round does.
+        (a1, b1), (a2, b2) = way
+        out = [place(a1, b1, 1300, uid=0x10A), place(a2, b2, 1300)]
+        beside = [place(a1 - 0.4, b1, 1400, uid=0x10B), place(a2 - 0.4, b2, 1400)]
+    else:
+        out, beside = [place(2.5, 0.8, 1300)], [place(2.5, 0.4, 1400)]
+    a0, b0 = m.s.get('escort_first', (-1, 0))
+    t = m.route([place(a0, b0, 1300)] + out +
+                [place(-2.5, 0.8, 1200, 'trigger { file 0x%X }' % ESCORT_FILE), home()])
+    r = m.route([place(a0, b0 - 0.4, 1400)] + beside + m.escort_home(-2.5, 0.4, escorted))
     m.squadron(r, -3, -0.4, 1300)
     m.group(1, 1, t, -3.5, 0, 1200, m.s['two_seater'], m.s['side'], 7, 'uid %d' % escorted)
     e = m.route([place(3, 1.5, 1700, 'action 6')])

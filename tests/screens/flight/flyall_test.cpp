@@ -847,6 +847,15 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
     EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
 }
 
+// Each mission with each of the turns away it is flown with.
+std::vector<std::pair<Mission, uint16_t>> FlownEachWay(
+    const std::vector<std::pair<Mission, std::vector<uint16_t>>>& missions) {
+    std::vector<std::pair<Mission, uint16_t>> each;
+    for (const auto& [m, turnsAway] : missions)
+        for (const uint16_t turnAway : turnsAway) each.emplace_back(m, turnAway);
+    return each;
+}
+
 // Each first mission (quick 1 and each campaign's), the player in a slot
 // of its squadron, flown as a new player who loses the flight: turned away
 // from its way (135 degrees to the right) for a minute after lift-off (or
@@ -858,29 +867,41 @@ TEST_F(EveryCampaignMissionTest, AFlightKeepsUpWithAPlayerAheadOfIt) {
 // (a route point after which the flight turns 45 degrees or more): from
 // 10 s before each to a minute after, within the margin but for 10 s, never
 // beyond 800 m, and within it four fifths of the time from the join to the
-// second turn's end. The fourth campaign's escort is flown too: its route
-// turns once at its far point, and then its flight circles over our lines
-// waiting for the two-seater until its end over home (the flight's wait
-// for its player, turning back on to its way, is no turn of the route).
-// So are the ground attacks of the second, third and fourth campaigns (the
-// road strafes and the balloon attack), whose routes turn twice before the
-// flight is led to its target, on their way round to the enemy's side of it.
+// second turn's end. So are the escorts of our two-seaters (the second and
+// fourth campaigns') and the first campaign's bomber escort, each turned
+// away 90 and 135 degrees: their fights come when the enemy meets the
+// escorted aircraft, which does not wait, while the flight's wait for its
+// player, coming back from one side or the other, sets when the flight
+// turns. Their routes turn twice on the way out, before the enemy is met:
+// on to and off the stretch of the enemy's lines the two-seater
+// photographs (the lone sector's first along our side, its aerodrome
+// close to the front), and west along our lines as the squadron climbs to
+// meet the bombers. So are the ground attacks of the second, third and
+// fourth campaigns (the road strafes and the balloon attack), whose routes
+// turn twice before the flight is led to its target, on their way round to
+// the enemy's side of it.
 // (tools/fly --table flies each campaign's first three missions and its
 // ground attacks so until their ends.)
 TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThroughTheTurns) {
     constexpr int kAwaySeconds = 60, kJoinSeconds = 180, kLongest = kLongestHint, kTurns = 2, kTurnSlack = 10;
     constexpr uint16_t kTurnAway = 0x6000;                          // 135 degrees
+    const std::vector<uint16_t> kEitherWay = {0x4000, kTurnAway};  // 90 and 135 degrees
     constexpr int32_t kKept = 80000;                                // 800 m
-    constexpr int kEscortMode = 3, kEscortStep = 1;
-    std::vector<Mission> missions = FirstMissions();
-    missions.push_back({"campaign 3 step 1, the escort", kEscortMode, 0, kEscortStep, 0,
-                        CampaignMission(kEscortMode, kEscortStep, 0).battlefield});
-    missions.push_back({"campaign 2 step 5, the road strafe", 2, 0, 5, 0, CampaignMission(2, 5, 0).battlefield});
-    missions.push_back({"campaign 1 step 2, the balloon attack", 1, 0, 2, 0, CampaignMission(1, 2, 0).battlefield});
-    missions.push_back({"campaign 3 step 2, the road strafe", 3, 0, 2, 0, CampaignMission(3, 2, 0).battlefield});
+    std::vector<std::pair<Mission, std::vector<uint16_t>>> missions;
+    for (const Mission& m : FirstMissions()) missions.push_back({m, {kTurnAway}});
+    missions.push_back({{"campaign 0 step 1, the bomber escort", 0, 0, 1, 0, CampaignMission(0, 1, 0).battlefield},
+                        kEitherWay});
+    missions.push_back({{"campaign 2 step 1, the escort", 2, 0, 1, 0, CampaignMission(2, 1, 0).battlefield}, kEitherWay});
+    missions.push_back({{"campaign 3 step 1, the escort", 3, 0, 1, 0, CampaignMission(3, 1, 0).battlefield}, kEitherWay});
+    missions.push_back(
+        {{"campaign 2 step 5, the road strafe", 2, 0, 5, 0, CampaignMission(2, 5, 0).battlefield}, {kTurnAway}});
+    missions.push_back(
+        {{"campaign 1 step 2, the balloon attack", 1, 0, 2, 0, CampaignMission(1, 2, 0).battlefield}, {kTurnAway}});
+    missions.push_back(
+        {{"campaign 3 step 2, the road strafe", 3, 0, 2, 0, CampaignMission(3, 2, 0).battlefield}, {kTurnAway}});
     int flown = 0;
-    for (const Mission& m : missions) {
-        SCOPED_TRACE(m.name);
+    for (const auto& [m, turnAway] : FlownEachWay(missions)) {
+        SCOPED_TRACE(m.name + ", turned away " + std::to_string(turnAway * 360 / 65536) + " degrees");
         testflight::FlightRecorder recorder;
         Aircraft* p = StartInASlot(m);
         if (p == nullptr) continue;
@@ -890,7 +911,7 @@ TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThrou
         const FlightRecord& r = recorder.record;
         size_t looked = 0;
         bool done = false;
-        const int from = FlyTheHint(recorder, kAwaySeconds, kTurnAway, [&](int onTheHint) {
+        const int from = FlyTheHint(recorder, kAwaySeconds, turnAway, [&](int onTheHint) {
             if (r.placeRange.size() == looked) return done;
             looked = r.placeRange.size();
             const testflight::Rejoin j = testflight::RejoinOf(r, onTheHint, kLongest, kHintMargin);
