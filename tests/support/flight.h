@@ -21,6 +21,7 @@
 #include "bfields/globals.h"
 #include "bfields/missions.h"
 #include "bfields/savegame.h"
+#include "movecode/aicombat.h"
 #include "platform/gameport.h"
 #include "platform/kbdctrl.h"
 #include "screens/flight/endflt.h"
@@ -47,6 +48,9 @@ protected:
         InitLStreamModule();
         InitWorldStepsModule();
         InitFlightMapModule();
+        // The game starts this one too: without it the air fighting pulled
+        // no wing angle at all, or whatever an earlier test left.
+        InitAirCombatModule();
         savedFrames = g_FlightFrames;
         savedEvaluate = g_EvaluateMission;
         // No screen follows a flight here (so the run ends with it) unless
@@ -67,6 +71,7 @@ protected:
         g_EvaluateMission = savedEvaluate;
         std::copy(std::begin(savedNextRoots), std::end(savedNextRoots), std::begin(g_NextRoots));
         g_FlightSheet = nullptr;
+        DoneAirCombatModule();
         DoneWorldStepsModule();
         DoneLStreamModule();
         DoneMeshGenModule();

@@ -20,6 +20,7 @@
 #include "files/fileman.h"
 #include "general/main.h"
 #include "graphics/wrapper.h"
+#include "movecode/aicombat.h"
 #include "support/demodisk.h"
 #include "support/bfields.h"
 #include "support/fatal.h"
@@ -53,6 +54,9 @@ protected:
         world = std::make_unique<SimWorld>();
     }
     void TearDown() override {
+        // A test that starts the air fighting's module for its own
+        // flight must not leave its pull limit to the next.
+        DoneAirCombatModule();
         world.reset();
         g_FlightModel.ClearPlayer();
         g_ShapeManager.holds = 0;
