@@ -1088,9 +1088,26 @@ void KinematicClimbTo(Aircraft* a, int32_t wantedPitch) {
     SteerPitch(a, wrap::U16(wantedPitch));
 }
 
+namespace {
+
+constexpr int32_t kGunRange = 19999;       // the guns fire within it (cm)
+constexpr int32_t kClosingRange = 100000;  // a target further off is intercepted, not chased
+
+// Behind a target flying away from it, short of its guns' reach, a pilot
+// gives its engine all it has: at the fight's steady 7/8 of top speed it
+// never gained on a target of its own type that only levelled off, and
+// chased it for minutes 200-280 m behind.
+bool ClosingFromBehind(const Aircraft* a, const Steering& s) {
+    return a->target != nullptr && s.range > kGunRange && s.range < kClosingRange && TargetAhead(a, s, 5461) &&
+           OnTargetsTail(a, s, 5461);
+}
+
+}  // namespace
+
 int32_t CombatSpeed(Aircraft* a, const Steering& s) {
     const ItemType& t = *a->itemType;
     int32_t wanted = a->throttle <= 10 ? 134 : int32_t{t.maxSpeed} * 7 / 8;
+    if (a->throttle > 10 && ClosingFromBehind(a, s)) wanted = t.maxSpeed;
     int32_t path = Signed(a->flightPathPitch);
     if (path < 0 && t.climbAngle != 0)
         wanted = t.climbSpeed + (int32_t{t.maxSpeed} - t.climbSpeed) * (t.climbAngle - path) / t.climbAngle;

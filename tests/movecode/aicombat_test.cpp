@@ -407,6 +407,39 @@ TEST_F(CombatTest, BreakOffTable) {
     EXPECT_EQ(a->target, nullptr);
 }
 
+// A fight without the player: a pursuer of the same type behind a target
+// that only levels off (skill below 3) and flies straight away from it
+// comes within its guns' reach (200 m) in two minutes, from straight behind or
+// off to one side; before, at the fight's one steady speed for both, it
+// stayed 200-280 m behind for minutes and the squadron's leader chased on.
+TEST_F(CombatTest, APursuerBehindATargetFlyingAwayComesWithinItsGunsReach) {
+    struct Case {
+        int32_t behind;  // cm
+        int32_t aside;   // cm
+    };
+    const Case cases[] = {{28000, 0}, {66000, 0}, {90000, 15000}};
+    constexpr int kTicks = 120 * 33;  // two minutes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.behind << " behind, " << c.aside << " aside");
+        Aircraft* a = Fighter(c.aside, 100000, 0, 0);
+        Aircraft* b = Fighter(0, 100000, c.behind, 0);
+        b->skill = 2;
+        b->morale = 120;
+        Engage(a, b);
+        Engage(b, a);
+        a->manoeuvre = 2;  // style 2: it stays in its fight by the other rules
+        int32_t nearest = INT32_MAX;
+        for (int tick = 0; tick < kTicks && a->target == b; ++tick) {
+            MoveByMovecode(a, &grid);
+            MoveByMovecode(b, &grid);
+            nearest = std::min(nearest, RangeAndBearing(a, b->x, b->y, b->z).range);
+        }
+        EXPECT_LT(nearest, 20000) << "not come within its guns' reach; manoeuvre " << ManoeuvreOf(a);
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+}
+
 // Offensive rules from their entries.
 TEST_F(CombatTest, OffensiveRulesByEntry) {
     Aircraft* a = Fighter();
