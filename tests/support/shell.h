@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "screens/shell/filesel.h"
 #include "screens/shell/hub.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/uigen.h"
@@ -43,6 +44,9 @@ protected:
         g_Settings.secondUnitDivisor = 447;
         g_Career.localMapVisited = 0;
         screen->SetRemapBase(224);  // as the title leaves it
+        // A save an earlier test made, with no hub after it, would tell
+        // this test's first hub "Saved as ...".
+        TakeSavedName();
     }
     void TearDown() override {
         ClearTree();

@@ -398,8 +398,8 @@ EventLogPanel::EventLogPanel() {
     Sheet::OnParentClosed = static_cast<SheetRoutine>(&EventLogPanel::OnParentClosed);
     AddElement(forms::kAddDrawn, (new UiElement(kHeadingArea[0], kHeadingArea[1], kHeadingArea[2], kHeadingArea[3]))
                                      ->SetDraw(DrawHeading));
-    log = (new UiElement(kLogArea[0], kLogArea[1], kLogArea[2], kLogArea[3]))->SetDraw(DrawEventLog);
-    AddElement(forms::kAddDrawn, log);
+    AddElement(forms::kAddDrawn,
+               (new UiElement(kLogArea[0], kLogArea[1], kLogArea[2], kLogArea[3]))->SetDraw(DrawEventLog));
 }
 
 bool EventLogPanel::TurnPage() {

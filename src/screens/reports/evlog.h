@@ -98,7 +98,6 @@ public:
     int32_t firstEntry = 0;   // the first entry of the page shown, counted in print order
     int32_t nextEntry = 0;    // the first entry the page drawn had no room for
     bool more = false;        // the page drawn left entries for another
-    UiElement* log = nullptr;
 };
 
 Sheet* NewEventLogPanel();
