@@ -623,6 +623,12 @@ bool KnownAircraftTable::DistantSighted(Aircraft* n, Aircraft* a) {
 }
 
 namespace {
+const MessageSlot* SlotOf(uint8_t messageClass) {
+    for (const MessageSlot& m : g_BattleField.messages)
+        if (m.messageClass == messageClass) return &m;
+    return nullptr;
+}
+
 // The orders that stand on the row while they hold, by class.
 inline constexpr uint8_t kAttackClass = 3;
 inline constexpr uint16_t kAttackText = 566;
@@ -653,7 +659,14 @@ void KnownAircraftTable::Engage(Aircraft* n, Aircraft* t, bool tellFlight) {
     const bool fightBegins = tellFlight && InSquadron(n) && t->Side() != n->Side() && !SquadronInCombat();
     Aircraft* previous = AircraftOf(n->target);
     if (previous != nullptr && previous->attacker == n) previous->attacker = nullptr;
-    if (IsPlayer(n)) {
+    if (IsPlayer(n) && !tellFlight) {
+        // Hit: "We are under fire!" says it. "New target" beside it, or
+        // "The enemy is on patrol" of an enemy shooting at the player, told
+        // one event twice, the second time wrongly; a "New target" of the
+        // enemy it was after goes, as that is its aim no longer.
+        const MessageSlot* said = SlotOf(kNewTargetClass);
+        if (n->target != t && said != nullptr && said->text == kNewTargetText) g_BattleField.RemoveMessages(kNewTargetClass);
+    } else if (IsPlayer(n)) {
         if (n->target != t) {
             g_BattleField.PostMessage(kNewTargetClass, kNewTargetText, t);
         } else {
@@ -803,12 +816,6 @@ void KnownAircraftTable::ReactToHit(Item* hit, Item* by) {
 }
 
 namespace {
-
-const MessageSlot* SlotOf(uint8_t messageClass) {
-    for (const MessageSlot& m : g_BattleField.messages)
-        if (m.messageClass == messageClass) return &m;
-    return nullptr;
-}
 
 // The player is still after an enemy aircraft: the one the order named,
 // or another its sight turned it to ("New target"; the hint still leads

@@ -78,7 +78,9 @@ public:
     // Into air combat with `t`. The first of the player's squadron to go
     // into a fight with an enemy, by its own sighting, its leader's attack
     // order, its escort's closing or a hit, says "Engaging the enemy" unless
-    // `tellFlight` is false (the player hit: "We are under fire!" says it).
+    // `tellFlight` is false (the player hit: "We are under fire!" says it,
+    // and it alone: the player turned on its attacker hears no "New target"
+    // or what that enemy was about beside it).
     static void Engage(Aircraft* n, Aircraft* t, bool tellFlight = true);
     // Sent at `t` in a formation attack. The player is told "Attack that
     // aircraft", or "New target" when it was after another enemy already.

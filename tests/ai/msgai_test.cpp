@@ -1424,6 +1424,52 @@ TEST_F(SightTest, TimeAccelerationEndsWithItsReason) {
     EXPECT_FALSE(Posted(7, 0x1701)) << "no acceleration to end";
 }
 
+// A hit turns the player on the enemy that fired: the row says "We are under
+// fire!" and nothing more of it, and the log the same. It had said "New
+// target" beside it, or, hit by the enemy it was after, "The enemy is on
+// patrol" of an enemy shooting at it. A "New target" of the enemy it was
+// after before goes with the aim.
+TEST_F(SightTest, ThePlayerHitHearsOnlyThatItIsUnderFire) {
+    constexpr uint16_t kUnderFire = 561, kNewTarget = 955, kAttack = 566, kOnPatrol = 519;
+    enum Before { kNoEnemy, kSentAtAnother, kAfterAnother, kAfterTheOneFiring };
+    struct Case {
+        const char* name;
+        Before before;
+        std::vector<uint16_t> logged;   // the words said, in order
+    } cases[] = {{"after no enemy", kNoEnemy, {kUnderFire}},
+                 {"sent at another enemy", kSentAtAnother, {kAttack, kUnderFire}},
+                 {"turned to another enemy", kAfterAnother, {kAttack, kNewTarget, kUnderFire}},
+                 {"fighting the enemy that fires, on patrol", kAfterTheOneFiring, {kAttack, kUnderFire}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.RemoveMessages(0);
+        g_BattleField.FreeFlightLog();
+        Aircraft* p = Plane(0, 100000, 0, 1);
+        p->logEntry = &squadron_;
+        SetPlayerAircraft(p);
+        Aircraft* e1 = Plane(150000, 100000, 0, 2);
+        Aircraft* e2 = Plane(30000, 100000, 20000, 2);
+        Aircraft* e3 = Plane(90000, 100000, -20000, 2);
+        e1->logEntry = e2->logEntry = e3->logEntry = &enemyLog_;
+        e2->waypoint = testsim::NewPoint(0, 100000, 500000, 6);   // a patrol's point
+        if (c.before == kSentAtAnother || c.before == kAfterAnother) KnownAircraftTable::AttackOrder(p, e1);
+        if (c.before == kAfterAnother) KnownAircraftTable::AttackOrder(p, e3);
+        if (c.before == kAfterTheOneFiring) KnownAircraftTable::AttackOrder(p, e2);
+        testrandom::SetNextDraws({0});
+        KnownAircraftTable::ReactToHit(p, e2);
+        EXPECT_EQ(p->target, e2);
+        EXPECT_TRUE(Posted(4, kUnderFire));
+        EXPECT_FALSE(Posted(6, kNewTarget)) << "\"New target\" beside \"We are under fire!\"";
+        EXPECT_FALSE(Posted(5, kOnPatrol)) << "\"The enemy is on patrol\" of the enemy firing";
+        std::vector<uint16_t> logged;
+        for (const FlightLogEntry* l = g_BattleField.flightLog; l != nullptr; l = l->next)
+            if (l->level == FlightLogEntry::kSaid) logged.insert(logged.begin(), l->firstText);
+        EXPECT_EQ(logged, c.logged);
+        EndCase();
+    }
+    g_BattleField.FreeFlightLog();
+}
+
 TEST_F(SightTest, ReturningHomeInsertsAPointAboveTheHomeItem) {
     auto chain = [](Waypoint* first) {
         std::vector<Waypoint*> all;
