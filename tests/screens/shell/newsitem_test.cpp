@@ -202,4 +202,39 @@ TEST_F(NewsItemTest, EveryCampaignMissionsNoticeReadsAsOrders) {
     }
 }
 
+// An escort's notice and description speak of the aircraft the squadron
+// escorts on its battlefield, if of any: the first campaign's bomber
+// escort was briefed as the two-seaters' photographing escort.
+TEST_F(NewsItemTest, EveryEscortIsBriefedForTheAircraftItEscorts) {
+    struct Case {
+        uint16_t battlefield;
+        const char* escorted;
+        const char* not_escorted;
+    } cases[] = {{0x7902, "bombers", "two-seaters"},
+                 {0x7928, "bombers", "two-seaters"},
+                 {0x7923, "two-seaters", "bombers"},
+                 {0x7927, "two-seaters", "bombers"},
+                 {0x792C, "two-seaters", "bombers"}};
+    for (const Case& c : cases) {
+        int flown = 0;
+        for (int mode = 0; mode < kCampaignModes; ++mode) {
+            for (int16_t step = 0; step < CampaignSteps(mode); ++step) {
+                for (int16_t variant = 0; variant < (mode == 0 ? kMode0Choices : 1); ++variant) {
+                    const MissionEntry& m = CampaignMission(mode, step, variant);
+                    if (m.battlefield != c.battlefield) continue;
+                    ++flown;
+                    for (TextRef t : {m.title, m.description}) {
+                        if (t == 0) continue;
+                        const std::string words = g_TextManager->GetString(t);
+                        SCOPED_TRACE(testing::Message() << "mode " << mode << " step " << step << " variant "
+                                                        << variant << ": " << words);
+                        EXPECT_EQ(words.find(c.not_escorted), std::string::npos) << "escorting " << c.escorted;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(flown, 0) << std::hex << c.battlefield;
+    }
+}
+
 }  // namespace
