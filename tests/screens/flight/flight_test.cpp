@@ -2323,6 +2323,30 @@ TEST_F(FlightSheetTest, EveryMessageFitsItsRow) {
     }
 }
 
+// The fight's words on the row say whose enemy they tell of: the squadron's
+// (an enemy formation it lets pass) or the one the player is after (what
+// that one is about). "Enemy out of reach: no attack" and "The enemy is on
+// patrol" left a player asking whether it was its own enemy or another's.
+TEST_F(FlightSheetTest, TheFightsWordsSayWhoseEnemy) {
+    struct Case {
+        uint8_t messageClass;
+        uint16_t text;
+        const char* words;
+    } cases[] = {
+        {7, 516, "Enemy out of the squadron's reach: no attack"},
+        {5, 519, "The enemy you are after is on patrol"},
+        {5, 520, "The enemy you are after is holding station"},
+        {5, 522, "The enemy you are after is going for the ground"},
+        {5, 523, "The enemy you are after is strafing"},
+    };
+    for (const Case& c : cases) {
+        bool ahead = false;
+        const TextRef words = MessageWords(c.messageClass, c.text, nullptr, nullptr, &ahead);
+        EXPECT_EQ(std::string(g_TextManager->GetString(words)), c.words) << "text " << c.text;
+        g_TextManager->FreeDynamic(words);
+    }
+}
+
 // Every place hint says whose aircraft the place is kept by, and reads
 // whole in the hint's row at 320 and 640 pixels wide (two rows at 320)
 // with the longest words it takes (four figures of feet away or behind,
