@@ -371,7 +371,7 @@ TEST_F(EndToldTest, EveryDemoEndReadsAsItHappened) {
          {"Losses on our side were high.\\nLoss rating:\\t245\\nHeadquarters had allowed for 100.",
           "Our aircraft landed away from the aerodrome."}, 0},
         {"604 left", 5, 604, 0, 0, {kLeft}, {}, 1, 48, true, "event",
-         {"You left the flight before its end.\\nLoss rating:\\t122"}, 0},
+         {"You left the flight before its end.\\nLoss rating:\\t122\\nHeadquarters had allowed for 100."}, 0},
         {"604 crashed", 5, 604, 6, 0, {kCrash}, {1}, 1, 0, true, "report", {kTookOff, "Our aircraft crashed.", kKilled},
          0},
         // The other quick missions: the combat report's log.

@@ -64,7 +64,7 @@ TEST_F(ReportFrameTest, TheNewsPanelsTexts) {
         // Blank-filled to two digits, after a tab.
         {1848, 1, 2, {"Losses on our side were heavy.\\nLoss rating:\\t 5\\nHeadquarters had allowed for 100."}},
         {1851, 2, 20, {"Losses on our side were light.\\nLoss rating:\\t25\\nHeadquarters had allowed for 100."}},
-        {1852, 1, 400, {"You left the flight before its end.\\nLoss rating:\\t1024"}},
+        {1852, 1, 400, {"You left the flight before its end.\\nLoss rating:\\t1024\\nHeadquarters had allowed for 100."}},
         {1841, 0, 0, {"W. Marsh was killed in action."}},
         {1427, 0, 0, {"Your aircraft came down, and you were killed."}},
         {0, 0, 0, {}},
