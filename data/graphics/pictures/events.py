@@ -22,7 +22,11 @@ def mix(a, b, t): return tuple(round(p + (q - p) * t) for p, q in zip(a, b))
 
 # Mood: sky top and horizon colours, the sun (x, y, radius or 0), rain, the aircraft (x, y) or None.
 MOODS = [
-    ((60, 60, 110), (220, 140, 90), (540, 296, 30), False, (300, 90)),    # evening: the day's work done
+    # Evening over the aerodrome, the squadron's day over and its machines
+    # down: it stands behind news of either mood ("Morale is sinking in the
+    # mess.", "The whole squadron scored today."), and a machine flying
+    # home in a glowing sunset told of the day's work done beside the first.
+    ((45, 50, 90), (185, 125, 100), (500, 318, 26), False, None),
     ((90, 90, 100), (150, 150, 150), (0, 0, 0), True, None),              # grey rain: losses
     ((40, 110, 200), (180, 210, 240), (500, 60, 28), False, (240, 110)),  # bright: a fine day
     ((50, 40, 90), (200, 110, 80), (560, 310, 24), False, None),          # dusk

@@ -149,6 +149,37 @@ TEST_F(CareerEventTest, ContinueByGameMode) {
     }
 }
 
+// The first and fourth campaigns' evening picture stands behind news of
+// either mood: "Morale is sinking in the mess." and "The whole squadron
+// scored today." It shows the squadron's day over, its machines down and
+// none in the sky; a machine flying home in the sunset, the day's work
+// done, stood behind the sinking morale. Looked for above the news panel,
+// left of the continue plate: no dark outline in the sky.
+TEST_F(CareerEventTest, TheEveningOfEitherMoodHasNoMachineInTheSky) {
+    struct Case {
+        const char* name;
+        int mode;
+        int flag;
+    } cases[] = {{"first campaign, morale sinking", 0, 12},
+                 {"first campaign, the whole squadron scored", 0, 16},
+                 {"fourth campaign, morale sinking", 3, 12}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ClearTree();
+        Between(k.mode, 3, {k.flag});
+        Start(NewCareerEventSheet);
+        RunFrames(60);
+        const platform::Image& shot = platform::TheVideoCard().ScanOut();
+        int dark = 0;
+        for (int y = 0; y < 130; ++y)
+            for (int x = 0; x < 520; ++x) {
+                const uint32_t p = shot.Rgb(x, y);
+                dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 130;
+            }
+        EXPECT_EQ(dark, 0) << "dark pixels in the sky";
+    }
+}
+
 // The sheet with its panel slid in. The quick missions' pictures come
 // with the campaign end's sheets; these cases show the sheet over the
 // pictures of its own lists. A quick mission's grade has the log's word
