@@ -124,6 +124,10 @@ inline constexpr uint8_t kRouteReportClass = 2;       // "Report: " and a route 
 inline constexpr uint16_t kAttackGivenUpText = 0x2ADE;
 inline constexpr uint16_t kNumberedPointText = 0x1710;   // "route point 1", ...
 inline constexpr int kNumberedPoints = 16;
+// The names list 2900 gives many points of a route alike, by their kind:
+// "Patrol point" (actions 6 and 7) and "Target" (actions 8-13).
+inline constexpr uint16_t kPatrolPointName = 0x2AFE;
+inline constexpr uint16_t kTargetName = 0x2AFF;
 using movecode::kStopped;
 using movecode::kRoute;
 using movecode::kTransit;
@@ -623,6 +627,10 @@ void MoveOnPastDownTarget(Aircraft* a) {
 
 bool NumberedPoint(uint16_t words) { return words >= kNumberedPointText && words < kNumberedPointText + kNumberedPoints; }
 
+bool ReportedWhereItLies(uint16_t words) {
+    return NumberedPoint(words) || words == kPatrolPointName || words == kTargetName;
+}
+
 uint16_t ReportedName(const Waypoint* wp) {
     const uint16_t name = WaypointName(wp);
     if (name != kNoName) return name;
@@ -689,7 +697,7 @@ void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoi
             WaypointPosition(waypoint, &x, &y, &z);
             const uint16_t name = ReportedName(waypoint);
             g_BattleField.PostMessageAt(kRouteReportClass, name, x, y, z);
-            if (NumberedPoint(name)) g_BattleField.LogReportAt(name, x, z);
+            if (ReportedWhereItLies(name)) g_BattleField.LogReportAt(name, x, z);
             else g_BattleField.LogReport(name);
             if (GoalPoint(waypoint->action)) LeadBackFromAttack(&g_BattleField.steering);
         }

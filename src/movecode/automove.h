@@ -96,6 +96,11 @@ uint16_t ReportedName(const Waypoint* waypoint);
 // The words of a point known only by its place on the route ("route point
 // 2"): its report says where it lies besides.
 bool NumberedPoint(uint16_t words);
+// The words of a point its report names by where it lies as well: one known
+// by its place on the route, and one called by a name its kind gives many
+// points of a route alike ("Report: Target" said which target no more than
+// "Report: Route point" said which point).
+bool ReportedWhereItLies(uint16_t words);
 void AdvanceWaypoint(MobileItem* item);
 // Short of fuel: less than the reserve (hundredths of a second) and the way
 // home at cruising speed, scaled by the type's range fuel factor; never

@@ -771,8 +771,9 @@ TextRef MessageWords(uint8_t messageClass, uint16_t text, const Aircraft* a, con
     }
     switch (messageClass) {
     case 2: {
-        // A point known only by its place on the route says where it lies.
-        if (subject != nullptr && NumberedPoint(text)) {
+        // A point known only by its place on the route, or by a name many
+        // share, says where it lies.
+        if (subject != nullptr && ReportedWhereItLies(text)) {
             const BattleField::PlaceWords place = BattleField::PlaceNear(subject->x, subject->z);
             if (place.relation != 0) return t.Snip3(kReportPlaceText, text, place.relation, place.name);
         }

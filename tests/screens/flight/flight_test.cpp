@@ -873,9 +873,11 @@ TEST_F(FlightSheetTest, EveryRoutePointIsReportedByName) {
 // A point without a name of its own, reported by its place on the route,
 // says where it lies by the named place on the map nearest it: over it
 // within a kilometre, off it to one of eight sides within six; farther,
-// its number alone. The log keeps the row's words. A point with a name
-// keeps its name alone. Before, "Report: route point 2" said nothing a
-// player could find on the map.
+// its number alone. The log keeps the row's words. So does a point called
+// by a name its kind gives many points alike ("Target", "Patrol point");
+// a point with a name of its own keeps its name alone. Before, "Report:
+// route point 2" and "Report: Target" said nothing a player could find on
+// the map.
 TEST_F(FlightSheetTest, APointWithoutANameIsReportedByWhereItLies) {
     FlightSheet* f = FlyQuick(0);
     ASSERT_NE(f, nullptr);
@@ -897,6 +899,11 @@ TEST_F(FlightSheetTest, APointWithoutANameIsReportedByWhereItLies) {
         {0x1712, -200000, 0, "Report: route point 3, west of Valmoraine"},
         {0x1712, -150000, -150000, "Report: route point 3, south-west of Valmoraine"},
         {0x1711, 0, 5000000, "Report: route point 2"},
+        {0x2AFF, 0, 200000, "Report: Target, north of Valmoraine"},
+        {0x2AFF, 0, 0, "Report: Target, over Valmoraine"},
+        {0x2AFE, 200000, 0, "Report: Patrol point, east of Valmoraine"},
+        {0x2AFF, 0, 5000000, "Report: Target"},
+        {0x2AFD, 0, 0, "Report: Home"},
         {0x1724, 0, 0, "Report: target destroyed by a squadron mate"},
     };
     for (const Case& c : cases) {
@@ -906,7 +913,7 @@ TEST_F(FlightSheetTest, APointWithoutANameIsReportedByWhereItLies) {
         printed.Clear();
         const int32_t x = town->x + c.east, z = town->z + c.north;
         g_BattleField.PostMessageAt(2, c.text, x, town->y, z);
-        if (NumberedPoint(c.text)) g_BattleField.LogReportAt(c.text, x, z);
+        if (ReportedWhereItLies(c.text)) g_BattleField.LogReportAt(c.text, x, z);
         else g_BattleField.LogReport(c.text);
         RunFrames(2);
         const std::vector<std::string> lines = printed.Strings();
