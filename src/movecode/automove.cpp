@@ -128,6 +128,10 @@ inline constexpr int kNumberedPoints = 16;
 // "Patrol point" (actions 6 and 7) and "Target" (actions 8-13).
 inline constexpr uint16_t kPatrolPointName = 0x2AFE;
 inline constexpr uint16_t kTargetName = 0x2AFF;
+// A route's targets, when it has more than one, by their order along it:
+// "the first target" ... "the fourth target".
+inline constexpr uint16_t kOrderedTargetText = 0x1780;
+inline constexpr int kOrderedTargets = 4;
 using movecode::kStopped;
 using movecode::kRoute;
 using movecode::kTransit;
@@ -628,11 +632,37 @@ void MoveOnPastDownTarget(Aircraft* a) {
 bool NumberedPoint(uint16_t words) { return words >= kNumberedPointText && words < kNumberedPointText + kNumberedPoints; }
 
 bool ReportedWhereItLies(uint16_t words) {
-    return NumberedPoint(words) || words == kPatrolPointName || words == kTargetName;
+    return NumberedPoint(words) || words == kPatrolPointName || words == kTargetName ||
+           (words >= kOrderedTargetText && words < kOrderedTargetText + kOrderedTargets);
 }
+
+namespace {
+// A target point on a route of more than one: its order among them, the
+// route walked from its first point to its end or to a point it comes
+// back to. A point on a loop has no first point to count from: it keeps
+// its kind's name.
+uint16_t OrderedTarget(const Waypoint* wp) {
+    const Waypoint* first = wp;
+    for (int steps = 0; first->previous != nullptr; first = first->previous)
+        if (first->previous == wp || ++steps >= kMaxWalk) return kTargetName;
+    std::vector<const Waypoint*> walked;
+    int targets = 0, order = -1;
+    for (const Waypoint* w = first; w != nullptr && walked.size() < kMaxWalk; w = w->next) {
+        if (std::find(walked.begin(), walked.end(), w) != walked.end()) break;
+        walked.push_back(w);
+        if (WaypointName(w) == kTargetName) {
+            if (w == wp) order = targets;
+            ++targets;
+        }
+    }
+    if (targets < 2 || order < 0 || order >= kOrderedTargets) return kTargetName;
+    return static_cast<uint16_t>(kOrderedTargetText + order);
+}
+}  // namespace
 
 uint16_t ReportedName(const Waypoint* wp) {
     const uint16_t name = WaypointName(wp);
+    if (name == kTargetName) return OrderedTarget(wp);
     if (name != kNoName) return name;
     int place = 0;
     for (const Waypoint* w = wp->previous; w != nullptr && place < kNumberedPoints; w = w->previous) ++place;

@@ -91,7 +91,8 @@ void ApplyWaypointAction(FormationItem* item, uint8_t movecode, Waypoint* waypoi
 uint16_t WaypointName(const Waypoint* waypoint);
 // The name a route report gives a point: its own, or, for one without a
 // name of its own, its place on the route ("route point 3"), so that the
-// player hears which point was reached.
+// player hears which point was reached; a target on a route of several is
+// told by its order among them ("the second target").
 uint16_t ReportedName(const Waypoint* waypoint);
 // The words of a point known only by its place on the route ("route point
 // 2"): its report says where it lies besides.

@@ -870,6 +870,56 @@ TEST_F(FlightSheetTest, EveryRoutePointIsReportedByName) {
     }
 }
 
+// A route's targets are reported by their order along it when it has more
+// than one ("Report: the second target"), and its target alone as
+// "Target": the balloon attack's two points were both "Report: Target",
+// far from any named place, and said nothing of which balloon was reached.
+TEST_F(FlightSheetTest, ARoutesTargetsAreToldByTheirOrder) {
+    FlightSheet* f = FlyQuick(0);
+    ASSERT_NE(f, nullptr);
+    RunFrames(2);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> actions;   // the route's points
+        std::vector<const char*> reports;
+    } cases[] = {
+        {"one target", {0, 10, 19, 25}, {"route point 1", "Target", "targets hit, return home", "route point 4"}},
+        {"two balloons", {0, 0, 10, 10, 19}, {"route point 1", "route point 2", "the first target", "the second target",
+                                                "targets hit, return home"}},
+        {"three kinds of attack", {8, 0, 12, 13},
+         {"the first target", "route point 2", "the second target", "the third target"}},
+        // Round a loop a point has no first point to be counted from.
+        {"a loop round two targets", {10, 0, 10, 0}, {"Target", "Route point", "Target", "Route point"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Waypoint> route(c.actions.size());
+        for (size_t i = 0; i < route.size(); ++i) {
+            route[i].action = c.actions[i];
+            route[i].previous = i > 0 ? &route[i - 1] : nullptr;
+            route[i].next = i + 1 < route.size() ? &route[i + 1] : nullptr;
+        }
+        if (std::string(c.name).find("loop") != std::string::npos) {
+            route.back().next = &route.front();
+            route.front().previous = &route.back();
+        }
+        for (size_t i = 0; i < route.size(); ++i) {
+            const uint16_t name = ReportedName(&route[i]);
+            EXPECT_EQ(std::string(g_TextManager->GetString(name)), c.reports[i]) << "point " << i;
+        }
+    }
+    // A target told by its order says where it lies, as a numbered point.
+    const Item* town = BattleField::ItemByUID(0x600);   // Valmoraine
+    ASSERT_NE(town, nullptr);
+    g_BattleField.RemoveMessages(0);
+    g_BattleField.FreeFlightLog();
+    printed.Clear();
+    g_BattleField.PostMessageAt(2, 0x1781, town->x, town->y, town->z + 200000);
+    RunFrames(2);
+    const std::vector<std::string> lines = printed.Strings();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Report: the second target, north of Valmoraine"), lines.end());
+}
+
 // A point without a name of its own, reported by its place on the route,
 // says where it lies by the named place on the map nearest it: over it
 // within a kilometre, off it to one of eight sides within six; farther,
