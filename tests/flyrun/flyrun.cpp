@@ -33,7 +33,8 @@
 // movecode of the aircraft its place is kept by. --hints prints, each
 // second of a flight in which the player keeps a slot, the route hint (its
 // kind and the heading to its point, its way with the flight), the
-// player's heading and distance from its place, the UID, heading and
+// player's heading and distance from its place (ahead along the way, to
+// its right, above), the UID, heading and
 // movecode of the aircraft its place is kept by and how far that one is from its
 // own station (for one that keeps a slot), and the heading and movecode of
 // that one's own leader, and the enemy the player is after (range, height
@@ -111,10 +112,16 @@ void PrintHint(const Aircraft* a, const testflight::FlightRecord& r) {
     const int32_t place =
         Maths::RangeHeadingPitch(wrap::Sub32(slot.x, a->x), wrap::Sub32(slot.y, a->y), wrap::Sub32(slot.z, a->z)).range;
     const Waypoint* point = FlightRoutePoint(a);
-    std::printf("%4u s: hint %d to %03d (way %03d%s%s), player %03d bank %4d %3d m/s, place %5d m (%+d m up) code %d%s, "
+    // Where the place lies along the hint's way from the player, and to its right.
+    const SinCosPair w = Maths::SinCos(h.way);
+    const int64_t px = wrap::Sub32(slot.x, a->x), pz = wrap::Sub32(slot.z, a->z);
+    const int ahead = static_cast<int>((px * w.sin + pz * w.cos) >> 15) / 100;
+    const int right = static_cast<int>((px * w.cos - pz * w.sin) >> 15) / 100;
+    std::printf("%4u s: hint %d to %03d (way %03d%s%s), player %03d bank %4d %3d m/s, place %5d m (%+d ahead %+d right "
+                "%+d m up) code %d%s, "
                 "flight to 0x%X", second, h.kind, Degrees(aim), Degrees(h.way), h.joining ? ", joining" : "",
                 h.slowDown ? ", slow down" : "", Degrees(a->heading), SignedDegrees(a->roll), a->speed / 10, place / 100,
-                wrap::Sub32(slot.y, a->y) / 100, a->Movecode(), a->waypoint == nullptr ? " no point" : "",
+                ahead, right, wrap::Sub32(slot.y, a->y) / 100, a->Movecode(), a->waypoint == nullptr ? " no point" : "",
                 point != nullptr ? point->Uid() : kNoUid);
     const auto* by = static_cast<const MobileItem*>(SlotReference(a));
     if (by != a) {

@@ -1179,19 +1179,21 @@ class ClosingTest : public EveryCampaignMissionTest {
 protected:
     // The player's flight moved so that its place lies `ahead` (behind it:
     // less than 0) of the player on the player's heading, each aircraft as
-    // high above the ground there as where it was.
-    static void PlaceAhead(const Aircraft* p, int32_t ahead) {
+    // high above the ground there as where it was; or, `level`, the place
+    // as high as the player.
+    static void PlaceAhead(const Aircraft* p, int32_t ahead, bool level = false) {
         const SlotPoint slot = FormationSlot(p);
         const double heading = p->heading * 2 * M_PI / 65536;
         const int32_t dx = static_cast<int32_t>(std::sin(heading) * ahead) - (slot.x - p->x);
         const int32_t dz = static_cast<int32_t>(std::cos(heading) * ahead) - (slot.z - p->z);
+        const int32_t dy = level ? p->y - slot.y : 0;
         for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) {
             auto* a = static_cast<Aircraft*>(i);
             if (a == p || !InPlayerSquadron(a)) continue;
             const int32_t ground = GroundAltitude::AltitudeAt(a->x, a->y, a->z);
             g_BattleField.grid->RemoveItem(a);
             a->x += dx, a->z += dz;
-            a->y += GroundAltitude::AltitudeAt(a->x, a->y, a->z) - ground;
+            a->y += level ? dy : GroundAltitude::AltitudeAt(a->x, a->y, a->z) - ground;
             g_BattleField.grid->AddToSector(a);
         }
     }
@@ -1316,13 +1318,16 @@ TEST_F(ClosingTest, APlayerTheFlightWaitsForIsLedToItsPlaceWithoutCircling) {
 // Each first mission, the player in a slot of its squadron, off the ground
 // and flying the hint (full throttle to its place, 80 % with the flight,
 // and 60 % while the hint tells it to slow down), its flight put behind
-// it on its way as though it had overtaken it, 1,400 ft (and the height
-// between them) off its place: the hint tells it to slow down at once,
+// it on its way as though it had overtaken it, 1,400 ft off its place and
+// level with it: the hint tells it to slow down at once,
 // and the player is back within 500 ft of its place within a minute, the
 // gap never more than 150 ft wider than it was. (Told only "with the
 // flight" and led straight on, a player ahead of a slowed or circling
 // flight widened the gap to 2,600 ft, and was then led round to its
-// place.)
+// place.) Level, because a player still climbing to a place above it that
+// climbs away, or one already at its slowest safe speed, is rightly not
+// told: left as high above it as it was, the place could lie 100 m above
+// a player climbing at 33 m/s, and whether it was told hung on that.
 TEST_F(ClosingTest, APlayerAheadOfItsPlaceIsToldToSlowDown) {
     constexpr int32_t kAhead = 42672, kBack = 15240, kWider = 4572;   // 1,400 ft, 500 ft, 150 ft
     constexpr int kLongest = 60;
@@ -1336,7 +1341,7 @@ TEST_F(ClosingTest, APlayerAheadOfItsPlaceIsToldToSlowDown) {
         testflight::ScriptedPilot pilot;
         FlyTheHintClearOfTheGround(p, pilot, recorder);
         const FlightRecord& r = recorder.record;
-        PlaceAhead(p, -kAhead);
+        PlaceAhead(p, -kAhead, true);
         const int32_t gap = RangeToPlace(p);
         const int from = static_cast<int>(r.placeRange.size());
         bool told = false;
