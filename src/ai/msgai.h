@@ -79,7 +79,9 @@ public:
     // into a fight with an enemy, by its own sighting, its leader's attack
     // order, its escort's closing or a hit, says "Engaging the enemy" unless
     // `tellFlight` is false (the player hit: "We are under fire!" says it).
-    static void Engage(Aircraft* n, Aircraft* t, bool tellFlight = true);
+    // The player is told "New target" of an enemy it was not after unless
+    // `tellNewTarget` is false (hit while after no enemy: those words name it).
+    static void Engage(Aircraft* n, Aircraft* t, bool tellFlight = true, bool tellNewTarget = true);
     // Sent at `t` in a formation attack. The player is told "Attack that
     // aircraft", or "New target" when it was after another enemy already.
     static void AttackOrder(Aircraft* n, Aircraft* t);
