@@ -369,9 +369,14 @@ bool BeyondThePlayer(Aircraft* n, Aircraft* e) {
 // The player in a slot is sent at, or taken into a fight with, no enemy
 // that is not after it and that it would be called back from: one out of
 // its flight's fight (more than 3 km from its leader, or the player more
-// than 4 km from it), left at once; or one that would still be more than
-// 600 m above it after half a minute's climb at its type's best, a chase
-// given up at the end of that half minute. Sent at an enemy 2,855 ft
+// than 4 km from it), left at once, or, its flight going home, out of it
+// within half a minute as it and that leader fly now; any while its flight waits for it, as the
+// flight goes on its way without it once it is sent (its leader turned
+// from its wait the moment the player was sent at an enemy 2.7 km from
+// it, and the player was told to leave that enemy 10 s later); or one
+// that would still be more than 600 m above it after half a minute's
+// climb at its type's best, a chase given up at the end of that half
+// minute. Sent at an enemy 2,855 ft
 // above it on its way home, the player was told 31 s later that the enemy
 // got away, its hint turning from the enemy back to its place; sent at one
 // 4.5 km from its leader, it was told to leave it the next moment.
@@ -381,11 +386,41 @@ int32_t HalfMinutesClimb(const Aircraft* n) {
     const int64_t sine = std::max<int16_t>(Maths::SinCos(n->itemType->climbAngle).sin, 0);
     return static_cast<int32_t>(int64_t{n->itemType->climbSpeed} * 10 * kChaseSeconds * sine / 32768);
 }
+// Where an aircraft will be in half a minute flying on as it flies now.
+struct Place {
+    int64_t x, y, z;
+};
+Place InHalfAMinute(const Aircraft* a) {
+    const SinCosPair h = Maths::SinCos(a->heading);
+    const SinCosPair p = Maths::SinCos(a->pitch);
+    const int64_t way = int64_t{a->speed} * 10 * kChaseSeconds;   // speed in tenths of a metre a second
+    const int64_t across = way * p.cos / 32768;
+    return {a->x + across * h.sin / 32768, a->y + way * p.sin / 32768, a->z + across * h.cos / 32768};
+}
+// The player's flight goes home, and the enemy will be out of its fight
+// (more than 3 km from the player's leader) in half a minute, the two
+// flying on as they fly now: the leader on its way home from it, or the
+// enemy flying off. A leader in a fight of its own turns with it and stays
+// by it. Sent at an enemy behind its flight on the way home, 3,200 ft off,
+// the player was told to leave it 25 s later, 4,700 ft from it and 5,500 ft
+// from its place.
+bool DrawsOutOfTheFight(const Aircraft* n, const Aircraft* e) {
+    const Aircraft* lead = Superior(n);
+    if (lead == nullptr || lead->Movecode() == sight::kFormationAttack || lead->Movecode() == sight::kAirCombat ||
+        !FlightGoesHome(n))
+        return false;
+    const Place l = InHalfAMinute(lead), t = InHalfAMinute(e);
+    const int64_t dx = t.x - l.x, dy = t.y - l.y, dz = t.z - l.z;
+    const int64_t far = sight::kNearRange;
+    if (std::abs(dx) >= far || std::abs(dy) >= far || std::abs(dz) >= far) return true;
+    return dx * dx + dy * dy + dz * dz >= int64_t{sight::kNearRange} * sight::kNearRange;
+}
 bool OutOfThePlayersReach(Aircraft* n, Aircraft* e) {
     const bool itsFight =
         n->target == e && (n->Movecode() == sight::kFormationAttack || n->Movecode() == sight::kAirCombat);
     if (!PlayerInASlot(n) || itsFight || e->target == n) return false;
-    return wrap::Sub32(e->y, n->y) > sight::kOutClimbed + HalfMinutesClimb(n) || !NearTheFlight(n, e);
+    return wrap::Sub32(e->y, n->y) > sight::kOutClimbed + HalfMinutesClimb(n) || !NearTheFlight(n, e) ||
+           g_BattleField.playerWaitedFor || DrawsOutOfTheFight(n, e);
 }
 
 bool LetsItGo(Aircraft* n, Aircraft* e) {
@@ -808,11 +843,17 @@ void KnownAircraftTable::ReactToHit(Item* hit, Item* by) {
     Aircraft* hunter = AircraftOf(a->attacker);
     bool fighting = a->Movecode() == sight::kAirCombat && hunter != nullptr && hunter->target == a;
     if ((fighting || a->Side() == b->Side()) && g_Maths.Random() > 4095) return;
-    if (IsPlayer(a)) {
-        g_BattleField.PostMessage(4, 561, b);
-        HandToPlayer(0, nullptr);
+    if (!IsPlayer(a)) {
+        Engage(a, b);
+        return;
     }
-    Engage(a, b, !IsPlayer(a));
+    g_BattleField.PostMessage(4, 561, b);
+    HandToPlayer(0, nullptr);
+    // The player hit by one of its own side takes it for no enemy: taken,
+    // the hint would lead it at a squadron mate as "the enemy", with "New
+    // target" on the row.
+    if (a->Side() == b->Side()) return;
+    Engage(a, b, false);
 }
 
 namespace {

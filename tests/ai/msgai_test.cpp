@@ -795,6 +795,78 @@ TEST_F(SightTest, ThePlayerInASlotIsSentAtNoEnemyFarFromIt) {
     }
 }
 
+// The player in a slot, its flight going home, goes with its flight's
+// fight at no enemy (not after it) that the fight would not hold half a
+// minute: one its flight leaves behind, or one flying off, that will be
+// more than 3 km from its leader by then as the two fly now; nor at any
+// while its flight waits for it, as the flight goes on without waiting
+// once the player is sent. An order given is still held half a minute
+// later, the flight and the enemy flown on so. Before, the player going
+// home was sent at an enemy behind its flight and told to leave it 25 s
+// later, 4,700 ft from it; and one its flight waited for was sent at an
+// enemy 2.7 km from its leader, which turned from its wait to go on, and
+// was told to leave it 10 s later.
+TEST_F(SightTest, ThePlayerInASlotIsSentAtNoEnemyItsFlightLeavesBehind) {
+    constexpr uint16_t kAhead = 0;
+    constexpr uint16_t kBack = 0x8000;
+    struct Case {
+        const char* name;
+        bool goingHome;
+        int32_t enemyAhead;    // of the leader and the player
+        uint16_t enemyHeading;
+        bool afterThePlayer;   // else after the leader's other wingman, whose fight it is
+        bool waitedFor;
+        bool playerSent;
+    };
+    const Case cases[] = {
+        {"going home, the enemy 1 km behind, flying off", true, -100000, kBack, false, false, false},
+        {"going home, the enemy 1.5 km behind, flying off", true, -150000, kBack, false, false, false},
+        {"going home, the enemy 1 km behind, following", true, -100000, kAhead, false, false, true},
+        {"going home, the enemy 1 km behind, flying off after the player", true, -100000, kBack, true, false, true},
+        {"going home, the enemy 1.5 km ahead, coming on", true, 150000, kBack, false, false, true},
+        {"before its goal, the enemy 1 km ahead", false, 100000, kAhead, false, false, true},
+        {"its flight waiting for it, the enemy 1 km ahead", false, 100000, kAhead, false, true, false},
+        {"its flight waiting for it, the enemy after the player", false, 100000, kAhead, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Waypoint* goal = testsim::NewPoint(0, 100000, 500000, 19);
+        Waypoint* home = testsim::NewPoint(0, 100000, -500000, 25, goal);
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        Aircraft* n = Wingman(lead, -2000);
+        Aircraft* mate = Wingman(lead, 2000);
+        n->formationFlags = 0;   // the player flies its place itself
+        for (Aircraft* a : {lead, n, mate}) {
+            a->logEntry = &squadron_;
+            a->waypoint = c.goingHome ? home : goal;
+            a->heading = kAhead;
+            a->speed = 450;   // 45 m/s
+        }
+        SetPlayerAircraft(n);
+        g_BattleField.playerWaitedFor = c.waitedFor;
+        Aircraft* e = Plane(0, 100000, c.enemyAhead, 2);
+        e->logEntry = &enemyLog_;
+        e->heading = c.enemyHeading;
+        e->speed = 450;
+        e->target = c.afterThePlayer ? n : mate;
+        mate->target = e;
+        mate->SetMovecode(sight::kFormationAttack);
+        KnownAircraftTable::EnemySighted(n, e);
+        const bool sent = n->Movecode() == sight::kFormationAttack && n->target == e;
+        EXPECT_EQ(sent, c.playerSent);
+        if (sent) {
+            // Half a minute on, the leader and the player on their way, the
+            // enemy on its own.
+            for (Aircraft* a : {lead, n, e}) a->z += (a->heading == kAhead ? 1 : -1) * a->speed * 10 * 30;
+            EXPECT_TRUE(KnownAircraftTable::HoldsItsFight(n)) << "called back half a minute later";
+        }
+        g_BattleField.playerWaitedFor = false;
+        EndCase();
+        delete home;
+        delete goal;
+    }
+}
+
 // A squadron still on its field when its leader sights the enemy: the
 // wingman in its take-off and the one standing take no order; the one in
 // the air does.
@@ -998,6 +1070,48 @@ TEST_F(SightTest, ReactingToHitsAndLeavingTheFlight) {
     EXPECT_FALSE(KnownAircraftTable::MayLeaveFlight());
     p->waypoint = nullptr;
     delete w;
+}
+
+// The player hit: "We are under fire!" names the one that fired, and
+// nothing beside it says "New target". An enemy becomes its target; one of
+// its own side (the chance a computer pilot has of turning on it) does
+// not. Before, a player after no enemy read "New target" beside "We are
+// under fire!", and one hit by a squadron mate was led at it as "the
+// enemy".
+TEST_F(SightTest, ThePlayerHitHearsWhoFiresAndTurnsOnlyOnAnEnemy) {
+    struct Case {
+        const char* name;
+        uint8_t firesSide;
+        bool afterAnotherEnemy;
+        bool turnsOnIt;
+        bool newTarget;
+    };
+    const Case cases[] = {
+        {"an enemy, the player after none", 2, false, true, false},
+        {"an enemy, the player after another", 2, true, true, false},
+        {"a squadron mate", 1, false, false, false},
+        {"a squadron mate, the player after an enemy", 1, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.Reset();
+        Aircraft* p = Plane(0, 100000, 0, 1);
+        p->logEntry = &squadron_;
+        SetPlayerAircraft(p);
+        Aircraft* other = Plane(0, 100000, 150000, 2);
+        if (c.afterAnotherEnemy) {
+            p->target = other;
+            p->SetMovecode(sight::kFormationAttack);
+        }
+        Aircraft* b = Plane(0, 100000, -10000, c.firesSide);
+        if (c.firesSide == p->Side()) testrandom::SetNextDraws({0});   // the hit a computer pilot turns on
+        KnownAircraftTable::ReactToHit(p, b);
+        EXPECT_TRUE(Posted(4, 561)) << "under fire";
+        EXPECT_EQ(p->target == b, c.turnsOnIt);
+        if (!c.turnsOnIt) EXPECT_EQ(p->target, c.afterAnotherEnemy ? other : nullptr);
+        EXPECT_EQ(Posted(6, 955), c.newTarget);
+        EndCase();
+    }
 }
 
 TEST_F(SightTest, FormationsCloseUpAfterALoss) {
