@@ -27,7 +27,14 @@ std::string RunProgram(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     testing::internal::CaptureStdout();
-    RunMain(static_cast<int>(argv.size()), argv.data());
+    try {
+        RunMain(static_cast<int>(argv.size()), argv.data());
+    } catch (FatalExit& e) {
+        // The capture ends with the run, or the next test's capture aborts
+        // the whole process.
+        e.printed = testing::internal::GetCapturedStdout();
+        throw;
+    }
     return testing::internal::GetCapturedStdout();
 }
 

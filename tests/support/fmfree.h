@@ -25,6 +25,10 @@ inline void ReleaseFileManager() {
     ::operator delete(fm.rootsFileText);
     fm.rootsText = nullptr;
     fm.rootsFileText = nullptr;
+    // A fatal report while the roots were being found (none there) left the
+    // search counted as running: the next program run read its directory
+    // lists from the built-in names and stopped at its first file.
+    fm.locatingCount = 0;
 }
 
 }  // namespace testfiles
