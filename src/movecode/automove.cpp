@@ -273,6 +273,7 @@ void FlyLevel(FormationItem* item) {
 
 void RouteStep(FormationItem* item) {
     if (item->waypoint == nullptr && item->TypeCode() != item_type::kAircraft) return;  // a ground item stays
+    if (item->TypeCode() == item_type::kAircraft && LeaderKeepsClearOfPlayer(static_cast<Aircraft*>(item))) return;
     bool waiting = item->thinkDelay > 2;
     ThinkDelayTick(item);
     if (!waiting) {

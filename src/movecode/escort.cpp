@@ -150,6 +150,7 @@ void EscortMove(MobileItem* item) {
         EscortWingman(a, leader);
         return;
     }
+    if (LeaderKeepsClearOfPlayer(a)) return;
     // Its attack's target down, the leader goes on along its route in its
     // chase too, and going home lets a far enemy go.
     MoveOnPastDownTarget(a);

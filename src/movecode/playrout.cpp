@@ -903,7 +903,12 @@ bool KeepClearOfPlayer(Aircraft* a) {
     // The aircraft the player's place is kept by holds its heading and
     // passes below or above: turned away, it swung the place, and the hint
     // with the flight, 50 degrees out and back.
-    s.heading = SlotReference(r) == a ? a->heading : static_cast<uint16_t>(s.heading + 0x8000);
+    // So does a leader (on its route or going for an enemy), which the
+    // whole flight keeps station on: flying on level, it was flown into by
+    // a player crossing its way 3 m below it to a place on the far side of
+    // the flight.
+    const bool holds = SlotReference(r) == a || !KeepsSlot(a);
+    s.heading = holds ? a->heading : static_cast<uint16_t>(s.heading + 0x8000);
     s.pitch = wrap::U16(a->y < r->y ? -kDodgePitch : kDodgePitch);
     SteerHeading(a, s);
     SteerPitch(a, s.pitch);
@@ -915,6 +920,14 @@ bool KeepClearOfPlayer(Aircraft* a) {
 }
 
 }  // namespace
+
+bool LeaderKeepsClearOfPlayer(Aircraft* leader) {
+    // Only for a player who keeps a slot, led to its place by the hint
+    // through its flight: a player leading its own flight steers its own
+    // way, and the flights keep station on it.
+    const Aircraft* p = g_FlightModel.player;
+    return p != nullptr && KeepsSlot(p) && KeepClearOfPlayer(leader);
+}
 
 bool MovesForPlayer(Aircraft* a) {
     if (KeepClearOfPlayer(a)) return true;

@@ -197,6 +197,11 @@ void WaitForPlayer(FormationItem* leader, const Pace& pace, int32_t range);
 // as fast as it flies; the leader of the player's element waits for a
 // player far behind as its group leader does (`ElementPace`).
 bool MovesForPlayer(Aircraft* aircraft);
+// A leader of the player's squadron, on its route or going for an enemy,
+// moves clear of the player's aircraft flown by hand this tick (true),
+// while the player keeps a slot: nearer than any slot lies, it holds its
+// heading and passes below or above it.
+bool LeaderKeepsClearOfPlayer(Aircraft* leader);
 // The leader of the player's flight climbing out from its field at
 // `climb` (the take-off's `wanted` speed, on the heading `way`): with the
 // player far behind it turns to the heading the pace gives, the climb

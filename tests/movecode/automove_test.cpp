@@ -688,7 +688,11 @@ TEST_F(RouteTest, WithTheFlightALeadersTurnAtAnEnemyIsNoTurnOfTheWay) {
 // squadron keeping station (a second): the one the player's place is kept
 // by holds its heading and passes below it (turned away, it swung the
 // place, and the hint with the flight, 50 degrees out and back); another
-// flight's turns away from it as well.
+// flight's turns away from it as well; the flight's leader on its route
+// holds its heading and passes below it too, and so does it on its way to
+// an enemy far ahead (flying on level, a player crossing its way to a place
+// on the far side of the flight flew into it, and one overtaking it
+// climbing to its place).
 TEST_F(RouteTest, AnAircraftThePlayerComesCloseToKeepsClearOfIt) {
     constexpr int kTicks = 33;
     constexpr int32_t kBeside = 1500, kAbove = 500;
@@ -704,16 +708,36 @@ TEST_F(RouteTest, AnAircraftThePlayerComesCloseToKeepsClearOfIt) {
     WingFlownByHand hand(p);
     g_FlightModel.mode = FlightModel::kManual;
     ASSERT_EQ(SlotReference(p), wing);
-    for (Aircraft* a : {wing, next}) {
-        SCOPED_TRACE(a == wing ? "the aircraft the place is kept by" : "another flight's");
+    Aircraft* enemy = NewAircraft(grid, 0, 200000, 2000000, 0, 490);
+    enemy->SetSide(2);
+    struct Case {
+        const char* what;
+        Aircraft* a;
+        void (*move)(MobileItem*);
+    };
+    const Case cases[] = {
+        {"the aircraft the place is kept by", wing, [](MobileItem* m) { FormationKeeping(static_cast<Aircraft*>(m)); }},
+        {"another flight's", next, [](MobileItem* m) { FormationKeeping(static_cast<Aircraft*>(m)); }},
+        {"the leader on its route", lead, FollowRoute},
+        {"the leader going for an enemy", lead, EscortMove},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Aircraft* a = c.a;
+        if (c.move == EscortMove) {
+            a->SetMovecode(movecode::kEscort);
+            a->target = enemy;
+            a->pitch = a->flightPathPitch = 0;   // level again after its dodge on its route
+            a->vy = 0;
+        }
         const uint16_t heading = a->heading;
         const int32_t height = a->y;
         for (int i = 0; i < kTicks; ++i) {
             p->x = a->x + kBeside, p->y = a->y + kAbove, p->z = a->z;
-            FormationKeeping(a);
+            c.move(a);
         }
         const int32_t turned = std::abs(static_cast<int16_t>(a->heading - heading));
-        if (a == wing)
+        if (a != next)
             EXPECT_LE(turned, kHeld) << turned * 360 / 65536 << " degrees";
         else
             EXPECT_GE(turned, kTurned) << turned * 360 / 65536 << " degrees";

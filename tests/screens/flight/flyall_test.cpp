@@ -1369,10 +1369,11 @@ TEST_F(ClosingTest, APlayerAheadOfItsPlaceIsToldToSlowDown) {
 // told so once, on the row and in the log, and its flight keeps to what
 // the player can do: from half a minute after the hit, in two minutes,
 // while the aircraft its place is taken from keeps to its route (out of a
-// fight), the place stays within 800 m (2,600 ft) of the player and never
-// more than 600 ft above it (as the player sinks, the flight comes down a
-// little after it). (Holding its height and its climbing speed, the flight left a
-// player with a fifth of its throttle 220-310 m below its place in two
+// fight, and from half a minute after one: the fight, not the pace, puts
+// the place where it is as it ends), the place stays within 800 m
+// (2,600 ft) of the player and never more than 600 ft above it (as the
+// player sinks, the flight comes down a little after it). (Holding its
+// height and its climbing speed, the flight left a player with a fifth of its throttle 220-310 m below its place in two
 // minutes, and further below as it went on; in a window the squadron's
 // leader was 1,300-2,570 ft above it for three and a half minutes, and
 // nothing told it of its damage.)
@@ -1401,12 +1402,13 @@ TEST_F(ClosingTest, AFlightKeepsToAPlayerWhoseEngineIsHit) {
             g_TransientManager.SetPartDamage(p, g_MovementLists.currentGrid, acpart::kEngine, hit.state);
             std::string track;
             int32_t farthest = 0, highest = 0;
-            int judged = 0;
+            int judged = 0, settled = kSettle;
             for (int t = 1; t <= kWatched && Flight() != nullptr && !InAFight(p) && clear(p) > kLow; ++t) {
                 FlyFor(1);
                 const bool onRoute = !r.leaderCode.empty() && r.leaderCode.back() < movecode::kEscort;
                 const int32_t range = RangeToPlace(p), above = FormationSlot(p).y - p->y;
-                if (t > kSettle && onRoute) {
+                if (!onRoute) settled = t + kSettle;
+                if (t > settled && onRoute) {
                     ++judged;
                     farthest = std::max(farthest, range), highest = std::max(highest, above);
                 }
