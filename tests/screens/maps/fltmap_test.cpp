@@ -69,6 +69,10 @@ protected:
         screen->LoadMouseCharacters(0x660D);  // the map's glyphs
         InitShapesModule();  // the loader gives its aircraft their shape state
         saved_ = g_Career.live;
+        // The career as the program starts: one an earlier test left (its
+        // flight plan's pilots per flight) put the mission's flights
+        // outside the roster.
+        g_Career.live = CareerRecord{};
         g_Career.live.SetU16(career::kAreaFile, kAreaFile);
         g_Career.live.SetU16(career::kBattlefieldFile, kMission);
         g_Career.live.SetU16(career::kHomePoint, kHomePoint);
