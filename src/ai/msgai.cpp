@@ -905,6 +905,7 @@ inline constexpr StandingOrder kStandingOrders[] = {
     {kFightClass, kEngagingText, NoneFights},
     {kBackClass, 0x1740, BackOrAfterAnEnemy},   // "The enemy is getting away: back to your place"
     {kBackClass, 0x1741, BackOrAfterAnEnemy},   // "Leave that enemy: back to your place in the flight"
+    {kBackClass, 0x1744, StillAfterAnEnemy},    // "The enemy is getting away: lead on along the route"
     // What the enemy the player went for was doing ("The enemy is on
     // patrol"): it stood to the end of the flight.
     {kDoingClass, 519, NoLongerAfterAnEnemy},

@@ -37,20 +37,24 @@ void PointAt(Steering& s, int32_t x, int32_t y, int32_t z) { s.targetX = x, s.ta
 
 // A player in a slot after an enemy that is not after it is told in words
 // of its own that it gets away and is led back to its place ("Enemy out of
-// reach: no attack" is the refusal of an attack never begun) once, at the
-// end of a half minute of the chase, the enemy lies beyond where a fight
-// begins (500 m) and lay more than 600 m (2,000 ft, two minutes' climb)
+// reach: no attack" is the refusal of an attack never begun); a player who
+// leads its flight, intercepting one, is told so and led on along its
+// route. Either once, at the end of a half minute of the chase, the enemy
+// lies beyond where a fight begins (500 m) and lay more than 600 m (2,000 ft, two minutes' climb)
 // above the player throughout, or the player came no nearer than would
 // bring it within 500 m in two minutes more at that pace. Held to closing
 // 300 m a minute from the nearest it came, and begun afresh whenever it
 // came within 500 m, a player was led for 65 s at an enemy circling
 // 4,400-4,600 ft off and 2,600-3,300 ft above it, for 74 s at one it
 // climbed after from 3,200 ft below, and for minutes round an enemy on
-// patrol, 1,550-1,800 ft from it.
+// patrol, 1,550-1,800 ft from it. A leading player's interception ended
+// only within 500 m of its enemy or beyond sight: one circling 3-4 km off
+// and 330 m above held it for 15 minutes, its route never going on.
 inline constexpr int32_t kChaseTicks = 30 * 100 / 3;   // half a minute of world ticks
 inline constexpr int32_t kPaceWindows = 4;              // two minutes more, in halves of a minute
 inline constexpr uint8_t kChaseClass = 7;
 inline constexpr uint16_t kGetsAwayText = 0x1740;
+inline constexpr uint16_t kGetsAwayLeaderText = 0x1744;
 // A player in a slot that leaves an enemy its flight no longer fights (it
 // was drawn away from its flight, or its flight goes home) is told to:
 // led back to its place without a word, it saw its aim change alone.
@@ -58,7 +62,6 @@ inline constexpr uint16_t kLeaveEnemyText = 0x1741;
 
 bool GivesUpTheChase(Aircraft* a, const Aircraft* t, int32_t range) {
     BattleField::PlayerChase& c = g_BattleField.playerChase;
-    if (!KeepsSlot(a)) return false;
     const bool above = wrap::Sub32(t->y, a->y) > sight::kOutClimbed;
     if (c.enemy != t || t->target == a) {
         c.enemy = t, c.from = range, c.ticks = 0, c.above = above;
@@ -75,7 +78,8 @@ bool GivesUpTheChase(Aircraft* a, const Aircraft* t, int32_t range) {
     }
     c.givenUp = t;
     c.enemy = nullptr;
-    g_BattleField.PostMessage(kChaseClass, kGetsAwayText, const_cast<Aircraft*>(t));
+    g_BattleField.PostMessage(kChaseClass, KeepsSlot(a) ? kGetsAwayText : kGetsAwayLeaderText,
+                              const_cast<Aircraft*>(t));
     KnownAircraftTable::Disengage(a);
     return true;
 }
@@ -190,8 +194,9 @@ bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
             a->target = nullptr;
         }
     }
+    // A player who keeps no slot fights on by its own hand.
     if (Aircraft* t = AircraftItem(a->target);
-        t != nullptr && GivesUpTheChase(a, t, RangeAndBearing(a, t->x, t->y, t->z).range))
+        t != nullptr && KeepsSlot(a) && GivesUpTheChase(a, t, RangeAndBearing(a, t->x, t->y, t->z).range))
         return false;
     if (a->target == nullptr) {
         // A player in a slot whose enemy is gone, its leader still fighting,

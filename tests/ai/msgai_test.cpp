@@ -1354,6 +1354,10 @@ TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
                  {"leave that enemy: sent at another", 7, 0x1741, kOtherTarget, false},
                  {"leave that enemy: back to its place", 7, 0x1741, kTargetDropped, true},
                  {"leave that enemy: another its aim by its look alone", 7, 0x1741, kAimOnly, true},
+                 // The leading player's "getting away: lead on along the
+                 // route" ends as it is sent at an enemy again.
+                 {"getting away, leading: sent at an enemy again", 7, 0x1744, kNothing, false},
+                 {"getting away, leading: on along its route", 7, 0x1744, kTargetDropped, true},
                  // ... and once the player is back in its place (the hint
                  // with its flight): it stood 130 s after.
                  {"getting away: back in its place", 7, 0x1740, kBackInPlace, false},

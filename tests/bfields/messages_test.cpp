@@ -234,6 +234,8 @@ TEST_F(MessagesTest, WordsOfAMomentLeaveTheRowOnceOld) {
         {"a squadron mate lost a minute ago", {{100, 8, 0x1751}}, 6100, {8, 0, 0, 0, 0}},
         {"a squadron mate lost two minutes ago", {{100, 8, 0x1751}}, 12100, {0, 0, 0, 0, 0}},
         {"the damage words stay", {{100, 8, 0x1742}}, 60000, {8, 0, 0, 0, 0}},
+        {"a leader's chase given up 59 s on", {{100, 7, 0x1744}}, 6000, {7, 0, 0, 0, 0}},
+        {"a leader's chase given up a minute on", {{100, 7, 0x1744}}, 6100, {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

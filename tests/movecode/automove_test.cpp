@@ -1940,6 +1940,80 @@ TEST_F(RouteTest, APlayerInASlotGivesUpAnEnemyItDoesNotCloseOn) {
     }
 }
 
+// The player who leads its flight (it keeps no slot) gives up an enemy it
+// intercepts and does not close on, or that lies more than 600 m above it
+// throughout, at the end of a half minute of the chase, as a player in a
+// slot does: told so in words of its own, it is led on along its route,
+// and its route goes on at the next point. One it closes on, or one after
+// it, it keeps. (Its interception ended only within 500 m of the enemy or
+// beyond sight: a sweep's leader was held 15 minutes by an enemy circling
+// 3-4 km off and 330 m above it, its route never going on.)
+TEST_F(RouteTest, ALeadingPlayerGivesUpAnInterceptionItDoesNotCloseOn) {
+    constexpr int kChecksPerSecond = 33;
+    constexpr int kSeconds = 45;
+    constexpr uint16_t kGetsAwayText = 0x1740, kLeaderGetsAwayText = 0x1744;
+    struct Case {
+        const char* name;
+        int32_t from;       // the enemy ahead of the player (cm)
+        int32_t closing;    // how much nearer it comes each second
+        int32_t above;      // the enemy above the player (cm)
+        int32_t swing;      // the range swings out by this much and back each 8 s (circling)
+        bool afterThePlayer;
+        bool givenUp;
+    } cases[] = {
+        {"circling 3-4 km off, 330 m above", 300000, 0, 33000, 100000, false, true},
+        {"3.5 km off, closing 30 m a second", 350000, 3000, 0, 0, false, false},
+        {"3.5 km off and 800 m above, closing 30 m a second", 350000, 3000, 80000, 0, false, true},
+        {"3.5 km off, not closing, after the player", 350000, 0, 0, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Waypoint*> route = Route({0, 0});
+        Flight(route[0]);
+        g_FlightModel.player = lead;
+        SetPlayerAircraft(lead);
+        Aircraft* enemy = NewAircraft(grid, lead->x, lead->y + c.above, lead->z + c.from, 0, 490);
+        enemy->SetSide(2);
+        if (c.afterThePlayer) enemy->target = lead;
+        lead->SetMovecode(53);
+        lead->target = enemy;
+        int givenUpAt = 0;
+        for (int second = 0; second < kSeconds && givenUpAt == 0; ++second) {
+            const int32_t swing = c.swing * (second % 8 < 4 ? second % 8 : 8 - second % 8) / 4;
+            enemy->z = lead->z + c.from - c.closing * second + swing;
+            for (int i = 0; i < kChecksPerSecond && givenUpAt == 0; ++i) {
+                PlayerRouteCheck(lead);
+                if (lead->target == nullptr) givenUpAt = second + 1;
+            }
+        }
+        if (c.givenUp) EXPECT_TRUE(givenUpAt > 0 && givenUpAt <= 31) << "given up in second " << givenUpAt;
+        else EXPECT_EQ(givenUpAt, 0) << "given up in second " << givenUpAt;
+        EXPECT_EQ(lead->target, c.givenUp ? nullptr : enemy);
+        EXPECT_EQ(lead->Movecode(), c.givenUp ? 0 : 53);
+        EXPECT_EQ(g_BattleField.steering.kind, c.givenUp ? SteeringHint::kRoutePoint : SteeringHint::kTarget);
+        auto told = [&](uint16_t text) {
+            return std::any_of(std::begin(g_BattleField.messages), std::end(g_BattleField.messages),
+                               [&](const MessageSlot& m) { return m.messageClass == 7 && m.text == text && m.subject == enemy; });
+        };
+        EXPECT_EQ(told(kLeaderGetsAwayText), c.givenUp);
+        EXPECT_FALSE(told(kGetsAwayText)) << "a leader has no place to go back to";
+        if (c.givenUp) {
+            // Its own next look at that enemy sends it after it no more.
+            KnownAircraftTable::EnemySighted(lead, enemy);
+            EXPECT_EQ(lead->target, nullptr);
+            EXPECT_EQ(lead->Movecode(), 0);
+            // Its route goes on: at the point, it passes on to the next.
+            lead->x = route[0]->x, lead->y = route[0]->y, lead->z = route[0]->z;
+            PlayerRouteCheck(lead);
+            EXPECT_EQ(lead->waypoint, route[1]);
+        }
+        g_FlightModel.player = nullptr;
+        SetPlayerAircraft(nullptr);
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+}
+
 }  // namespace
 
 namespace {
