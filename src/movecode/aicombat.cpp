@@ -491,7 +491,7 @@ void SimpleCombat(Aircraft* a) {
 void Gunnery(Aircraft* a, bool kinematic) {
     Steering s;
     if (!Measure(a, s)) return;
-    if (s.range > 19999 || !Within(s.heading, a->track, 5461)) return;
+    if (s.range > kGunRange || !Within(s.heading, a->track, 5461)) return;
     const Aircraft* t = AircraftTarget(a->target);
     int32_t lead = s.range / 6000;
     s = RangeAndBearing(a, wrap::Add32(t->x, t->vx * lead), wrap::Add32(t->y, t->vy * lead),

@@ -18,6 +18,7 @@ Aircraft* AircraftTarget(Item* item);
 
 // Beyond this range of its target a pilot breaks off the fight.
 inline constexpr int32_t kBreakOffRange = 250000;
+inline constexpr int32_t kGunRange = 19999;  // the guns fire within it (cm)
 
 // The attacking and defending bits of the second flags byte.
 inline constexpr uint8_t kDefending = 0x40;

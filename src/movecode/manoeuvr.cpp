@@ -1090,7 +1090,6 @@ void KinematicClimbTo(Aircraft* a, int32_t wantedPitch) {
 
 namespace {
 
-constexpr int32_t kGunRange = 19999;       // the guns fire within it (cm)
 constexpr int32_t kClosingRange = 100000;  // a target further off is intercepted, not chased
 
 // Behind a target flying away from it, short of its guns' reach, a pilot

@@ -1084,13 +1084,12 @@ TEST_F(SightTest, ThePlayerHitHearsWhoFiresAndTurnsOnlyOnAnEnemy) {
         uint8_t firesSide;
         bool afterAnotherEnemy;
         bool turnsOnIt;
-        bool newTarget;
     };
     const Case cases[] = {
-        {"an enemy, the player after none", 2, false, true, false},
-        {"an enemy, the player after another", 2, true, true, false},
-        {"a squadron mate", 1, false, false, false},
-        {"a squadron mate, the player after an enemy", 1, true, false, false},
+        {"an enemy, the player after none", 2, false, true},
+        {"an enemy, the player after another", 2, true, true},
+        {"a squadron mate", 1, false, false},
+        {"a squadron mate, the player after an enemy", 1, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1109,7 +1108,7 @@ TEST_F(SightTest, ThePlayerHitHearsWhoFiresAndTurnsOnlyOnAnEnemy) {
         EXPECT_TRUE(Posted(4, 561)) << "under fire";
         EXPECT_EQ(p->target == b, c.turnsOnIt);
         if (!c.turnsOnIt) EXPECT_EQ(p->target, c.afterAnotherEnemy ? other : nullptr);
-        EXPECT_EQ(Posted(6, 955), c.newTarget);
+        EXPECT_FALSE(Posted(6, 955)) << "New target";
         EndCase();
     }
 }
