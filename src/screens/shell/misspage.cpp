@@ -2,6 +2,8 @@
 // panel.
 #include "screens/shell/misspage.h"
 
+#include <algorithm>
+
 #include "bfields/career.h"
 #include "bfields/missions.h"
 #include "screens/shell/shell.h"
@@ -68,6 +70,13 @@ ValueElement* AddText(Sheet* sheet, const ShellRect& r, int32_t value, ElementHa
     e->SetDraw(draw);
     sheet->AddElement(forms::kAddDrawn, e);
     return e;
+}
+
+// The slot of the page's list that holds the mission; -1 none.
+int CurrentSlot(const MissionEntry* mission) {
+    for (int i = 0; mission != nullptr && PageMission(i) != nullptr; ++i)
+        if (PageMission(i) == mission) return i;
+    return -1;
 }
 
 int32_t Value(UiElement* e) { return static_cast<ValueElement*>(e)->value; }
@@ -143,11 +152,14 @@ int32_t MissionPagesSheet::ShowPage4(Sheet* sheet, UiElement*) { return ShowPage
 MissionPagePanel::MissionPagePanel() {
     backgroundPicture = kPanelPicture;
     Sheet::OnParentClosed = static_cast<SheetRoutine>(&MissionPagePanel::OnParentClosed);
+    // The orders shown are those of the current mission when the page
+    // lists it, and the keys start on it; otherwise on the first.
     const MissionEntry* current = g_Career.live.CurrentMission();
-    description = current != nullptr ? current->description : kNoText;
+    const int shown = CurrentSlot(current);
+    description = shown >= 0 ? current->description : kNoText;
     AddText(this, kHeading, kHeadingText, DrawText);
     descriptionElement = AddText(this, kDescription, 0, DrawDescription);
-    AddText(this, kListLabelPlace, kListLabel, DrawText);
+    AddText(this, kListLabelPlace, kListLabel, DrawListLabel);
     AddText(this, kDescriptionLabelPlace, kDescriptionLabel, DrawText);
     // A page the panel has no names for shows no items: the keys pass them.
     const int page = g_Career.live.MissionPage();
@@ -157,7 +169,7 @@ MissionPagePanel::MissionPagePanel() {
         item->value = i;
         item->SetDraw(DrawItem)->SetDrawHighlighted(DrawItemHighlighted)->SetPress(PickItem);
         if (!named) item->flags |= forms::kNotShown;
-        AddElement(shframe::kHotSpot, item);
+        AddElement(i == std::max(shown, 0) ? shframe::kFirstHotSpot : shframe::kHotSpot, item);
     }
     InitCommands(0);
     SetCommand(kCommandEscape, EscapeFromPanel, 0);
@@ -175,6 +187,12 @@ int32_t MissionPagePanel::DrawText(Sheet* sheet, UiElement* e) {
     VirtualPoint end{0, 0};
     g_TextManager->PrintSimple(static_cast<TextRef>(Value(e)), end, w, {e->x, e->y}, {e->w, e->h}, kCentred);
     return 0;
+}
+
+// The line under the list asks for a pick only while no orders show.
+int32_t MissionPagePanel::DrawListLabel(Sheet* sheet, UiElement* e) {
+    if (static_cast<MissionPagePanel*>(sheet)->description != kNoText) return 0;
+    return DrawText(sheet, e);
 }
 
 int32_t MissionPagePanel::DrawDescription(Sheet* sheet, UiElement* e) {

@@ -50,6 +50,7 @@ public:
 
     void OnParentClosed(Sheet* closing);
     static int32_t DrawText(Sheet* sheet, UiElement* element);
+    static int32_t DrawListLabel(Sheet* sheet, UiElement* element);
     static int32_t DrawDescription(Sheet* sheet, UiElement* element);
     static int32_t DrawItem(Sheet* sheet, UiElement* element);
     static int32_t DrawItemHighlighted(Sheet* sheet, UiElement* element);

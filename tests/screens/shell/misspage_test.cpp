@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bfields/missions.h"
@@ -184,6 +186,7 @@ TEST_F(MissionPagesTest, APickKeepsTheDateAndIsWhatStartStarts) {
     Mode1(4, 3, 1);
     CareerRecord& c = g_Career.live;
     c.SetI32(career::kMissionDate, 123456789);
+    c.SetCurrentMission(MissionPage(1, 3, 0));   // its orders show as the page opens
     ShellSheet* s = ShellOn(ShellState::MissionPage);
     auto* panel = dynamic_cast<MissionPagePanel*>(s->companion);
     ASSERT_NE(panel, nullptr);
@@ -205,6 +208,43 @@ TEST_F(MissionPagesTest, APickKeepsTheDateAndIsWhatStartStarts) {
     MissionPagesSheet::Launch(s->currentFrame, nullptr);
     RunFrames(2);
     EXPECT_EQ(g_Career.snapshot.CurrentMission(), picked);
+}
+
+// The page opens with the keys on the mission whose orders it shows, and
+// the line under the list asks for a pick only while no orders show: a
+// current mission the page does not list shows none. Before, the keys
+// stood on the page's last mission whatever orders showed, and "Pick a
+// mission above for its orders." stood over the orders.
+TEST_F(MissionPagesTest, ThePageOpensOnTheMissionWhoseOrdersShow) {
+    const std::string pick = "Pick a mission above for its orders.";
+    auto printedPick = [&](MissionPagePanel* panel) {
+        printed.Clear();
+        for (UiElement* e : Elements(panel)) e->Draw(panel, e);
+        const std::vector<std::string> lines = printed.Strings();
+        return std::find(lines.begin(), lines.end(), pick) != lines.end();
+    };
+    for (int slot : {0, 1, 2, 3, -1}) {
+        SCOPED_TRACE(testing::Message() << "the current mission in slot " << slot);
+        ClearTree();
+        Mode1(4, 1, 0);
+        const MissionEntry* current = slot >= 0 ? MissionPage(0, 1, slot) : MissionPage(0, 2, 0);
+        g_Career.live.SetCurrentMission(current);
+        ShellSheet* s = ShellOn(ShellState::MissionPage);
+        auto* panel = dynamic_cast<MissionPagePanel*>(s->companion);
+        ASSERT_NE(panel, nullptr);
+        std::vector<UiElement*> items;
+        for (UiElement* e : Elements(panel))
+            if (e->Press == MissionPagePanel::PickItem) items.push_back(e);
+        ASSERT_EQ(items.size(), 4u);
+        EXPECT_EQ(FocusSheet, panel);
+        EXPECT_EQ(panel->current, items[slot >= 0 ? slot : 0]);
+        EXPECT_EQ(panel->description, slot >= 0 ? current->description : kNoText);
+        EXPECT_EQ(printedPick(panel), slot < 0);
+        // A pick shows its orders, and the line goes.
+        MissionPagePanel::PickItem(panel, items[2]);
+        EXPECT_EQ(panel->description, MissionPage(0, 1, 2)->description);
+        EXPECT_FALSE(printedPick(panel));
+    }
 }
 
 TEST_F(MissionPagesTest, TheTitlePanelPrintsAtItsOwnPlace) {
