@@ -236,6 +236,10 @@ TEST_F(MessagesTest, WordsOfAMomentLeaveTheRowOnceOld) {
         {"the damage words stay", {{100, 8, 0x1742}}, 60000, {8, 0, 0, 0, 0}},
         {"a leader's chase given up 59 s on", {{100, 7, 0x1744}}, 6000, {7, 0, 0, 0, 0}},
         {"a leader's chase given up a minute on", {{100, 7, 0x1744}}, 6100, {0, 0, 0, 0, 0}},
+        // "Target destroyed" stood for the rest of the flight.
+        {"the target destroyed a minute ago", {{100, 8, 0x0233}}, 6100, {8, 0, 0, 0, 0}},
+        {"the target destroyed two minutes ago", {{100, 8, 0x0233}}, 12100, {0, 0, 0, 0, 0}},
+        {"the flight's target found destroyed two minutes ago", {{100, 7, 0x0233}}, 12100, {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
