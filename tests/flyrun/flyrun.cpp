@@ -19,7 +19,8 @@
 // who has lost its flight, and the report says
 // how it came back to its place and kept it through the route's turns;
 // --gentle has it bank on the hint as a new player reads its turn (four
-// fifths of a degree of bank for a degree of turn, at most 35 degrees);
+// fifths of a degree of bank for a degree of turn, at most 35 degrees),
+// and alone has it follow the hint from the start;
 // --report prints, when the program ends, how each flight
 // went: its end reason and when it came, the route points reached (for a
 // player in a slot, those its flight reached with it within 3 km), the
@@ -182,6 +183,12 @@ Sheet* FirstFlight() {
                                         static_cast<uint16_t>(g_choice.turnAway * 65536 / 360));
         g_pilot.SlowsDownWhenTold(kSlowThrottle);
     }
+    // --gentle alone: the hint from the start, as a player who reads it
+    // from lift-off.
+    if (g_choice.gentle && !g_choice.rejoin) {
+        g_pilot.FollowHintAfterStraight(testflight::ScriptedPilot::kThrottleFull, 0, kCruiseThrottle);
+        g_pilot.SlowsDownWhenTold(kSlowThrottle);
+    }
     if (g_choice.gentle) g_pilot.BanksGently();
     return NewFlightSheet();
 }
@@ -262,7 +269,7 @@ int main(int argc, char** argv) {
             g_choice.pilot = g_choice.rejoin = true;
             if (i + 1 < argc && IsNumber(argv[i + 1])) g_choice.turnAway = std::atoi(argv[++i]);
         }
-        else if (a == "--gentle") g_choice.gentle = true;
+        else if (a == "--gentle") g_choice.pilot = g_choice.gentle = true;
         else if (a == "--report") g_choice.report = true;
         else if (a == "--hints") g_choice.hints = true;
         else if (a == "--scenario" && i + 1 < argc) g_choice.scenario = std::atoi(argv[++i]);

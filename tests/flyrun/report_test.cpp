@@ -3,6 +3,8 @@
 // however the flight went.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,27 @@ TEST(FlyrunReport, KillsCountEveryonesAndThePlayersApart) {
         << out;
     EXPECT_NE(out.find("of them enemy aircraft whose last hit was the player's: 1\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("kills"), std::string::npos) << out;
+}
+
+// flyrun --gentle alone flies the scripted pilot by the hint from the
+// start: off the field with its flight and at its place two minutes on.
+// Before, without --rejoin or --pilot it flew nothing, and the player's
+// aircraft stood on the field.
+TEST(FlyrunOptions, GentleAloneFollowsTheHint) {
+    const std::string command = "cd " BRV_BINARY_DIR "/demo/game && BRV_BACKEND=headless BRV_DRIVE_D=$PWD/../cd "
+                                "BRV_CD=D ../../tests/flyrun c0.0.0 --gentle --report --minutes 2 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    EXPECT_NE(out.find("off the ground at"), std::string::npos) << out;
+    EXPECT_EQ(out.find("never off the ground"), std::string::npos) << out;
+    // The place two minutes on, as the report's track gives it.
+    const size_t at = out.find(" 120 s: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_LT(std::atoi(out.c_str() + at + 8), 500) << out;
 }
 
 }  // namespace
