@@ -370,6 +370,14 @@ bool PlayersTarget(const Item* reference) {
 
 inline constexpr uint8_t kTargetAheadClass = 7;
 inline constexpr uint16_t kTargetAheadText = 562;
+// "The first target is ahead" ... "The fourth target is ahead", for a
+// target its report tells by its order ("the first target" ...).
+inline constexpr uint16_t kOrderedTargetAheadText = 0x1784;
+
+bool TargetAheadWords(uint16_t text) {
+    return text == kTargetAheadText ||
+           (text >= kOrderedTargetAheadText && text < kOrderedTargetAheadText + kOrderedTargets);
+}
 
 // The player is still led to the target: it stands, its flight's route
 // goes for it, and the player has neither given the attack up (led back
@@ -387,7 +395,7 @@ bool LedToTarget(const Aircraft* p, const Item* target) {
 void WithdrawTargetAhead(const Aircraft* p) {
     for (const MessageSlot& m : g_BattleField.messages) {
         if (m.messageClass != kTargetAheadClass) continue;
-        if (m.text == kTargetAheadText && !LedToTarget(p, m.subject)) g_BattleField.RemoveMessages(kTargetAheadClass);
+        if (TargetAheadWords(m.text) && !LedToTarget(p, m.subject)) g_BattleField.RemoveMessages(kTargetAheadClass);
         return;
     }
 }
@@ -406,7 +414,7 @@ void ArriveAtWaypoint(FormationItem* item) {
         const bool accelerationEnds = accelerated && g_FrameTimer.accelerateFlag == 0;
         if ((act == 8 || (act >= 10 && act <= 13)) && PlayersTarget(now->reference) &&
             (g_BattleField.FirstTelling(now, kTargetAheadText) || accelerationEnds)) {
-            g_BattleField.PostMessage(kTargetAheadClass, kTargetAheadText, now->reference);
+            g_BattleField.PostMessage(kTargetAheadClass, TargetAheadText(now), now->reference);
             g_SoundManager.PlayTune(0x731B, 127, 500);
         }
     }
@@ -660,6 +668,12 @@ uint16_t OrderedTarget(const Waypoint* wp) {
     return static_cast<uint16_t>(kOrderedTargetText + order);
 }
 }  // namespace
+
+uint16_t TargetAheadText(const Waypoint* wp) {
+    const uint16_t name = ReportedName(wp);
+    if (name < kOrderedTargetText || name >= kOrderedTargetText + kOrderedTargets) return kTargetAheadText;
+    return static_cast<uint16_t>(kOrderedTargetAheadText + (name - kOrderedTargetText));
+}
 
 uint16_t ReportedName(const Waypoint* wp) {
     const uint16_t name = WaypointName(wp);

@@ -94,6 +94,9 @@ uint16_t WaypointName(const Waypoint* waypoint);
 // player hears which point was reached; a target on a route of several is
 // told by its order among them ("the second target").
 uint16_t ReportedName(const Waypoint* waypoint);
+// The words that the target of an attack point is ahead: on a route of
+// several targets, which of them ("The second target is ahead").
+uint16_t TargetAheadText(const Waypoint* waypoint);
 // The words of a point known only by its place on the route ("route point
 // 2"): its report says where it lies besides.
 bool NumberedPoint(uint16_t words);

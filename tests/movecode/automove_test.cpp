@@ -2227,6 +2227,35 @@ TEST_F(RouteTest, TheTargetAheadIsToldOnlyOfThePlayersFlightsTarget) {
     }
 }
 
+// The words that a target of a route of several is ahead ("The second
+// target is ahead") go as "The target is ahead" does once the player is
+// no longer led to it: here the flight's route gone on past it.
+TEST_F(RouteTest, TheOrderedTargetAheadGoesAsTheTargetAheadDoes) {
+    FlightLogEntry squadron{};
+    squadron.level = FlightLogEntry::kPlayerSquadron;
+    for (const uint16_t words : {562, 0x1784, 0x1785, 0x1787}) {
+        SCOPED_TRACE(words);
+        std::vector<Waypoint*> r = Route({0, 10, 0, 10, 0});
+        ShapeItem* first = TargetFor(r[1], 200000);
+        ShapeItem* second = TargetFor(r[3], 400000);
+        Flight(r[3]);
+        for (Aircraft* a : {lead, wing, next}) a->logEntry = &squadron;
+        g_FlightModel.player = wing;
+        g_BattleField.PostMessage(7, words, second);
+        WithdrawTargetAhead(wing);
+        EXPECT_EQ(g_BattleField.messages[0].text, words) << "led to it, it stands";
+        for (Aircraft* a : {lead, wing, next}) a->waypoint = r[4];
+        WithdrawTargetAhead(wing);
+        EXPECT_EQ(g_BattleField.messages[0].messageClass, 0) << "passed, it goes";
+        g_FlightModel.player = nullptr;
+        for (Aircraft* a : {lead, wing, next}) a->logEntry = nullptr;
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+        delete first;
+        delete second;
+    }
+}
+
 // "The target is ahead" stands while the player is led to its target: it
 // goes once the target is down, the flight's route has gone on past it,
 // the player has given the attack up or is sent at an enemy. Other words of

@@ -920,6 +920,33 @@ TEST_F(FlightSheetTest, ARoutesTargetsAreToldByTheirOrder) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Report: the second target, north of Valmoraine"), lines.end());
 }
 
+// The words that a target is ahead say which, on a route of more than
+// one, as its report does; a route's only target is "the target".
+TEST_F(FlightSheetTest, TheTargetAheadIsToldByItsOrder) {
+    FlightSheet* f = FlyQuick(0);
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> actions;
+        size_t point;
+        const char* words;
+    } cases[] = {
+        {"one target", {0, 10, 19}, 1, "The target is ahead"},
+        {"the second balloon", {0, 0, 10, 10, 19}, 3, "The second target is ahead"},
+        {"the fourth of four", {8, 10, 12, 13}, 3, "The fourth target is ahead"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Waypoint> route(c.actions.size());
+        for (size_t i = 0; i < route.size(); ++i) {
+            route[i].action = c.actions[i];
+            route[i].previous = i > 0 ? &route[i - 1] : nullptr;
+            route[i].next = i + 1 < route.size() ? &route[i + 1] : nullptr;
+        }
+        EXPECT_EQ(std::string(g_TextManager->GetString(TargetAheadText(&route[c.point]))), c.words);
+    }
+}
+
 // A point without a name of its own, reported by its place on the route,
 // says where it lies by the named place on the map nearest it: over it
 // within a kilometre, off it to one of eight sides within six; farther,
