@@ -127,13 +127,15 @@ inline constexpr uint16_t kAccelerationEndText = 0x1AA0;
 inline constexpr int32_t kHandBackBeforeHome = 300000;   // 3 km: a minute's flight and more
 
 bool IsFlagClear(const FlightMapSheet* m) { (void)m; return g_FrameTimer.accelerateFlag == 0; }
-// Whoever ended time acceleration has said why: the newest message is of
-// the ends' class (an enemy in sight, a fight, the target ahead), or "We
-// are under fire!".
+// Whoever ended time acceleration has said why, in the ticks the map ran
+// from `since`: words of the ends' class (an enemy in sight, a fight, the
+// target ahead) or "We are under fire!", wherever newer words of that
+// moment ("Engaging the enemy") have moved them on the row.
 inline constexpr uint16_t kUnderFireText = 561;
-bool EndTold() {
-    const MessageSlot& newest = g_BattleField.messages[0];
-    return newest.messageClass == kAccelerationEndClass || newest.text == kUnderFireText;
+bool EndTold(uint32_t since) {
+    for (const MessageSlot& m : g_BattleField.messages)
+        if ((m.messageClass == kAccelerationEndClass || m.text == kUnderFireText) && m.postedAt >= since) return true;
+    return false;
 }
 // Once the flight has its end reason nothing more happens that the map
 // could wait for: it closes, and the flight runs on to its end.
@@ -222,6 +224,7 @@ Sheet* NewFlightMapSheet(VirtualPoint position, Window* parent, const uint8_t* o
     using namespace campmap;
     const bool live = *openingMode == kAccelerated;
     auto* m = new FlightMapSheet;
+    m->ranFrom = g_FrameTimer.totalTicks;
     {
         Window area;
         area.InitRect(*parent, {position.x, kScreenWidth, position.y, kScreenHeight}, 1);
@@ -379,9 +382,10 @@ int32_t FlightMapSheet::RunAcceleration(Sheet* sheet, UiElement*) {
     g_BattleField.RunTriggers(g_BattleField.grid, nullptr, PlayerAircraft());
     if (FlightEnded()) return EndAcceleration(m, kFlightOverText), 0;
     if (IsFlagClear(m)) {
-        if (EndTold()) return m->Sheet::Close(kCloseCode), 0;
+        if (EndTold(m->ranFrom)) return m->Sheet::Close(kCloseCode), 0;
         return EndAcceleration(m, kAccelerationEndText), 0;
     }
+    m->ranFrom = g_FrameTimer.totalTicks;
     do {
         AddDueTicks(kTicksPerWorldTick);
         if (screenhooks::UpdateMousePointer != nullptr) screenhooks::UpdateMousePointer();

@@ -97,6 +97,9 @@ public:
     int32_t scale = 0;
     Window own;
     bool localMap = false;   // game mode 3: the whole local map on the screen
+    // The clock as the accelerated map's last run of ticks began: what was
+    // said since tells why the acceleration ended.
+    uint32_t ranFrom = 0;
 };
 
 Sheet* NewFlightMapSheet(VirtualPoint position, Window* parent, const uint8_t* openingMode);

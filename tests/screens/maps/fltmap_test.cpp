@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "3d/items.h"
 #include "3d/shapes.h"
@@ -50,13 +51,22 @@ public:
             aircraft->x += stepX;
             aircraft->z += stepZ;
         }
-        if (ticks == stopAt) g_FrameTimer.SetAccelerate(0);
+        if (ticks == stopAt) {
+            g_FrameTimer.SetAccelerate(0);
+            for (const Said& w : saidAtStop) g_BattleField.PostMessage(w.messageClass, w.text, nullptr);
+        }
         if (ticks == pendingAt) g_BattleField.pendingFile = 0x7905;
         if (ticks == endAt) SetGlobal(kGlobalFlightEndReason, kLandedHome);
     }
     Item* aircraft = nullptr;
     int32_t stepX = 0, stepZ = 0;
     int ticks = 0, stopAt = -1, pendingAt = -1, endAt = -1;
+    // Words the row is told, in order, as acceleration stops.
+    struct Said {
+        uint8_t messageClass;
+        uint16_t text;
+    };
+    std::vector<Said> saidAtStop;
     static constexpr int32_t kLandedHome = 11;
 };
 
@@ -257,6 +267,52 @@ TEST_F(FlightMapTest, AcceleratedMapRunsTheWorldUntilSomethingHappens) {
         }
         g_FrameTimer.SetAccelerate(0);
     }
+}
+
+// Acceleration that ends says why on the row: the reason its ender gave
+// stays, whatever was said after it in the same moment, and words said
+// before the acceleration are no reason. Before, the map looked only at
+// the newest words: "Engaging the enemy" after "Time acceleration ends:
+// an enemy is in sight" had the map say "Time acceleration ends" over the
+// reason, and an "Enemy out of reach: no attack" of minutes before kept
+// it from saying even that.
+TEST_F(FlightMapTest, TheEndOfAccelerationKeepsTheReasonItsEnderGave) {
+    constexpr uint16_t kEnemySeen = 0x1700, kEngaging = 0x022A, kOutOfReach = 516, kEnds = 0x1AA0;
+    using Said = FlightSteps::Said;
+    const struct {
+        const char* what;
+        std::vector<Said> before;   // on the row as the map opens
+        std::vector<Said> atStop;
+        Said expected;              // the ends' class on the row once the map has closed
+    } cases[] = {
+        {"the reason alone", {}, {{7, kEnemySeen}}, {7, kEnemySeen}},
+        {"the reason, then the fight's words", {}, {{7, kEnemySeen}, {4, kEngaging}}, {7, kEnemySeen}},
+        {"no reason, words of its class said before", {{7, kOutOfReach}}, {}, {7, kEnds}},
+        {"no reason, a fight's words", {}, {{4, kEngaging}}, {7, kEnds}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_BattleField.RemoveMessages(0);
+        for (const Said& w : c.before) g_BattleField.PostMessage(w.messageClass, w.text, nullptr);
+        steps_ = FlightSteps{};
+        steps_.aircraft = &aircraft_;
+        steps_.stepX = 500;
+        steps_.stopAt = 150;
+        steps_.saidAtStop = c.atStop;
+        aircraft_.x = kAirfieldX + 50000;
+        OpenFlightMap(root, &state_, true);
+        int frame = 0;
+        do RunFrames(1);
+        while (MapOpen() && ++frame < 30);
+        ASSERT_FALSE(MapOpen());
+        EXPECT_EQ(steps_.ticks, 150);
+        uint16_t said = 0;
+        for (const MessageSlot& m : g_BattleField.messages)
+            if (m.messageClass == c.expected.messageClass) said = m.text;
+        EXPECT_EQ(said, c.expected.text);
+        g_FrameTimer.SetAccelerate(0);
+    }
+    g_BattleField.RemoveMessages(0);
 }
 
 TEST_F(FlightMapTest, MarkerFollowsTheAircraftAndThePagesUseTheirErasers) {
