@@ -231,7 +231,7 @@ void BattleField::LogReportAt(uint16_t words, int32_t x, int32_t z) {
 
 namespace {
 // The row's words the log keeps as they were said: the orders to the
-// player, its flight's fight and the losses in it. The route's reports and
+// player, its flight's fight and the losses in it, the target ahead. The route's reports and
 // a target's end are logged where they are said, once a pass.
 constexpr uint16_t kKeptWords[] = {
     0x0204, 0x0226, 0x0227, 0x0228, 0x022A, 0x0231, 0x0236, 0x03A9, 0x03BB,   // orders, the fight
@@ -239,6 +239,7 @@ constexpr uint16_t kKeptWords[] = {
     0x1750, 0x1751, 0x1752, 0x1753, 0x1754,   // a squadron mate lost
     0x1740, 0x1741, 0x1744,   // a chase given up, an enemy left for the place
     0x1742, 0x1743,   // the player's aircraft damaged, its power cut
+    0x0232, 0x1784, 0x1785, 0x1786, 0x1787,   // the target ahead, and which of the route's
 };
 // Said again within a minute, the same words are one line.
 constexpr int64_t kSaidAgainTicks = 6000;

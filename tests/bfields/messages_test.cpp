@@ -146,14 +146,15 @@ TEST_F(MessagesTest, LogEventCountsAtTheHighestLevel) {
     g_BattleField.LogEvent(nullptr, 1, 1);  // no entry: nothing
 }
 
-// The log keeps the row's orders, fight and losses as they were said: each
-// time they are news on the row, the same words again within a minute once.
-// Other words (a route report, logged where it is said; a pause) are not
-// kept here.
+// The log keeps the row's orders, fight, losses and the target ahead as
+// they were said: each time they are news on the row, the same words again
+// within a minute once. Other words (a route report, logged where it is
+// said; a pause) are not kept here.
 TEST_F(MessagesTest, TheLogKeepsWhatTheRowSaid) {
     constexpr uint16_t kAttack = 0x0236, kNewTarget = 0x03BB, kUnderFire = 0x0231, kLeaderDown = 0x1704;
     constexpr uint16_t kMateDown = 0x1751, kRoutePoint = 0x1711, kPaused = 0x023A;
     constexpr uint16_t kGetsAway = 0x1740, kLeaveIt = 0x1741;
+    constexpr uint16_t kTargetAhead = 0x0232, kSecondTargetAhead = 0x1785;
     struct Step {
         uint32_t clock;
         uint8_t messageClass;
@@ -177,6 +178,9 @@ TEST_F(MessagesTest, TheLogKeepsWhatTheRowSaid) {
          {kUnderFire, kMateDown, kLeaderDown}},
         {"a chase given up, then an enemy left for the place",
          {{100, 7, kGetsAway, false}, {400, 7, kLeaveIt, true}}, {kGetsAway, kLeaveIt}},
+        // The target ahead was on the row and nowhere in the log.
+        {"the targets ahead, the second by its order",
+         {{100, 7, kTargetAhead, false}, {400, 7, kSecondTargetAhead, true}}, {kTargetAhead, kSecondTargetAhead}},
         {"words the log takes elsewhere, or never", {{100, 2, kRoutePoint, false}, {200, 9, kPaused, false}}, {}},
     };
     for (const Case& c : cases) {
