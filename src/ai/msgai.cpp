@@ -690,8 +690,11 @@ void KnownAircraftTable::Engage(Aircraft* n, Aircraft* t, bool tellFlight) {
     // The squadron's fight begins with the first of it in air combat,
     // however it came there: said only of a fight begun by a sighting,
     // a flight sent in by its leader's attack order closed on its enemy
-    // without a word.
-    const bool fightBegins = tellFlight && InSquadron(n) && t->Side() != n->Side() && !SquadronInCombat();
+    // without a word. A fight taken up again within a minute of its telling
+    // (its leader down, a new enemy seconds later) is the one told: told
+    // again, the words came five times in 70 s.
+    const bool fightBegins = tellFlight && InSquadron(n) && t->Side() != n->Side() && !SquadronInCombat() &&
+                             !g_BattleField.SaidLately(kEngagingText);
     Aircraft* previous = AircraftOf(n->target);
     if (previous != nullptr && previous->attacker == n) previous->attacker = nullptr;
     if (IsPlayer(n) && !tellFlight) {

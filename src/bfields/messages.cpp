@@ -245,11 +245,16 @@ constexpr uint16_t kKeptWords[] = {
 constexpr int64_t kSaidAgainTicks = 6000;
 }  // namespace
 
-void BattleField::LogSaid(uint16_t words) {
-    if (std::find(std::begin(kKeptWords), std::end(kKeptWords), words) == std::end(kKeptWords)) return;
+bool BattleField::SaidLately(uint16_t words) const {
     const int64_t now = g_FrameTimer.totalTicks;
     for (const FlightLogEntry* e = flightLog; e != nullptr; e = e->next)
-        if (e->level == FlightLogEntry::kSaid && e->firstText == words && now - e->timeStamp < kSaidAgainTicks) return;
+        if (e->level == FlightLogEntry::kSaid && e->firstText == words && now - e->timeStamp < kSaidAgainTicks) return true;
+    return false;
+}
+
+void BattleField::LogSaid(uint16_t words) {
+    if (std::find(std::begin(kKeptWords), std::end(kKeptWords), words) == std::end(kKeptWords)) return;
+    if (SaidLately(words)) return;
     LogPlayerEvent(FlightLogEntry::kSaid);
     flightLog->firstText = words;
 }

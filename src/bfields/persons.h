@@ -487,6 +487,8 @@ public:
     // (orders to the player, the flight's fight, its losses); the same
     // words again within a minute are not logged twice.
     void LogSaid(uint16_t words);
+    // The log holds those words as said within the last minute.
+    bool SaidLately(uint16_t words) const;
     // Words the row said that are news each time (the player's own shot at
     // its flight's target): kept as they were said, every time.
     void LogWords(uint16_t words);

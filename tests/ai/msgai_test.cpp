@@ -1466,6 +1466,44 @@ TEST_F(SightTest, EngagingTheEnemyIsSaidOnceAsTheFightBegins) {
     g_BattleField.FreeFlightLog();
 }
 
+// A fight that stops a moment and goes on (its leader down, a new enemy
+// taken up seconds later) is the fight the row already told: "Engaging the
+// enemy" is not said again within a minute of its saying. Before, it came
+// again and again, five times in 70 s, once 3 s after the last.
+TEST_F(SightTest, EngagingTheEnemyIsNotSaidAgainWithinAMinute) {
+    constexpr uint16_t kEngaging = 554;
+    const struct {
+        const char* name;
+        uint32_t later;   // ticks after the first fight's start
+        bool said;        // the second start tells it
+    } cases[] = {{"3 s later", 300, false}, {"59 s later", 5900, false}, {"a minute later", 6000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.RemoveMessages(0);
+        g_BattleField.FreeFlightLog();
+        g_FrameTimer.totalTicks = 100000;
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        Aircraft* own = Plane(0, 100000, -4000, 1);
+        for (Aircraft* a : {lead, own}) a->logEntry = &squadron_;
+        Aircraft* e = Plane(40000, 100000, 0, 2);
+        Aircraft* e2 = Plane(40000, 100000, -4000, 2);
+        e->logEntry = e2->logEntry = &enemyLog_;
+        KnownAircraftTable::EnemySighted(lead, e);
+        ASSERT_TRUE(Posted(4, kEngaging));
+        // The fight stops: none of the squadron fights, and the words go.
+        lead->SetDestroyed(true);
+        lead->SetMovecode(0);
+        g_BattleField.RemoveMessages(4);
+        g_FrameTimer.totalTicks += c.later;
+        KnownAircraftTable::EnemySighted(own, e2);
+        EXPECT_EQ(own->target, e2);
+        EXPECT_EQ(Posted(4, kEngaging), c.said);
+        EndCase();
+    }
+    g_FrameTimer.totalTicks = 0;
+    g_BattleField.FreeFlightLog();
+}
+
 // The player sent from one enemy to another hears "New target": "Attack
 // that aircraft" again was no news while it stood on the row, and the hint
 // turned to the other enemy without a word. Its first order, or one after
