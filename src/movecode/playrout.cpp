@@ -502,9 +502,27 @@ Item* AttackTargetOf(const Waypoint* w) {
 
 bool TargetHit(const Item* t) { return t->Destroyed() || t->RepairCount() != 0; }
 
+namespace {
+
+// The attack point whose target the player's flight goes for: the point it
+// flies to, or, that one's target hit before the flight came there (the
+// player led on ahead of it hit it), the next point of the same attack,
+// which the flight goes on to. Without the look ahead the hint led such a
+// player back to its place until the flight had reached the point, and
+// then round again to the next target.
+const Waypoint* FlightAttackPoint(const Aircraft* p) {
+    const Waypoint* w = FlightRoutePoint(p);
+    const Item* t = AttackTargetOf(w);
+    if (t != nullptr && TargetHit(t)) w = w->next;
+    t = AttackTargetOf(w);
+    return t != nullptr && !TargetHit(t) ? w : nullptr;
+}
+
+}  // namespace
+
 Item* FlightAttackTarget(const Aircraft* p) {
-    Item* t = AttackTargetOf(FlightRoutePoint(p));
-    return t != nullptr && !TargetHit(t) ? t : nullptr;
+    const Waypoint* w = FlightAttackPoint(p);
+    return w != nullptr ? w->reference : nullptr;
 }
 
 void LeadBackFromAttack(SteeringHint* hint) {
@@ -531,7 +549,7 @@ SteeringHint SlotHint(const Aircraft* p, const SteeringHint& shown) {
             h.x = t->x, h.y = t->y, h.z = t->z;
             h.reach = nearest;
             h.attack = t;
-            h.guns = GunAttack(FlightRoutePoint(p)->action);
+            h.guns = GunAttack(FlightAttackPoint(p)->action);
             return h;
         }
     }

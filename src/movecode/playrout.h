@@ -59,7 +59,8 @@ Item* AttackTargetOf(const Waypoint* point);
 bool TargetHit(const Item* target);
 // The standing target of the attack of a player's flight: the target of
 // the attack point its flight flies to (from "The target is ahead" on),
-// while neither destroyed nor damaged; none otherwise.
+// while neither destroyed nor damaged, or, that one hit before the flight
+// came to it, of the attack's next point; none otherwise.
 Item* FlightAttackTarget(const Aircraft* player);
 // The hint of a player who keeps a slot, `shown` the hint standing: to the
 // target of its flight's attack from the moment the target is ahead (so

@@ -926,6 +926,45 @@ TEST_F(RouteTest, APlayerInASlotIsLedToItsFlightsTargetUntilItLeavesIt) {
     delete target;
 }
 
+// A player led on ahead of its flight that hits the target before the
+// flight comes to the attack point is led straight on to the attack's next
+// target, with the guns or bombs of that point, not back to its place for
+// the seconds until the flight has reached the point; the last target hit,
+// it is led with its flight again.
+TEST_F(RouteTest, APlayerWhoHitsItsFlightsTargetIsLedOnToTheNextOne) {
+    std::vector<Waypoint*> r = Route({0, 10, 8, 0});
+    ShapeItem* first = TargetFor(r[1], 900000);
+    ShapeItem* second = TargetFor(r[2], 1400000);
+    second->x = 300000;
+    Flight(r[0]);
+    lead->waypoint = r[1];
+    const SlotPoint slot = FormationSlot(wing);
+    wing->heading = 0;
+    wing->x = slot.x, wing->y = slot.y, wing->z = 850000;   // led on ahead of its flight, near the first target
+    g_BattleField.RemoveMessages(0);
+    PlayerRouteCheck(wing);
+    ASSERT_EQ(g_BattleField.steering.kind, SteeringHint::kObjective);
+    ASSERT_EQ(g_BattleField.steering.attack, first);
+    first->SetDestroyed(true);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        PlayerRouteCheck(wing);
+        const SteeringHint& hint = g_BattleField.steering;
+        EXPECT_EQ(hint.kind, SteeringHint::kObjective);
+        EXPECT_EQ(hint.attack, second);
+        EXPECT_EQ(hint.x, second->x);
+        EXPECT_EQ(hint.z, second->z);
+        EXPECT_FALSE(hint.guns) << "the next point bombs";
+    }
+    EXPECT_EQ(lead->waypoint, r[1]) << "the flight is still on its way to the first point";
+    second->SetDestroyed(true);
+    PlayerRouteCheck(wing);
+    EXPECT_NE(g_BattleField.steering.kind, SteeringHint::kObjective);
+    r[1]->reference = nullptr, r[2]->reference = nullptr;
+    delete first;
+    delete second;
+}
+
 // The place of a player whose slot is stepped up above the aircraft it is
 // taken from: on the field while the player has yet to take off, even
 // with that aircraft lifted off ahead of it; level with that aircraft
