@@ -1197,6 +1197,22 @@ protected:
             g_BattleField.grid->AddToSector(a);
         }
     }
+    // Every enemy aircraft put 20 km farther from the player, straight
+    // away from it, as high above the ground as it was: none met for
+    // minutes.
+    static void EnemiesAway(const Aircraft* p) {
+        constexpr double kAway = 2000000;   // 20 km
+        for (MobileItem* i = g_MovementLists.aircraftList; i != nullptr; i = i->mobileLink) {
+            auto* a = static_cast<Aircraft*>(i);
+            if (a->Side() == p->Side() || a->Destroyed()) continue;
+            const double along = std::atan2(double(a->x - p->x), double(a->z - p->z));
+            const int32_t ground = GroundAltitude::AltitudeAt(a->x, a->y, a->z);
+            g_BattleField.grid->RemoveItem(a);
+            a->x += static_cast<int32_t>(std::sin(along) * kAway), a->z += static_cast<int32_t>(std::cos(along) * kAway);
+            a->y += GroundAltitude::AltitudeAt(a->x, a->y, a->z) - ground;
+            g_BattleField.grid->AddToSector(a);
+        }
+    }
     // Off its field (a ground start taken off by the scripted pilot) and
     // 50 m above the ground.
     void ClimbOut(const Aircraft* p) {
@@ -1363,7 +1379,11 @@ TEST_F(ClosingTest, APlayerAheadOfItsPlaceIsToldToSlowDown) {
     EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
 }
 
-// Each first mission, the player in a slot of its squadron, off the ground
+// Each first mission, the player in a slot of its squadron (the enemy's
+// aircraft put 20 km off first: the fourth campaign's flight met one a
+// minute after the hit, and with the judging over that fight, exactly the
+// least half a minute was left to judge, as the moment of each of its
+// leader's turns at the enemy fell), off the ground
 // and 600 m above it, flying the hint at full throttle, its engine hit
 // lightly (60 % throttle at most) or heavily (20 %, where it sinks): it is
 // told so once, on the row and in the log, and its flight keeps to what
@@ -1396,6 +1416,7 @@ TEST_F(ClosingTest, AFlightKeepsToAPlayerWhoseEngineIsHit) {
             if (p == nullptr) continue;
             ++flown;
             testflight::ScriptedPilot pilot;
+            EnemiesAway(p);
             FlyTheHintClearOfTheGround(p, pilot, recorder);
             FlyFor(kClimbSeconds, [&] { return clear(p) > kHigh; });
             const FlightRecord& r = recorder.record;
