@@ -2747,6 +2747,63 @@ TEST_F(RouteTest, ThePlayersElementLeaderLooksAtItsSlotEveryTick) {
     g_FlightModel.leftGround = savedLeftGround;
 }
 
+// The aircraft that keep their slots by the player's aircraft flown by hand
+// (its wingman, and the squadron's next flight while the player leads it)
+// keep station on it whatever the player's own movecode and route point:
+// the take-off's kept after a ground start, an interception or a fight of
+// its own, or a point its wingmen have passed. The player flies east, its
+// route point 1 km north. (Keeping station only on a leader of their own
+// movecode and point, they flew off along their route.)
+TEST_F(RouteTest, TheSlotsByThePlayerFlownByHandKeepStationOnIt) {
+    constexpr int kTicks = 10 * 100 / 3;   // ten seconds
+    constexpr int32_t kKept = 3000;        // 30 m from its slot
+    constexpr uint16_t kEast = 0x4000;
+    struct Case {
+        const char* what;
+        uint8_t movecode;
+        bool anotherPoint;
+    } cases[] = {
+        {"on its route", movecode::kRoute, false},
+        {"the take-off's movecode kept after a ground start", movecode::kTakeOff, false},
+        {"intercepting an enemy", movecode::kEscort, false},
+        {"fighting an enemy", movecode::kAirCombat, false},
+        {"at another route point", movecode::kRoute, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Waypoint*> route = Route({0, 0});
+        Flight(route[0]);
+        lead->heading = kEast;
+        lead->SetMovecode(c.movecode);
+        if (c.anotherPoint) lead->waypoint = route[1];
+        VelocityFromAttitude(lead);
+        for (Aircraft* a : {wing, next}) {
+            const SlotPoint slot = FormationSlot(a);
+            grid.RemoveItem(a);
+            a->x = slot.x, a->y = slot.y, a->z = slot.z;
+            a->heading = kEast;
+            grid.AddToSector(a);
+            VelocityFromAttitude(a);
+        }
+        WingFlownByHand hand(lead);
+        g_FlightModel.mode = FlightModel::kManual;
+        for (int t = 0; t < kTicks; ++t) {
+            MoveItem(lead);
+            AfterMove(lead);
+            FollowRoute(wing);
+            FollowRoute(next);
+        }
+        for (Aircraft* a : {wing, next}) {
+            const SlotPoint slot = FormationSlot(a);
+            const int32_t off =
+                Maths::RangeHeadingPitch(wrap::Sub32(slot.x, a->x), wrap::Sub32(slot.y, a->y), wrap::Sub32(slot.z, a->z))
+                    .range;
+            EXPECT_LT(off, kKept) << (a == wing ? "its wingman " : "the next flight ") << off / 100 << " m off";
+        }
+        grid.DeleteAllItems();
+    }
+}
+
 TEST_F(RouteTest, QuestionsOfThePlayersRouteChangeNothing) {
     std::vector<Waypoint*> r = Route({0, 0});
     r[1]->rangeValue = 50000;   // within 1 km, the route check's margin added
