@@ -153,7 +153,7 @@ TEST_F(MessagesTest, LogEventCountsAtTheHighestLevel) {
 TEST_F(MessagesTest, TheLogKeepsWhatTheRowSaid) {
     constexpr uint16_t kAttack = 0x0236, kNewTarget = 0x03BB, kUnderFire = 0x0231, kLeaderDown = 0x1704;
     constexpr uint16_t kMateDown = 0x1751, kRoutePoint = 0x1711, kPaused = 0x023A;
-    constexpr uint16_t kGetsAway = 0x1740, kLeaveIt = 0x1741;
+    constexpr uint16_t kGetsAway = 0x1740, kLeaveIt = 0x1741, kLetItGoHome = 0x1745;
     struct Step {
         uint32_t clock;
         uint8_t messageClass;
@@ -177,6 +177,7 @@ TEST_F(MessagesTest, TheLogKeepsWhatTheRowSaid) {
          {kUnderFire, kMateDown, kLeaderDown}},
         {"a chase given up, then an enemy left for the place",
          {{100, 7, kGetsAway, false}, {400, 7, kLeaveIt, true}}, {kGetsAway, kLeaveIt}},
+        {"a leader's enemy let go on the way home", {{100, 7, kLetItGoHome, false}}, {kLetItGoHome}},
         {"words the log takes elsewhere, or never", {{100, 2, kRoutePoint, false}, {200, 9, kPaused, false}}, {}},
     };
     for (const Case& c : cases) {
@@ -236,6 +237,8 @@ TEST_F(MessagesTest, WordsOfAMomentLeaveTheRowOnceOld) {
         {"the damage words stay", {{100, 8, 0x1742}}, 60000, {8, 0, 0, 0, 0}},
         {"a leader's chase given up 59 s on", {{100, 7, 0x1744}}, 6000, {7, 0, 0, 0, 0}},
         {"a leader's chase given up a minute on", {{100, 7, 0x1744}}, 6100, {0, 0, 0, 0, 0}},
+        {"a leader's enemy let go going home 59 s on", {{100, 7, 0x1745}}, 6000, {7, 0, 0, 0, 0}},
+        {"a leader's enemy let go going home a minute on", {{100, 7, 0x1745}}, 6100, {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

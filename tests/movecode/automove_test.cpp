@@ -2014,6 +2014,67 @@ TEST_F(RouteTest, ALeadingPlayerGivesUpAnInterceptionItDoesNotCloseOn) {
     }
 }
 
+// The player who leads its flight (it keeps no slot), its flight going home
+// (its route past the goal), lets go an enemy it intercepts or fights that
+// lies beyond the climbing range (1,852 m) and is after none of its
+// formation, as the squadron's computer leaders do: told "The flight goes
+// home: let that enemy go", it is back on its route, and its own looks do
+// not send it at that enemy again. A nearer enemy, one after its
+// formation, or any before the goal, it keeps. (Its interception ended
+// only beyond sight or in the fight, or after half a minute not closing:
+// it led its flight away from home after an enemy kilometres off.)
+TEST_F(RouteTest, ALeadingPlayerGoingHomeLetsAFarEnemyGo) {
+    constexpr int kChecks = 10;
+    constexpr uint16_t kGoesHomeText = 0x1745;
+    struct Case {
+        const char* name;
+        uint8_t movecode;
+        int32_t enemyZ;        // ahead of the player (cm)
+        bool afterFormation;   // the enemy goes for the player's wingman
+        bool home;             // the route past its goal
+        bool letGo;
+    } cases[] = {
+        {"intercepting one 2.5 km off", movecode::kEscort, 250000, false, true, true},
+        {"fighting one 2.2 km off", movecode::kAirCombat, 220000, false, true, true},
+        {"intercepting one 1.5 km off", movecode::kEscort, 150000, false, true, false},
+        {"intercepting one 2.5 km off after its wingman", movecode::kEscort, 250000, true, true, false},
+        {"intercepting one 2.5 km off before the goal", movecode::kEscort, 250000, false, false, false},
+    };
+    FlightLogEntry squadron{};
+    squadron.level = FlightLogEntry::kPlayerSquadron;
+    InitAirCombatModule();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Waypoint*> route = Route({4, 0, 0});
+        Flight(route[c.home ? 1 : 0]);
+        for (Aircraft* a : {lead, wing, next}) a->logEntry = &squadron;
+        WingFlownByHand hand(lead);
+        g_FlightModel.mode = FlightModel::kManual;
+        Aircraft* enemy = NewAircraft(grid, 0, 200000, c.enemyZ, 0, 490);
+        enemy->SetSide(2);
+        if (c.afterFormation) enemy->target = wing;
+        lead->SetMovecode(c.movecode);
+        lead->target = enemy;
+        for (int i = 0; i < kChecks; ++i) PlayerRouteCheck(lead);
+        const bool told = std::any_of(std::begin(g_BattleField.messages), std::end(g_BattleField.messages),
+                                      [&](const MessageSlot& m) {
+                                          return m.messageClass == 7 && m.text == kGoesHomeText && m.subject == enemy;
+                                      });
+        EXPECT_EQ(told, c.letGo);
+        EXPECT_EQ(lead->target, c.letGo ? nullptr : enemy);
+        EXPECT_EQ(lead->Movecode(), c.letGo ? movecode::kRoute : c.movecode);
+        EXPECT_EQ(g_BattleField.steering.kind, c.letGo ? SteeringHint::kRoutePoint : SteeringHint::kTarget);
+        if (c.letGo) {
+            // Its own next look at that enemy sends it after it no more.
+            KnownAircraftTable::EnemySighted(lead, enemy);
+            EXPECT_EQ(lead->target, nullptr);
+        }
+        for (Aircraft* a : {lead, wing, next}) a->logEntry = nullptr;
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+}
+
 }  // namespace
 
 namespace {
