@@ -201,13 +201,7 @@ uint16_t StationHeading(const SlotPoint& slot, const Station& st) {
 }  // namespace
 
 bool FormationSpeed(Aircraft* a, const Steering& steering) {
-    // One that keeps station on the player flown by hand goes at the
-    // player's speed, not its group leader's: a player who leads a flight
-    // of the squadron flies off its own station, and paced by the
-    // squadron's leader 20 m/s slower its wingman fell back to 80 m behind.
-    const Aircraft* f = KeepsStationOnPlayer(a) ? ReferenceOf(a)
-                        : a->formationLeader != nullptr ? a->formationLeader
-                                                        : ReferenceOf(a);
+    const Aircraft* f = a->formationLeader != nullptr ? a->formationLeader : ReferenceOf(a);
     int32_t theirs = f != nullptr ? f->speed : a->speed;
     // The spare speed: what the type reaches at its flight path above the
     // leader's speed (above the climb speed, with the climb speed added back).

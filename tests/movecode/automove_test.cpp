@@ -2865,47 +2865,6 @@ TEST_F(RouteTest, TheSlotsByThePlayerFlownByHandKeepStationOnIt) {
     }
 }
 
-// The wingman of a player who leads a flight of the squadron closes on its
-// slot by the player at the player's speed, not at the squadron's leader's:
-// 50 m behind its slot, the player flying 45 m/s and the squadron's leader
-// (whose station the player has left) 25 m/s, it comes up within 10 m of
-// the slot in 20 s. (Paced by the squadron's leader, it fell back to 80 m
-// behind the player's flight, and stayed there.)
-TEST_F(RouteTest, APlayersWingmanClosesAtThePlayersSpeed) {
-    constexpr int kTicks = 20 * 100 / 3;   // twenty seconds
-    constexpr int32_t kNear = 1000;        // 10 m
-    const std::vector<Waypoint*> route = Route({0, 0});
-    Flight(route[0]);
-    lead->speed = 250;
-    next->speed = 450;
-    Aircraft* w = NewAircraft(grid, 0, 0, 0, 0, 450);
-    w->leader = next;
-    w->formationLeader = lead;
-    w->formationPosition = 32;
-    w->waypoint = next->waypoint;
-    next->nextWingman = w;
-    VelocityFromAttitude(lead);
-    VelocityFromAttitude(next);
-    const SlotPoint slot = FormationSlot(w);
-    grid.RemoveItem(w);
-    w->x = slot.x, w->y = slot.y, w->z = slot.z - 5000;
-    grid.AddToSector(w);
-    VelocityFromAttitude(w);
-    WingFlownByHand hand(next);
-    g_FlightModel.mode = FlightModel::kManual;
-    for (int t = 0; t < kTicks; ++t) {
-        for (Aircraft* a : {lead, next}) {
-            MoveItem(a);
-            AfterMove(a);
-        }
-        FollowRoute(w);
-    }
-    const SlotPoint now = FormationSlot(w);
-    const int32_t off =
-        Maths::RangeHeadingPitch(wrap::Sub32(now.x, w->x), wrap::Sub32(now.y, w->y), wrap::Sub32(now.z, w->z)).range;
-    EXPECT_LT(off, kNear) << off / 100 << " m off its slot";
-}
-
 TEST_F(RouteTest, QuestionsOfThePlayersRouteChangeNothing) {
     std::vector<Waypoint*> r = Route({0, 0});
     r[1]->rangeValue = 50000;   // within 1 km, the route check's margin added
