@@ -909,6 +909,7 @@ inline constexpr StandingOrder kStandingOrders[] = {
     {kBackClass, 0x1740, BackOrAfterAnEnemy},   // "The enemy is getting away: back to your place"
     {kBackClass, 0x1741, BackOrAfterAnEnemy},   // "Leave that enemy: back to your place in the flight"
     {kBackClass, 0x1744, StillAfterAnEnemy},    // "The enemy is getting away: lead on along the route"
+    {kBackClass, 0x1745, StillAfterAnEnemy},    // "The flight goes home: let that enemy go"
     // What the enemy the player went for was doing ("The enemy is on
     // patrol"): it stood to the end of the flight.
     {kDoingClass, 519, NoLongerAfterAnEnemy},

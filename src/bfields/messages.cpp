@@ -131,6 +131,7 @@ inline constexpr Lifetime kLifetimes[] = {
     {4, 0x022A, kMinute}, {4, 0x0231, kMinute},   // "Engaging the enemy", "We are under fire!"
     {7, 0x0204, kMinute},                         // "Enemy out of reach: no attack"
     {7, 0x1744, kMinute},                         // a leader's chase given up
+    {7, 0x1745, kMinute},                         // a leader's enemy let go on the way home
     {7, 0x1700, kMinute}, {7, 0x1701, kMinute},   // why time acceleration ended
     {7, 0x2A8E, kMinute}, {7, 0x2A8F, kMinute},   // why it is refused
     {7, 0x0233, 2 * kMinute}, {8, 0x0233, 2 * kMinute},   // "Target destroyed"
@@ -237,7 +238,7 @@ constexpr uint16_t kKeptWords[] = {
     0x0204, 0x0226, 0x0227, 0x0228, 0x022A, 0x0231, 0x0236, 0x03A9, 0x03BB,   // orders, the fight
     0x1703, 0x1704, 0x1705, 0x1706, 0x1707, 0x1708, 0x1720, 0x1721, 0x1722, 0x1723,   // our leader lost
     0x1750, 0x1751, 0x1752, 0x1753, 0x1754,   // a squadron mate lost
-    0x1740, 0x1741, 0x1744,   // a chase given up, an enemy left for the place
+    0x1740, 0x1741, 0x1744, 0x1745,   // a chase given up, an enemy left for the place or home
     0x1742, 0x1743,   // the player's aircraft damaged, its power cut
     0x0232, 0x1784, 0x1785, 0x1786, 0x1787,   // the target ahead, and which of the route's
 };

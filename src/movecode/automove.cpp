@@ -327,7 +327,8 @@ void FollowRoute(MobileItem* m) {
             return o != nullptr && static_cast<const MobileItem*>(o)->Movecode() == a->Movecode() &&
                    o->waypoint == a->waypoint;
         };
-        bool joins = same(a->formationLeader) || same(a->leader) || a->Movecode() == kKeeping;
+        bool joins = same(a->formationLeader) || same(a->leader) || a->Movecode() == kKeeping ||
+                     KeepsStationOnPlayer(a);
         // Formation keeping without anyone to keep station on follows the route.
         if (joins && (a->leader != nullptr || a->formationLeader != nullptr)) {
             FormationKeeping(a);

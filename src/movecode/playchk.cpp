@@ -116,6 +116,21 @@ void LeaveEnemy(Aircraft* a) {
     KnownAircraftTable::Disengage(a);
 }
 
+// A player who leads its flight (it keeps no slot), its flight going home,
+// lets go an enemy it intercepts or fights as the squadron's computer
+// leaders do (beyond the climbing range and after none of its formation),
+// and is told so: its route goes on. It had led its flight away from home
+// after an enemy kilometres off, its hint on that enemy.
+inline constexpr uint16_t kGoesHomeText = 0x1745;
+
+bool LetsItGoHome(Aircraft* a) {
+    Aircraft* t = AircraftItem(a->target);
+    if (t == nullptr || KeepsSlot(a) || !KnownAircraftTable::LetsItGoHome(a)) return false;
+    SetManoeuvre(a, 0);
+    g_BattleField.PostMessage(kChaseClass, kGoesHomeText, t);
+    return true;
+}
+
 // Intercepting: the target itself; a flight leader without a target is
 // back on its route, a wingman keeps its slot while its leader intercepts,
 // and goes on as its leader does once the leader has done (kept
@@ -144,6 +159,7 @@ bool InterceptCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
         LeaveEnemy(a);
         return false;
     }
+    if (LetsItGoHome(a)) return false;
     *radius = kTargetRadius;
     s = RangeAndBearing(a, target->x, target->y, target->z);
     // A target that got away beyond sight is given up, as a fight's target
@@ -184,6 +200,7 @@ bool CombatCheck(Aircraft* a, bool wingman, int32_t* radius, Steering& s) {
             a->target = nullptr;
         }
     }
+    if (LetsItGoHome(a)) return false;
     // The player's own fight is over once its target is farther than the
     // air combat's pilots break off at: the target is dropped, as they drop
     // theirs. Kept, an enemy that got away would hold the player's check on

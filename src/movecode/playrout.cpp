@@ -947,6 +947,15 @@ bool LeaderKeepsClearOfPlayer(Aircraft* leader) {
     return p != nullptr && KeepsSlot(p) && KeepClearOfPlayer(leader);
 }
 
+bool KeepsStationOnPlayer(const Aircraft* a) {
+    const Aircraft* p = g_FlightModel.player;
+    if (p == nullptr || p == a || g_FlightModel.mode != FlightModel::kManual || !g_FlightModel.leftGround ||
+        (p->flightFlags & physics::kOnGround) != 0 || p->Destroyed())
+        return false;
+    const FormationItem* r = a->leader != nullptr ? a->leader : a->formationLeader;
+    return r == p;
+}
+
 bool MovesForPlayer(Aircraft* a) {
     if (KeepClearOfPlayer(a)) return true;
     // The leader of the player's element waits for a player far behind

@@ -198,6 +198,15 @@ void WaitForPlayer(FormationItem* leader, const Pace& pace, int32_t range);
 // as fast as it flies; the leader of the player's element waits for a
 // player far behind as its group leader does (`ElementPace`).
 bool MovesForPlayer(Aircraft* aircraft);
+// The aircraft keeps its slot by the player's aircraft, flown by hand in
+// the air (its leader, or, leading a flight, its group leader, is the
+// player): it keeps station on it whatever the player's movecode and
+// route point. Kept only on a leader (or a group leader) of its own
+// movecode and point, the player's wingmen flew off along their route,
+// 500-800 m from their slots, whenever the squadron's leader went for an
+// enemy: a player leading its flight keeps the take-off's movecode after
+// a ground start.
+bool KeepsStationOnPlayer(const Aircraft* aircraft);
 // A leader of the player's squadron, on its route or going for an enemy,
 // moves clear of the player's aircraft flown by hand this tick (true),
 // while the player keeps a slot: nearer than any slot lies, it holds its

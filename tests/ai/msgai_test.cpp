@@ -1357,6 +1357,9 @@ TEST_F(SightTest, OrdersLeaveTheRowWhenTheyEnd) {
                  // route" ends as it is sent at an enemy again.
                  {"getting away, leading: sent at an enemy again", 7, 0x1744, kNothing, false},
                  {"getting away, leading: on along its route", 7, 0x1744, kTargetDropped, true},
+                 // So does "The flight goes home: let that enemy go".
+                 {"going home, leading: sent at an enemy again", 7, 0x1745, kNothing, false},
+                 {"going home, leading: on along its route", 7, 0x1745, kTargetDropped, true},
                  // ... and once the player is back in its place (the hint
                  // with its flight): it stood 130 s after.
                  {"getting away: back in its place", 7, 0x1740, kBackInPlace, false},

@@ -153,7 +153,7 @@ TEST_F(MessagesTest, LogEventCountsAtTheHighestLevel) {
 TEST_F(MessagesTest, TheLogKeepsWhatTheRowSaid) {
     constexpr uint16_t kAttack = 0x0236, kNewTarget = 0x03BB, kUnderFire = 0x0231, kLeaderDown = 0x1704;
     constexpr uint16_t kMateDown = 0x1751, kRoutePoint = 0x1711, kPaused = 0x023A;
-    constexpr uint16_t kGetsAway = 0x1740, kLeaveIt = 0x1741;
+    constexpr uint16_t kGetsAway = 0x1740, kLeaveIt = 0x1741, kLetItGoHome = 0x1745;
     constexpr uint16_t kTargetAhead = 0x0232, kSecondTargetAhead = 0x1785;
     struct Step {
         uint32_t clock;
@@ -181,6 +181,7 @@ TEST_F(MessagesTest, TheLogKeepsWhatTheRowSaid) {
         // The target ahead was on the row and nowhere in the log.
         {"the targets ahead, the second by its order",
          {{100, 7, kTargetAhead, false}, {400, 7, kSecondTargetAhead, true}}, {kTargetAhead, kSecondTargetAhead}},
+        {"a leader's enemy let go on the way home", {{100, 7, kLetItGoHome, false}}, {kLetItGoHome}},
         {"words the log takes elsewhere, or never", {{100, 2, kRoutePoint, false}, {200, 9, kPaused, false}}, {}},
     };
     for (const Case& c : cases) {
@@ -244,6 +245,8 @@ TEST_F(MessagesTest, WordsOfAMomentLeaveTheRowOnceOld) {
         {"the target destroyed a minute ago", {{100, 8, 0x0233}}, 6100, {8, 0, 0, 0, 0}},
         {"the target destroyed two minutes ago", {{100, 8, 0x0233}}, 12100, {0, 0, 0, 0, 0}},
         {"the flight's target found destroyed two minutes ago", {{100, 7, 0x0233}}, 12100, {0, 0, 0, 0, 0}},
+        {"a leader's enemy let go going home 59 s on", {{100, 7, 0x1745}}, 6000, {7, 0, 0, 0, 0}},
+        {"a leader's enemy let go going home a minute on", {{100, 7, 0x1745}}, 6100, {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -26,7 +26,8 @@
 // player in a slot, those its flight reached with it within 3 km), the
 // closest enemy aircraft, ground unit and attack target, the enemies
 // destroyed by anyone (the route's attack targets among them, and which
-// the player's aircraft hit last), and how
+// the player's aircraft hit last), where the player's own wingmen (it
+// leads a flight) on their route were from their slots every 20 s, and how
 // far it went from its home field and was from it at the end (the
 // recorder's Describe, tests/support/flightrec.h), what the message row
 // said (when, each message's class and text number), and for a player in a
@@ -39,13 +40,16 @@
 // movecode of the aircraft its place is kept by and how far that one is from its
 // own station (for one that keeps a slot), and the heading and movecode of
 // that one's own leader, and the enemy the player is after (range, height
-// above it, movecode); and at the end where the hint swung with the
-// flight, more than 30 degrees out and back within 10 s, the player at
-// its place. --minutes n ends the program once
+// above it, movecode); each second, too, how far the player's own
+// wingmen (it leads a flight) are from their slots by it, and their
+// movecodes (for a player who keeps no slot, with its own movecode
+// alone); and at the end where the hint swung with the flight, more than
+// 30 degrees out and back within 10 s, the player at its place. --minutes n ends the program once
 // the first flight has flown n minutes of its clock, or a few seconds after
 // its end reason came.
 //
 //   BRV_BACKEND=headless BRV_POWER_OFF=300 flyrun 3 --pilot --report
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -101,12 +105,37 @@ constexpr int32_t kSwing = 5461;       // 30 degrees: --hints, a swing of the hi
 int Degrees(uint16_t angle) { return angle * 360 / 65536; }
 int SignedDegrees(uint16_t angle) { return static_cast<int16_t>(angle) * 360 / 65536; }
 
+// --hints: the player's own wingmen (it leads a flight), how far each is
+// from its slot by the player, its movecode, the bearing of its slot and
+// its own heading and speed.
+void PrintWingmen(const Aircraft* a) {
+    int n = 0, shown = 0;
+    for (const FormationItem* w = a->nextWingman; w != nullptr && n < 8; w = w->nextWingman, ++n) {
+        if (w->TypeCode() != item_type::kAircraft || w->leader != a) continue;
+        const auto* m = static_cast<const Aircraft*>(w);
+        const SlotPoint s = FormationSlot(m);
+        const RangeAngles off =
+            Maths::RangeHeadingPitch(wrap::Sub32(s.x, m->x), wrap::Sub32(s.y, m->y), wrap::Sub32(s.z, m->z));
+        std::printf("%s UID %u %d m off its slot code %d (slot at %03d, %+d m up, flying %03d %d m/s)",
+                    shown++ == 0 ? " | wingmen" : ",", m->Uid(), off.range / 100, m->Movecode(), Degrees(off.heading),
+                    wrap::Sub32(s.y, m->y) / 100, Degrees(m->heading), m->speed / 10);
+    }
+}
+
 // --hints: one line for the second just begun.
 void PrintHint(const Aircraft* a, const testflight::FlightRecord& r) {
     static uint32_t printed = ~0u;
     const uint32_t second = r.ticks / testflight::kTicksPerSecond;
-    if (!r.started || !KeepsSlot(a) || second == printed) return;
+    if (!r.started || second == printed) return;
     printed = second;
+    // A player who keeps no slot: its own movecode and its wingmen.
+    if (!KeepsSlot(a)) {
+        std::printf("%4u s: leading, player %03d %3d m/s code %d", second, Degrees(a->heading), a->speed / 10,
+                    a->Movecode());
+        PrintWingmen(a);
+        std::printf("\n");
+        return;
+    }
     const SteeringHint& h = g_BattleField.steering;
     const SlotPoint slot = FormationSlot(a);
     const uint16_t aim = Maths::RangeHeadingPitch(wrap::Sub32(h.x, a->x), 0, wrap::Sub32(h.z, a->z)).heading;
@@ -153,6 +182,7 @@ void PrintHint(const Aircraft* a, const testflight::FlightRecord& r) {
         std::printf(" | enemy UID %u %d m (%+d m up) code %d%s", e->Uid(), range / 100, wrap::Sub32(e->y, a->y) / 100,
                     e->Movecode(), e->target == a ? ", after the player" : "");
     }
+    PrintWingmen(a);
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -232,6 +262,9 @@ void PrintReport() {
             for (const testflight::FlightRecord::Told& t : r.told)
                 std::printf(" %s class %u text %04X;", testflight::Seconds(t.at).c_str(), t.messageClass, t.text);
             std::printf("\n");
+            if (std::any_of(r.wingmenOff.begin(), r.wingmenOff.end(), [](int32_t d) { return d >= 0; }))
+                std::printf("its wingmen on their route from their slots:%s\n",
+                            testflight::WingmenTrack(r, 0, 20).c_str());
             if (g_choice.rejoin) PrintRejoin(r);
             // A player on its own keys: how far it kept from its place.
             else if (!r.placeRange.empty() && r.placeRange.back() >= 0)

@@ -2053,6 +2053,67 @@ TEST_F(RouteTest, ALeadingPlayerGivesUpAnInterceptionItDoesNotCloseOn) {
     }
 }
 
+// The player who leads its flight (it keeps no slot), its flight going home
+// (its route past the goal), lets go an enemy it intercepts or fights that
+// lies beyond the climbing range (1,852 m) and is after none of its
+// formation, as the squadron's computer leaders do: told "The flight goes
+// home: let that enemy go", it is back on its route, and its own looks do
+// not send it at that enemy again. A nearer enemy, one after its
+// formation, or any before the goal, it keeps. (Its interception ended
+// only beyond sight or in the fight, or after half a minute not closing:
+// it led its flight away from home after an enemy kilometres off.)
+TEST_F(RouteTest, ALeadingPlayerGoingHomeLetsAFarEnemyGo) {
+    constexpr int kChecks = 10;
+    constexpr uint16_t kGoesHomeText = 0x1745;
+    struct Case {
+        const char* name;
+        uint8_t movecode;
+        int32_t enemyZ;        // ahead of the player (cm)
+        bool afterFormation;   // the enemy goes for the player's wingman
+        bool home;             // the route past its goal
+        bool letGo;
+    } cases[] = {
+        {"intercepting one 2.5 km off", movecode::kEscort, 250000, false, true, true},
+        {"fighting one 2.2 km off", movecode::kAirCombat, 220000, false, true, true},
+        {"intercepting one 1.5 km off", movecode::kEscort, 150000, false, true, false},
+        {"intercepting one 2.5 km off after its wingman", movecode::kEscort, 250000, true, true, false},
+        {"intercepting one 2.5 km off before the goal", movecode::kEscort, 250000, false, false, false},
+    };
+    FlightLogEntry squadron{};
+    squadron.level = FlightLogEntry::kPlayerSquadron;
+    InitAirCombatModule();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Waypoint*> route = Route({4, 0, 0});
+        Flight(route[c.home ? 1 : 0]);
+        for (Aircraft* a : {lead, wing, next}) a->logEntry = &squadron;
+        WingFlownByHand hand(lead);
+        g_FlightModel.mode = FlightModel::kManual;
+        Aircraft* enemy = NewAircraft(grid, 0, 200000, c.enemyZ, 0, 490);
+        enemy->SetSide(2);
+        if (c.afterFormation) enemy->target = wing;
+        lead->SetMovecode(c.movecode);
+        lead->target = enemy;
+        for (int i = 0; i < kChecks; ++i) PlayerRouteCheck(lead);
+        const bool told = std::any_of(std::begin(g_BattleField.messages), std::end(g_BattleField.messages),
+                                      [&](const MessageSlot& m) {
+                                          return m.messageClass == 7 && m.text == kGoesHomeText && m.subject == enemy;
+                                      });
+        EXPECT_EQ(told, c.letGo);
+        EXPECT_EQ(lead->target, c.letGo ? nullptr : enemy);
+        EXPECT_EQ(lead->Movecode(), c.letGo ? movecode::kRoute : c.movecode);
+        EXPECT_EQ(g_BattleField.steering.kind, c.letGo ? SteeringHint::kRoutePoint : SteeringHint::kTarget);
+        if (c.letGo) {
+            // Its own next look at that enemy sends it after it no more.
+            KnownAircraftTable::EnemySighted(lead, enemy);
+            EXPECT_EQ(lead->target, nullptr);
+        }
+        for (Aircraft* a : {lead, wing, next}) a->logEntry = nullptr;
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -2813,6 +2874,63 @@ TEST_F(RouteTest, ThePlayersElementLeaderLooksAtItsSlotEveryTick) {
     g_PlayerAircraft = savedAircraft;
     g_FlightModel.mode = savedMode;
     g_FlightModel.leftGround = savedLeftGround;
+}
+
+// The aircraft that keep their slots by the player's aircraft flown by hand
+// (its wingman, and the squadron's next flight while the player leads it)
+// keep station on it whatever the player's own movecode and route point:
+// the take-off's kept after a ground start, an interception or a fight of
+// its own, or a point its wingmen have passed. The player flies east, its
+// route point 1 km north. (Keeping station only on a leader of their own
+// movecode and point, they flew off along their route.)
+TEST_F(RouteTest, TheSlotsByThePlayerFlownByHandKeepStationOnIt) {
+    constexpr int kTicks = 10 * 100 / 3;   // ten seconds
+    constexpr int32_t kKept = 3000;        // 30 m from its slot
+    constexpr uint16_t kEast = 0x4000;
+    struct Case {
+        const char* what;
+        uint8_t movecode;
+        bool anotherPoint;
+    } cases[] = {
+        {"on its route", movecode::kRoute, false},
+        {"the take-off's movecode kept after a ground start", movecode::kTakeOff, false},
+        {"intercepting an enemy", movecode::kEscort, false},
+        {"fighting an enemy", movecode::kAirCombat, false},
+        {"at another route point", movecode::kRoute, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Waypoint*> route = Route({0, 0});
+        Flight(route[0]);
+        lead->heading = kEast;
+        lead->SetMovecode(c.movecode);
+        if (c.anotherPoint) lead->waypoint = route[1];
+        VelocityFromAttitude(lead);
+        for (Aircraft* a : {wing, next}) {
+            const SlotPoint slot = FormationSlot(a);
+            grid.RemoveItem(a);
+            a->x = slot.x, a->y = slot.y, a->z = slot.z;
+            a->heading = kEast;
+            grid.AddToSector(a);
+            VelocityFromAttitude(a);
+        }
+        WingFlownByHand hand(lead);
+        g_FlightModel.mode = FlightModel::kManual;
+        for (int t = 0; t < kTicks; ++t) {
+            MoveItem(lead);
+            AfterMove(lead);
+            FollowRoute(wing);
+            FollowRoute(next);
+        }
+        for (Aircraft* a : {wing, next}) {
+            const SlotPoint slot = FormationSlot(a);
+            const int32_t off =
+                Maths::RangeHeadingPitch(wrap::Sub32(slot.x, a->x), wrap::Sub32(slot.y, a->y), wrap::Sub32(slot.z, a->z))
+                    .range;
+            EXPECT_LT(off, kKept) << (a == wing ? "its wingman " : "the next flight ") << off / 100 << " m off";
+        }
+        grid.DeleteAllItems();
+    }
 }
 
 TEST_F(RouteTest, QuestionsOfThePlayersRouteChangeNothing) {

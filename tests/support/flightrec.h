@@ -105,6 +105,10 @@ struct FlightRecord {
     // Each second, the UID of the aircraft the player's place is taken from
     // (kNoUid while it keeps no slot): who leads it.
     std::vector<uint16_t> placeBy;
+    // Each second, how far the farthest of the player's own wingmen (those
+    // whose leader it is) on their route, not in a fight of their own, is
+    // from its slot by the player (centimetres); -1 with none.
+    std::vector<int32_t> wingmenOff;
     // Each second, the kind of the route hint standing.
     std::vector<uint8_t> hintKind;
     // Each second, the heading from the player to the hint's point.
@@ -413,6 +417,19 @@ inline std::string PlaceTrack(const FlightRecord& r, int from, int every) {
     return out;
 }
 
+// Where the player's own wingmen on their route were from their slots by
+// it, every `every` seconds from `from` ("-" with none on its route).
+inline std::string WingmenTrack(const FlightRecord& r, int from, int every) {
+    std::string out;
+    char part[40];
+    for (int s = from; s < static_cast<int>(r.wingmenOff.size()); s += every) {
+        if (r.wingmenOff[s] < 0) std::snprintf(part, sizeof part, " %d s: -;", s);
+        else std::snprintf(part, sizeof part, " %d s: %d m;", s, r.wingmenOff[s] / 100);
+        out += part;
+    }
+    return out;
+}
+
 // Wraps the world-tick steps that are in place when it is made and puts
 // them back when it goes.
 class FlightRecorder : public WorldTickSteps {
@@ -501,6 +518,7 @@ private:
                 waitRange = Maths::RangeHeadingPitch(wrap::Sub32(x, by->x), 0, wrap::Sub32(z, by->z)).range;
             }
             record.waitRange.push_back(waitRange);
+            record.wingmenOff.push_back(WingmenOff(p));
             record.hintKind.push_back(g_BattleField.steering.kind);
             const SteeringHint& hint = g_BattleField.steering;
             record.hintHeading.push_back(
@@ -567,6 +585,18 @@ private:
             w = static_cast<const Waypoint*>(ref);
         }
         return true;
+    }
+    static int32_t WingmenOff(const Aircraft* p) {
+        int32_t farthest = -1;
+        int n = 0;
+        for (const FormationItem* w = p->nextWingman; w != nullptr && n < 8; w = w->nextWingman, ++n) {
+            if (w->TypeCode() != item_type::kAircraft || w->leader != p || w->Destroyed() ||
+                w->Movecode() != movecode::kRoute)
+                continue;
+            const SlotPoint slot = FormationSlot(static_cast<const Aircraft*>(w));
+            farthest = std::max(farthest, Maths::RangeHeadingPitch(slot.x - w->x, slot.y - w->y, slot.z - w->z).range);
+        }
+        return farthest;
     }
     static int32_t PlaceRange(const Aircraft* p) {
         if (!KeepsSlot(p)) return -1;
