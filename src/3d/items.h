@@ -319,4 +319,8 @@ public:
     int16_t lastPitchError = 0;
     int16_t lastBankError = 0;
     uint16_t wantedHeading = 0;
+    // World ticks of its fight since it began, its last burst or the last
+    // look at how it goes, and the range to its target when they began.
+    int16_t ticksWithoutShot = 0;
+    int32_t rangeWithoutShot = 0;
 };

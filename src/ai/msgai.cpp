@@ -716,6 +716,7 @@ void KnownAircraftTable::Engage(Aircraft* n, Aircraft* t, bool tellFlight) {
     }
     StopFollowing(n);
     n->thinkDelay = 0;
+    if (n->target != t || n->Movecode() != sight::kAirCombat) n->ticksWithoutShot = 0;
     n->target = t;
     n->SetMovecode(sight::kAirCombat);
     n->manoeuvre = static_cast<uint8_t>(n->manoeuvre & 3);

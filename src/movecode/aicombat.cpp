@@ -236,6 +236,8 @@ void AirCombatMove(MobileItem* item, SectorGrid*) {
     }
     Steering s;
     if (Measure(a, s)) {
+        if (a->ticksWithoutShot == 0) a->rangeWithoutShot = s.range;
+        if (a->ticksWithoutShot < kTicksWithoutShot) ++a->ticksWithoutShot;
         if (s.range < 8000 && IsPlayer(a->target) && TargetHeadingAtUs(a, s, 10923) && TargetAhead(a, s, 10923)) {
             int32_t s = a->itemType->airCombatKind == 2 ? kHeadOnSampleKind2 : kHeadOnSample;
             g_SoundManager.PlaySampleOnce(s, a, 127, s, s);
@@ -284,6 +286,17 @@ void ChooseManoeuvre(Aircraft* a, Steering& s) {
         Retreat(a, s);
         return;
     }
+    if (a->ticksWithoutShot >= kTicksWithoutShot) {
+        // A look at how the fight goes: going nowhere, the pilot turns away
+        // (manoeuvre 15). The next minute is looked at afresh.
+        const bool nowhere = FightGoesNowhere(a, s);
+        a->ticksWithoutShot = 0;
+        if (nowhere) {
+            a->formationFlags2 = static_cast<uint8_t>(a->formationFlags2 & ~(kDefending | kAttacking));
+            Choose(a, 15);
+            return;
+        }
+    }
     int32_t morale = a->morale;
     if (morale < 40 || a->Skill() < 3) {
         Choose(a, 9);
@@ -328,6 +341,17 @@ bool BreakOffTest(Aircraft* a, const Steering& s) {
     if (stays) return false;
     return OnTargetsTail(a, s, 10923) && TargetAstern(a, s, 10923) && !TargetAhead(a, s, 10923) &&
            !TargetHeadingAtUs(a, s, 10923) && s.range > 50000;
+}
+
+// A fight that has come to no burst in a minute goes nowhere when the
+// pilot, beyond its guns' reach, came no nearer in that minute than would
+// bring it within their reach in two more: two pilots of one skill turning
+// after each other at one speed circled 300-800 m apart, and one behind an
+// enemy as fast as it chased it 1.5 km off, for four minutes without a
+// shot, and no rule of the choice ever broke it off.
+bool FightGoesNowhere(const Aircraft* a, const Steering& s) {
+    const int64_t closed = int64_t{a->rangeWithoutShot} - s.range;
+    return a->ticksWithoutShot >= kTicksWithoutShot && s.range > kGunRange && s.range - kGunRange > 2 * closed;
 }
 
 void Retreat(Aircraft* a, const Steering& s) {
@@ -522,6 +546,7 @@ void FireGuns(Aircraft* a) {
     if (a->gunDelay >= 0) return;
     if (a->target != nullptr) KnownAircraftTable::ReactToHit(a->target, a);
     a->gunDelay = kGunDelay;
+    a->ticksWithoutShot = 0;
     g_TransientManager.GunSound(a);
     ForEachGun(a, [&](uint8_t* slot, int32_t x, int32_t y, int32_t z) {
         StateView rounds{slot + anim::kSlotRounds, 2};

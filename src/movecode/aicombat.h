@@ -19,6 +19,10 @@ Aircraft* AircraftTarget(Item* item);
 // Beyond this range of its target a pilot breaks off the fight.
 inline constexpr int32_t kBreakOffRange = 250000;
 inline constexpr int32_t kGunRange = 19999;  // the guns fire within it (cm)
+// A pilot whose fight has come to no burst of its guns in this many world
+// ticks (a minute), nor nearer its target at a pace that would bring it
+// within its guns' reach in two more, turns away at its next choice.
+inline constexpr int16_t kTicksWithoutShot = 60 * 100 / 3;
 
 // The attacking and defending bits of the second flags byte.
 inline constexpr uint8_t kDefending = 0x40;
@@ -36,6 +40,7 @@ void AirCombatMove(MobileItem* item, SectorGrid* grid);
 // record); the rules read the range and bearing there.
 void ChooseManoeuvre(Aircraft* a, Steering& to);
 bool BreakOffTest(Aircraft* a, const Steering& to);
+bool FightGoesNowhere(const Aircraft* a, const Steering& to);
 void Retreat(Aircraft* a, const Steering& to);
 void OffensiveChoice(Aircraft* a, const Steering& to);
 bool OffensiveTactic(Aircraft* a, int entry, const Steering& to);

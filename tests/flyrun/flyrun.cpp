@@ -1,8 +1,8 @@
 // flyrun: the game's start-up and main loop with a mission's flight as the
 // first root, for a person to fly one without the screens before it.
 //
-//   flyrun [mission] [--scenario n] [--pilot] [--rejoin [degrees]] [--gentle] [--report] [--hints] [--minutes n]
-//          [game arguments]
+//   flyrun [mission] [--scenario n] [--pilot] [--rejoin [degrees]] [--gentle] [--report] [--hints] [--fights n]
+//          [--minutes n] [game arguments]
 //
 // The mission is a quick-mission number (default 0; flown in scenario n,
 // by default the first of its half of the list), or c<mode>.<step>.<choice>
@@ -44,7 +44,12 @@
 // wingmen (it leads a flight) are from their slots by it, and their
 // movecodes (for a player who keeps no slot, with its own movecode
 // alone); and at the end where the hint swung with the flight, more than
-// 30 degrees out and back within 10 s, the player at its place. --minutes n ends the program once
+// 30 degrees out and back within 10 s, the player at its place. --fights n
+// prints, every n seconds, a line for each aircraft in an air fight or
+// closing on an enemy (its movecode, manoeuvre and phase, morale, skill,
+// speed and height, its target's range and height above it, and the
+// bullets it has fired so far): which fights come to shots. --minutes n
+// ends the program once
 // the first flight has flown n minutes of its clock, or a few seconds after
 // its end reason came.
 //
@@ -52,12 +57,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "3d/items.h"
+#include "H/shots.h"
 #include "H/wrap.h"
 #include "bfields/itemtype.h"
 #include "bfields/persons.h"
@@ -86,6 +94,7 @@ struct Choice {
     bool rejoin = false;        // the pilot flies turned away a minute, then the hint
     bool hints = false;         // each second's hint and whom the place is kept by
     bool gentle = false;        // the pilot banks as a new player reads the hint's turn
+    int fights = 0;             // --fights: seconds between the lines of every fight; 0 none
     int turnAway = 135;         // degrees to the right
     int minutes = 0;            // the first flight's longest run; 0 no limit
 };
@@ -187,6 +196,44 @@ void PrintHint(const Aircraft* a, const testflight::FlightRecord& r) {
     std::fflush(stdout);
 }
 
+// --fights: the bullets each aircraft has fired (a bullet is counted the
+// first tick it stands in the transient list), and every `fights` seconds
+// a line for each aircraft in a fight or closing on an enemy: its side,
+// movecode, manoeuvre and phase, morale and skill, its speed, and its
+// target's UID, range and height above it, with the bullets fired so far.
+void PrintFights(const testflight::FlightRecord& r) {
+    static std::set<const TransientItem*> seen;
+    static std::map<const Item*, int> fired;
+    std::set<const TransientItem*> now;
+    for (const TransientItem* t = g_MovementLists.transientList; t != nullptr; t = t->transientLink) {
+        now.insert(t);
+        if (t->shape == shots::kBulletShape && t->launcher != nullptr && !seen.contains(t))
+            ++fired[t->launcher];
+    }
+    seen = std::move(now);
+    static uint32_t printed = ~0u;
+    const uint32_t second = r.ticks / testflight::kTicksPerSecond;
+    if (!r.started || second % static_cast<uint32_t>(g_choice.fights) != 0 || second == printed) return;
+    printed = second;
+    for (MobileItem* m = g_MovementLists.aircraftList; m != nullptr; m = m->mobileLink) {
+        const uint8_t code = m->Movecode();
+        if (m->Destroyed() || (code != movecode::kEscort && code != movecode::kAirCombat && code != movecode::kFullModel))
+            continue;
+        const auto* a = static_cast<const Aircraft*>(m);
+        std::printf("%4u s: UID %u side %d code %d man %d/%d mor %d sk %d %3d m/s y %d m", second, a->Uid(),
+                    a->Side(), code, a->manoeuvre >> 2, a->phase & 7, a->morale, a->Skill(), a->speed / 10, a->y / 100);
+        if (a->target != nullptr) {
+            const Item* e = a->target;
+            const int32_t range = Maths::RangeHeadingPitch(wrap::Sub32(e->x, a->x), wrap::Sub32(e->y, a->y),
+                                                           wrap::Sub32(e->z, a->z))
+                                      .range;
+            std::printf(" -> UID %u %d m (%+d m up)", e->Uid(), range / 100, wrap::Sub32(e->y, a->y) / 100);
+        }
+        std::printf(" fired %d%s\n", fired[a], a == g_FlightModel.player ? " (player)" : "");
+    }
+    std::fflush(stdout);
+}
+
 // The first flight's time is up, or its end came a moment ago.
 bool RunOver(const testflight::FlightRecord& r) {
     constexpr uint32_t kAfterEnd = 5 * testflight::kTicksPerSecond;
@@ -200,12 +247,13 @@ Sheet* FirstFlight() {
         testflight::PrepareCampaignFlight(g_choice.mode, g_choice.step, g_choice.variant);
     else
         testflight::PrepareQuickFlight(g_choice.entry, g_choice.scenario);
-    if (g_choice.pilot || g_choice.report || g_choice.hints || g_choice.minutes > 0) {
+    if (g_choice.pilot || g_choice.report || g_choice.hints || g_choice.fights > 0 || g_choice.minutes > 0) {
         g_recorder = std::make_unique<testflight::FlightRecorder>();
         g_recorder->beforeTick = [](Aircraft* a, const testflight::FlightRecord& r) {
             if (g_choice.minutes > 0 && r.started && RunOver(r)) std::exit(0);
             if (g_choice.pilot) g_pilot.Tick(a);
             if (g_choice.hints) PrintHint(a, r);
+            if (g_choice.fights > 0) PrintFights(r);
         };
     }
     if (g_choice.rejoin) {
@@ -305,6 +353,7 @@ int main(int argc, char** argv) {
         else if (a == "--gentle") g_choice.pilot = g_choice.gentle = true;
         else if (a == "--report") g_choice.report = true;
         else if (a == "--hints") g_choice.hints = true;
+        else if (a == "--fights" && i + 1 < argc) g_choice.fights = std::atoi(argv[++i]);
         else if (a == "--scenario" && i + 1 < argc) g_choice.scenario = std::atoi(argv[++i]);
         else if (a == "--minutes" && i + 1 < argc) g_choice.minutes = std::atoi(argv[++i]);
         else args.push_back(argv[i]);

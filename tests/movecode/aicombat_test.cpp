@@ -440,6 +440,63 @@ TEST_F(CombatTest, APursuerBehindATargetFlyingAwayComesWithinItsGunsReach) {
     }
 }
 
+// A fight without the player that goes nowhere ends: two pilots of one
+// skill turning after each other at one speed, 300-600 m apart, and a
+// pursuer 1.5 km behind an enemy as fast as it that only levels off, each
+// come to a burst of their guns or turn away from their enemy (manoeuvre
+// 15) or leave it within two and a half minutes. Before, each pair circled
+// or chased on for minutes without a shot, every choice a new pursuit.
+TEST_F(CombatTest, AFightThatGoesNowhereComesToABurstOrABreak) {
+    struct Case {
+        const char* what;
+        int32_t bx, bz;     // the second fighter's place (cm)
+        uint16_t heading;   // and its heading
+        int skillA, skillB;
+        uint8_t moraleB;
+    };
+    const Case cases[] = {
+        {"a circle 300 m across", 30000, 0, 0x8000, 5, 5, 189},
+        {"a circle 600 m across", 60000, 0, 0x8000, 5, 5, 189},
+        {"a circle of poor pilots", 45000, 0, 0x8000, 3, 3, 120},
+        {"a chase 1.5 km behind", 0, 150000, 0, 5, 2, 120},
+    };
+    constexpr int kTicks = 150 * 33;  // two and a half minutes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // At 40 m/s, as a fight's pursuit flies.
+        auto fighter = [&](int32_t x, int32_t z, uint16_t heading) {
+            Aircraft* f = NewAircraft(grid, x, 100000, z, heading, 400);
+            f->track = heading;
+            g_FlightModel.HandOver(f);
+            return f;
+        };
+        Aircraft* a = fighter(0, 0, 0);
+        Aircraft* b = fighter(c.bx, c.bz, c.heading);
+        b->SetSide(2);
+        a->morale = 189, a->skill = c.skillA;
+        b->morale = c.moraleB, b->skill = c.skillB;
+        for (Aircraft* x : {a, b}) g_ShapeInterpreter.NewAnimData(x, 0);
+        const int loaded = Rounds(a, 0);
+        KnownAircraftTable::Engage(a, b, false);
+        KnownAircraftTable::Engage(b, a, false);
+        bool fired = false, broke[2] = {false, false};
+        for (int tick = 0; tick < kTicks && !fired; ++tick) {
+            MoveByMovecode(a, &grid);
+            MoveByMovecode(b, &grid);
+            fired = Rounds(a, 0) < loaded || Rounds(b, 0) < loaded;
+            for (int i = 0; i < 2; ++i) {
+                const Aircraft* x = i == 0 ? a : b;
+                broke[i] = broke[i] || ManoeuvreOf(x) == 15 || x->target == nullptr || x->Movecode() != 55;
+            }
+        }
+        EXPECT_TRUE(fired || (broke[0] && broke[1]))
+            << "no burst, and broke off: " << broke[0] << ", " << broke[1] << "; manoeuvres " << ManoeuvreOf(a) << ", "
+            << ManoeuvreOf(b) << " " << RangeAndBearing(a, b->x, b->y, b->z).range / 100 << " m apart";
+        g_BattleField.Reset();
+        grid.DeleteAllItems();
+    }
+}
+
 // Offensive rules from their entries.
 TEST_F(CombatTest, OffensiveRulesByEntry) {
     Aircraft* a = Fighter();
