@@ -117,9 +117,9 @@ namespace {
 // begun, a hit, an attack refused and why time acceleration ended or was
 // refused a minute: "Engaging the enemy" stood nine minutes while a
 // squadron mate far off circled an enemy, and "Enemy out of reach: no
-// attack" minutes after the enemy had gone. A loss or a target destroyed
-// two minutes, as the reports ("Target destroyed" stood to the flight's
-// end). The orders leave as they end (`WithdrawEndedOrders`).
+// attack" minutes after the enemy had gone. A loss, a target destroyed or
+// one left standing two minutes, as the reports ("Target destroyed" stood
+// to the flight's end). The orders leave as they end (`WithdrawEndedOrders`).
 struct Lifetime {
     uint8_t messageClass;
     uint16_t text;
@@ -135,6 +135,7 @@ inline constexpr Lifetime kLifetimes[] = {
     {7, 0x1700, kMinute}, {7, 0x1701, kMinute},   // why time acceleration ended
     {7, 0x2A8E, kMinute}, {7, 0x2A8F, kMinute},   // why it is refused
     {7, 0x0233, 2 * kMinute}, {8, 0x0233, 2 * kMinute},   // "Target destroyed"
+    {7, 0x0230, 2 * kMinute},                     // "Target still standing: going on"
     {8, 0x03A9, kMinute},                         // "Leaving the fight"
     {8, 0x0228, 2 * kMinute},                     // "You lead the flight now"
     {8, 0x1703, 2 * kMinute}, {8, 0x1704, 2 * kMinute}, {8, 0x1705, 2 * kMinute},   // our leader lost

@@ -245,6 +245,8 @@ TEST_F(MessagesTest, WordsOfAMomentLeaveTheRowOnceOld) {
         {"the target destroyed a minute ago", {{100, 8, 0x0233}}, 6100, {8, 0, 0, 0, 0}},
         {"the target destroyed two minutes ago", {{100, 8, 0x0233}}, 12100, {0, 0, 0, 0, 0}},
         {"the flight's target found destroyed two minutes ago", {{100, 7, 0x0233}}, 12100, {0, 0, 0, 0, 0}},
+        {"a target left standing a minute ago", {{100, 7, 0x0230}}, 6100, {7, 0, 0, 0, 0}},
+        {"a target left standing two minutes ago", {{100, 7, 0x0230}}, 12100, {0, 0, 0, 0, 0}},
         {"a leader's enemy let go going home 59 s on", {{100, 7, 0x1745}}, 6000, {7, 0, 0, 0, 0}},
         {"a leader's enemy let go going home a minute on", {{100, 7, 0x1745}}, 6100, {0, 0, 0, 0, 0}},
     };
