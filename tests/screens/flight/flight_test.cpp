@@ -57,6 +57,17 @@
 
 namespace {
 
+// A route of points with the actions, each linked to the next.
+std::vector<Waypoint> LinkedRoute(const std::vector<uint8_t>& actions) {
+    std::vector<Waypoint> route(actions.size());
+    for (size_t i = 0; i < route.size(); ++i) {
+        route[i].action = actions[i];
+        route[i].previous = i > 0 ? &route[i - 1] : nullptr;
+        route[i].next = i + 1 < route.size() ? &route[i + 1] : nullptr;
+    }
+    return route;   // moved: the points stay where they were linked
+}
+
 using testflight::kMillisecond;
 
 constexpr uint16_t kAlt = 0x38;
@@ -893,12 +904,7 @@ TEST_F(FlightSheetTest, ARoutesTargetsAreToldByTheirOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Waypoint> route(c.actions.size());
-        for (size_t i = 0; i < route.size(); ++i) {
-            route[i].action = c.actions[i];
-            route[i].previous = i > 0 ? &route[i - 1] : nullptr;
-            route[i].next = i + 1 < route.size() ? &route[i + 1] : nullptr;
-        }
+        std::vector<Waypoint> route = LinkedRoute(c.actions);
         if (std::string(c.name).find("loop") != std::string::npos) {
             route.back().next = &route.front();
             route.front().previous = &route.back();
@@ -937,12 +943,7 @@ TEST_F(FlightSheetTest, TheTargetAheadIsToldByItsOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Waypoint> route(c.actions.size());
-        for (size_t i = 0; i < route.size(); ++i) {
-            route[i].action = c.actions[i];
-            route[i].previous = i > 0 ? &route[i - 1] : nullptr;
-            route[i].next = i + 1 < route.size() ? &route[i + 1] : nullptr;
-        }
+        std::vector<Waypoint> route = LinkedRoute(c.actions);
         EXPECT_EQ(std::string(g_TextManager->GetString(TargetAheadText(&route[c.point]))), c.words);
     }
 }
