@@ -63,7 +63,7 @@ protected:
         fs::copy(root_ / "tree" / "cd", Drive('D'), fs::copy_options::recursive);
     }
     // The demo data set's disc.
-    void DemoDisc() { fs::copy(kDemo / "cd", Drive('D'), fs::copy_options::recursive); }
+    void DemoDisc() { testfiles::LinkTree(kDemo / "cd", Drive('D')); }
 
     // The program started in D:\BRV: the file manager over the disc's ROOTS.DIR.
     void StartOnDisc() {
@@ -100,14 +100,8 @@ protected:
     }
     static constexpr uintmax_t kWholeFileLimit = 1u << 20;
     static std::string Digest(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        uint64_t h = 0xCBF29CE484222325u;
-        std::vector<char> piece(1 << 16);
         uintmax_t size = 0;
-        while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
-            for (std::streamsize k = 0; k < in.gcount(); ++k) h = (h ^ static_cast<uint8_t>(piece[k])) * 0x100000001B3u;
-            size += static_cast<uintmax_t>(in.gcount());
-        }
+        const uint64_t h = testfiles::FileDigest(file, &size);
         return "size " + std::to_string(size) + " digest " + std::to_string(h);
     }
 

@@ -53,7 +53,7 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_ / "C");
         fs::create_directories(root_ / "E");
-        fs::copy(fs::path(BRV_BINARY_DIR) / "demo" / "cd", root_ / "D", fs::copy_options::recursive);
+        testfiles::LinkTree(fs::path(BRV_BINARY_DIR) / "demo" / "cd", root_ / "D");
         testfiles::ReleaseFileManager();
         DoneFileManModule();
         // The screen's fixture names only drive C:; the machine reads its
@@ -422,22 +422,11 @@ TEST_F(InstallSheetTest, TheCopyTakesAFrameAFileAndHandsOverToTheSoundConfigurat
 }
 
 // Every file below a folder with a digest of its bytes, read in pieces (the
-// program's heap, which the tests share, is small). The bytes are walked by
-// a plain pointer: the tests' code is built unoptimised, and the disc is
-// read a few dozen times over.
+// program's heap, which the tests share, is small).
 std::map<std::string, uint64_t> Snapshot(const fs::path& folder) {
     std::map<std::string, uint64_t> files;
-    std::vector<char> piece(1 << 16);
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        if (!e.is_regular_file()) continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        uint64_t h = 0xCBF29CE484222325u;
-        while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
-            const auto* p = reinterpret_cast<const uint8_t*>(piece.data());
-            for (const uint8_t* end = p + in.gcount(); p != end; ++p) h = (h ^ *p) * 0x100000001B3u;
-        }
-        files[fs::relative(e.path(), folder).string()] = h;
-    }
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = testfiles::FileDigest(e.path());
     return files;
 }
 // A listed file's host path on the disc.
@@ -527,7 +516,7 @@ TEST_F(InstallSheetTest, FaultsKeepTheSheetAndTheDisc) {
         fs::remove_all(root_ / "C");
         fs::create_directories(root_ / "C");
         fs::remove_all(root_ / "D");
-        fs::copy(fs::path(BRV_BINARY_DIR) / "demo" / "cd", root_ / "D", fs::copy_options::recursive);
+        testfiles::LinkTree(fs::path(BRV_BINARY_DIR) / "demo" / "cd", root_ / "D");
     }
 }
 
