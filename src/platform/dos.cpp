@@ -689,13 +689,19 @@ bool DosServices::FindFirst(const char* pattern, uint8_t attributes, FindData* f
         add(".", kAttrDirectory, 0, folder.host);
         add("..", kAttrDirectory, 0, folder.host);
     }
+    // Only the entries the pattern takes are looked at further: a file's own
+    // name looks at that file, not at every file beside it.
     std::vector<fs::path> entries;
     std::error_code ec;
     std::string root;
     DriveRoot(parsed.drive, &root);
-    const fs::path realRoot = fs::canonical(root, ec);
-    for (fs::directory_iterator it(folder.host, ec), end; !ec && it != end; it.increment(ec))
+    fs::path realRoot;  // the drive's real place, found when a link needs it
+    for (fs::directory_iterator it(folder.host, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!MatchName(namePattern, UpperCase(it->path().filename().string()))) continue;
+        std::error_code linkError;
+        if (realRoot.empty() && it->is_symlink(linkError)) realRoot = fs::canonical(root, linkError);
         if (StaysInDrive(it->path(), realRoot)) entries.push_back(it->path());
+    }
     std::sort(entries.begin(), entries.end(), [](const fs::path& a, const fs::path& b) {
         std::string x = a.filename().string(), y = b.filename().string();
         return std::make_pair(UpperCase(x), x) < std::make_pair(UpperCase(y), y);
