@@ -5,7 +5,11 @@
 
 #include <cstdio>
 
+template class std::vector<uint8_t, platform::HostAllocator<uint8_t>>;
+
 namespace platform {
+
+bool Image::operator==(const Image&) const = default;
 
 void Image::Resize(int w, int h) {
     width = w;

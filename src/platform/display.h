@@ -9,6 +9,12 @@
 
 #include "platform/hostmem.h"
 
+// The image's pixels are copied, compared and freed by the machine's own
+// optimised build of their vector, not one made again in each program that
+// copies an image: the test programs beside the game are built without
+// optimisation, and a copy there moved a frame a byte at a time.
+extern template class std::vector<uint8_t, platform::HostAllocator<uint8_t>>;
+
 namespace platform {
 
 struct Image {
@@ -22,7 +28,7 @@ struct Image {
     uint32_t Rgb(int x, int y) const;  // 0xRRGGBB
     // FNV-1a over the size and the pixels, for tests that compare images.
     uint32_t Checksum() const;
-    bool operator==(const Image&) const = default;
+    bool operator==(const Image&) const;
 };
 
 // A host display shown the card's images.

@@ -209,7 +209,15 @@ int main(int argc, char** argv) {
     const fs::path root = fs::temp_directory_path() / ("brvinstgallery-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "C");
-    fs::copy(BRV_BINARY_DIR "/demo/cd", root / "D", fs::copy_options::recursive);
+    // The disc: hard links to the build's where the file system allows (a
+    // disc is read-only to the program), else a copy.
+    std::error_code linked;
+    fs::copy(BRV_BINARY_DIR "/demo/cd", root / "D", fs::copy_options::recursive | fs::copy_options::create_hard_links,
+             linked);
+    if (linked) {
+        fs::remove_all(root / "D");
+        fs::copy(BRV_BINARY_DIR "/demo/cd", root / "D", fs::copy_options::recursive);
+    }
 
     platform::MachineSettings s;
     s.drives[2] = (root / "C").string();
