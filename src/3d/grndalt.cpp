@@ -91,22 +91,68 @@ void GroundAltitude::Triangle(const CornerSet& s, int32_t x, int32_t z, GroundCo
 
 namespace {
 
+// The 3 x 3 blocks a query of the set-up reads, south row first, each row
+// west to east: each block's height grid and the place in the altitude
+// cache its rows 1-32 and columns 1-32 are copied to.
+class SetUpBlocks {
+public:
+    SetUpBlocks(int32_t x, int32_t z, bool intoCache) {
+        int n = 0;
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int32_t bx = wrap::Add32(x, dx * kBlockUnits), bz = wrap::Add32(z, dz * kBlockUnits);
+                Block& b = blocks_[n++];
+                b.read = intoCache ? g_LandscapeStreamer.ReadLandscapeBlock(bx, bz, b.heights)
+                                   : g_LandscapeStreamer.ReadBlockHeights(bx, bz, b.heights);
+                b.row0 = static_cast<int>((static_cast<uint32_t>(INT32_MAX) - static_cast<uint32_t>(bz)) >> 12 & 255) & ~31;
+                b.column0 = static_cast<int>(static_cast<uint32_t>(bx) >> 12 & 255) & ~31;
+            }
+    }
+    // The altitude the cache reads at (x, row) once the blocks are copied
+    // into it: the last block copied there, else what the cache holds.
+    int32_t CacheAltitude(int32_t x, int32_t row) const {
+        const int column = static_cast<int>(static_cast<uint32_t>(x) >> 12 & 255);
+        const int r = static_cast<int>(static_cast<uint32_t>(row) >> 12 & 255);
+        for (int n = kBlocks - 1; n >= 0; --n) {
+            const Block& b = blocks_[n];
+            if (b.read && r - b.row0 >= 0 && r - b.row0 < 32 && column - b.column0 >= 0 && column - b.column0 < 32)
+                return b.heights[(r - b.row0 + 1) * kHeightSide + 1 + column - b.column0] * kHeightUnit;
+        }
+        return g_LandscapeRenderer.CacheAltitude(x, row);
+    }
+
+private:
+    static constexpr int kBlocks = 9;
+    struct Block {
+        bool read;
+        int row0, column0;
+        uint8_t heights[kHeightBytes];
+    };
+    Block blocks_[kBlocks];
+};
+
 // The corners of the cell holding (x, z). While a flight is set up (no
-// streaming) every query reads the 3 x 3 blocks around the position,
-// south row first, each row west to east, and leaves the cache empty.
+// streaming) every query reads the 3 x 3 blocks around the position and
+// leaves the cache empty. Copying the blocks into the cache and emptying
+// it again took most of a set-up query's time: with the cache empty
+// already, the corners are read from the blocks as the cache would hold
+// them, and the cache is left as it is.
 void QueryCorners(int32_t x, int32_t z, CornerSet& s) {
     LandscapeRenderer& land = g_LandscapeRenderer;
-    const bool setUp = GroundAltitude::groundStreaming == 0;
-    if (setUp) {
-        land.CreateAltitudeCache();
-        uint8_t heights[kHeightBytes];
-        for (int dz = -1; dz <= 1; ++dz)
-            for (int dx = -1; dx <= 1; ++dx)
-                g_LandscapeStreamer.ReadLandscapeBlock(wrap::Add32(x, dx * kBlockUnits), wrap::Add32(z, dz * kBlockUnits),
-                                                       heights);
+    if (GroundAltitude::groundStreaming != 0) {
+        land.CornerAltitudes(x, z, s);
+        return;
     }
+    land.CreateAltitudeCache();
+    if (land.altitudeCacheEmpty) {
+        const SetUpBlocks blocks(x, z, false);
+        s = CellCorners(x, z, [&blocks](int32_t cx, int32_t row) { return blocks.CacheAltitude(cx, row); });
+        return;
+    }
+    const SetUpBlocks blocks(x, z, true);
     land.CornerAltitudes(x, z, s);
-    if (setUp) std::memset(land.altitudeCache + 1, 0, LandscapeRenderer::kCacheBytes - 1);
+    std::memset(land.altitudeCache + 1, 0, LandscapeRenderer::kCacheBytes - 1);
+    land.altitudeCacheEmpty = true;
 }
 
 }  // namespace

@@ -271,6 +271,20 @@ uint32_t LandscapeStreamer::BlockOffsetAt(int32_t x, int32_t z) {
 }
 
 bool LandscapeStreamer::ReadLandscapeBlock(int32_t x, int32_t z, uint8_t* heights) {
+    if (!ReadHeightGrid(x, z, heights)) return false;
+    CopyHeightsToCache(static_cast<int32_t>(x & ~(kBlockUnits - 1)), static_cast<int32_t>(z & ~(kBlockUnits - 1)),
+                       heights);
+    return true;
+}
+
+bool LandscapeStreamer::ReadBlockHeights(int32_t x, int32_t z, uint8_t* heights) {
+    if (!ReadHeightGrid(x, z, heights)) return false;
+    g_LandscapeRenderer.NoteBlockCorners(static_cast<int32_t>(x & ~(kBlockUnits - 1)),
+                                         static_cast<int32_t>(z & ~(kBlockUnits - 1)), heights);
+    return true;
+}
+
+bool LandscapeStreamer::ReadHeightGrid(int32_t x, int32_t z, uint8_t* heights) {
     // While a flight is being set up no area has been chosen yet: the
     // position's own area is made the current one.
     const bool second = x > kSecondAreaMinX && x < kSecondAreaMaxX && z > kSecondAreaMinZ && z < kSecondAreaMaxZ;
@@ -300,8 +314,6 @@ bool LandscapeStreamer::ReadLandscapeBlock(int32_t x, int32_t z, uint8_t* height
         held.file = areaFiles[0];
         std::memcpy(held.heights, heights, kHeightBytes);
     }
-    CopyHeightsToCache(static_cast<int32_t>(x & ~(kBlockUnits - 1)), static_cast<int32_t>(z & ~(kBlockUnits - 1)),
-                       heights);
     return true;
 }
 
@@ -313,6 +325,7 @@ void LandscapeStreamer::CopyHeightsToCache(int32_t blockX, int32_t blockZ, const
     g_LandscapeRenderer.NoteBlockCorners(blockX, blockZ, heights);
     uint8_t* cache = g_LandscapeRenderer.altitudeCache;
     if (cache == nullptr) return;
+    g_LandscapeRenderer.altitudeCacheEmpty = false;
     constexpr int kSideCells = 256;
     constexpr int kBlockCells = 32;
     const int row0 = static_cast<int>((static_cast<uint32_t>(INT32_MAX) - static_cast<uint32_t>(blockZ)) >> 12 & 255) &

@@ -215,6 +215,9 @@ public:
     // and copied into the altitude cache when there is one; false when the
     // block lies outside that area.
     bool ReadLandscapeBlock(int32_t x, int32_t z, uint8_t* heights);
+    // The same read with the grid's corners noted for the far rings, the
+    // altitude cache left as it is.
+    bool ReadBlockHeights(int32_t x, int32_t z, uint8_t* heights);
 
     // The height grids of the blocks read at once, one for each place of
     // a square of 16 x 16 blocks (as the altitude cache wraps): each query
@@ -263,6 +266,9 @@ public:
     void FreeRequests();
 
 private:
+    // The read of both: the grid decoded (or kept from a read before) into
+    // `heights`, nothing copied anywhere else.
+    bool ReadHeightGrid(int32_t x, int32_t z, uint8_t* heights);
     void RotateRows(int count);           // rows move south by count
     void RotateColumns(int count);        // columns move east by count
     void RotateSideStores();
