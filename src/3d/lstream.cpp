@@ -152,19 +152,19 @@ void LandscapeStreamer::FreeCodeTables() {
 
 // --- Decoding -------------------------------------------------------------------------------------------
 
-void LandscapeStreamer::DecodeBlock(const uint8_t* record, uint8_t* image, uint8_t* heights) {
+void LandscapeStreamer::DecodeBlock(const uint8_t* record, uint8_t* image, uint8_t* heights, bool remapped) {
     LandCursor cursor;
     cursor.record = record;
     DecodeHeights(cursor, heights);
-    FinishTexels(cursor, image);
+    FinishTexels(cursor, image, remapped);
 }
 
-void LandscapeStreamer::FinishTexels(LandCursor& cursor, uint8_t* image) {
+void LandscapeStreamer::FinishTexels(LandCursor& cursor, uint8_t* image, bool remapped) {
     const bool smoothing = (g_Settings.detailSetC & kSmoothingBit) != 0;
     uint8_t* texels = smoothing ? scratch : image;
     DecodeTexels(cursor, texels);
     PollWorldTick();
-    if (!smoothing) {
+    if (!smoothing && remapped) {
         for (int k = 0; k < kTexelBytes;) {
             if (k + kGroup <= kTexelBytes) {
                 const uint64_t x = Group(image + k);
@@ -178,7 +178,7 @@ void LandscapeStreamer::FinishTexels(LandCursor& cursor, uint8_t* image) {
             if (v < kFeatureColours || v == kUnpainted) image[k] = featureRemap[v];
             ++k;
         }
-    } else {
+    } else if (smoothing) {
         SmoothFeatures(texels);
         WriteSmoothed(texels, image);
     }

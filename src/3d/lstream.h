@@ -116,11 +116,13 @@ public:
     void FreeCodeTables();  // tiles, tables, scratch buffer, placeholder and read heights
 
     // --- Decoding -----------------------------------------------------------------------
-    // One record into a decoded block's image and height grid.
-    void DecodeBlock(const uint8_t* record, uint8_t* image, uint8_t* heights);
+    // One record into a decoded block's image and height grid. Unless
+    // `remapped`, a texel of the image, smoothing off, is left for its
+    // reader to pass through the feature remap (featureRemap[texel]).
+    void DecodeBlock(const uint8_t* record, uint8_t* image, uint8_t* heights, bool remapped = true);
     void DecodeHeights(LandCursor& cursor, uint8_t* heights);
     void DecodeTexels(LandCursor& cursor, uint8_t* image);
-    void FinishTexels(LandCursor& cursor, uint8_t* image);
+    void FinishTexels(LandCursor& cursor, uint8_t* image, bool remapped = true);
 
     // --- The image caches (lcache.cpp) ---------------------------------------------------
     // Levels 0-4 are the near ones, built from the window's decoded blocks;
