@@ -91,44 +91,44 @@ void GroundAltitude::Triangle(const CornerSet& s, int32_t x, int32_t z, GroundCo
 
 namespace {
 
-// The 3 x 3 blocks a query of the set-up reads, south row first, each row
-// west to east: each block's height grid and the place in the altitude
-// cache its rows 1-32 and columns 1-32 are copied to.
-class SetUpBlocks {
+// The 3 x 3 blocks around (x, z) a query of the set-up reads, south row
+// first, each row west to east: the heights they would put into the
+// altitude cache at the corners of the cell holding (x, z), each block's
+// rows 1-32 and columns 1-32 copied in turn to its place there.
+class SetUpCorners {
 public:
-    SetUpBlocks(int32_t x, int32_t z, bool intoCache) {
-        int n = 0;
+    SetUpCorners(int32_t x, int32_t z) {
+        const int32_t x0 = x & ~(kHeightCellUnits - 1), z0 = z & ~(kHeightCellUnits - 1);
+        const int32_t xs[2] = {x0, wrap::Add32(x0, kHeightCellUnits)}, zs[2] = {z0, wrap::Add32(z0, kHeightCellUnits)};
+        for (int k = 0; k < 4; ++k) corners_[k] = Corner{Row(zs[k / 2]), Column(xs[k % 2]), -1};
         for (int dz = -1; dz <= 1; ++dz)
             for (int dx = -1; dx <= 1; ++dx) {
                 const int32_t bx = wrap::Add32(x, dx * kBlockUnits), bz = wrap::Add32(z, dz * kBlockUnits);
-                Block& b = blocks_[n++];
-                b.read = intoCache ? g_LandscapeStreamer.ReadLandscapeBlock(bx, bz, b.heights)
-                                   : g_LandscapeStreamer.ReadBlockHeights(bx, bz, b.heights);
-                b.row0 = static_cast<int>((static_cast<uint32_t>(INT32_MAX) - static_cast<uint32_t>(bz)) >> 12 & 255) & ~31;
-                b.column0 = static_cast<int>(static_cast<uint32_t>(bx) >> 12 & 255) & ~31;
+                const uint8_t* heights = g_LandscapeStreamer.ReadBlockHeights(bx, bz);
+                if (heights == nullptr) continue;
+                const int row0 = Row(bz) & ~31, column0 = Column(bx) & ~31;
+                for (Corner& c : corners_)
+                    if (c.row - row0 >= 0 && c.row - row0 < 32 && c.column - column0 >= 0 && c.column - column0 < 32)
+                        c.height = heights[(c.row - row0 + 1) * kHeightSide + 1 + c.column - column0];
             }
     }
-    // The altitude the cache reads at (x, row) once the blocks are copied
-    // into it: the last block copied there, else what the cache holds.
+    // The altitude the cache would read at (x, row): a block's, else the
+    // cache's own.
     int32_t CacheAltitude(int32_t x, int32_t row) const {
-        const int column = static_cast<int>(static_cast<uint32_t>(x) >> 12 & 255);
-        const int r = static_cast<int>(static_cast<uint32_t>(row) >> 12 & 255);
-        for (int n = kBlocks - 1; n >= 0; --n) {
-            const Block& b = blocks_[n];
-            if (b.read && r - b.row0 >= 0 && r - b.row0 < 32 && column - b.column0 >= 0 && column - b.column0 < 32)
-                return b.heights[(r - b.row0 + 1) * kHeightSide + 1 + column - b.column0] * kHeightUnit;
-        }
+        const int r = static_cast<int>(static_cast<uint32_t>(row) >> 12 & 255), column = Column(x);
+        for (const Corner& c : corners_)
+            if (c.row == r && c.column == column && c.height >= 0) return c.height * kHeightUnit;
         return g_LandscapeRenderer.CacheAltitude(x, row);
     }
 
 private:
-    static constexpr int kBlocks = 9;
-    struct Block {
-        bool read;
-        int row0, column0;
-        uint8_t heights[kHeightBytes];
+    static int Row(int32_t z) { return static_cast<int>((static_cast<uint32_t>(INT32_MAX) - static_cast<uint32_t>(z)) >> 12 & 255); }
+    static int Column(int32_t x) { return static_cast<int>(static_cast<uint32_t>(x) >> 12 & 255); }
+    struct Corner {
+        int row, column;
+        int height;  // -1 until a block holds it
     };
-    Block blocks_[kBlocks];
+    Corner corners_[4];
 };
 
 // The corners of the cell holding (x, z). While a flight is set up (no
@@ -145,11 +145,15 @@ void QueryCorners(int32_t x, int32_t z, CornerSet& s) {
     }
     land.CreateAltitudeCache();
     if (land.altitudeCacheEmpty) {
-        const SetUpBlocks blocks(x, z, false);
-        s = CellCorners(x, z, [&blocks](int32_t cx, int32_t row) { return blocks.CacheAltitude(cx, row); });
+        const SetUpCorners corners(x, z);
+        s = CellCorners(x, z, [&corners](int32_t cx, int32_t row) { return corners.CacheAltitude(cx, row); });
         return;
     }
-    const SetUpBlocks blocks(x, z, true);
+    uint8_t heights[kHeightBytes];
+    for (int dz = -1; dz <= 1; ++dz)
+        for (int dx = -1; dx <= 1; ++dx)
+            g_LandscapeStreamer.ReadLandscapeBlock(wrap::Add32(x, dx * kBlockUnits), wrap::Add32(z, dz * kBlockUnits),
+                                                   heights);
     land.CornerAltitudes(x, z, s);
     std::memset(land.altitudeCache + 1, 0, LandscapeRenderer::kCacheBytes - 1);
     land.altitudeCacheEmpty = true;

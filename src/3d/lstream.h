@@ -218,8 +218,9 @@ public:
     // block lies outside that area.
     bool ReadLandscapeBlock(int32_t x, int32_t z, uint8_t* heights);
     // The same read with the grid's corners noted for the far rings, the
-    // altitude cache left as it is.
-    bool ReadBlockHeights(int32_t x, int32_t z, uint8_t* heights);
+    // altitude cache left as it is: the grid as kept (below) until the
+    // next read, or null.
+    const uint8_t* ReadBlockHeights(int32_t x, int32_t z);
 
     // The height grids of the blocks read at once, one for each place of
     // a square of 16 x 16 blocks (as the altitude cache wraps): each query
@@ -268,9 +269,9 @@ public:
     void FreeRequests();
 
 private:
-    // The read of both: the grid decoded (or kept from a read before) into
-    // `heights`, nothing copied anywhere else.
-    bool ReadHeightGrid(int32_t x, int32_t z, uint8_t* heights);
+    // The read of both: the grid decoded into its place among the kept
+    // ones, or kept there from a read before; null when there is none.
+    const uint8_t* HeldHeights(int32_t x, int32_t z);
     void RotateRows(int count);           // rows move south by count
     void RotateColumns(int count);        // columns move east by count
     void RotateSideStores();
