@@ -91,22 +91,72 @@ void GroundAltitude::Triangle(const CornerSet& s, int32_t x, int32_t z, GroundCo
 
 namespace {
 
+// The 3 x 3 blocks around (x, z) a query of the set-up reads, south row
+// first, each row west to east: the heights they would put into the
+// altitude cache at the corners of the cell holding (x, z), each block's
+// rows 1-32 and columns 1-32 copied in turn to its place there.
+class SetUpCorners {
+public:
+    SetUpCorners(int32_t x, int32_t z) {
+        const int32_t x0 = x & ~(kHeightCellUnits - 1), z0 = z & ~(kHeightCellUnits - 1);
+        const int32_t xs[2] = {x0, wrap::Add32(x0, kHeightCellUnits)}, zs[2] = {z0, wrap::Add32(z0, kHeightCellUnits)};
+        for (int k = 0; k < 4; ++k) corners_[k] = Corner{Row(zs[k / 2]), Column(xs[k % 2]), -1};
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int32_t bx = wrap::Add32(x, dx * kBlockUnits), bz = wrap::Add32(z, dz * kBlockUnits);
+                const uint8_t* heights = g_LandscapeStreamer.ReadBlockHeights(bx, bz);
+                if (heights == nullptr) continue;
+                const int row0 = Row(bz) & ~31, column0 = Column(bx) & ~31;
+                for (Corner& c : corners_)
+                    if (c.row - row0 >= 0 && c.row - row0 < 32 && c.column - column0 >= 0 && c.column - column0 < 32)
+                        c.height = heights[(c.row - row0 + 1) * kHeightSide + 1 + c.column - column0];
+            }
+    }
+    // The altitude the cache would read at (x, row): a block's, else the
+    // cache's own.
+    int32_t CacheAltitude(int32_t x, int32_t row) const {
+        const int r = static_cast<int>(static_cast<uint32_t>(row) >> 12 & 255), column = Column(x);
+        for (const Corner& c : corners_)
+            if (c.row == r && c.column == column && c.height >= 0) return c.height * kHeightUnit;
+        return g_LandscapeRenderer.CacheAltitude(x, row);
+    }
+
+private:
+    static int Row(int32_t z) { return static_cast<int>((static_cast<uint32_t>(INT32_MAX) - static_cast<uint32_t>(z)) >> 12 & 255); }
+    static int Column(int32_t x) { return static_cast<int>(static_cast<uint32_t>(x) >> 12 & 255); }
+    struct Corner {
+        int row, column;
+        int height;  // -1 until a block holds it
+    };
+    Corner corners_[4];
+};
+
 // The corners of the cell holding (x, z). While a flight is set up (no
-// streaming) every query reads the 3 x 3 blocks around the position,
-// south row first, each row west to east, and leaves the cache empty.
+// streaming) every query reads the 3 x 3 blocks around the position and
+// leaves the cache empty. Copying the blocks into the cache and emptying
+// it again took most of a set-up query's time: with the cache empty
+// already, the corners are read from the blocks as the cache would hold
+// them, and the cache is left as it is.
 void QueryCorners(int32_t x, int32_t z, CornerSet& s) {
     LandscapeRenderer& land = g_LandscapeRenderer;
-    const bool setUp = GroundAltitude::groundStreaming == 0;
-    if (setUp) {
-        land.CreateAltitudeCache();
-        uint8_t heights[kHeightBytes];
-        for (int dz = -1; dz <= 1; ++dz)
-            for (int dx = -1; dx <= 1; ++dx)
-                g_LandscapeStreamer.ReadLandscapeBlock(wrap::Add32(x, dx * kBlockUnits), wrap::Add32(z, dz * kBlockUnits),
-                                                       heights);
+    if (GroundAltitude::groundStreaming != 0) {
+        land.CornerAltitudes(x, z, s);
+        return;
     }
+    land.CreateAltitudeCache();
+    if (land.altitudeCacheEmpty) {
+        const SetUpCorners corners(x, z);
+        s = CellCorners(x, z, [&corners](int32_t cx, int32_t row) { return corners.CacheAltitude(cx, row); });
+        return;
+    }
+    uint8_t heights[kHeightBytes];
+    for (int dz = -1; dz <= 1; ++dz)
+        for (int dx = -1; dx <= 1; ++dx)
+            g_LandscapeStreamer.ReadLandscapeBlock(wrap::Add32(x, dx * kBlockUnits), wrap::Add32(z, dz * kBlockUnits),
+                                                   heights);
     land.CornerAltitudes(x, z, s);
-    if (setUp) std::memset(land.altitudeCache + 1, 0, LandscapeRenderer::kCacheBytes - 1);
+    std::memset(land.altitudeCache + 1, 0, LandscapeRenderer::kCacheBytes - 1);
+    land.altitudeCacheEmpty = true;
 }
 
 }  // namespace

@@ -183,6 +183,9 @@ public:
 
     LandWorkBuffer* work = nullptr;
     uint8_t* altitudeCache = nullptr;
+    // Nothing written into the cache since a query of the set-up emptied
+    // it: the next such query may read its blocks without copying them in.
+    bool altitudeCacheEmpty = false;
     // The block corners noted for the far rings: a place for each corner
     // by its block numbers (position >> 17) modulo 128 each way, knowing
     // the corner it holds. The farthest square is 64 blocks across.

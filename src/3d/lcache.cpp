@@ -253,18 +253,22 @@ bool LandscapeStreamer::FillFarImage(uint8_t* image, int32_t xKey, int32_t zKey,
         BusyHold hold(busy);
         farBlock = new uint8_t[kLandscapeBlockBytes]();
     }
+    // The image takes one texel in `step` each way: smoothing off, only
+    // those pass through the feature remap, not the whole block's.
+    const bool smoothing = (g_Settings.detailSetC & kSmoothingBit) != 0;
     uint8_t record[kLandRecordBytes];
     uint8_t* out = image + 2;
     for (int bz = 0; bz < blocks; ++bz) {
         for (int bx = 0; bx < blocks; ++bx) {
             const int32_t x = (xKey << kKeyShift) + bx * kBlockUnits, z = (zKey << kKeyShift) + bz * kBlockUnits;
             if (!FarRecord(x, z, record)) return false;
-            DecodeBlock(record, farBlock, farBlock + kBlockHeightsOffset);
+            DecodeBlock(record, farBlock, farBlock + kBlockHeightsOffset, smoothing);
             g_LandscapeRenderer.NoteBlockCorners(x, z, farBlock + kBlockHeightsOffset);
             for (int k = 0; k < part; ++k)
-                for (int j = 0; j < part; ++j)
-                    out[(bz * part + k) * kLevelImageSide + bx * part + j] =
-                        farBlock[(kBlockRows - k * step) * kTexelSide + j * step];
+                for (int j = 0; j < part; ++j) {
+                    const uint8_t texel = farBlock[(kBlockRows - k * step) * kTexelSide + j * step];
+                    out[(bz * part + k) * kLevelImageSide + bx * part + j] = smoothing ? texel : featureRemap[texel];
+                }
         }
     }
     return true;

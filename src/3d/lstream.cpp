@@ -152,19 +152,19 @@ void LandscapeStreamer::FreeCodeTables() {
 
 // --- Decoding -------------------------------------------------------------------------------------------
 
-void LandscapeStreamer::DecodeBlock(const uint8_t* record, uint8_t* image, uint8_t* heights) {
+void LandscapeStreamer::DecodeBlock(const uint8_t* record, uint8_t* image, uint8_t* heights, bool remapped) {
     LandCursor cursor;
     cursor.record = record;
     DecodeHeights(cursor, heights);
-    FinishTexels(cursor, image);
+    FinishTexels(cursor, image, remapped);
 }
 
-void LandscapeStreamer::FinishTexels(LandCursor& cursor, uint8_t* image) {
+void LandscapeStreamer::FinishTexels(LandCursor& cursor, uint8_t* image, bool remapped) {
     const bool smoothing = (g_Settings.detailSetC & kSmoothingBit) != 0;
     uint8_t* texels = smoothing ? scratch : image;
     DecodeTexels(cursor, texels);
     PollWorldTick();
-    if (!smoothing) {
+    if (!smoothing && remapped) {
         for (int k = 0; k < kTexelBytes;) {
             if (k + kGroup <= kTexelBytes) {
                 const uint64_t x = Group(image + k);
@@ -178,7 +178,7 @@ void LandscapeStreamer::FinishTexels(LandCursor& cursor, uint8_t* image) {
             if (v < kFeatureColours || v == kUnpainted) image[k] = featureRemap[v];
             ++k;
         }
-    } else {
+    } else if (smoothing) {
         SmoothFeatures(texels);
         WriteSmoothed(texels, image);
     }
@@ -271,38 +271,49 @@ uint32_t LandscapeStreamer::BlockOffsetAt(int32_t x, int32_t z) {
 }
 
 bool LandscapeStreamer::ReadLandscapeBlock(int32_t x, int32_t z, uint8_t* heights) {
+    const uint8_t* held = HeldHeights(x, z);
+    if (held == nullptr) return false;
+    std::memcpy(heights, held, kHeightBytes);
+    CopyHeightsToCache(static_cast<int32_t>(x & ~(kBlockUnits - 1)), static_cast<int32_t>(z & ~(kBlockUnits - 1)),
+                       heights);
+    return true;
+}
+
+const uint8_t* LandscapeStreamer::ReadBlockHeights(int32_t x, int32_t z) {
+    const uint8_t* held = HeldHeights(x, z);
+    if (held != nullptr)
+        g_LandscapeRenderer.NoteBlockCorners(static_cast<int32_t>(x & ~(kBlockUnits - 1)),
+                                             static_cast<int32_t>(z & ~(kBlockUnits - 1)), held);
+    return held;
+}
+
+const uint8_t* LandscapeStreamer::HeldHeights(int32_t x, int32_t z) {
     // While a flight is being set up no area has been chosen yet: the
     // position's own area is made the current one.
     const bool second = x > kSecondAreaMinX && x < kSecondAreaMaxX && z > kSecondAreaMinZ && z < kSecondAreaMaxZ;
     const LandArea& area = kLandAreas[second ? 1 : 0];
     const int64_t dx = (int64_t{x} - area.originX) >> kBlockShift;
     const int64_t dz = (int64_t{z} - area.originZ) >> kBlockShift;
-    if (dx < 0 || dz < 0 || dx >= kAreaBlocks || dz >= kAreaBlocks) return false;  // no file holds it
+    if (dx < 0 || dz < 0 || dx >= kAreaBlocks || dz >= kAreaBlocks) return nullptr;  // no file holds it
     if (area.originX != areaOriginX || area.originZ != areaOriginZ || g_FileManager.cdArea[0].fileNumber != area.files[0])
         SelectLandscapeArea(x, z);
     const uint32_t index = static_cast<uint32_t>(LandRecordIndex(0, static_cast<int>(dx), static_cast<int>(dz)));
     const uint32_t changes = g_FileManager.cdAreaChanges;
     if (readHeights.empty()) readHeights.resize(kReadHeightsSide * kReadHeightsSide);
     ReadHeights& held = readHeights[(dz % kReadHeightsSide) * kReadHeightsSide + dx % kReadHeightsSide];
-    if (held.file == areaFiles[0] && held.recordIndex == index && held.areaChanges == changes) {
-        std::memcpy(heights, held.heights, kHeightBytes);
-    } else {
-        uint8_t* record = g_FileManager.ReadCdBlock(areaFiles[0], kLandRecordBytes, index * kLandRecordBytes, false);
-        if (record == nullptr) return false;
-        uint8_t* grid = scratch != nullptr ? scratch + kBlockHeightsOffset : heights;
-        LandCursor cursor;
-        cursor.record = record;
-        DecodeHeights(cursor, grid);
-        ::operator delete(record);
-        if (grid != heights) std::memcpy(heights, grid, kHeightBytes);
-        held.areaChanges = changes;
-        held.recordIndex = index;
-        held.file = areaFiles[0];
-        std::memcpy(held.heights, heights, kHeightBytes);
-    }
-    CopyHeightsToCache(static_cast<int32_t>(x & ~(kBlockUnits - 1)), static_cast<int32_t>(z & ~(kBlockUnits - 1)),
-                       heights);
-    return true;
+    if (held.file == areaFiles[0] && held.recordIndex == index && held.areaChanges == changes) return held.heights;
+    uint8_t* record = g_FileManager.ReadCdBlock(areaFiles[0], kLandRecordBytes, index * kLandRecordBytes, false);
+    if (record == nullptr) return nullptr;
+    uint8_t* grid = scratch != nullptr ? scratch + kBlockHeightsOffset : held.heights;
+    LandCursor cursor;
+    cursor.record = record;
+    DecodeHeights(cursor, grid);
+    ::operator delete(record);
+    if (grid != held.heights) std::memcpy(held.heights, grid, kHeightBytes);
+    held.areaChanges = changes;
+    held.recordIndex = index;
+    held.file = areaFiles[0];
+    return held.heights;
 }
 
 void LandscapeStreamer::DropReadHeights() {
@@ -313,6 +324,7 @@ void LandscapeStreamer::CopyHeightsToCache(int32_t blockX, int32_t blockZ, const
     g_LandscapeRenderer.NoteBlockCorners(blockX, blockZ, heights);
     uint8_t* cache = g_LandscapeRenderer.altitudeCache;
     if (cache == nullptr) return;
+    g_LandscapeRenderer.altitudeCacheEmpty = false;
     constexpr int kSideCells = 256;
     constexpr int kBlockCells = 32;
     const int row0 = static_cast<int>((static_cast<uint32_t>(INT32_MAX) - static_cast<uint32_t>(blockZ)) >> 12 & 255) &

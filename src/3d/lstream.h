@@ -116,11 +116,13 @@ public:
     void FreeCodeTables();  // tiles, tables, scratch buffer, placeholder and read heights
 
     // --- Decoding -----------------------------------------------------------------------
-    // One record into a decoded block's image and height grid.
-    void DecodeBlock(const uint8_t* record, uint8_t* image, uint8_t* heights);
+    // One record into a decoded block's image and height grid. Unless
+    // `remapped`, a texel of the image, smoothing off, is left for its
+    // reader to pass through the feature remap (featureRemap[texel]).
+    void DecodeBlock(const uint8_t* record, uint8_t* image, uint8_t* heights, bool remapped = true);
     void DecodeHeights(LandCursor& cursor, uint8_t* heights);
     void DecodeTexels(LandCursor& cursor, uint8_t* image);
-    void FinishTexels(LandCursor& cursor, uint8_t* image);
+    void FinishTexels(LandCursor& cursor, uint8_t* image, bool remapped = true);
 
     // --- The image caches (lcache.cpp) ---------------------------------------------------
     // Levels 0-4 are the near ones, built from the window's decoded blocks;
@@ -215,6 +217,10 @@ public:
     // and copied into the altitude cache when there is one; false when the
     // block lies outside that area.
     bool ReadLandscapeBlock(int32_t x, int32_t z, uint8_t* heights);
+    // The same read with the grid's corners noted for the far rings, the
+    // altitude cache left as it is: the grid as kept (below) until the
+    // next read, or null.
+    const uint8_t* ReadBlockHeights(int32_t x, int32_t z);
 
     // The height grids of the blocks read at once, one for each place of
     // a square of 16 x 16 blocks (as the altitude cache wraps): each query
@@ -263,6 +269,9 @@ public:
     void FreeRequests();
 
 private:
+    // The read of both: the grid decoded into its place among the kept
+    // ones, or kept there from a read before; null when there is none.
+    const uint8_t* HeldHeights(int32_t x, int32_t z);
     void RotateRows(int count);           // rows move south by count
     void RotateColumns(int count);        // columns move east by count
     void RotateSideStores();

@@ -136,6 +136,49 @@ TEST_F(AltitudeTest, DuringTheSetUpAQueryReadsItsBlocks) {
     EXPECT_EQ(GroundAltitude::AltitudeAt(0x500000, 0, 0x500000), 0);
 }
 
+// A query of the set-up finds the cache empty (the query before emptied
+// it) and reads the corners from its blocks as the cache would hold them
+// once they were copied in: the same ground as with the blocks copied in,
+// in every cell of a block, on its edges and corners, at the area's edge
+// and outside it. Heights copied in meanwhile (a level image's block) are
+// gone again after the next query.
+TEST_F(AltitudeTest, ASetUpQueryReadsTheSameGroundWithTheCacheEmptyAsWithItsBlocksCopiedIn) {
+    GroundAltitude::groundStreaming = 0;
+    const struct {
+        int32_t x, z;
+    } places[] = {
+        {BlockX(20) + 5 * 4096 + 100, BlockZ(20) + 5 * 4096 + 100},  // inside a block
+        {BlockX(20) + 31 * 4096 + 4000, BlockZ(20) + 31 * 4096 + 17},  // its north-east cell
+        {BlockX(21), BlockZ(21)},                                      // a block corner
+        {BlockX(7) + 2048, BlockZ(30) + 31 * 4096},                    // a northern edge
+        {kArea.originX + 100, kArea.originZ + 100},                    // the area's first block
+        {kArea.originX - 100, kArea.originZ + 3 * kBlockUnits},        // west of it
+        {0x500000, 0x500000},                                          // in no area
+    };
+    auto emptyCache = [] {
+        const uint8_t* cache = g_LandscapeRenderer.altitudeCache;
+        for (int k = 1; k < LandscapeRenderer::kCacheBytes; ++k)
+            if (cache[k] != 0) return false;
+        return true;
+    };
+    for (const auto& p : places) {
+        for (int32_t fx : {0, 1000, 4095})
+            for (int32_t fz : {0, 3000}) {
+                const int32_t x = p.x + fx, z = p.z + fz;
+                g_LandscapeRenderer.altitudeCacheEmpty = false;
+                const int32_t copied = GroundAltitude::AltitudeAt(x, 0, z);
+                ASSERT_TRUE(g_LandscapeRenderer.altitudeCacheEmpty);
+                EXPECT_EQ(GroundAltitude::AltitudeAt(x, 0, z), copied) << x - p.x << "," << z - p.z;
+                EXPECT_TRUE(emptyCache());
+            }
+    }
+    uint8_t heights[kHeightBytes];
+    std::memset(heights, 90, sizeof heights);
+    LandscapeStreamer::CopyHeightsToCache(BlockX(3), BlockZ(3), heights);
+    GroundAltitude::AltitudeAt(BlockX(20) + 100, 0, BlockZ(20) + 100);
+    EXPECT_TRUE(emptyCache());
+}
+
 // The heights of the blocks read during the set-up are kept, but only
 // while the area's file stays open: once it is closed (as the view's end
 // closes it) a query reads the file's new heights, and a query in the

@@ -105,6 +105,42 @@ TEST_F(GroundGoldenTest, TheDemoGroundFromSixViews) {
     }
 }
 
+// A far image takes one texel in `step` each way of each of its blocks,
+// through the feature remap: the texels of its blocks decoded whole, with
+// texture smoothing and without, at each far level, over the town.
+TEST_F(GroundGoldenTest, AFarImageSamplesItsBlocksDecodedWhole) {
+    LandscapeStreamer& ls = g_LandscapeStreamer;
+    constexpr int32_t kX = 23800000, kZ = 26830000;
+    Render(kX, kZ, 50000, 0, 0x0C00);
+    ASSERT_NE(ls.codeTable, nullptr);
+    std::vector<uint8_t> block(kLandscapeBlockBytes);
+    uint8_t record[kLandRecordBytes];
+    for (const uint8_t detail : {uint8_t{0}, option::kSmoothingBit}) {
+        g_Settings.detailSetC = detail;
+        for (int level = LandscapeStreamer::kFirstFarLevel; level < LandscapeRenderer::kLevels; ++level) {
+            SCOPED_TRACE(testing::Message() << "level " << level << ", detail set C " << int{detail});
+            const int blocks = 1 << (level - LandscapeStreamer::kFirstFarLevel);
+            const int part = kLevelImageSide / blocks, step = (kTexelSide - 1) / part;
+            const int32_t x0 = kX & -(blocks * kBlockUnits), z0 = kZ & -(blocks * kBlockUnits);
+            std::vector<uint8_t> image(kLevelImageBytes);
+            ASSERT_TRUE(ls.FillFarImage(image.data(), x0 >> LandscapeStreamer::kKeyShift,
+                                        z0 >> LandscapeStreamer::kKeyShift, level));
+            int wrong = 0;
+            for (int bz = 0; bz < blocks; ++bz)
+                for (int bx = 0; bx < blocks; ++bx) {
+                    ASSERT_TRUE(ls.FarRecord(x0 + bx * kBlockUnits, z0 + bz * kBlockUnits, record));
+                    ls.DecodeBlock(record, block.data(), block.data() + kBlockHeightsOffset);
+                    for (int k = 0; k < part; ++k)
+                        for (int j = 0; j < part; ++j) {
+                            const uint8_t want = block[(kTexelSide - 1 - k * step) * kTexelSide + j * step];
+                            wrong += image[2 + (bz * part + k) * kLevelImageSide + bx * part + j] != want;
+                        }
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 // Level at a player's heights, from low over the fields to cruise height:
 // the ground below the horizon shows the country (many colours, no one of
 // them covering the rows) out to where the haze takes it, right up to the

@@ -374,12 +374,26 @@ protected:
     static constexpr int kLongestHint = 720;
 };
 class CampaignFlowTest : public EveryMissionTest {};
+// One campaign's missions a case (the game mode), so that the long runs
+// over every campaign spread over the test program's shards.
+class EachCampaignTest : public EveryCampaignMissionTest, public testing::WithParamInterface<int> {
+protected:
+    static std::vector<Mission> OfThisCampaign(const std::vector<Mission>& missions) {
+        std::vector<Mission> own;
+        for (const Mission& m : missions)
+            if (m.mode == GetParam()) own.push_back(m);
+        EXPECT_FALSE(own.empty()) << "no mission of campaign " << GetParam();
+        return own;
+    }
+};
+std::string CampaignName(const testing::TestParamInfo<int>& i) { return "Campaign" + std::to_string(i.param); }
+INSTANTIATE_TEST_SUITE_P(EveryCampaignMissionTest, EachCampaignTest, testing::Range(0, kCampaignModes), CampaignName);
 
 TEST_F(EveryQuickMissionTest, LeftAloneForAMinute) { LeftAlone(QuickMissions()); }
 TEST_F(EveryQuickMissionTest, FlownByTheScriptedPilot) { FlownByThePilot(QuickMissions()); }
 TEST_F(EveryCampaignMissionTest, LeftAloneForAMinute) { LeftAlone(CampaignMissions()); }
 TEST_F(EveryCampaignMissionTest, FlownByTheScriptedPilot) { FlownByThePilot(CampaignMissions()); }
-TEST_F(EveryCampaignMissionTest, EveryEntryStartsAndTakesOff) { TakesOff(EveryCampaignEntry()); }
+TEST_P(EachCampaignTest, EveryEntryStartsAndTakesOff) { TakesOff(OfThisCampaign(EveryCampaignEntry())); }
 
 // A quick mission of each kind, from either side (each half of the list),
 // flown by the scripted pilot until it ends: the pilot fights what it meets, does the
@@ -591,9 +605,9 @@ private:
 // cannot make. The pilot keeps 150 m above its place in its flight, which
 // holds its height for it meanwhile: over its attack point it circled
 // 500 m above it for good.
-TEST_F(EveryCampaignMissionTest, NoLeaderCirclesARoutePoint) {
+TEST_P(EachCampaignTest, NoLeaderCirclesARoutePoint) {
     constexpr int kSeconds = 600;
-    for (const Mission& m : CampaignMissions()) {
+    for (const Mission& m : OfThisCampaign(CampaignMissions())) {
         SCOPED_TRACE(m.name);
         testflight::FlightRecorder recorder;
         Prepare(m);
