@@ -169,7 +169,9 @@ MissionPagePanel::MissionPagePanel() {
         item->value = i;
         item->SetDraw(DrawItem)->SetDrawHighlighted(DrawItemHighlighted)->SetPress(PickItem);
         if (!named) item->flags |= forms::kNotShown;
-        AddElement(i == std::max(shown, 0) ? shframe::kFirstHotSpot : shframe::kHotSpot, item);
+        // The keys never start on a row that is not shown.
+        const bool first = named && i == std::max(shown, 0);
+        AddElement(first ? shframe::kFirstHotSpot : shframe::kHotSpot, item);
     }
     InitCommands(0);
     SetCommand(kCommandEscape, EscapeFromPanel, 0);

@@ -169,10 +169,13 @@ TEST_F(MissionPagesTest, ThePanelListsThePageOfTheBranch) {
         EXPECT_EQ(printed.texts[1].text, g_TextManager->GetString(static_cast<TextRef>(k.first + 3)));
         EXPECT_EQ(printed.texts[0].style, 0x8010);
     }
-    // A page outside 1-4 prints no name, and the keys pass its empty rows.
+    // A page outside 1-4 prints no name, and the keys pass its empty rows:
+    // none of them is where the keys start, the current mission's included.
     Mode1(4, 0);
+    g_Career.live.SetCurrentMission(MissionPage(0, 0, 0));
     MissionPagePanel panel;
     panel.window = screen;
+    EXPECT_EQ(panel.current, nullptr);
     printed.Clear();
     for (UiElement* e : Elements(&panel))
         if (e->Press == MissionPagePanel::PickItem) {
