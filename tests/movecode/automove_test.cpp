@@ -123,11 +123,16 @@ protected:
         g->z = 100000;
         g->SetMovecode(1);
         point->reference = g;
+        return PlayerBehindTheWing();
+    }
+    // The player's aircraft in the slot behind the flight's wingman, on the
+    // wingman's way: its place is taken from the wingman.
+    Aircraft* PlayerBehindTheWing() {
         Aircraft* p = NewAircraft(grid, 0, 0, 0, 0, 490);
         p->leader = wing;
         p->formationLeader = wing->formationLeader = lead;
         p->formationPosition = 32;
-        p->waypoint = point;
+        p->waypoint = wing->waypoint;
         wing->nextWingman = p;
         return p;
     }
@@ -699,12 +704,7 @@ TEST_F(RouteTest, AnAircraftThePlayerComesCloseToKeepsClearOfIt) {
     constexpr int32_t kHeld = 182;     // a degree
     constexpr int32_t kTurned = 910;   // 5 degrees
     Flight(Route({0, 0})[0]);
-    Aircraft* p = NewAircraft(grid, 0, 0, 0, 0, 490);
-    p->leader = wing;
-    p->formationLeader = wing->formationLeader = lead;
-    p->formationPosition = 32;
-    p->waypoint = wing->waypoint;
-    wing->nextWingman = p;
+    Aircraft* p = PlayerBehindTheWing();
     WingFlownByHand hand(p);
     g_FlightModel.mode = FlightModel::kManual;
     ASSERT_EQ(SlotReference(p), wing);
@@ -762,12 +762,7 @@ TEST_F(RouteTest, AFastPlayerCarriesTheAircraftItsPlaceIsKeptByNoFarFromItsStati
     for (const int32_t faster : kFaster) {
         SCOPED_TRACE(faster);
         Flight(Route({0, 0})[0]);
-        Aircraft* p = NewAircraft(grid, 0, 0, 0, 0, 490);
-        p->leader = wing;
-        p->formationLeader = wing->formationLeader = lead;
-        p->formationPosition = 32;
-        p->waypoint = wing->waypoint;
-        wing->nextWingman = p;
+        Aircraft* p = PlayerBehindTheWing();
         WingFlownByHand hand(p);
         g_FlightModel.mode = FlightModel::kManual;
         ASSERT_EQ(SlotReference(p), wing);
