@@ -242,6 +242,9 @@ inline constexpr uint16_t kEnemyInSightText = 0x1730;
 // is: said at each look of each of the squadron, it came to the front of
 // the row every few seconds while the group stood off.
 inline constexpr uint16_t kDistanceText = 514;
+// "Friendly aircraft in sight" too: a friendly group standing off was said
+// four times in 6 s, each time with its tune.
+inline constexpr uint16_t kFriendsInSightText = 517;
 
 // What a pilot sees goes into the flight log: by the player's squadron as
 // sighted, between two others at the level below. An enemy group the log
@@ -632,8 +635,10 @@ bool KnownAircraftTable::FriendSighted(Aircraft* n, Aircraft* f) {
     }
     if (RangeTo(n, f) > 250000 && InSquadron(n) && !InSquadron(f)) {
         g_BattleField.LogEvent(f->logEntry, 0, 3);
-        g_BattleField.PostMessage(7, 517, f);
-        Tune(n, 29468);
+        if (FirstTellingOfFormation(f, kFriendsInSightText)) {
+            g_BattleField.PostMessage(7, kFriendsInSightText, f);
+            Tune(n, 29468);
+        }
     }
     return false;
 }

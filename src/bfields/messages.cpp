@@ -119,7 +119,9 @@ namespace {
 // squadron mate far off circled an enemy, and "Enemy out of reach: no
 // attack" minutes after the enemy had gone. A loss, a target destroyed or
 // one left standing two minutes, as the reports ("Target destroyed" stood
-// to the flight's end). The orders leave as they end (`WithdrawEndedOrders`).
+// to the flight's end). A sighting two minutes: "Enemy aircraft in sight"
+// stood over home twelve minutes after the enemy had gone. The orders leave
+// as they end (`WithdrawEndedOrders`).
 struct Lifetime {
     uint8_t messageClass;
     uint16_t text;
@@ -130,6 +132,8 @@ inline constexpr Lifetime kLifetimes[] = {
     {2, 0, 2 * kMinute},                          // the route's reports
     {4, 0x022A, kMinute}, {4, 0x0231, kMinute},   // "Engaging the enemy", "We are under fire!"
     {7, 0x0204, kMinute},                         // "Enemy out of reach: no attack"
+    {7, 0x0202, 2 * kMinute}, {7, 0x0203, 2 * kMinute},   // "Aircraft in the distance", "Friends have found an enemy"
+    {7, 0x0205, 2 * kMinute}, {7, 0x1730, 2 * kMinute},   // "Friendly aircraft in sight", "Enemy aircraft in sight"
     {7, 0x1744, kMinute},                         // a leader's chase given up
     {7, 0x1745, kMinute},                         // a leader's enemy let go on the way home
     {7, 0x1700, kMinute}, {7, 0x1701, kMinute},   // why time acceleration ended

@@ -179,6 +179,15 @@ inline constexpr int32_t kStationReach = 200000;  // 2 km: farther off, it flies
 inline constexpr int32_t kStationLead = 30000;    // 300 m
 inline constexpr int32_t kStationTurn = 3641;     // 20 degrees
 inline constexpr int32_t kFallBackShare = 40;     // of the distance behind, below its leader's speed
+// Beyond this far ahead of its station, the pace of a player ahead of its
+// place carries the leader of the player's element no faster than its own
+// leader flies. Held to the player's pace however far it was, a player at
+// full throttle beside it carried it on: 88 to 760 m ahead of its station
+// in 100 s on a straight leg, its group leader flying on at the route's
+// speed, as the player stayed at its place. (Falling back below its
+// leader's speed there instead, it took the place 400-560 m away behind a
+// player as it came within reach of a station 1,700 m behind it.)
+inline constexpr int32_t kPlayerCarries = 10000;   // 100 m
 
 // Where the station lies from the aircraft, along its own heading (behind:
 // less than 0) and to its right.
@@ -223,7 +232,9 @@ namespace {
 // to one behind below its leader's speed, the slower the farther, no
 // slower than its type climbs, nor than a player ahead of its place comes
 // back to it (falling back past it, it took the place away behind the
-// player).
+// player); beyond 100 m ahead of its station, no faster than its leader:
+// the player draws ahead of its place, and its group leader, which comes
+// up to a player ahead of its place, brings the station up.
 bool StationSpeed(Aircraft* a, const Station& st, Steering s) {
     if (st.along >= 0) {
         s.range = st.along;
@@ -235,7 +246,9 @@ bool StationSpeed(Aircraft* a, const Station& st, Steering s) {
     const int32_t wanted = std::max(theirs + st.along / kFallBackShare, slowest);
     const Pace pace = PlayerPaceAsWaited(a, wanted);
     if (pace.holdsBack) return SpeedControl(a, std::min(wanted, pace.speed));
-    return SpeedControl(a, pace.forPlayer && !pace.waits ? std::max(wanted, pace.speed) : wanted);
+    if (!pace.forPlayer || pace.waits) return SpeedControl(a, wanted);
+    const int32_t carried = -st.along > kPlayerCarries ? std::min(pace.speed, theirs) : pace.speed;
+    return SpeedControl(a, std::max(wanted, carried));
 }
 
 }  // namespace

@@ -480,42 +480,55 @@ TEST_F(SightTest, OutOfReachIsSaidOncePerEnemyFormation) {
     }
 }
 
-// "Aircraft in the distance" is said once a group, as its first sighting
-// is: a later look at it, by any of the squadron and at any of its
-// aircraft, neither says it again nor brings it back to the front of the
-// row over what was said since; another group is said. Before, each look
-// said it afresh and put it first every few seconds.
-TEST_F(SightTest, AircraftInTheDistanceIsSaidOncePerGroup) {
-    constexpr uint16_t kDistance = 514;
+// "Aircraft in the distance" and "Friendly aircraft in sight" are said
+// once a group, as its first sighting is: a later look at it, by any of the
+// squadron and at any of its aircraft, neither says it again nor brings it
+// back to the front of the row over what was said since; another group is
+// said. Before, each look said it afresh and put it first every few
+// seconds: a friendly group 3 km off four times in 6 s on the first
+// campaign's first mission.
+TEST_F(SightTest, DistantAircraftAreSaidOncePerGroup) {
     constexpr uint16_t kPointReached = 0x2D00;   // any report said since
-    Aircraft* lead = Plane(0, 100000, 0, 1);
-    Aircraft* own = Wingman(lead, -2000);
-    for (Aircraft* a : {lead, own}) a->logEntry = &squadron_;
-    Aircraft* enemy = Plane(400000, 100000, 0, 2);
-    Aircraft* enemyWingman = Wingman(enemy, 2000);
-    Aircraft* another = Plane(-400000, 100000, 0, 2);
-    FlightLogEntry anotherLog{};
-    anotherLog.level = 1;
-    for (Aircraft* a : {enemy, enemyWingman}) a->logEntry = &enemyLog_;
-    another->logEntry = &anotherLog;
-    struct Step {
+    struct Sighting {
         const char* name;
-        Aircraft* spotter;
-        Aircraft* seen;
-        bool said;
-    } steps[] = {{"first sighting", lead, enemy, true},
-                 {"the same again", lead, enemy, false},
-                 {"its wingman, by another of the squadron", own, enemyWingman, false},
-                 {"another group", lead, another, true},
-                 {"the first group once more", own, enemy, false}};
-    for (const Step& st : steps) {
-        SCOPED_TRACE(st.name);
-        g_BattleField.PostMessageAt(2, kPointReached, 0, 0, 0);
-        g_BattleField.newMessage = 0;
-        EXPECT_FALSE(KnownAircraftTable::DistantSighted(st.spotter, st.seen));
-        const MessageSlot& front = g_BattleField.messages[0];
-        EXPECT_EQ(front.messageClass == 7 && front.text == kDistance && front.subject == st.seen, st.said);
-        if (!st.said) EXPECT_EQ(g_BattleField.newMessage, 0);
+        uint8_t side;   // of the aircraft seen
+        uint16_t words;
+        bool (*look)(Aircraft*, Aircraft*);
+    } const sightings[] = {{"aircraft in the distance", 2, 514, KnownAircraftTable::DistantSighted},
+                           {"friendly aircraft in sight", 1, 517, KnownAircraftTable::FriendSighted}};
+    for (const Sighting& s : sightings) {
+        SCOPED_TRACE(s.name);
+        g_BattleField.Reset();
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        Aircraft* own = Wingman(lead, -2000);
+        for (Aircraft* a : {lead, own}) a->logEntry = &squadron_;
+        Aircraft* seen = Plane(400000, 100000, 0, s.side);
+        Aircraft* seenWingman = Wingman(seen, 2000);
+        Aircraft* another = Plane(-400000, 100000, 0, s.side);
+        FlightLogEntry seenLog{}, anotherLog{};
+        seenLog.level = anotherLog.level = 1;
+        for (Aircraft* a : {seen, seenWingman}) a->logEntry = &seenLog;
+        another->logEntry = &anotherLog;
+        struct Step {
+            const char* name;
+            Aircraft* spotter;
+            Aircraft* seen;
+            bool said;
+        } steps[] = {{"first sighting", lead, seen, true},
+                     {"the same again", lead, seen, false},
+                     {"its wingman, by another of the squadron", own, seenWingman, false},
+                     {"another group", lead, another, true},
+                     {"the first group once more", own, seen, false}};
+        for (const Step& st : steps) {
+            SCOPED_TRACE(st.name);
+            g_BattleField.PostMessageAt(2, kPointReached, 0, 0, 0);
+            g_BattleField.newMessage = 0;
+            EXPECT_FALSE(s.look(st.spotter, st.seen));
+            const MessageSlot& front = g_BattleField.messages[0];
+            EXPECT_EQ(front.messageClass == 7 && front.text == s.words && front.subject == st.seen, st.said);
+            if (!st.said) EXPECT_EQ(g_BattleField.newMessage, 0);
+        }
+        EndCase();
     }
 }
 

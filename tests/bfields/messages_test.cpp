@@ -211,8 +211,8 @@ TEST_F(MessagesTest, TheLogKeepsWhatTheRowSaid) {
 // stood in the side panel for 400 s. Other words that tell of a moment
 // leave too: a fight begun, a hit or an attack refused after a minute, a
 // loss after two ("Engaging the enemy" stood nine minutes, "Enemy out of
-// reach: no attack" minutes after the enemy had gone). Sightings, orders
-// and the damage words stay.
+// reach: no attack" minutes after the enemy had gone), a sighting after
+// two. Orders and the damage words stay.
 TEST_F(MessagesTest, WordsOfAMomentLeaveTheRowOnceOld) {
     struct Step {
         uint32_t clock;
@@ -231,7 +231,14 @@ TEST_F(MessagesTest, WordsOfAMomentLeaveTheRowOnceOld) {
         {"an old report moved down by newer words", {{100, 2, 0x1711}, {9000, 7, 514}, {9100, 3, 566}}, 12100,
          {3, 7, 0, 0, 0}},
         {"the next point reported a minute later", {{100, 2, 0x1711}, {6100, 2, 0x1712}}, 12100, {2, 0, 0, 0, 0}},
-        {"other words stay", {{100, 7, 514}, {100, 3, 566}}, 60000, {3, 7, 0, 0, 0}},
+        {"other words stay", {{100, 7, 526}, {100, 3, 566}}, 60000, {3, 7, 0, 0, 0}},
+        // "Enemy aircraft in sight" stood to the flight's end, over home 12
+        // minutes after the enemy had gone.
+        {"an enemy sighted a minute ago", {{100, 7, 0x1730}}, 6100, {7, 0, 0, 0, 0}},
+        {"an enemy sighted two minutes ago", {{100, 7, 0x1730}}, 12100, {0, 0, 0, 0, 0}},
+        {"aircraft in the distance two minutes ago", {{100, 7, 514}}, 12100, {0, 0, 0, 0, 0}},
+        {"friends who found an enemy two minutes ago", {{100, 7, 515}}, 12100, {0, 0, 0, 0, 0}},
+        {"friendly aircraft in sight two minutes ago", {{100, 7, 517}}, 12100, {0, 0, 0, 0, 0}},
         {"engaging the enemy 59 s on", {{100, 4, 0x022A}}, 6000, {4, 0, 0, 0, 0}},
         {"engaging the enemy a minute on", {{100, 4, 0x022A}}, 6100, {0, 0, 0, 0, 0}},
         {"out of reach a minute on, under fire since", {{100, 7, 0x0204}, {200, 4, 0x0231}}, 6100,

@@ -813,6 +813,59 @@ TEST_F(RouteTest, AnAircraftThePlayerComesCloseToKeepsClearOfIt) {
     }
 }
 
+// The aircraft the player's place is kept by, keeping station on its group
+// leader, which flies straight on at its cruising speed; the player's
+// aircraft, flown by hand, 100 m above its place, flies straight on 3 or
+// 5 m/s faster: for a minute and a half that aircraft is never more than
+// 200 m ahead of its station. (Flying no slower than the pace that brings
+// a player ahead of its place back to it, it went on with the player,
+// which so stayed at its place: 320 and 500 m ahead of its station by the
+// end, and on.)
+TEST_F(RouteTest, AFastPlayerCarriesTheAircraftItsPlaceIsKeptByNoFarFromItsStation) {
+    constexpr int kTicks = 90 * 33;
+    constexpr int32_t kAbovePlace = 10000;      // 100 m
+    constexpr int32_t kOffStation = 5000;       // 50 m ahead of it at the start
+    constexpr int32_t kFromStation = 20000;     // 200 m
+    constexpr int32_t kFaster[] = {30, 50};     // tenths of a metre a second
+    for (const int32_t faster : kFaster) {
+        SCOPED_TRACE(faster);
+        Flight(Route({0, 0})[0]);
+        Aircraft* p = NewAircraft(grid, 0, 0, 0, 0, 490);
+        p->leader = wing;
+        p->formationLeader = wing->formationLeader = lead;
+        p->formationPosition = 32;
+        p->waypoint = wing->waypoint;
+        wing->nextWingman = p;
+        WingFlownByHand hand(p);
+        g_FlightModel.mode = FlightModel::kManual;
+        ASSERT_EQ(SlotReference(p), wing);
+        const int32_t cruise = lead->itemType->cruiseSpeed;
+        lead->heading = 0, lead->pitch = lead->roll = 0;
+        lead->speed = lead->horizontalSpeed = lead->vz = static_cast<int16_t>(cruise);
+        lead->vx = lead->vy = 0;
+        const SlotPoint start = FormationSlot(wing);
+        wing->x = start.x, wing->y = start.y, wing->z = start.z + kOffStation;
+        const SlotPoint place = FormationSlot(p);
+        p->x = place.x, p->y = place.y + kAbovePlace, p->z = place.z;
+        p->heading = 0, p->pitch = p->roll = 0;
+        p->speed = p->horizontalSpeed = p->vz = static_cast<int16_t>(cruise + faster);
+        p->vx = p->vy = 0;
+        int32_t farthest = 0;
+        for (int i = 0; i < kTicks; ++i) {
+            MoveItem(lead);
+            FormationKeeping(wing);
+            MoveItem(p);
+            const SlotPoint station = FormationSlot(wing);
+            const SinCosPair h = Maths::SinCos(station.heading);
+            const int64_t dx = wrap::Sub32(wing->x, station.x), dz = wrap::Sub32(wing->z, station.z);
+            farthest = std::max(farthest, static_cast<int32_t>((dx * h.sin + dz * h.cos) >> 15));
+        }
+        EXPECT_LE(farthest, kFromStation) << farthest / 100 << " m ahead of its station";
+        grid.DeleteAllItems();
+        g_BattleField.Reset();
+    }
+}
+
 // A player at its place, led with the flight while its leader is turned at
 // an enemy (the way held), whose place is then taken from another aircraft
 // (its leader lost, a new one fighting 200 m off to its right, flying
