@@ -349,11 +349,15 @@ inline RouteTurns RouteTurnsOf(const FlightRecord& r, int from, int32_t margin, 
 }
 
 // How often the hint turned between the place and with the flight from
-// `from` on.
+// `from` on. A fight the player is sent into ends the count's run: led to
+// the enemy and then back to its place, it was not turned back and forth.
 inline int PlaceHintChanges(const FlightRecord& r, int from) {
     int changes = 0;
     uint8_t last = SteeringHint::kNone;
     for (size_t s = static_cast<size_t>(std::max(from, 0)); s < r.hintKind.size(); ++s) {
+        const bool fights = s < r.playerCode.size() &&
+                            (r.playerCode[s] == movecode::kEscort || r.playerCode[s] == movecode::kAirCombat);
+        if (fights) last = SteeringHint::kNone;
         const uint8_t k = r.hintKind[s];
         if (k != SteeringHint::kPlace && k != SteeringHint::kFlight) continue;
         if (last != SteeringHint::kNone && k != last) ++changes;
