@@ -16,6 +16,7 @@
 #include "movecode/automove.h"
 #include "movecode/flightmd.h"
 #include "movecode/formkeep.h"
+#include "movecode/movekit.h"
 #include "movecode/physstep.h"
 
 #include <algorithm>
@@ -62,6 +63,9 @@ namespace {
 const FormationItem* SlotLeader(const Aircraft* a) { return a->leader != nullptr ? a->leader : a->formationLeader; }
 
 inline constexpr int32_t kTicksPerSecond = 100 / 3;   // world ticks (route checks)
+// The movers' turn rate each world tick: the tangent of the bank (256 at
+// 45 degrees) times this, over the speed.
+inline constexpr int32_t kTurnRateFactor = 120;
 
 // An aircraft standing on its field may stand a little above the ground
 // there; one this high has left it.
@@ -337,6 +341,86 @@ bool TurningBackTo(const Aircraft* p, uint16_t way) {
     return std::abs(off) > kWayTurn && roll != 0 && (roll > 0) == (off > 0);
 }
 
+// The flight's turn on its route as its group leader flies it: its rate
+// each world tick at its bank (the movers' rate), and how far it has still
+// to turn to face its route point, the same way. None while it does not
+// bank that way, is off its route (at an enemy), climbs out, waits for the
+// player, or is within 1 km of its point (circling it, the point stays
+// abeam). Nearly reversing, it goes round the way it banks.
+struct FlightTurn {
+    const FormationItem* by = nullptr;
+    int32_t rate = 0;   // 16-bit angle a world tick, to the right
+    int32_t left = 0;
+};
+inline constexpr int32_t kBankLimit = 13653;      // 75 degrees: the movers' steepest
+inline constexpr int32_t kCirclesPoint = 100000;  // 1 km
+inline constexpr int32_t kEitherWay = 0x6000;     // 135 degrees
+// A turn's radius in centimetres: the speed (tenths of a metre a second)
+// times this over the rate (16-bit angle a world tick), 0.3 * 65536 / 2 pi.
+inline constexpr int64_t kRadiusFactor = 3129;
+// Round a turn the place is looked for no farther on than the flight turns
+// 75 degrees: led to where the place would be 500 m on, a player at a
+// slow flight's place was told to turn 70 degrees at once, banked
+// steeply, and cut 240 m ahead of its place across the turn.
+inline constexpr int64_t kArcLead = 13653;
+
+FlightTurn FlightTurnOf(const Aircraft* p) {
+    const FormationItem* g = GroupLeaderOf(p);
+    if (g == p || g->Movecode() >= movecode::kEscort || g->Movecode() == movecode::kTakeOff ||
+        g_BattleField.playerWaitedFor || g->waypoint == nullptr)
+        return {};
+    const std::optional<Steering> to = WaypointTarget(g);
+    if (!to || to->range < kCirclesPoint) return {};
+    // Its way there as it steers it, the wind's drift allowed for.
+    Steering way = *to;
+    if (CurrentWind().on) WindCorrection(g, way);
+    int32_t left = static_cast<int16_t>(way.heading - g->heading);
+    const int32_t roll = std::clamp<int32_t>(static_cast<int16_t>(g->roll), -kBankLimit, kBankLimit);
+    const int32_t rate = Maths::Tan(static_cast<uint16_t>(roll)) * kTurnRateFactor / std::max<int32_t>(g->speed, 1);
+    if (rate != 0 && (rate > 0) != (left > 0) && std::abs(left) > kEitherWay) left += left > 0 ? -65536 : 65536;
+    if (rate == 0 || (rate > 0) != (left > 0)) return {};
+    return {g, rate, left};
+}
+
+// The hint's point with the flight: where the player's place will be once
+// its flight has flown 500 m on from where the place's way passes abreast
+// of the player (`before` behind the place on the way `way`), at its group
+// leader's speed, round at that one's rate until it faces the way the
+// leader will face at the end of its turn, then straight on; without a
+// turn, straight on. Round the turn no farther than the flight turns 75
+// degrees, less as far as the player has turned on past the flight's way
+// (a player that flew on round the turn was led on round it, cut inside
+// its place and overshot it).
+void PlaceFlownOn(const Aircraft* p, const SlotPoint& slot, uint16_t way, const FlightTurn& turn, int32_t before,
+                  int32_t* x, int32_t* z) {
+    const SinCosPair ahead = Maths::SinCos(way);
+    int64_t dx = -(int64_t{before} * ahead.sin >> 15), dz = -(int64_t{before} * ahead.cos >> 15);   // from the place
+    int64_t lead = kFlightLead;
+    const int32_t left = turn.by != nullptr ? turn.left + static_cast<int16_t>(turn.by->heading - way) : 0;
+    if (left != 0 && (left > 0) == (turn.rate > 0)) {
+        const FormationItem* g = turn.by;
+        // Centimetres a world tick, and the turn's radius (signed: to the
+        // right of the way for a right turn).
+        const int64_t pace = std::max<int64_t>(int64_t{g->speed} * 3 / 10, 1);
+        const int32_t turnedOn = turn.rate > 0 ? static_cast<int16_t>(p->heading - way) : static_cast<int16_t>(way - p->heading);
+        const int64_t round = (kArcLead - std::clamp<int32_t>(turnedOn, 0, kArcLead)) / std::abs(turn.rate);
+        const int64_t ticks = std::min<int64_t>(lead / pace, round);
+        const int64_t turning = std::min<int64_t>(ticks, left / turn.rate);
+        const uint16_t turned = static_cast<uint16_t>(turning == ticks ? turn.rate * ticks : left);
+        const int64_t radius = int64_t{g->speed} * kRadiusFactor / turn.rate;
+        // The centre from that point, and the point turned round it.
+        const int64_t ox = radius * ahead.cos >> 15, oz = -(radius * ahead.sin >> 15);
+        const SinCosPair d = Maths::SinCos(turned);
+        dx += ox - ((ox * d.cos + oz * d.sin) >> 15);
+        dz += oz - ((oz * d.cos - ox * d.sin) >> 15);
+        way = static_cast<uint16_t>(way + turned);
+        lead = (ticks - turning) * pace;
+    }
+    const SinCosPair along = Maths::SinCos(way);
+    *x = wrap::Add32(slot.x, static_cast<int32_t>(dx + (lead * along.sin >> 15)));
+    *z = wrap::Add32(slot.z, static_cast<int32_t>(dz + (lead * along.cos >> 15)));
+}
+
 }  // namespace
 
 SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
@@ -444,7 +528,6 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
         h.joining = true;
     }
     const uint16_t way = h.way;
-    const SinCosPair along = Maths::SinCos(way);
     const int32_t before = PlaceAhead(p, way, slot);
     // A player ahead of its place is told to slow down: led on the way
     // alone, at the speed it flew, it drew away from a flight slowed or
@@ -460,9 +543,7 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
                  std::abs(static_cast<int16_t>(p->heading - flightWay)) < kAbreast && comesUp &&
                  !(h.joining && !h.held) && SlowingBringsUp(p, slot, slowing);
     if (h.slowDown) h.closest = slowing ? std::min(shown.closest, h.away) : h.held ? h.closest : h.away;
-    const int64_t lead = int64_t{kFlightLead} - before;
-    h.x = wrap::Add32(slot.x, static_cast<int32_t>(lead * along.sin >> 15));
-    h.z = wrap::Add32(slot.z, static_cast<int32_t>(lead * along.cos >> 15));
+    PlaceFlownOn(p, slot, way, h.joining ? FlightTurn{} : FlightTurnOf(p), before, &h.x, &h.z);
     return h;
 }
 
@@ -573,7 +654,6 @@ inline constexpr int32_t kPaceBelow = 10000;   // 100 m: a player this far below
 inline constexpr int32_t kPacedBank = 5461;
 inline constexpr int32_t kWaitingBank = 10923;
 inline constexpr int32_t kWaitingBankTangent = 443;
-inline constexpr int32_t kTurnRateFactor = 120;
 
 // Flown by hand, in the air (off its field, where a ground start keeps the
 // take-off's movecode), out of a fight or an interception.

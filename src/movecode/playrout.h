@@ -44,8 +44,9 @@ bool FiresRouteTriggers(const FormationItem* item, const Waypoint* point);
 // The route hint of a player who keeps a slot, flown by hand out of a
 // fight, `shown` the hint standing: while the player keeps its place
 // (within the hint's margin of it, and until it is clearly farther: 800 m)
-// "with the flight", to a point 500 m ahead of the player's own point
-// abreast of its place on the flight's way, level with the place, and
+// "with the flight", to where its place will be once it has flown 500 m on
+// from abreast of the player (round its flight's turn on its route, no
+// farther than the flight turns 75 degrees), level with the place, and
 // with the place more than 100 m behind the player on that way (until it
 // is within 30 m), telling it to slow down; otherwise to the place itself.
 // Both say how far the place lies and whose it is.

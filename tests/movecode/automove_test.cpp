@@ -689,6 +689,74 @@ TEST_F(RouteTest, WithTheFlightALeadersTurnAtAnEnemyIsNoTurnOfTheWay) {
     }
 }
 
+// A player at its place, led with the flight, whose leader banks round
+// for its route point: the hint leads to where the place will be along its
+// curved path, round the leader's turn at its rate and speed, 500 m on or
+// as far as the flight turns 75 degrees, whichever comes first (less as
+// far as the player has turned on past the flight), and straight on once
+// the leader faces its point. Round an arc, the place's point lies half as
+// far round as the flight turns (at 49 m/s and 30 degrees of bank, 67
+// degrees in 500 m: 34 degrees). It leads straight along the flight's way
+// while the leader flies level, banks away from its point, is within 1 km
+// of it, turns at an enemy, or waits for the player. Nearly reversing, the
+// leader goes round the way it banks. (Led along the
+// flight's heading alone, a player banking as the hint's turn read held
+// its turn 25-35 degrees behind its flight all the way round each
+// reversal, and swung 250-320 m wide of its place.)
+TEST_F(RouteTest, WithTheFlightTheHintLooksForThePlaceRoundItsFlightsTurn) {
+    constexpr int16_t kRight = 5461, kLeft = -5461;   // 30 degrees of bank
+    constexpr int32_t kDegree = 182;
+    struct Case {
+        const char* name;
+        int16_t bank;
+        int32_t pointX, pointZ;   // the route point from the leader
+        int32_t aim;              // the hint's point from the player, from the flight's heading
+        int16_t speed = 490;
+        uint8_t code = movecode::kRoute;
+        bool waited = false;
+        int16_t heading = 0;      // the player's
+    } cases[] = {
+        {"banked towards its point", kRight, 300000, 0, 6120},
+        {"banked towards its point, the player turned on 20 degrees past the flight", kRight, 300000, 0, 5004, 490,
+         movecode::kRoute, false, 3641},
+        {"banked towards its point, 20 degrees to go", kRight, 102606, 281908, 3094},
+        {"a slow flight, banked towards its point", kRight, 300000, 0, 6812, 340},
+        {"wings level", 0, 300000, 0, 0},
+        {"banked away from its point", kLeft, 300000, 0, 0},
+        {"within 1 km of its point", kRight, 90000, 0, 0},
+        {"turned at an enemy", kRight, 300000, 0, 0, 490, movecode::kEscort},
+        {"waiting for the player", kRight, 300000, 0, 0, 490, movecode::kRoute, true},
+        {"reversing, banked right", kRight, 52094, -295442, 6120},
+        {"reversing, banked left", kLeft, 52094, -295442, -6120},
+    };
+    std::vector<Waypoint*> r = Route({0, 0});
+    Flight(r[0]);
+    Aircraft* enemy = NewAircraft(grid, 300000, 200000, 300000, 0, 490);
+    enemy->SetSide(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r[0]->x = c.pointX, r[0]->z = c.pointZ;
+        lead->heading = 0, lead->roll = static_cast<uint16_t>(c.bank);
+        lead->speed = wing->speed = c.speed;
+        lead->SetMovecode(c.code);
+        lead->target = c.code == movecode::kEscort ? enemy : nullptr;
+        g_BattleField.playerWaitedFor = c.waited;
+        const SlotPoint slot = FormationSlot(wing);
+        wing->x = slot.x, wing->y = slot.y, wing->z = slot.z;
+        wing->heading = static_cast<uint16_t>(c.heading);
+        g_BattleField.steering.kind = SteeringHint::kNone;
+        PlayerRouteCheck(wing);
+        const SteeringHint& hint = g_BattleField.steering;
+        ASSERT_EQ(hint.kind, SteeringHint::kFlight);
+        EXPECT_FALSE(hint.joining);
+        EXPECT_EQ(hint.way, 0);
+        const uint16_t aim = Maths::RangeHeadingPitch(hint.x - wing->x, 0, hint.z - wing->z).heading;
+        EXPECT_NEAR(static_cast<int16_t>(aim), c.aim, kDegree) << static_cast<int16_t>(aim) * 360 / 65536 << " degrees";
+    }
+    g_BattleField.playerWaitedFor = false;
+    lead->SetMovecode(movecode::kRoute);
+}
+
 // The player's aircraft, flown by hand, held 15 m beside an aircraft of its
 // squadron keeping station (a second): the one the player's place is kept
 // by holds its heading and passes below it (turned away, it swung the

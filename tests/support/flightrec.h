@@ -275,6 +275,7 @@ struct RouteTurns {
     int turns = 0, held = 0;
     std::vector<bool> each;   // held, turn by turn
     std::vector<int> at;      // the second of each turn
+    std::vector<int32_t> turned;   // how far each turned, at most (16-bit angle)
     int lastEnds = 0;         // the second the last turn's minute after it ends
     int32_t farthest = 0;     // the farthest the place was in a held turn
     std::string said;   // each turn: its second, and held or the farthest the place was
@@ -336,6 +337,7 @@ inline RouteTurns RouteTurnsOf(const FlightRecord& r, int from, int32_t margin, 
         if (held) t.farthest = std::max(t.farthest, farthest);
         t.each.push_back(held);
         t.at.push_back(begun);
+        t.turned.push_back(turned);
         t.lastEnds = begun + kAfter;
         char part[112];
         std::snprintf(part, sizeof part, " %d s (%d degrees%s): %s, farthest %d m, %d s beyond %d m;", begun,
@@ -347,11 +349,15 @@ inline RouteTurns RouteTurnsOf(const FlightRecord& r, int from, int32_t margin, 
 }
 
 // How often the hint turned between the place and with the flight from
-// `from` on.
+// `from` on. A fight the player is sent into ends the count's run: led to
+// the enemy and then back to its place, it was not turned back and forth.
 inline int PlaceHintChanges(const FlightRecord& r, int from) {
     int changes = 0;
     uint8_t last = SteeringHint::kNone;
     for (size_t s = static_cast<size_t>(std::max(from, 0)); s < r.hintKind.size(); ++s) {
+        const bool fights = s < r.playerCode.size() &&
+                            (r.playerCode[s] == movecode::kEscort || r.playerCode[s] == movecode::kAirCombat);
+        if (fights) last = SteeringHint::kNone;
         const uint8_t k = r.hintKind[s];
         if (k != SteeringHint::kPlace && k != SteeringHint::kFlight) continue;
         if (last != SteeringHint::kNone && k != last) ++changes;

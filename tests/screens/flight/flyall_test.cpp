@@ -350,15 +350,17 @@ protected:
     // 80 % while it leads with the flight and at 60 % while it tells it to
     // slow down; for at most 720 s, until `enough` holds. Returns the
     // second the pilot turned to the hint.
-    // `eachTick`, if given, looks at the world after each of its ticks.
+    // `eachTick`, if given, looks at the world after each of its ticks;
+    // `gently`, the pilot banks as a new player reads the hint's turn.
     int FlyTheHint(testflight::FlightRecorder& recorder, int away, uint16_t turnAway,
                    const std::function<bool(int from)>& enough,
-                   const std::function<void(const FlightRecord&)>& eachTick = nullptr) {
+                   const std::function<void(const FlightRecord&)>& eachTick = nullptr, bool gently = false) {
         constexpr int kNearThrottle = flightkey::kThrottle10 + 2 * 7;  // 80 %
         constexpr int kSlowThrottle = flightkey::kThrottle10 + 2 * 5;  // 60 %
         testflight::ScriptedPilot pilot;
         pilot.FollowHintAfterStraight(flightkey::kThrottle100, away, kNearThrottle, turnAway);
         pilot.SlowsDownWhenTold(kSlowThrottle);
+        if (gently) pilot.BanksGently();
         recorder.beforeTick = [&pilot, &eachTick](Aircraft* a, const FlightRecord& r) {
             if (eachTick) eachTick(r);
             pilot.Tick(a);
@@ -957,6 +959,66 @@ TEST_F(EveryCampaignMissionTest, APlayerWhoTurnsAwayRejoinsAndKeepsItsPlaceThrou
         ClearTree();
     }
     EXPECT_GE(flown, 4) << "fewer first missions put the player in a slot than the campaigns hold";
+}
+
+// The second and third campaigns' first missions (patrols whose routes
+// reverse at each end of their beat), the player in its slot flying the
+// hint from lift-off and banking as a new player reads the hint's turn on
+// the row (four fifths of a degree of bank for a degree of turn, 35
+// degrees at most): through each of its flight's first two reversals (a
+// turn of 150 degrees or more at a route point) it stays within 500 ft of
+// its place across the ground, from 10 s before the turn to a minute
+// after. (Led along the flight's heading alone, it turned 25-32 degrees
+// behind its flight all the way round and swung 600-900 ft wide of its
+// place at each reversal; by the keys, 850-1,050 ft.)
+TEST_F(EveryCampaignMissionTest, APlayerReadingTheHintKeepsItsPlaceThroughItsFlightsReversals) {
+    constexpr int kReversals = 2, kBefore = 10, kAfter = 60, kTurnSlack = 10;
+    constexpr int32_t kKept = 80000;       // 800 m
+    constexpr int32_t kReversal = 27307;   // 150 degrees
+    constexpr int32_t kBeside = 15240;     // 500 ft
+    for (const int mode : {1, 2}) {
+        const Mission m{"campaign " + std::to_string(mode) + " first mission", mode, 0, 0, 0,
+                        CampaignMission(mode, 0, 0).battlefield};
+        SCOPED_TRACE(m.name);
+        testflight::FlightRecorder recorder;
+        Aircraft* p = StartInASlot(m);
+        ASSERT_NE(p, nullptr);
+        const FlightRecord& r = recorder.record;
+        std::vector<int32_t> flat;   // each second, from its place across the ground
+        auto reversals = [](const testflight::RouteTurns& t) {
+            std::vector<int> at;
+            for (size_t i = 0; i < t.turned.size(); ++i)
+                if (t.turned[i] >= kReversal) at.push_back(t.at[i]);
+            return at;
+        };
+        const int from = FlyTheHint(
+            recorder, 0, 0,
+            [&](int onTheHint) {
+                const std::vector<int> at =
+                    reversals(testflight::RouteTurnsOf(r, onTheHint, kHintMargin, kKept, kTurnSlack));
+                return r.endReason != 0 ||
+                       (at.size() >= kReversals && static_cast<int>(flat.size()) > at[kReversals - 1] + kAfter);
+            },
+            [&](const FlightRecord& rec) {
+                if (flat.size() >= rec.placeRange.size()) return;
+                const SlotPoint slot = FormationSlot(p);
+                flat.push_back(Maths::RangeHeadingPitch(slot.x - p->x, 0, slot.z - p->z).range);
+            },
+            true);
+        const testflight::RouteTurns t = testflight::RouteTurnsOf(r, from, kHintMargin, kKept, kTurnSlack);
+        const std::vector<int> at = reversals(t);
+        ASSERT_GE(at.size(), static_cast<size_t>(kReversals)) << "turns:" << t.said;
+        for (int i = 0; i < kReversals; ++i) {
+            int32_t farthest = 0;
+            std::string track;
+            for (int s = at[i] - kBefore; s < std::min<int>(flat.size(), at[i] + kAfter); ++s) {
+                farthest = std::max(farthest, flat[s]);
+                if (s % 5 == 0) track += " " + std::to_string(s) + " s: " + std::to_string(flat[s] / 100) + " m;";
+            }
+            EXPECT_LE(farthest, kBeside) << "reversal at " << at[i] << " s, from its place across the ground:" << track;
+        }
+        ClearTree();
+    }
 }
 
 // Each campaign battlefield's mission, the player in a slot of its
