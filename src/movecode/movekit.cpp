@@ -180,14 +180,19 @@ void BankTowards(FormationItem* item, int32_t bank) {
     item->roll = wrap::U16(item->roll + std::clamp(turn, -step, step));
 }
 
-int32_t TurnRate(FormationItem* item) {
-    int32_t roll = static_cast<int16_t>(item->roll);
+int32_t TurnRateAt(uint16_t bank, int32_t speed) {
+    int32_t roll = static_cast<int16_t>(bank);
     if (roll > 0x4000) roll = 0x8000 - roll;
     if (roll < -0x4000) roll = -0x8000 - roll;
     roll = std::clamp(roll, -kRollLimit, kRollLimit);
-    if (item->speed < 1) item->speed = 1;
-    int32_t rate = Maths::Tan(static_cast<uint16_t>(roll)) * 120 / item->speed;
+    int32_t rate = Maths::Tan(static_cast<uint16_t>(roll)) * 120 / std::max(speed, 1);
     if (rate > 100) rate = (rate - 100) / 8 + 100;
+    return rate;
+}
+
+int32_t TurnRate(FormationItem* item) {
+    if (item->speed < 1) item->speed = 1;
+    const int32_t rate = TurnRateAt(item->roll, item->speed);
     if (Aircraft* a = AsAircraftItem(item)) a->turnRate = (rate * 100 / 3 + a->turnRate) / 2;
     return rate;
 }

@@ -56,6 +56,9 @@ bool TurnFlat(FormationItem* item, uint16_t heading);
 bool SteerPitch(FormationItem* item, uint16_t pitch);
 bool PitchTowards(FormationItem* item, uint16_t pitch);   // nothing calls it
 bool LevelWings(FormationItem* item, uint16_t heading);
+// The movers' turn rate (16-bit angle a world tick, to the right) at a bank
+// and speed, with nothing changed.
+int32_t TurnRateAt(uint16_t roll, int32_t speed);
 int32_t TurnRate(FormationItem* item);
 // The roll one step (the type's roll rate) towards a wanted bank, the
 // shorter way round.

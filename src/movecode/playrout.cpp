@@ -352,7 +352,6 @@ struct FlightTurn {
     int32_t rate = 0;   // 16-bit angle a world tick, to the right
     int32_t left = 0;
 };
-inline constexpr int32_t kBankLimit = 13653;      // 75 degrees: the movers' steepest
 inline constexpr int32_t kCirclesPoint = 100000;  // 1 km
 inline constexpr int32_t kEitherWay = 0x6000;     // 135 degrees
 // A turn's radius in centimetres: the speed (tenths of a metre a second)
@@ -375,8 +374,7 @@ FlightTurn FlightTurnOf(const Aircraft* p) {
     Steering way = *to;
     if (CurrentWind().on) WindCorrection(g, way);
     int32_t left = static_cast<int16_t>(way.heading - g->heading);
-    const int32_t roll = std::clamp<int32_t>(static_cast<int16_t>(g->roll), -kBankLimit, kBankLimit);
-    const int32_t rate = Maths::Tan(static_cast<uint16_t>(roll)) * kTurnRateFactor / std::max<int32_t>(g->speed, 1);
+    const int32_t rate = TurnRateAt(g->roll, g->speed);
     if (rate != 0 && (rate > 0) != (left > 0) && std::abs(left) > kEitherWay) left += left > 0 ? -65536 : 65536;
     if (rate == 0 || (rate > 0) != (left > 0)) return {};
     return {g, rate, left};
