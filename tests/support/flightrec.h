@@ -124,6 +124,11 @@ struct FlightRecord {
     std::vector<Told> told;
     uint8_t side = 0;
 
+    // In second s the player was sent at an enemy: a fight of its own.
+    bool PlayerFights(size_t s) const {
+        return s < playerCode.size() &&
+               (playerCode[s] == movecode::kEscort || playerCode[s] == movecode::kAirCombat);
+    }
     bool MetEnemy(int32_t within) const {
         auto near = [within](const Closest& c) { return c.Seen() && c.range <= within; };
         return near(aircraft) || near(ground) || near(target);
@@ -289,7 +294,6 @@ inline RouteTurns RouteTurnsOf(const FlightRecord& r, int from, int32_t margin, 
     RouteTurns t;
     const int seconds = static_cast<int>(r.flightPoint.size());
     auto off = [&r](int u, int s) { return std::abs(static_cast<int16_t>(r.flightHeading[u] - r.flightHeading[s])); };
-    auto fights = [&r](int u) { return r.playerCode[u] == movecode::kEscort || r.playerCode[u] == movecode::kAirCombat; };
     auto atPlace = [&r, margin](int u) { return r.placeRange[u] >= 0 && r.placeRange[u] <= margin; };
     auto circles = [&](int s) {
         return s + 1 < seconds && r.flightPoint[s] == r.flightPoint[s - 1] && r.waitRange[s] >= 0 &&
@@ -309,10 +313,10 @@ inline RouteTurns RouteTurnsOf(const FlightRecord& r, int from, int32_t margin, 
         bool attacking = false, fighting = false, back = true;
         for (int u = first; u < last; ++u) {
             attacking = attacking || r.hintKind[u] == SteeringHint::kObjective;
-            fighting = fighting || fights(u);
+            fighting = fighting || r.PlayerFights(u);
         }
         for (int u = from; u < first; ++u) {
-            if (r.hintKind[u] == SteeringHint::kObjective || fights(u)) back = false;
+            if (r.hintKind[u] == SteeringHint::kObjective || r.PlayerFights(u)) back = false;
             else if (atPlace(u)) back = true;
         }
         const char* skipped = attacking ? "led to the target"
@@ -355,9 +359,7 @@ inline int PlaceHintChanges(const FlightRecord& r, int from) {
     int changes = 0;
     uint8_t last = SteeringHint::kNone;
     for (size_t s = static_cast<size_t>(std::max(from, 0)); s < r.hintKind.size(); ++s) {
-        const bool fights = s < r.playerCode.size() &&
-                            (r.playerCode[s] == movecode::kEscort || r.playerCode[s] == movecode::kAirCombat);
-        if (fights) last = SteeringHint::kNone;
+        if (r.PlayerFights(s)) last = SteeringHint::kNone;
         const uint8_t k = r.hintKind[s];
         if (k != SteeringHint::kPlace && k != SteeringHint::kFlight) continue;
         if (last != SteeringHint::kNone && k != last) ++changes;
