@@ -231,6 +231,13 @@ void TellOutOfReach(Aircraft* n, Aircraft* e, bool playerOnly) {
         g_BattleField.PostMessage(7, kOutOfReachText, e);
 }
 void NoAttack(Aircraft* n, Aircraft* e) { TellOutOfReach(n, e, false); }
+void WithdrawOutOfReach() {
+    for (const MessageSlot& m : g_BattleField.messages)
+        if (m.messageClass == 7) {
+            if (m.text == kOutOfReachText) g_BattleField.RemoveMessages(7);
+            return;
+        }
+}
 
 // The flight-log levels of a sighting: by the player's squadron, and
 // between two others.
@@ -698,8 +705,11 @@ void KnownAircraftTable::Engage(Aircraft* n, Aircraft* t, bool tellFlight) {
     // without a word. A fight taken up again within a minute of its telling
     // (its leader down, a new enemy seconds later) is the one told: told
     // again, the words came five times in 70 s.
-    const bool fightBegins = tellFlight && InSquadron(n) && t->Side() != n->Side() && !SquadronInCombat() &&
-                             !g_BattleField.SaidLately(kEngagingText);
+    const bool squadronsFightStarts = InSquadron(n) && t->Side() != n->Side() && !SquadronInCombat();
+    const bool fightBegins = tellFlight && squadronsFightStarts && !g_BattleField.SaidLately(kEngagingText);
+    // An enemy out of reach no longer holds once the squadron fights: it
+    // stood beside "Engaging the enemy" and "New target".
+    if (squadronsFightStarts) WithdrawOutOfReach();
     Aircraft* previous = AircraftOf(n->target);
     if (previous != nullptr && previous->attacker == n) previous->attacker = nullptr;
     if (IsPlayer(n) && !tellFlight) {

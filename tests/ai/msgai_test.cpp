@@ -1520,6 +1520,48 @@ TEST_F(SightTest, EngagingTheEnemyIsNotSaidAgainWithinAMinute) {
     g_BattleField.FreeFlightLog();
 }
 
+// "Enemy out of the squadron's reach: no attack" no longer holds once the
+// squadron's fight begins, told or not (taken up again within a minute of
+// its telling): it stood on the row beside "Engaging the enemy" and "New
+// target". A fight one of the squadron already fights, another squadron's
+// fight, and other words of its class leave it as it was.
+TEST_F(SightTest, OutOfReachLeavesTheRowAsTheSquadronsFightBegins) {
+    constexpr uint16_t kOutOfReach = 516, kEnemyInSight = 0x1730;
+    enum How { kSighting, kSaidLately, kMateFights, kOtherSquadron };
+    struct Case {
+        const char* name;
+        How how;
+        uint16_t before;   // the class-7 words on the row
+        bool stays;
+    } cases[] = {{"a close sighting", kSighting, kOutOfReach, false},
+                 {"a fight again within a minute, not told", kSaidLately, kOutOfReach, false},
+                 {"a squadron mate already fights", kMateFights, kOutOfReach, true},
+                 {"another squadron's fight", kOtherSquadron, kOutOfReach, true},
+                 {"an enemy in sight", kSighting, kEnemyInSight, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleField.RemoveMessages(0);
+        g_BattleField.FreeFlightLog();
+        FlightLogEntry otherLog{};
+        otherLog.level = 1;
+        Aircraft* lead = Plane(0, 100000, 0, 1);
+        Aircraft* own = Wingman(lead, -2000);
+        for (Aircraft* a : {lead, own}) a->logEntry = c.how == kOtherSquadron ? &otherLog : &squadron_;
+        Aircraft* e = Plane(40000, 100000, 0, 2);
+        Aircraft* e2 = Plane(40000, 100000, 20000, 2);
+        Aircraft* far = Plane(400000, 100000, 0, 2);
+        e->logEntry = e2->logEntry = far->logEntry = &enemyLog_;
+        if (c.how == kSaidLately) g_BattleField.LogWords(554);
+        if (c.how == kMateFights) own->target = e2, own->SetMovecode(sight::kAirCombat);
+        g_BattleField.PostMessage(7, c.before, far);
+        KnownAircraftTable::EnemySighted(lead, e);
+        ASSERT_EQ(lead->target, e);
+        EXPECT_EQ(Posted(7, c.before), c.stays);
+        EndCase();
+    }
+    g_BattleField.FreeFlightLog();
+}
+
 // The player sent from one enemy to another hears "New target": "Attack
 // that aircraft" again was no news while it stood on the row, and the hint
 // turned to the other enemy without a word. Its first order, or one after
