@@ -231,12 +231,22 @@ void TellOutOfReach(Aircraft* n, Aircraft* e, bool playerOnly) {
         g_BattleField.PostMessage(7, kOutOfReachText, e);
 }
 void NoAttack(Aircraft* n, Aircraft* e) { TellOutOfReach(n, e, false); }
-void WithdrawOutOfReach() {
-    for (const MessageSlot& m : g_BattleField.messages)
-        if (m.messageClass == 7) {
-            if (m.text == kOutOfReachText) g_BattleField.RemoveMessages(7);
-            return;
-        }
+// Words the squadron's fight beginning ends: an enemy out of reach, and
+// a fight left ("Leaving the fight" stood beside the next "Engaging the
+// enemy").
+struct Said {
+    uint8_t messageClass;
+    uint16_t text;
+};
+inline constexpr uint16_t kLeavingText = 937;
+inline constexpr Said kEndedByAFight[] = {{7, kOutOfReachText}, {8, kLeavingText}};
+void WithdrawEndedByAFight() {
+    for (const Said& said : kEndedByAFight)
+        for (const MessageSlot& m : g_BattleField.messages)
+            if (m.messageClass == said.messageClass) {
+                if (m.text == said.text) g_BattleField.RemoveMessages(said.messageClass);
+                break;
+            }
 }
 
 // The flight-log levels of a sighting: by the player's squadron, and
@@ -707,9 +717,9 @@ void KnownAircraftTable::Engage(Aircraft* n, Aircraft* t, bool tellFlight) {
     // again, the words came five times in 70 s.
     const bool squadronsFightStarts = InSquadron(n) && t->Side() != n->Side() && !SquadronInCombat();
     const bool fightBegins = tellFlight && squadronsFightStarts && !g_BattleField.SaidLately(kEngagingText);
-    // An enemy out of reach no longer holds once the squadron fights: it
-    // stood beside "Engaging the enemy" and "New target".
-    if (squadronsFightStarts) WithdrawOutOfReach();
+    // An enemy out of reach, or a fight left, no longer holds once the
+    // squadron fights: they stood beside "Engaging the enemy" and "New target".
+    if (squadronsFightStarts) WithdrawEndedByAFight();
     Aircraft* previous = AircraftOf(n->target);
     if (previous != nullptr && previous->attacker == n) previous->attacker = nullptr;
     if (IsPlayer(n) && !tellFlight) {

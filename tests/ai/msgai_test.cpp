@@ -1520,24 +1520,29 @@ TEST_F(SightTest, EngagingTheEnemyIsNotSaidAgainWithinAMinute) {
     g_BattleField.FreeFlightLog();
 }
 
-// "Enemy out of the squadron's reach: no attack" no longer holds once the
-// squadron's fight begins, told or not (taken up again within a minute of
-// its telling): it stood on the row beside "Engaging the enemy" and "New
-// target". A fight one of the squadron already fights, another squadron's
-// fight, and other words of its class leave it as it was.
-TEST_F(SightTest, OutOfReachLeavesTheRowAsTheSquadronsFightBegins) {
-    constexpr uint16_t kOutOfReach = 516, kEnemyInSight = 0x1730;
+// "Enemy out of the squadron's reach: no attack" and "Leaving the fight" no
+// longer hold once the squadron's fight begins, told or not (taken up again
+// within a minute of its telling): they stood on the row beside "Engaging
+// the enemy" and "New target". A fight one of the squadron already fights,
+// another squadron's fight, and other words of their classes leave them as
+// they were.
+TEST_F(SightTest, WordsAFightEndsLeaveTheRowAsTheSquadronsFightBegins) {
+    constexpr uint16_t kOutOfReach = 516, kEnemyInSight = 0x1730, kLeaving = 937, kMateLost = 0x1750;
     enum How { kSighting, kSaidLately, kMateFights, kOtherSquadron };
     struct Case {
         const char* name;
         How how;
-        uint16_t before;   // the class-7 words on the row
+        uint8_t messageClass;   // the words on the row before
+        uint16_t before;
         bool stays;
-    } cases[] = {{"a close sighting", kSighting, kOutOfReach, false},
-                 {"a fight again within a minute, not told", kSaidLately, kOutOfReach, false},
-                 {"a squadron mate already fights", kMateFights, kOutOfReach, true},
-                 {"another squadron's fight", kOtherSquadron, kOutOfReach, true},
-                 {"an enemy in sight", kSighting, kEnemyInSight, true}};
+    } cases[] = {{"out of reach: a close sighting", kSighting, 7, kOutOfReach, false},
+                 {"out of reach: a fight again within a minute, not told", kSaidLately, 7, kOutOfReach, false},
+                 {"out of reach: a squadron mate already fights", kMateFights, 7, kOutOfReach, true},
+                 {"out of reach: another squadron's fight", kOtherSquadron, 7, kOutOfReach, true},
+                 {"an enemy in sight", kSighting, 7, kEnemyInSight, true},
+                 {"leaving the fight: a close sighting", kSighting, 8, kLeaving, false},
+                 {"leaving the fight: a squadron mate already fights", kMateFights, 8, kLeaving, true},
+                 {"a squadron mate lost", kSighting, 8, kMateLost, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_BattleField.RemoveMessages(0);
@@ -1553,10 +1558,10 @@ TEST_F(SightTest, OutOfReachLeavesTheRowAsTheSquadronsFightBegins) {
         e->logEntry = e2->logEntry = far->logEntry = &enemyLog_;
         if (c.how == kSaidLately) g_BattleField.LogWords(554);
         if (c.how == kMateFights) own->target = e2, own->SetMovecode(sight::kAirCombat);
-        g_BattleField.PostMessage(7, c.before, far);
+        g_BattleField.PostMessage(c.messageClass, c.before, far);
         KnownAircraftTable::EnemySighted(lead, e);
         ASSERT_EQ(lead->target, e);
-        EXPECT_EQ(Posted(7, c.before), c.stays);
+        EXPECT_EQ(Posted(c.messageClass, c.before), c.stays);
         EndCase();
     }
     g_BattleField.FreeFlightLog();
