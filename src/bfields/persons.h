@@ -213,6 +213,24 @@ struct SteeringHint {
     // pass ended (0: not back from one), the place still drawn towards the
     // station by its share of that.
     int32_t rejoin = 0;
+    // The place and with the flight: while the aircraft the place is taken
+    // from wheels in an air fight the player is not sent into, the place is
+    // taken from where the flight holds on over the fight, flown at the
+    // route's pace round a circle that follows that aircraft; out of the
+    // fight the place goes back over from it to its own slot.
+    struct Hold {
+        bool on = false;
+        int32_t x = 0, y = 0, z = 0;
+        uint16_t heading = 0;
+        int32_t speed = 0;   // tenths of a metre a second
+        int32_t left = 0;    // how far it has still to turn round its circle (16-bit angle, to the right)
+        int32_t rate = 0;    // its turn now (16-bit angle a world tick, to the right)
+        int32_t centreX = 0, centreZ = 0;   // the circle it holds on round
+        bool right = true;                  // round it to the right
+        // Out of the fight: the world ticks the place's way back to its
+        // own slot takes, and those it has come back (0: not on its way).
+        int32_t backTicks = 0, back = 0;
+    } hold;
 };
 
 struct FlightLogEntry {

@@ -84,7 +84,7 @@ bool InGunPass(const Aircraft* a) {
 
 // The place moved from the aircraft g to g's own station on its leader,
 // turned with that station.
-SlotPoint OnStation(const Aircraft* g, const SlotPoint& station, SlotPoint slot) {
+SlotPoint OnStation(const AttitudeItem* g, const SlotPoint& station, SlotPoint slot) {
     const SinCosPair turn = Maths::SinCos(static_cast<uint16_t>(station.heading - g->heading));
     const int64_t dx = wrap::Sub32(slot.x, g->x), dz = wrap::Sub32(slot.z, g->z);
     slot.x = wrap::Add32(station.x, static_cast<int32_t>((dx * turn.cos + dz * turn.sin) >> 15));
@@ -151,6 +151,133 @@ SlotPoint OffThePass(const Aircraft* p, SlotPoint slot, int32_t& rejoin) {
     return slot;
 }
 
+// While the aircraft the place is taken from wheels in an air fight (at 45
+// degrees of bank, 80 m round, for minutes), the player is not led round
+// with it but to where its flight holds on over the fight: a point flown
+// at the route's pace round a circle 600 m about its centre, on the side
+// the aircraft banked to as its fight began (a turn of 15-20 degrees of
+// bank, steered at no more than 25 and rolled into a turn over a second or
+// two), the centre drawn after the aircraft at no more than 5 m/s. Taken
+// from the wheeling leader itself, the place swung round it faster than a
+// player could follow, 654 m off one at cruise. Once that aircraft is out
+// of its fight, the place goes back over from the hold to its own slot by
+// it, at 10 m/s more than they move (over 20 s at the least), and back
+// again the same way should it fight again meanwhile.
+inline constexpr int32_t kHoldBank = 4551;          // 25 degrees
+inline constexpr int32_t kHoldRound = 60000;        // 600 m
+inline constexpr int32_t kHoldInwardMost = 10923;   // 60 degrees
+inline constexpr int32_t kHoldDrift = 15;           // centimetres a world tick: 5 m/s
+inline constexpr int32_t kHoldRateStep = 1;         // the turn rate's change a world tick
+inline constexpr int32_t kHoldSteer = 16;           // of the heading still to turn, a world tick
+inline constexpr int32_t kHoldClimb = 15;           // centimetres a world tick: 5 m/s
+inline constexpr int32_t kHoldBackPace = 30;        // centimetres a world tick: 10 m/s
+inline constexpr int32_t kHoldBackLeast = 20 * kTicksPerSecond;
+
+bool InAirFight(const FormationItem* a) { return a->Movecode() == movecode::kAirCombat; }
+
+int32_t RouteSpeedOf(const FormationItem* g) {
+    return g->waypoint != nullptr && g->waypoint->desiredSpeed != 0 ? g->waypoint->desiredSpeed
+                                                                    : g->itemType->cruiseSpeed;
+}
+
+// The hold begins at the aircraft, on its heading, its circle's centre
+// abeam of it on the side it banks to.
+SteeringHint::Hold HoldFrom(const FormationItem* g) {
+    SteeringHint::Hold h{true, g->x, g->y, g->z, g->heading, RouteSpeedOf(g)};
+    h.right = static_cast<int16_t>(g->roll) >= 0;
+    const SinCosPair d = Maths::SinCos(static_cast<uint16_t>(g->heading + (h.right ? 0x4000 : -0x4000)));
+    h.centreX = wrap::Add32(g->x, static_cast<int32_t>(int64_t{kHoldRound} * d.sin >> 15));
+    h.centreZ = wrap::Add32(g->z, static_cast<int32_t>(int64_t{kHoldRound} * d.cos >> 15));
+    return h;
+}
+
+// The turn rate round the circle (16-bit angle a world tick, to the
+// right): the speed times 0.3 * 65536 / 2 pi over the radius.
+int32_t CircleRate(const SteeringHint::Hold& h) {
+    const int32_t rate = static_cast<int32_t>(int64_t{h.speed} * 3129 / kHoldRound);
+    return h.right ? rate : -rate;
+}
+
+// The heading round the circle, turned in towards its centre as far as the
+// point is outside it (out, inside it).
+uint16_t RoundTheCircle(const SteeringHint::Hold& h) {
+    const RangeAngles c = Maths::RangeHeadingPitch(wrap::Sub32(h.centreX, h.x), 0, wrap::Sub32(h.centreZ, h.z));
+    const int32_t inward = std::clamp((c.range - kHoldRound) / 4, -kHoldInwardMost, kHoldInwardMost);
+    const int32_t off = 0x4000 - inward;   // from the centre's bearing
+    return static_cast<uint16_t>(c.heading + (h.right ? -off : off));
+}
+
+// A world tick of the hold round its circle, its centre drawn after the
+// aircraft g.
+void CircleOn(SteeringHint::Hold& h, const FormationItem* g) {
+    const int32_t cx = wrap::Sub32(g->x, h.centreX), cz = wrap::Sub32(g->z, h.centreZ);
+    const int32_t off = Maths::RangeHeadingPitch(cx, 0, cz).range;
+    if (off > 0) {
+        const int32_t drift = std::min(off, kHoldDrift);
+        h.centreX = wrap::Add32(h.centreX, static_cast<int32_t>(int64_t{cx} * drift / off));
+        h.centreZ = wrap::Add32(h.centreZ, static_cast<int32_t>(int64_t{cz} * drift / off));
+    }
+    h.speed = RouteSpeedOf(g);
+    h.left = static_cast<int16_t>(RoundTheCircle(h) - h.heading);
+    const int32_t most = TurnRateAt(kHoldBank, h.speed);
+    const int32_t rate = std::clamp(CircleRate(h) + h.left / kHoldSteer, -most, most);
+    h.rate += std::clamp(rate - h.rate, -kHoldRateStep, kHoldRateStep);
+    h.heading = static_cast<uint16_t>(h.heading + h.rate);
+    const SinCosPair d = Maths::SinCos(h.heading);
+    const int64_t step = int64_t{h.speed} * 3 / 10;   // centimetres a world tick
+    h.x = wrap::Add32(h.x, static_cast<int32_t>(step * d.sin >> 15));
+    h.z = wrap::Add32(h.z, static_cast<int32_t>(step * d.cos >> 15));
+    h.y = wrap::Add32(h.y, std::clamp(wrap::Sub32(g->y, h.y), -kHoldClimb, kHoldClimb));
+}
+
+void FlyHold(SteeringHint::Hold& h, const FormationItem* g) {
+    const bool fights = InAirFight(g);
+    if (!h.on && !fights) return;
+    if (!h.on) {
+        h = HoldFrom(g);   // where the place was taken from a moment ago
+        return;
+    }
+    if (!fights && h.backTicks == 0) {
+        // Out of the fight: the ticks the way back takes.
+        const int32_t apart = Maths::RangeHeadingPitch(wrap::Sub32(g->x, h.x), wrap::Sub32(g->y, h.y),
+                                                       wrap::Sub32(g->z, h.z))
+                                  .range;
+        h.backTicks = std::max(kHoldBackLeast, apart / kHoldBackPace);
+    }
+    if (h.backTicks > 0) h.back += fights ? -1 : 1;
+    if (h.back >= h.backTicks && h.backTicks > 0) {
+        h = {};
+        return;
+    }
+    if (h.back <= 0) h.back = h.backTicks = 0;
+    CircleOn(h, g);
+}
+
+// The place moved from the aircraft it is taken from on to the hold, and
+// on its way back the share of that way it has come back. Not turned from
+// it, it is only moved (turned by nothing, the sines' last bit took a
+// centimetre off).
+SlotPoint OnHold(const AttitudeItem* g, const SteeringHint::Hold& h, SlotPoint slot) {
+    if (!h.on) return slot;
+    SlotPoint held = slot;
+    if (h.heading != g->heading) {
+        held = OnStation(g, {h.x, h.y, h.z, h.heading}, slot);
+    } else {
+        held.x = wrap::Add32(slot.x, wrap::Sub32(h.x, g->x));
+        held.y = wrap::Add32(slot.y, wrap::Sub32(h.y, g->y));
+        held.z = wrap::Add32(slot.z, wrap::Sub32(h.z, g->z));
+    }
+    if (h.backTicks == 0) return held;
+    auto toward = [&h](int32_t from, int32_t to) {
+        return wrap::Add32(from, static_cast<int32_t>(int64_t{wrap::Sub32(to, from)} * h.back / h.backTicks));
+    };
+    held.x = toward(held.x, slot.x);
+    held.y = toward(held.y, slot.y);
+    held.z = toward(held.z, slot.z);
+    held.heading = slot.heading;
+    return held;
+}
+
 // The player's place in its flight. On the field, the player still on the
 // ground before its take-off, the place is on the field too: a slot
 // stepped up in the air (a flight's in its squadron) read "334 ft above
@@ -163,7 +290,7 @@ SlotPoint OffThePass(const Aircraft* p, SlotPoint slot, int32_t& rejoin) {
 // (what was still held down at the last check; set to what is now):
 // back at once, the place read "518 ft above you" a moment after "level
 // with you", to a player climbing as steeply as the flight.
-SlotPoint PlaceOf(const Aircraft* p, int32_t& held, int32_t& rejoin) {
+SlotPoint PlaceOf(const Aircraft* p, int32_t& held, int32_t& rejoin, SteeringHint::Hold& hold) {
     SlotPoint slot = FormationSlot(p);
     const AttitudeItem* giver = SlotReference(p);
     const int32_t above = wrap::Sub32(giver->y, GroundAltitude::AltitudeAt(giver->x, giver->y, giver->z));
@@ -171,6 +298,7 @@ SlotPoint PlaceOf(const Aircraft* p, int32_t& held, int32_t& rejoin) {
     if (onGround && (above < kOffTheField || !g_FlightModel.leftGround)) {
         slot.y = GroundAltitude::AltitudeAt(slot.x, slot.y, slot.z);
         held = 0;
+        hold = {};
         return slot;
     }
     const int32_t step = giver != p ? wrap::Sub32(slot.y, giver->y) : 0;
@@ -178,7 +306,10 @@ SlotPoint PlaceOf(const Aircraft* p, int32_t& held, int32_t& rejoin) {
     const int32_t letUp = (step + kStepLetUp - 1) / kStepLetUp;
     held = std::max(0, std::min(step, climbsOut ? step : wrap::Sub32(held, letUp)));
     slot.y = wrap::Sub32(slot.y, held);
-    return OffThePass(p, slot, rejoin);
+    slot = OffThePass(p, slot, rejoin);
+    if (giver == p) return slot;
+    FlyHold(hold, static_cast<const FormationItem*>(giver));
+    return OnHold(giver, hold, slot);
 }
 
 }  // namespace
@@ -206,6 +337,12 @@ bool WithinReachOf(const Aircraft* a, const Waypoint* wp, int32_t margin) {
 }
 
 }  // namespace
+
+SlotPoint PlayerPlace(const Aircraft* p) {
+    const SteeringHint& h = g_BattleField.steering;
+    const AttitudeItem* giver = SlotReference(p);
+    return OnHold(giver, h.by == giver && giver != p ? h.hold : SteeringHint::Hold{}, FormationSlot(p));
+}
 
 bool PlayerWithinReach(const Aircraft* p, const Waypoint* wp) {
     return wp != nullptr && WithinReachOf(p, wp, kHintMargin);
@@ -286,14 +423,28 @@ bool Overtaken(const Aircraft* p, uint16_t heading, const SlotPoint& slot) {
     return PlaceAhead(p, heading, slot) < -kOvertaken && std::abs(static_cast<int16_t>(p->heading - heading)) < kAbreast;
 }
 
+// How the place moves (10 cm/s): as the aircraft it is kept by, or as the
+// hold it is taken from.
+struct PlaceVelocity {
+    int64_t x, y, z;
+};
+PlaceVelocity PlaceMoves(const Aircraft* p, const SteeringHint::Hold& hold) {
+    if (hold.on) {
+        const SinCosPair d = Maths::SinCos(hold.heading);
+        return {int64_t{hold.speed} * d.sin >> 15, 0, int64_t{hold.speed} * d.cos >> 15};
+    }
+    const auto* by = static_cast<const MovingItem*>(SlotReference(p));
+    return {by->vx, by->vy, by->vz};
+}
+
 // The place comes the player's way: the aircraft it is kept by flies
 // towards the player, not across or away. Told to slow down while its
 // flight turned away from it (the player overshot the flight's turn), the
 // player saw the gap grow from 700 to 1,150 ft.
-bool PlaceComesUp(const Aircraft* p, const SlotPoint& slot) {
-    const auto* by = static_cast<const MovingItem*>(SlotReference(p));
+bool PlaceComesUp(const Aircraft* p, const SlotPoint& slot, const SteeringHint::Hold& hold) {
+    const PlaceVelocity v = PlaceMoves(p, hold);
     const int64_t dx = wrap::Sub32(p->x, slot.x), dz = wrap::Sub32(p->z, slot.z);   // from the place to the player
-    return by->vx * dx + by->vz * dz > 0;
+    return v.x * dx + v.z * dz > 0;
 }
 
 // Slowed to its slowest safe speed (a quarter above its climbing speed),
@@ -307,24 +458,26 @@ bool PlaceComesUp(const Aircraft* p, const SlotPoint& slot) {
 inline constexpr int32_t kClimbsAway = 10;   // 1 m/s
 int32_t SlowestSafeSpeed(const Aircraft* p) { return p->itemType->climbSpeed * 5 / 4; }
 
-bool SlowingBringsUp(const Aircraft* p, const SlotPoint& slot, bool slowing) {
+bool SlowingBringsUp(const Aircraft* p, const SlotPoint& slot, bool slowing, const SteeringHint::Hold& hold) {
     const auto* by = static_cast<const FormationItem*>(SlotReference(p));
     if (by == p || by->Movecode() == movecode::kTakeOff) return false;
-    if (wrap::Sub32(slot.y, p->y) > kLevelWithPlace && by->vy > kClimbsAway) return false;
+    const PlaceVelocity v = PlaceMoves(p, hold);
+    if (wrap::Sub32(slot.y, p->y) > kLevelWithPlace && v.y > kClimbsAway) return false;
     const int32_t slowest = SlowestSafeSpeed(p);
     if (p->speed <= (slowing ? p->itemType->climbSpeed : slowest)) return false;
     const int64_t dx = wrap::Sub32(p->x, slot.x), dz = wrap::Sub32(p->z, slot.z);   // from the place to the player
     const SinCosPair h = Maths::SinCos(p->heading);
     const int64_t fliesOn = (dx * h.sin + dz * h.cos) * slowest >> 15;
-    return by->vx * dx + by->vz * dz > fliesOn;
+    return v.x * dx + v.z * dz > fliesOn;
 }
 
 // The aircraft the player's place is kept by flies at an enemy, not on its
 // flight's way; or it keeps station on a leader that does, and swings
-// with it.
-bool TurnedAtEnemy(const Aircraft* p) {
+// with it. Not while the place is taken from the hold over its fight,
+// which turns as a player can.
+bool TurnedAtEnemy(const Aircraft* p, const SteeringHint::Hold& hold) {
     const auto* reference = static_cast<const FormationItem*>(SlotReference(p));
-    if (reference == p) return false;
+    if (reference == p || hold.on) return false;
     if (reference->Movecode() >= movecode::kEscort) return true;
     const Aircraft* keeper = AsAircraft(reference);
     if (keeper == nullptr || !KeepsSlot(keeper)) return false;
@@ -348,7 +501,9 @@ bool TurningBackTo(const Aircraft* p, uint16_t way) {
 // player, or is within 1 km of its point (circling it, the point stays
 // abeam). Nearly reversing, it goes round the way it banks.
 struct FlightTurn {
-    const FormationItem* by = nullptr;
+    bool on = false;
+    uint16_t heading = 0;   // the flight's now
+    int32_t speed = 0;      // tenths of a metre a second
     int32_t rate = 0;   // 16-bit angle a world tick, to the right
     int32_t left = 0;
 };
@@ -377,7 +532,15 @@ FlightTurn FlightTurnOf(const Aircraft* p) {
     const int32_t rate = TurnRateAt(g->roll, g->speed);
     if (rate != 0 && (rate > 0) != (left > 0) && std::abs(left) > kEitherWay) left += left > 0 ? -65536 : 65536;
     if (rate == 0 || (rate > 0) != (left > 0)) return {};
-    return {g, rate, left};
+    return {true, g->heading, g->speed, rate, left};
+}
+
+// The hold's turn on round its circle, while the place is not on its way
+// back from it.
+FlightTurn HoldTurn(const SteeringHint::Hold& h) {
+    if (h.backTicks != 0) return {};
+    const int32_t rate = CircleRate(h);
+    return {true, h.heading, h.speed, rate, rate > 0 ? 0x7fff : -0x7fff};
 }
 
 // The hint's point with the flight: where the player's place will be once
@@ -394,18 +557,17 @@ void PlaceFlownOn(const Aircraft* p, const SlotPoint& slot, uint16_t way, const 
     const SinCosPair ahead = Maths::SinCos(way);
     int64_t dx = -(int64_t{before} * ahead.sin >> 15), dz = -(int64_t{before} * ahead.cos >> 15);   // from the place
     int64_t lead = kFlightLead;
-    const int32_t left = turn.by != nullptr ? turn.left + static_cast<int16_t>(turn.by->heading - way) : 0;
+    const int32_t left = turn.on ? turn.left + static_cast<int16_t>(turn.heading - way) : 0;
     if (left != 0 && (left > 0) == (turn.rate > 0)) {
-        const FormationItem* g = turn.by;
         // Centimetres a world tick, and the turn's radius (signed: to the
         // right of the way for a right turn).
-        const int64_t pace = std::max<int64_t>(int64_t{g->speed} * 3 / 10, 1);
+        const int64_t pace = std::max<int64_t>(int64_t{turn.speed} * 3 / 10, 1);
         const int32_t turnedOn = turn.rate > 0 ? static_cast<int16_t>(p->heading - way) : static_cast<int16_t>(way - p->heading);
         const int64_t round = (kArcLead - std::clamp<int32_t>(turnedOn, 0, kArcLead)) / std::abs(turn.rate);
         const int64_t ticks = std::min<int64_t>(lead / pace, round);
         const int64_t turning = std::min<int64_t>(ticks, left / turn.rate);
         const uint16_t turned = static_cast<uint16_t>(turning == ticks ? turn.rate * ticks : left);
-        const int64_t radius = int64_t{g->speed} * kRadiusFactor / turn.rate;
+        const int64_t radius = int64_t{turn.speed} * kRadiusFactor / turn.rate;
         // The centre from that point, and the point turned round it.
         const int64_t ox = radius * ahead.cos >> 15, oz = -(radius * ahead.sin >> 15);
         const SinCosPair d = Maths::SinCos(turned);
@@ -427,7 +589,8 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // led to its place from afar is led to where the place is.
     int32_t held = shown.by == giver && shown.kind == SteeringHint::kFlight ? shown.stepHeld : 0;
     int32_t rejoin = shown.by == giver ? shown.rejoin : 0;
-    const SlotPoint slot = PlaceOf(p, held, rejoin);
+    SteeringHint::Hold hold = shown.by == giver ? shown.hold : SteeringHint::Hold{};
+    const SlotPoint slot = PlaceOf(p, held, rejoin, hold);
     const int32_t dx = wrap::Sub32(slot.x, p->x), dz = wrap::Sub32(slot.z, p->z);
     SteeringHint h;
     h.away = Maths::RangeHeadingPitch(dx, wrap::Sub32(slot.y, p->y), dz).range;
@@ -435,6 +598,7 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     h.by = giver;
     h.stepHeld = held;
     h.rejoin = rejoin;
+    h.hold = hold;
     h.y = slot.y;
     const uint16_t flightWay = slot.heading;
     // The place is left, and found again, only at two distances well apart:
@@ -453,7 +617,7 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // Kept by an aircraft turned at an enemy, the place goes where the
     // fight takes it: a player told to slow down as its leader dived at one
     // saw the gap grow 100 m in 3 s.
-    const bool comesUp = slowing || (PlaceComesUp(p, slot) && !TurnedAtEnemy(p));
+    const bool comesUp = slowing || (PlaceComesUp(p, slot, hold) && !TurnedAtEnemy(p, hold));
     const bool ahead = Overtaken(p, flightWay, slot) && comesUp;
     const bool kept = shown.kind == SteeringHint::kFlight
                           ? h.away <= (ahead ? kPlaceLeft : kWaitRange) && !fallingBack
@@ -504,11 +668,11 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     const bool withFlight = shown.kind == SteeringHint::kFlight && sameGiver;
     const bool drawsAway = shown.held && h.away > wrap::Add32(shown.closest, kFallingBack);
     if (withFlight && !drawsAway && (!shown.joining || shown.held) &&
-        (TurnedAtEnemy(p) || (shown.held && TurningBackTo(p, shown.way)))) {
+        (TurnedAtEnemy(p, hold) || (shown.held && !hold.on && TurningBackTo(p, shown.way)))) {
         h.way = shown.way;
         h.joining = h.held = true;
         h.closest = shown.held ? std::min(shown.closest, h.away) : h.away;
-    } else if (withFlight && shown.joining && !shown.held && TurnedAtEnemy(p)) {
+    } else if (withFlight && shown.joining && !shown.held && TurnedAtEnemy(p, hold)) {
         // Turned at an enemy, the aircraft the place is kept by swings its
         // way about, faster than the way turns on to it: the place itself
         // is led to, until the player is near it.
@@ -539,9 +703,10 @@ SteeringHint PlaceHint(const Aircraft* p, const SteeringHint& shown) {
     // round.
     h.slowDown = -before > (slowing ? kCaughtUp : kOvertaken) &&
                  std::abs(static_cast<int16_t>(p->heading - flightWay)) < kAbreast && comesUp &&
-                 !(h.joining && !h.held) && SlowingBringsUp(p, slot, slowing);
+                 !(h.joining && !h.held) && SlowingBringsUp(p, slot, slowing, hold);
     if (h.slowDown) h.closest = slowing ? std::min(shown.closest, h.away) : h.held ? h.closest : h.away;
-    PlaceFlownOn(p, slot, way, h.joining ? FlightTurn{} : FlightTurnOf(p), before, &h.x, &h.z);
+    PlaceFlownOn(p, slot, way, h.joining ? FlightTurn{} : hold.on ? HoldTurn(hold) : FlightTurnOf(p), before, &h.x,
+                 &h.z);
     return h;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "bfields/persons.h"
+#include "movecode/formkeep.h"
 
 class Aircraft;
 class FormationItem;
@@ -28,6 +29,11 @@ bool KeepsSlot(const FormationItem* item);
 // The route point an aircraft's flight flies to: for one that keeps a slot
 // its leader's, which the flight's arrivals move on; otherwise its own.
 Waypoint* FlightRoutePoint(const Aircraft* aircraft);
+// The player's place in its flight as its hint leads to it: its slot, or,
+// while the aircraft it is taken from is in an air fight the player is not
+// sent into (and until the flight is back together after it), the slot
+// taken from where the flight holds on over that fight.
+SlotPoint PlayerPlace(const Aircraft* player);
 // The player's aircraft lies within reach of the point, as its route check
 // measures an arrival there.
 bool PlayerWithinReach(const Aircraft* player, const Waypoint* point);

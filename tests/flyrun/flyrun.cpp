@@ -36,7 +36,8 @@
 // second of a flight in which the player keeps a slot, the route hint (its
 // kind and the heading to its point, its way with the flight), the
 // player's heading and distance from its place (ahead along the way, to
-// its right, above), the UID, heading and
+// its right, above), where its flight holds on over its leader's fight
+// (while it does), the UID, heading and
 // movecode of the aircraft its place is kept by and how far that one is from its
 // own station (for one that keeps a slot), and the heading and movecode of
 // that one's own leader, and the enemy the player is after (range, height
@@ -146,7 +147,7 @@ void PrintHint(const Aircraft* a, const testflight::FlightRecord& r) {
         return;
     }
     const SteeringHint& h = g_BattleField.steering;
-    const SlotPoint slot = FormationSlot(a);
+    const SlotPoint slot = PlayerPlace(a);
     const uint16_t aim = Maths::RangeHeadingPitch(wrap::Sub32(h.x, a->x), 0, wrap::Sub32(h.z, a->z)).heading;
     const int32_t place =
         Maths::RangeHeadingPitch(wrap::Sub32(slot.x, a->x), wrap::Sub32(slot.y, a->y), wrap::Sub32(slot.z, a->z)).range;
@@ -162,6 +163,16 @@ void PrintHint(const Aircraft* a, const testflight::FlightRecord& r) {
                 h.slowDown ? ", slow down" : "", Degrees(a->heading), SignedDegrees(a->roll), a->speed / 10, place / 100,
                 ahead, right, wrap::Sub32(slot.y, a->y) / 100, a->Movecode(), a->waypoint == nullptr ? " no point" : "",
                 point != nullptr ? point->Uid() : kNoUid);
+    // Its leader in a fight, where the flight holds on: its heading and
+    // speed, and how far it is from that leader.
+    if (h.hold.on) {
+        const AttitudeItem* g = SlotReference(a);
+        std::printf(" | held over the fight %03d %d m/s, %d m from it", Degrees(h.hold.heading), h.hold.speed / 10,
+                    Maths::RangeHeadingPitch(wrap::Sub32(g->x, h.hold.x), wrap::Sub32(g->y, h.hold.y),
+                                             wrap::Sub32(g->z, h.hold.z))
+                            .range /
+                        100);
+    }
     const auto* by = static_cast<const MobileItem*>(SlotReference(a));
     if (by != a) {
         std::printf(" | kept by UID %u %03d bank %4d pitch %3d %3d m/s code %2d", by->Uid(), Degrees(by->heading),

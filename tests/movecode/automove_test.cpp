@@ -1514,6 +1514,71 @@ TEST_F(RouteTest, AtTheClimbOutsEndThePlacesStepComesBackGradually) {
     }
 }
 
+// While the squadron's leader wheels in an air fight the player is not
+// sent into (at 45 degrees of bank and 28 m/s, for two minutes), the place
+// of a player leading a flight of its own goes where a player can fly:
+// over each 3 s its path turns no more than a turn of 30 degrees of bank
+// at the route's pace does, and it ends within 1 km of the fight. Once the
+// fight is over it comes back to the flight's slot by the leader without
+// a jump, and is that slot again within four minutes. Taken from the
+// wheeling leader itself, it swung round at 18 degrees a second.
+TEST_F(RouteTest, WhileTheLeaderWheelsInAFightThePlaceGoesAsAPlayerCanFly) {
+    Flight(Route({0, 0})[0]);
+    WingFlownByHand byHand(next);   // a flight's leader: its place is its flight's in the squadron
+    g_FlightModel.mode = FlightModel::kManual;
+    next->flightFlags = static_cast<uint8_t>(next->flightFlags & ~physics::kOnGround);
+    constexpr int kTicksPerSecond = 33, kFight = 120, kAfter = 240, kSpan = 3;
+    constexpr int32_t kHoldBank = 5461;    // 30 degrees
+    constexpr int32_t kFromFight = 100000;   // 1 km
+    constexpr int32_t kLetGo = 3000;       // a step beyond its pace, no more (30 m)
+    const int32_t pace = lead->itemType->cruiseSpeed;
+    // The most its path may turn in 3 s (16-bit angle), a degree spare: the
+    // slot's own coarse sines move it a few metres about.
+    const int32_t mostTurn = TurnRateAt(kHoldBank, pace) * kTicksPerSecond * kSpan + 182;
+    SteeringHint h;
+    std::vector<SlotPoint> places;
+    auto fly = [&](int seconds, bool fights) {
+        for (int t = 0; t < seconds * kTicksPerSecond; ++t) {
+            lead->heading = static_cast<uint16_t>(lead->heading + (fights ? TurnRateAt(lead->roll, lead->speed) : 0));
+            const SinCosPair d = Maths::SinCos(lead->heading);
+            lead->x += lead->speed * 3 / 10 * d.sin >> 15;
+            lead->z += lead->speed * 3 / 10 * d.cos >> 15;
+            h = PlaceHint(next, h);
+            g_BattleField.steering = h;
+            if ((t + 1) % kTicksPerSecond == 0) places.push_back(PlayerPlace(next));
+        }
+    };
+    auto heading = [&](size_t s) {   // over the 3 s to second s
+        return Maths::RangeHeadingPitch(places[s].x - places[s - kSpan].x, 0, places[s].z - places[s - kSpan].z).heading;
+    };
+    lead->SetMovecode(movecode::kAirCombat);
+    lead->speed = 280;
+    lead->roll = 8192;   // 45 degrees
+    fly(kFight, true);
+    for (size_t s = 2 * kSpan; s < places.size(); ++s) {
+        const int32_t turned = std::abs(static_cast<int16_t>(heading(s) - heading(s - kSpan)));
+        EXPECT_LE(turned, mostTurn) << "second " << s << ": turned " << turned * 360 / 65536 << " degrees";
+        const int32_t off = Maths::RangeHeadingPitch(places[s].x - lead->x, 0, places[s].z - lead->z).range;
+        if (s + 1 == places.size()) EXPECT_LE(off, kFromFight) << off / 100 << " m from the fight";
+    }
+    lead->SetMovecode(movecode::kRoute);
+    lead->roll = 0;
+    lead->speed = static_cast<int16_t>(pace);
+    const size_t fought = places.size();
+    fly(kAfter, false);
+    const int32_t fastest = lead->itemType->maxSpeed * 10 + kLetGo;   // a second at its top speed (cm)
+    for (size_t s = fought; s < places.size(); ++s) {
+        const int32_t moved = Maths::RangeHeadingPitch(places[s].x - places[s - 1].x, places[s].y - places[s - 1].y,
+                                                       places[s].z - places[s - 1].z)
+                                  .range;
+        EXPECT_LE(moved, fastest) << "second " << s << ": moved " << moved / 100 << " m";
+    }
+    const SlotPoint slot = FormationSlot(next);
+    EXPECT_FALSE(h.hold.on) << "the flight not yet back together";
+    EXPECT_EQ(places.back().x, slot.x);
+    EXPECT_EQ(places.back().z, slot.z);
+}
+
 // At the climb-out's end the group leader of a player in a slot turns on
 // to its route as the flight turns on its way, banked no more than 30
 // degrees: at its full bank it swung 140 degrees in 4 s, and the hint

@@ -606,9 +606,11 @@ private:
         }
         return farthest;
     }
+    // The place the hint leads to: over its leader's fight, where the
+    // flight holds on.
     static int32_t PlaceRange(const Aircraft* p) {
         if (!KeepsSlot(p)) return -1;
-        const SlotPoint slot = FormationSlot(p);
+        const SlotPoint slot = PlayerPlace(p);
         return Maths::RangeHeadingPitch(slot.x - p->x, slot.y - p->y, slot.z - p->z).range;
     }
     static bool OverHome(const Aircraft* p) {

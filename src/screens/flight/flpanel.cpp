@@ -832,10 +832,15 @@ TextRef SteeringWords(const Aircraft* a, const SteeringHint& hint, int8_t* side)
                          : relative < 0 ? t.Snip2(kSteerText, kSteerLeft, ThreeDigits(-relative))
                                         : TextRef{kDeadAhead};
     if (hint.kind == SteeringHint::kPlace || hint.kind == SteeringHint::kFlight) {
-        // Whose place it is, how far (behind a player to slow down), and
-        // how far to climb or come down to it.
+        // Whose place it is (over its leader's fight, where the flight
+        // holds on), how far (behind a player to slow down), and how far
+        // to climb or come down to it.
         const bool squadron = hint.whose == SteeringHint::kBySquadronLeader;
-        const uint16_t place = hint.kind != SteeringHint::kFlight ? (squadron ? kSquadronPlaceHint : kPlaceHint)
+        const uint16_t fight = hint.kind != SteeringHint::kFlight ? kFightPlaceHint
+                               : hint.slowDown                    ? kFightSlowDownHint
+                                                                  : kFightFlightHint;
+        const uint16_t place = hint.hold.on                       ? static_cast<uint16_t>(fight + (squadron ? 1 : 0))
+                               : hint.kind != SteeringHint::kFlight ? (squadron ? kSquadronPlaceHint : kPlaceHint)
                                : hint.slowDown                    ? (squadron ? kSquadronSlowDownHint : kSlowDownHint)
                                                                   : (squadron ? kSquadronHint : kFlightHint);
         return PlaceHeightWords(a, hint.y, t.Snip2(place, turn, LengthText(hint.away)));

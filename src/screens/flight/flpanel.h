@@ -117,6 +117,11 @@ inline constexpr uint16_t kLevelHint = 0x2C84;
 // With the flight (the squadron), the place behind the player: slow down.
 inline constexpr uint16_t kSlowDownHint = 0x2B61;
 inline constexpr uint16_t kSquadronSlowDownHint = 0x2B62;
+// The same over the fight of the aircraft the place is kept by (the place
+// where its flight holds on): in the flight, then the squadron's, each.
+inline constexpr uint16_t kFightPlaceHint = 0x2B63;
+inline constexpr uint16_t kFightFlightHint = 0x2B65;
+inline constexpr uint16_t kFightSlowDownHint = 0x2B67;
 // The target of an attack made with the guns: after its height.
 inline constexpr uint16_t kGunsHint = 0x2C8C;
 inline constexpr int32_t kLevelWith = 1524;

@@ -2439,7 +2439,8 @@ TEST_F(FlightSheetTest, TheFightsWordsSayWhoseEnemy) {
 // place (the player leading a flight of its own) is the squadron's
 // leader's, in every one of its hints: "with the squadron, your flight's
 // place 3946 ft away" left a player following its own wingman, the
-// nearest friend.
+// nearest friend. Over the fight of the aircraft the place is kept by, it
+// says so: the place is where the flight holds on, not by that aircraft.
 TEST_F(FlightSheetTest, EveryPlaceHintSaysWhoseAndReadsWholeAtEveryWidth) {
     struct Case {
         const char* what;
@@ -2447,6 +2448,7 @@ TEST_F(FlightSheetTest, EveryPlaceHintSaysWhoseAndReadsWholeAtEveryWidth) {
         uint8_t whose;
         bool slowDown;
         const char* words;   // within the hint
+        bool overFight = false;   // the place where the flight holds on over its leader's fight
     };
     using H = SteeringHint;
     const Case cases[] = {
@@ -2460,6 +2462,18 @@ TEST_F(FlightSheetTest, EveryPlaceHintSaysWhoseAndReadsWholeAtEveryWidth) {
          "; slow down: your place in the flight 2600 ft behind you, 1500 ft below you"},
         {"slow down, with the squadron", H::kFlight, H::kBySquadronLeader, true,
          "; slow down: your flight's place by the squadron's leader 2600 ft behind you, 1500 ft below you"},
+        {"over the fight, a place in the flight", H::kPlace, H::kByLeader, false,
+         "; your place in the flight over its leader's fight 2600 ft away, 1500 ft below you", true},
+        {"over the fight, a flight's place", H::kPlace, H::kBySquadronLeader, false,
+         "; your flight's place over the squadron leader's fight 2600 ft away, 1500 ft below you", true},
+        {"over the fight, with the flight", H::kFlight, H::kByLeader, false,
+         "; with the flight over its leader's fight, your place 2600 ft away, 1500 ft below you", true},
+        {"over the fight, with the squadron", H::kFlight, H::kBySquadronLeader, false,
+         "; with the squadron over its leader's fight, your flight's place 2600 ft away, 1500 ft below you", true},
+        {"over the fight, slow down, in the flight", H::kFlight, H::kByLeader, true,
+         "; slow down: your place in the flight over its leader's fight 2600 ft behind you, 1500 ft below you", true},
+        {"over the fight, slow down, with the squadron", H::kFlight, H::kBySquadronLeader, true,
+         "; slow down: your flight's place over the squadron leader's fight 2600 ft behind you, 1500 ft below you", true},
     };
     for (int width : {320, 640}) {
         FlightSheet* f = FlyQuietAndPaused(width);
@@ -2472,6 +2486,7 @@ TEST_F(FlightSheetTest, EveryPlaceHintSaysWhoseAndReadsWholeAtEveryWidth) {
             hint.kind = c.kind;
             hint.slowDown = c.slowDown;
             hint.whose = c.whose;
+            hint.hold.on = c.overFight;
             hint.x = a->x + 300000, hint.y = a->y - 45720, hint.z = a->z;   // turn right 090, 1,500 ft below
             hint.away = 79248;   // 2,600 ft
             g_BattleField.steering = hint;
