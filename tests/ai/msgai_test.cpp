@@ -44,6 +44,7 @@ protected:
         type_.ceilings[1] = 400000;
         squadron_.level = FlightLogEntry::kPlayerSquadron;
         enemyLog_.level = 1;
+        otherSquadron_.level = 1;
     }
     void TearDown() override {
         for (uint16_t uid : uids_) BattleField::uidTable[uid] = nullptr;
@@ -82,6 +83,24 @@ protected:
         uids_.push_back(uid);
         ItemState(a).Set16(anim::kWord91, uid);
     }
+    // A squadron's leader with `wingmen` behind it 20 m apart, all of `log`,
+    // and two enemies 400 m ahead of it, 200 m apart.
+    struct Meeting {
+        Aircraft* lead;
+        std::vector<Aircraft*> wingmen;
+        Aircraft* e;
+        Aircraft* e2;
+    };
+    Meeting FlightMeetsTwoEnemies(int wingmen, FlightLogEntry* log) {
+        Meeting m{Plane(0, 100000, 0, 1), {}, nullptr, nullptr};
+        for (int i = 1; i <= wingmen; ++i) m.wingmen.push_back(Wingman(m.lead, -2000 * i));
+        m.lead->logEntry = log;
+        for (Aircraft* w : m.wingmen) w->logEntry = log;
+        m.e = Plane(40000, 100000, 0, 2);
+        m.e2 = Plane(40000, 100000, 20000, 2);
+        m.e->logEntry = m.e2->logEntry = &enemyLog_;
+        return m;
+    }
     // What one case of a table leaves for the next: no player, an empty
     // table of aircraft, no items and empty movement lists.
     void EndCase() {
@@ -109,6 +128,7 @@ protected:
     ItemType type_;
     FlightLogEntry squadron_{};
     FlightLogEntry enemyLog_{};
+    FlightLogEntry otherSquadron_{};
 };
 
 TEST_F(SightTest, ChanceByRangeSunAnglesAndFormation) {
@@ -1440,15 +1460,8 @@ TEST_F(SightTest, EngagingTheEnemyIsSaidOnceAsTheFightBegins) {
         SCOPED_TRACE(c.name);
         g_BattleField.RemoveMessages(0);
         g_BattleField.FreeFlightLog();
-        FlightLogEntry otherLog{};
-        otherLog.level = 1;
-        Aircraft* lead = Plane(0, 100000, 0, 1);
-        Aircraft* own1 = Wingman(lead, -2000);
-        Aircraft* own2 = Wingman(lead, -4000);
-        for (Aircraft* a : {lead, own1, own2}) a->logEntry = c.how == kOtherSquadron ? &otherLog : &squadron_;
-        Aircraft* e = Plane(40000, 100000, 0, 2);
-        Aircraft* e2 = Plane(40000, 100000, 20000, 2);
-        e->logEntry = e2->logEntry = &enemyLog_;
+        const Meeting m = FlightMeetsTwoEnemies(2, c.how == kOtherSquadron ? &otherSquadron_ : &squadron_);
+        Aircraft *lead = m.lead, *own1 = m.wingmen[0], *own2 = m.wingmen[1], *e = m.e, *e2 = m.e2;
         switch (c.how) {
         case kSighting:
         case kOtherSquadron: KnownAircraftTable::EnemySighted(lead, e); break;
@@ -1547,15 +1560,10 @@ TEST_F(SightTest, WordsAFightEndsLeaveTheRowAsTheSquadronsFightBegins) {
         SCOPED_TRACE(c.name);
         g_BattleField.RemoveMessages(0);
         g_BattleField.FreeFlightLog();
-        FlightLogEntry otherLog{};
-        otherLog.level = 1;
-        Aircraft* lead = Plane(0, 100000, 0, 1);
-        Aircraft* own = Wingman(lead, -2000);
-        for (Aircraft* a : {lead, own}) a->logEntry = c.how == kOtherSquadron ? &otherLog : &squadron_;
-        Aircraft* e = Plane(40000, 100000, 0, 2);
-        Aircraft* e2 = Plane(40000, 100000, 20000, 2);
+        const Meeting m = FlightMeetsTwoEnemies(1, c.how == kOtherSquadron ? &otherSquadron_ : &squadron_);
+        Aircraft *lead = m.lead, *own = m.wingmen[0], *e = m.e, *e2 = m.e2;
         Aircraft* far = Plane(400000, 100000, 0, 2);
-        e->logEntry = e2->logEntry = far->logEntry = &enemyLog_;
+        far->logEntry = &enemyLog_;
         if (c.how == kSaidLately) g_BattleField.LogWords(554);
         if (c.how == kMateFights) own->target = e2, own->SetMovecode(sight::kAirCombat);
         g_BattleField.PostMessage(c.messageClass, c.before, far);
