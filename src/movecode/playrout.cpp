@@ -308,6 +308,13 @@ SlotPoint PlaceOf(const Aircraft* p, int32_t& held, int32_t& rejoin, SteeringHin
     slot.y = wrap::Sub32(slot.y, held);
     slot = OffThePass(p, slot, rejoin);
     if (giver == p) return slot;
+    // A player sent at an enemy, or fighting one, holds no place over its
+    // leader's fight: begun in a second's pause between its enemies, the
+    // hold flew on round its circle faster than the player could.
+    if (p->Movecode() == movecode::kEscort || p->Movecode() == movecode::kAirCombat) {
+        hold = {};
+        return slot;
+    }
     FlyHold(hold, static_cast<const FormationItem*>(giver));
     return OnHold(giver, hold, slot);
 }

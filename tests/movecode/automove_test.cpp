@@ -1579,6 +1579,35 @@ TEST_F(RouteTest, WhileTheLeaderWheelsInAFightThePlaceGoesAsAPlayerCanFly) {
     EXPECT_EQ(places.back().z, slot.z);
 }
 
+// A player itself sent at an enemy, or fighting one, while the leader its
+// place is taken from fights too, is not given a place over that fight:
+// begun in a second's pause of its own fight, the hold flew on round its
+// circle faster than the player could, 400-570 m ahead of it for 100 s.
+TEST_F(RouteTest, APlayerInAFightOfItsOwnGetsNoPlaceOverItsLeadersFight) {
+    for (uint8_t own : {movecode::kEscort, movecode::kAirCombat}) {
+        SCOPED_TRACE(own);
+        Flight(Route({0, 0})[0]);
+        WingFlownByHand byHand(next);
+        g_FlightModel.mode = FlightModel::kManual;
+        next->flightFlags = static_cast<uint8_t>(next->flightFlags & ~physics::kOnGround);
+        next->SetMovecode(own);
+        lead->SetMovecode(movecode::kAirCombat);
+        lead->speed = 280;
+        lead->roll = 8192;   // 45 degrees
+        SteeringHint h;
+        for (int t = 0; t < 99; ++t) {
+            lead->heading = static_cast<uint16_t>(lead->heading + TurnRateAt(lead->roll, lead->speed));
+            h = PlaceHint(next, h);
+            g_BattleField.steering = h;
+        }
+        EXPECT_FALSE(h.hold.on);
+        const SlotPoint place = PlayerPlace(next), slot = FormationSlot(next);
+        EXPECT_EQ(place.x, slot.x);
+        EXPECT_EQ(place.z, slot.z);
+        next->SetMovecode(movecode::kRoute);
+    }
+}
+
 // At the climb-out's end the group leader of a player in a slot turns on
 // to its route as the flight turns on its way, banked no more than 30
 // degrees: at its full bank it swung 140 degrees in 4 s, and the hint
